@@ -1,0 +1,862 @@
+#include "qany.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextCodec>
+
+#include <cmath>
+#include <limits>
+
+// ---- QAnyData -------------------------------------------------------------------------------
+
+QAnyData::QAnyData() : type(QAny::Invalid)
+{
+    value.p = nullptr;
+}
+
+QAnyData::QAnyData(int code) : type(code)
+{
+    value.p = nullptr;
+    switch (code) {
+    case QAny::Bool:
+        value.b = false;
+        break;
+    case QAny::Integer:
+        value.i = 0;
+        break;
+    case QAny::Double:
+        value.d = 0.0;
+        break;
+    case QAny::String:
+        value.s = new QString;
+        break;
+    case QAny::List:
+        value.l = new QList<QAny>;
+        break;
+    case QAny::Hash:
+        value.h = new QHash<QString, QAny>;
+        break;
+    default:
+        break;
+    }
+}
+
+QAnyData::QAnyData(const QAnyData &other) : type(QAny::Invalid)
+{
+    value.p = nullptr;
+    copyFrom(other);
+}
+
+QAnyData &QAnyData::operator=(const QAnyData &other)
+{
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+QAnyData::~QAnyData()
+{
+    clear();
+}
+
+void QAnyData::clear()
+{
+    switch (type) {
+    case QAny::String:
+        delete value.s;
+        break;
+    case QAny::List:
+        delete value.l;
+        break;
+    case QAny::Hash:
+        delete value.h;
+        break;
+    default:
+        break;
+    }
+    type = QAny::Null;
+    value.p = nullptr;
+}
+
+void QAnyData::copyFrom(const QAnyData &other)
+{
+    clear();
+    type = other.type;
+    switch (other.type) {
+    case QAny::Bool:
+        value.b = other.value.b;
+        break;
+    case QAny::Integer:
+        value.i = other.value.i;
+        break;
+    case QAny::Double:
+        value.d = other.value.d;
+        break;
+    case QAny::String:
+        value.s = new QString(*other.value.s);
+        break;
+    case QAny::List:
+        value.l = new QList<QAny>;
+        value.l->reserve(other.value.l->size());
+        for (const QAny &element : qAsConst(*other.value.l))
+            value.l->append(element.clone());
+        break;
+    case QAny::Hash:
+        value.h = new QHash<QString, QAny>;
+        value.h->reserve(other.value.h->size());
+        for (auto it = other.value.h->cbegin(); it != other.value.h->cend(); ++it)
+            value.h->insert(it.key(), it.value().clone());
+        break;
+    default:
+        value.p = nullptr;
+        break;
+    }
+}
+
+// ---- QAny: construction ---------------------------------------------------------------------
+
+const QAny QAny::sharedNull;
+
+QAny::QAny(QAnyData *record) : d(record) { }
+
+QAny::QAny() : d(new QAnyData(Null)) { }
+
+QAny::QAny(Type type) : d(new QAnyData(type)) { }
+
+QAny::QAny(bool b) : d(new QAnyData(Bool))
+{
+    d->value.b = b;
+}
+
+QAny::QAny(int i) : QAny(qint64(i)) { }
+
+QAny::QAny(qint64 i) : d(new QAnyData(Integer))
+{
+    d->value.i = i;
+}
+
+QAny::QAny(double v) : d(new QAnyData(Double))
+{
+    d->value.d = v;
+}
+
+QAny::QAny(const char *text, int length) : d(new QAnyData(String))
+{
+    if (text)
+        *d->value.s = QString::fromUtf8(text, length);
+}
+
+QAny::QAny(const QString &text) : d(new QAnyData(String))
+{
+    *d->value.s = text;
+}
+
+QAny::QAny(const QStringList &texts) : d(new QAnyData(List))
+{
+    d->value.l->reserve(texts.size());
+    for (const QString &text : texts)
+        d->value.l->append(QAny(text));
+}
+
+QAny &QAny::operator=(const QAny &other)
+{
+    d = other.d;
+    return *this;
+}
+
+void QAny::reset(Type type)
+{
+    d.reset(new QAnyData(type));
+}
+
+QAny QAny::clone() const
+{
+    return QAny(new QAnyData(*d));
+}
+
+void QAny::clear()
+{
+    d->clear();
+}
+
+// ---- QAny: reading --------------------------------------------------------------------------
+
+QAny::Type QAny::type() const
+{
+    return Type(d->type);
+}
+
+const char *QAny::typeName() const
+{
+    return typeName(d->type);
+}
+
+const char *QAny::typeName(int code)
+{
+    static const char *const names[] = { "Invalid", "Null",   "Bool", "Integer",
+                                         "Double",  "String", "List", "Hash" };
+    if (code < Invalid || code > Hash)
+        return "Unknown";
+    return names[code];
+}
+
+int QAny::size() const
+{
+    switch (d->type) {
+    case String:
+        return d->value.s->size();
+    case List:
+        return d->value.l->size();
+    case Hash:
+        return d->value.h->size();
+    default:
+        return 0;
+    }
+}
+
+QStringList QAny::keys() const
+{
+    return d->type == Hash ? d->value.h->keys() : QStringList();
+}
+
+QList<QAny> *QAny::list() const
+{
+    return d->type == List ? d->value.l : nullptr;
+}
+
+QHash<QString, QAny> *QAny::hash() const
+{
+    return d->type == Hash ? d->value.h : nullptr;
+}
+
+// A key names a list index when it is a base-10 integer inside the list.
+bool QAny::keyToIndex(const QString &key, int *index) const
+{
+    bool ok = false;
+    *index = key.toInt(&ok, 10);
+    return ok && *index >= 0 && *index < size();
+}
+
+bool QAny::contains(const QString &key) const
+{
+    int index;
+    switch (d->type) {
+    case Hash:
+        return d->value.h->contains(key);
+    case List:
+        return keyToIndex(key, &index);
+    default:
+        return false;
+    }
+}
+
+bool QAny::contains(int index) const
+{
+    switch (d->type) {
+    case Hash:
+        return d->value.h->contains(QString::number(index));
+    case List:
+        return index >= 0 && index < d->value.l->size();
+    default:
+        return false;
+    }
+}
+
+QAny QAny::value(const QString &key, const QAny &defaultValue) const
+{
+    int index;
+    if (d->type == List && keyToIndex(key, &index))
+        return d->value.l->at(index);
+    if (d->type == Hash) {
+        auto it = d->value.h->constFind(key);
+        if (it != d->value.h->cend())
+            return it.value();
+    }
+    return defaultValue;
+}
+
+QAny QAny::value(const QString &key) const
+{
+    return value(key, sharedNull);
+}
+
+QAny QAny::value(int index) const
+{
+    if (index < 0)
+        return sharedNull;
+    switch (d->type) {
+    case List:
+        return index < d->value.l->size() ? d->value.l->at(index) : sharedNull;
+    case Hash:
+        return d->value.h->value(QString::number(index), sharedNull);
+    case String:
+        return index < d->value.s->size() ? QAny(QString(d->value.s->at(index))) : sharedNull;
+    default:
+        return sharedNull;
+    }
+}
+
+// ---- QAny: indexing -------------------------------------------------------------------------
+
+static void warnInvalidType(const QAny &value)
+{
+    qWarning().noquote() << "QAny::operator[] invalid type=" << value.typeName();
+}
+
+static void warnInvalidIndex(int index, const QAny &value)
+{
+    qWarning().noquote() << "QAny::operator[] invalid index=" << index << "or type="
+                         << value.typeName();
+}
+
+QAny &QAny::operator[](const QString &key)
+{
+    switch (d->type) {
+    case List: {
+        bool ok = false;
+        const int index = key.toInt(&ok, 10);
+        if (ok && index >= 0)
+            return (*this)[index];
+        warnInvalidType(*this);
+        return *this;
+    }
+    case Invalid:
+    case Null:
+        reset(Hash);
+        Q_FALLTHROUGH();
+    case Hash:
+        return (*d->value.h)[key];
+    default:
+        warnInvalidType(*this);
+        return *this;
+    }
+}
+
+QAny &QAny::operator[](int index)
+{
+    if (index < 0) {
+        warnInvalidIndex(index, *this);
+        return *this;
+    }
+    switch (d->type) {
+    case Invalid:
+    case Null:
+        reset(List);
+        Q_FALLTHROUGH();
+    case List: {
+        QList<QAny> &elements = *d->value.l;
+        while (elements.size() <= index)
+            elements.append(QAny());
+        return elements[index];
+    }
+    case Hash:
+        return (*d->value.h)[QString::number(index)];
+    default:
+        warnInvalidIndex(index, *this);
+        return *this;
+    }
+}
+
+const QAny &QAny::operator[](const QString &key) const
+{
+    int index;
+    switch (d->type) {
+    case List:
+        return keyToIndex(key, &index) ? d->value.l->at(index) : sharedNull;
+    case Hash: {
+        auto it = d->value.h->constFind(key);
+        return it != d->value.h->cend() ? it.value() : sharedNull;
+    }
+    default:
+        qWarning().noquote() << "QAny::operator[] invalid key=" << QStringLiteral("\"%1\"").arg(key)
+                             << "or type=" << typeName();
+        return *this;
+    }
+}
+
+const QAny &QAny::operator[](int index) const
+{
+    if (index < 0) {
+        warnInvalidIndex(index, *this);
+        return *this;
+    }
+    switch (d->type) {
+    case List:
+        return index < d->value.l->size() ? d->value.l->at(index) : sharedNull;
+    case Hash: {
+        auto it = d->value.h->constFind(QString::number(index));
+        return it != d->value.h->cend() ? it.value() : sharedNull;
+    }
+    default:
+        warnInvalidIndex(index, *this);
+        return *this;
+    }
+}
+
+// ---- QAny: editing --------------------------------------------------------------------------
+
+bool QAny::insert(const QString &key, const QAny &value)
+{
+    if (d->type != Hash)
+        return false;
+    d->value.h->insert(key, value);
+    return true;
+}
+
+bool QAny::append(const QAny &value)
+{
+    if (d->type != List)
+        return false;
+    d->value.l->append(value);
+    return true;
+}
+
+bool QAny::prepend(const QAny &value)
+{
+    if (d->type != List)
+        return false;
+    d->value.l->prepend(value);
+    return true;
+}
+
+bool QAny::insert(int index, const QAny &value)
+{
+    if (d->type != List || index < 0 || index > d->value.l->size())
+        return false;
+    d->value.l->insert(index, value);
+    return true;
+}
+
+bool QAny::remove(const QString &key)
+{
+    int index;
+    if (d->type == Hash)
+        return d->value.h->remove(key) > 0;
+    if (d->type == List && keyToIndex(key, &index)) {
+        d->value.l->removeAt(index);
+        return true;
+    }
+    return false;
+}
+
+bool QAny::remove(int index)
+{
+    if (d->type == List && index >= 0 && index < d->value.l->size()) {
+        d->value.l->removeAt(index);
+        return true;
+    }
+    if (d->type == Hash)
+        return d->value.h->remove(QString::number(index)) > 0;
+    return false;
+}
+
+// ---- QAny: equality -------------------------------------------------------------------------
+
+// The left value's type decides how the right one is read.
+bool QAny::operator==(const QAny &other) const
+{
+    bool ok = false;
+    switch (d->type) {
+    case Invalid:
+    case Null:
+        return other.d->type == d->type;
+    case Bool:
+        return other.toBool(&ok) == d->value.b && ok;
+    case Integer:
+        return other.toLongLong(&ok) == d->value.i && ok;
+    case Double:
+        return other.toDouble(&ok) == d->value.d && ok;
+    case String:
+        return other.toString(&ok) == *d->value.s && ok;
+    case List: {
+        if (other.d->type != List || other.size() != size())
+            return false;
+        if (other.d->value.l == d->value.l)
+            return true;
+        for (int i = 0; i < size(); ++i) {
+            if (d->value.l->at(i) != other.d->value.l->at(i))
+                return false;
+        }
+        return true;
+    }
+    case Hash: {
+        if (other.d->type != Hash || other.size() != size())
+            return false;
+        const QHash<QString, QAny> &theirs = *other.d->value.h;
+        for (auto it = d->value.h->cbegin(); it != d->value.h->cend(); ++it) {
+            auto match = theirs.constFind(it.key());
+            if (match == theirs.cend() || it.value() != match.value())
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- QAny: conversions ----------------------------------------------------------------------
+
+static bool setOk(bool *ok, bool value)
+{
+    if (ok)
+        *ok = value;
+    return value;
+}
+
+bool QAny::toBool(bool *ok) const
+{
+    setOk(ok, true);
+    switch (d->type) {
+    case Bool:
+        return d->value.b;
+    case Integer:
+        return d->value.i != 0;
+    case Double:
+        return d->value.d != 0.0;
+    case String:
+        if (d->value.s->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (d->value.s->compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+            setOk(ok, false);
+        return false;
+    default:
+        return setOk(ok, false);
+    }
+}
+
+// Toward zero; values outside the 64-bit range are clamped, NaN gives 0.
+static qint64 truncateToInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+qint64 QAny::toLongLong(bool *ok) const
+{
+    setOk(ok, true);
+    switch (d->type) {
+    case Bool:
+        return d->value.b ? 1 : 0;
+    case Integer:
+        return d->value.i;
+    case Double:
+        return truncateToInteger(d->value.d);
+    case String: {
+        bool converted = false;
+        const qint64 result = d->value.s->toLongLong(&converted, 10);
+        setOk(ok, converted);
+        return converted ? result : 0;
+    }
+    default:
+        setOk(ok, false);
+        return 0;
+    }
+}
+
+double QAny::toDouble(bool *ok) const
+{
+    setOk(ok, true);
+    switch (d->type) {
+    case Bool:
+        return d->value.b ? 1.0 : 0.0;
+    case Integer:
+        return double(d->value.i);
+    case Double:
+        return d->value.d;
+    case String: {
+        bool converted = false;
+        const double result = d->value.s->toDouble(&converted);
+        setOk(ok, converted);
+        return converted ? result : 0.0;
+    }
+    default:
+        setOk(ok, false);
+        return 0.0;
+    }
+}
+
+QString QAny::toString(bool *ok) const
+{
+    setOk(ok, true);
+    switch (d->type) {
+    case Bool:
+        return d->value.b ? QStringLiteral("true") : QStringLiteral("false");
+    case Integer:
+        return QString::number(d->value.i);
+    case Double:
+        return QString::number(d->value.d, 'g', 14);
+    case String:
+        return *d->value.s;
+    default:
+        setOk(ok, false);
+        return QString();
+    }
+}
+
+// ---- JSON text ------------------------------------------------------------------------------
+
+static void appendJsonEscape(QString &out, QChar c)
+{
+    switch (c.unicode()) {
+    case '"':
+        out += QLatin1String("\\\"");
+        break;
+    case '\\':
+        out += QLatin1String("\\\\");
+        break;
+    case '\b':
+        out += QLatin1String("\\b");
+        break;
+    case '\f':
+        out += QLatin1String("\\f");
+        break;
+    case '\n':
+        out += QLatin1String("\\n");
+        break;
+    case '\r':
+        out += QLatin1String("\\r");
+        break;
+    case '\t':
+        out += QLatin1String("\\t");
+        break;
+    default:
+        // Remaining control characters: a reader refuses them raw.
+        out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        break;
+    }
+}
+
+static bool needsJsonEscape(QChar c)
+{
+    return c.unicode() < 0x20 || c == QLatin1Char('"') || c == QLatin1Char('\\');
+}
+
+static void appendQuotedJsonString(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *plain = begin;
+    for (const QChar *c = begin; c != end; ++c) {
+        if (!needsJsonEscape(*c))
+            continue;
+        out.append(plain, int(c - plain));
+        appendJsonEscape(out, *c);
+        plain = c + 1;
+    }
+    out.append(plain, int(end - plain));
+    out += QLatin1Char('"');
+}
+
+QString quoteJsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    appendQuotedJsonString(out, text);
+    return out;
+}
+
+static void appendJson(QString &out, const QAny &value)
+{
+    switch (value.type()) {
+    case QAny::Invalid:
+        out += QLatin1String("\"Invalid\"");
+        break;
+    case QAny::Null:
+        out += QLatin1String("null");
+        break;
+    case QAny::Double:
+        // JSON has no text for NaN or infinity.
+        if (!std::isfinite(value.toDouble()))
+            out += QLatin1String("null");
+        else
+            out += value.toString();
+        break;
+    case QAny::Bool:
+    case QAny::Integer:
+        out += value.toString();
+        break;
+    case QAny::String:
+        appendQuotedJsonString(out, value.toString());
+        break;
+    case QAny::List: {
+        out += QLatin1Char('[');
+        bool first = true;
+        for (const QAny &element : qAsConst(*value.list())) {
+            if (!first)
+                out += QLatin1Char(',');
+            first = false;
+            appendJson(out, element);
+        }
+        out += QLatin1Char(']');
+        break;
+    }
+    case QAny::Hash: {
+        out += QLatin1Char('{');
+        bool first = true;
+        const QHash<QString, QAny> &entries = *value.hash();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (!first)
+                out += QLatin1Char(',');
+            first = false;
+            appendQuotedJsonString(out, it.key());
+            out += QLatin1Char(':');
+            appendJson(out, it.value());
+        }
+        out += QLatin1Char('}');
+        break;
+    }
+    }
+}
+
+QString QAny::toJson() const
+{
+    QString out;
+    appendJson(out, *this);
+    return out;
+}
+
+// ---- Variants and SQL -----------------------------------------------------------------------
+
+QVariant QAny::toVariant() const
+{
+    switch (d->type) {
+    case Bool:
+        return QVariant(d->value.b);
+    case Integer:
+        return QVariant(qlonglong(d->value.i));
+    case Double:
+        return QVariant(d->value.d);
+    case String:
+        return QVariant(*d->value.s);
+    case List: {
+        QVariantList variants;
+        variants.reserve(size());
+        for (const QAny &element : qAsConst(*d->value.l))
+            variants.append(element.toVariant());
+        return variants;
+    }
+    case Hash: {
+        QVariantHash variants;
+        for (auto it = d->value.h->cbegin(); it != d->value.h->cend(); ++it)
+            variants.insert(it.key(), it.value().toVariant());
+        return variants;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+template<typename Map>
+static QAny hashFromVariantMap(const Map &map)
+{
+    QAny result(QAny::Hash);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        result.insert(it.key(), QAny::fromVariant(it.value()));
+    return result;
+}
+
+QAny QAny::fromVariant(const QVariant &variant)
+{
+    if (!variant.isValid())
+        return QAny(Invalid);
+    if (variant.isNull())
+        return QAny(Null);
+    switch (int(variant.type())) {
+    case QVariant::Bool:
+        return QAny(variant.toBool());
+    case QVariant::Int:
+        return QAny(variant.toInt());
+    case QVariant::UInt:
+        return QAny(qint64(variant.toUInt()));
+    case QVariant::LongLong:
+        return QAny(qint64(variant.toLongLong()));
+    case QVariant::ULongLong:
+        return QAny(qint64(variant.toULongLong()));
+    case QVariant::Double:
+        return QAny(variant.toDouble());
+    case QVariant::Char:
+        return QAny(QString(variant.toChar()));
+    case QVariant::String:
+        return QAny(variant.toString());
+    case QVariant::ByteArray: {
+        // The text ends at the first zero byte.
+        const QByteArray bytes = variant.toByteArray();
+        return QAny(QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size())))));
+    }
+    case QVariant::List: {
+        QAny result(List);
+        for (const QVariant &element : variant.toList())
+            result.append(fromVariant(element));
+        return result;
+    }
+    case QVariant::StringList:
+        return QAny(variant.toStringList());
+    case QVariant::Map:
+        return hashFromVariantMap(variant.toMap());
+    case QVariant::Hash:
+        return hashFromVariantMap(variant.toHash());
+    default:
+        return QAny(Invalid);
+    }
+}
+
+static QStringList upperColumnNames(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    QStringList names;
+    names.reserve(record.count());
+    for (int column = 0; column < record.count(); ++column)
+        names.append(record.fieldName(column).toUpper());
+    return names;
+}
+
+QAny QAny::fromSqlQuery(QSqlQuery &query)
+{
+    QAny rows(List);
+    const QStringList names = upperColumnNames(query);
+    while (query.next()) {
+        QAny row(Hash);
+        for (int column = 0; column < names.size(); ++column)
+            row.insert(names.at(column), fromVariant(query.value(column)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QAny QAny::fromSqlQuery(QSqlQuery &query, const QString &codecName)
+{
+    QAny rows(List);
+    QTextCodec *codec = QTextCodec::codecForName(codecName.toUtf8().constData());
+    if (!codec) {
+        qWarning() << Q_FUNC_INFO << "no codec" << codecName;
+        return rows;
+    }
+    const QStringList names = upperColumnNames(query);
+    while (query.next()) {
+        QAny row(Hash);
+        for (int column = 0; column < names.size(); ++column) {
+            const QByteArray bytes = query.value(column).toString().toLatin1();
+            row.insert(names.at(column), QAny(codec->toUnicode(bytes)));
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+// ---- Debug output ---------------------------------------------------------------------------
+
+QDebug operator<<(QDebug stream, const QAny &value)
+{
+    stream.nospace() << "QAny<" << value.typeName() << ">(\"" << qUtf8Printable(value.toJson())
+                     << "\")";
+    stream.space();
+    return stream;
+}
