@@ -29,7 +29,7 @@ QAnyData::QAnyData(int code) : type(code)
         value.d = 0.0;
         break;
     case QAny::String:
-        value.s = new QString;
+        new (value.s) QString;
         break;
     case QAny::List:
         value.l = new QList<QAny>;
@@ -64,7 +64,7 @@ void QAnyData::clear()
 {
     switch (type) {
     case QAny::String:
-        delete value.s;
+        text().~QString();
         break;
     case QAny::List:
         delete value.l;
@@ -94,7 +94,7 @@ void QAnyData::copyFrom(const QAnyData &other)
         value.d = other.value.d;
         break;
     case QAny::String:
-        value.s = new QString(*other.value.s);
+        new (value.s) QString(other.text());
         break;
     case QAny::List:
         value.l = new QList<QAny>;
@@ -118,41 +118,41 @@ void QAnyData::copyFrom(const QAnyData &other)
 
 const QAny QAny::sharedNull;
 
-QAny::QAny(QAnyData *record) : d(record) { }
+QAny::QAny(const QSharedPointer<QAnyData> &record) : d(record) { }
 
-QAny::QAny() : d(new QAnyData(Null)) { }
+QAny::QAny() : d(QSharedPointer<QAnyData>::create(Null)) { }
 
-QAny::QAny(Type type) : d(new QAnyData(type)) { }
+QAny::QAny(Type type) : d(QSharedPointer<QAnyData>::create(type)) { }
 
-QAny::QAny(bool b) : d(new QAnyData(Bool))
+QAny::QAny(bool b) : d(QSharedPointer<QAnyData>::create(Bool))
 {
     d->value.b = b;
 }
 
 QAny::QAny(int i) : QAny(qint64(i)) { }
 
-QAny::QAny(qint64 i) : d(new QAnyData(Integer))
+QAny::QAny(qint64 i) : d(QSharedPointer<QAnyData>::create(Integer))
 {
     d->value.i = i;
 }
 
-QAny::QAny(double v) : d(new QAnyData(Double))
+QAny::QAny(double v) : d(QSharedPointer<QAnyData>::create(Double))
 {
     d->value.d = v;
 }
 
-QAny::QAny(const char *text, int length) : d(new QAnyData(String))
+QAny::QAny(const char *text, int length) : d(QSharedPointer<QAnyData>::create(String))
 {
     if (text)
-        *d->value.s = QString::fromUtf8(text, length);
+        d->text() = QString::fromUtf8(text, length);
 }
 
-QAny::QAny(const QString &text) : d(new QAnyData(String))
+QAny::QAny(const QString &text) : d(QSharedPointer<QAnyData>::create(String))
 {
-    *d->value.s = text;
+    d->text() = text;
 }
 
-QAny::QAny(const QStringList &texts) : d(new QAnyData(List))
+QAny::QAny(const QStringList &texts) : d(QSharedPointer<QAnyData>::create(List))
 {
     d->value.l->reserve(texts.size());
     for (const QString &text : texts)
@@ -167,12 +167,12 @@ QAny &QAny::operator=(const QAny &other)
 
 void QAny::reset(Type type)
 {
-    d.reset(new QAnyData(type));
+    d = QSharedPointer<QAnyData>::create(type);
 }
 
 QAny QAny::clone() const
 {
-    return QAny(new QAnyData(*d));
+    return QAny(QSharedPointer<QAnyData>::create(*d));
 }
 
 void QAny::clear()
@@ -205,7 +205,7 @@ int QAny::size() const
 {
     switch (d->type) {
     case String:
-        return d->value.s->size();
+        return d->text().size();
     case List:
         return d->value.l->size();
     case Hash:
@@ -291,7 +291,7 @@ QAny QAny::value(int index) const
     case Hash:
         return d->value.h->value(QString::number(index), sharedNull);
     case String:
-        return index < d->value.s->size() ? QAny(QString(d->value.s->at(index))) : sharedNull;
+        return index < d->text().size() ? QAny(QString(d->text().at(index))) : sharedNull;
     default:
         return sharedNull;
     }
@@ -468,7 +468,7 @@ bool QAny::operator==(const QAny &other) const
     case Double:
         return other.toDouble(&ok) == d->value.d && ok;
     case String:
-        return other.toString(&ok) == *d->value.s && ok;
+        return other.toString(&ok) == d->text() && ok;
     case List: {
         if (other.d->type != List || other.size() != size())
             return false;
@@ -516,9 +516,9 @@ bool QAny::toBool(bool *ok) const
     case Double:
         return d->value.d != 0.0;
     case String:
-        if (d->value.s->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        if (d->text().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
-        if (d->value.s->compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+        if (d->text().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
             setOk(ok, false);
         return false;
     default:
@@ -550,7 +550,7 @@ qint64 QAny::toLongLong(bool *ok) const
         return truncateToInteger(d->value.d);
     case String: {
         bool converted = false;
-        const qint64 result = d->value.s->toLongLong(&converted, 10);
+        const qint64 result = d->text().toLongLong(&converted, 10);
         setOk(ok, converted);
         return converted ? result : 0;
     }
@@ -572,7 +572,7 @@ double QAny::toDouble(bool *ok) const
         return d->value.d;
     case String: {
         bool converted = false;
-        const double result = d->value.s->toDouble(&converted);
+        const double result = d->text().toDouble(&converted);
         setOk(ok, converted);
         return converted ? result : 0.0;
     }
@@ -593,7 +593,7 @@ QString QAny::toString(bool *ok) const
     case Double:
         return QString::number(d->value.d, 'g', 14);
     case String:
-        return *d->value.s;
+        return d->text();
     default:
         setOk(ok, false);
         return QString();
@@ -735,7 +735,7 @@ QVariant QAny::toVariant() const
     case Double:
         return QVariant(d->value.d);
     case String:
-        return QVariant(*d->value.s);
+        return QVariant(d->text());
     case List: {
         QVariantList variants;
         variants.reserve(size());

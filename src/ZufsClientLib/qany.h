@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <new>
+
 class QAny;
 class QDebug;
 class QSqlQuery;
@@ -24,12 +26,19 @@ public:
     void clear();
     void copyFrom(const QAnyData &other);
 
+    // The string of a String record, kept in place (a QString is one pointer wide).
+    QString &text() { return *std::launder(reinterpret_cast<QString *>(value.s)); }
+    const QString &text() const
+    {
+        return *std::launder(reinterpret_cast<const QString *>(value.s));
+    }
+
     qint32 type;
     union {
         bool b;
         qint64 i;
         double d;
-        QString *s;
+        alignas(QString) unsigned char s[sizeof(QString)];
         QList<QAny> *l;
         QHash<QString, QAny> *h;
         void *p;
@@ -105,7 +114,7 @@ public:
     static const QAny sharedNull;
 
 private:
-    explicit QAny(QAnyData *record);
+    explicit QAny(const QSharedPointer<QAnyData> &record);
     bool keyToIndex(const QString &key, int *index) const;
 
     QSharedPointer<QAnyData> d;

@@ -1,0 +1,124 @@
+#include "jsontcpclient.h"
+
+namespace Zuf {
+
+namespace {
+const int TcpClientInputCap = 102400000;
+const int PollWaitMs = 100;
+const int PollChunkBytes = 128;
+} // namespace
+
+JsonTCPClient::JsonTCPClient()
+    : JsonRPC(TcpClientInputCap, -1), m_nextId(1), m_cancelled(false), m_replied(false)
+{
+}
+
+JsonTCPClient::~JsonTCPClient()
+{
+    m_socket.close();
+}
+
+bool JsonTCPClient::connect(const std::string &host, int port)
+{
+    // A half message left by an earlier connection must not run into the first reply.
+    clearInBuffer();
+    return m_socket.connect(host.c_str(), static_cast<unsigned short>(port));
+}
+
+void JsonTCPClient::disconnect()
+{
+    m_socket.close();
+}
+
+bool JsonTCPClient::call(const std::string &method, const JsonValue &params)
+{
+    const int id = m_nextId++;
+    if (!m_socket.isValid())
+        return false;
+    if (m_cancelled) {
+        m_socket.close();
+        return false;
+    }
+    m_replied = false;
+    m_result = JsonValue();
+    m_error = JsonValue();
+    buildRequest(method, id, params);
+    flush();
+    return m_socket.isValid();
+}
+
+bool JsonTCPClient::waitReply()
+{
+    for (;;) {
+        if (m_replied)
+            return true;
+        if (m_cancelled) {
+            m_socket.close();
+            return false;
+        }
+        flush();
+        poll();
+        if (!m_socket.isValid())
+            return false;
+    }
+}
+
+int JsonTCPClient::flush()
+{
+    const std::string pending = outBuffer();
+    if (pending.empty())
+        return 0;
+    clearOutBuffer();
+    if (m_socket.sendAll(pending.data(), int(pending.size())) != int(pending.size())) {
+        m_socket.close();
+        return -1;
+    }
+    return int(pending.size());
+}
+
+int JsonTCPClient::poll()
+{
+    if (m_socket.waitReadable(PollWaitMs) == 0)
+        return 0;
+    char chunk[PollChunkBytes];
+    const int received = m_socket.recvAvailable(chunk, PollChunkBytes);
+    if (received <= 0) {
+        m_socket.close();
+        return -1;
+    }
+    const int messages = processInput(std::string(chunk, size_t(received)));
+    if (messages < 0)
+        m_socket.close();
+    return messages;
+}
+
+bool JsonTCPClient::pollOnce()
+{
+    if (m_cancelled) {
+        m_socket.close();
+        return false;
+    }
+    return poll() >= 0;
+}
+
+bool JsonTCPClient::step()
+{
+    if (m_cancelled) {
+        m_socket.close();
+        return false;
+    }
+    flush();
+    poll();
+    return m_replied;
+}
+
+void JsonTCPClient::handleResponse(int id, const JsonValue &result, const JsonValue &error)
+{
+    if (id != m_nextId - 1)
+        return;
+    m_replied = true;
+    m_result = result;
+    m_error = error;
+}
+
+} // namespace Zuf

@@ -1,0 +1,2 @@
+-- Homologation data of the database server ("HomolDB.db", attached as orxH). The program reads
+-- no table of it; the file only has to exist for the server's attach statement.

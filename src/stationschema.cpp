@@ -1,0 +1,270 @@
+#include "stationschema.h"
+
+#include "passwordhash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+const char *const demoLastName = "Demo";
+const char *const demoFirstName = "Kontrolor";
+// Logging in by password starts from the third typed character.
+constexpr int minimumDemoPasswordLength = 3;
+
+} // namespace
+
+StationSchema::StationSchema(const QString &folder) : m_folder(folder) { }
+
+void StationSchema::setDemoPassword(const QString &password)
+{
+    m_withDemoInspector = true;
+    m_demoPassword = password;
+}
+
+QString StationSchema::errorText() const
+{
+    return m_errorText;
+}
+
+QString StationSchema::demoInspectorName()
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(demoLastName), QLatin1String(demoFirstName));
+}
+
+QList<StationSchema::Database> StationSchema::databases()
+{
+    const auto sharedFiles = [](const QString &folder) {
+        return QList<Attachment> { { QStringLiteral("orxL"), folder + "ORXnetLOC.s3db" },
+                                   { QStringLiteral("orxG"), folder + "ORXnet.s3db" },
+                                   { QStringLiteral("orxR"), folder + "ORXnetRES.s3db" } };
+    };
+    const Database field { QStringLiteral("teren/orx3Terminal.db"), QStringLiteral("terminal"),
+                           sharedFiles(QStringLiteral("teren/")) };
+    const Database server { QString(), QString(),
+                            QList<Attachment> {
+                                { QStringLiteral("orxH"), QStringLiteral("server/HomolDB.db") } }
+                                + sharedFiles(QStringLiteral("server/")) };
+    return { field, server };
+}
+
+QStringList StationSchema::fileNames()
+{
+    QStringList names;
+    for (const Database &database : databases()) {
+        if (!database.mainFile.isEmpty())
+            names << database.mainFile;
+        for (const Attachment &attachment : database.attachments)
+            names << attachment.fileName;
+    }
+    return names;
+}
+
+bool StationSchema::create()
+{
+    m_errorText.clear();
+    const QString existing = existingFile();
+    if (!existing.isEmpty())
+        return fail(QStringLiteral("A station already exists in %1 (%2 is there); it was left "
+                                   "unchanged.")
+                        .arg(QDir::toNativeSeparators(m_folder), existing));
+    if (!prepareDemoInspector() || !makeFolders())
+        return false;
+
+    // The schema lives in a static library, whose resources are not registered by themselves.
+    Q_INIT_RESOURCE(schema);
+    for (const Database &database : databases()) {
+        if (!createDatabase(database)) {
+            removeFiles();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString StationSchema::existingFile() const
+{
+    for (const QString &name : fileNames()) {
+        if (QFileInfo::exists(path(name)))
+            return name;
+    }
+    return QString();
+}
+
+bool StationSchema::prepareDemoInspector()
+{
+    if (!m_withDemoInspector)
+        return true;
+    if (m_demoPassword.size() < minimumDemoPasswordLength)
+        return fail(QStringLiteral("The demo password must have at least %1 characters.")
+                        .arg(minimumDemoPasswordLength));
+    m_demoPasswordHash = PasswordHash::make(m_demoPassword);
+    if (m_demoPasswordHash.isEmpty())
+        return fail(QStringLiteral("The demo password could not be hashed."));
+    return true;
+}
+
+bool StationSchema::makeFolders()
+{
+    for (const QString &name : fileNames()) {
+        const QString folder = QFileInfo(path(name)).absolutePath();
+        if (!QDir().mkpath(folder))
+            return fail(QStringLiteral("Cannot create the folder %1.")
+                            .arg(QDir::toNativeSeparators(folder)));
+    }
+    return true;
+}
+
+bool StationSchema::createDatabase(const Database &database)
+{
+    const QString connectionName
+        = QStringLiteral("stationschema-") + QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(database.mainFile.isEmpty() ? QStringLiteral(":memory:")
+                                                       : path(database.mainFile));
+        if (db.open())
+            ok = fill(db, database);
+        else
+            fail(
+                QStringLiteral("Cannot open %1: %2").arg(database.mainFile, db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return ok;
+}
+
+bool StationSchema::fill(QSqlDatabase &db, const Database &database)
+{
+    for (const Attachment &attachment : database.attachments) {
+        if (!attach(db, attachment))
+            return false;
+    }
+    if (!db.transaction())
+        return fail(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
+
+    bool ok = database.mainScript.isEmpty() || runScript(db, database.mainScript);
+    for (const Attachment &attachment : database.attachments)
+        ok = ok && runScript(db, attachment.alias);
+    ok = ok && (!m_withDemoInspector || addDemoInspector(db));
+    if (ok && db.commit())
+        return true;
+
+    if (ok)
+        fail(QStringLiteral("Cannot commit: ") + db.lastError().text());
+    db.rollback();
+    return false;
+}
+
+bool StationSchema::attach(QSqlDatabase &db, const Attachment &attachment)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + attachment.alias);
+    query.addBindValue(path(attachment.fileName));
+    if (query.exec())
+        return true;
+    return fail(
+        QStringLiteral("Cannot attach %1: %2").arg(attachment.fileName, query.lastError().text()));
+}
+
+bool StationSchema::runScript(QSqlDatabase &db, const QString &name)
+{
+    QFile file(QStringLiteral(":/schema/%1.sql").arg(name));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(
+            QStringLiteral("The schema %1 is missing from the program.").arg(file.fileName()));
+
+    const QStringList statements = splitStatements(QString::fromUtf8(file.readAll()));
+    for (const QString &statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            return fail(QStringLiteral("%1.sql: %2 in: %3")
+                            .arg(name, query.lastError().text(), statement.left(80)));
+    }
+    return true;
+}
+
+bool StationSchema::addDemoInspector(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "INSERT INTO orxL.inspector (LNAME, FNAME, PASS, STATUS) VALUES (?, ?, ?, 1)"));
+    query.addBindValue(QString::fromLatin1(demoLastName));
+    query.addBindValue(QString::fromLatin1(demoFirstName));
+    query.addBindValue(m_demoPasswordHash);
+    if (query.exec())
+        return true;
+    return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+}
+
+bool StationSchema::fail(const QString &text)
+{
+    m_errorText = text;
+    return false;
+}
+
+void StationSchema::removeFiles() const
+{
+    // Only reached after existingFile() found none of these, so every one left is ours.
+    for (const QString &name : fileNames())
+        QFile::remove(path(name));
+}
+
+QString StationSchema::path(const QString &fileName) const
+{
+    return QDir(m_folder).filePath(fileName);
+}
+
+QStringList StationSchema::splitStatements(const QString &script)
+{
+    QStringList statements;
+    QString statement;
+    const auto finishStatement = [&]() {
+        const QString text = statement.trimmed();
+        if (!text.isEmpty())
+            statements << text;
+        statement.clear();
+    };
+
+    QChar closingQuote; // set while inside a literal or a quoted name
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (!closingQuote.isNull()) {
+            // A doubled quote closes and at once reopens, so it needs no case of its own.
+            statement += c;
+            if (c == closingQuote)
+                closingQuote = QChar();
+            continue;
+        }
+        const QStringRef rest = script.midRef(i);
+        if (rest.startsWith(QLatin1String("--"))) {
+            const int end = script.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? script.size() : end - 1;
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("/*"))) {
+            const int end = script.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? script.size() : end + 1;
+            statement += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            finishStatement();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            closingQuote = c;
+        else if (c == QLatin1Char('['))
+            closingQuote = QLatin1Char(']');
+        statement += c;
+    }
+    finishStatement();
+    return statements;
+}

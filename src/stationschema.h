@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// Creates the database files of a fresh station in one folder: the field edition's files under
+// "teren/" and the database server's data folder "server/", with their tables and seed rows.
+//
+//     StationSchema station(folder);
+//     station.setDemoPassword(password);   // optional
+//     if (!station.create())
+//         qWarning() << station.errorText();
+class StationSchema
+{
+public:
+    explicit StationSchema(const QString &folder);
+
+    // Also adds an active demo inspector to both editions, with this password stored hashed.
+    void setDemoPassword(const QString &password);
+
+    // Creates every file; refuses when any file of a station is already there. On failure
+    // nothing of the new station is left behind.
+    bool create();
+
+    // Why the last create() failed.
+    QString errorText() const;
+
+    // The station's files, relative to the folder.
+    static QStringList fileNames();
+    // The demo inspector's display name, "LNAME FNAME".
+    static QString demoInspectorName();
+    // The statements of an SQL script: split at semicolons outside quotes and quoted names,
+    // comments dropped.
+    static QStringList splitStatements(const QString &script);
+
+private:
+    struct Attachment
+    {
+        QString alias;
+        QString fileName;
+    };
+    // One connection's work: a main file (none: in memory) with its script, then the files
+    // attached to it, each filled by the script named after its alias.
+    struct Database
+    {
+        QString mainFile;
+        QString mainScript;
+        QList<Attachment> attachments;
+    };
+
+    static QList<Database> databases();
+    QString existingFile() const;
+    bool prepareDemoInspector();
+    bool makeFolders();
+    bool createDatabase(const Database &database);
+    bool fill(QSqlDatabase &db, const Database &database);
+    bool attach(QSqlDatabase &db, const Attachment &attachment);
+    bool runScript(QSqlDatabase &db, const QString &name);
+    bool addDemoInspector(QSqlDatabase &db);
+    bool fail(const QString &text);
+    void removeFiles() const;
+    QString path(const QString &fileName) const;
+
+    QString m_folder;
+    bool m_withDemoInspector = false;
+    QString m_demoPassword;
+    QString m_demoPasswordHash;
+    QString m_errorText;
+};

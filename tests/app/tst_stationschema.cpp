@@ -1,0 +1,437 @@
+#include "passwordhash.h"
+#include "stationschema.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString connectionName = QStringLiteral("tst_stationschema");
+
+// The station's files opened the way each edition opens them: the field edition's main file
+// with its three files attached, the server's four files attached to a connection of their own.
+QSqlDatabase openEdition(const QString &folder, const QString &edition)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    const QDir dir(folder);
+    QStringList aliases { QStringLiteral("orxL"), QStringLiteral("orxG"), QStringLiteral("orxR") };
+    QStringList files { QStringLiteral("ORXnetLOC.s3db"), QStringLiteral("ORXnet.s3db"),
+                        QStringLiteral("ORXnetRES.s3db") };
+    if (edition == QLatin1String("teren")) {
+        db.setDatabaseName(dir.filePath(QStringLiteral("teren/orx3Terminal.db")));
+    } else {
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        aliases.prepend(QStringLiteral("orxH"));
+        files.prepend(QStringLiteral("HomolDB.db"));
+    }
+    if (!db.open())
+        return db;
+    for (int i = 0; i < aliases.size(); ++i) {
+        const QString file = dir.filePath(edition + QLatin1Char('/') + files.at(i));
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("attach database ? as ") + aliases.at(i));
+        query.addBindValue(file);
+        if (!QFile::exists(file) || !query.exec())
+            db.close();
+    }
+    return db;
+}
+
+QVariantList firstColumn(QSqlDatabase db, const QString &sql)
+{
+    QVariantList values;
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        qWarning() << sql << query.lastError().text();
+    while (query.next())
+        values << query.value(0);
+    return values;
+}
+
+QStringList tableNames(QSqlDatabase db, const QString &alias)
+{
+    QStringList names;
+    for (const QVariant &name :
+         firstColumn(db,
+                     QStringLiteral("select name from %1.sqlite_master where type='table' and "
+                                    "name<>'sqlite_sequence' order by name")
+                         .arg(alias)))
+        names << name.toString();
+    return names;
+}
+
+QStringList columnNames(QSqlDatabase db, const QString &alias, const QString &table)
+{
+    QStringList names;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("pragma %1.table_info(%2)").arg(alias, table));
+    while (query.next())
+        names << query.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStationSchema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void freshStationOpens_data();
+    void freshStationOpens();
+    void configKeyIsUnique_data();
+    void configKeyIsUnique();
+    void newRecordsHaveEmptyTexts();
+    void recordTablesShareColumns();
+    void namesFollowTheRules();
+    void definitionsCopyIntoAnotherSchema();
+    void demoInspector_data();
+    void demoInspector();
+    void shortDemoPasswordIsRefused();
+    void existingStationIsRefused_data();
+    void existingStationIsRefused();
+    void splitStatements_data();
+    void splitStatements();
+    void tool_data();
+    void tool();
+
+private:
+    QString createStation(const QString &demoPassword = QString());
+
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+void TestStationSchema::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestStationSchema::cleanup()
+{
+    QSqlDatabase::database(connectionName, false).close();
+    QSqlDatabase::removeDatabase(connectionName);
+    m_dir.reset();
+}
+
+QString TestStationSchema::createStation(const QString &demoPassword)
+{
+    StationSchema station(m_dir->path());
+    if (!demoPassword.isEmpty())
+        station.setDemoPassword(demoPassword);
+    return station.create() ? QString() : station.errorText();
+}
+
+void TestStationSchema::freshStationOpens_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::newRow("field") << "teren";
+    QTest::newRow("server") << "server";
+}
+
+void TestStationSchema::freshStationOpens()
+{
+    QFETCH(QString, edition);
+    QCOMPARE(createStation(), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+
+    QSqlQuery lanes(db);
+    QVERIFY(lanes.exec(
+        QStringLiteral("select ID, VNUM, LINE, STATUS, VER, REGNO, REPNO, GC from orxR.vintest")));
+    for (int id = 1; id <= 8; ++id) {
+        QVERIFY(lanes.next());
+        QCOMPARE(lanes.value(0).toInt(), id);
+        QCOMPARE(lanes.value(1).toInt(), id - 1);
+        QCOMPARE(lanes.value(2).toInt(), id > 4 ? 1 : 0);
+        QCOMPARE(lanes.value(3).toInt(), 0);
+        QCOMPARE(lanes.value(4).toInt(), 0);
+        QCOMPARE(lanes.value(5).toString(), QString());
+        QVERIFY(!lanes.value(5).isNull());
+        QVERIFY(!lanes.value(6).isNull());
+        QVERIFY(!lanes.value(7).isNull());
+    }
+    QVERIFY(!lanes.next());
+
+    QCOMPARE(firstColumn(db, QStringLiteral("select Version from orxG.version")),
+             QVariantList { 1437 });
+    QCOMPARE(firstColumn(db, QStringLiteral("select value from orxL.config where key='CURZAP'")),
+             QVariantList { QStringLiteral("1") });
+    QCOMPARE(firstColumn(db, QStringLiteral("select count(*) from orxL.inspector")),
+             QVariantList { 0 });
+    for (const QString &table :
+         QStringList { "orxL.logs", "orxL.VIDLOGS", "orxR.testres", "orxR.tmpres", "orxR.ver",
+                       "orxG.MRVLNAPAKE", "orxL.SLIST", "orxL.vlist" })
+        QVERIFY2(!db.record(table).isEmpty(), qPrintable(table));
+}
+
+void TestStationSchema::configKeyIsUnique_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("table");
+    for (const QString &edition : QStringList { "teren", "server" }) {
+        for (const QString &table : QStringList { "orxL.config", "orxG.config" })
+            QTest::newRow(qPrintable(edition + ' ' + table)) << edition << table;
+    }
+}
+
+void TestStationSchema::configKeyIsUnique()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, table);
+    QCOMPARE(createStation(), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+
+    QSqlQuery query(db);
+    const QString insert = QStringLiteral("insert into %1 (key, value) values ('K''1', '%2')");
+    QVERIFY(query.exec(insert.arg(table, "a")));
+    QVERIFY(!query.exec(insert.arg(table, "b")));
+    QVERIFY(query.exec(
+        QStringLiteral("insert or replace into %1 (key, value) values ('K''1', 'c')").arg(table)));
+    QCOMPARE(firstColumn(db, QStringLiteral("select value from %1 where key='K''1'").arg(table)),
+             QVariantList { QStringLiteral("c") });
+}
+
+void TestStationSchema::newRecordsHaveEmptyTexts()
+{
+    QCOMPARE(createStation(), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(db.isOpen());
+
+    // The server writes every value as a quoted literal.
+    QSqlQuery query(db);
+    QVERIFY(query.exec(
+        QStringLiteral("insert into orxR.testres (REGNO, STATUS) values ('LJ 1', '3')")));
+    QCOMPARE(query.lastInsertId().toInt(), 9); // never one of the lane slots' IDs
+    QVERIFY(query.exec(QStringLiteral(
+        "select REPNO||MAKE||DOC||PICT||REMARK, typeof(STATUS), STATUS>'2' from orxR.testres")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0), QVariant(QString()));
+    QCOMPARE(query.value(1).toString(), QStringLiteral("integer"));
+    QCOMPARE(query.value(2).toInt(), 1);
+}
+
+void TestStationSchema::recordTablesShareColumns()
+{
+    QCOMPARE(createStation(), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(db.isOpen());
+
+    const QStringList lane = columnNames(db, QStringLiteral("orxR"), QStringLiteral("vintest"));
+    QCOMPARE(lane.size(), 48);
+    QCOMPARE(columnNames(db, QStringLiteral("orxR"), QStringLiteral("testres")), lane);
+    QCOMPARE(columnNames(db, QStringLiteral("orxR"), QStringLiteral("tmpres")), lane);
+}
+
+void TestStationSchema::namesFollowTheRules()
+{
+    QCOMPARE(createStation(), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(db.isOpen());
+
+    QStringList seen;
+    for (const QString &alias : QStringList { "orxH", "orxL", "orxG", "orxR" }) {
+        for (const QString &table : tableNames(db, alias)) {
+            // Unqualified table_info() takes the first schema with the name.
+            QVERIFY2(!seen.contains(table, Qt::CaseInsensitive) || table == QLatin1String("config"),
+                     qPrintable(table));
+            seen << table;
+            // Records are matched against declared names case-sensitively.
+            for (const QString &column : columnNames(db, alias, table)) {
+                if (column != QLatin1String("Version"))
+                    QVERIFY2(column == column.toUpper(), qPrintable(table + '.' + column));
+            }
+        }
+    }
+    const QString config = QStringLiteral("select sql from %1.sqlite_master where name='config'");
+    QCOMPARE(firstColumn(db, config.arg("orxL")), firstColumn(db, config.arg("orxG")));
+    QCOMPARE(firstColumn(db, config.arg("orxL")).size(), 1);
+}
+
+void TestStationSchema::definitionsCopyIntoAnotherSchema()
+{
+    // A backup re-runs the server's stored definitions of each file with the backup file's
+    // schema put after "CREATE TABLE ".
+    QCOMPARE(createStation(), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), QStringLiteral("server"));
+    QVERIFY(db.isOpen());
+
+    for (const QString &alias : QStringList { "orxL", "orxG", "orxR" }) {
+        const QString backup = QStringLiteral("backup") + alias;
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("attach database ':memory:' as ") + backup));
+        const QVariantList definitions
+            = firstColumn(db,
+                          QStringLiteral("select sql from %1.sqlite_master where type='table' and "
+                                         "name<>'sqlite_sequence'")
+                              .arg(alias));
+        for (const QVariant &definition : definitions) {
+            QString sql = definition.toString();
+            QCOMPARE(sql.count(QStringLiteral("CREATE TABLE ")), 1);
+            QVERIFY(sql.startsWith(QStringLiteral("CREATE TABLE ")));
+            sql.replace(QStringLiteral("CREATE TABLE "),
+                        QStringLiteral("CREATE TABLE %1.").arg(backup));
+            QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + ": " + sql));
+        }
+        QCOMPARE(tableNames(db, backup), tableNames(db, alias));
+        for (const QString &table : tableNames(db, alias))
+            QCOMPARE(columnNames(db, backup, table), columnNames(db, alias, table));
+    }
+}
+
+void TestStationSchema::demoInspector_data()
+{
+    freshStationOpens_data();
+}
+
+void TestStationSchema::demoInspector()
+{
+    QFETCH(QString, edition);
+    const QString password = QStringLiteral("demo'geslo");
+    QCOMPARE(createStation(password), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+
+    QSqlQuery query(db);
+    QVERIFY(
+        query.exec(QStringLiteral("select LNAME||' '||FNAME, PASS, STATUS from orxL.inspector")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), StationSchema::demoInspectorName());
+    const QString stored = query.value(1).toString();
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(PasswordHash::matches(password, stored));
+    QCOMPARE(query.value(2).toInt(), 1);
+    QVERIFY(!query.next());
+}
+
+void TestStationSchema::shortDemoPasswordIsRefused()
+{
+    QVERIFY(createStation(QStringLiteral("ab")).contains(QStringLiteral("at least 3")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestStationSchema::existingStationIsRefused_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("whole station") << QString();
+    QTest::newRow("one server file") << "server/ORXnet.s3db";
+    QTest::newRow("one field file") << "teren/orx3Terminal.db";
+}
+
+void TestStationSchema::existingStationIsRefused()
+{
+    QFETCH(QString, existing);
+    const QDir dir(m_dir->path());
+    QString kept = existing;
+    if (existing.isEmpty()) {
+        QCOMPARE(createStation(), QString());
+        kept = QStringLiteral("server/ORXnetLOC.s3db");
+    } else {
+        QVERIFY(dir.mkpath(QFileInfo(dir.filePath(existing)).path()));
+        QFile file(dir.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not to be touched");
+    }
+    const QByteArray before = readFile(dir.filePath(kept));
+
+    const QString error = createStation(QStringLiteral("geslo"));
+    QVERIFY2(error.contains(QStringLiteral("already exists")), qPrintable(error));
+    QCOMPARE(readFile(dir.filePath(kept)), before);
+
+    int present = 0;
+    for (const QString &name : StationSchema::fileNames())
+        present += QFile::exists(dir.filePath(name)) ? 1 : 0;
+    QCOMPARE(present, existing.isEmpty() ? 8 : 1);
+}
+
+void TestStationSchema::splitStatements_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("two") << "select 1;\n select 2;\n" << QStringList { "select 1", "select 2" };
+    QTest::newRow("no final semicolon") << "select 1" << QStringList { "select 1" };
+    QTest::newRow("empty statements") << " ; ;\n" << QStringList();
+    QTest::newRow("semicolon in literal")
+        << "insert into t values ('a;b'); select 2"
+        << QStringList { "insert into t values ('a;b')", "select 2" };
+    QTest::newRow("doubled quote")
+        << "select 'it''s;'; select 2" << QStringList { "select 'it''s;'", "select 2" };
+    QTest::newRow("quoted names") << "select \"a;b\", [c;d], `e;f`; select 2"
+                                  << QStringList { "select \"a;b\", [c;d], `e;f`", "select 2" };
+    QTest::newRow("line comment") << "-- one; two\nselect 1; -- three;\n"
+                                  << QStringList { "select 1" };
+    QTest::newRow("comment at the end") << "select 1 -- x;" << QStringList { "select 1" };
+    QTest::newRow("block comment") << "select/* a; b */1;" << QStringList { "select 1" };
+    QTest::newRow("comment marks in literal")
+        << "select '-- x; /* y'" << QStringList { "select '-- x; /* y'" };
+}
+
+void TestStationSchema::splitStatements()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, statements);
+    QCOMPARE(StationSchema::splitStatements(script), statements);
+}
+
+void TestStationSchema::tool_data()
+{
+    QTest::addColumn<bool>("stationFirst");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    const QStringList demo { "--demo-password", "tajno-geslo" };
+    QTest::newRow("fresh") << false << demo << 0 << StationSchema::demoInspectorName();
+    QTest::newRow("existing") << true << demo << 1 << "already exists";
+    QTest::newRow("short password")
+        << false << QStringList { "--demo-password", "ab" } << 1 << "at least 3";
+}
+
+void TestStationSchema::tool()
+{
+    QFETCH(bool, stationFirst);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    if (stationFirst)
+        QCOMPARE(createStation(), QString());
+
+    QProcess tool;
+    tool.start(TestSupport::toolPath(QStringLiteral("orx-station-init")),
+               QStringList { m_dir->path() } + options);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), exitCode);
+
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2((exitCode == 0 ? out : err).contains(output), qPrintable(out + err));
+    QVERIFY(!(out + err).contains(QStringLiteral("tajno-geslo")));
+    if (exitCode == 0) {
+        for (const QString &name : StationSchema::fileNames()) {
+            QVERIFY2(out.contains(name), qPrintable(out));
+            QVERIFY(QFile::exists(QDir(m_dir->path()).filePath(name)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStationSchema)
+#include "tst_stationschema.moc"

@@ -1,0 +1,193 @@
+#include "dbconnection.h"
+
+#include "jsondbresult.h"
+#include "serverconfig.h"
+#include "sqliteresult.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <functional>
+
+#include <sqlite3.h>
+
+namespace {
+
+const int ProtocolVersion = 2050;
+const int MessageCap = 102400000;
+
+// Runs one member function of a connection as a registered method.
+class ConnectionMethod : public Zuf::JsonRPCFunctor
+{
+public:
+    explicit ConnectionMethod(std::function<bool(Zuf::JsonRPCRequest &)> run)
+        : m_run(std::move(run))
+    {
+    }
+    bool operator()(Zuf::JsonRPCRequest &request) override { return m_run(request); }
+
+private:
+    std::function<bool(Zuf::JsonRPCRequest &)> m_run;
+};
+
+// The one text parameter of a request.
+bool scanTextParam(const Zuf::JsonRPCRequest &request, QByteArray *text)
+{
+    const char *bytes = nullptr;
+    if (request.scanParams("[s]", &bytes) != 1)
+        return false;
+    *text = QByteArray(bytes);
+    return true;
+}
+
+} // namespace
+
+DbConnection::DbConnection(QTcpSocket *socket, ServerConfig *config, QObject *parent)
+    : QObject(parent),
+      Zuf::JsonRPC(MessageCap, -1),
+      m_socket(socket),
+      m_config(config),
+      m_loggedIn(false),
+      m_cutReply(false)
+{
+    socket->setParent(this);
+    addMethod("IsProtocolSupported", &DbConnection::onIsProtocolSupported);
+    addMethod("AdminLogin", &DbConnection::onAdminLogin);
+    addMethod("ExecClientDB", &DbConnection::onExecClientDB);
+    addMethod("QueryClientDB", &DbConnection::onQueryClientDB);
+    if (config->testMethods)
+        addMethod("TestSetFault", &DbConnection::onTestSetFault);
+    connect(socket, &QTcpSocket::readyRead, this, &DbConnection::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &DbConnection::finished);
+}
+
+void DbConnection::addMethod(const char *name, Method method)
+{
+    registerMethod(name, new ConnectionMethod([this, method](Zuf::JsonRPCRequest &request) {
+                       return (this->*method)(request);
+                   }));
+}
+
+void DbConnection::onReadyRead()
+{
+    const QByteArray bytes = m_socket->readAll();
+    const int processed = processInput(bytes.toStdString());
+    const QByteArray replies = QByteArray::fromStdString(outBuffer());
+    clearOutBuffer();
+    const bool cut = m_cutReply;
+    m_cutReply = false;
+    if (!replies.isEmpty())
+        sendReplies(replies, cut);
+    if (processed < 0) {
+        qWarning("DbConnection::onReadyRead: unreadable message from %s, closing",
+                 qPrintable(m_socket->peerAddress().toString()));
+        m_socket->disconnectFromHost();
+    }
+}
+
+void DbConnection::sendReplies(const QByteArray &replies, bool cut)
+{
+    const int delay = m_config->faults.answerDelayMs;
+    auto send = [socket = m_socket, replies, cut]() {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (!cut) {
+            socket->write(replies);
+            return;
+        }
+        socket->write(replies.left(replies.size() / 2));
+        socket->disconnectFromHost();
+    };
+    if (delay > 0)
+        QTimer::singleShot(delay, this, send);
+    else
+        send();
+}
+
+void DbConnection::noteReplyForFaults()
+{
+    int &cutAfter = m_config->faults.cutReplyAfter;
+    if (cutAfter < 0)
+        return;
+    if (cutAfter == 0)
+        m_cutReply = true;
+    --cutAfter;
+}
+
+bool DbConnection::onIsProtocolSupported(Zuf::JsonRPCRequest &request)
+{
+    noteReplyForFaults();
+    int version = 0;
+    if (request.scanParams("[i]", &version) != 1)
+        return false;
+    request.setResult("b", version == ProtocolVersion && !m_config->faults.refuseProtocol);
+    return true;
+}
+
+bool DbConnection::onAdminLogin(Zuf::JsonRPCRequest &request)
+{
+    noteReplyForFaults();
+    QByteArray login;
+    if (!scanTextParam(request, &login))
+        return false;
+    m_loggedIn = !m_config->login.isEmpty() && QString::fromUtf8(login) == m_config->login;
+    if (!m_loggedIn)
+        qWarning("DbConnection::onAdminLogin: login refused");
+    request.setResult("b", m_loggedIn);
+    return true;
+}
+
+bool DbConnection::onExecClientDB(Zuf::JsonRPCRequest &request)
+{
+    noteReplyForFaults();
+    QByteArray statement;
+    if (!scanTextParam(request, &statement))
+        return false;
+    if (m_config->faults.refuseStatements > 0) {
+        --m_config->faults.refuseStatements;
+        request.setResult("b", false);
+        return true;
+    }
+    static QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
+    request.setResult("b", m_loggedIn && m_session.exec(codec->toUnicode(statement)));
+    return true;
+}
+
+bool DbConnection::onQueryClientDB(Zuf::JsonRPCRequest &request)
+{
+    noteReplyForFaults();
+    QByteArray query;
+    if (!scanTextParam(request, &query))
+        return false;
+    if (!m_loggedIn) {
+        *request.result = Zuf::JsonDBResult(SQLITE_AUTH).value();
+        return true;
+    }
+    std::unique_ptr<SqliteResult> rows = m_session.query(QString::fromUtf8(query));
+    *request.result = Zuf::JsonDBResult(rows.get()).value();
+    return true;
+}
+
+bool DbConnection::onTestSetFault(Zuf::JsonRPCRequest &request)
+{
+    const char *name = nullptr;
+    int value = 0;
+    if (request.scanParams("[si]", &name, &value) != 2)
+        return false;
+    FaultPlan &faults = m_config->faults;
+    const QByteArray fault(name);
+    if (fault == "refuseStatements")
+        faults.refuseStatements = value;
+    else if (fault == "cutReplyAfter")
+        faults.cutReplyAfter = value;
+    else if (fault == "refuseProtocol")
+        faults.refuseProtocol = value != 0;
+    else if (fault == "answerDelayMs")
+        faults.answerDelayMs = value;
+    else
+        return false;
+    request.setResult("b", true);
+    return true;
+}

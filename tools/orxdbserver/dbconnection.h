@@ -1,0 +1,43 @@
+#pragma once
+
+#include "jsonrpc.h"
+#include "sqlitesession.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QTcpSocket;
+struct ServerConfig;
+
+// One client of the server: its JSON-RPC stream, its login and its own SQLite connection.
+class DbConnection : public QObject, public Zuf::JsonRPC
+{
+    Q_OBJECT
+
+public:
+    DbConnection(QTcpSocket *socket, ServerConfig *config, QObject *parent = nullptr);
+
+signals:
+    void finished();
+
+private:
+    using Method = bool (DbConnection::*)(Zuf::JsonRPCRequest &);
+
+    void addMethod(const char *name, Method method);
+    void onReadyRead();
+    void sendReplies(const QByteArray &replies, bool cut);
+    // Consumes the reply-cut fault for the reply now being made.
+    void noteReplyForFaults();
+
+    bool onIsProtocolSupported(Zuf::JsonRPCRequest &request);
+    bool onAdminLogin(Zuf::JsonRPCRequest &request);
+    bool onExecClientDB(Zuf::JsonRPCRequest &request);
+    bool onQueryClientDB(Zuf::JsonRPCRequest &request);
+    bool onTestSetFault(Zuf::JsonRPCRequest &request);
+
+    QPointer<QTcpSocket> m_socket;
+    ServerConfig *m_config;
+    SqliteSession m_session;
+    bool m_loggedIn;
+    bool m_cutReply;
+};

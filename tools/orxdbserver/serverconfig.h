@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Faults the server plays for tests; all off unless switched on by an option or a test method.
+struct FaultPlan
+{
+    int refuseStatements = 0; // the next N statements are answered false without running
+    int cutReplyAfter = -1; // after N more replies the next one is cut and the connection closed
+    bool refuseProtocol = false; // "IsProtocolSupported" answers false
+    int answerDelayMs = 0; // every answer goes out this much later
+};
+
+// What all connections of one server share.
+struct ServerConfig
+{
+    QString login;
+    bool testMethods = false;
+    FaultPlan faults;
+};

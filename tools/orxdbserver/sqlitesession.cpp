@@ -1,0 +1,102 @@
+#include "sqlitesession.h"
+
+#include "sqliteresult.h"
+
+#include <QTextCodec>
+#include <QtDebug>
+
+#include <cstring>
+
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray stationBytes(const QString &text)
+{
+    static QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
+    const QByteArray bytes = codec->fromUnicode(text);
+    return bytes.isNull() ? QByteArray("", 0) : bytes;
+}
+
+} // namespace
+
+SqliteSession::SqliteSession() : m_db(nullptr)
+{
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        qWarning("SqliteSession::SqliteSession: %s", sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return;
+    }
+    sqlite3_set_authorizer(m_db, &SqliteSession::authorize, nullptr);
+}
+
+SqliteSession::~SqliteSession()
+{
+    sqlite3_close(m_db);
+}
+
+bool SqliteSession::isDataFolderFileName(const char *name)
+{
+    return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\')
+        && !std::strstr(name, "..") && std::strncmp(name, "file:", 5) != 0;
+}
+
+int SqliteSession::authorize(void *, int action, const char *first, const char *, const char *,
+                             const char *)
+{
+    // "attach" and "vacuum into" name a file; it must be one of the data folder.
+    if (action == SQLITE_ATTACH && !isDataFolderFileName(first)) {
+        qWarning("SqliteSession::authorize: refused database file \"%s\"", first ? first : "");
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+bool SqliteSession::exec(const QString &sql)
+{
+    if (!m_db)
+        return false;
+    char *message = nullptr;
+    const int code = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (code != SQLITE_OK)
+        qWarning("SqliteSession::exec: %s", message ? message : sqlite3_errstr(code));
+    sqlite3_free(message);
+    return code == SQLITE_OK;
+}
+
+std::unique_ptr<SqliteResult> SqliteSession::query(const QString &sql)
+{
+    if (!m_db)
+        return std::make_unique<SqliteResult>(SQLITE_CANTOPEN);
+    sqlite3_stmt *statement = nullptr;
+    int code = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        qWarning("SqliteSession::query: %s", sqlite3_errmsg(m_db));
+        return std::make_unique<SqliteResult>(code);
+    }
+    auto result = std::make_unique<SqliteResult>();
+    const int columns = statement ? sqlite3_column_count(statement) : 0;
+    QVector<QByteArray> names;
+    for (int c = 0; c < columns; ++c)
+        names.append(QByteArray(sqlite3_column_name(statement, c)));
+    result->setColumns(names);
+    while (statement && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+                result->addCell(QByteArray());
+                continue;
+            }
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+            result->addCell(
+                stationBytes(QString::fromUtf8(text, sqlite3_column_bytes(statement, c))));
+        }
+    }
+    sqlite3_finalize(statement);
+    if (statement && code != SQLITE_DONE) {
+        qWarning("SqliteSession::query: %s", sqlite3_errstr(code));
+        return std::make_unique<SqliteResult>(code);
+    }
+    return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+class SqliteResult;
+
+// One connection's own SQLite database. Its main database lives in memory; the station's files
+// come in by "attach", and only plain file names of the data folder (the working folder) are
+// let through.
+class SqliteSession
+{
+public:
+    SqliteSession();
+    ~SqliteSession();
+
+    SqliteSession(const SqliteSession &) = delete;
+    SqliteSession &operator=(const SqliteSession &) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    // Runs every statement of the text; false when SQLite refused one.
+    bool exec(const QString &sql);
+    // The rows of the text's first statement; the result's error is SQLite's code on failure.
+    std::unique_ptr<SqliteResult> query(const QString &sql);
+
+    static bool isDataFolderFileName(const char *name);
+
+private:
+    static int authorize(void *, int action, const char *first, const char *, const char *,
+                         const char *);
+
+    sqlite3 *m_db;
+};
