@@ -5,7 +5,7 @@ namespace Zuf {
 namespace {
 const int TcpClientInputCap = 102400000;
 const int PollWaitMs = 100;
-const int PollChunkBytes = 128;
+const int PollChunkBytes = 65536;
 } // namespace
 
 JsonTCPClient::JsonTCPClient()

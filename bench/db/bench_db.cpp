@@ -1,0 +1,382 @@
+// The lane poll's two queries ("select regno,ver from orxR.vintest" and the whole row of one
+// slot) repeated through DbAccess in each edition, beside the same queries through a raw
+// QSqlQuery (field edition) and as a raw JSON-RPC request and reply over loopback to orxdbserver
+// (network edition). The slot holds a realistic record: INI texts and two pictures in PICT.
+// Prints the medians per poll and the ratios.
+
+#include "db.h"
+#include "mainwindow.h"
+#include "servercon.h"
+#include "stationschema.h"
+#include "util.h"
+#include "zufsadminclient.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const int Polls = 2000;
+const int WarmUpPolls = 50;
+const int SlotId = 3;
+const char ServerLogin[] = "bench-login";
+
+QString laneQuery()
+{
+    return QStringLiteral("select regno,ver from orxR.vintest");
+}
+
+QString slotQuery()
+{
+    return QStringLiteral("select * from orxR.vintest where id=%1").arg(SlotId);
+}
+
+// A camera-sized JPEG with enough detail that it does not compress to nothing.
+QString pictureBase64(int seed)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    QRandomGenerator random { quint32(seed) };
+    QPainter painter(&image);
+    image.fill(Qt::darkGray);
+    for (int i = 0; i < 400; ++i) {
+        painter.fillRect(int(random.bounded(640)), int(random.bounded(480)), 30, 20,
+                         QColor::fromRgb(random.generate()));
+    }
+    painter.end();
+    QString text;
+    imageToBase64(image, text);
+    return text;
+}
+
+QAny section(std::initializer_list<std::pair<const char *, const char *>> entries)
+{
+    QAny result(QAny::Hash);
+    for (const auto &entry : entries)
+        result.insert(QString::fromLatin1(entry.first), QAny(QString::fromUtf8(entry.second)));
+    return result;
+}
+
+QAny slotRecord()
+{
+    QAny doc(QAny::Hash);
+    doc.insert("DOC",
+               section({ { "P_KATEGORIJA", "M1 - osebni avtomobil" },
+                         { "P_GORIVO", "D - dizel" },
+                         { "KM", "154321" },
+                         { "TTYPE", "PASSENGER" },
+                         { "VIN", "WVWZZZ1JZXW000001" },
+                         { "PRVAREG", "2012-05-14" },
+                         { "TSTCFG", "BRK,EXH,LIGHTS" } }));
+    doc.insert("DOCG", section({ { "INSP1", "Novak Janez" }, { "INSP2", "Kovač Ana" } }));
+    doc.insert("DOCL",
+               section({ { "NAME", "Marko Horvat" }, { "ADDRESS", "Celovška 12, Ljubljana" } }));
+    QAny vis(QAny::Hash);
+    QAny findings(QAny::Hash);
+    for (int i = 1; i <= 40; ++i)
+        findings.insert(QStringLiteral("1.%1.1").arg(i), QAny(QStringLiteral("OK")));
+    vis.insert("VIS", findings);
+    QAny brk(QAny::Hash);
+    QAny axles(QAny::Hash);
+    for (int i = 1; i <= 24; ++i)
+        axles.insert(QStringLiteral("F%1").arg(i), QAny(QStringLiteral("%1,5").arg(i * 37)));
+    brk.insert("BRK", axles);
+
+    QAny pictures(QAny::Hash);
+    pictures.insert("IMG1", QAny(pictureBase64(1)));
+    pictures.insert("IMG2", QAny(pictureBase64(2)));
+
+    QAny row(QAny::Hash);
+    row.insert("ID", QAny(qint64(SlotId)));
+    row.insert("REGNO", QAny(QStringLiteral("LJ AB-123")));
+    row.insert("STATUS", QAny(qint64(1)));
+    row.insert("MAKE", QAny(QStringLiteral("Volkswagen")));
+    row.insert("MODEL", QAny(QStringLiteral("Golf")));
+    row.insert("DOC", QAny(qanyToIniText(doc)));
+    row.insert("VIS", QAny(qanyToIniText(vis)));
+    row.insert("BRK", QAny(qanyToIniText(brk)));
+    row.insert("REMARK", QAny(qanyToIniText(section({ { "R1", "Brez pripomb" } }))));
+    row.insert("PICT", QAny(pictures.toJson()));
+    return row;
+}
+
+double median(std::vector<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return nanoseconds[nanoseconds.size() / 2] / 1000.0;
+}
+
+// Median microseconds of one poll.
+double timePolls(const std::function<bool()> &poll)
+{
+    for (int i = 0; i < WarmUpPolls; ++i)
+        poll();
+    std::vector<qint64> times;
+    times.reserve(Polls);
+    QElapsedTimer timer;
+    for (int i = 0; i < Polls; ++i) {
+        timer.start();
+        if (!poll()) {
+            std::fprintf(stderr, "bench_db: a poll failed\n");
+            return -1;
+        }
+        times.push_back(timer.nsecsElapsed());
+    }
+    return median(times);
+}
+
+bool pollThroughDbAccess()
+{
+    const QAny lane = dbAccess()->query(laneQuery());
+    const QAny slot = dbAccess()->query(slotQuery());
+    return lane.size() == 8 && slot.value(0).value(QStringLiteral("PICT")).toString().size() > 1000;
+}
+
+// ---- Raw local ------------------------------------------------------------------------------
+
+bool openRawLocal(QSqlDatabase &db)
+{
+    db.setDatabaseName(programFile(QStringLiteral("teren/orx3Terminal.db")));
+    if (!db.open())
+        return false;
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("attach database '%1' as orxR")
+                          .arg(programFile(QStringLiteral("teren/ORXnetRES.s3db"))));
+}
+
+int readAllValues(QSqlQuery &query)
+{
+    int rows = 0;
+    const int columns = query.record().count();
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c)
+            query.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+bool pollRawLocal(QSqlDatabase &db)
+{
+    QSqlQuery lane(db);
+    lane.setForwardOnly(true);
+    QSqlQuery slot(db);
+    slot.setForwardOnly(true);
+    return lane.exec(laneQuery()) && readAllValues(lane) == 8 && slot.exec(slotQuery())
+        && readAllValues(slot) == 1;
+}
+
+// ---- Raw JSON-RPC ---------------------------------------------------------------------------
+
+class RawRpc
+{
+public:
+    bool open(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!m_socket.waitForConnected(5000))
+            return false;
+        if (!call("IsProtocolSupported", "[2050]").contains("true")
+            || !call("AdminLogin", QStringLiteral("[\"%1\"]").arg(ServerLogin).toUtf8())
+                    .contains("true"))
+            return false;
+        for (const char *attach : { "attach database 'ORXnetRES.s3db' as 'orxR'" })
+            call("ExecClientDB", QByteArray("[\"") + attach + "\"]");
+        return true;
+    }
+
+    bool query(const QString &sql)
+    {
+        return call("QueryClientDB", "[" + quoteJsonString(sql).toUtf8() + "]").size() > 20;
+    }
+
+private:
+    // One request, then the reply's bytes up to its closing brace.
+    QByteArray call(const char *method, const QByteArray &params)
+    {
+        m_socket.write("{\"method\":\"" + QByteArray(method) + "\",\"params\":" + params
+                       + ",\"id\":" + QByteArray::number(++m_id) + "}");
+        QByteArray reply;
+        int depth = 0;
+        bool inString = false;
+        bool escaped = false;
+        for (;;) {
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(5000))
+                return QByteArray();
+            const QByteArray chunk = m_socket.readAll();
+            for (int i = 0; i < chunk.size(); ++i) {
+                const char c = chunk.at(i);
+                if (escaped) {
+                    escaped = false;
+                } else if (inString) {
+                    escaped = c == '\\';
+                    inString = c != '"';
+                } else if (c == '"') {
+                    inString = true;
+                } else if (c == '{') {
+                    ++depth;
+                } else if (c == '}' && --depth == 0) {
+                    reply += chunk.left(i + 1);
+                    return reply;
+                }
+            }
+            reply += chunk;
+        }
+    }
+
+    QTcpSocket m_socket;
+    int m_id = 0;
+};
+
+// The protocol client alone, without ServerCon's rows: where the time of the network edition goes.
+class ClientOnly
+{
+public:
+    bool open(quint16 port)
+    {
+        try {
+            m_client.connect("127.0.0.1", port);
+            return m_client.AdminLogin(ServerLogin)
+                && m_client.ExecClientDB("attach database 'ORXnetRES.s3db' as 'orxR'");
+        } catch (const Zuf::ZufsAdminClientException &) {
+            return false;
+        }
+    }
+
+    bool query(const QString &sql)
+    {
+        const std::unique_ptr<Zuf::DBResult> result(m_client.QueryClientDB(sql.toStdString()));
+        return result->rowCount() > 0;
+    }
+
+private:
+    Zuf::ZufsAdminClient m_client;
+};
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool startServer(QProcess &server, quint16 port, const QString &dataFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORXDBSERVER_LOGIN", ServerLogin);
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral(ORXDBSERVER_PATH),
+                 { "--port", QString::number(port), "--data", dataFolder });
+    QByteArray output;
+    while (!output.contains("ready on")) {
+        if (!server.waitForReadyRead(20000))
+            return false;
+        output += server.readAllStandardOutput();
+    }
+    return true;
+}
+
+void report(const char *edition, const char *through, double ours, const char *against, double raw,
+            double target)
+{
+    std::printf("%-8s %-28s %9.1f us   %-24s %9.1f us   ratio %5.2f (target <= %.0f)\n", edition,
+                through, ours, against, raw, ours / raw, target);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    qputenv("ORX3_HOME", QFile::encodeName(folder.path()));
+    StationSchema station(folder.path());
+    if (!station.create()) {
+        std::fprintf(stderr, "bench_db: %s\n", qPrintable(station.errorText()));
+        return 1;
+    }
+    const quint16 port = freePort();
+    {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        settings.setValue("SERVER/PORT", port);
+        settings.setValue("SERVER/LOGIN", ServerLogin);
+    }
+    setServerName(readServerName());
+    const QAny row = slotRecord();
+    std::printf("bench_db: %d polls, slot row of %d bytes (PICT %d)\n", Polls,
+                int(row.toJson().toUtf8().size()), row.value("PICT").toString().size());
+
+    MainWindow window;
+    setMainWindow(&window);
+    double local = 0;
+    double rawLocal = 0;
+    {
+        DbAccess access(true);
+        setDbAccess(&access);
+        if (!dbAccess()->update("orxR.vintest", "ID", row))
+            return 1;
+        local = timePolls(&pollThroughDbAccess);
+        setDbAccess(nullptr);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        if (!openRawLocal(db))
+            return 1;
+        rawLocal = timePolls([&db]() { return pollRawLocal(db); });
+    }
+    QSqlDatabase::removeDatabase("raw");
+
+    QProcess server;
+    if (!startServer(server, port, QDir(folder.path()).filePath("server"))) {
+        std::fprintf(stderr, "bench_db: orxdbserver did not start\n");
+        return 1;
+    }
+    double remote = 0;
+    double rawRemote = 0;
+    {
+        DbAccess access(false);
+        setDbAccess(&access);
+        if (!dbAccess()->update("orxR.vintest", "ID", row))
+            return 1;
+        remote = timePolls(&pollThroughDbAccess);
+        setDbAccess(nullptr);
+    }
+    RawRpc rpc;
+    if (!rpc.open(port))
+        return 1;
+    rawRemote = timePolls([&rpc]() { return rpc.query(laneQuery()) && rpc.query(slotQuery()); });
+    ClientOnly client;
+    if (!client.open(port))
+        return 1;
+    const double clientOnly
+        = timePolls([&client]() { return client.query(laneQuery()) && client.query(slotQuery()); });
+    server.terminate();
+    server.waitForFinished();
+    setMainWindow(nullptr);
+
+    std::printf("median time of one poll (both queries):\n");
+    report("field", "DbAccess -> DataBase", local, "raw QSqlQuery", rawLocal, 2);
+    report("network", "DbAccess -> DataBaseSer", remote, "raw JSON-RPC round trip", rawRemote, 3);
+    std::printf(
+        "network  protocol client alone        %9.1f us   (ratio %.2f to the raw round trip)\n",
+        clientOnly, clientOnly / rawRemote);
+    return 0;
+}

@@ -1,0 +1,336 @@
+#include "db.h"
+
+#include "dialoglogin.h"
+#include "mainwindow.h"
+#include "servercon.h"
+#include "util.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const char TerminalFile[] = "teren/orx3Terminal.db";
+
+struct AttachedFile
+{
+    const char *file;
+    const char *alias;
+};
+
+const AttachedFile StationFiles[] = {
+    { "teren/ORXnetLOC.s3db", "orxL" },
+    { "teren/ORXnet.s3db", "orxG" },
+    { "teren/ORXnetRES.s3db", "orxR" },
+};
+
+const char CreateTerminalLog[] = "CREATE TABLE IF NOT EXISTS logs (idx INTEGER UNIQUE, user text, "
+                                 "ftimestamp INTEGER, llevel INTEGER, lgroup INTEGER, "
+                                 "fmessage TEXT, data TEXT)";
+
+bool isDatabaseLogType(int type)
+{
+    return type == LogEvent || (type >= LogWarning && type <= LogSystem);
+}
+
+} // namespace
+
+const char *const LogTypeWords[]
+    = { "EVENT",  "TEST",    "WARNING", "ERROR", "RESULT", "SYSTEM", "SRV.ERROR",
+        "APPMSG", "APPEVAL", "LOGS",    "PICT",  "PASS",   "",       nullptr };
+
+QString logTypeWord(int type)
+{
+    const int words = int(sizeof(LogTypeWords) / sizeof(LogTypeWords[0])) - 1;
+    if (type < 0 || type >= words)
+        return QString();
+    return QString::fromLatin1(LogTypeWords[type]);
+}
+
+QString logRowInsert(const QString &table, const QString &word, const QString &text)
+{
+    const QString now
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return QStringLiteral("INSERT INTO %1(LTIME,LTYPE,LTEXT) values (%2,%3,%4)")
+        .arg(table, sqlString(now), sqlString(word), sqlString(text));
+}
+
+QString logRowStatement(const QString &text, LogType type)
+{
+    const QString word = isDatabaseLogType(type) ? logTypeWord(type) : QString();
+    return logRowInsert(QStringLiteral("orxL.logs"), word, text);
+}
+
+QString serverDbPath()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QString path = settings.value(QStringLiteral("SERVER/DBPATH")).toString();
+    return path.isEmpty() ? QStringLiteral("HomolDB.db") : path;
+}
+
+// ---- DataBase -------------------------------------------------------------------------------
+
+DataBase::DataBase()
+    : QObject(nullptr),
+      db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))),
+      logIdx(0),
+      logIdxLimit(100000)
+{
+    db.setDatabaseName(QDir::toNativeSeparators(programFile(TerminalFile)));
+    if (!db.open()) {
+        qWarning().noquote() << "DataBase::Database() can't open client.db" << db.databaseName()
+                             << db.lastError().text();
+        return;
+    }
+    exec(CreateTerminalLog);
+    attachStationFiles();
+    readLogIdx();
+}
+
+DataBase::~DataBase()
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+// The files are resolved against the program's folder, like the main file.
+void DataBase::attachStationFiles()
+{
+    for (const AttachedFile &station : StationFiles) {
+        exec(QStringLiteral("attach database %1 as '%2'")
+                 .arg(sqlString(programFile(station.file)), station.alias));
+    }
+}
+
+// The bare idx beside max() comes from the newest row; an empty table yields NULL, read as 0.
+void DataBase::readLogIdx()
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT idx,max(ftimestamp) FROM logs")) || !query.next())
+        return;
+    logIdx = query.value(0).toLongLong() + 1;
+    if (logIdx >= logIdxLimit)
+        logIdx = 0;
+}
+
+QAny DataBase::rowsOf(QSqlQuery &query, bool ok)
+{
+    if (!ok) {
+        qWarning().noquote() << "DataBase::query()" << sqlStatementSummary(query.lastQuery())
+                             << query.lastError().text();
+        return QAny(QAny::Null);
+    }
+    return QAny::fromSqlQuery(query);
+}
+
+QAny DataBase::query(const QString &sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool ok = query.exec(sql);
+    return rowsOf(query, ok);
+}
+
+QAny DataBase::query(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool ok = prepareAndBind(query, sql, values) && query.exec();
+    return rowsOf(query, ok);
+}
+
+bool DataBase::exec(const QString &sql)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    qWarning().noquote() << "DataBase::exec()" << sqlStatementSummary(sql)
+                         << query.lastError().text();
+    return false;
+}
+
+bool DataBase::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    if (prepareAndBind(query, sql, values) && query.exec())
+        return true;
+    qWarning().noquote() << "DataBase::exec()" << sqlStatementSummary(sql)
+                         << query.lastError().text();
+    return false;
+}
+
+bool DataBase::prepareAndBind(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return true;
+}
+
+void DataBase::log(const QString &text, LogType type)
+{
+    exec(logRowStatement(text, type));
+}
+
+bool DataBase::insert(const QString &table, QAny record)
+{
+    if (record.type() != QAny::Hash)
+        return false;
+    const QSqlRecord columns = db.record(table);
+    QStringList names;
+    QStringList placeholders;
+    QVariantList values;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        if (columns.indexOf(key) < 0)
+            continue;
+        names << key;
+        placeholders << QStringLiteral("?");
+        values << record.value(key).toVariant();
+    }
+    if (names.isEmpty())
+        return false;
+
+    QSqlQuery query(db);
+    const QString sql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(table, names.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
+    if (prepareAndBind(query, sql, values) && query.exec())
+        return true;
+    qWarning().noquote() << "DataBase::insert()" << query.lastError().text();
+    return false;
+}
+
+bool DataBase::update(const QString &table, const QString &keyField, QAny record)
+{
+    if (record.type() != QAny::Hash)
+        return false;
+    const QSqlRecord columns = db.record(table);
+    QStringList assignments;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        if (columns.indexOf(key) < 0 || key == keyField)
+            continue;
+        assignments << key + QLatin1Char('=') + sqlString(record.value(key).toString());
+    }
+    if (assignments.isEmpty())
+        return false;
+    return exec(QStringLiteral("update %1 set %2 where %3=%4")
+                    .arg(table, assignments.join(QLatin1Char(',')), keyField,
+                         sqlString(record.value(keyField).toString())));
+}
+
+bool DataBase::transaction()
+{
+    return db.transaction();
+}
+
+bool DataBase::commit()
+{
+    return db.commit();
+}
+
+bool DataBase::termLog(int llevel, int lgroup, qint64 ftimestamp, const QString &fmessage,
+                       QAny data)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("INSERT OR REPLACE INTO logs (idx, user,ftimestamp, llevel, "
+                                      "lgroup, fmessage, data) VALUES(?,?,?,?,?,?,?)")))
+        return false;
+    QAny wrapped(QAny::Hash);
+    wrapped.insert(QStringLiteral("data"), data);
+    query.addBindValue(logIdx);
+    query.addBindValue(loginDialog()->fullName());
+    query.addBindValue(ftimestamp);
+    query.addBindValue(llevel);
+    query.addBindValue(lgroup);
+    query.addBindValue(fmessage);
+    query.addBindValue(data.type() == QAny::Null ? QString() : wrapped.toJson());
+    if (!query.exec())
+        return false;
+    if (++logIdx >= logIdxLimit)
+        logIdx = 0;
+    return true;
+}
+
+bool DataBase::termLog(int llevel, int lgroup, const QString &fmessage)
+{
+    return termLog(llevel, lgroup, fmessage, QAny(QAny::Null));
+}
+
+bool DataBase::termLog(int llevel, int lgroup, const QString &fmessage, QAny data)
+{
+    return termLog(llevel, lgroup, QDateTime::currentMSecsSinceEpoch(), fmessage, data);
+}
+
+QAny DataBase::termLogSince(qint64 ftimestamp)
+{
+    return query(
+        QStringLiteral("SELECT * FROM logs WHERE ftimestamp > %1 ORDER BY idx").arg(ftimestamp));
+}
+
+QAny DataBase::queryCodec(const QString &sql, const QString &codecName)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        return QAny(QAny::Null);
+    return QAny::fromSqlQuery(query, codecName);
+}
+
+// ---- DbAccess -------------------------------------------------------------------------------
+
+DbAccess::DbAccess(bool useLocal)
+    : local(std::make_unique<DataBase>()),
+      server(std::make_unique<DataBaseSer>(nullptr)),
+      useLocal(useLocal)
+{
+}
+
+DbAccess::~DbAccess() = default;
+
+bool DbAccess::exec(const QString &sql)
+{
+    return useLocal ? local->exec(sql) : server->exec(sql);
+}
+
+bool DbAccess::exec(const QString &sql, const QVariantList &values)
+{
+    return useLocal ? local->exec(sql, values) : server->exec(sql, values);
+}
+
+QAny DbAccess::query(const QString &sql)
+{
+    return useLocal ? local->query(sql) : server->query(sql);
+}
+
+QAny DbAccess::query(const QString &sql, const QVariantList &values)
+{
+    return useLocal ? local->query(sql, values) : server->query(sql, values);
+}
+
+void DbAccess::log(const QString &text, LogType type)
+{
+    if (useLocal)
+        local->log(text, type);
+    else
+        server->log(text, type);
+}
+
+bool DbAccess::insert(const QString &table, QAny record)
+{
+    return useLocal ? local->insert(table, record) : server->insert(table, record);
+}
+
+bool DbAccess::update(const QString &table, const QString &keyField, QAny record)
+{
+    return useLocal ? local->update(table, keyField, record)
+                    : server->update(table, keyField, record);
+}

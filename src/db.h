@@ -1,0 +1,109 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariantList>
+
+#include <memory>
+
+class DataBaseSer;
+
+// The type of an event-log row; LTYPE stores its word.
+enum LogType : int {
+    LogEvent = 0,
+    LogTest = 1,
+    LogWarning = 2,
+    LogError = 3,
+    LogResult = 4,
+    LogSystem = 5,
+    LogSrvError = 6,
+    LogAppMsg = 7,
+    LogAppEval = 8,
+    LogLogs = 9,
+    LogPict = 10,
+    LogPass = 11,
+};
+
+// The words of the log types in code order, then one empty word and a null end mark.
+extern const char *const LogTypeWords[];
+// The word of a log type; empty for a code outside the table.
+QString logTypeWord(int type);
+// The insert of one event-log row into orxL.logs or orxL.vidlogs, stamped with the local time
+// "yyyy-MM-dd hh:mm:ss"; every value an escaped literal.
+QString logRowInsert(const QString &table, const QString &word, const QString &text);
+// The statement of a database object's log row, the same in both editions; it stores the words
+// of the codes 0 and 2 to 5 only.
+QString logRowStatement(const QString &text, LogType type);
+
+// The local SQLite database of the field edition: "teren/orx3Terminal.db" with the station's
+// files attached as orxL, orxG and orxR. Uses the default connection.
+class DataBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    DataBase();
+    ~DataBase() override;
+
+    // The rows (typed values); an empty List for no rows, Null when the statement fails.
+    QAny query(const QString &sql);
+    QAny query(const QString &sql, const QVariantList &values);
+    bool exec(const QString &sql);
+    bool exec(const QString &sql, const QVariantList &values);
+    void log(const QString &text, LogType type);
+    // The record's fields that are columns of the table, bound by position.
+    bool insert(const QString &table, QAny record);
+    // The record's columns but the key, for the row whose key column equals the record's key.
+    bool update(const QString &table, const QString &keyField, QAny record);
+
+    bool transaction();
+    bool commit();
+
+    // Rows of the terminal log, a ring of logIdxLimit rows in the main file.
+    bool termLog(int llevel, int lgroup, qint64 ftimestamp, const QString &fmessage, QAny data);
+    bool termLog(int llevel, int lgroup, const QString &fmessage);
+    bool termLog(int llevel, int lgroup, const QString &fmessage, QAny data);
+    QAny termLogSince(qint64 ftimestamp);
+    // Like query, every value a String decoded through the named codec.
+    QAny queryCodec(const QString &sql, const QString &codecName);
+
+private:
+    void attachStationFiles();
+    void readLogIdx();
+    bool prepareAndBind(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    QAny rowsOf(QSqlQuery &query, bool ok);
+
+    QSqlDatabase db;
+    qint64 logIdx;
+    int logIdxLimit;
+};
+
+// The database selector: every statement goes to the local database in the field edition and to
+// the server in the network edition. Both objects exist in both editions.
+class DbAccess
+{
+public:
+    explicit DbAccess(bool useLocal);
+    ~DbAccess();
+    DbAccess(const DbAccess &) = delete;
+    DbAccess &operator=(const DbAccess &) = delete;
+
+    bool exec(const QString &sql);
+    // Values for the ? placeholders: bound locally, written as escaped literals to the server.
+    bool exec(const QString &sql, const QVariantList &values);
+    QAny query(const QString &sql);
+    QAny query(const QString &sql, const QVariantList &values);
+    void log(const QString &text, LogType type);
+    bool insert(const QString &table, QAny record);
+    bool update(const QString &table, const QString &keyField, QAny record);
+
+    // Declared in this order so that the server object is deleted first.
+    std::unique_ptr<DataBase> local;
+    std::unique_ptr<DataBaseSer> server;
+    const bool useLocal;
+};
+
+// The text of the SERVER/DBPATH setting, "HomolDB.db" when it is empty.
+QString serverDbPath();

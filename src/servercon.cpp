@@ -1,0 +1,378 @@
+#include "servercon.h"
+
+#include "mainwindow.h"
+#include "util.h"
+#include "zufsadminclient.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QScopedValueRollback>
+#include <QSettings>
+#include <QTextCodec>
+
+#include <string>
+
+namespace {
+
+const int DefaultServerPort = 5010;
+const char DefaultServerLogin[] = "orx3";
+const int MaxAttempts = 4;
+const int MaxPauseMask = 127;
+
+const char *const AttachStatements[] = {
+    "attach database 'HomolDB.db' as 'orxH'",
+    "attach database 'ORXnetLOC.s3db' as 'orxL'",
+    "attach database 'ORXnet.s3db' as 'orxG'",
+    "attach database 'ORXnetRES.s3db' as 'orxR'",
+};
+
+std::string toStdBytes(const QByteArray &bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// Statements travel in the station's code page, whatever the machine's own.
+std::string windows1250Bytes(const QString &text)
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1250");
+    return toStdBytes(codec->fromUnicode(text));
+}
+
+std::string utf8Bytes(const QString &text)
+{
+    return toStdBytes(text.toUtf8());
+}
+
+QVariant serverSetting(const char *key, const QVariant &defaultValue)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(QLatin1String(key), defaultValue);
+}
+
+// What a log row may tell of a record: the table and the record's keys, not its values.
+QString recordSubject(const QString &table, const QAny &record)
+{
+    return table + QLatin1Char(' ') + record.keys().join(QLatin1Char(','));
+}
+
+} // namespace
+
+// ---- ServerCon ------------------------------------------------------------------------------
+
+ServerCon::ServerCon()
+    : client(std::make_unique<Zuf::ZufsAdminClient>()),
+      host(serverName()),
+      port(serverSetting("SERVER/PORT", DefaultServerPort).toInt()),
+      login(serverSetting("SERVER/LOGIN", QString::fromLatin1(DefaultServerLogin)).toString())
+{
+}
+
+ServerCon::~ServerCon() = default;
+
+ServerCon::ConnectResult ServerCon::connectServer()
+{
+    if (client->socket().isValid())
+        return ConnectResult::Connected;
+    try {
+        client->connect(utf8Bytes(host), port);
+        if (!client->AdminLogin(utf8Bytes(login))) {
+            qWarning().noquote() << "ServerCon::connectServer() login refused by" << host;
+            client->disconnect();
+            return ConnectResult::LoginRefused;
+        }
+    } catch (const Zuf::ZufsAdminClientException &e) {
+        qWarning().noquote() << "ServerCon::connectServer()" << host << port << e.what();
+        // A protocol refusal leaves the socket open; it must not pass for a logged-in one.
+        client->disconnect();
+        return ConnectResult::Unreachable;
+    }
+    return ConnectResult::Connected;
+}
+
+ServerCon::ConnectResult ServerCon::connectDb()
+{
+    if (client->socket().isValid())
+        return ConnectResult::Connected;
+    const ConnectResult result = connectServer();
+    if (result != ConnectResult::Connected)
+        return result;
+    for (const char *attach : AttachStatements)
+        client->ExecClientDB(attach);
+    return ConnectResult::Connected;
+}
+
+bool ServerCon::exec(const QString &sql)
+{
+    return client->ExecClientDB(windows1250Bytes(sql));
+}
+
+QAny ServerCon::query(const QString &sql)
+{
+    const std::unique_ptr<Zuf::DBResult> result(client->QueryClientDB(utf8Bytes(sql)));
+    const QAny answer = result->toQAny();
+    const int columnCount = int(answer.value(QStringLiteral("ncols")).toLongLong());
+    const int rowCount = int(answer.value(QStringLiteral("nrows")).toLongLong());
+    const QAny schema = answer.value(QStringLiteral("schema"));
+    const QAny data = answer.value(QStringLiteral("data"));
+
+    QStringList names;
+    for (int column = 0; column < columnCount; ++column)
+        names << schema.value(column).toString().toUpper();
+
+    QAny rows(QAny::Null);
+    if (columnCount <= 0 || rowCount <= 0)
+        return rows;
+    rows.reset(QAny::List);
+    for (int row = 0; row < rowCount; ++row) {
+        QAny cells(QAny::Hash);
+        const int first = row * columnCount;
+        for (int column = 0; column < columnCount; ++column)
+            cells.insert(names.at(column), QAny(data.value(first + column).toString()));
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QStringList ServerCon::columns(const QString &table)
+{
+    QStringList names;
+    const QAny rows = query(QStringLiteral("PRAGMA table_info(%1);").arg(table.mid(5)));
+    for (int row = 0; row < rows.size(); ++row)
+        names << rows.value(row).value(QStringLiteral("NAME")).toString();
+    return names;
+}
+
+// The key column is left out as on the local database: the row is found by it, not changed.
+QString ServerCon::updateText(const QString &table, const QString &keyField, QAny record)
+{
+    if (record.type() != QAny::Hash)
+        return QString();
+    const QStringList tableColumns = columns(table);
+    QStringList assignments;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        if (key == keyField || !tableColumns.contains(key))
+            continue;
+        assignments << key + QLatin1Char('=') + sqlString(record.value(key).toString());
+    }
+    if (assignments.isEmpty())
+        return QString();
+    return QStringLiteral("update %1 set %2 where %3=%4")
+        .arg(table, assignments.join(QLatin1Char(',')), keyField,
+             sqlString(record.value(keyField).toString()));
+}
+
+QString ServerCon::inserts(const QString &table, QAny record)
+{
+    if (record.type() != QAny::Hash)
+        return QString();
+    const QStringList tableColumns = columns(table);
+    QStringList names;
+    QStringList values;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        if (!tableColumns.contains(key))
+            continue;
+        names << key;
+        values << sqlString(record.value(key).toString());
+    }
+    if (names.isEmpty()) {
+        qDebug() << "empty";
+        return QString();
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+void ServerCon::setHost(const QString &host)
+{
+    this->host = host;
+}
+
+void ServerCon::setLogin(const QString &login)
+{
+    this->login = login;
+}
+
+// ---- DataBaseSer ----------------------------------------------------------------------------
+
+DataBaseSer::DataBaseSer(QObject *parent) : QObject(parent), writingLog(false) { }
+
+DataBaseSer::~DataBaseSer() = default;
+
+// The caller keeps its own reference: a nested call may discard the slot's object meanwhile.
+std::shared_ptr<ServerCon> DataBaseSer::connectionFor(Slot which)
+{
+    std::shared_ptr<ServerCon> &held = connections[size_t(which)];
+    if (!held)
+        held = std::make_shared<ServerCon>();
+    return held;
+}
+
+bool DataBaseSer::isInSlot(Slot which, const std::shared_ptr<ServerCon> &connection) const
+{
+    return connections[size_t(which)] == connection;
+}
+
+// The next call of the kind makes a new connection object, with the settings of that moment.
+void DataBaseSer::discard(Slot which, const std::shared_ptr<ServerCon> &connection)
+{
+    if (isInSlot(which, connection))
+        connections[size_t(which)].reset();
+}
+
+bool DataBaseSer::exec(const QString &sql)
+{
+    const Statement statement { ExecSlot, "DBEXEC", sqlStatementSummary(sql),
+                                QT_TR_NOOP("ServerCon exception: exec!") };
+    return runStatement(statement, [&sql](ServerCon &) { return sql; });
+}
+
+bool DataBaseSer::exec(const QString &sql, const QVariantList &values)
+{
+    const QString statement = sqlWithLiterals(sql, values);
+    if (statement.isNull()) {
+        qWarning().noquote() << "DataBaseSer::exec() placeholders and values differ:"
+                             << sqlStatementSummary(sql);
+        return false;
+    }
+    return exec(statement);
+}
+
+bool DataBaseSer::update(const QString &table, const QString &keyField, QAny record)
+{
+    const Statement statement { UpdateSlot, "DBUPDATE", recordSubject(table, record),
+                                QT_TR_NOOP("ServerCon exception: update!") };
+    return runStatement(statement, [&](ServerCon &connection) {
+        return connection.updateText(table, keyField, record);
+    });
+}
+
+bool DataBaseSer::insert(const QString &table, QAny record)
+{
+    const Statement statement { InsertSlot, "DBINSERT", recordSubject(table, record),
+                                QT_TR_NOOP("ServerCon exception: insert!") };
+    return runStatement(statement,
+                        [&](ServerCon &connection) { return connection.inserts(table, record); });
+}
+
+bool DataBaseSer::runStatement(const Statement &statement, const StatementText &text)
+{
+    const std::shared_ptr<ServerCon> connection = connectionFor(statement.slot);
+    try {
+        const ServerCon::ConnectResult connected = connection->connectDb();
+        if (connected != ServerCon::ConnectResult::Connected) {
+            reportConnectFailure(connected);
+            return false;
+        }
+        return attemptWithRetries(statement, text, connection);
+    } catch (const Zuf::ZufsAdminClientException &e) {
+        qWarning().noquote() << "DataBaseSer:" << statement.operation << statement.subject
+                             << e.what();
+        discard(statement.slot, connection);
+        emit sysMsg(tr(statement.exceptionText), LogError);
+        return false;
+    }
+}
+
+bool DataBaseSer::attemptWithRetries(const Statement &statement, const StatementText &text,
+                                     const std::shared_ptr<ServerCon> &connection)
+{
+    const QString errorRow = QStringLiteral("TERM %1.Napaka : %2")
+                                 .arg(QLatin1String(statement.operation), statement.subject);
+    int failed = 0;
+    for (;;) {
+        const QString sql = text(*connection);
+        if (sql.isEmpty()) {
+            qWarning().noquote() << "DataBaseSer: nothing to send for" << statement.operation
+                                 << statement.subject;
+            return false;
+        }
+        if (connection->exec(sql))
+            break;
+        if (failed == MaxAttempts - 1) {
+            log(errorRow, LogError);
+            return false;
+        }
+        ++failed;
+        waitMs(int(QRandomGenerator::global()->generate() & MaxPauseMask));
+        if (!isInSlot(statement.slot, connection)) {
+            qWarning().noquote() << "DataBaseSer: connection discarded during a retry of"
+                                 << statement.operation << statement.subject;
+            log(errorRow, LogError);
+            return false;
+        }
+    }
+    if (failed > 0) {
+        log(QStringLiteral("TERM %1.poizkus %2 : %3")
+                .arg(QLatin1String(statement.operation))
+                .arg(failed)
+                .arg(statement.subject),
+            LogWarning);
+    }
+    return true;
+}
+
+void DataBaseSer::reportConnectFailure(ServerCon::ConnectResult result)
+{
+    if (result == ServerCon::ConnectResult::LoginRefused)
+        emit sysMsg(tr("Prijava na strežnik ni uspela!"), LogSrvError);
+    else
+        emit sysMsg(tr("Ni povezave s strežnikom!"), LogSrvError);
+}
+
+QAny DataBaseSer::query(const QString &sql)
+{
+    const std::shared_ptr<ServerCon> connection = connectionFor(QuerySlot);
+    try {
+        const ServerCon::ConnectResult connected = connection->connectDb();
+        if (connected == ServerCon::ConnectResult::Connected)
+            return connection->query(sql);
+        discard(QuerySlot, connection);
+        reportConnectFailure(connected);
+    } catch (const Zuf::ZufsAdminClientException &e) {
+        qWarning().noquote() << "DataBaseSer::query()" << sqlStatementSummary(sql) << e.what();
+        discard(QuerySlot, connection);
+        emit sysMsg(tr("ServerCon exception: query!"), LogError);
+    }
+    return QAny(QAny::Null);
+}
+
+QAny DataBaseSer::query(const QString &sql, const QVariantList &values)
+{
+    const QString statement = sqlWithLiterals(sql, values);
+    if (statement.isNull()) {
+        qWarning().noquote() << "DataBaseSer::query() placeholders and values differ:"
+                             << sqlStatementSummary(sql);
+        return QAny(QAny::Null);
+    }
+    return query(statement);
+}
+
+// The guard ends the chains in which a failing row would log its own retries or failure, or
+// raise a banner message that the banner logs again.
+void DataBaseSer::log(const QString &text, LogType type)
+{
+    if (writingLog)
+        return;
+    const QScopedValueRollback<bool> guard(writingLog, true);
+    exec(logRowStatement(text, type));
+}
+
+// ---- Other helpers --------------------------------------------------------------------------
+
+QString withoutDoubleQuotes(const QString &text)
+{
+    QString result = text;
+    return result.remove(QLatin1Char('"'));
+}
+
+void serverErrorRestart()
+{
+    QMessageBox::critical(
+        mainWindow(), QStringLiteral("ORXPadDesk"),
+        QStringLiteral("Server Connection error!\n\nNeed to restart Application."),
+        QMessageBox::Ok);
+    restartApplication();
+}

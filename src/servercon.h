@@ -1,0 +1,110 @@
+#pragma once
+
+#include "db.h"
+#include "qany.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Zuf {
+class ZufsAdminClient;
+}
+
+// One connection to the database server: its own protocol client, login and attached files.
+// Client exceptions pass to the caller.
+class ServerCon
+{
+public:
+    enum class ConnectResult { Connected, Unreachable, LoginRefused };
+
+    // Host (serverName), port (SERVER/PORT, 5010) and login (SERVER/LOGIN) are taken now.
+    ServerCon();
+    ~ServerCon();
+    ServerCon(const ServerCon &) = delete;
+    ServerCon &operator=(const ServerCon &) = delete;
+
+    // Connects, checks the protocol and logs in, unless the connection is open.
+    ConnectResult connectServer();
+    // As connectServer, then attaches the station's files on a new connection.
+    ConnectResult connectDb();
+
+    // A statement sent as Windows-1250; the server's answer.
+    bool exec(const QString &sql);
+    // A query sent as UTF-8; a List of Hash rows of String values, Null when there is no row.
+    QAny query(const QString &sql);
+    // The update of the row whose key column equals the record's key; a null text when no key
+    // of the record is a column of the table.
+    QString updateText(const QString &table, const QString &keyField, QAny record);
+    // The insert of the record's columns; a null text when none of its keys is a column.
+    QString inserts(const QString &table, QAny record);
+
+    void setHost(const QString &host);
+    void setLogin(const QString &login);
+
+private:
+    QStringList columns(const QString &table);
+
+    std::unique_ptr<Zuf::ZufsAdminClient> client;
+    QString host;
+    int port;
+    QString login;
+};
+
+// The database of the network edition: the same operations as DataBase, on the database server.
+// Each kind of operation keeps its own connection; refused statements are tried up to four times.
+class DataBaseSer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DataBaseSer(QObject *parent = nullptr);
+    ~DataBaseSer() override;
+
+    bool exec(const QString &sql);
+    // Values for the ? placeholders, written into the statement as escaped literals.
+    bool exec(const QString &sql, const QVariantList &values);
+    bool update(const QString &table, const QString &keyField, QAny record);
+    bool insert(const QString &table, QAny record);
+    // The rows, every value a String; Null for no rows and for a failure.
+    QAny query(const QString &sql);
+    QAny query(const QString &sql, const QVariantList &values);
+    // A row of orxL.logs; writes nothing while another log row of this object is being written.
+    void log(const QString &text, LogType type);
+
+signals:
+    void sysMsg(QString m, int t);
+
+private:
+    enum Slot { ExecSlot, UpdateSlot, InsertSlot, QuerySlot, SlotCount };
+    // What the log rows and the banner say of one statement; never its values.
+    struct Statement
+    {
+        Slot slot;
+        const char *operation; // DBEXEC, DBUPDATE, DBINSERT
+        QString subject;
+        const char *exceptionText;
+    };
+    using StatementText = std::function<QString(ServerCon &)>;
+
+    bool runStatement(const Statement &statement, const StatementText &text);
+    bool attemptWithRetries(const Statement &statement, const StatementText &text,
+                            const std::shared_ptr<ServerCon> &connection);
+    void reportConnectFailure(ServerCon::ConnectResult result);
+    std::shared_ptr<ServerCon> connectionFor(Slot which);
+    bool isInSlot(Slot which, const std::shared_ptr<ServerCon> &connection) const;
+    void discard(Slot which, const std::shared_ptr<ServerCon> &connection);
+
+    std::array<std::shared_ptr<ServerCon>, SlotCount> connections;
+    bool writingLog;
+};
+
+// Returns the text without its double quotes.
+QString withoutDoubleQuotes(const QString &text);
+// Tells the user the server connection is lost for good and restarts the program.
+void serverErrorRestart();

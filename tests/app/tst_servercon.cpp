@@ -1,0 +1,357 @@
+#include "db.h"
+#include "formsysmsg.h"
+#include "mainwindow.h"
+#include "platform/processstart.h"
+#include "servercon.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "util.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const char ConfigInsert[] = "insert or replace into orxL.config (KEY,VALUE) values ('%1','%2')";
+
+QAny logRows()
+{
+    return dbAccess()->query(QStringLiteral("select LTYPE, LTEXT from orxL.logs order by ID"));
+}
+
+// The station's server file read directly, past the server and its login.
+int serverConfigRows(const TestStation &station, const QString &key)
+{
+    int count = -1;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+        db.setDatabaseName(station.filePath(QStringLiteral("server/ORXnetLOC.s3db")));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("select count(*) from config where KEY=?"));
+            query.addBindValue(key);
+            if (query.exec() && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    return count;
+}
+
+QAny record(std::initializer_list<std::pair<const char *, QString>> fields)
+{
+    QAny result(QAny::Hash);
+    for (const auto &field : fields)
+        result.insert(QString::fromLatin1(field.first), QAny(field.second));
+    return result;
+}
+
+} // namespace
+
+class TestServerCon : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedStatementsAreRetried_data();
+    void refusedStatementsAreRetried();
+    void updateAndInsertRetryRowsNameTheTable();
+    void nothingToSendSendsNothing();
+    void textsTravelInTheirCodePages();
+    void droppedConnectionReconnectsAndReattaches();
+    void unreachableServer();
+    void queryReconnectsWithCurrentSettings();
+    void refusedLogin();
+    void refusedProtocolIsNoLogin();
+    void nestedCallDuringRetryPause();
+    void failingLogWritesNoMoreRows();
+    void serverErrorRestart();
+};
+
+void TestServerCon::refusedStatementsAreRetried_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("accepted") << 0 << true << QString() << QString();
+    QTest::newRow("refused twice") << 2 << true << "WARNING"
+                                   << "TERM DBEXEC.poizkus 2 : INSERT orxL.config";
+    QTest::newRow("refused three times") << 3 << true << "WARNING"
+                                         << "TERM DBEXEC.poizkus 3 : INSERT orxL.config";
+    QTest::newRow("refused four times") << 4 << false << "ERROR"
+                                        << "TERM DBEXEC.Napaka : INSERT orxL.config";
+}
+
+// The rows name the operation and the table; the password stays out of them.
+void TestServerCon::refusedStatementsAreRetried()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, stored);
+    QFETCH(QString, word);
+    QFETCH(QString, row);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("select 1")));
+    QVERIFY(station.setServerFault("refuseStatements", refusals));
+
+    const QString secret = QStringLiteral("pbkdf2-sha256$4000$c2FsdA==$U0VDUkVU");
+    QCOMPARE(setLocalConfig(QStringLiteral("VIDPASS"), secret), stored);
+    QCOMPARE(serverConfigRows(station, QStringLiteral("VIDPASS")), stored ? 1 : 0);
+
+    const QAny rows = logRows();
+    QCOMPARE(rows.size(), row.isEmpty() ? 0 : 1);
+    if (row.isEmpty())
+        return;
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTYPE")).toString(), word);
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTEXT")).toString(), row);
+}
+
+void TestServerCon::updateAndInsertRetryRowsNameTheTable()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QAny lane = record({ { "ID", "2" }, { "REGNO", "LJ 'secret'" } });
+    QVERIFY(dbAccess()->update(QStringLiteral("orxR.vintest"), QStringLiteral("ID"), lane));
+    const QAny archived = record({ { "REGNO", "KR 'secret'" } });
+    QVERIFY(dbAccess()->insert(QStringLiteral("orxR.testres"), archived));
+
+    QVERIFY(station.setServerFault("refuseStatements", 1));
+    QVERIFY(dbAccess()->update(QStringLiteral("orxR.vintest"), QStringLiteral("ID"), lane));
+    QVERIFY(station.setServerFault("refuseStatements", 4));
+    QVERIFY(!dbAccess()->insert(QStringLiteral("orxR.testres"), archived));
+
+    const QAny rows = logRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTEXT")).toString(),
+             QStringLiteral("TERM DBUPDATE.poizkus 1 : orxR.vintest ") + lane.keys().join(','));
+    QCOMPARE(rows.value(1).value(QStringLiteral("LTEXT")).toString(),
+             QStringLiteral("TERM DBINSERT.Napaka : orxR.testres REGNO"));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
+}
+
+void TestServerCon::nothingToSendSendsNothing()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    // Every connection is made first: its attach statements would take the refusal.
+    QVERIFY(dbAccess()->exec(QStringLiteral("select 1")));
+    QVERIFY(dbAccess()->update(QStringLiteral("orxR.vintest"), QStringLiteral("ID"),
+                               record({ { "ID", "1" }, { "REGNO", "X" } })));
+    QVERIFY(dbAccess()->insert(QStringLiteral("orxR.testres"), record({ { "REGNO", "X" } })));
+    QVERIFY(station.setServerFault("refuseStatements", 1));
+
+    QVERIFY(!dbAccess()->update(QStringLiteral("orxR.vintest"), QStringLiteral("ID"),
+                                record({ { "ID", "1" }, { "regno", "lower case" } })));
+    QVERIFY(!dbAccess()->insert(QStringLiteral("orxR.testres"), record({ { "NOTACOLUMN", "x" } })));
+    QVERIFY(!dbAccess()->exec(QString()));
+    // The refusal is still waiting for the first statement actually sent.
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QCOMPARE(logRows().size(), 1);
+}
+
+void TestServerCon::textsTravelInTheirCodePages()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString letters = QStringLiteral("Čuk Šuštar Žiga čšž");
+    QVERIFY(
+        dbAccess()->exec(QString::fromLatin1(ConfigInsert).arg(QStringLiteral("NAME"), letters)));
+    QCOMPARE(getLocalConfig(QStringLiteral("NAME")), letters);
+}
+
+void TestServerCon::droppedConnectionReconnectsAndReattaches()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+
+    QVERIFY(!setLocalConfig(QStringLiteral("B"), QStringLiteral("2")));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("ServerCon exception: exec!"));
+    QCOMPARE(messages.at(0).at(1).toInt(), int(LogError));
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("ServerCon exception: exec!"));
+
+    // The banner's log row already went through a new connection with the files attached.
+    const QAny rows = logRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTYPE")).toString(), QStringLiteral("ERROR"));
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTEXT")).toString(),
+             QStringLiteral("ServerCon exception: exec!"));
+    QVERIFY(setLocalConfig(QStringLiteral("C"), QStringLiteral("3")));
+    QCOMPARE(getLocalConfig(QStringLiteral("C")), QStringLiteral("3"));
+
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.config")).type(), QAny::Null);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("ServerCon exception: query!"));
+    QCOMPARE(getLocalConfig(QStringLiteral("C")), QStringLiteral("3"));
+}
+
+void TestServerCon::unreachableServer()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/PORT"), TestSupport::freeTcpPort());
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+
+    QVERIFY(!dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY) values ('A')")));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Ni povezave s strežnikom!"));
+    QCOMPARE(messages.at(0).at(1).toInt(), int(LogSrvError));
+    dbAccess()->log(QStringLiteral("x"), LogEvent);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select 1")).type(), QAny::Null);
+    QCOMPARE(messages.count(), 3);
+
+    // The statement connection stays in its slot, with the port it was made with.
+    station.setSetting(QStringLiteral("SERVER/PORT"), station.serverPort());
+    QVERIFY(!dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY) values ('A')")));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select KEY from orxL.config where KEY='A'")).type(),
+             QAny::Null);
+    QCOMPARE(serverConfigRows(station, QStringLiteral("A")), 0);
+}
+
+// A failed connect discards the query connection, so the next query takes the settings anew.
+void TestServerCon::queryReconnectsWithCurrentSettings()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY) values ('A')")));
+    station.setSetting(QStringLiteral("SERVER/PORT"), TestSupport::freeTcpPort());
+    const QString sql = QStringLiteral("select KEY from orxL.config where KEY='A'");
+    QCOMPARE(dbAccess()->query(sql).type(), QAny::Null);
+    station.setSetting(QStringLiteral("SERVER/PORT"), station.serverPort());
+    QCOMPARE(dbAccess()->query(sql).size(), 1);
+}
+
+void TestServerCon::refusedLogin()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/LOGIN"), QStringLiteral("not the login"));
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+
+    QVERIFY(!setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Prijava na strežnik ni uspela!"));
+    QCOMPARE(messages.at(0).at(1).toInt(), int(LogSrvError));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).type(), QAny::Null);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(serverConfigRows(station, QStringLiteral("A")), 0);
+
+    station.setSetting(QStringLiteral("SERVER/LOGIN"),
+                       QString::fromLatin1(DbServerFixture::login()));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).size(), 1);
+    QVERIFY(logRows().size() == 0);
+}
+
+// A server that refuses the protocol leaves the socket open; that must not count as logged in.
+void TestServerCon::refusedProtocolIsNoLogin()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(station.setServerFault("refuseProtocol", 1));
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+
+    QVERIFY(!setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(!setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("Ni povezave s strežnikom!"));
+
+    QVERIFY(station.setServerFault("refuseProtocol", 0));
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QCOMPARE(getLocalConfig(QStringLiteral("A")), QStringLiteral("1"));
+}
+
+// During a retry pause a timer runs a statement of the same kind whose connection breaks; the
+// outer statement must end without touching the discarded connection.
+void TestServerCon::nestedCallDuringRetryPause()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+    QVERIFY(station.setServerFault("refuseStatements", 3));
+
+    bool nestedResult = true;
+    QTimer::singleShot(0, this, [&]() {
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+        nestedResult = setLocalConfig(QStringLiteral("NESTED"), QStringLiteral("2"));
+    });
+    QVERIFY(!setLocalConfig(QStringLiteral("OUTER"), QStringLiteral("3")));
+
+    QVERIFY(!nestedResult);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("ServerCon exception: exec!"));
+    QVERIFY(station.setServerFault("refuseStatements", 0));
+    QStringList texts;
+    const QAny rows = logRows();
+    for (int i = 0; i < rows.size(); ++i)
+        texts << rows.value(i).value(QStringLiteral("LTEXT")).toString();
+    QVERIFY2(texts.contains(QStringLiteral("TERM DBEXEC.Napaka : INSERT orxL.config")),
+             qPrintable(texts.join('|')));
+    QVERIFY(setLocalConfig(QStringLiteral("AFTER"), QStringLiteral("4")));
+}
+
+// Every statement refused or every connection cut: log() ends, writing no row about its own row.
+void TestServerCon::failingLogWritesNoMoreRows()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("select 1")));
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+
+    QVERIFY(station.setServerFault("refuseStatements", 1000));
+    dbAccess()->log(QStringLiteral("refused"), LogEvent);
+    QCOMPARE(messages.count(), 0);
+
+    QVERIFY(station.setServerFault("refuseStatements", 0));
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    dbAccess()->log(QStringLiteral("cut"), LogEvent);
+    QCOMPARE(messages.count(), 1);
+    // The server ran the row before it cut the reply; the banner wrote nothing about the cut.
+    QAny rows = logRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTEXT")).toString(), QStringLiteral("cut"));
+    dbAccess()->log(QStringLiteral("written"), LogEvent);
+    rows = logRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.value(1).value(QStringLiteral("LTEXT")).toString(), QStringLiteral("written"));
+}
+
+void TestServerCon::serverErrorRestart()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QString started;
+    Platform::setDetachedStarter([&started](const QString &program, const QStringList &) {
+        started = program;
+        return true;
+    });
+    QString shown;
+    QTimer::singleShot(0, this, [&shown]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shown = box->windowTitle() + '|' + box->text();
+        box->accept();
+    });
+    ::serverErrorRestart();
+    Platform::setDetachedStarter({});
+    QCOMPARE(shown,
+             QStringLiteral("ORXPadDesk|Server Connection error!\n\nNeed to restart Application."));
+    QCOMPARE(started, QCoreApplication::applicationFilePath());
+    QCOMPARE(withoutDoubleQuotes(QStringLiteral("\"a\" \"b\"")), QStringLiteral("a b"));
+}
+
+QTEST_MAIN(TestServerCon)
+#include "tst_servercon.moc"

@@ -1,0 +1,597 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "mainwindow.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using Entries = std::initializer_list<std::pair<const char *, const char *>>;
+
+// A Hash of sections of String values, as iniTextToQAny gives them.
+QAny sections(std::initializer_list<std::pair<const char *, Entries>> content)
+{
+    QAny result(QAny::Hash);
+    for (const auto &section : content) {
+        QAny entries(QAny::Hash);
+        for (const auto &entry : section.second)
+            entries.insert(QString::fromUtf8(entry.first), QAny(QString::fromUtf8(entry.second)));
+        result.insert(QString::fromUtf8(section.first), entries);
+    }
+    return result;
+}
+
+// Collects the debug and warning lines while it lives.
+class MessageCapture
+{
+public:
+    MessageCapture()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&MessageCapture::keep);
+    }
+    ~MessageCapture() { qInstallMessageHandler(s_previous); }
+    QString text() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &line)
+    {
+        s_lines << line;
+        s_previous(type, context, line);
+    }
+    static QStringList s_lines;
+    static QtMessageHandler s_previous;
+};
+QStringList MessageCapture::s_lines;
+QtMessageHandler MessageCapture::s_previous = nullptr;
+
+enum Writer { WriteTest, WriteVeh, WriteVid, WriteLog, WriteVidMsg, WriteVehVid };
+
+QAny vehicle(const char *registration)
+{
+    QAny veh(QAny::Hash);
+    if (registration)
+        veh.insert(QStringLiteral("REGNO"), QAny(QString::fromUtf8(registration)));
+    return veh;
+}
+
+} // namespace
+
+class TestUtil : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iniTextReads_data();
+    void iniTextReads();
+    void iniTextWrites_data();
+    void iniTextWrites();
+    void iniTextRoundTrip();
+
+    void sqlWithLiterals_data();
+    void sqlWithLiterals();
+    void sqlStatementSummary_data();
+    void sqlStatementSummary();
+    void insertString_data();
+    void insertString();
+
+    void programFolderFollowsOrx3Home();
+    void waitMsZeroProcessesNothing();
+    void waitMsProcessesEvents();
+
+    void localConfigRoundTrips_data();
+    void localConfigRoundTrips();
+    void settingTwiceKeepsOneRow_data() { addEditionRows(); }
+    void settingTwiceKeepsOneRow();
+    void getDbField_data();
+    void getDbField();
+    void secretsStayOutOfDebugOutput();
+    void hasTableVersion();
+
+    void logTypeWords();
+    void logWriters_data();
+    void logWriters();
+
+    void imageBase64RoundTrip();
+    void widgetGeometryRoundTrip();
+};
+
+// ---- Record text columns --------------------------------------------------------------------
+
+void TestUtil::iniTextReads_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QAny>("expected");
+
+    QTest::newRow("line feeds") << "[S]\nk=v\nq=2\n"
+                                << sections({ { "S", { { "k", "v" }, { "q", "2" } } } });
+    QTest::newRow("crlf") << "[S]\r\nk=v\r\nq=2\r\n"
+                          << sections({ { "S", { { "k", "v" }, { "q", "2" } } } });
+    QTest::newRow("quotes") << "[S]\nq=\"word\"\nr=\"\"x\"\"\n"
+                            << sections({ { "S", { { "q", "word" }, { "r", "\"x\"" } } } });
+    QTest::newRow("equals in value") << "[S]\ne=a=b\n" << sections({ { "S", { { "e", "a=b" } } } });
+    QTest::newRow("blanks") << "  first=1  \n[S]\nk = v\n"
+                            << sections(
+                                   { { "", { { "first", "1" } } }, { "S", { { "k ", " v" } } } });
+    QTest::newRow("unclosed section") << "[S]\nk=1\n\n[T\nk=2\n"
+                                      << sections({ { "S", { { "k", "2" } } } });
+    QTest::newRow("section again")
+        << "[S]\nk=1\n[T]\nx=1\n[S]\nj=2\n"
+        << sections({ { "S", { { "k", "1" }, { "j", "2" } } }, { "T", { { "x", "1" } } } });
+    QTest::newRow("section without keys") << "[A]\n[B]\nk=1\n"
+                                          << sections({ { "B", { { "k", "1" } } } });
+    QTest::newRow("empty") << QString() << QAny(QAny::Null);
+    QTest::newRow("no key line") << "[A]\n[B]\n" << QAny(QAny::Null);
+}
+
+void TestUtil::iniTextReads()
+{
+    QFETCH(QString, text);
+    QFETCH(QAny, expected);
+    const QAny read = iniTextToQAny(text);
+    QCOMPARE(read.type(), expected.type());
+    QCOMPARE(read.toJson(), expected.toJson());
+}
+
+void TestUtil::iniTextWrites_data()
+{
+    QTest::addColumn<QAny>("data");
+    QTest::addColumn<QString>("expected");
+
+    QAny typed(QAny::Hash);
+    typed[QStringLiteral("A")][QStringLiteral("x")] = QAny(qint64(5));
+    QTest::newRow("integer") << typed << "[A]\nx=5\n";
+    QAny flags(QAny::Hash);
+    flags[QStringLiteral("B")][QStringLiteral("z")] = QAny(true);
+    QTest::newRow("bool") << flags << "[B]\nz=true\n";
+    QAny nested(QAny::Hash);
+    nested[QStringLiteral("B")][QStringLiteral("l")] = QAny(QAny::List);
+    QTest::newRow("nested value") << nested << "[B]\nl=\n";
+    QAny bare(QAny::Hash);
+    bare.insert(QStringLiteral("D"), QAny(QStringLiteral("d")));
+    QTest::newRow("section not a hash") << bare << "[D]\n";
+    QTest::newRow("null") << QAny(QAny::Null) << QString();
+    QTest::newRow("string") << QAny(QStringLiteral("[A]\nx=1\n")) << QString();
+    QTest::newRow("empty hash") << QAny(QAny::Hash) << QString();
+}
+
+void TestUtil::iniTextWrites()
+{
+    QFETCH(QAny, data);
+    QFETCH(QString, expected);
+    QCOMPARE(qanyToIniText(data), expected);
+}
+
+void TestUtil::iniTextRoundTrip()
+{
+    QAny record(QAny::Hash);
+    record[QStringLiteral("DOC")][QStringLiteral("TTYPE")] = QAny(QStringLiteral("PASSENGER"));
+    record[QStringLiteral("DOC")][QStringLiteral("KM")] = QAny(qint64(125000));
+    record[QStringLiteral("DOC")][QStringLiteral("NOTE")] = QAny(QStringLiteral("a=b, \"c\" d"));
+    record[QStringLiteral("DOCG")][QStringLiteral("INSP1")] = QAny(QStringLiteral("Novak Janez"));
+    record[QStringLiteral("DOCG")][QStringLiteral("EMPTY")] = QAny(QAny::Null);
+    record[QStringLiteral("VIS")] = QAny(QAny::Hash);
+
+    const QAny read = iniTextToQAny(qanyToIniText(record));
+    QCOMPARE(
+        read.toJson(),
+        sections({ { "DOC",
+                     { { "TTYPE", "PASSENGER" }, { "KM", "125000" }, { "NOTE", "a=b, \"c\" d" } } },
+                   { "DOCG", { { "INSP1", "Novak Janez" }, { "EMPTY", "" } } } })
+            .toJson());
+}
+
+// ---- SQL text -------------------------------------------------------------------------------
+
+void TestUtil::sqlWithLiterals_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("quote doubled")
+        << "select ?, ?" << QVariantList { "O'Brien", 5 } << "select 'O''Brien', 5";
+    QTest::newRow("statement in a value")
+        << "insert into t values (?)" << QVariantList { "x'); drop table t; --" }
+        << "insert into t values ('x''); drop table t; --')";
+    QTest::newRow("inside a literal")
+        << "select '?', ?" << QVariantList { "x" } << "select '?', 'x'";
+    QTest::newRow("inside a quoted name") << "select \"a?\" from t where b=?" << QVariantList { 1 }
+                                          << "select \"a?\" from t where b=1";
+    QTest::newRow("inside comments") << "select ? -- why?\n/* ? */ from t" << QVariantList { 1 }
+                                     << "select 1 -- why?\n/* ? */ from t";
+    QTest::newRow("null, bool, double")
+        << "values (?,?,?)" << QVariantList { QVariant(), true, 2.5 } << "values (NULL,1,2.5)";
+    QTest::newRow("null text is NULL")
+        << "values (?)" << QVariantList { QString() } << "values (NULL)";
+    QTest::newRow("empty text") << "values (?)" << QVariantList { QString("") } << "values ('')";
+    QTest::newRow("too few values") << "select ?, ?" << QVariantList { 1 } << QString();
+    QTest::newRow("too many values") << "select ?" << QVariantList { 1, 2 } << QString();
+}
+
+void TestUtil::sqlWithLiterals()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    const QString written = ::sqlWithLiterals(sql, values);
+    QCOMPARE(written, expected);
+    QCOMPARE(written.isNull(), expected.isNull());
+}
+
+void TestUtil::sqlStatementSummary_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("insert or replace")
+        << "insert or replace into orxL.config (KEY,VALUE) values ('VIDPASS','secret')"
+        << "INSERT orxL.config";
+    QTest::newRow("update") << "update orxR.vintest set REGNO='x' where ID='1'"
+                            << "UPDATE orxR.vintest";
+    QTest::newRow("words in values") << "delete from orxR.tmpres where REPNO='from x'"
+                                     << "DELETE orxR.tmpres";
+    QTest::newRow("select") << "select value from orxL.config where key='A'"
+                            << "SELECT orxL.config";
+    QTest::newRow("create") << "create table if not exists orxL.t (a)"
+                            << "CREATE orxL.t";
+    QTest::newRow("unterminated value") << "insert into t values ('secret"
+                                        << "INSERT t";
+    QTest::newRow("no table") << "attach database 'x.db' as 'orxL'"
+                              << "ATTACH";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestUtil::sqlStatementSummary()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(::sqlStatementSummary(sql), expected);
+}
+
+void TestUtil::insertString_data()
+{
+    QTest::addColumn<QAny>("record");
+    QTest::addColumn<QString>("expected");
+
+    QAny quoted(QAny::Hash);
+    quoted.insert(QStringLiteral("A"), QAny(QStringLiteral("O'Brien")));
+    QTest::newRow("quote") << quoted << "INSERT OR REPLACE INTO t (A) VALUES ('O''Brien')";
+    QAny number(QAny::Hash);
+    number.insert(QStringLiteral("ID"), QAny(qint64(7)));
+    QTest::newRow("number quoted") << number << "INSERT OR REPLACE INTO t (ID) VALUES ('7')";
+    QAny hostile(QAny::Hash);
+    hostile.insert(QStringLiteral("A) VALUES ('x'); DROP TABLE t; --"), QAny(qint64(1)));
+    hostile.insert(QStringLiteral("B"), QAny(qint64(2)));
+    QTest::newRow("key not a name") << hostile << "INSERT OR REPLACE INTO t (B) VALUES ('2')";
+    QAny onlyHostile(QAny::Hash);
+    onlyHostile.insert(QStringLiteral("a b"), QAny(qint64(1)));
+    QTest::newRow("no key a name") << onlyHostile << QString();
+    QTest::newRow("empty hash") << QAny(QAny::Hash) << QString();
+    QTest::newRow("not a hash") << QAny(QStringLiteral("A")) << QString();
+}
+
+void TestUtil::insertString()
+{
+    QFETCH(QAny, record);
+    QFETCH(QString, expected);
+    const QString statement = ::insertString(QStringLiteral("t"), record);
+    QCOMPARE(statement, expected);
+    QCOMPARE(statement.isNull(), expected.isNull());
+}
+
+// ---- Files and waiting ----------------------------------------------------------------------
+
+void TestUtil::programFolderFollowsOrx3Home()
+{
+    const QByteArray previous = qgetenv("ORX3_HOME");
+    qputenv("ORX3_HOME", "/tmp/orx3 home");
+    QCOMPARE(programFolder(), QStringLiteral("/tmp/orx3 home"));
+    QCOMPARE(programFile(QStringLiteral("teren/x.db")),
+             QStringLiteral("/tmp/orx3 home/teren/x.db"));
+    QCOMPARE(settingsFileName(), QStringLiteral("/tmp/orx3 home/ORX3PadDesk.ini"));
+    qunsetenv("ORX3_HOME");
+    QCOMPARE(programFolder(), QCoreApplication::applicationDirPath());
+    if (!previous.isEmpty())
+        qputenv("ORX3_HOME", previous);
+}
+
+void TestUtil::waitMsZeroProcessesNothing()
+{
+    bool ran = false;
+    QTimer::singleShot(0, this, [&ran]() { ran = true; });
+    waitMs(0);
+    QVERIFY(!ran);
+    QTRY_VERIFY(ran);
+}
+
+void TestUtil::waitMsProcessesEvents()
+{
+    bool ran = false;
+    QTimer::singleShot(10, this, [&ran]() { ran = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    waitMs(60);
+    QVERIFY(elapsed.elapsed() >= 60);
+    QVERIFY(ran);
+}
+
+// ---- Configuration and query helpers --------------------------------------------------------
+
+void TestUtil::localConfigRoundTrips_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s apostrophes", row.name) << int(row.edition) << "KEY'S"
+                                                  << "it's 'quoted'";
+        QTest::addRow("%s folder", row.name) << int(row.edition) << "STATDIR"
+                                             << "C:\\O'Brien\\stat\\";
+        QTest::addRow("%s statement in value", row.name) << int(row.edition) << "MAILREC"
+                                                         << "x'); delete from orxL.config; --";
+        QTest::addRow("%s letters", row.name) << int(row.edition) << "GARAGE"
+                                              << "[GARAGE]\nNAME=Tehnični pregledi Črnuče\n";
+    }
+}
+
+void TestUtil::localConfigRoundTrips()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    QVERIFY(setLocalConfig(key, value));
+    QCOMPARE(getLocalConfig(key), value);
+    QCOMPARE(getLocalConfig(QStringLiteral("NO SUCH KEY")), QString());
+}
+
+void TestUtil::settingTwiceKeepsOneRow()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    QVERIFY(setLocalConfig(QStringLiteral("CURZAP"), QStringLiteral("1")));
+    QVERIFY(setLocalConfig(QStringLiteral("CURZAP"), QStringLiteral("2")));
+    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.config where key='CURZAP'")),
+             QStringLiteral("1"));
+    QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), QStringLiteral("2"));
+
+    QVERIFY(setGlobalConfig(QStringLiteral("CURZAP"), QStringLiteral("9")));
+    QCOMPARE(getGlobalConfig(QStringLiteral("CURZAP")), QStringLiteral("9"));
+    QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), QStringLiteral("2"));
+}
+
+void TestUtil::getDbField_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s one value", row.name)
+            << int(row.edition) << "select VNUM from orxR.vintest where ID=4"
+            << "3";
+        QTest::addRow("%s no rows", row.name)
+            << int(row.edition) << "select VNUM from orxR.vintest where ID=99"
+            << "";
+        QTest::addRow("%s failing query", row.name)
+            << int(row.edition) << "select nothing from nowhere"
+            << "";
+    }
+}
+
+void TestUtil::getDbField()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QCOMPARE(GetDbField(sql), expected);
+}
+
+void TestUtil::secretsStayOutOfDebugOutput()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString secret = QStringLiteral("pbkdf2-sha256$4000$c2FsdA==$U0VDUkVU");
+    QAny inspector(QAny::Hash);
+    inspector.insert(QStringLiteral("LNAME"), QAny(QStringLiteral("Novak")));
+    inspector.insert(QStringLiteral("PASS"), QAny(secret));
+
+    MessageCapture capture;
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), secret));
+    QCOMPARE(getLocalConfig(QStringLiteral("VIDPASS")), secret);
+    const QString statement = ::insertString(QStringLiteral("orxL.inspector"), inspector);
+    QVERIFY(dbAccess()->exec(statement));
+    QCOMPARE(GetDbField(QStringLiteral("select PASS from orxL.inspector where LNAME='Novak'")),
+             secret);
+
+    QVERIFY(capture.text().contains(QLatin1String("GetDbField(")));
+    QVERIFY(capture.text().contains(QLatin1String("SQLVAL:")));
+    QVERIFY2(!capture.text().contains(QLatin1String("U0VDUkVU")), qPrintable(capture.text()));
+}
+
+void TestUtil::hasTableVersion()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(!::hasTableVersion(QStringLiteral("vintest")));
+    QVERIFY(
+        dbAccess()->exec(QStringLiteral("create table tableversion (tbl_name text, ver text)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into tableversion values ('vin''test', '3')")));
+    QVERIFY(::hasTableVersion(QStringLiteral("vin'test")));
+    QVERIFY(!::hasTableVersion(QStringLiteral("vintest")));
+}
+
+// ---- Event log ------------------------------------------------------------------------------
+
+void TestUtil::logTypeWords()
+{
+    const QStringList words
+        = { "EVENT",  "TEST",    "WARNING", "ERROR", "RESULT", "SYSTEM", "SRV.ERROR",
+            "APPMSG", "APPEVAL", "LOGS",    "PICT",  "PASS",   "" };
+    for (int code = 0; code < words.size(); ++code) {
+        QCOMPARE(QString::fromLatin1(LogTypeWords[code]), words.at(code));
+        QCOMPARE(logTypeWord(code), words.at(code));
+    }
+    QCOMPARE(LogTypeWords[words.size()], nullptr);
+    QCOMPARE(logTypeWord(-1), QString());
+    QCOMPARE(logTypeWord(99), QString());
+}
+
+void TestUtil::logWriters_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QAny>("veh");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("expected");
+    for (const EditionRow &row : StationEditions) {
+        const int e = int(row.edition);
+        QTest::addRow("%s addLogTest", row.name)
+            << e << int(WriteTest) << false << vehicle("LJ O'12-345") << QString() << 0
+            << "orxL.logs"
+            << "TEST"
+            << "LJ O'12-345 - Novak Janez";
+        QTest::addRow("%s addLogTest no registration", row.name)
+            << e << int(WriteTest) << false << vehicle(nullptr) << QString() << 0 << "orxL.logs"
+            << "TEST"
+            << " - Novak Janez";
+        QTest::addRow("%s addLogVeh", row.name)
+            << e << int(WriteVeh) << false << vehicle("KR 1") << "Tiskanje 'A'" << 0 << "orxL.logs"
+            << "TEST"
+            << "KR 1 - Novak Janez : Tiskanje 'A'";
+        QTest::addRow("%s addLogVid pictures", row.name)
+            << e << int(WriteVid) << false << vehicle(nullptr) << "Ogled slik" << 10
+            << "orxL.vidlogs"
+            << "PICT"
+            << "Ogled slik - Novak Janez";
+        QTest::addRow("%s addLogVid password", row.name)
+            << e << int(WriteVid) << false << vehicle(nullptr) << "Geslo" << 11 << "orxL.vidlogs"
+            << "PASS"
+            << "Geslo - Novak Janez";
+        QTest::addRow("%s addLogVid administrator", row.name)
+            << e << int(WriteVid) << true << vehicle(nullptr) << "X" << 9 << "orxL.vidlogs"
+            << "LOGS"
+            << "X - Administrator";
+        QTest::addRow("%s addLog", row.name)
+            << e << int(WriteLog) << false << vehicle(nullptr) << "it's done" << 1 << "orxL.logs"
+            << "TEST"
+            << "it's done";
+        QTest::addRow("%s addLogVidMsg", row.name)
+            << e << int(WriteVidMsg) << false << vehicle(nullptr) << "m" << 0 << "orxL.vidlogs"
+            << "APPMSG"
+            << "m - Novak Janez";
+        QTest::addRow("%s addLogVehVid", row.name)
+            << e << int(WriteVehVid) << false << vehicle("R") << "t" << 0 << "orxL.vidlogs"
+            << "APPMSG"
+            << "R - Novak Janez : t";
+    }
+}
+
+void TestUtil::logWriters()
+{
+    QFETCH(int, edition);
+    QFETCH(int, writer);
+    QFETCH(bool, administrator);
+    QFETCH(QAny, veh);
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(QString, table);
+    QFETCH(QString, word);
+    QFETCH(QString, expected);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny inspector(QAny::Hash);
+    inspector.insert(QStringLiteral("LNAME"), QAny(QStringLiteral("Novak")));
+    inspector.insert(QStringLiteral("FNAME"), QAny(QStringLiteral("Janez")));
+    if (administrator)
+        loginDialog()->setAdministrator();
+    else
+        loginDialog()->setInspector(inspector);
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    switch (Writer(writer)) {
+    case WriteTest:
+        addLogTest(veh);
+        break;
+    case WriteVeh:
+        addLogVeh(veh, text);
+        break;
+    case WriteVid:
+        addLogVid(text, LogType(type));
+        break;
+    case WriteLog:
+        addLog(LogType(type), text);
+        break;
+    case WriteVidMsg:
+        addLogVidMsg(text);
+        break;
+    case WriteVehVid:
+        addLogVehVid(veh, text);
+        break;
+    }
+
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select LTIME, LTYPE, LTEXT from %1").arg(table));
+    QCOMPARE(rows.size(), 1);
+    const QAny row = rows.value(0);
+    QCOMPARE(row.value(QStringLiteral("LTYPE")).toString(), word);
+    QCOMPARE(row.value(QStringLiteral("LTEXT")).toString(), expected);
+    const QDateTime written = QDateTime::fromString(row.value(QStringLiteral("LTIME")).toString(),
+                                                    QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(written.isValid());
+    QVERIFY(written >= before && written <= QDateTime::currentDateTime());
+}
+
+// ---- Pictures and widgets -------------------------------------------------------------------
+
+void TestUtil::imageBase64RoundTrip()
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QString text;
+    QVERIFY(imageToBase64(image, text));
+    QVERIFY(!text.isEmpty());
+    QImage read;
+    QVERIFY(imageFromBase64(read, text));
+    QCOMPARE(read.size(), image.size());
+    QVERIFY(qRed(read.pixel(8, 4)) > 200 && qGreen(read.pixel(8, 4)) < 60);
+    QVERIFY(!imageFromBase64(read, QStringLiteral("bm90IGFuIGltYWdl")));
+}
+
+void TestUtil::widgetGeometryRoundTrip()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QWidget stored;
+    stored.setGeometry(40, 30, 320, 200);
+    storeWidgetGeometry(&stored, QStringLiteral("formtest"));
+    QWidget restored;
+    restoreWidgetGeometry(&restored, QStringLiteral("formtest"));
+    QCOMPARE(restored.size(), QSize(320, 200));
+    QCOMPARE(restored.pos(), stored.pos());
+}
+
+QTEST_MAIN(TestUtil)
+#include "tst_util.moc"

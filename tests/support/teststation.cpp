@@ -1,0 +1,117 @@
+#include "teststation.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "mainwindow.h"
+#include "servercon.h"
+#include "stationschema.h"
+#include "util.h"
+#include "zufsadminclient.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QtTest>
+
+TestStation::TestStation(Edition edition) : m_previousHome(qgetenv("ORX3_HOME")), m_edition(edition)
+{
+    if (makeStation())
+        makeProcessObjects();
+}
+
+TestStation::~TestStation()
+{
+    setMainWindow(nullptr);
+    m_window.reset();
+    setDbAccess(nullptr);
+    m_access.reset();
+    m_faultClient.reset();
+    m_server.stop();
+    if (m_previousHome.isEmpty())
+        qunsetenv("ORX3_HOME");
+    else
+        qputenv("ORX3_HOME", m_previousHome);
+}
+
+QString TestStation::filePath(const QString &name) const
+{
+    return QDir(folder()).filePath(name);
+}
+
+bool TestStation::makeStation()
+{
+    if (!m_dir.isValid()) {
+        m_errorText = QStringLiteral("no temporary folder");
+        return false;
+    }
+    StationSchema station(folder());
+    if (!station.create()) {
+        m_errorText = station.errorText();
+        return false;
+    }
+    qputenv("ORX3_HOME", QFile::encodeName(folder()));
+    setSetting(QStringLiteral("TEREN/ON"), m_edition == Field);
+    setSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1"));
+    if (m_edition == Field)
+        return true;
+    if (!m_server.start({ QStringLiteral("--data"), filePath(QStringLiteral("server")),
+                          QStringLiteral("--test-methods") })) {
+        m_errorText = QStringLiteral("orxdbserver did not start: ")
+            + QString::fromLocal8Bit(m_server.errorOutput());
+        return false;
+    }
+    setSetting(QStringLiteral("SERVER/PORT"), m_server.port());
+    setSetting(QStringLiteral("SERVER/LOGIN"), QString::fromLatin1(DbServerFixture::login()));
+    return true;
+}
+
+void TestStation::makeProcessObjects()
+{
+    setServerName(readServerName());
+    m_window = std::make_unique<MainWindow>();
+    setMainWindow(m_window.get());
+    makeDbAccess();
+}
+
+void TestStation::makeDbAccess()
+{
+    m_access = std::make_unique<DbAccess>(m_edition == Field);
+    setDbAccess(m_access.get());
+    QObject::connect(m_access->server.get(), &DataBaseSer::sysMsg, sysMsgStrip(),
+                     qOverload<QString, int>(&FormSysMsg::onNewMsg));
+}
+
+void TestStation::reopenDatabases()
+{
+    setDbAccess(nullptr);
+    m_access.reset();
+    makeDbAccess();
+}
+
+void TestStation::setSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+bool TestStation::setServerFault(const char *name, int value)
+{
+    try {
+        if (!m_faultClient) {
+            m_faultClient = std::make_unique<Zuf::ZufsAdminClient>();
+            m_faultClient->connect("127.0.0.1", m_server.port());
+        }
+        m_faultClient->callAndWait("TestSetFault", Zuf::JsonValue::build("[si]", name, value));
+        bool accepted = false;
+        return m_faultClient->result().scan("b", &accepted) == 1 && accepted;
+    } catch (const Zuf::ZufsAdminClientException &) {
+        m_faultClient.reset();
+        return false;
+    }
+}
+
+void addEditionRows()
+{
+    QTest::addColumn<int>("edition");
+    for (const EditionRow &row : StationEditions)
+        QTest::newRow(row.name) << int(row.edition);
+}
