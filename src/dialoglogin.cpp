@@ -1,29 +1,371 @@
 #include "dialoglogin.h"
 
-DialogLogin::DialogLogin(QWidget *parent)
-    : QDialog(parent), m_inspector(QAny::Hash), m_administrator(false)
+#include "db.h"
+#include "mainwindow.h"
+#include "passwordhash.h"
+#include "platform/onscreenkeyboard.h"
+#include "ui_dialoglogin.h"
+#include "util.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const char *const AdminUserWord = "qupiv";
+const int MinimumTypedLength = 3;
+const int DefaultTypingPauseMs = 700;
+const int ShortestCardCode = 10;
+const int SuccessShowMs = 500;
+const int FailureShowMs = 2000;
+
+bool isInspectorUser(const QString &user)
 {
+    return user == QLatin1String("P") || user == QLatin1String("p");
+}
+
+int typingPauseMs()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("LOGIN/PASSPAUSE"), DefaultTypingPauseMs).toInt();
+}
+
+// The administrator password of a config table matches; a legacy plain text is replaced by its
+// hash at once.
+bool adminPasswordMatches(const QString &pass, const QString &stored,
+                          bool (*store)(const QString &, const QString &), const QString &key)
+{
+    if (!PasswordHash::matches(pass, stored))
+        return false;
+    if (PasswordHash::isHash(stored))
+        return true;
+    const QString hash = PasswordHash::make(pass);
+    if (hash.isEmpty() || !store(key, hash))
+        qWarning() << "DialogLogin::checkAdmin() could not store the hash of" << key;
+    return true;
+}
+
+void replaceLegacyInspectorPassword(const QAny &row, const QString &pass)
+{
+    if (PasswordHash::isHash(row.value(QStringLiteral("PASS")).toString()))
+        return;
+    const QString hash = PasswordHash::make(pass);
+    if (hash.isEmpty()
+        || !dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where ID=?"),
+                             { hash, row.value(QStringLiteral("ID")).toLongLong() }))
+        qWarning() << "DialogLogin::loginByPass() could not store the password hash of inspector"
+                   << row.value(QStringLiteral("ID")).toLongLong();
+}
+
+} // namespace
+
+DialogLogin::LoginState DialogLogin::savedLogin;
+
+DialogLogin::DialogLogin(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogLogin), m_typingTimer(new QTimer(this))
+{
+    ui->setupUi(this);
+    m_typingTimer->setSingleShot(true);
+    m_typingTimer->setInterval(typingPauseMs());
+    connect(m_typingTimer, &QTimer::timeout, this, &DialogLogin::onTypingPaused);
+    resetLogin();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/res/ctrlConfig.ico")));
+    setWindowTitle(tr("Prijava"));
+    readServer();
+}
+
+DialogLogin::~DialogLogin()
+{
+    writeServer();
+    delete ui;
+}
+
+int DialogLogin::execLogin()
+{
+    emit loginDialogstat(true);
+    setModal(true);
+    resetLogin();
+    if (m_server.isEmpty())
+        ui->groupBox->show();
+    return exec();
+}
+
+void DialogLogin::resetLogin()
+{
+    m_login = LoginState();
+    m_typingTimer->stop();
+    ui->lineEditPass->clear();
+    ui->lineEditUser->setText(QStringLiteral("P"));
+    ui->lineEditPass->setFocus();
+    ui->groupBox->hide();
+    ui->labelMsg->hide();
+}
+
+void DialogLogin::setServer(const QString &name)
+{
+    m_server = name;
+    ui->lineEditSrv->setText(name);
+}
+
+QString DialogLogin::serverText() const
+{
+    return ui->lineEditSrv->text();
+}
+
+void DialogLogin::pushLogin()
+{
+    savedLogin = m_login;
+    savedLogin.user = m_login.user.clone();
+}
+
+void DialogLogin::popLogin()
+{
+    m_login = savedLogin;
+    m_login.user = savedLogin.user.clone();
 }
 
 void DialogLogin::setInspector(const QAny &inspector)
 {
-    m_inspector = inspector.clone();
-    m_administrator = false;
+    m_login = LoginState();
+    acceptInspector(inspector);
 }
 
 void DialogLogin::setAdministrator()
 {
-    m_inspector = QAny(QAny::Hash);
-    m_administrator = true;
+    m_login = LoginState();
+    m_login.loggedIn = true;
+    m_login.admin = true;
+}
+
+bool DialogLogin::isLoggedIn() const
+{
+    return m_login.loggedIn;
+}
+
+int DialogLogin::userId() const
+{
+    return m_login.userId;
 }
 
 QString DialogLogin::userName() const
 {
-    return m_administrator ? tr("Administrator") : fullName();
+    return m_login.admin ? tr("Administrator") : fullName();
 }
 
 QString DialogLogin::fullName() const
 {
-    return m_inspector.value(QStringLiteral("LNAME")).toString() + QLatin1Char(' ')
-        + m_inspector.value(QStringLiteral("FNAME")).toString();
+    return m_login.user.value(QStringLiteral("LNAME")).toString() + QLatin1Char(' ')
+        + m_login.user.value(QStringLiteral("FNAME")).toString();
+}
+
+QString DialogLogin::firstName() const
+{
+    return m_login.admin ? tr("Administrator")
+                         : m_login.user.value(QStringLiteral("FNAME")).toString();
+}
+
+QString DialogLogin::lastName() const
+{
+    return m_login.admin ? tr("Administrator")
+                         : m_login.user.value(QStringLiteral("LNAME")).toString();
+}
+
+bool DialogLogin::isAdmin() const
+{
+    return m_login.admin;
+}
+
+bool DialogLogin::isGlobalAdmin() const
+{
+    return m_login.globalAdmin;
+}
+
+bool DialogLogin::isStationAdmin() const
+{
+    return m_login.stationAdmin;
+}
+
+bool DialogLogin::isInspectorAdmin() const
+{
+    return m_login.inspectorAdmin;
+}
+
+bool DialogLogin::hasAdminRights() const
+{
+    return m_login.admin || m_login.globalAdmin || m_login.stationAdmin;
+}
+
+bool DialogLogin::hasConfigRights() const
+{
+    return m_login.admin || m_login.globalAdmin || m_login.inspectorAdmin;
+}
+
+bool DialogLogin::isSuperAdmin() const
+{
+    return false;
+}
+
+void DialogLogin::on_lineEditUser_returnPressed()
+{
+    m_typingTimer->stop();
+    const QString user = ui->lineEditUser->text();
+    const QString pass = ui->lineEditPass->text();
+    if (user.isEmpty() || pass.isEmpty())
+        return;
+    if (!ui->groupBox->isHidden()) {
+        if (ui->lineEditSrv->text().isEmpty())
+            return;
+        m_server = ui->lineEditSrv->text();
+    }
+    if (user.toLower() == QLatin1String(AdminUserWord) && checkAdmin(pass)) {
+        m_login.loggedIn = true;
+        close();
+        return;
+    }
+    loginByPass(user, pass, false);
+}
+
+void DialogLogin::on_lineEditPass_returnPressed()
+{
+    hideOnScreenKeyboard();
+    on_lineEditUser_returnPressed();
+}
+
+// Passwords are hashed, so a typed text cannot be seen to be the start of a longer password:
+// it is looked up once the typing has paused.
+void DialogLogin::on_lineEditPass_textChanged(const QString &arg1)
+{
+    m_typingTimer->stop();
+    if (arg1.size() >= MinimumTypedLength)
+        m_typingTimer->start();
+}
+
+void DialogLogin::onTypingPaused()
+{
+    loginByPass(ui->lineEditUser->text(), ui->lineEditPass->text(), true);
+}
+
+void DialogLogin::onLabelTimer()
+{
+    ui->labelMsg->hide();
+}
+
+void DialogLogin::onCloseTimer()
+{
+    if (!ui->groupBox->isHidden())
+        writeServer();
+    close();
+}
+
+void DialogLogin::onHaveRFIDans(QString rfc)
+{
+    if (rfc.size() < ShortestCardCode)
+        return;
+    const QAny row = dbAccess()
+                         ->query(QStringLiteral("select ID, FNAME, LNAME, CODE, ADMIN from "
+                                                "orxL.inspector where CODE=? and STATUS>0 "
+                                                "order by ID"),
+                                 { rfc })
+                         .value(0);
+    if (row.value(QStringLiteral("CODE")).toString() == rfc
+        && !row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
+        acceptInspector(row);
+        showResult(userName(), true);
+        return;
+    }
+    ui->lineEditPass->clear();
+    showResult(tr("Neveljavna koda!"), false);
+}
+
+void DialogLogin::closeEvent(QCloseEvent *event)
+{
+    if (!m_login.loggedIn)
+        resetLogin();
+    emit loginDialogstat(false);
+    event->accept();
+}
+
+bool DialogLogin::checkAdmin(const QString &pass)
+{
+    m_login.admin = false;
+    m_login.globalAdmin = false;
+    qDebug() << "DialogLogin::checkAdmin()";
+    if (adminPasswordMatches(pass, getLocalConfig(QStringLiteral("STATPASS")), &setLocalConfig,
+                             QStringLiteral("STATPASS"))) {
+        m_login.admin = true;
+        m_login.stationAdmin = true;
+        return true;
+    }
+    if (adminPasswordMatches(pass, getGlobalConfig(QStringLiteral("ADMIN")), &setGlobalConfig,
+                             QStringLiteral("ADMIN"))) {
+        m_login.admin = true;
+        m_login.globalAdmin = true;
+        return true;
+    }
+    return false;
+}
+
+// The first active inspector, in ID order, whose stored password the typed text matches.
+void DialogLogin::loginByPass(const QString &user, const QString &pass, bool quiet)
+{
+    if (!isInspectorUser(user) || pass.isEmpty())
+        return;
+    const QAny rows = dbAccess()->query(QStringLiteral(
+        "select ID, FNAME, LNAME, PASS, ADMIN from orxL.inspector where STATUS>0 order by ID"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QAny row = rows.value(i);
+        if (!PasswordHash::matches(pass, row.value(QStringLiteral("PASS")).toString()))
+            continue;
+        if (row.value(QStringLiteral("LNAME")).toString().isEmpty())
+            break;
+        replaceLegacyInspectorPassword(row, pass);
+        acceptInspector(row);
+        showResult(userName(), true);
+        return;
+    }
+    if (quiet)
+        return;
+    ui->lineEditPass->clear();
+    showResult(tr("Neznan uporabnik!"), false);
+}
+
+// The user record keeps the inspector's ID, names and ADMIN, never the password.
+void DialogLogin::acceptInspector(const QAny &row)
+{
+    QAny user(QAny::Hash);
+    for (const char *key : { "ID", "FNAME", "LNAME", "ADMIN" }) {
+        const QString name = QLatin1String(key);
+        user.insert(name, row.value(name).clone());
+    }
+    m_login.user = user;
+    m_login.loggedIn = true;
+    m_login.inspectorAdmin = user.value(QStringLiteral("ADMIN")).toLongLong() != 0;
+    m_login.userId = int(user.value(QStringLiteral("ID")).toLongLong());
+}
+
+void DialogLogin::showResult(const QString &text, bool ok)
+{
+    ui->labelMsg->setText(text);
+    ui->labelMsg->show();
+    if (ok) {
+        ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(85, 255, 127)"));
+        QTimer::singleShot(SuccessShowMs, this, &DialogLogin::onCloseTimer);
+    } else {
+        ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
+        QTimer::singleShot(FailureShowMs, this, &DialogLogin::onLabelTimer);
+    }
+}
+
+void DialogLogin::readServer()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    setServer(settings.value(QStringLiteral("SERVER/NAME"), m_server).toString());
+}
+
+void DialogLogin::writeServer()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("SERVER/NAME"), m_server);
 }

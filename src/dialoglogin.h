@@ -5,25 +5,93 @@
 #include <QDialog>
 #include <QString>
 
-// The login of an inspector or an administrator; after it, the record of the current user.
+class QTimer;
+
+namespace Ui {
+class DialogLogin;
+}
+
+// The login of an inspector (user "P" and the inspector's password, or a code card) or an
+// administrator (the administrator word and the station or global administrator password);
+// afterwards the record of the current user and his rights.
 class DialogLogin : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit DialogLogin(QWidget *parent = nullptr);
+    ~DialogLogin() override;
+
+    // Runs the dialog modally; callers decide by isLoggedIn.
+    int execLogin();
+    void resetLogin();
+
+    void setServer(const QString &name);
+    QString serverText() const;
+
+    // Save and restore the whole login state in the one saved slot of the process.
+    void pushLogin();
+    void popLogin();
 
     // Records the login of the inspector whose orxL.inspector row this is.
     void setInspector(const QAny &inspector);
     // Records an administrator login.
     void setAdministrator();
 
+    bool isLoggedIn() const;
+    int userId() const;
     // "Administrator" after an administrator login, else "LNAME FNAME" of the inspector.
     QString userName() const;
     // "LNAME FNAME" of the inspector's record, also after an administrator login.
     QString fullName() const;
+    QString firstName() const;
+    QString lastName() const;
+    bool isAdmin() const;
+    bool isGlobalAdmin() const;
+    bool isStationAdmin() const;
+    bool isInspectorAdmin() const;
+    bool hasAdminRights() const;
+    bool hasConfigRights() const;
+    bool isSuperAdmin() const;
+
+signals:
+    void loginDialogstat(bool on);
+
+public slots:
+    void on_lineEditUser_returnPressed();
+    void on_lineEditPass_returnPressed();
+    void on_lineEditPass_textChanged(const QString &arg1);
+    void onLabelTimer();
+    void onCloseTimer();
+    void onHaveRFIDans(QString rfc);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QAny m_inspector;
-    bool m_administrator;
+    struct LoginState
+    {
+        bool loggedIn = false;
+        bool admin = false;
+        bool globalAdmin = false;
+        bool inspectorAdmin = false;
+        bool stationAdmin = false;
+        int userId = -1;
+        QAny user = QAny(QAny::Null);
+    };
+
+    void onTypingPaused();
+    bool checkAdmin(const QString &pass);
+    void loginByPass(const QString &user, const QString &pass, bool quiet);
+    void acceptInspector(const QAny &row);
+    void showResult(const QString &text, bool ok);
+    void readServer();
+    void writeServer();
+
+    static LoginState savedLogin;
+
+    Ui::DialogLogin *ui;
+    QString m_server;
+    LoginState m_login;
+    QTimer *m_typingTimer;
 };

@@ -2,27 +2,81 @@
 
 #include "db.h"
 #include "mainwindow.h"
+#include "ui_formsysmsg.h"
 
-#include <QLabel>
+#include <QDebug>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
+
 const int DefaultShowMs = 3000;
+const int NextMessagePauseMs = 5;
+
+// Consecutive server-error messages are numbered, so that a repeated one is seen to repeat.
+int srvErrorCount = 0;
+
+QString colourOf(int tip)
+{
+    switch (tip) {
+    case LogEvent:
+        return QStringLiteral("background-color: rgb(255, 85, 0);");
+    case LogTest:
+        return QStringLiteral("background-color: rgb(85, 170, 255);");
+    case LogWarning:
+        return QStringLiteral("background-color: rgb(255, 255, 0);");
+    case LogError:
+        return QStringLiteral("background-color: rgb(255, 0, 0);");
+    case LogResult:
+        return QStringLiteral("background-color: rgb(0, 255, 0);");
+    case LogSystem:
+        return QStringLiteral("background-color: rgb(255, 170, 127);");
+    case LogSrvError:
+        return QStringLiteral("background-color: rgb(255, 0, 127);");
+    case LogAppMsg:
+        return QStringLiteral("color: rgb(255, 255, 255);background-color: rgb(0, 0, 255);");
+    case LogAppEval:
+        return QStringLiteral("color: rgb(255, 255, 255);background-color: rgb(228, 73, 29);");
+    default:
+        return QString();
+    }
 }
 
-FormSysMsg::FormSysMsg(QWidget *parent)
-    : QWidget(parent), m_label(new QLabel(this)), m_timer(new QTimer(this))
+QString fontOf(int tip)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, m_label, &QLabel::clear);
+    switch (tip) {
+    case LogError:
+        return QStringLiteral("font: 75 24pt 'Verdana';");
+    case LogAppEval:
+        return QStringLiteral("font: 75 16pt 'MS Reference Sans Serif';");
+    default:
+        return QStringLiteral("font: 75 20pt 'MS Reference Sans Serif';");
+    }
+}
+
+} // namespace
+
+FormSysMsg::FormSysMsg(QWidget *parent) : QWidget(parent), ui(new Ui::FormSysMsg)
+{
+    ui->setupUi(this);
+    ui->label->clear();
+    hide();
+}
+
+FormSysMsg::~FormSysMsg()
+{
+    delete ui;
 }
 
 QString FormSysMsg::currentMessage() const
 {
-    return m_label->text();
+    if (!ui->label->text().isEmpty() || m_queue.isEmpty())
+        return ui->label->text();
+    return m_queue.head().text;
+}
+
+QString FormSysMsg::currentStyle() const
+{
+    return ui->label->styleSheet();
 }
 
 void FormSysMsg::onNewMsg(QString msg, int tip)
@@ -32,8 +86,40 @@ void FormSysMsg::onNewMsg(QString msg, int tip)
 
 void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
 {
-    m_label->setText(msg);
-    m_timer->start(mstime);
-    if (tip >= LogEvent && tip <= LogSystem)
+    if (tip == LogSrvError)
+        msg += QStringLiteral("-%1").arg(srvErrorCount++);
+    else
+        srvErrorCount = 0;
+    m_queue.enqueue({ msg, tip, mstime });
+    // One pending showNext for a hidden banner: a burst of messages is shown in turn.
+    if (isHidden() && m_queue.size() == 1)
+        QTimer::singleShot(NextMessagePauseMs, this, &FormSysMsg::showNext);
+    qDebug() << "FormSysMsg::onNewMsg: " << msg;
+    if (tip <= LogSystem)
         dbAccess()->log(msg, LogType(tip));
+}
+
+void FormSysMsg::onClearMsg()
+{
+    ui->label->clear();
+    if (m_queue.isEmpty())
+        hide();
+    else
+        QTimer::singleShot(NextMessagePauseMs, this, &FormSysMsg::showNext);
+}
+
+void FormSysMsg::showNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    const Message message = m_queue.dequeue();
+    ui->label->setText(message.text);
+    setMsgStyle(message.tip);
+    QTimer::singleShot(message.mstime, this, &FormSysMsg::onClearMsg);
+    show();
+}
+
+void FormSysMsg::setMsgStyle(int tip)
+{
+    ui->label->setStyleSheet(colourOf(tip) + fontOf(tip));
 }

@@ -1,28 +1,45 @@
 #pragma once
 
+#include <QQueue>
 #include <QString>
 #include <QWidget>
 
-class QLabel;
-class QTimer;
+namespace Ui {
+class FormSysMsg;
+}
 
-// The message banner: shows a message for a while; messages of the types 0 to 5 also go to the
-// event log.
+// The message banner: queued messages shown one at a time, each for its own time, coloured by
+// its LogType; hidden while it shows nothing. Messages of the types 0 to 5 also go to the event
+// log.
 class FormSysMsg : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit FormSysMsg(QWidget *parent = nullptr);
+    ~FormSysMsg() override;
 
-    // The text shown now; empty when no message is showing.
+    // The text shown now, or the one about to be shown; empty when nothing is due.
     QString currentMessage() const;
+    // The style sheet of the banner's text.
+    QString currentStyle() const;
 
 public slots:
     void onNewMsg(QString msg, int tip);
     void onNewMsg(QString msg, int tip, int mstime);
+    void onClearMsg();
+    void showNext();
 
 private:
-    QLabel *m_label;
-    QTimer *m_timer;
+    struct Message
+    {
+        QString text;
+        int tip;
+        int mstime;
+    };
+
+    void setMsgStyle(int tip);
+
+    Ui::FormSysMsg *ui;
+    QQueue<Message> m_queue;
 };

@@ -2,26 +2,450 @@
 
 #include "db.h"
 #include "dialoglogin.h"
+#include "formprogact.h"
 #include "formsysmsg.h"
+#include "platform/onscreenkeyboard.h"
 #include "platform/processstart.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "ui_mainwindow.h"
+#include "update/dialogupdate.h"
 #include "util.h"
+#include "utilveh.h"
+#include "version.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLinkButton>
 #include <QDebug>
+#include <QLineEdit>
 #include <QSettings>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cstdlib>
 
 namespace {
 
 MainWindow *theMainWindow = nullptr;
 DbAccess *theDbAccess = nullptr;
 QString theServerName;
+bool theTerenOn = false;
+QFont theDefaultAppFont;
+// Whether the workstation's side panel is shown.
+bool pregPanelShown = false;
+
+const char *const CheckedButtonStyle = "background-color: #00aaff";
+const char *const SidePanelStyle = "background-color: rgb(64, 146, 255);";
+const int ModuleButtonMinimumHeight = 64;
+const int UpdateCheckDelayMs = 500;
+const QSize ModuleIconSize(48, 48);
+
+enum class KeyboardAction { Open, Close, Keep };
+
+// What the focus moving to the widget asks of the on-screen keyboard.
+KeyboardAction keyboardActionFor(QWidget *widget)
+{
+    const QString name = widget->objectName();
+    if (!widget->isVisible())
+        return KeyboardAction::Close;
+    if (name.contains(QLatin1String("lineEdit"), Qt::CaseInsensitive)) {
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        return edit && edit->isReadOnly() ? KeyboardAction::Keep : KeyboardAction::Open;
+    }
+    if (name.contains(QLatin1String("textEdit"), Qt::CaseInsensitive)) {
+        auto *edit = qobject_cast<QTextEdit *>(widget);
+        return edit && edit->isReadOnly() ? KeyboardAction::Keep : KeyboardAction::Open;
+    }
+    if (name.contains(QLatin1String("Edit"), Qt::CaseInsensitive))
+        return KeyboardAction::Open;
+    if (name.contains(QLatin1String("ComboBox"), Qt::CaseInsensitive)) {
+        auto *combo = qobject_cast<QComboBox *>(widget);
+        return combo && combo->isEditable() ? KeyboardAction::Open : KeyboardAction::Close;
+    }
+    return KeyboardAction::Close;
+}
+
+QString editionText()
+{
+    return isTeren() ? QStringLiteral(" - Terenska verzija") : QStringLiteral(" - mrežna verzija");
+}
 
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), m_loginDialog(new DialogLogin(this)), m_sysMsgStrip(new FormSysMsg(this))
+    : QMainWindow(parent),
+      ui(new Ui::MainWindow),
+      m_loginDialog(nullptr),
+      m_sysMsgStrip(nullptr),
+      m_formProgAct(nullptr),
+      m_toolBarModules(new QToolBar(this)),
+      m_toolBarPreg(new QToolBar(this)),
+      m_buttons {},
+      m_pages {},
+      m_buttonCount(0),
+      m_pagesLayout(nullptr),
+      m_statIndex(-1),
+      m_cfgIndex(-1)
 {
-    setCentralWidget(m_sysMsgStrip);
+    Q_INIT_RESOURCE(icons);
+    ui->setupUi(this);
+    delete ui->mainToolBar;
+    ui->mainToolBar = nullptr;
+    for (QToolBar *toolBar : { m_toolBarPreg, m_toolBarModules }) {
+        toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+        toolBar->setMovable(false);
+    }
+    m_toolBarPreg->setObjectName(QStringLiteral("toolBarPreg"));
+    m_toolBarModules->setObjectName(QStringLiteral("toolBarModules"));
+    m_toolBarModules->hide();
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_sysMsgStrip = new FormSysMsg(this);
+    ui->horizontalLayoutMsg->addWidget(m_sysMsgStrip);
+    // Without parent: the window is disabled while the dialog runs.
+    m_loginDialog = new DialogLogin();
+    m_pagesLayout = ui->horizontalLayout;
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_loginDialog;
+    delete ui;
+}
+
+void MainWindow::showForm()
+{
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::onSetWidgets);
+    dbAccess()->log(QStringLiteral("Zagon programa"), LogSystem);
+    setEnabled(false);
+    setWindowTitle(QStringLiteral("Login"));
+    m_loginDialog->setServer(serverName());
+    m_loginDialog->execLogin();
+    if (!m_loginDialog->isLoggedIn())
+        std::exit(0);
+
+    setServerName(m_loginDialog->serverText());
+    setEnabled(true);
+    dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + m_loginDialog->userName(), LogSystem);
+    showStatus(QStringLiteral("Preverjam DB"));
+    testVersionDb();
+    showStatus(QStringLiteral("Konfiguracija"));
+    const QAny options = getPrgCfg();
+    setTitle();
+
+    addToolBarSpacer(m_toolBarModules);
+    addToolBarSpacer(m_toolBarModules);
+    setUpCountdown();
+    addToolBar(Qt::LeftToolBarArea, m_toolBarPreg);
+    addToolBar(Qt::LeftToolBarArea, m_toolBarModules);
+    restrictPages();
+    QTimer::singleShot(UpdateCheckDelayMs, this, &MainWindow::onCheckUpdate);
+    showStatus(QString());
+    refreshPregPanel();
+    m_toolBarModules->show();
+    if (options.value(QStringLiteral("AUTOLOGOUT")).toBool())
+        m_formProgAct->start();
+    else
+        m_formProgAct->stop();
+    qDebug() << "void MainWindow::showForm(); END";
+}
+
+// The countdown sits in the workstation tool bar; every focus change restarts it.
+void MainWindow::setUpCountdown()
+{
+    m_formProgAct = new FormProgAct(this, m_toolBarPreg);
+    m_pagesLayout->addWidget(m_formProgAct);
+    m_formProgAct->show();
+    connect(m_formProgAct, &FormProgAct::logout, this, &MainWindow::onLogout);
+    connect(this, &MainWindow::pAct, m_formProgAct, &FormProgAct::onProgramAction);
+}
+
+void MainWindow::setTitle()
+{
+    setWindowTitle(QStringLiteral("%1 %2 %3")
+                       .arg(programVersionText(), QString::number(stationCode()), editionText()));
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    ui->statusBar->showMessage(text);
+}
+
+QCommandLinkButton *MainWindow::addModuleButton(const QString &text, QWidget *page)
+{
+    Q_ASSERT(m_buttonCount < int(m_buttons.size()));
+    auto *button = new QCommandLinkButton(text, this);
+    button->setCheckable(true);
+    QFont font = button->font();
+    font.setPointSize(16);
+    font.setWeight(QFont::Bold);
+    button->setFont(font);
+    button->setIconSize(ModuleIconSize);
+    m_toolBarModules->addWidget(button);
+    m_buttons[m_buttonCount] = button;
+    m_pages[m_buttonCount] = page;
+    ++m_buttonCount;
+    return button;
+}
+
+void MainWindow::setButtonKey(int index, int n)
+{
+    if (n < 5 || n > 8 || index < 0 || index >= m_buttonCount)
+        return;
+    QCommandLinkButton *button = m_buttons[index];
+    button->setShortcut(QKeySequence(Qt::Key_F1 + n - 1));
+    button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(n)));
+    button->setIconSize(ModuleIconSize);
+}
+
+void MainWindow::setButtonIcon(QCommandLinkButton *button, const QString &iconFile)
+{
+    button->setIcon(QIcon(iconFile));
+    button->setMinimumHeight(ModuleButtonMinimumHeight);
+    button->setIconSize(ModuleIconSize);
+}
+
+void MainWindow::addToolBarSpacer(QToolBar *toolBar)
+{
+    auto *spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    toolBar->addWidget(spacer);
+}
+
+void MainWindow::uncheckButton(int index)
+{
+    m_buttons[index]->setChecked(false);
+    m_buttons[index]->setStyleSheet(QString());
+}
+
+void MainWindow::togglePage(QWidget *page, int index)
+{
+    if (page->isVisible()) {
+        uncheckButton(index);
+        page->hide();
+    } else {
+        hidePages();
+        page->show();
+        m_buttons[index]->setChecked(true);
+        m_buttons[index]->setStyleSheet(QLatin1String(CheckedButtonStyle));
+    }
+    refreshPregPanel();
+}
+
+void MainWindow::hidePages()
+{
+    for (int i = 0; i < m_buttonCount; ++i) {
+        m_pages[i]->hide();
+        uncheckButton(i);
+        m_buttons[i]->setMinimumHeight(ModuleButtonMinimumHeight);
+    }
+}
+
+// Without configuration rights the statistics and configuration pages close; their buttons
+// stay.
+void MainWindow::restrictPages()
+{
+    if (m_loginDialog->hasConfigRights())
+        return;
+    for (int index : { m_statIndex, m_cfgIndex }) {
+        if (index < 0)
+            continue;
+        m_pages[index]->hide();
+        uncheckButton(index);
+    }
+}
+
+bool MainWindow::hidePregPanel()
+{
+    if (!pregPanelShown)
+        return false;
+    ui->scrollArea->setStyleSheet(QString());
+    pregPanelShown = false;
+    return true;
+}
+
+void MainWindow::showPregPanel()
+{
+    ui->scrollArea->setStyleSheet(QLatin1String(SidePanelStyle));
+    pregPanelShown = true;
+}
+
+void MainWindow::refreshPregPanel()
+{
+    for (int i = 0; i < m_buttonCount; ++i) {
+        if (m_pages[i]->isVisible()) {
+            hidePregPanel();
+            return;
+        }
+    }
+    if (!pregPanelShown)
+        showPregPanel();
+}
+
+bool MainWindow::isPregPanelShown() const
+{
+    return pregPanelShown;
+}
+
+void MainWindow::saveWindowState()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("mainwindow"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("savestate"), saveState(0));
+    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    if (isMaximized())
+        return;
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("size"), size());
+}
+
+void MainWindow::restoreWindowState()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("mainwindow"));
+    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    restoreState(settings.value(QStringLiteral("savestate"), saveState(0)).toByteArray(), 0);
+    move(settings.value(QStringLiteral("pos"), pos()).toPoint());
+    resize(settings.value(QStringLiteral("size"), size()).toSize());
+    if (settings.value(QStringLiteral("maximized"), isMaximized()).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::onSetWidgets(QWidget *ow, QWidget *nw)
+{
+    Q_UNUSED(ow)
+    emit pAct();
+    if (!nw) {
+        qDebug() << "closeKeyboard();2";
+        hideOnScreenKeyboard();
+        return;
+    }
+    qDebug() << nw->objectName();
+    switch (keyboardActionFor(nw)) {
+    case KeyboardAction::Open:
+        qDebug() << "onShowKeyboard(); " << nw->objectName();
+        showOnScreenKeyboard();
+        break;
+    case KeyboardAction::Close:
+        qDebug() << "closeKeyboard();1";
+        hideOnScreenKeyboard();
+        break;
+    case KeyboardAction::Keep:
+        break;
+    }
+}
+
+void MainWindow::onCheckUpdate()
+{
+    if (!isFirstStartOfDay())
+        return;
+    if (checkUpdate())
+        qDebug() << "************************UPDATE";
+    else
+        qDebug() << "*No**No**No**No*****************UPDATE";
+}
+
+void MainWindow::onNeedClose()
+{
+    close();
+}
+
+// Logs the user out and runs the login again; nobody logging in closes the window.
+void MainWindow::onLogout()
+{
+    m_formProgAct->pause();
+    setEnabled(false);
+    m_loginDialog->execLogin();
+    if (!m_loginDialog->isLoggedIn()) {
+        onNeedClose();
+        return;
+    }
+    dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + m_loginDialog->userName(), LogSystem);
+    m_formProgAct->resume();
+    setEnabled(true);
+    restrictPages();
+    refreshPregPanel();
+}
+
+QApplication *application()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+QFont defaultAppFont()
+{
+    return theDefaultAppFont;
+}
+
+QString applicationStyleSheet()
+{
+    const QString cb = programFile(QStringLiteral("styles/cb")) + QLatin1Char('/');
+    QString sheet = QStringLiteral(
+        "QCheckBox::indicator:unchecked:enabled { image: url(%1checkbox_unchecked_disabled.png); }"
+        "QCheckBox::indicator:unchecked:disabled { image: url(%1checkbox_unchecked.png); }"
+        "QCheckBox::indicator:checked:enabled { image: url(%1checkbox_checked_disabled.png); }"
+        "QCheckBox::indicator:checked:disabled { image: url(%1checkbox_checked.png); }"
+        "QRadioButton::indicator:unchecked:enabled { image: url(%1radio_unchecked_disabled.png); }"
+        "QRadioButton::indicator:unchecked:disabled { image: url(%1radio_unchecked.png); }"
+        "QRadioButton::indicator:checked:enabled { image: url(%1radio_checked_disabled.png); }"
+        "QRadioButton::indicator:checked:disabled { image: url(%1radio_checked.png); }"
+        "QGroupBox::indicator { width: 32px; height: 32px; margin-left: 4px; }"
+        "QGroupBox::indicator:unchecked:enabled { image: url(%1checkbox_unchecked_disabled.png); }"
+        "QGroupBox::indicator:unchecked:disabled { image: url(%1checkbox_unchecked.png); }"
+        "QGroupBox::indicator:checked:enabled { image: url(%1checkbox_checked_disabled.png); }"
+        "QGroupBox::indicator:checked:disabled { image: url(%1checkbox_checked.png); }"
+        "QListWidget::indicator { width: 32px; height: 32px; margin-left: 0px; }"
+        "QListWidget::indicator:unchecked:enabled { image: url(%1checkbox_unchecked_disabled.png); "
+        "}"
+        "QListWidget::indicator:unchecked:disabled { image: url(%1checkbox_unchecked.png); }"
+        "QListWidget::indicator:checked:enabled { image: url(%1checkbox_checked_disabled.png); }"
+        "QListWidget::indicator:checked:disabled { image: url(%1checkbox_checked.png); }"
+        "QListWidget::item { padding-left: 10px; padding-top: 4px; padding-bottom: 4px; }"
+        "QTableWidget::item { padding-left: 10px; padding-top: 8px; padding-bottom: 8px; }"
+        "QScrollBar:horizontal { height: 32px; margin: 2px 16px 2px 16px;"
+        " background-color: #19232D; border: 1px solid #32414B; border-radius: 8px; }"
+        "QScrollBar:vertical { width: 32px; margin: 16px 2px 16px 2px;"
+        " background-color: #19232D; border: 1px solid #32414B; border-radius: 8px; }"
+        "QScrollBar::handle:horizontal { background-color: #787878; border: 1px solid #32414B;"
+        " border-radius: 8px; min-width: 16px; }"
+        "QScrollBar::handle:vertical { background-color: #787878; border: 1px solid #32414B;"
+        " border-radius: 8px; min-height: 16px; }"
+        "QScrollBar::handle:hover { background-color: #148CD2; border: 1px solid #148CD2; }"
+        "QScrollBar::add-line:horizontal { border-image: url(%1arrow_right_disabled.png);"
+        " width: 24px; height: 24px; subcontrol-position: right; subcontrol-origin: margin; }"
+        "QScrollBar::add-line:vertical { border-image: url(%1arrow_down_disabled.png);"
+        " width: 24px; height: 24px; subcontrol-position: bottom; subcontrol-origin: margin; }"
+        "QScrollBar::sub-line:horizontal { border-image: url(%1arrow_left_disabled.png);"
+        " width: 24px; height: 24px; subcontrol-position: left; subcontrol-origin: margin; }"
+        "QScrollBar::sub-line:vertical { border-image: url(%1arrow_up_disabled.png);"
+        " width: 24px; height: 24px; subcontrol-position: top; subcontrol-origin: margin; }"
+        "QScrollBar::add-line:horizontal:hover, QScrollBar::add-line:horizontal:pressed"
+        " { border-image: url(%1arrow_right.png); }"
+        "QScrollBar::add-line:vertical:hover, QScrollBar::add-line:vertical:pressed"
+        " { border-image: url(%1arrow_down.png); }"
+        "QScrollBar::sub-line:horizontal:hover, QScrollBar::sub-line:horizontal:pressed"
+        " { border-image: url(%1arrow_left.png); }"
+        "QScrollBar::sub-line:vertical:hover, QScrollBar::sub-line:vertical:pressed"
+        " { border-image: url(%1arrow_up.png); }"
+        "QScrollBar::up-arrow, QScrollBar::down-arrow, QScrollBar::left-arrow,"
+        " QScrollBar::right-arrow, QScrollBar::add-page, QScrollBar::sub-page"
+        " { background: none; }"
+        "QSplitter::handle { background-color: #676798; border: 6px solid #d1d1e0; }"
+        "QSplitter::handle:horizontal { width: 48px; }"
+        "QSplitter::handle:vertical { height: 48px; }"
+        "QCalendarWidget QToolButton { icon-size: 30px; }");
+    return sheet.arg(cb);
+}
+
+void setUpApplicationLook(QApplication *app)
+{
+    app->setStyleSheet(applicationStyleSheet());
+    theDefaultAppFont = QApplication::font();
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Monaco"));
+    font.setPointSize(16);
+    QApplication::setFont(font);
 }
 
 MainWindow *mainWindow()
@@ -44,6 +468,11 @@ FormSysMsg *sysMsgStrip()
     return theMainWindow->sysMsgStrip();
 }
 
+FormProgAct *formProgAct()
+{
+    return theMainWindow->formProgAct();
+}
+
 DbAccess *dbAccess()
 {
     return theDbAccess;
@@ -57,6 +486,27 @@ void setDbAccess(DbAccess *access)
 DataBase *localDb()
 {
     return theDbAccess->local.get();
+}
+
+bool isTeren()
+{
+    return theTerenOn;
+}
+
+bool terenOn()
+{
+    return theTerenOn;
+}
+
+void setTerenOn(bool on)
+{
+    theTerenOn = on;
+}
+
+bool readTerenOn()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("TEREN/ON"), false).toBool();
 }
 
 QString readServerName()
@@ -73,6 +523,19 @@ QString serverName()
 void setServerName(const QString &name)
 {
     theServerName = name;
+}
+
+bool checkNotAdmin()
+{
+    if (!loginDialog()->userName().contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
+        return true;
+    sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
+    return false;
+}
+
+void processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void restartApplication()

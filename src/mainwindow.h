@@ -3,37 +3,114 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
+
 class DataBase;
 class DbAccess;
 class DialogLogin;
+class FormProgAct;
 class FormSysMsg;
+class QApplication;
+class QCommandLinkButton;
+class QHBoxLayout;
+class QToolBar;
 
-// The one top-level window; it owns the login dialog and the message banner.
+namespace Ui {
+class MainWindow;
+}
+
+// The one top-level window: module pages toggled by the buttons of the module tool bar, the
+// workstation tool bar, the message banner and the status line. It owns the login dialog.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence: login (the process ends when nobody logs in), log lines, schema
+    // upgrade, program options, title and the countdown.
+    void showForm();
 
     DialogLogin *loginDialog() const { return m_loginDialog; }
     FormSysMsg *sysMsgStrip() const { return m_sysMsgStrip; }
+    FormProgAct *formProgAct() const { return m_formProgAct; }
+    QToolBar *moduleToolBar() const { return m_toolBarModules; }
+    QToolBar *workstationToolBar() const { return m_toolBarPreg; }
+
+    void showStatus(const QString &text);
+    QCommandLinkButton *addModuleButton(const QString &text, QWidget *page);
+    void setButtonKey(int index, int n);
+    void setButtonIcon(QCommandLinkButton *button, const QString &iconFile);
+    void addToolBarSpacer(QToolBar *toolBar);
+    void togglePage(QWidget *page, int index);
+    void hidePages();
+    void restrictPages();
+    bool hidePregPanel();
+    void showPregPanel();
+    void refreshPregPanel();
+    bool isPregPanelShown() const;
+
+    void saveWindowState();
+    void restoreWindowState();
+
+signals:
+    void pAct();
+
+public slots:
+    void onSetWidgets(QWidget *ow, QWidget *nw);
+    void onNeedClose();
+    void onCheckUpdate();
+    void onLogout();
 
 private:
+    void setTitle();
+    void setUpCountdown();
+    void uncheckButton(int index);
+
+    Ui::MainWindow *ui;
     DialogLogin *m_loginDialog;
     FormSysMsg *m_sysMsgStrip;
+    FormProgAct *m_formProgAct;
+    QToolBar *m_toolBarModules;
+    QToolBar *m_toolBarPreg;
+    std::array<QCommandLinkButton *, 8> m_buttons;
+    std::array<QWidget *, 8> m_pages;
+    int m_buttonCount;
+    QHBoxLayout *m_pagesLayout;
+    // Button indexes of the statistics and configuration pages; -1 while they are not built.
+    int m_statIndex;
+    int m_cfgIndex;
 };
 
 // Process-wide objects, made by the entry function.
+QApplication *application();
+// The application font as the platform gave it, before start-up set "Monaco" 16 pt.
+QFont defaultAppFont();
+// Installs the application-wide style sheet and the "Monaco" 16 pt font, keeping the default.
+void setUpApplicationLook(QApplication *app);
+// The application-wide style sheet; its images are read from "styles/cb" of the program folder.
+QString applicationStyleSheet();
+
 MainWindow *mainWindow();
 void setMainWindow(MainWindow *window);
 DialogLogin *loginDialog();
 FormSysMsg *sysMsgStrip();
+// The auto-logout countdown; null until the start-up sequence made it.
+FormProgAct *formProgAct();
 
 DbAccess *dbAccess();
 void setDbAccess(DbAccess *access);
 // The local database object, whatever the edition.
 DataBase *localDb();
+
+// The edition flag, true for the field edition; set once at start-up.
+bool isTeren();
+bool terenOn();
+void setTerenOn(bool on);
+// TEREN/ON of the settings file, false when it is not set.
+bool readTerenOn();
 
 // SERVER/NAME of the settings file, "127.0.0.1" when it is not set; read afresh on each call.
 QString readServerName();
@@ -41,5 +118,9 @@ QString readServerName();
 QString serverName();
 void setServerName(const QString &name);
 
+// False, with a note on the banner, while an administrator is logged in.
+bool checkNotAdmin();
+// Processes the pending events once.
+void processEvents();
 // Quits and starts the program again, detached, with the same arguments.
 void restartApplication();

@@ -3,18 +3,26 @@
 #include "dialoglogin.h"
 #include "mainwindow.h"
 
+#include "formsysmsg.h"
+#include "passwordhash.h"
+
 #include <QBuffer>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cmath>
@@ -429,4 +437,522 @@ void addLogVidMsg(const QString &text)
 void addLogVehVid(QAny veh, QString text)
 {
     writeLogRow(PictureLogTable, logTypeWord(LogAppMsg), vehicleLogText(veh, text), Q_FUNC_INFO);
+}
+
+// ---- Table, tree and combo helpers ----------------------------------------------------------
+
+namespace {
+
+bool isColumnOf(QTableWidget *t, int col)
+{
+    return col >= 0 && col < t->columnCount();
+}
+
+// Calls change for every item of the column; cells without an item are skipped.
+template<class Change> void forEachColumnItem(QTableWidget *t, int col, Change change)
+{
+    for (int row = 0; row < t->rowCount(); ++row) {
+        if (QTableWidgetItem *item = t->item(row, col))
+            change(item);
+    }
+}
+
+void addTreeChild(QTreeWidgetItem *item, const QString &text)
+{
+    new QTreeWidgetItem(item, QStringList(text));
+}
+
+} // namespace
+
+void clearTable(QTableWidget *t)
+{
+    t->clear();
+    t->setColumnCount(0);
+    t->setRowCount(0);
+}
+
+void setCellText(QTableWidget *t, QString text, int col, int row)
+{
+    t->setItem(row, col, new QTableWidgetItem(text));
+}
+
+void setCellColor(QTableWidget *t, QColor color, int col, int row)
+{
+    if (QTableWidgetItem *item = t->item(row, col))
+        item->setData(Qt::BackgroundRole, color);
+}
+
+int findComboText(QComboBox *c, QString text)
+{
+    return c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void colorCellsMatching(QTableWidget *t, int col, QString text, QColor color)
+{
+    forEachColumnItem(t, col, [&](QTableWidgetItem *item) {
+        if (item->text() == text)
+            item->setData(Qt::BackgroundRole, color);
+    });
+}
+
+void colorColumnIf(QTableWidget *t, int col, QColor filled, QColor empty)
+{
+    forEachColumnItem(t, col, [&](QTableWidgetItem *item) {
+        item->setData(Qt::BackgroundRole, item->text().isEmpty() ? empty : filled);
+    });
+}
+
+void setColumnAlignment(QTableWidget *t, int col, int alignment)
+{
+    if (!isColumnOf(t, col))
+        return;
+    forEachColumnItem(t, col,
+                      [alignment](QTableWidgetItem *item) { item->setTextAlignment(alignment); });
+}
+
+void setColumnColor(QTableWidget *t, int col, QColor color)
+{
+    forEachColumnItem(
+        t, col, [&color](QTableWidgetItem *item) { item->setData(Qt::BackgroundRole, color); });
+}
+
+void setColumnBold(QTableWidget *t, int col)
+{
+    if (!isColumnOf(t, col))
+        return;
+    forEachColumnItem(t, col, [](QTableWidgetItem *item) {
+        const QVariant data = item->data(Qt::FontRole);
+        QFont font = data.canConvert<QFont>() ? data.value<QFont>() : QFont();
+        font.setWeight(QFont::Bold);
+        item->setData(Qt::FontRole, font);
+    });
+}
+
+int findColumnByHeader(QTableWidget *t, QString header)
+{
+    for (int col = 0; col < t->columnCount(); ++col) {
+        const QTableWidgetItem *item = t->horizontalHeaderItem(col);
+        if (item && item->text() == header)
+            return col;
+    }
+    return -1;
+}
+
+void colorRowsByHeader(QTableWidget *t, QString header, QString value, QString newText,
+                       QColor color)
+{
+    const int col = findColumnByHeader(t, header);
+    if (col < 0)
+        return;
+    forEachColumnItem(t, col, [&](QTableWidgetItem *item) {
+        if (item->text() != value)
+            return;
+        item->setData(Qt::BackgroundRole, color);
+        item->setText(newText);
+    });
+}
+
+void setColumnIcon(QTableWidget *t, int col, QString value, QIcon icon)
+{
+    forEachColumnItem(t, col, [&](QTableWidgetItem *item) {
+        if (item->text() != value)
+            return;
+        item->setIcon(icon);
+        item->setText(QString());
+    });
+}
+
+bool setErrorStyle(QWidget *w, bool error)
+{
+    w->setStyleSheet(error
+                         ? QStringLiteral("background-color: rgb(255, 0, 0);font: 11pt \"MS Shell "
+                                          "Dlg 2\";")
+                         : QStringLiteral("font: 11pt \"MS Shell Dlg 2\";"));
+    return !error;
+}
+
+void qanyToTable(QAny rows, QTableWidget *t, QStringList keys)
+{
+    if (rows.type() != QAny::List)
+        return;
+    t->setRowCount(rows.size());
+    t->setColumnCount(keys.size());
+    t->setHorizontalHeaderLabels(keys);
+    for (int row = 0; row < rows.size(); ++row) {
+        const QAny record = rows.value(row);
+        if (record.type() != QAny::Hash)
+            continue;
+        for (int col = 0; col < keys.size(); ++col)
+            setCellText(t, record.value(keys.at(col)).toString(), col, row);
+    }
+}
+
+void qanyToTableKeys(QAny rows, QTableWidget *t, QStringList keys, QStringList headers)
+{
+    clearTable(t);
+    if (rows.type() != QAny::List || rows.size() == 0)
+        return;
+    t->setRowCount(rows.size());
+    t->setColumnCount(keys.size());
+    t->setHorizontalHeaderLabels(headers);
+    const QStringList matched = keysMatching(keys, rows.value(0).keys());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QAny record = rows.value(row);
+        if (record.type() != QAny::Hash)
+            continue;
+        for (int col = 0; col < matched.size(); ++col)
+            setCellText(t, record.value(matched.at(col)).toString(), col, row);
+    }
+}
+
+QStringList keysMatching(QStringList wanted, QStringList keys)
+{
+    QStringList matched;
+    for (const QString &entry : wanted) {
+        for (const QString &key : keys) {
+            if (entry.toUpper() == key.toUpper())
+                matched << key;
+        }
+    }
+    return matched;
+}
+
+void addQAnyToTree(QAny value, QTreeWidget *tree, QString title, int maxItems)
+{
+    if (!tree->isVisible())
+        return;
+    auto *item = new QTreeWidgetItem(QStringList(title));
+    tree->insertTopLevelItem(0, item);
+    fillTreeItem(value, item);
+    if (tree->topLevelItemCount() >= maxItems)
+        delete tree->takeTopLevelItem(maxItems);
+}
+
+void fillTreeItem(QAny value, QTreeWidgetItem *item)
+{
+    switch (value.type()) {
+    case QAny::Invalid:
+        addTreeChild(item, QStringLiteral("<INVALID>"));
+        item->setText(1, QStringLiteral("INVALID"));
+        break;
+    case QAny::Null:
+        addTreeChild(item, QStringLiteral("<NULL>"));
+        item->setText(1, QStringLiteral("NULL"));
+        break;
+    case QAny::Bool:
+    case QAny::Integer:
+    case QAny::Double:
+    case QAny::String:
+        addTreeChild(item, value.toString());
+        item->setText(1, QLatin1String(value.typeName()));
+        break;
+    case QAny::List:
+        item->setText(1, QStringLiteral("List"));
+        for (int i = 0; i < value.size(); ++i)
+            fillTreeItem(value.value(i),
+                         new QTreeWidgetItem(item, QStringList(QString::number(i))));
+        break;
+    case QAny::Hash: {
+        item->setText(1, QStringLiteral("Hash"));
+        const QStringList keys = value.keys();
+        for (const QString &key : keys)
+            fillTreeItem(value.value(key), new QTreeWidgetItem(item, QStringList(key)));
+        break;
+    }
+    default:
+        addTreeChild(item, QStringLiteral("<UNKNOWN>"));
+    }
+}
+
+QStringList namesByCid(QAny rows)
+{
+    QStringList names;
+    if (rows.type() != QAny::List)
+        return names;
+    qint64 next = 0;
+    while (next < rows.size()) {
+        const qint64 before = next;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QAny row = rows.value(i);
+            if (row.type() == QAny::Hash && row.value(QStringLiteral("CID")).toLongLong() == next) {
+                names << row.value(QStringLiteral("NAME")).toString();
+                ++next;
+            }
+        }
+        if (next == before)
+            break;
+    }
+    return names;
+}
+
+void fillComboFromSql(QComboBox *c, QString sql)
+{
+    QStringList texts;
+    sqlToStringList(texts, sql);
+    for (const QString &text : qAsConst(texts))
+        c->addItem(text, 0);
+}
+
+void sqlToStringList(QStringList &list, QString sql)
+{
+    sqlToStringList(list, sql, {});
+}
+
+void sqlToStringList(QStringList &list, const QString &sql, const QVariantList &values)
+{
+    const QAny rows = dbAccess()->query(sql, values);
+    if (rows.type() != QAny::List)
+        return;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QAny row = rows.value(i);
+        if (row.type() == QAny::Hash && row.size() > 0)
+            list << row.value(row.keys().first()).toString();
+    }
+}
+
+// ---- Schema upgrade -------------------------------------------------------------------------
+
+namespace {
+
+const int CurrentSchemaVersion = 1437;
+
+QString upgradeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+// A package of "updpck/", read whole; empty when it is missing or cannot be read.
+QString upgradePackage(const QString &name)
+{
+    QFile file(programFile(QStringLiteral("updpck/") + name));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "testVersionDb() no upgrade package" << name;
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// Writes a template into the rows of the titles; an empty template writes nothing.
+bool writeUpgradeTemplate(const QStringList &titles, const QString &text, const QString &desc)
+{
+    if (text.isEmpty())
+        return true;
+    QStringList marks;
+    QVariantList values = { text, desc };
+    for (const QString &title : titles) {
+        marks << QStringLiteral("?");
+        values << title;
+    }
+    return dbAccess()->exec(
+        QStringLiteral("update orxG.PRINTORX3 set TEMPLATE=?,PDESC=? where TITLE in (%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        values);
+}
+
+void announceUpgrade(const QString &logText)
+{
+    sysMsgStrip()->onNewMsg(QStringLiteral("ORX3 posodobitev dB verzije!"), LogAppMsg);
+    dbAccess()->log(logText, LogSystem);
+}
+
+bool recordSchemaVersion(int version)
+{
+    return dbAccess()->exec(QStringLiteral("update orxG.version set Version=%1").arg(version));
+}
+
+bool inspectorHasAdminColumn()
+{
+    const QAny columns = dbAccess()->query(QStringLiteral("PRAGMA orxL.table_info(inspector)"));
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.value(i).value(QStringLiteral("NAME")).toString().toUpper()
+            == QLatin1String("ADMIN"))
+            return true;
+    }
+    return false;
+}
+
+bool pictureLogExists()
+{
+    return dbAccess()
+               ->query(QStringLiteral("select count(*) as N from orxL.sqlite_master where "
+                                      "type='table' and upper(name)='VIDLOGS'"))
+               .value(0)
+               .value(QStringLiteral("N"))
+               .toLongLong()
+        > 0;
+}
+
+// A column that is already there counts as added.
+bool addInspectorAdminColumn()
+{
+    return inspectorHasAdminColumn()
+        || dbAccess()->exec(QStringLiteral("ALTER TABLE orxL.inspector ADD COLUMN ADMIN INTEGER;"));
+}
+
+// The old built-in default administrator password becomes the new one, stored hashed.
+bool replaceDefaultAdminPassword()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QString oldDefault
+        = settings.value(QStringLiteral("DEFAULTS/ADMINOLD"), QStringLiteral("admin")).toString();
+    const QString newDefault
+        = settings.value(QStringLiteral("DEFAULTS/ADMINNEW"), QStringLiteral("orx3admin"))
+              .toString();
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select VALUE from orxG.config where key='ADMIN'"));
+    const QString stored = rows.value(0).value(QStringLiteral("VALUE")).toString();
+    if (!PasswordHash::matches(oldDefault, stored))
+        return true;
+    const QString hashed = PasswordHash::make(newDefault);
+    if (hashed.isEmpty())
+        return false;
+    return dbAccess()->exec(QStringLiteral("update orxG.config set VALUE=? where key='ADMIN'"),
+                            { hashed });
+}
+
+bool upgradeTemplatesFromList()
+{
+    const QString text = upgradePackage(QStringLiteral("updprint0919.pck"));
+    if (text.isEmpty())
+        return true;
+    const QAny entries = QAny::fromJson(text);
+    if (entries.type() != QAny::List) {
+        qWarning() << "testVersionDb() updprint0919.pck is not a JSON list";
+        return true;
+    }
+    bool ok = true;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QAny entry = entries.value(i);
+        const QAny templateText = entry.value(QStringLiteral("TEMPLATE"));
+        const QAny desc = entry.value(QStringLiteral("PDESC"));
+        if (templateText.type() != QAny::String)
+            continue;
+        const bool plainDesc = desc.type() != QAny::List && desc.type() != QAny::Hash;
+        ok = writeUpgradeTemplate({ entry.value(QStringLiteral("TITLE")).toString() },
+                                  templateText.toString(), plainDesc ? desc.toString() : QString())
+            && ok;
+    }
+    return ok;
+}
+
+bool upgradeCategoryTemplates()
+{
+    const bool m = writeUpgradeTemplate({ QStringLiteral("M"), QStringLiteral("T") },
+                                        upgradePackage(QStringLiteral("printM.pck")),
+                                        QStringLiteral("DbUpd9M-") + upgradeStamp());
+    const bool n = writeUpgradeTemplate(
+        { QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("L"), QStringLiteral("C"),
+          QStringLiteral("R"), QStringLiteral("S") },
+        upgradePackage(QStringLiteral("printN.pck")), QStringLiteral("DbUpd9N-") + upgradeStamp());
+    return m && n;
+}
+
+bool createPictureLog()
+{
+    return pictureLogExists()
+        || dbAccess()->exec(QStringLiteral(
+            "CREATE TABLE orxL.VIDLOGS ([ID] INTEGER  NOT NULL PRIMARY KEY "
+            "AUTOINCREMENT,[LTIME] TIMESTAMP  NULL,[LTYPE] VARCHAR(24)  NULL,[LTEXT] TEXT  "
+            "NULL);"));
+}
+
+bool upgradeSecondPage()
+{
+    return writeUpgradeTemplate({ QStringLiteral("PG2") },
+                                upgradePackage(QStringLiteral("printPG2.pck")),
+                                QStringLiteral("DbUpd10Pg2-") + upgradeStamp());
+}
+
+// CAM/SAVENP 0: no vehicle is saved without pictures. Text that is not JSON stays.
+bool requirePictures()
+{
+    const QString settings = getLocalConfig(QStringLiteral("CAMSETT"));
+    if (settings.isEmpty())
+        return true;
+    QAny cameras = QAny::fromJson(settings);
+    if (cameras.type() != QAny::Hash) {
+        qWarning() << "testVersionDb() CAMSETT is not a JSON object; left as it is";
+        return true;
+    }
+    cameras[QStringLiteral("CAM")][QStringLiteral("SAVENP")] = QAny(0);
+    return setLocalConfig(QStringLiteral("CAMSETT"), cameras.toJson());
+}
+
+struct UpgradeStep
+{
+    int version;
+    bool (*run)();
+    const char *logText; // announced when set
+};
+
+bool runUpgradeStep(const UpgradeStep &step)
+{
+    if (!step.run()) {
+        qWarning() << "testVersionDb() step" << step.version << "failed; the upgrade stops";
+        addLog(LogError,
+               QStringLiteral("Posodobitev baze na verzijo %1 ni uspela").arg(step.version));
+        return false;
+    }
+    if (!recordSchemaVersion(step.version))
+        return false;
+    if (step.logText)
+        announceUpgrade(QLatin1String(step.logText));
+    return true;
+}
+
+// The report number claims; older stations get the table at their next start.
+void ensureReportClaims()
+{
+    if (!dbAccess()->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS orxL.REPNOCLAIM (NUM INTEGER "
+                                         "PRIMARY KEY, TOKEN TEXT DEFAULT '')")))
+        qWarning() << "testVersionDb() the report number claims table is missing";
+}
+
+} // namespace
+
+bool upgradeTo1432()
+{
+    const QString text = upgradePackage(QStringLiteral("upd1.pck"));
+    const bool n = writeUpgradeTemplate({ QStringLiteral("N") }, text,
+                                        QStringLiteral("2 - ") + upgradeStamp());
+    const bool o = writeUpgradeTemplate({ QStringLiteral("O") }, text,
+                                        QStringLiteral("3 - ") + upgradeStamp());
+    const bool r = writeUpgradeTemplate({ QStringLiteral("R") }, text,
+                                        QStringLiteral("7 - ") + upgradeStamp());
+    return replaceDefaultAdminPassword() && n && o && r;
+}
+
+bool upgradeTo1433()
+{
+    return upgradeTemplatesFromList();
+}
+
+void testVersionDb()
+{
+    static const UpgradeStep steps[] = {
+        { 1431, &addInspectorAdminColumn, nullptr },
+        { 1432, &upgradeTo1432, "Posodobitev na verzijo GLB_VERORX3002" },
+        { 1433, &upgradeTo1433, "Posodobitev na verzijo GLB_VERORX3003" },
+        { 1434, &upgradeCategoryTemplates, "Posodobitev na verzijo GLB_VERORX3004" },
+        { 1435, &createPictureLog, nullptr },
+        { 1436, &upgradeSecondPage, nullptr },
+        { 1437, &requirePictures, nullptr },
+    };
+    ensureReportClaims();
+    const QAny rows = dbAccess()->query(QStringLiteral("select Version from orxG.version"));
+    qDebug().noquote() << "Lastver:"
+                       << "QA:" << rows.toJson();
+    bool ok = false;
+    const qint64 version = rows.value(0).value(QStringLiteral("VERSION")).toLongLong(&ok);
+    if (!ok) {
+        addLog(LogError,
+               QStringLiteral("Verzije baze ni mogoče prebrati; posodobitev ni izvedena"));
+        return;
+    }
+    if (version >= CurrentSchemaVersion)
+        return;
+    for (const UpgradeStep &step : steps) {
+        if (step.version > version && !runUpgradeStep(step))
+            return;
+    }
 }

@@ -6,8 +6,14 @@
 #include <QString>
 #include <QVariantList>
 
+class QColor;
+class QComboBox;
+class QIcon;
 class QImage;
 class QObject;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 // ---- Files ----------------------------------------------------------------------------------
@@ -76,3 +82,50 @@ void addLogVid(const QString &text, LogType type);
 void addLog(LogType type, const QString &text);
 void addLogVidMsg(const QString &text);
 void addLogVehVid(QAny veh, QString text);
+
+// ---- Table, tree and combo helpers ----------------------------------------------------------
+// A cell is addressed by column, then row; cells without an item are skipped.
+
+void clearTable(QTableWidget *t);
+void setCellText(QTableWidget *t, QString text, int col, int row);
+void setCellColor(QTableWidget *t, QColor color, int col, int row);
+int findComboText(QComboBox *c, QString text);
+void colorCellsMatching(QTableWidget *t, int col, QString text, QColor color);
+// The first colour for cells with text, the second for empty ones.
+void colorColumnIf(QTableWidget *t, int col, QColor filled, QColor empty);
+void setColumnAlignment(QTableWidget *t, int col, int alignment);
+void setColumnColor(QTableWidget *t, int col, QColor color);
+void setColumnBold(QTableWidget *t, int col);
+int findColumnByHeader(QTableWidget *t, QString header);
+// Cells of the column headed header whose text is value get the colour and the new text.
+void colorRowsByHeader(QTableWidget *t, QString header, QString value, QString newText,
+                       QColor color);
+void setColumnIcon(QTableWidget *t, int col, QString value, QIcon icon);
+// A red background when error is set; returns !error.
+bool setErrorStyle(QWidget *w, bool error);
+
+// One column per key (matched exactly), the keys as headers; the table is not cleared.
+void qanyToTable(QAny rows, QTableWidget *t, QStringList keys);
+// Clears the table, then one column per key matched to the first row's keys without regard to
+// case, under the given headers.
+void qanyToTableKeys(QAny rows, QTableWidget *t, QStringList keys, QStringList headers);
+// The entries of keys equal to an entry of wanted after conversion to upper case.
+QStringList keysMatching(QStringList wanted, QStringList keys);
+// Adds the value as the top entry of a visible tree, keeping the newest maxItems entries.
+void addQAnyToTree(QAny value, QTreeWidget *tree, QString title, int maxItems);
+void fillTreeItem(QAny value, QTreeWidgetItem *item);
+// The NAME values ordered by CID 0, 1, 2, ...; a gap ends the list.
+QStringList namesByCid(QAny rows);
+// Appends the first value of each row; the combo box is not cleared.
+void fillComboFromSql(QComboBox *c, QString sql);
+void sqlToStringList(QStringList &list, QString sql);
+void sqlToStringList(QStringList &list, const QString &sql, const QVariantList &values);
+
+// ---- Schema upgrade -------------------------------------------------------------------------
+
+// Brings the station database up to the current schema version, one recorded step at a time.
+void testVersionDb();
+// The steps to 1432 (templates N, O, R and the default administrator password) and 1433
+// (templates from a list); false when a statement failed.
+bool upgradeTo1432();
+bool upgradeTo1433();

@@ -3,7 +3,34 @@
 #include "mainwindow.h"
 #include "teststation.h"
 
+#include <QLabel>
 #include <QtTest>
+
+namespace {
+
+QLabel *bannerLabel()
+{
+    return sysMsgStrip()->findChild<QLabel *>(QStringLiteral("label"));
+}
+
+// The texts the banner shows, in order, until it hides again.
+QStringList shownTexts(int count)
+{
+    QStringList shown;
+    FormSysMsg *banner = sysMsgStrip();
+    while (shown.size() < count) {
+        if (!QTest::qWaitFor([&]() {
+                const QString text = bannerLabel()->text();
+                return !banner->isHidden() && !text.isEmpty()
+                    && (shown.isEmpty() || text != shown.last());
+            }))
+            break;
+        shown.append(bannerLabel()->text());
+    }
+    return shown;
+}
+
+} // namespace
 
 class TestFormSysMsg : public QObject
 {
@@ -12,32 +39,41 @@ class TestFormSysMsg : public QObject
 private slots:
     void logsTypesUpToSystem_data();
     void logsTypesUpToSystem();
-    void messageShowsForItsTime();
+    void colourByType_data();
+    void colourByType();
+    void messageShowsForItsTimeThenHides();
+    void queuedMessagesShowInTurn();
+    void serverErrorsAreNumbered();
 };
 
 void TestFormSysMsg::logsTypesUpToSystem_data()
 {
+    QTest::addColumn<int>("edition");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("word");
-    QTest::newRow("event") << 0 << "EVENT";
-    QTest::newRow("test") << 1 << "";
-    QTest::newRow("error") << 3 << "ERROR";
-    QTest::newRow("system") << 5 << "SYSTEM";
-    QTest::newRow("server error") << 6 << QString();
-    QTest::newRow("application") << 7 << QString();
-    QTest::newRow("evaluation") << 8 << QString();
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": event") << int(row.edition) << 0 << "EVENT";
+        QTest::newRow(edition + ": test") << int(row.edition) << 1 << "";
+        QTest::newRow(edition + ": error") << int(row.edition) << 3 << "ERROR";
+        QTest::newRow(edition + ": system") << int(row.edition) << 5 << "SYSTEM";
+        QTest::newRow(edition + ": server error") << int(row.edition) << 6 << QString();
+        QTest::newRow(edition + ": application") << int(row.edition) << 7 << QString();
+        QTest::newRow(edition + ": evaluation") << int(row.edition) << 8 << QString();
+        QTest::newRow(edition + ": unknown") << int(row.edition) << 9 << QString();
+    }
 }
 
 // Types above 5 only colour the banner; no row is written for them.
 void TestFormSysMsg::logsTypesUpToSystem()
 {
+    QFETCH(int, edition);
     QFETCH(int, type);
     QFETCH(QString, word);
-    TestStation station(TestStation::Field);
+    TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
 
-    sysMsgStrip()->onNewMsg(QStringLiteral("Vozilo 'A' je v pregledu"), type);
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Vozilo 'A' je v pregledu"));
+    sysMsgStrip()->onNewMsg(QStringLiteral("Vozilo 'A' je v pregledu"), type, 50);
     const QAny rows = dbAccess()->query(QStringLiteral("select LTYPE, LTEXT from orxL.logs"));
     QCOMPARE(rows.size(), word.isNull() ? 0 : 1);
     if (word.isNull())
@@ -47,13 +83,81 @@ void TestFormSysMsg::logsTypesUpToSystem()
              QStringLiteral("Vozilo 'A' je v pregledu"));
 }
 
-void TestFormSysMsg::messageShowsForItsTime()
+void TestFormSysMsg::colourByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("style");
+    const QString font20 = QStringLiteral("font: 75 20pt 'MS Reference Sans Serif';");
+    QTest::newRow("event") << 0 << "background-color: rgb(255, 85, 0);" + font20;
+    QTest::newRow("test") << 1 << "background-color: rgb(85, 170, 255);" + font20;
+    QTest::newRow("warning") << 2 << "background-color: rgb(255, 255, 0);" + font20;
+    QTest::newRow("error") << 3 << "background-color: rgb(255, 0, 0);font: 75 24pt 'Verdana';";
+    QTest::newRow("result") << 4 << "background-color: rgb(0, 255, 0);" + font20;
+    QTest::newRow("system") << 5 << "background-color: rgb(255, 170, 127);" + font20;
+    QTest::newRow("server error") << 6 << "background-color: rgb(255, 0, 127);" + font20;
+    QTest::newRow("application") << 7
+                                 << "color: rgb(255, 255, 255);background-color: rgb(0, 0, 255);"
+            + font20;
+    QTest::newRow("evaluation") << 8
+                                << "color: rgb(255, 255, 255);background-color: rgb(228, 73, 29);"
+                                   "font: 75 16pt 'MS Reference Sans Serif';";
+    QTest::newRow("unknown") << 9 << font20;
+}
+
+void TestFormSysMsg::colourByType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, style);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    sysMsgStrip()->onNewMsg(QStringLiteral("sporočilo"), type, 60000);
+    QTRY_VERIFY(!sysMsgStrip()->isHidden());
+    QCOMPARE(sysMsgStrip()->currentStyle(), style);
+}
+
+void TestFormSysMsg::messageShowsForItsTimeThenHides()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    sysMsgStrip()->onNewMsg(QStringLiteral("kratko"), 7, 20);
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("kratko"));
-    QTRY_COMPARE(sysMsgStrip()->currentMessage(), QString());
+    QVERIFY(sysMsgStrip()->isHidden());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sysMsgStrip()->onNewMsg(QStringLiteral("kratko"), 2, 300);
+    QVERIFY(sysMsgStrip()->isHidden());
+    QTRY_VERIFY(!sysMsgStrip()->isHidden());
+    QCOMPARE(bannerLabel()->text(), QStringLiteral("kratko"));
+    QTRY_VERIFY(sysMsgStrip()->isHidden());
+    QVERIFY(elapsed.elapsed() >= 300);
+    QCOMPARE(bannerLabel()->text(), QString());
+}
+
+void TestFormSysMsg::queuedMessagesShowInTurn()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    sysMsgStrip()->onNewMsg(QStringLiteral("prvo"), 7, 150);
+    QTRY_VERIFY(!sysMsgStrip()->isHidden());
+    // Both wait while the first is shown; each then gets its own time.
+    sysMsgStrip()->onNewMsg(QStringLiteral("drugo"), 2, 150);
+    sysMsgStrip()->onNewMsg(QStringLiteral("tretje"), 3, 150);
+    QCOMPARE(bannerLabel()->text(), QStringLiteral("prvo"));
+    QCOMPARE(shownTexts(3), QStringList({ "prvo", "drugo", "tretje" }));
+    QTRY_VERIFY(sysMsgStrip()->isHidden());
+}
+
+void TestFormSysMsg::serverErrorsAreNumbered()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    for (int type : { 6, 6, 7, 6, 6 })
+        sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), type, 150);
+    QCOMPARE(shownTexts(5),
+             QStringList({ "Ni povezave-0", "Ni povezave-1", "Ni povezave", "Ni povezave-0",
+                           "Ni povezave-1" }));
 }
 
 QTEST_MAIN(TestFormSysMsg)

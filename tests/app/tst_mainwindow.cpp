@@ -1,14 +1,57 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "formprogact.h"
 #include "formsysmsg.h"
 #include "mainwindow.h"
+#include "passwordhash.h"
 #include "platform/processstart.h"
+#include "prgconfig/dialogprgconfig.h"
 #include "teststation.h"
+#include "util.h"
 
+#include <QApplication>
+#include <QCommandLinkButton>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
+
+namespace {
+
+void addInspector(const QString &fname, const QString &lname, const QString &pass)
+{
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
+                             { fname, lname, PasswordHash::make(pass) }));
+}
+
+// Logs in with the password as soon as the login dialog runs.
+void logInWhenAsked(const QString &pass)
+{
+    QTimer::singleShot(10, [pass]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        QTest::keyClicks(edit, pass);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+QStringList logTexts()
+{
+    QStringList texts;
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select LTYPE, LTEXT from orxL.logs order by ID"));
+    for (int i = 0; i < rows.size(); ++i)
+        texts << rows.value(i).value(QStringLiteral("LTYPE")).toString() + QLatin1Char(':')
+                + rows.value(i).value(QStringLiteral("LTEXT")).toString();
+    return texts;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -18,6 +61,15 @@ private slots:
     void accessorsReachTheProcessObjects();
     void serverNameSetting();
     void userNames();
+    void programOptionDefaults();
+    void startUpLogsInAndTitles_data();
+    void startUpLogsInAndTitles();
+    void countdownLogoutRunsTheLogin();
+    void checkNotAdminRefusesAdministrators_data();
+    void checkNotAdminRefusesAdministrators();
+    void moduleButtonsTogglePages();
+    void windowStateKeptAcrossARestart();
+    void maximizedWindowKeptAcrossARestart();
     void restartStartsTheSameProgram();
 };
 
@@ -30,7 +82,9 @@ void TestMainWindow::accessorsReachTheProcessObjects()
     QCOMPARE(localDb(), station.access()->local.get());
     QCOMPARE(loginDialog(), station.window()->loginDialog());
     QCOMPARE(sysMsgStrip(), station.window()->sysMsgStrip());
-    QVERIFY(loginDialog()->parent() == mainWindow());
+    QVERIFY(!formProgAct());
+    QVERIFY(loginDialog()->parent() == nullptr);
+    QVERIFY(sysMsgStrip()->isHidden());
 }
 
 void TestMainWindow::serverNameSetting()
@@ -44,12 +98,16 @@ void TestMainWindow::serverNameSetting()
     QCOMPARE(serverName(), QStringLiteral("other"));
     QFile::remove(station.filePath(QStringLiteral("ORX3PadDesk.ini")));
     QCOMPARE(readServerName(), QStringLiteral("127.0.0.1"));
+    QVERIFY(!readTerenOn());
 }
 
 void TestMainWindow::userNames()
 {
-    DialogLogin login;
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogLogin &login = *loginDialog();
     QCOMPARE(login.userName(), QStringLiteral(" "));
+    QCOMPARE(login.userId(), -1);
     QAny inspector(QAny::Hash);
     inspector.insert(QStringLiteral("LNAME"), QAny(QStringLiteral("Novak")));
     inspector.insert(QStringLiteral("FNAME"), QAny(QStringLiteral("Janez")));
@@ -57,9 +115,220 @@ void TestMainWindow::userNames()
     inspector.insert(QStringLiteral("LNAME"), QAny(QStringLiteral("changed later")));
     QCOMPARE(login.userName(), QStringLiteral("Novak Janez"));
     QCOMPARE(login.fullName(), QStringLiteral("Novak Janez"));
+    QCOMPARE(login.firstName(), QStringLiteral("Janez"));
+    QCOMPARE(login.lastName(), QStringLiteral("Novak"));
     login.setAdministrator();
     QCOMPARE(login.userName(), QStringLiteral("Administrator"));
+    QCOMPARE(login.lastName(), QStringLiteral("Administrator"));
     QCOMPARE(login.fullName(), QStringLiteral(" "));
+}
+
+void TestMainWindow::programOptionDefaults()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny options = getPrgCfg();
+    QCOMPARE(options.size(), 19);
+    for (const char *key :
+         { "MRVL", "VOZILA", "STAT", "PREGMRVL", "PREGEDIT", "PREGMER", "PREGTSV", "PREGEVAL",
+           "TPCON", "TPCONBB", "TPCONRFID", "TPCONRF", "HIDEONEXIT", "HIDEMRVLONEXIT" })
+        QCOMPARE(options.value(QLatin1String(key)), QAny(true));
+    for (const char *key : { "FORMEXCLUSIVE", "AUTOLOGOUT", "TABSER" })
+        QCOMPARE(options.value(QLatin1String(key)), QAny(false));
+    QCOMPARE(options.value(QStringLiteral("TIMLOGOUT")), QAny(qint64(20)));
+    QCOMPARE(options.value(QStringLiteral("TIMVEHREF")), QAny(qint64(2000)));
+
+    station.setSetting(QStringLiteral("PRGCFG/AUTOLOGOUT"), true);
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), QStringLiteral("false"));
+    station.setSetting(QStringLiteral("PRGCFG/TIMVEHREF"), QStringLiteral("hitro"));
+    options = getPrgCfg();
+    QCOMPARE(options.value(QStringLiteral("AUTOLOGOUT")), QAny(true));
+    QCOMPARE(options.value(QStringLiteral("MRVL")), QAny(false));
+    QCOMPARE(options.value(QStringLiteral("TIMVEHREF")), QAny(qint64(0)));
+}
+
+void TestMainWindow::startUpLogsInAndTitles_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("autoLogout");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("field") << int(TestStation::Field) << true
+                           << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - Terenska verzija";
+    QTest::newRow("network") << int(TestStation::Network) << false
+                             << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - mrežna verzija";
+}
+
+void TestMainWindow::startUpLogsInAndTitles()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, autoLogout);
+    QFETCH(QString, title);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    setTerenOn(edition == TestStation::Field);
+    station.setSetting(QStringLiteral("STATION/CODE"), 57);
+    station.setSetting(QStringLiteral("PRGCFG/AUTOLOGOUT"), autoLogout);
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->show();
+
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    setTerenOn(false);
+
+    QVERIFY(loginDialog()->isLoggedIn());
+    QVERIFY(window->isEnabled());
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(logTexts(), QStringList({ "SYSTEM:Zagon programa", "SYSTEM:Prijava : Novak Janez" }));
+    QCOMPARE(serverName(), QStringLiteral("127.0.0.1"));
+    QVERIFY(formProgAct());
+    QCOMPARE(formProgAct()->button()->isVisible(), autoLogout);
+    QVERIFY(window->moduleToolBar()->isVisible());
+    QCOMPARE(window->toolBarArea(window->workstationToolBar()), Qt::LeftToolBarArea);
+    // A focus change is activity.
+    if (autoLogout) {
+        formProgAct()->onActTimer();
+        QCOMPARE(formProgAct()->button()->text(), QStringLiteral("19"));
+        emit window->pAct();
+        QCOMPARE(formProgAct()->countdown(), 20);
+    } else {
+        formProgAct()->onActTimer();
+        QCOMPARE(formProgAct()->button()->text(), QStringLiteral("-"));
+    }
+}
+
+void TestMainWindow::countdownLogoutRunsTheLogin()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/AUTOLOGOUT"), true);
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    addInspector(QStringLiteral("Ana"), QStringLiteral("Kos"), QStringLiteral("drugo12"));
+    MainWindow *window = mainWindow();
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+
+    logInWhenAsked(QStringLiteral("drugo12"));
+    emit formProgAct()->logout();
+    QCOMPARE(loginDialog()->userName(), QStringLiteral("Kos Ana"));
+    QVERIFY(window->isEnabled());
+    QCOMPARE(formProgAct()->countdown(), 20);
+    QVERIFY(formProgAct()->button()->isEnabled());
+    QCOMPARE(logTexts().last(), QStringLiteral("SYSTEM:Prijava : Kos Ana"));
+}
+
+void TestMainWindow::checkNotAdminRefusesAdministrators_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("inspector") << false << "Novak" << true;
+    QTest::newRow("administrator") << true << "" << false;
+    QTest::newRow("inspector named so") << false << "ADMINistrator" << false;
+}
+
+void TestMainWindow::checkNotAdminRefusesAdministrators()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, lastName);
+    QFETCH(bool, allowed);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny inspector(QAny::Hash);
+    inspector.insert(QStringLiteral("LNAME"), QAny(lastName));
+    inspector.insert(QStringLiteral("FNAME"), QAny(QStringLiteral("Janez")));
+    if (administrator)
+        loginDialog()->setAdministrator();
+    else
+        loginDialog()->setInspector(inspector);
+
+    QCOMPARE(checkNotAdmin(), allowed);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             allowed ? QString() : QStringLiteral("Administrator je prijavljen!"));
+}
+
+void TestMainWindow::moduleButtonsTogglePages()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    MainWindow *window = mainWindow();
+    QWidget *first = new QWidget(window);
+    QWidget *second = new QWidget(window);
+    QCommandLinkButton *firstButton = window->addModuleButton(QStringLiteral("Vozila"), first);
+    QCommandLinkButton *secondButton
+        = window->addModuleButton(QStringLiteral("Statistika"), second);
+    window->setButtonKey(0, 6);
+    window->setButtonKey(1, 9);
+    QCOMPARE(firstButton->shortcut(), QKeySequence(Qt::Key_F6));
+    QVERIFY(!firstButton->icon().availableSizes().isEmpty());
+    QVERIFY(secondButton->shortcut().isEmpty());
+    first->hide();
+    second->hide();
+    window->show();
+    window->refreshPregPanel();
+    QVERIFY(window->isPregPanelShown());
+
+    window->togglePage(first, 0);
+    QVERIFY(first->isVisible());
+    QVERIFY(firstButton->isChecked());
+    QCOMPARE(firstButton->styleSheet(), QStringLiteral("background-color: #00aaff"));
+    QVERIFY(!window->isPregPanelShown());
+
+    window->togglePage(second, 1);
+    QVERIFY(!first->isVisible());
+    QVERIFY(!firstButton->isChecked());
+    QCOMPARE(firstButton->styleSheet(), QString());
+    QVERIFY(second->isVisible());
+    QVERIFY(secondButton->isChecked());
+
+    window->togglePage(second, 1);
+    QVERIFY(!second->isVisible());
+    QVERIFY(!secondButton->isChecked());
+    QVERIFY(window->isPregPanelShown());
+}
+
+void TestMainWindow::windowStateKeptAcrossARestart()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    {
+        MainWindow window;
+        window.show();
+        window.resize(820, 540);
+        window.move(40, 30);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.saveWindowState();
+    }
+    MainWindow window;
+    window.restoreWindowState();
+    window.show();
+    QCOMPARE(window.size(), QSize(820, 540));
+    QCOMPARE(window.pos(), QPoint(40, 30));
+    QVERIFY(!window.isMaximized());
+}
+
+void TestMainWindow::maximizedWindowKeptAcrossARestart()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    {
+        MainWindow window;
+        window.resize(700, 450);
+        window.move(20, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.saveWindowState();
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        window.saveWindowState();
+    }
+    MainWindow window;
+    window.restoreWindowState();
+    window.show();
+    QTRY_VERIFY(window.isMaximized());
+    window.showNormal();
+    QTRY_COMPARE(window.size(), QSize(700, 450));
 }
 
 // Quitting ends every running event loop, so this test runs last.

@@ -1,0 +1,93 @@
+#include "onscreenkeyboard.h"
+
+#include "util.h"
+
+#include <QDebug>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const int KeyboardStopWaitMs = 2000;
+
+std::unique_ptr<OnScreenKeyboard> &installedKeyboard()
+{
+    static std::unique_ptr<OnScreenKeyboard> keyboard;
+    return keyboard;
+}
+
+} // namespace
+
+OnScreenKeyboard *OnScreenKeyboard::instance()
+{
+    std::unique_ptr<OnScreenKeyboard> &keyboard = installedKeyboard();
+    if (!keyboard)
+        keyboard = std::make_unique<ProcessKeyboard>();
+    return keyboard.get();
+}
+
+void OnScreenKeyboard::setInstance(std::unique_ptr<OnScreenKeyboard> keyboard)
+{
+    installedKeyboard() = std::move(keyboard);
+}
+
+ProcessKeyboard::ProcessKeyboard() = default;
+
+ProcessKeyboard::~ProcessKeyboard()
+{
+    close();
+}
+
+QString ProcessKeyboard::programPath()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QString program
+        = settings.value(QStringLiteral("KEYBOARD/PROGRAM"), QStringLiteral("onboard")).toString();
+    return program.isEmpty() ? QString() : QStandardPaths::findExecutable(program);
+}
+
+bool ProcessKeyboard::isUp() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+bool ProcessKeyboard::open()
+{
+    const QString program = programPath();
+    if (program.isEmpty())
+        return false;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(program);
+    m_process->start();
+    if (m_process->waitForStarted())
+        return true;
+    qWarning() << "ProcessKeyboard::open()" << program << m_process->errorString();
+    m_process.reset();
+    return false;
+}
+
+void ProcessKeyboard::close()
+{
+    if (!isUp())
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(KeyboardStopWaitMs))
+        m_process->kill();
+    m_process->waitForFinished(KeyboardStopWaitMs);
+    m_process.reset();
+}
+
+void showOnScreenKeyboard()
+{
+    OnScreenKeyboard *keyboard = OnScreenKeyboard::instance();
+    if (!keyboard->isUp())
+        keyboard->open();
+}
+
+void hideOnScreenKeyboard()
+{
+    OnScreenKeyboard *keyboard = OnScreenKeyboard::instance();
+    if (keyboard->isUp())
+        keyboard->close();
+}

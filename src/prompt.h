@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Every standard message box of the program is run through here, so tests can answer it
+// beforehand instead of a user.
+class Prompt
+{
+public:
+    // Runs the box modally and returns the button pressed; when a test has set an answer, returns
+    // that answer at once without showing the box.
+    static QMessageBox::StandardButton exec(QMessageBox &box);
+
+    static QMessageBox::StandardButton information(QWidget *parent, const QString &title,
+                                                   const QString &text);
+    static QMessageBox::StandardButton warning(QWidget *parent, const QString &title,
+                                               const QString &text,
+                                               QMessageBox::StandardButtons buttons);
+
+    // The answer of the next box; it is used once.
+    static void setNextAnswer(QMessageBox::StandardButton button);
+    // The text of the latest box answered or shown, for tests.
+    static QString lastText();
+
+private:
+    static QMessageBox::StandardButton s_nextAnswer;
+    static QString s_lastText;
+};

@@ -1,0 +1,285 @@
+#include "dialogupdate.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "mainwindow.h"
+#include "platform/processstart.h"
+#include "prompt.h"
+#include "ui_dialogupdate.h"
+#include "update/httpwindow.h"
+#include "update/updatesignature.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTextCodec>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const char LastStartKey[] = "FLAGS/LASTSTART";
+const char UpdaterFileName[] = "ORX3PadDeskUpdate005.exe";
+const char UpdateInfoKey[] = "UPDINFO";
+// The site is configured per station; there is no built-in site and no built-in credentials.
+const char DefaultUpdateUrl[] = "";
+const char DefaultUpdateUser[] = "";
+const char DefaultUpdatePassword[] = "";
+// The publisher's Ed25519 public key (DER SubjectPublicKeyInfo, base64); setting UPDATE/PUBKEY.
+const char PublicKeySetting[] = "UPDATE/PUBKEY";
+const char DefaultPublicKey[] = "MCowBQYDK2VwAyEAVJJL+GxPxaNbAqoUdu5VszRjmU9oCLsDyJJtFPZLarM=";
+
+// Whether the station-code prefix of the updater's name is on; for the whole run.
+bool updaterPrefixOn = false;
+
+QString updatePublicKey()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(QLatin1String(PublicKeySetting), QLatin1String(DefaultPublicKey))
+        .toString();
+}
+
+// A name that stays inside the folder "update".
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String(".."));
+}
+
+} // namespace
+
+// Outside any namespace, as the resource initialisation of a static library needs.
+static void initUpdateResources()
+{
+    Q_INIT_RESOURCE(update);
+}
+
+bool checkUpdate()
+{
+    qDebug() << Q_FUNC_INFO;
+    DialogUpdate dialog(nullptr);
+    return dialog.runUpdate();
+}
+
+QString readLastStart(const QDateTime &now)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(QLatin1String(LastStartKey), now.toString(Qt::TextDate)).toString();
+}
+
+void writeLastStart(const QDateTime &now)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(LastStartKey), now.toString(Qt::TextDate));
+}
+
+bool isFirstStartOfDay(const QDateTime &now)
+{
+    const QDate lastStartDate = QDateTime::fromString(readLastStart(now), Qt::TextDate).date();
+    qDebug() << "DATE:" << lastStartDate << "  DATETIME:" << now.date();
+    writeLastStart(now);
+    return lastStartDate != now.date();
+}
+
+DialogUpdate::DialogUpdate(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogUpdate), m_updaterDownloaded(false)
+{
+    initUpdateResources();
+    ui->setupUi(this);
+    ui->lineEditUpdateFile->setText(QLatin1String(UpdaterFileName));
+    readUpdateSettings();
+    ui->lineEditUrl->setText(m_url);
+    ui->lineEditPassword->setText(m_password);
+    ui->lineEditUser->setText(m_userName);
+    ui->lineEditUpdateFile->setReadOnly(!loginDialog()->isAdmin());
+    ui->groupBoxCfg->setVisible(loginDialog()->isSuperAdmin());
+    ui->toolButtonSave->setEnabled(false);
+    connect(ui->lineEditUrl, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
+    connect(ui->lineEditUser, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
+    connect(ui->lineEditPassword, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
+    ui->pushButtonUpdate->hide();
+    qDebug() << Q_FUNC_INFO << "URL:" << QUrl(m_url).toDisplayString(QUrl::RemoveUserInfo)
+             << "USER:" << m_userName;
+}
+
+DialogUpdate::~DialogUpdate()
+{
+    delete ui;
+}
+
+bool DialogUpdate::runUpdate()
+{
+    QCoreApplication::processEvents();
+    checkBck();
+    if (!m_updaterDownloaded)
+        return false;
+    dbAccess()->log(tr("Ponovni zagon za posodobitev."), LogAppMsg);
+    on_pushButtonUpdate_clicked();
+    return m_updaterDownloaded;
+}
+
+void DialogUpdate::checkBck()
+{
+    ui->pushButtonUpdate->hide();
+    ui->textEdit->clear();
+    QDir().mkpath(programFile(QStringLiteral("update")));
+    QFile::remove(programFile(QStringLiteral("update/dir.txt")));
+    const QString name = ui->lineEditUpdateFile->text();
+    if (!checkUpdaterName(name))
+        return;
+
+    if (!download(m_url, true)) {
+        dbAccess()->log(tr("Posodobitev na daljavo: napaka prenosa vsebine"), LogAppMsg);
+        return;
+    }
+    if (!haveUpdate(name))
+        return;
+    if (!download(m_url + name, false))
+        return;
+    dbAccess()->log(tr("Posodobitev na daljavo: prenos OK"), LogAppMsg);
+    // A missing signature is found, and reported, when the updater is to be started.
+    download(m_url + UpdateSignature::signatureFileName(name), false);
+    ui->pushButtonUpdate->show();
+    m_updaterDownloaded = true;
+}
+
+bool DialogUpdate::haveUpdate(QString name)
+{
+    const QString listing = programFile(QStringLiteral("update/dir.txt"));
+    qDebug() << "haveUpdate: " << listing;
+    ui->textEdit->clear();
+    QFile file(listing);
+    if (!file.open(QIODevice::ReadOnly)) {
+        onMsg(updateLogLine(tr("Napaka v povezavi!"), Qt::red));
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    const QTextCodec *codec
+        = QTextCodec::codecForHtml(content, QTextCodec::codecForName("ISO-8859-1"));
+    if (codec->toUnicode(content).contains(name)) {
+        onMsg(updateLogLine(
+            tr("Posodobitev %1 pripravljena za namestitev!").arg(ui->lineEditUpdateFile->text()),
+            Qt::blue));
+        return true;
+    }
+    onMsg(updateLogLine(tr("Ni posodobitev!"), Qt::blue));
+    return false;
+}
+
+void DialogUpdate::on_pushButtonDoBck_clicked()
+{
+    checkBck();
+}
+
+void DialogUpdate::onMsg(QString msg)
+{
+    ui->textEdit->append(msg);
+}
+
+void DialogUpdate::onEnableSave()
+{
+    m_url = ui->lineEditUrl->text();
+    m_password = ui->lineEditPassword->text();
+    m_userName = ui->lineEditUser->text();
+    ui->toolButtonSave->setEnabled(true);
+}
+
+void DialogUpdate::on_pushButtonUpdate_clicked()
+{
+    const QString name = ui->lineEditUpdateFile->text();
+    if (!checkUpdaterName(name))
+        return;
+    const QString updater = programFile(QStringLiteral("update/") + name);
+    qDebug() << Q_FUNC_INFO << updater;
+    UpdateSignature signature(updatePublicKey());
+    if (!signature.verify(updater)) {
+        refuseUpdater(updater, signature.errorText());
+        return;
+    }
+
+    QMessageBox box(QMessageBox::Information, QString(),
+                    tr("Na voljo so posodobitve!\n\nPonovni zagon programa..."), QMessageBox::Ok);
+    box.setFont(font());
+    QTimer::singleShot(3000, &box, &QMessageBox::accept);
+    Prompt::exec(box);
+
+    if (!Platform::startDetached(updater, QCoreApplication::arguments())) {
+        qWarning() << Q_FUNC_INFO << "could not start" << updater;
+        sysMsgStrip()->onNewMsg(tr("Posodobitve %1 ni mogoče zagnati.").arg(name), LogError);
+        return;
+    }
+    // Ends the event loop once the caller is back in it.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+}
+
+void DialogUpdate::on_toolButtonSave_clicked()
+{
+    storeUpdateSettings();
+}
+
+void DialogUpdate::on_toolButtonLoc_clicked()
+{
+    const QString bareName = QLatin1String(UpdaterFileName);
+    ui->lineEditUpdateFile->setText(updaterPrefixOn ? bareName
+                                                    : QString::number(stationCode()) + bareName);
+    updaterPrefixOn = !updaterPrefixOn;
+}
+
+void DialogUpdate::readUpdateSettings()
+{
+    const QAny info = QAny::fromJson(getLocalConfig(QLatin1String(UpdateInfoKey)));
+    if (info.contains(QStringLiteral("URL"))) {
+        m_url = info.value(QStringLiteral("URL")).toString();
+        m_userName = info.value(QStringLiteral("USER")).toString();
+        m_password = info.value(QStringLiteral("PASS")).toString();
+        return;
+    }
+    m_url = QLatin1String(DefaultUpdateUrl);
+    m_userName = QLatin1String(DefaultUpdateUser);
+    m_password = QLatin1String(DefaultUpdatePassword);
+    storeUpdateSettings();
+}
+
+void DialogUpdate::storeUpdateSettings()
+{
+    QAny info(QAny::Hash);
+    info.insert(QStringLiteral("URL"), m_url);
+    info.insert(QStringLiteral("USER"), m_userName);
+    info.insert(QStringLiteral("PASS"), m_password);
+    if (!setLocalConfig(QLatin1String(UpdateInfoKey), info.toJson()))
+        qWarning() << Q_FUNC_INFO << "the update settings were not stored";
+}
+
+bool DialogUpdate::download(const QString &url, bool listingMode)
+{
+    HttpWindow window(this, url, listingMode, m_userName, m_password);
+    connect(&window, &HttpWindow::msg, this, &DialogUpdate::onMsg);
+    window.setModal(true);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool DialogUpdate::checkUpdaterName(const QString &name)
+{
+    if (isPlainFileName(name))
+        return true;
+    qWarning() << Q_FUNC_INFO << "refused updater name" << name;
+    onMsg(updateLogLine(tr("Neveljavno ime posodobitvene datoteke: %1").arg(name), Qt::red));
+    return false;
+}
+
+void DialogUpdate::refuseUpdater(const QString &updater, const QString &reason)
+{
+    qWarning() << Q_FUNC_INFO << updater << reason;
+    QFile::remove(updater);
+    QFile::remove(UpdateSignature::signatureFileName(updater));
+    m_updaterDownloaded = false;
+    ui->pushButtonUpdate->hide();
+    const QString text = tr("Posodobitev ni zagnana: %1").arg(reason);
+    onMsg(updateLogLine(text, Qt::red));
+    sysMsgStrip()->onNewMsg(text, LogError);
+}

@@ -1,0 +1,714 @@
+#include "utilveh.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "eval/evalutil.h"
+#include "formsysmsg.h"
+#include "mainwindow.h"
+#include "mrvl/mrvlxmlread.h"
+#include "servercon.h"
+#include "util.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QSettings>
+#include <QUuid>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using Assignments = QList<std::pair<QString, QVariant>>;
+
+const int LaneSlots = 8;
+const int SlotsPerLane = 4;
+const int TemplateMinLength = 100;
+const int RecentRecords = 10000;
+
+QString laneTimeOfDay()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString recordText(const QAny &record, const char *key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+QString recordText(const QAny &record, const char *section, const char *key)
+{
+    return record.value(QLatin1String(section)).value(QLatin1String(key)).toString();
+}
+
+// A stage status of a stored measurement part: at least 1, "stored, not yet judged".
+int storedStageStatus(const QAny &veh, const char *column)
+{
+    return int(qMax<qint64>(1, veh.value(QLatin1String(column)).toLongLong()));
+}
+
+QString iniColumn(const QAny &veh, const char *column)
+{
+    return qanyToIniText(veh.value(QLatin1String(column)));
+}
+
+QString loggedInName()
+{
+    return loginDialog()->userName();
+}
+
+// Posts "Administrator je prijavljen!" and answers false while an administrator is logged in.
+bool inspectorLoggedIn()
+{
+    if (!loggedInName().contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
+        return true;
+    sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
+    return false;
+}
+
+// ---- Print templates ------------------------------------------------------------------------
+
+QAny defaultTemplateData()
+{
+    QAny data(QAny::Hash);
+    data[QStringLiteral("PARAM")][QStringLiteral("TIME")] = QAny(QStringLiteral("hh:mm"));
+    data[QStringLiteral("PARAM")][QStringLiteral("TIMES")] = QAny(QStringLiteral("hh:mm:ss"));
+    data[QStringLiteral("PARAM")][QStringLiteral("TIMEDATE")] = QAny(QStringLiteral("d.m.yyyy"));
+    data[QStringLiteral("PARAM")][QStringLiteral("TIMEDATES")]
+        = QAny(QStringLiteral("hh:mm ddd d.mmmyyyy"));
+    data[QStringLiteral("PARAM")][QStringLiteral("DATE")] = QAny(QStringLiteral("dd.mm.yyyy"));
+    data[QStringLiteral("ADJUST")][QStringLiteral("LEFT")] = QAny(0);
+    data[QStringLiteral("ADJUST")][QStringLiteral("TOP")] = QAny(0);
+    data[QStringLiteral("ADJUST")][QStringLiteral("RIGHT")] = QAny(50);
+    data[QStringLiteral("ADJUST")][QStringLiteral("BOTTOM")] = QAny(50);
+    data[QStringLiteral("PRINT")][QStringLiteral("PDF")] = QAny(1);
+    data[QStringLiteral("PRINT")][QStringLiteral("DIALOG")] = QAny(1);
+    data[QStringLiteral("TEXT")][QStringLiteral("NAME")] = QAny(QStringLiteral("Testna predloga"));
+    data[QStringLiteral("TEXT")][QStringLiteral("ADDRESS")]
+        = QAny(QStringLiteral("Testni naslov 120"));
+    data[QStringLiteral("TEXT")][QStringLiteral("PAGE")] = QAny(QStringLiteral("1"));
+    data[QStringLiteral("TEXT")][QStringLiteral("NUMPAGE")] = QAny(QStringLiteral("1"));
+    data[QStringLiteral("TEXT")][QStringLiteral("EMP")] = QAny(QString());
+    return data;
+}
+
+// The first row of a template query; Null when there is none.
+QAny templateRow(const QString &sql, const QVariantList &values = {})
+{
+    qDebug().noquote() << "getPrintTemplateFromDb - " << '"' + sql + '"';
+    const QAny row = dbAccess()->query(sql, values).value(0);
+    return row.type() == QAny::Hash ? row : QAny(QAny::Null);
+}
+
+QAny loadTemplate(const QString &sql, const QVariantList &values = {})
+{
+    const QAny row = templateRow(sql, values);
+    if (row.type() == QAny::Null)
+        return row;
+    QString text = row.value(QStringLiteral("TEMPLATE")).toString();
+    if (text.isEmpty() || text.contains(QLatin1String("n.d."), Qt::CaseInsensitive))
+        text
+            = templateRow(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE = 'DEF'"))
+                  .value(QStringLiteral("TEMPLATE"))
+                  .toString();
+    if (text.size() <= TemplateMinLength)
+        return QAny(QAny::Null);
+    QAny printTemplate = QAny::fromJson(text);
+    if (printTemplate.type() != QAny::Hash) {
+        qWarning() << "getPrintTemplateFromDb() the template is not valid JSON";
+        return QAny(QAny::Null);
+    }
+    if (!printTemplate.contains(QStringLiteral("DATA")))
+        printTemplate.insert(QStringLiteral("DATA"), defaultTemplateData());
+    return printTemplate;
+}
+
+QString templateLetter(const QAny &veh)
+{
+    QString category = recordText(veh, "CATTEGORY");
+    if (veh.value(QStringLiteral("BRK"))
+            .value(QStringLiteral("HEADER"))
+            .value(QStringLiteral("TTYPE"))
+            .toString()
+        == QLatin1String("PASSENGER"))
+        category = QStringLiteral("M");
+    if (category.startsWith(QLatin1String("M3")) || category.startsWith(QLatin1String("M2")))
+        category = QStringLiteral("N");
+    else if (category.startsWith(QLatin1String("L7")))
+        category = QStringLiteral("M");
+    return category.left(1);
+}
+
+void setDocg(QAny &veh, const char *key, const QString &value)
+{
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QLatin1String(key)] = QAny(value);
+}
+
+// ---- Report numbers -------------------------------------------------------------------------
+
+template<class Database> qint64 claimedCounter(Database &db, const QString &token)
+{
+    const QAny rows
+        = db.query(QStringLiteral("select NUM from orxL.REPNOCLAIM where TOKEN=?"), { token });
+    bool ok = false;
+    const qint64 counter = rows.value(0).value(QStringLiteral("NUM")).toLongLong(&ok);
+    return ok ? counter : -1;
+}
+
+// ---- Lane record writer ---------------------------------------------------------------------
+
+Assignments brakeSummary(const QAny &veh)
+{
+    const QAny brk = veh.value(QStringLiteral("BRK"));
+    const QString type = recordText(brk, "HEADER", "TTYPE");
+    const int status = storedStageStatus(veh, "BRKSTAT");
+    if (type == QLatin1String("PASSENGER")) {
+        return { { "BRKSTAT", status },
+                 { "SBREFF", recordText(brk, "PBRKTOT", "_DECELSBR") },
+                 { "HBREFF", recordText(brk, "PBRKTOT", "_DECELHBR") },
+                 { "WEIGHT", recordText(brk, "PBRKTOT", "_TOTALWEIGHT") },
+                 { "MDIFF1", recordText(brk, "PBRKF", "_MDIFFRONT") },
+                 { "MDIFF2", recordText(brk, "PBRKR", "_MDIFREAR") },
+                 { "MDIFFHBR", recordText(brk, "PBRKH", "_MDIFHBR") } };
+    }
+    if (type == QLatin1String("TRUCK")) {
+        QString parkingDiff;
+        for (int axle = 1; axle <= 6; ++axle) {
+            const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
+            if (section.type() == QAny::Hash
+                && section.value(QStringLiteral("_AXLETYPE")).toLongLong() == 2) {
+                parkingDiff = section.value(QStringLiteral("_MAXDIFF")).toString();
+                break;
+            }
+        }
+        return { { "BRKSTAT", status },
+                 { "SBREFF",
+                   recordText(brk, "TBRKTOT", IsVehPress(veh) ? "_TOTEFFL" : "_TOTEFFU") },
+                 { "HBREFF", recordText(brk, "TBRKTOT", "_TOTEFFHBRTRUMW") },
+                 { "WEIGHT", recordText(brk, "TBRKTOT", "_TOTWEIGHTU") },
+                 { "MDIFF1", axleMaxDiff(brk, 1) },
+                 { "MDIFF2", axleMaxDiff(brk, 2) },
+                 { "MDIFF3", axleMaxDiff(brk, 3) },
+                 { "MDIFF4", axleMaxDiff(brk, 4) },
+                 { "MDIFFHBR", parkingDiff } };
+    }
+    if (type == QLatin1String("MANUAL")) {
+        return { { "BRKSTAT", status },
+                 { "SBREFF", recordText(brk, "PBRKTOT", "_DECELSBR") },
+                 { "HBREFF", recordText(brk, "PBRKTOT", "_DECELHBR") },
+                 { "WEIGHT", recordText(brk, "PBRKTOT", "_TOTALWEIGHT") } };
+    }
+    return { { "BRKSTAT", 0 },          { "SBREFF", QString() }, { "HBREFF", QString() },
+             { "MDIFFHBR", QString() }, { "WEIGHT", QString() }, { "MDIFF1", QString() },
+             { "MDIFF2", QString() },   { "MDIFF3", QString() }, { "MDIFF4", QString() } };
+}
+
+Assignments brakeSummaryWithoutAxles(const QAny &veh)
+{
+    const QAny brk = veh.value(QStringLiteral("BRK"));
+    return { { "BRKSTAT", storedStageStatus(veh, "BRKSTAT") },
+             { "SBREFF", recordText(brk, "PBRKTOT", "_DECELSBR") },
+             { "HBREFF", QString() },
+             { "WEIGHT", recordText(brk, "PBRKTOT", "_TOTALWEIGHT") },
+             { "MDIFF1", QString() },
+             { "MDIFF2", QString() },
+             { "MDIFFHBR", QString() } };
+}
+
+Assignments exhaustSummary(const QAny &veh)
+{
+    const QAny exhaust = veh.value(QStringLiteral("EXH")).value(QStringLiteral("EXHAUST"));
+    const int status = storedStageStatus(veh, "EXHSTAT");
+    if (exhaust.contains(QStringLiteral("_OPAC")))
+        return { { "EXHSTAT", status },
+                 { "OPAC", recordText(exhaust, "_OPAC") },
+                 { "TEMP", recordText(exhaust, "_TEMP") } };
+    if (exhaust.contains(QStringLiteral("_COB")))
+        return { { "EXHSTAT", status },
+                 { "LAMBDA", recordText(exhaust, "_LAMBDAACC") },
+                 { "TEMP", recordText(exhaust, "_TEMP") },
+                 { "CO", recordText(exhaust, "_CO2B") } };
+    return { { "EXHSTAT", 0 },
+             { "OPAC", QString() },
+             { "LAMBDA", QString() },
+             { "TEMP", QString() },
+             { "CO", QString() } };
+}
+
+Assignments summaryAssignments(const QAny &veh, int tip)
+{
+    switch (tip) {
+    case 3:
+        return brakeSummary(veh);
+    case 4:
+        return exhaustSummary(veh);
+    case 7:
+        return brakeSummaryWithoutAxles(veh);
+    default:
+        return {};
+    }
+}
+
+// The columns of one update code, in the order they are written before VER.
+Assignments partAssignments(const QAny &veh, int tip)
+{
+    switch (tip) {
+    case 0:
+        return { { "VIS", iniColumn(veh, "VIS") } };
+    case 1:
+        return { { "DOC", iniColumn(veh, "DOC") } };
+    case 2:
+        return { { "REMARK", iniColumn(veh, "REMARK") } };
+    case 3:
+    case 7:
+        return summaryAssignments(veh, tip)
+            << std::make_pair(QStringLiteral("BRK"), QVariant(iniColumn(veh, "BRK")));
+    case 4:
+        return summaryAssignments(veh, tip)
+            << std::make_pair(QStringLiteral("EXH"), QVariant(iniColumn(veh, "EXH")));
+    case 5:
+        return { { "LIGHTSSTAT", storedStageStatus(veh, "LIGHTSSTAT") },
+                 { "LIGHTS", iniColumn(veh, "LIGHTS") } };
+    case 6:
+        return { { "SPEEDSTAT", storedStageStatus(veh, "SPEEDSTAT") },
+                 { "SPEED", iniColumn(veh, "SPEED") } };
+    case 8:
+        return { { "NOISESTAT", storedStageStatus(veh, "NOISESTAT") },
+                 { "NOISE", iniColumn(veh, "NOISE") } };
+    case 9:
+        return { { "INSP", recordText(veh, "INSP") },
+                 { "DOC", iniColumn(veh, "DOC") },
+                 { "VIS", iniColumn(veh, "VIS") } };
+    case 10:
+        return { { "DOC", iniColumn(veh, "DOC") }, { "PYEAR", recordText(veh, "PYEAR") } };
+    case 11:
+        return { { "REGNO", recordText(veh, "REGNO") } };
+    case 12:
+        return { { "DOC", iniColumn(veh, "DOC") }, { "INSP", recordText(veh, "INSP") } };
+    default:
+        return {};
+    }
+}
+
+const char *debugTag(int tip)
+{
+    static const char *const tags[]
+        = { nullptr,         "UPDDOC: ",  "UPDREM: ",     "UPDBRK: ", "UPDEXH: ",
+            "UPDLIG: ",      "UPD_SPE: ", "UPDMOT: ",     nullptr,    "UPD_VISDOC: ",
+            "UPD_YEARDOC: ", nullptr,     "UPD_INSPDOC: " };
+    return tags[tip];
+}
+
+// Runs "update orxR.vintest set <assignments>,VER=VER+1 where ID=<id>" with bound values.
+bool updateLaneRow(int id, const Assignments &assignments, const char *tag)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto &assignment : assignments) {
+        columns << assignment.first + QStringLiteral("=?");
+        values << assignment.second;
+    }
+    columns << QStringLiteral("VER=VER+1");
+    values << id;
+    const QString sql = QStringLiteral("update orxR.vintest set %1 where ID=?")
+                            .arg(columns.join(QLatin1Char(',')));
+    if (tag)
+        qDebug().noquote() << tag << '"' + sql + '"';
+    return dbAccess()->exec(sql, values);
+}
+
+// Remark keys in the order of their numbers: REM1, REM2, ..., REM10.
+int remarkNumber(const QString &key)
+{
+    bool ok = false;
+    const int number = key.midRef(3).toInt(&ok);
+    return ok ? number : -1;
+}
+
+bool isRemarkKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("REM")) && remarkNumber(key) >= 0;
+}
+
+// ---- Lane slot queries ----------------------------------------------------------------------
+
+// The lane's REGNO texts by slot number; a slot without a readable row is left out.
+QHash<int, QString> laneRegistrations()
+{
+    QHash<int, QString> registrations;
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
+    const int count = rows.type() == QAny::List ? rows.size() : 0;
+    for (int i = 0; i < count; ++i) {
+        const QAny row = rows.value(i);
+        bool ok = false;
+        const int id = int(row.value(QStringLiteral("ID")).toLongLong(&ok));
+        if (ok)
+            registrations.insert(id, row.value(QStringLiteral("REGNO")).toString());
+    }
+    return registrations;
+}
+
+void fillComboSorted(QComboBox *combo, const QString &sql, const QVariantList &values)
+{
+    combo->clear();
+    QStringList entries;
+    sqlToStringList(entries, sql, values);
+    if (entries.isEmpty())
+        return;
+    std::sort(entries.begin(), entries.end());
+    if (entries.first() == QLatin1String("/"))
+        entries.removeFirst();
+    combo->addItems(entries);
+}
+
+// "id>N" for the most recent finished records; empty when there are few of them.
+QString recentCondition()
+{
+    const int highest = maxTestId();
+    return highest > RecentRecords ? QStringLiteral("id>%1").arg(highest - RecentRecords)
+                                   : QString();
+}
+
+} // namespace
+
+// ---- Print templates and inspector print fields ---------------------------------------------
+
+QAny getPrintTemplateFromDb(QAny veh)
+{
+    if (recordText(veh, "CATTEGORY").isEmpty())
+        return QAny(QAny::Null);
+    return loadTemplate(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE like ?"),
+                        { templateLetter(veh) + QLatin1Char('%') });
+}
+
+QAny getPrintTemplatePG2FromDb()
+{
+    return loadTemplate(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE ='PG2'"));
+}
+
+bool getInspPrintParams(QAny &veh)
+{
+    if (!inspectorLoggedIn())
+        return false;
+    const QString name = loggedInName();
+    if (veh.value(QStringLiteral("DOC"))
+            .value(QStringLiteral("DOCG"))
+            .value(QStringLiteral("PG_INSP2"))
+            .toString()
+        == name)
+        return true;
+    setDocg(veh, "PG_INSP", name);
+    const QStringList parts = name.split(QLatin1Char(' '));
+    if (parts.size() <= 2) {
+        setDocg(veh, "PG_INSPN1", parts.value(0));
+        setDocg(veh, "PG_INSPF1", parts.value(1));
+    }
+    veh[QStringLiteral("INSP")] = QAny(name);
+    veh[QStringLiteral("VIS")][QStringLiteral("SLED")][QStringLiteral("SLN1")] = QAny(name);
+    return false;
+}
+
+void setInspPrintParams(QAny &veh, bool second)
+{
+    DialogLogin *login = loginDialog();
+    setDocg(veh, second ? "PG_INSP2" : "PG_INSP", login->userName());
+    setDocg(veh, second ? "PG_INSPN2" : "PG_INSPN1", login->lastName());
+    setDocg(veh, second ? "PG_INSPF2" : "PG_INSPF1", login->firstName());
+}
+
+// ---- Report numbers -------------------------------------------------------------------------
+
+int stationCode()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("STATION/CODE"), 0).toInt();
+}
+
+// The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
+// the larger of CURZAP and the last claimed number plus one, and the key refuses a repeat.
+// The token finds the claimed row again on any of the server's connections.
+template<class Database> qint64 claimReportCounter(Database &db)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool claimed
+        = db.exec(QStringLiteral("insert into orxL.REPNOCLAIM (NUM,TOKEN) select max("
+                                 "ifnull((select max(NUM)+1 from orxL.REPNOCLAIM),0),"
+                                 "ifnull((select cast(VALUE as integer) from orxL.config "
+                                 "where KEY='CURZAP'),0)),?"),
+                  { token });
+    const qint64 counter = claimed ? claimedCounter(db, token) : -1;
+    if (counter < 0) {
+        qWarning() << "claimReportCounter() no report number could be claimed";
+        return -1;
+    }
+    // CURZAP follows the claims; a later claim already past it is not moved back.
+    if (!db.exec(QStringLiteral("insert or replace into orxL.config (KEY,VALUE) select 'CURZAP',? "
+                                "where ifnull((select cast(VALUE as integer) from orxL.config "
+                                "where KEY='CURZAP'),0)<=?"),
+                 { QString::number(counter + 1), counter }))
+        qWarning() << "claimReportCounter() CURZAP was not advanced past" << counter;
+    return counter;
+}
+
+template qint64 claimReportCounter<DbAccess>(DbAccess &db);
+template qint64 claimReportCounter<DataBase>(DataBase &db);
+template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
+
+QString claimReportNumber()
+{
+    const qint64 counter = claimReportCounter(*dbAccess());
+    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(counter);
+}
+
+// ---- Lane slot reset and closing ------------------------------------------------------------
+
+QString resetVehicleResults(int id)
+{
+    const QString now = laneTimeOfDay();
+    const QString end = laneTimeOfDay();
+    const QString date
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return QStringLiteral("update orxR.vintest set DOC='',"
+                          "BRK='',BRKSTAT=0,SBREFF=0,HBREFF=0,WEIGHT=0,MDIFF1=0,MDIFF2=0,"
+                          "MDIFF3=0,MDIFF4=0,MDIFFHBR=0,"
+                          "EXH='',EXHSTAT=0,CO='',LAMBDA='',OPAC='',TEMP='',"
+                          "LIGHTS='',LIGHTSSTAT=0,SPEED='',SPEEDSTAT=0,NOISE='',NOISESTAT=0,"
+                          "VIS='',VISSTAT=0,REMARK='',"
+                          "REGNO='',REPNO='',STATUS='0',STIME=%1,ETIME=%2,TDATE=%3,MODEL='',"
+                          "COMB='',COLOR='',PYEAR='',CATTEGORY='',MAKE='',VIN='',GC='',"
+                          "LINE=%4,VNUM=%5,INSP=%6,XMLF='',PICT='',RECTYPE=0,"
+                          "VER=VER+1 where ID=%7")
+        .arg(sqlString(now), sqlString(end), sqlString(date))
+        .arg(id > SlotsPerLane ? 1 : 0)
+        .arg(id - 1)
+        .arg(sqlString(loggedInName()))
+        .arg(id);
+}
+
+bool closeVehicleRecord(int id)
+{
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"), { id });
+    QAny record = rows.value(0).clone();
+    if (record.type() != QAny::Hash) {
+        qWarning() << "closeVehicleRecord() no lane row" << id;
+        return false;
+    }
+    record.remove(QStringLiteral("ID"));
+    if (recordText(record, "REPNO").isEmpty()) {
+        const QString number = claimReportNumber();
+        if (number.isEmpty())
+            return false;
+        record.insert(QStringLiteral("REPNO"), QAny(number));
+    }
+    record.insert(QStringLiteral("ETIME"), QAny(laneTimeOfDay()));
+    return dbAccess()->insert(QStringLiteral("orxR.tmpres"), record);
+}
+
+// ---- Lane record writer ---------------------------------------------------------------------
+
+bool updateVehicle(QAny veh, int tip)
+{
+    const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
+    if (id < 1 || id > LaneSlots || tip < 0 || tip > 12)
+        return false;
+    if (tip == 11 && recordText(veh, "REGNO").isEmpty())
+        return false;
+    return updateLaneRow(int(id), partAssignments(veh, tip), debugTag(tip));
+}
+
+QString resultColumns(QAny veh, int tip)
+{
+    QString assignments;
+    for (const auto &assignment : summaryAssignments(veh, tip))
+        assignments += assignment.first + QLatin1Char('=') + sqlLiteral(assignment.second)
+            + QLatin1Char(',');
+    return assignments;
+}
+
+QString axleMaxDiff(QAny brk, int n)
+{
+    int serviceAxles = 0;
+    for (int axle = 1; axle <= n + 2; ++axle) {
+        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
+        if (section.type() != QAny::Hash
+            || section.value(QStringLiteral("_AXLETYPE")).toLongLong() != 1)
+            continue;
+        if (++serviceAxles == n)
+            return section.value(QStringLiteral("_MAXDIFF")).toString();
+    }
+    return QString();
+}
+
+void updateRemarks(QAny &veh)
+{
+    const QAny remarks = veh.value(QStringLiteral("REMARK")).value(QStringLiteral("REMARK"));
+    QStringList remarkKeys;
+    QAny section(QAny::Hash);
+    const QStringList keys = remarks.keys();
+    for (const QString &key : keys) {
+        const QString value = remarks.value(key).toString();
+        if (value.contains(QLatin1String("EV:")))
+            continue;
+        if (isRemarkKey(key))
+            remarkKeys << key;
+        else
+            section.insert(key, QAny(value));
+    }
+    std::sort(remarkKeys.begin(), remarkKeys.end(),
+              [](const QString &a, const QString &b) { return remarkNumber(a) < remarkNumber(b); });
+    for (int i = 0; i < remarkKeys.size(); ++i)
+        section.insert(QStringLiteral("REM%1").arg(i + 1),
+                       QAny(remarks.value(remarkKeys.at(i)).toString()));
+    QAny remark(QAny::Hash);
+    remark.insert(QStringLiteral("REMARK"), section);
+    veh.insert(QStringLiteral("REMARK"), remark.clone());
+    updateVehicle(veh, 2);
+}
+
+bool updateStatusRem(QAny veh)
+{
+    const Assignments assignments
+        = { { "REMARK", iniColumn(veh, "REMARK") },
+            { "STATUS", veh.value(QStringLiteral("STATUS")).toLongLong() },
+            { "VISSTAT", veh.value(QStringLiteral("VISSTAT")).toLongLong() },
+            { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
+            { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
+            { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
+    return updateLaneRow(int(veh.value(QStringLiteral("ID")).toLongLong()), assignments,
+                         "UPDREM: ");
+}
+
+// ---- Lane slot queries and record unpacking -------------------------------------------------
+
+int haveSpace(bool secondLane)
+{
+    const QHash<int, QString> registrations = laneRegistrations();
+    if (registrations.isEmpty())
+        return 0;
+    const int first = secondLane ? SlotsPerLane + 1 : 1;
+    const int last = first + SlotsPerLane - 1;
+    // A slot without a readable row counts as occupied.
+    const auto isFree = [&registrations](int slot) {
+        return registrations.contains(slot) && registrations.value(slot).isEmpty();
+    };
+    for (int slot = last; slot >= first; --slot) {
+        if (isFree(slot))
+            continue;
+        if (slot != last) {
+            qDebug() << "FROM END haveSpace(): " << slot + 1;
+            return slot + 1;
+        }
+        break;
+    }
+    for (int slot = first; slot <= last; ++slot) {
+        if (isFree(slot)) {
+            qDebug() << "FROM START haveSpace(): " << slot;
+            return slot;
+        }
+    }
+    return 0;
+}
+
+bool regnoExists(QString regno)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select regno from orxR.vintest where regno=?"), { regno });
+    return rows.type() == QAny::List && rows.size() > 0;
+}
+
+bool nextReportNo(QAny &veh)
+{
+    if (!recordText(veh, "REPNO").isEmpty())
+        return false;
+    const QString number = claimReportNumber();
+    if (number.isEmpty())
+        return false;
+    veh.insert(QStringLiteral("REPNO"), QAny(number));
+    return true;
+}
+
+QAny unpackVehicleRows(QAny rows)
+{
+    if (rows.type() != QAny::List)
+        return rows;
+    static const char *const textColumns[]
+        = { "DOC", "BRK", "SPEED", "EXH", "LIGHTS", "VIS", "REMARK" };
+    for (int i = 0; i < rows.size(); ++i) {
+        QAny row = rows.value(i);
+        if (row.type() != QAny::Hash)
+            continue;
+        for (const char *column : textColumns)
+            row.insert(QLatin1String(column), iniTextToQAny(recordText(row, column)));
+        const QString xml = recordText(row, "XMLF");
+        if (row.value(QStringLiteral("DOC")).contains(QStringLiteral("XMLPOD")) || xml.isEmpty())
+            continue;
+        QAny registerData(QAny::Hash);
+        getXmlZap(xml, registerData);
+        if (!registerData.contains(QStringLiteral("ERRMSG")))
+            row[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = registerData;
+    }
+    return rows;
+}
+
+void removeOwnerData(QAny &veh)
+{
+    QAny doc = veh.value(QStringLiteral("DOC"));
+    doc.value(QStringLiteral("DOCL")).remove(QStringLiteral("LPI_NASLOV"));
+    doc.value(QStringLiteral("DOC")).remove(QStringLiteral("P_OWNER"));
+}
+
+QString reasonText(const QString &reasonId)
+{
+    bool ok = false;
+    const qint64 id = reasonId.toLongLong(&ok, 10);
+    if (!ok)
+        return QString();
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select opis from orxG.A08RAZLOGI where idmrvl=?"), { id });
+    return rows.value(0).value(QStringLiteral("OPIS")).toString();
+}
+
+int maxTestId()
+{
+    const QAny rows = dbAccess()->query(QStringLiteral("select max(id) as MID from orxR.testres"));
+    if (rows.value(0).type() != QAny::Hash)
+        return -1;
+    return int(rows.value(0).value(QStringLiteral("MID")).toLongLong());
+}
+
+void fillMakeCombo(QComboBox *combo)
+{
+    const QString recent = recentCondition();
+    const QString where = recent.isEmpty() ? QString() : QStringLiteral("where ") + recent + ' ';
+    fillComboSorted(combo,
+                    QStringLiteral("select distinct make from orxR.testres %1order by id desc "
+                                   "limit 100")
+                        .arg(where),
+                    {});
+}
+
+void fillModelCombo(QComboBox *combo, QString make)
+{
+    QStringList conditions;
+    const QString recent = recentCondition();
+    if (!recent.isEmpty())
+        conditions << recent;
+    QVariantList values;
+    if (!make.isEmpty()) {
+        make.remove(QChar(0x0160)).remove(QChar(0x0161));
+        conditions << QStringLiteral("make like ?");
+        values << QLatin1Char('%') + make + QLatin1Char('%');
+    }
+    const QString where = conditions.isEmpty()
+        ? QString()
+        : QStringLiteral("where ") + conditions.join(QStringLiteral(" and ")) + QLatin1Char(' ');
+    fillComboSorted(combo,
+                    QStringLiteral("select distinct model from orxR.testres %1order by id desc "
+                                   "limit %2")
+                        .arg(where)
+                        .arg(make.isEmpty() ? 100 : 200),
+                    values);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+
+class QComboBox;
+class DataBase;
+class DataBaseSer;
+class DbAccess;
+
+// ---- Print templates and inspector print fields ---------------------------------------------
+
+// The print template for the vehicle's category, the DEF template in place of an empty or
+// "n.d." one; Null when there is none or its text is not a template.
+QAny getPrintTemplateFromDb(QAny veh);
+// The template of the report's second page, or Null.
+QAny getPrintTemplatePG2FromDb();
+// Makes the logged-in user the first inspector of veh unless the user is its second one; true
+// when nothing changed for that reason.
+bool getInspPrintParams(QAny &veh);
+// Writes the logged-in user as the first or the second inspector of veh.
+void setInspPrintParams(QAny &veh, bool second);
+
+// ---- Report numbers -------------------------------------------------------------------------
+
+// The station code, the first part of every report number (setting STATION/CODE).
+int stationCode();
+// Claims the next value of the report counter CURZAP in one statement, so that no other
+// workstation gets the same one; -1 when the claim could not be made.
+template<class Database> qint64 claimReportCounter(Database &db);
+extern template qint64 claimReportCounter<DbAccess>(DbAccess &db);
+extern template qint64 claimReportCounter<DataBase>(DataBase &db);
+extern template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
+// "<station code>-<counter>" with a newly claimed counter; empty when the claim failed.
+QString claimReportNumber();
+
+// ---- Lane slot reset and closing ------------------------------------------------------------
+
+// The statement that empties lane slot id.
+QString resetVehicleResults(int id);
+// Copies lane slot id into orxR.tmpres with a report number and the end time; false when the
+// slot is not there or the copy was not stored.
+bool closeVehicleRecord(int id);
+
+// ---- Lane record writer ---------------------------------------------------------------------
+
+// Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row.
+bool updateVehicle(QAny veh, int tip);
+// The summary column assignments of the brake (3, 7) and exhaust (4) parts, each followed by a
+// comma; empty for other codes. Values are escaped literals.
+QString resultColumns(QAny veh, int tip);
+// _MAXDIFF of the n-th service-braked axle among the first n + 2 sections TBRK1, TBRK2, ...
+QString axleMaxDiff(QAny brk, int n);
+// Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK.
+void updateRemarks(QAny &veh);
+// Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT.
+bool updateStatusRem(QAny veh);
+
+// ---- Lane slot queries and record unpacking -------------------------------------------------
+
+// The slot a vehicle entering the lane takes: behind the last vehicle, else the first gap;
+// 0 when the lane is full or cannot be read. Slots are read by ID; a slot without a readable
+// row counts as occupied.
+int haveSpace(bool secondLane);
+bool regnoExists(QString regno);
+// Gives veh a newly claimed report number when it has none; true when it did.
+bool nextReportNo(QAny &veh);
+// Turns the record text columns of each row into sub-records, with DOC/XMLPOD from XMLF.
+QAny unpackVehicleRows(QAny rows);
+void removeOwnerData(QAny &veh);
+// OPIS of the inspection reason with this register id; empty when there is none.
+QString reasonText(const QString &reasonId);
+// The highest ID of orxR.testres; -1 when the query gives no row.
+int maxTestId();
+void fillMakeCombo(QComboBox *combo);
+void fillModelCombo(QComboBox *combo, QString make);

@@ -1,0 +1,289 @@
+#include "db.h"
+#include "mainwindow.h"
+#include "passwordhash.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const Titles[] = { "M", "T", "N", "O", "L", "C", "R", "S", "PG2", "DEF" };
+
+bool sql(const QString &statement, const QVariantList &values = {})
+{
+    return dbAccess()->exec(statement, values);
+}
+
+QString templateOf(const char *title)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE=?"),
+                { QString::fromLatin1(title) })
+        .value(0)
+        .value(QStringLiteral("TEMPLATE"))
+        .toString();
+}
+
+QString schemaVersion()
+{
+    return dbAccess()
+        ->query(QStringLiteral("select Version from orxG.version"))
+        .value(0)
+        .value(QStringLiteral("VERSION"))
+        .toString();
+}
+
+QStringList systemLogLines()
+{
+    QStringList lines;
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select LTEXT from orxL.logs where LTYPE='SYSTEM' order by ID"));
+    for (int i = 0; i < rows.size(); ++i)
+        lines << rows.value(i).value(QStringLiteral("LTEXT")).toString();
+    return lines;
+}
+
+int errorLogRows()
+{
+    return dbAccess()->query(QStringLiteral("select ID from orxL.logs where LTYPE='ERROR'")).size();
+}
+
+bool writePackage(const TestStation &station, const QString &name, const QByteArray &text)
+{
+    QDir(station.folder()).mkpath(QStringLiteral("updpck"));
+    QFile file(station.filePath(QStringLiteral("updpck/") + name));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A station at the given version with old templates, every package present and the old
+// default administrator password.
+std::unique_ptr<TestStation> oldStation(int edition, const QString &version)
+{
+    auto station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    if (!station->isReady())
+        return station;
+    bool ok = sql(QStringLiteral("update orxG.version set Version=?"), { version });
+    for (const char *title : Titles)
+        ok = ok
+            && sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values (?,'old')"),
+                   { QString::fromLatin1(title) });
+    ok = ok && sql(QStringLiteral("insert into orxG.config (KEY,VALUE) values ('ADMIN','admin')"))
+        && setLocalConfig(QStringLiteral("CAMSETT"),
+                          QStringLiteral(R"({"CAM":{"ON":1,"SAVENP":1},"CAM1":{"IND":2}})"))
+        && writePackage(*station, "upd1.pck", "{\"upd1\": \"it's\"}\n")
+        && writePackage(*station, "updprint0919.pck",
+                        R"([{"TITLE": "N", "TEMPLATE": "list N", "PDESC": 5},
+                            {"TITLE": "DEF", "TEMPLATE": "list DEF", "PDESC": "d"},
+                            {"TITLE": "L", "TEMPLATE": {"a": 1}},
+                            {"TITLE": "nobody", "TEMPLATE": "x"}])")
+        && writePackage(*station, "printM.pck", "print'M")
+        && writePackage(*station, "printN.pck", "printN")
+        && writePackage(*station, "printPG2.pck", "printPG2");
+    if (!ok)
+        qWarning() << "oldStation: the fixture could not be written";
+    return station;
+}
+
+#define OLD_STATION(edition, version)                                                              \
+    const std::unique_ptr<TestStation> station = oldStation(edition, version);                     \
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()))
+
+QAny storedCameras()
+{
+    return QAny::fromJson(getLocalConfig(QStringLiteral("CAMSETT")));
+}
+
+} // namespace
+
+class TestDbUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fromOldestVersion_data() { addEditionRows(); }
+    void fromOldestVersion();
+    void existingColumnAndTableCountAsDone();
+    void from1433();
+    void from1436();
+    void currentVersionsChangeNothing_data();
+    void currentVersionsChangeNothing();
+    void missingPackageKeepsTemplate();
+    void unreadableVersionRunsNothing_data();
+    void unreadableVersionRunsNothing();
+    void failedStepIsNotRecorded();
+    void adminPasswordChangedByStationSurvives();
+    void cameraSettings_data();
+    void cameraSettings();
+};
+
+void TestDbUpgrade::fromOldestVersion()
+{
+    QFETCH(int, edition);
+    OLD_STATION(edition, "1430");
+    QVERIFY(sql(QStringLiteral("drop table orxL.VIDLOGS")));
+    QVERIFY(sql(QStringLiteral("alter table orxL.inspector drop column ADMIN")));
+
+    testVersionDb();
+
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QVERIFY(sql(QStringLiteral("select ADMIN from orxL.inspector")));
+    QVERIFY(sql(QStringLiteral("insert into orxL.VIDLOGS (LTYPE) values ('PICT')")));
+    QCOMPARE(templateOf("N"), QStringLiteral("printN"));
+    QCOMPARE(templateOf("R"), QStringLiteral("printN"));
+    QCOMPARE(templateOf("T"), QStringLiteral("print'M"));
+    QCOMPARE(templateOf("DEF"), QStringLiteral("list DEF"));
+    QCOMPARE(templateOf("PG2"), QStringLiteral("printPG2"));
+    QCOMPARE(systemLogLines(),
+             QStringList({ "Posodobitev na verzijo GLB_VERORX3002",
+                           "Posodobitev na verzijo GLB_VERORX3003",
+                           "Posodobitev na verzijo GLB_VERORX3004" }));
+    const QString admin = getGlobalConfig(QStringLiteral("ADMIN"));
+    QVERIFY(PasswordHash::isHash(admin));
+    QVERIFY(PasswordHash::matches(QStringLiteral("orx3admin"), admin));
+    QCOMPARE(
+        storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
+        0);
+}
+
+void TestDbUpgrade::existingColumnAndTableCountAsDone()
+{
+    OLD_STATION(TestStation::Field, "1430");
+    QVERIFY(sql(QStringLiteral("update orxG.PRINTORX3 set TITLE='Z' where TITLE='M'")));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(templateOf("O"), QStringLiteral("printN"));
+    QCOMPARE(templateOf("Z"), QStringLiteral("old"));
+}
+
+void TestDbUpgrade::from1433()
+{
+    OLD_STATION(TestStation::Field, "1433");
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(systemLogLines(), QStringList({ "Posodobitev na verzijo GLB_VERORX3004" }));
+    QCOMPARE(templateOf("DEF"), QStringLiteral("old"));
+    QCOMPARE(templateOf("S"), QStringLiteral("printN"));
+    QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), QStringLiteral("admin"));
+}
+
+void TestDbUpgrade::from1436()
+{
+    OLD_STATION(TestStation::Field, "1436");
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(systemLogLines(), QStringList());
+    QCOMPARE(templateOf("PG2"), QStringLiteral("old"));
+    const QAny cameras = storedCameras();
+    QCOMPARE(cameras.value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(), 0);
+    QCOMPARE(cameras.value(QStringLiteral("CAM")).value(QStringLiteral("ON")).toLongLong(), 1);
+    QCOMPARE(cameras.value(QStringLiteral("CAM1")).value(QStringLiteral("IND")).toLongLong(), 2);
+}
+
+void TestDbUpgrade::currentVersionsChangeNothing_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("1437") << "1437";
+    QTest::newRow("1500") << "1500";
+}
+
+void TestDbUpgrade::currentVersionsChangeNothing()
+{
+    QFETCH(QString, version);
+    OLD_STATION(TestStation::Field, version);
+    testVersionDb();
+    QCOMPARE(schemaVersion(), version);
+    QCOMPARE(templateOf("N"), QStringLiteral("old"));
+    QCOMPARE(
+        storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
+        1);
+}
+
+void TestDbUpgrade::missingPackageKeepsTemplate()
+{
+    OLD_STATION(TestStation::Network, "1435");
+    QVERIFY(QFile::remove(station->filePath(QStringLiteral("updpck/printPG2.pck"))));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(templateOf("PG2"), QStringLiteral("old"));
+}
+
+void TestDbUpgrade::unreadableVersionRunsNothing_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("no row") << "delete from orxG.version";
+    QTest::newRow("null") << "update orxG.version set Version=NULL";
+    QTest::newRow("text") << "update orxG.version set Version='abc'";
+}
+
+void TestDbUpgrade::unreadableVersionRunsNothing()
+{
+    QFETCH(QString, statement);
+    OLD_STATION(TestStation::Field, "1430");
+    QVERIFY(sql(statement));
+    testVersionDb();
+    QCOMPARE(templateOf("N"), QStringLiteral("old"));
+    QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), QStringLiteral("admin"));
+    QCOMPARE(systemLogLines(), QStringList());
+    QCOMPARE(errorLogRows(), 1);
+}
+
+// A step whose statement fails leaves the version before it, so the next start runs it again.
+void TestDbUpgrade::failedStepIsNotRecorded()
+{
+    OLD_STATION(TestStation::Field, "1435");
+    QVERIFY(sql(QStringLiteral("alter table orxG.PRINTORX3 rename to PRINTOLD")));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1435"));
+    QCOMPARE(
+        storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
+        1);
+    QVERIFY(sql(QStringLiteral("alter table orxG.PRINTOLD rename to PRINTORX3")));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(templateOf("PG2"), QStringLiteral("printPG2"));
+}
+
+void TestDbUpgrade::adminPasswordChangedByStationSurvives()
+{
+    OLD_STATION(TestStation::Field, "1431");
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("Admin")));
+    testVersionDb();
+    QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), QStringLiteral("Admin"));
+    QCOMPARE(templateOf("O"), QStringLiteral("printN"));
+}
+
+void TestDbUpgrade::cameraSettings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("not JSON stays") << "{CAM"
+                                    << "{CAM";
+    QTest::newRow("CAM created") << R"({"CAM2":{"ON":1}})"
+                                 << R"({"CAM":{"SAVENP":0},"CAM2":{"ON":1}})";
+}
+
+void TestDbUpgrade::cameraSettings()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    OLD_STATION(TestStation::Field, "1436");
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), stored));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    const QString after = getLocalConfig(QStringLiteral("CAMSETT"));
+    if (expected.startsWith(QLatin1Char('{')) && after.startsWith(QLatin1Char('{'))
+        && QAny::fromJson(expected).type() == QAny::Hash)
+        QCOMPARE(QAny::fromJson(after), QAny::fromJson(expected));
+    else
+        QCOMPARE(after, expected);
+}
+
+QTEST_MAIN(TestDbUpgrade)
+#include "tst_dbupgrade.moc"

@@ -1,0 +1,472 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "mainwindow.h"
+#include "passwordhash.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+const int ShortPauseMs = 50;
+
+struct Inspector
+{
+    const char *fname;
+    const char *lname;
+    const char *pass; // stored as its hash unless legacy
+    bool legacy;
+    const char *code;
+    int admin;
+    int status;
+};
+
+int addInspector(const Inspector &row)
+{
+    const QString pass = QString::fromUtf8(row.pass);
+    const QString stored = row.legacy || pass.isEmpty() ? pass : PasswordHash::make(pass);
+    const bool added = dbAccess()->exec(
+        QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, CODE, ADMIN, STATUS) "
+                       "values (?, ?, ?, ?, ?, ?)"),
+        { QString::fromUtf8(row.fname), QString::fromUtf8(row.lname), stored,
+          QString::fromUtf8(row.code), row.admin, row.status });
+    if (!added)
+        return -1;
+    return int(dbAccess()
+                   ->query(QStringLiteral("select max(ID) as ID from orxL.inspector"))
+                   .value(0)
+                   .value(QStringLiteral("ID"))
+                   .toLongLong());
+}
+
+// Two inspectors whose passwords start alike, one inactive, one without a password.
+void addStationInspectors()
+{
+    addInspector({ "Janez", "Novak", "abc", false, "1234567890", 0, 1 });
+    addInspector({ "Ana", "Kos", "abcdef", false, "ABCDEFGHIJ", 1, 1 });
+    addInspector({ "Peter", "Zupan", "neaktiven", false, "9999999999", 0, 0 });
+    addInspector({ "Brez", "Gesla", "", false, "", 0, 1 });
+}
+
+QString storedPassword(int id)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select PASS from orxL.inspector where ID=?"), { id })
+        .value(0)
+        .value(QStringLiteral("PASS"))
+        .toString();
+}
+
+QLineEdit *edit(DialogLogin &dialog, const char *name)
+{
+    return dialog.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QLabel *message(DialogLogin &dialog)
+{
+    return dialog.findChild<QLabel *>(QStringLiteral("labelMsg"));
+}
+
+void typeLogin(DialogLogin &dialog, const QString &user, const QString &pass)
+{
+    edit(dialog, "lineEditUser")->setText(user);
+    QTest::keyClicks(edit(dialog, "lineEditPass"), pass);
+}
+
+void pressEnter(DialogLogin &dialog)
+{
+    QTest::keyClick(edit(dialog, "lineEditPass"), Qt::Key_Return);
+}
+
+// A fresh station with the dialog open, its typing pause short.
+struct LoginFixture
+{
+    explicit LoginFixture(TestStation::Edition edition) : station(edition)
+    {
+        if (!station.isReady())
+            return;
+        station.setSetting(QStringLiteral("LOGIN/PASSPAUSE"), ShortPauseMs);
+        dialog = std::make_unique<DialogLogin>();
+        dialog->resetLogin();
+        dialog->show();
+    }
+
+    TestStation station;
+    std::unique_ptr<DialogLogin> dialog;
+};
+
+} // namespace
+
+class TestDialogLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedPasswordLogsIn_data();
+    void typedPasswordLogsIn();
+    void enterLooksUpAtOnce_data();
+    void enterLooksUpAtOnce();
+    void unknownPasswordOnEnter_data() { addEditionRows(); }
+    void unknownPasswordOnEnter();
+    void emptyPasswordsNeverMatch_data() { addEditionRows(); }
+    void emptyPasswordsNeverMatch();
+    void legacyPasswordReplacedByHash_data() { addEditionRows(); }
+    void legacyPasswordReplacedByHash();
+    void administratorLogin_data();
+    void administratorLogin();
+    void cardLogin_data();
+    void cardLogin();
+    void rightsOfEachLogin_data();
+    void rightsOfEachLogin();
+    void pushAndPopRestoreTheLogin();
+    void serverFieldWithoutServerName();
+};
+
+void TestDialogLogin::typedPasswordLogsIn_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("userName");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": short password") << int(row.edition) << "abc"
+                                                    << "Novak Janez";
+        // The shorter password is a prefix of the typed one: the longer one's owner logs in.
+        QTest::newRow(edition + ": longer password") << int(row.edition) << "abcdef"
+                                                     << "Kos Ana";
+        QTest::newRow(edition + ": inactive") << int(row.edition) << "neaktiven" << QString();
+        QTest::newRow(edition + ": two characters") << int(row.edition) << "ab" << QString();
+    }
+}
+
+void TestDialogLogin::typedPasswordLogsIn()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, typed);
+    QFETCH(QString, userName);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+
+    // The only timer of the dialog's own is the one that waits for the typing to pause.
+    auto *pause = login.dialog->findChild<QTimer *>();
+    QVERIFY(pause);
+    QSignalSpy paused(pause, &QTimer::timeout);
+    typeLogin(*login.dialog, QStringLiteral("P"), typed);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QCOMPARE(pause->isActive(), typed.size() > 2);
+    if (userName.isNull()) {
+        if (pause->isActive())
+            QVERIFY(paused.wait());
+        QVERIFY(!login.dialog->isLoggedIn());
+        QVERIFY(login.dialog->isVisible());
+        QVERIFY(message(*login.dialog)->isHidden());
+        return;
+    }
+    QTRY_VERIFY(login.dialog->isLoggedIn());
+    QCOMPARE(login.dialog->userName(), userName);
+    QCOMPARE(message(*login.dialog)->text(), userName);
+    QTRY_VERIFY(!login.dialog->isVisible());
+}
+
+void TestDialogLogin::enterLooksUpAtOnce_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("userName");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": prefix") << int(row.edition) << "P"
+                                            << "abc"
+                                            << "Novak Janez";
+        QTest::newRow(edition + ": longer") << int(row.edition) << "p"
+                                            << "abcdef"
+                                            << "Kos Ana";
+        QTest::newRow(edition + ": other user word") << int(row.edition) << "X"
+                                                     << "abc" << QString();
+    }
+}
+
+void TestDialogLogin::enterLooksUpAtOnce()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, typed);
+    QFETCH(QString, userName);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+
+    typeLogin(*login.dialog, user, typed);
+    pressEnter(*login.dialog);
+    QCOMPARE(login.dialog->isLoggedIn(), !userName.isNull());
+    if (userName.isNull()) {
+        // Any other user word: nothing happens, not even a message.
+        QVERIFY(message(*login.dialog)->isHidden());
+        QCOMPARE(edit(*login.dialog, "lineEditPass")->text(), typed);
+        return;
+    }
+    QCOMPARE(login.dialog->userName(), userName);
+    QTRY_VERIFY(!login.dialog->isVisible());
+}
+
+void TestDialogLogin::unknownPasswordOnEnter()
+{
+    QFETCH(int, edition);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+
+    typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("neaktiven"));
+    pressEnter(*login.dialog);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+    QVERIFY(message(*login.dialog)->isVisible());
+    QVERIFY(message(*login.dialog)->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+    QCOMPARE(edit(*login.dialog, "lineEditPass")->text(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(message(*login.dialog)->isHidden(), 4000);
+    QVERIFY(login.dialog->isVisible());
+}
+
+void TestDialogLogin::emptyPasswordsNeverMatch()
+{
+    QFETCH(int, edition);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+
+    // Enter with nothing typed does nothing at all.
+    pressEnter(*login.dialog);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QVERIFY(message(*login.dialog)->isHidden());
+    // The inspector without a password is matched by no typed text.
+    typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("xyz"));
+    pressEnter(*login.dialog);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+}
+
+void TestDialogLogin::legacyPasswordReplacedByHash()
+{
+    QFETCH(int, edition);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    const int id = addInspector({ "Stari", "Zapis", "geslo1", true, "", 0, 1 });
+    QCOMPARE(storedPassword(id), QStringLiteral("geslo1"));
+
+    typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("geslo1"));
+    pressEnter(*login.dialog);
+    QVERIFY(login.dialog->isLoggedIn());
+    QCOMPARE(login.dialog->userId(), id);
+    const QString stored = storedPassword(id);
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(PasswordHash::matches(QStringLiteral("geslo1"), stored));
+}
+
+void TestDialogLogin::administratorLogin_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<bool>("station");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": station") << int(row.edition) << "postaja1" << true << true;
+        QTest::newRow(edition + ": global") << int(row.edition) << "globalno1" << true << false;
+        QTest::newRow(edition + ": wrong") << int(row.edition) << "Postaja1" << false << false;
+    }
+}
+
+// The station password is stored as a legacy plain text and replaced by its hash once it matched.
+void TestDialogLogin::administratorLogin()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, typed);
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, station);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("postaja1")));
+    QVERIFY(
+        setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make(QStringLiteral("globalno1"))));
+
+    typeLogin(*login.dialog, QStringLiteral("QuPiV"), typed);
+    pressEnter(*login.dialog);
+    QCOMPARE(login.dialog->isLoggedIn(), loggedIn);
+    QCOMPARE(login.dialog->isVisible(), !loggedIn);
+    QVERIFY(message(*login.dialog)->isHidden());
+    QCOMPARE(PasswordHash::isHash(getLocalConfig(QStringLiteral("STATPASS"))), station);
+    if (!loggedIn)
+        return;
+    QCOMPARE(login.dialog->isStationAdmin(), station);
+    QCOMPARE(login.dialog->isGlobalAdmin(), !station);
+    QCOMPARE(login.dialog->userName(), QStringLiteral("Administrator"));
+    QCOMPARE(login.dialog->userId(), -1);
+}
+
+void TestDialogLogin::cardLogin_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("shown");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": exact") << int(row.edition) << "1234567890"
+                                           << "Novak Janez"
+                                           << "Novak Janez";
+        QTest::newRow(edition + ": part of a code")
+            << int(row.edition) << "2345678901" << QString() << "Neveljavna koda!";
+        QTest::newRow(edition + ": longer than a code")
+            << int(row.edition) << "12345678901" << QString() << "Neveljavna koda!";
+        QTest::newRow(edition + ": other case")
+            << int(row.edition) << "abcdefghij" << QString() << "Neveljavna koda!";
+        QTest::newRow(edition + ": inactive")
+            << int(row.edition) << "9999999999" << QString() << "Neveljavna koda!";
+        QTest::newRow(edition + ": too short")
+            << int(row.edition) << "123456789" << QString() << QString();
+    }
+}
+
+void TestDialogLogin::cardLogin()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, card);
+    QFETCH(QString, userName);
+    QFETCH(QString, shown);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    addInspector({ "Dolga", "Koda", "xyz123", false, "12345678901234", 0, 1 });
+
+    login.dialog->onHaveRFIDans(card);
+    QCOMPARE(login.dialog->isLoggedIn(), !userName.isNull());
+    if (!userName.isNull())
+        QCOMPARE(login.dialog->userName(), userName);
+    QCOMPARE(message(*login.dialog)->isVisible(), !shown.isNull());
+    if (!shown.isNull())
+        QCOMPARE(message(*login.dialog)->text(), shown);
+}
+
+void TestDialogLogin::rightsOfEachLogin_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("globalAdmin");
+    QTest::addColumn<bool>("stationAdmin");
+    QTest::addColumn<bool>("inspectorAdmin");
+    QTest::addColumn<bool>("adminRights");
+    QTest::addColumn<bool>("configRights");
+    QTest::addColumn<bool>("hasUserId");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": inspector")
+            << int(row.edition) << "P"
+            << "abc"
+            << "Novak Janez"
+            << "Janez" << false << false << false << false << false << false << true;
+        QTest::newRow(edition + ": inspector administrator")
+            << int(row.edition) << "P"
+            << "abcdef"
+            << "Kos Ana"
+            << "Ana" << false << false << false << true << false << true << true;
+        QTest::newRow(edition + ": station administrator")
+            << int(row.edition) << "qupiv"
+            << "postaja1"
+            << "Administrator"
+            << "Administrator" << true << false << true << false << true << true << false;
+        QTest::newRow(edition + ": global administrator")
+            << int(row.edition) << "qupiv"
+            << "globalno1"
+            << "Administrator"
+            << "Administrator" << true << true << false << false << true << true << false;
+    }
+}
+
+void TestDialogLogin::rightsOfEachLogin()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, typed);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+
+    typeLogin(*login.dialog, user, typed);
+    pressEnter(*login.dialog);
+    const DialogLogin &d = *login.dialog;
+    QVERIFY(d.isLoggedIn());
+    QTEST(d.userName(), "userName");
+    QTEST(d.firstName(), "firstName");
+    QTEST(d.isAdmin(), "admin");
+    QTEST(d.isGlobalAdmin(), "globalAdmin");
+    QTEST(d.isStationAdmin(), "stationAdmin");
+    QTEST(d.isInspectorAdmin(), "inspectorAdmin");
+    QTEST(d.hasAdminRights(), "adminRights");
+    QTEST(d.hasConfigRights(), "configRights");
+    QTEST(d.userId() > 0, "hasUserId");
+    QVERIFY(!d.isSuperAdmin());
+}
+
+void TestDialogLogin::pushAndPopRestoreTheLogin()
+{
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("abcdef"));
+    pressEnter(*login.dialog);
+    const int inspectorId = login.dialog->userId();
+
+    login.dialog->pushLogin();
+    login.dialog->resetLogin();
+    QCOMPARE(login.dialog->userName(), QStringLiteral(" "));
+    QCOMPARE(login.dialog->userId(), -1);
+    typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("postaja1"));
+    pressEnter(*login.dialog);
+    QVERIFY(login.dialog->hasAdminRights());
+    login.dialog->popLogin();
+
+    QCOMPARE(login.dialog->userName(), QStringLiteral("Kos Ana"));
+    QCOMPARE(login.dialog->userId(), inspectorId);
+    QVERIFY(!login.dialog->hasAdminRights());
+    QVERIFY(!login.dialog->isAdmin());
+    QVERIFY(login.dialog->hasConfigRights());
+}
+
+void TestDialogLogin::serverFieldWithoutServerName()
+{
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    DialogLogin &dialog = *login.dialog;
+    dialog.setServer(QString());
+    QTimer::singleShot(0, &dialog, [&dialog]() {
+        QVERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("groupBox"))->isHidden());
+        typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
+        pressEnter(dialog);
+        QVERIFY(!dialog.isLoggedIn());
+        edit(dialog, "lineEditSrv")->setText(QStringLiteral("db.postaja.si"));
+        pressEnter(dialog);
+    });
+    dialog.execLogin();
+    QVERIFY(dialog.isLoggedIn());
+    QCOMPARE(dialog.serverText(), QStringLiteral("db.postaja.si"));
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("SERVER/NAME")).toString(),
+             QStringLiteral("db.postaja.si"));
+}
+
+QTEST_MAIN(TestDialogLogin)
+#include "tst_dialoglogin.moc"

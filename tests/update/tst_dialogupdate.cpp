@@ -1,0 +1,531 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "httptestserver.h"
+#include "mainwindow.h"
+#include "platform/processstart.h"
+#include "prompt.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "update/dialogupdate.h"
+#include "util.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+namespace {
+
+const QString UpdaterName = QStringLiteral("ORX3PadDeskUpdate005.exe");
+
+// An Ed25519 key pair made for the test: the private key as a PEM file for the signing tool,
+// the public key in the form of the UPDATE/PUBKEY setting.
+struct PublisherKey
+{
+    QString privateKeyFile;
+    QString publicKey;
+
+    bool make(const QString &pemFile)
+    {
+        EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+        if (!key)
+            return false;
+        privateKeyFile = pemFile;
+        BIO *out = BIO_new_file(QFile::encodeName(privateKeyFile).constData(), "w");
+        const bool written
+            = out && PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        BIO_free(out);
+        unsigned char *der = nullptr;
+        const int length = i2d_PUBKEY(key, &der);
+        publicKey = QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(der), qMax(length, 0)).toBase64());
+        OPENSSL_free(der);
+        EVP_PKEY_free(key);
+        return written && length > 0;
+    }
+};
+
+// The signature the signing tool writes for the content.
+QByteArray signatureBy(const PublisherKey &key, const QString &folder, const QByteArray &content)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("to-sign.bin"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+        return QByteArray();
+    out.close();
+    QProcess tool;
+    tool.start(TestSupport::toolPath(QStringLiteral("orx-sign-update")),
+               { key.privateKeyFile, file });
+    if (!tool.waitForFinished() || tool.exitCode() != 0) {
+        qWarning() << "orx-sign-update failed:" << tool.readAllStandardError();
+        return QByteArray();
+    }
+    QFile signature(file + QStringLiteral(".sig"));
+    return signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+}
+
+struct StartedProcess
+{
+    QString program;
+    QStringList arguments;
+};
+
+} // namespace
+
+class TestDialogUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartOfDay_data();
+    void firstStartOfDay();
+    void signedUpdaterStarts_data();
+    void signedUpdaterStarts();
+    void refusedUpdater_data();
+    void refusedUpdater();
+    void failedListing_data();
+    void failedListing();
+    void listingWithoutUpdater();
+    void failedStartReported();
+    void stationCodePrefix();
+    void updaterNameEditableForAdministrators();
+    void updaterNameRefused_data();
+    void updaterNameRefused();
+    void updateSettings();
+    void credentialsNeverLogged();
+    void restartMessageClosesByItself();
+
+private:
+    void setUpdateInfo(const QString &url, const QString &user, const QString &password);
+    void publish(const QByteArray &listing, const QByteArray &updater, const QByteArray &signature);
+    QByteArray signedBy(const PublisherKey &key, const QByteArray &content);
+    QString updateFile(const QString &name) const;
+    QStringList logRows() const;
+    // Whether the application was asked to quit: runs its event loop until it quits or a while
+    // has passed.
+    bool quitRequested();
+
+    std::unique_ptr<TestStation> m_station;
+    std::unique_ptr<HttpTestServer> m_site;
+    std::unique_ptr<QTemporaryDir> m_keyFolder;
+    PublisherKey m_key;
+    QList<StartedProcess> m_started;
+    bool m_startSucceeds = true;
+};
+
+void TestDialogUpdate::init()
+{
+    m_station.reset(new TestStation(TestStation::Field));
+    QVERIFY2(m_station->isReady(), qPrintable(m_station->errorText()));
+    m_site.reset(new HttpTestServer);
+    QVERIFY(m_site->start());
+    m_keyFolder.reset(new QTemporaryDir);
+    QVERIFY(m_key.make(m_keyFolder->filePath(QStringLiteral("publisher.pem"))));
+    m_station->setSetting(QStringLiteral("UPDATE/PUBKEY"), m_key.publicKey);
+    setUpdateInfo(m_site->url(QStringLiteral("/upd/")), QStringLiteral("orx"),
+                  QStringLiteral("geslo"));
+    m_site->requireCredentials(QStringLiteral("orx"), QStringLiteral("geslo"));
+    m_started.clear();
+    m_startSucceeds = true;
+    Platform::setDetachedStarter([this](const QString &program, const QStringList &arguments) {
+        m_started << StartedProcess { program, arguments };
+        return m_startSucceeds;
+    });
+}
+
+void TestDialogUpdate::cleanup()
+{
+    Platform::setDetachedStarter(Platform::DetachedStarter());
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    m_site.reset();
+    m_station.reset();
+    m_keyFolder.reset();
+}
+
+void TestDialogUpdate::setUpdateInfo(const QString &url, const QString &user,
+                                     const QString &password)
+{
+    QAny info(QAny::Hash);
+    info.insert(QStringLiteral("URL"), url);
+    info.insert(QStringLiteral("USER"), user);
+    info.insert(QStringLiteral("PASS"), password);
+    QVERIFY(setLocalConfig(QStringLiteral("UPDINFO"), info.toJson()));
+}
+
+void TestDialogUpdate::publish(const QByteArray &listing, const QByteArray &updater,
+                               const QByteArray &signature)
+{
+    m_site->setBody(QStringLiteral("/upd/"), listing);
+    m_site->setBody(QStringLiteral("/upd/") + UpdaterName, updater);
+    if (!signature.isNull())
+        m_site->setBody(QStringLiteral("/upd/") + UpdaterName + QStringLiteral(".sig"), signature);
+}
+
+QByteArray TestDialogUpdate::signedBy(const PublisherKey &key, const QByteArray &content)
+{
+    return signatureBy(key, m_keyFolder->path(), content);
+}
+
+QString TestDialogUpdate::updateFile(const QString &name) const
+{
+    return m_station->filePath(QStringLiteral("update/") + name);
+}
+
+QStringList TestDialogUpdate::logRows() const
+{
+    QStringList rows;
+    const QAny result = dbAccess()->query(QStringLiteral("select LTYPE, LTEXT from orxL.logs"));
+    for (int i = 0; i < result.size(); ++i)
+        rows << result.value(i).value(QStringLiteral("LTYPE")).toString() + QLatin1Char('|')
+                + result.value(i).value(QStringLiteral("LTEXT")).toString();
+    return rows;
+}
+
+bool TestDialogUpdate::quitRequested()
+{
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    giveUp.start(200);
+    return QCoreApplication::exec() == 0;
+}
+
+void TestDialogUpdate::firstStartOfDay_data()
+{
+    QTest::addColumn<QString>("lastStart");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("first");
+    const QDateTime morning(QDate(2026, 12, 15), QTime(8, 0));
+    QTest::newRow("very first start") << QString() << morning << false;
+    QTest::newRow("later the same day")
+        << QDateTime(QDate(2026, 12, 15), QTime(0, 0, 5)).toString(Qt::TextDate)
+        << QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)) << false;
+    QTest::newRow("just across midnight")
+        << QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)).toString(Qt::TextDate)
+        << QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1)) << true;
+    QTest::newRow("a year later on the same day")
+        << QDateTime(QDate(2025, 12, 15), QTime(8, 0)).toString(Qt::TextDate) << morning << true;
+    QTest::newRow("no date") << QStringLiteral("včeraj") << morning << true;
+}
+
+void TestDialogUpdate::firstStartOfDay()
+{
+    QFETCH(QString, lastStart);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, first);
+    if (!lastStart.isNull())
+        m_station->setSetting(QStringLiteral("FLAGS/LASTSTART"), lastStart);
+
+    QCOMPARE(isFirstStartOfDay(now), first);
+    QCOMPARE(QDateTime::fromString(readLastStart(), Qt::TextDate), now);
+    // The next start of that day is no longer the first.
+    QVERIFY(!isFirstStartOfDay(now));
+}
+
+void TestDialogUpdate::signedUpdaterStarts_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QString>("listingText");
+    QTest::newRow("named in the listing")
+        << QByteArray()
+        << "<html><a href=\"ORX3PadDeskUpdate005.exe\">ORX3PadDeskUpdate005.exe</a>";
+    QTest::newRow("only inside a longer name")
+        << QByteArray() << "<html><a href=\"old\">ORX3PadDeskUpdate005.exe.old</a>";
+    QTest::newRow("UTF-16 listing with a byte-order mark")
+        << QByteArray("\xff\xfe", 2) << "Datoteke: ORX3PadDeskUpdate005.exe, šifrant.txt";
+}
+
+void TestDialogUpdate::signedUpdaterStarts()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(QString, listingText);
+    if (listing.isEmpty())
+        listing = listingText.toLatin1();
+    else
+        listing += QByteArray(reinterpret_cast<const char *>(listingText.utf16()),
+                              listingText.size() * 2);
+    const QByteArray updater = "MZ updater build 5";
+    publish(listing, updater, signedBy(m_key, updater));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+
+    QVERIFY(checkUpdate());
+
+    QCOMPARE(Prompt::lastText(),
+             QStringLiteral("Na voljo so posodobitve!\n\nPonovni zagon programa..."));
+    QCOMPARE(m_started.size(), 1);
+    QCOMPARE(m_started.at(0).program, updateFile(UpdaterName));
+    QCOMPARE(m_started.at(0).arguments, QCoreApplication::arguments());
+    QFile started(updateFile(UpdaterName));
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(started.readAll(), updater);
+    const QStringList rows = logRows();
+    QVERIFY2(rows.contains(QStringLiteral("|Posodobitev na daljavo: prenos OK")),
+             qPrintable(rows.join('\n')));
+    QVERIFY(rows.contains(QStringLiteral("|Ponovni zagon za posodobitev.")));
+    QVERIFY(quitRequested());
+}
+
+void TestDialogUpdate::refusedUpdater_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unsigned") << "unsigned"
+                              << "Posodobitev ORX3PadDeskUpdate005.exe ni podpisana.";
+    QTest::newRow("tampered") << "tampered"
+                              << "Podpis posodobitve ORX3PadDeskUpdate005.exe ni veljaven.";
+    QTest::newRow("signed by another key")
+        << "other key"
+        << "Podpis posodobitve ORX3PadDeskUpdate005.exe ni veljaven.";
+    QTest::newRow("signature of the wrong size")
+        << "short"
+        << "Podpis posodobitve ORX3PadDeskUpdate005.exe ni veljaven.";
+}
+
+void TestDialogUpdate::refusedUpdater()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QByteArray updater = "MZ updater build 5";
+    QByteArray signature = signedBy(m_key, updater);
+    QByteArray served = updater;
+    if (fault == QLatin1String("unsigned")) {
+        signature = QByteArray();
+        Prompt::setNextAnswer(QMessageBox::Ok); // the 404 of the signature
+    } else if (fault == QLatin1String("tampered")) {
+        served = "MZ updater build 5 with a payload";
+    } else if (fault == QLatin1String("other key")) {
+        PublisherKey other;
+        QVERIFY(other.make(m_keyFolder->filePath(QStringLiteral("other.pem"))));
+        signature = signedBy(other, updater);
+    } else {
+        signature.chop(1);
+    }
+    publish("ORX3PadDeskUpdate005.exe", served, signature);
+
+    QVERIFY(!checkUpdate());
+
+    QVERIFY(m_started.isEmpty());
+    QVERIFY(!QFile::exists(updateFile(UpdaterName)));
+    QVERIFY(!QFile::exists(updateFile(UpdaterName + QStringLiteral(".sig"))));
+    const QString text = QStringLiteral("Posodobitev ni zagnana: ") + reason;
+    QCOMPARE(sysMsgStrip()->currentMessage(), text);
+    QVERIFY2(logRows().contains(QStringLiteral("ERROR|") + text), qPrintable(logRows().join('\n')));
+    QVERIFY(!quitRequested());
+}
+
+void TestDialogUpdate::failedListing_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("box");
+    QTest::newRow("404") << "/missing/" << true;
+    QTest::newRow("redirect") << "/moved/" << false;
+    QTest::newRow("empty address") << "" << false;
+}
+
+void TestDialogUpdate::failedListing()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, box);
+    publish("ORX3PadDeskUpdate005.exe", "MZ", "signature");
+    m_site->setRedirect(QStringLiteral("/moved/"), m_site->url(QStringLiteral("/upd/")));
+    setUpdateInfo(url.isEmpty() ? url : m_site->url(url), QStringLiteral("orx"),
+                  QStringLiteral("geslo"));
+    if (box)
+        Prompt::setNextAnswer(QMessageBox::Ok);
+
+    QVERIFY(!checkUpdate());
+
+    QVERIFY(logRows().contains(QStringLiteral("|Posodobitev na daljavo: napaka prenosa vsebine")));
+    QVERIFY(!m_site->servedPaths().contains(QStringLiteral("/upd/") + UpdaterName));
+    QVERIFY(m_started.isEmpty());
+}
+
+void TestDialogUpdate::listingWithoutUpdater()
+{
+    publish("ORX3PadDeskUpdate004.exe", "MZ", "signature");
+    DialogUpdate dialog;
+    QVERIFY(!dialog.runUpdate());
+    QVERIFY(dialog.findChild<QTextEdit *>("textEdit")->toPlainText().contains("Ni posodobitev!"));
+    QCOMPARE(m_site->servedPaths(), QStringList { QStringLiteral("/upd/") });
+    QVERIFY(m_started.isEmpty());
+}
+
+void TestDialogUpdate::failedStartReported()
+{
+    const QByteArray updater = "MZ updater build 5";
+    publish("ORX3PadDeskUpdate005.exe", updater, signedBy(m_key, updater));
+    m_startSucceeds = false;
+    Prompt::setNextAnswer(QMessageBox::Ok);
+
+    checkUpdate();
+
+    QCOMPARE(m_started.size(), 1);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Posodobitve ORX3PadDeskUpdate005.exe ni mogoče zagnati."));
+    QVERIFY(!quitRequested());
+}
+
+void TestDialogUpdate::stationCodePrefix()
+{
+    m_station->setSetting(QStringLiteral("STATION/CODE"), 57);
+    const QString prefixed = QStringLiteral("57") + UpdaterName;
+    const QByteArray updater = "MZ station 57";
+    m_site->setBody(QStringLiteral("/upd/"), prefixed.toLatin1());
+    m_site->setBody(QStringLiteral("/upd/") + prefixed, updater);
+    m_site->setBody(QStringLiteral("/upd/") + prefixed + QStringLiteral(".sig"),
+                    signedBy(m_key, updater));
+    {
+        DialogUpdate dialog;
+        auto *name = dialog.findChild<QLineEdit *>("lineEditUpdateFile");
+        QCOMPARE(name->text(), UpdaterName);
+        dialog.findChild<QToolButton *>("toolButtonLoc")->click();
+        QCOMPARE(name->text(), prefixed);
+
+        dialog.findChild<QPushButton *>("pushButtonDoBck")->click();
+        QVERIFY(m_site->servedPaths().contains(QStringLiteral("/upd/") + prefixed));
+        auto *update = dialog.findChild<QPushButton *>("pushButtonUpdate");
+        QVERIFY(!update->isHidden());
+        Prompt::setNextAnswer(QMessageBox::Ok);
+        update->click();
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started.at(0).program, updateFile(prefixed));
+        QVERIFY(quitRequested());
+
+        dialog.findChild<QToolButton *>("toolButtonLoc")->click();
+        QCOMPARE(name->text(), UpdaterName);
+        dialog.findChild<QToolButton *>("toolButtonLoc")->click();
+    }
+    // A dialog opened again starts from the bare name while the prefix stays on.
+    DialogUpdate again;
+    auto *name = again.findChild<QLineEdit *>("lineEditUpdateFile");
+    QCOMPARE(name->text(), UpdaterName);
+    again.findChild<QToolButton *>("toolButtonLoc")->click();
+    QCOMPARE(name->text(), UpdaterName);
+}
+
+void TestDialogUpdate::updaterNameEditableForAdministrators()
+{
+    {
+        DialogUpdate dialog;
+        QVERIFY(dialog.findChild<QLineEdit *>("lineEditUpdateFile")->isReadOnly());
+        QVERIFY(dialog.findChild<QWidget *>("groupBoxCfg")->isHidden());
+    }
+    loginDialog()->setAdministrator();
+    DialogUpdate dialog;
+    QVERIFY(!dialog.findChild<QLineEdit *>("lineEditUpdateFile")->isReadOnly());
+    QVERIFY(dialog.findChild<QWidget *>("groupBoxCfg")->isHidden());
+}
+
+void TestDialogUpdate::updaterNameRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../ORX3PadDeskUpdate005.exe";
+    QTest::newRow("sub-folder") << "bin/ORX3PadDeskUpdate005.exe";
+    QTest::newRow("backslash") << "..\\ORX3PadDeskUpdate005.exe";
+    QTest::newRow("empty") << "";
+}
+
+void TestDialogUpdate::updaterNameRefused()
+{
+    QFETCH(QString, name);
+    m_site->setBody(QStringLiteral("/upd/"), name.toLatin1());
+    DialogUpdate dialog;
+    dialog.findChild<QLineEdit *>("lineEditUpdateFile")->setText(name);
+
+    dialog.findChild<QPushButton *>("pushButtonDoBck")->click();
+    dialog.findChild<QPushButton *>("pushButtonUpdate")->click();
+
+    QVERIFY(m_site->servedPaths().isEmpty());
+    QVERIFY(m_started.isEmpty());
+    QVERIFY(dialog.findChild<QTextEdit *>("textEdit")
+                ->toPlainText()
+                .contains(QStringLiteral("Neveljavno ime posodobitvene datoteke")));
+}
+
+void TestDialogUpdate::updateSettings()
+{
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxL.config where KEY='UPDINFO'")));
+    {
+        DialogUpdate dialog;
+        const QAny stored = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
+        QCOMPARE(stored.type(), QAny::Hash);
+        QCOMPARE(stored.keys().size(), 3);
+        QVERIFY(stored.contains("URL") && stored.contains("USER") && stored.contains("PASS"));
+    }
+    QVERIFY(setLocalConfig(QStringLiteral("UPDINFO"),
+                           QStringLiteral("{\"URL\":\"http://127.0.0.1:1/u/\",\"USER\":\"orx\"}")));
+    DialogUpdate dialog;
+    auto *password = dialog.findChild<QLineEdit *>("lineEditPassword");
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUrl")->text(), "http://127.0.0.1:1/u/");
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUser")->text(), "orx");
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+    auto *save = dialog.findChild<QToolButton *>("toolButtonSave");
+    QVERIFY(!save->isEnabled());
+    password->setText(QStringLiteral("novo"));
+    QVERIFY(save->isEnabled());
+    save->click();
+    const QAny stored = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
+    QCOMPARE(stored.value("URL").toString(), "http://127.0.0.1:1/u/");
+    QCOMPARE(stored.value("USER").toString(), "orx");
+    QCOMPARE(stored.value("PASS").toString(), "novo");
+}
+
+namespace {
+QStringList capturedMessages;
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedMessages << message;
+}
+} // namespace
+
+void TestDialogUpdate::credentialsNeverLogged()
+{
+    const QString password = QStringLiteral("Skrito-Geslo-77");
+    m_site->requireCredentials(QStringLiteral("orx"), password);
+    setUpdateInfo(m_site->url(QStringLiteral("/upd/")), QStringLiteral("orx"), password);
+    const QByteArray updater = "MZ updater build 5";
+    publish("ORX3PadDeskUpdate005.exe", updater, signedBy(m_key, updater));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+
+    const bool downloaded = checkUpdate();
+
+    qInstallMessageHandler(previous);
+    QVERIFY(downloaded);
+    QVERIFY(!capturedMessages.isEmpty());
+    for (const QString &message : qAsConst(capturedMessages))
+        QVERIFY2(!message.contains(password), qPrintable(message));
+    for (const QString &row : logRows())
+        QVERIFY2(!row.contains(password), qPrintable(row));
+    QVERIFY(quitRequested());
+}
+
+void TestDialogUpdate::restartMessageClosesByItself()
+{
+    const QByteArray updater = "MZ updater build 5";
+    publish("ORX3PadDeskUpdate005.exe", updater, signedBy(m_key, updater));
+    QElapsedTimer shown;
+    shown.start();
+
+    QVERIFY(checkUpdate());
+
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(shown.elapsed() >= 2850);
+    QCOMPARE(m_started.size(), 1);
+    QVERIFY(quitRequested());
+}
+
+QTEST_MAIN(TestDialogUpdate)
+#include "tst_dialogupdate.moc"
