@@ -58,15 +58,6 @@ QString loggedInName()
     return loginDialog()->userName();
 }
 
-// Posts "Administrator je prijavljen!" and answers false while an administrator is logged in.
-bool inspectorLoggedIn()
-{
-    if (!loggedInName().contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
-        return true;
-    sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
-    return false;
-}
-
 // ---- Print templates ------------------------------------------------------------------------
 
 QAny defaultTemplateData()
@@ -390,7 +381,7 @@ QAny getPrintTemplatePG2FromDb()
 
 bool getInspPrintParams(QAny &veh)
 {
-    if (!inspectorLoggedIn())
+    if (!checkNotAdmin())
         return false;
     const QString name = loggedInName();
     if (veh.value(QStringLiteral("DOC"))
