@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -68,8 +67,7 @@ QString logRowStatement(const QString &text, LogType type)
 
 QString serverDbPath()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    const QString path = settings.value(QStringLiteral("SERVER/DBPATH")).toString();
+    const QString path = programSetting(QStringLiteral("SERVER/DBPATH")).toString();
     return path.isEmpty() ? QStringLiteral("HomolDB.db") : path;
 }
 

@@ -28,8 +28,7 @@ bool isInspectorUser(const QString &user)
 
 int typingPauseMs()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("LOGIN/PASSPAUSE"), DefaultTypingPauseMs).toInt();
+    return programSetting(QStringLiteral("LOGIN/PASSPAUSE"), DefaultTypingPauseMs).toInt();
 }
 
 // The administrator password of a config table matches; a legacy plain text is replaced by its
@@ -360,8 +359,7 @@ void DialogLogin::showResult(const QString &text, bool ok)
 
 void DialogLogin::readServer()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    setServer(settings.value(QStringLiteral("SERVER/NAME"), m_server).toString());
+    setServer(programSetting(QStringLiteral("SERVER/NAME"), m_server).toString());
 }
 
 void DialogLogin::writeServer()

@@ -505,14 +505,12 @@ void setTerenOn(bool on)
 
 bool readTerenOn()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("TEREN/ON"), false).toBool();
+    return programSetting(QStringLiteral("TEREN/ON"), false).toBool();
 }
 
 QString readServerName()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1")).toString();
+    return programSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1")).toString();
 }
 
 QString serverName()

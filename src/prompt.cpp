@@ -22,6 +22,13 @@ QMessageBox::StandardButton Prompt::information(QWidget *parent, const QString &
     return exec(box);
 }
 
+QMessageBox::StandardButton Prompt::critical(QWidget *parent, const QString &title,
+                                             const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    return exec(box);
+}
+
 QMessageBox::StandardButton Prompt::warning(QWidget *parent, const QString &title,
                                             const QString &text,
                                             QMessageBox::StandardButtons buttons)

@@ -16,6 +16,8 @@ public:
 
     static QMessageBox::StandardButton information(QWidget *parent, const QString &title,
                                                    const QString &text);
+    static QMessageBox::StandardButton critical(QWidget *parent, const QString &title,
+                                                const QString &text);
     static QMessageBox::StandardButton warning(QWidget *parent, const QString &title,
                                                const QString &text,
                                                QMessageBox::StandardButtons buttons);

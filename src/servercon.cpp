@@ -1,14 +1,13 @@
 #include "servercon.h"
 
 #include "mainwindow.h"
+#include "prompt.h"
 #include "util.h"
 #include "zufsadminclient.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QTextCodec>
 
 #include <string>
@@ -44,12 +43,6 @@ std::string utf8Bytes(const QString &text)
     return toStdBytes(text.toUtf8());
 }
 
-QVariant serverSetting(const char *key, const QVariant &defaultValue)
-{
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QLatin1String(key), defaultValue);
-}
-
 // What a log row may tell of a record: the table and the record's keys, not its values.
 QString recordSubject(const QString &table, const QAny &record)
 {
@@ -63,8 +56,9 @@ QString recordSubject(const QString &table, const QAny &record)
 ServerCon::ServerCon()
     : client(std::make_unique<Zuf::ZufsAdminClient>()),
       host(serverName()),
-      port(serverSetting("SERVER/PORT", DefaultServerPort).toInt()),
-      login(serverSetting("SERVER/LOGIN", QString::fromLatin1(DefaultServerLogin)).toString())
+      port(programSetting(QStringLiteral("SERVER/PORT"), DefaultServerPort).toInt()),
+      login(programSetting(QStringLiteral("SERVER/LOGIN"), QString::fromLatin1(DefaultServerLogin))
+                .toString())
 {
 }
 
@@ -370,9 +364,7 @@ QString withoutDoubleQuotes(const QString &text)
 
 void serverErrorRestart()
 {
-    QMessageBox::critical(
-        mainWindow(), QStringLiteral("ORXPadDesk"),
-        QStringLiteral("Server Connection error!\n\nNeed to restart Application."),
-        QMessageBox::Ok);
+    Prompt::critical(mainWindow(), QStringLiteral("ORXPadDesk"),
+                     QStringLiteral("Server Connection error!\n\nNeed to restart Application."));
     restartApplication();
 }

@@ -125,6 +125,12 @@ QString settingsFileName()
     return programFile(QStringLiteral("ORX3PadDesk.ini"));
 }
 
+QVariant programSetting(const QString &key, const QVariant &defaultValue)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    return settings.value(key, defaultValue);
+}
+
 // ---- SQL text -------------------------------------------------------------------------------
 
 QString sqlString(const QString &text)
@@ -792,11 +798,10 @@ bool addInspectorAdminColumn()
 // The old built-in default administrator password becomes the new one, stored hashed.
 bool replaceDefaultAdminPassword()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
     const QString oldDefault
-        = settings.value(QStringLiteral("DEFAULTS/ADMINOLD"), QStringLiteral("admin")).toString();
+        = programSetting(QStringLiteral("DEFAULTS/ADMINOLD"), QStringLiteral("admin")).toString();
     const QString newDefault
-        = settings.value(QStringLiteral("DEFAULTS/ADMINNEW"), QStringLiteral("orx3admin"))
+        = programSetting(QStringLiteral("DEFAULTS/ADMINNEW"), QStringLiteral("orx3admin"))
               .toString();
     const QAny rows
         = dbAccess()->query(QStringLiteral("select VALUE from orxG.config where key='ADMIN'"));
@@ -885,16 +890,15 @@ struct UpgradeStep
     const char *logText; // announced when set
 };
 
+// A version that cannot be recorded fails the step too: the next start runs the step again.
 bool runUpgradeStep(const UpgradeStep &step)
 {
-    if (!step.run()) {
+    if (!step.run() || !recordSchemaVersion(step.version)) {
         qWarning() << "testVersionDb() step" << step.version << "failed; the upgrade stops";
         addLog(LogError,
                QStringLiteral("Posodobitev baze na verzijo %1 ni uspela").arg(step.version));
         return false;
     }
-    if (!recordSchemaVersion(step.version))
-        return false;
     if (step.logText)
         announceUpgrade(QLatin1String(step.logText));
     return true;

@@ -25,6 +25,8 @@ QString programFolder();
 QString programFile(const QString &name);
 // The workstation's settings file "ORX3PadDesk.ini".
 QString settingsFileName();
+// The value of a key ("GROUP/KEY") of the settings file; defaultValue when it is not set.
+QVariant programSetting(const QString &key, const QVariant &defaultValue = QVariant());
 
 // ---- SQL text -------------------------------------------------------------------------------
 

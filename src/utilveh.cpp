@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QSettings>
 #include <QUuid>
 
 #include <algorithm>
@@ -413,8 +412,7 @@ void setInspPrintParams(QAny &veh, bool second)
 
 int stationCode()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("STATION/CODE"), 0).toInt();
+    return programSetting(QStringLiteral("STATION/CODE"), 0).toInt();
 }
 
 // The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is

@@ -194,8 +194,8 @@ const char *QAny::typeName() const
 
 const char *QAny::typeName(int code)
 {
-    static const char *const names[] = { "Invalid", "Null",   "Bool", "Integer",
-                                         "Double",  "String", "List", "Hash" };
+    static const char *const names[]
+        = { "Invalid", "Null", "Bool", "Integer", "Double", "String", "List", "Hash" };
     if (code < Invalid || code > Hash)
         return "Unknown";
     return names[code];
@@ -306,8 +306,8 @@ static void warnInvalidType(const QAny &value)
 
 static void warnInvalidIndex(int index, const QAny &value)
 {
-    qWarning().noquote() << "QAny::operator[] invalid index=" << index << "or type="
-                         << value.typeName();
+    qWarning().noquote() << "QAny::operator[] invalid index=" << index
+                         << "or type=" << value.typeName();
 }
 
 QAny &QAny::operator[](const QString &key)
@@ -754,8 +754,7 @@ QVariant QAny::toVariant() const
     }
 }
 
-template<typename Map>
-static QAny hashFromVariantMap(const Map &map)
+template<typename Map> static QAny hashFromVariantMap(const Map &map)
 {
     QAny result(QAny::Hash);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -789,7 +788,8 @@ QAny QAny::fromVariant(const QVariant &variant)
     case QVariant::ByteArray: {
         // The text ends at the first zero byte.
         const QByteArray bytes = variant.toByteArray();
-        return QAny(QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size())))));
+        return QAny(QString::fromUtf8(bytes.constData(),
+                                      int(qstrnlen(bytes.constData(), uint(bytes.size())))));
     }
     case QVariant::List: {
         QAny result(List);

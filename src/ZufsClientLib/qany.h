@@ -34,7 +34,8 @@ public:
     }
 
     qint32 type;
-    union {
+    union
+    {
         bool b;
         qint64 i;
         double d;
@@ -49,7 +50,16 @@ public:
 class QAny
 {
 public:
-    enum Type { Invalid = 0, Null = 1, Bool = 2, Integer = 3, Double = 4, String = 5, List = 6, Hash = 7 };
+    enum Type {
+        Invalid = 0,
+        Null = 1,
+        Bool = 2,
+        Integer = 3,
+        Double = 4,
+        String = 5,
+        List = 6,
+        Hash = 7
+    };
 
     QAny();
     QAny(Type type);

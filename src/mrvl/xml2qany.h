@@ -12,7 +12,8 @@ QT_WARNING_DISABLE_DEPRECATED
 class QIODevice;
 
 // Reads XML into a QAny tree: every element a Hash, each child name a List of elements,
-// attributes as String entries, text under "=". On failure out is {"error": {line, column, message}}.
+// attributes as String entries, text under "=".
+// On failure out is {"error": {line, column, message}}.
 bool xmlToQAny(const QString &xml, QAny &out);
 bool xmlToQAny(QIODevice *device, QAny &out);
 
@@ -23,8 +24,8 @@ public:
     ~Parser() override;
 
     bool startDocument() override;
-    bool startElement(const QString &namespaceURI, const QString &localName,
-                      const QString &qName, const QXmlAttributes &attributes) override;
+    bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
+                      const QXmlAttributes &attributes) override;
     bool endElement(const QString &namespaceURI, const QString &localName,
                     const QString &qName) override;
     bool characters(const QString &ch) override;

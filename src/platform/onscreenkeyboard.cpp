@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -41,9 +40,8 @@ ProcessKeyboard::~ProcessKeyboard()
 
 QString ProcessKeyboard::programPath()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
     const QString program
-        = settings.value(QStringLiteral("KEYBOARD/PROGRAM"), QStringLiteral("onboard")).toString();
+        = programSetting(QStringLiteral("KEYBOARD/PROGRAM"), QStringLiteral("onboard")).toString();
     return program.isEmpty() ? QString() : QStandardPaths::findExecutable(program);
 }
 

@@ -39,8 +39,7 @@ bool updaterPrefixOn = false;
 
 QString updatePublicKey()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QLatin1String(PublicKeySetting), QLatin1String(DefaultPublicKey))
+    return programSetting(QLatin1String(PublicKeySetting), QLatin1String(DefaultPublicKey))
         .toString();
 }
 
@@ -68,8 +67,7 @@ bool checkUpdate()
 
 QString readLastStart(const QDateTime &now)
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    return settings.value(QLatin1String(LastStartKey), now.toString(Qt::TextDate)).toString();
+    return programSetting(QLatin1String(LastStartKey), now.toString(Qt::TextDate)).toString();
 }
 
 void writeLastStart(const QDateTime &now)

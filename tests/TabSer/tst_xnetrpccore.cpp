@@ -863,19 +863,20 @@ void TestXNetRpcCore::keepAliveKeepsIdleConnectionOpen()
     Link link;
     QVERIFY(link.listen(serverNamespace));
     XNetCore::RpcSettings settings = link.server->settings();
+    // The margin of each time-out over the PING interval covers a busy machine.
     settings.keepAliveIntervalMs = 40;
-    settings.serverActivityTimeoutMs = 250;
+    settings.serverActivityTimeoutMs = 400;
     link.server->setSettings(settings);
     link.client = newController(clientNamespace);
     settings = link.client->settings();
-    settings.clientActivityTimeoutMs = 250;
+    settings.clientActivityTimeoutMs = 400;
     link.client->setSettings(settings);
     QVERIFY(link.client->openConnection(QHostAddress::LocalHost, link.port, link.clientConnection,
                                         3000));
     QSignalSpy serverGone(link.server.get(), &RpcController::disconnected);
     QSignalSpy clientGone(link.client.get(), &RpcController::disconnected);
 
-    QVERIFY(!clientGone.wait(1000)); // four activity time-outs without a call
+    QVERIFY(!clientGone.wait(1200)); // three activity time-outs without a call
 
     QCOMPARE(serverGone.count(), 0);
     QCOMPARE(

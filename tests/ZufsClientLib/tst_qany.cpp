@@ -128,16 +128,16 @@ void TestQAny::warnings_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("string by key") << QAny("abc") << "k" << 0
-                                   << "QAny::operator[] invalid type= String";
+    QTest::newRow("string by key")
+        << QAny("abc") << "k" << 0 << "QAny::operator[] invalid type= String";
     QTest::newRow("list by word") << QAny(QAny::List) << "x" << 0
                                   << "QAny::operator[] invalid type= List";
-    QTest::newRow("list by negative key") << QAny(QAny::List) << "-1" << 0
-                                          << "QAny::operator[] invalid type= List";
+    QTest::newRow("list by negative key")
+        << QAny(QAny::List) << "-1" << 0 << "QAny::operator[] invalid type= List";
     QTest::newRow("negative index") << QAny(QAny::List) << QString() << -1
                                     << "QAny::operator[] invalid index= -1 or type= List";
-    QTest::newRow("integer by index") << QAny(7) << QString() << 2
-                                      << "QAny::operator[] invalid index= 2 or type= Integer";
+    QTest::newRow("integer by index")
+        << QAny(7) << QString() << 2 << "QAny::operator[] invalid index= 2 or type= Integer";
 }
 
 void TestQAny::warnings()
@@ -171,7 +171,7 @@ void TestQAny::listKeys()
     QFETCH(QString, key);
     QFETCH(bool, contained);
 
-    QAny list(QStringList{ "a", "b", "c" });
+    QAny list(QStringList { "a", "b", "c" });
     const QAny fallback("fallback");
     QCOMPARE(list.contains(key), contained);
     QCOMPARE(list.value(key, fallback).toString(),
@@ -268,7 +268,7 @@ void TestQAny::equality_data()
     reversed.append(QAny(1));
     QTest::newRow("lists equal") << ordered << same << true;
     QTest::newRow("lists reversed") << ordered << reversed << false;
-    QTest::newRow("list vs shorter") << ordered << QAny(QStringList{ "1" }) << false;
+    QTest::newRow("list vs shorter") << ordered << QAny(QStringList { "1" }) << false;
 
     QAny first(QAny::Hash);
     QAny second(QAny::Hash);
@@ -295,7 +295,8 @@ void TestQAny::equality()
 
 void TestQAny::typeNames()
 {
-    const char *expected[] = { "Invalid", "Null", "Bool", "Integer", "Double", "String", "List", "Hash" };
+    const char *expected[]
+        = { "Invalid", "Null", "Bool", "Integer", "Double", "String", "List", "Hash" };
     for (int code = 0; code < 8; ++code)
         QCOMPARE(QAny::typeName(code), expected[code]);
     QCOMPARE(QAny::typeName(8), "Unknown");
@@ -319,10 +320,10 @@ void TestQAny::conversions_data()
                           << "TRUE" << true;
     QTest::newRow("1 text") << QAny("1") << false << false << qint64(1) << true << 1.0 << true
                             << "1" << true;
-    QTest::newRow(" true") << QAny(" true") << false << false << qint64(0) << false << 0.0
-                           << false << " true" << true;
-    QTest::newRow("12abc") << QAny("12abc") << false << false << qint64(0) << false << 0.0
-                           << false << "12abc" << true;
+    QTest::newRow(" true") << QAny(" true") << false << false << qint64(0) << false << 0.0 << false
+                           << " true" << true;
+    QTest::newRow("12abc") << QAny("12abc") << false << false << qint64(0) << false << 0.0 << false
+                           << "12abc" << true;
     QTest::newRow("1e3") << QAny("1e3") << false << false << qint64(0) << false << 1000.0 << true
                          << "1e3" << true;
     QTest::newRow("-3") << QAny(-3) << true << true << qint64(-3) << true << -3.0 << true << "-3"
@@ -333,8 +334,8 @@ void TestQAny::conversions_data()
                           << "-2.7" << true;
     QTest::newRow("2.0") << QAny(2.0) << true << true << qint64(2) << true << 2.0 << true << "2"
                          << true;
-    QTest::newRow("third") << QAny(1.0 / 3) << true << true << qint64(0) << true << 1.0 / 3
-                           << true << "0.33333333333333" << true;
+    QTest::newRow("third") << QAny(1.0 / 3) << true << true << qint64(0) << true << 1.0 / 3 << true
+                           << "0.33333333333333" << true;
     QTest::newRow("1e20") << QAny(1e20) << true << true << std::numeric_limits<qint64>::max()
                           << true << 1e20 << true << "1e+20" << true;
     QTest::newRow("bool") << QAny(true) << true << true << qint64(1) << true << 1.0 << true
@@ -345,9 +346,8 @@ void TestQAny::conversions_data()
                           << false << QString() << false;
     QTest::newRow("hash") << QAny(QAny::Hash) << false << false << qint64(0) << false << 0.0
                           << false << QString() << false;
-    QTest::newRow("big int") << QAny(qint64(1) << 53 | 1) << true << true
-                             << (qint64(1) << 53 | 1) << true << 9007199254740992.0 << true
-                             << "9007199254740993" << true;
+    QTest::newRow("big int") << QAny(qint64(1) << 53 | 1) << true << true << (qint64(1) << 53 | 1)
+                             << true << 9007199254740992.0 << true << "9007199254740993" << true;
 }
 
 void TestQAny::conversions()
@@ -388,11 +388,11 @@ void TestQAny::toJson_data()
     QTest::newRow("empty hash") << QAny(QAny::Hash) << "{}";
     QTest::newRow("quote and backslash") << QAny("\"\\") << "\"\\\"\\\\\"";
     QTest::newRow("short escapes") << QAny("\b\f\n\r\t") << "\"\\b\\f\\n\\r\\t\"";
-    QTest::newRow("control characters") << QAny(QString(QChar(1)) + QChar(0x1f) + QChar(0))
-                                        << "\"\\u0001\\u001f\\u0000\"";
-    QTest::newRow("slash and non-ascii") << QAny(QString::fromUtf8("a/čŠ\x7f"))
-                                         << QString::fromUtf8("\"a/čŠ\x7f\"");
-    QTest::newRow("numbers") << QAny(QStringList{ "x" }) << "[\"x\"]";
+    QTest::newRow("control characters")
+        << QAny(QString(QChar(1)) + QChar(0x1f) + QChar(0)) << "\"\\u0001\\u001f\\u0000\"";
+    QTest::newRow("slash and non-ascii")
+        << QAny(QString::fromUtf8("a/čŠ\x7f")) << QString::fromUtf8("\"a/čŠ\x7f\"");
+    QTest::newRow("numbers") << QAny(QStringList { "x" }) << "[\"x\"]";
     QAny numbers(QAny::List);
     numbers.append(QAny(5.0));
     numbers.append(QAny(-1));
@@ -433,11 +433,11 @@ void TestQAny::fromVariant_data()
     QTest::newRow("char") << QVariant(QChar('z')) << QAny::String << "\"z\"";
     QTest::newRow("bytes") << QVariant(QByteArray("a\xc4\x8d\0tail", 8)) << QAny::String
                            << QString::fromUtf8("\"ač\"");
-    QTest::newRow("string list") << QVariant(QStringList{ "a", "b" }) << QAny::List
+    QTest::newRow("string list") << QVariant(QStringList { "a", "b" }) << QAny::List
                                  << "[\"a\",\"b\"]";
-    QTest::newRow("list") << QVariant(QVariantList{ 1, true, 1.5 }) << QAny::List
+    QTest::newRow("list") << QVariant(QVariantList { 1, true, 1.5 }) << QAny::List
                           << "[1,true,1.5]";
-    QTest::newRow("map") << QVariant(QVariantMap{ { "k", QVariantList{} } }) << QAny::Hash
+    QTest::newRow("map") << QVariant(QVariantMap { { "k", QVariantList {} } }) << QAny::Hash
                          << "{\"k\":[]}";
 }
 
@@ -457,12 +457,12 @@ void TestQAny::toVariant()
     QAny record(QAny::Hash);
     record["N"] = QAny();
     record["I"] = qint64(1) << 40;
-    record["L"] = QAny(QStringList{ "x" });
+    record["L"] = QAny(QStringList { "x" });
     const QVariantHash variant = record.toVariant().toHash();
     QVERIFY(!variant.value("N").isValid());
     QCOMPARE(variant.value("I").type(), QVariant::LongLong);
     QCOMPARE(variant.value("I").toLongLong(), qint64(1) << 40);
-    QCOMPARE(variant.value("L").toList(), QVariantList{ QString("x") });
+    QCOMPARE(variant.value("L").toList(), QVariantList { QString("x") });
     // Null goes out as an invalid variant and so comes back Invalid.
     QAny back = QAny::fromVariant(record.toVariant());
     QCOMPARE(back["N"].type(), QAny::Invalid);
@@ -508,7 +508,7 @@ void TestQAny::fromSqlQueryThroughCodec()
         QVERIFY(query.exec("create table t (n integer, s text, e text)"));
         // Bytes of a legacy code page that the driver hands over as Latin-1 characters.
         const QString legacy = QString::fromLatin1(
-                QTextCodec::codecForName("Windows-1250")->fromUnicode(QString::fromUtf8("čšž")));
+            QTextCodec::codecForName("Windows-1250")->fromUnicode(QString::fromUtf8("čšž")));
         query.prepare("insert into t values (42, ?, null)");
         query.addBindValue(legacy);
         QVERIFY(query.exec());

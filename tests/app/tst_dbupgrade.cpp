@@ -116,6 +116,7 @@ private slots:
     void unreadableVersionRunsNothing_data();
     void unreadableVersionRunsNothing();
     void failedStepIsNotRecorded();
+    void unrecordedVersionIsReported();
     void adminPasswordChangedByStationSurvives();
     void cameraSettings_data();
     void cameraSettings();
@@ -246,6 +247,20 @@ void TestDbUpgrade::failedStepIsNotRecorded()
     testVersionDb();
     QCOMPARE(schemaVersion(), QStringLiteral("1437"));
     QCOMPARE(templateOf("PG2"), QStringLiteral("printPG2"));
+}
+
+void TestDbUpgrade::unrecordedVersionIsReported()
+{
+    OLD_STATION(TestStation::Field, "1436");
+    QVERIFY(sql(QStringLiteral("create trigger orxG.versionfixed before update on version "
+                               "begin select raise(abort, 'fixed'); end")));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1436"));
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select LTEXT from orxL.logs where LTYPE='ERROR' order by ID"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value(QStringLiteral("LTEXT")).toString(),
+             QStringLiteral("Posodobitev baze na verzijo 1437 ni uspela"));
 }
 
 void TestDbUpgrade::adminPasswordChangedByStationSurvives()

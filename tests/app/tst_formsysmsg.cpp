@@ -124,12 +124,13 @@ void TestFormSysMsg::messageShowsForItsTimeThenHides()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    sysMsgStrip()->onNewMsg(QStringLiteral("kratko"), 2, 300);
+    // Long enough to be seen shown even when a busy machine holds the test back a while.
+    sysMsgStrip()->onNewMsg(QStringLiteral("kratko"), 2, 1000);
     QVERIFY(sysMsgStrip()->isHidden());
     QTRY_VERIFY(!sysMsgStrip()->isHidden());
     QCOMPARE(bannerLabel()->text(), QStringLiteral("kratko"));
     QTRY_VERIFY(sysMsgStrip()->isHidden());
-    QVERIFY(elapsed.elapsed() >= 300);
+    QVERIFY(elapsed.elapsed() >= 1000);
     QCOMPARE(bannerLabel()->text(), QString());
 }
 
@@ -138,7 +139,9 @@ void TestFormSysMsg::queuedMessagesShowInTurn()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
 
-    sysMsgStrip()->onNewMsg(QStringLiteral("prvo"), 7, 150);
+    // Long enough that the first is still shown when the test, slowed by a busy machine, gets
+    // to queue the others.
+    sysMsgStrip()->onNewMsg(QStringLiteral("prvo"), 7, 1000);
     QTRY_VERIFY(!sysMsgStrip()->isHidden());
     // Both wait while the first is shown; each then gets its own time.
     sysMsgStrip()->onNewMsg(QStringLiteral("drugo"), 2, 150);

@@ -1,8 +1,21 @@
 #include "passwordhash.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// The CPU time this thread has used: other jobs on a busy machine do not count against it.
+qint64 threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
 
 class TestPasswordHash : public QObject
 {
@@ -97,12 +110,11 @@ void TestPasswordHash::fiftyChecksStayQuick()
     for (int i = 0; i < 50; ++i)
         inspectors << PasswordHash::make(QStringLiteral("inspector%1").arg(i));
 
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = threadCpuMs();
     int matched = 0;
     for (const QString &stored : inspectors)
         matched += PasswordHash::matches(QStringLiteral("inspector49"), stored) ? 1 : 0;
-    const qint64 elapsed = timer.elapsed();
+    const qint64 elapsed = threadCpuMs() - started;
 
     QCOMPARE(matched, 1);
     QVERIFY2(elapsed < 300, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));

@@ -87,6 +87,7 @@ private slots:
     void insertString();
 
     void programFolderFollowsOrx3Home();
+    void programSettingReadsTheSettingsFile();
     void waitMsZeroProcessesNothing();
     void waitMsProcessesEvents();
 
@@ -306,6 +307,16 @@ void TestUtil::programFolderFollowsOrx3Home()
     QCOMPARE(programFolder(), QCoreApplication::applicationDirPath());
     if (!previous.isEmpty())
         qputenv("ORX3_HOME", previous);
+}
+
+void TestUtil::programSettingReadsTheSettingsFile()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("STATION/CODE"), 57);
+    QCOMPARE(programSetting(QStringLiteral("STATION/CODE"), 0).toInt(), 57);
+    QCOMPARE(programSetting(QStringLiteral("STATION/NONE"), 3).toInt(), 3);
+    QVERIFY(!programSetting(QStringLiteral("STATION/NONE")).isValid());
 }
 
 void TestUtil::waitMsZeroProcessesNothing()

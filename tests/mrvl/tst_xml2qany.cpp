@@ -20,24 +20,25 @@ void TestXmlToQAny::shape_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("attribute and repeated children")
-            << "<r a=\"1\"><item>x</item><item>y</item></r>"
-            << R"({"r":[{"a":"1","item":[{"=":"x"},{"=":"y"}]}]})";
-    QTest::newRow("single child is a list")
-            << "<r><only/></r>" << R"({"r":[{"only":[{}]}]})";
-    QTest::newRow("empty element") << "<r/>" << R"({"r":[{}]})";
+        << "<r a=\"1\"><item>x</item><item>y</item></r>"
+        << R"({"r":[{"a":"1","item":[{"=":"x"},{"=":"y"}]}]})";
+    QTest::newRow("single child is a list") << "<r><only/></r>"
+                                            << R"({"r":[{"only":[{}]}]})";
+    QTest::newRow("empty element") << "<r/>"
+                                   << R"({"r":[{}]})";
     QTest::newRow("child named like an attribute")
-            << "<r b=\"attr\"><b>child</b><b/></r>"
-            << R"({"r":[{"_b":"attr","b":[{"=":"child"},{}]}]})";
+        << "<r b=\"attr\"><b>child</b><b/></r>"
+        << R"({"r":[{"_b":"attr","b":[{"=":"child"},{}]}]})";
     QTest::newRow("indentation dropped, spaces kept")
-            << "<r>\n  <a>  padded  </a>\n  <c> \n\t </c>\n</r>"
-            << R"({"r":[{"a":[{"=":"  padded  "}],"c":[{}]}]})";
-    QTest::newRow("mixed content joined")
-            << "<r> x<child/>y </r>" << R"({"r":[{"=":" xy ","child":[{}]}]})";
-    QTest::newRow("namespace prefix dropped")
-            << "<p:r xmlns:p=\"urn:x\"><p:v>1</p:v></p:r>" << R"({"r":[{"v":[{"=":"1"}]}]})";
+        << "<r>\n  <a>  padded  </a>\n  <c> \n\t </c>\n</r>"
+        << R"({"r":[{"a":[{"=":"  padded  "}],"c":[{}]}]})";
+    QTest::newRow("mixed content joined") << "<r> x<child/>y </r>"
+                                          << R"({"r":[{"=":" xy ","child":[{}]}]})";
+    QTest::newRow("namespace prefix dropped") << "<p:r xmlns:p=\"urn:x\"><p:v>1</p:v></p:r>"
+                                              << R"({"r":[{"v":[{"=":"1"}]}]})";
     QTest::newRow("entities and non-ascii")
-            << QString::fromUtf8("<r n=\"&quot;Š&quot;\">a &amp; č</r>")
-            << QString::fromUtf8(R"({"r":[{"n":"\"Š\"","=":"a & č"}]})");
+        << QString::fromUtf8("<r n=\"&quot;Š&quot;\">a &amp; č</r>")
+        << QString::fromUtf8(R"({"r":[{"n":"\"Š\"","=":"a & č"}]})");
 }
 
 void TestXmlToQAny::shape()
@@ -56,7 +57,7 @@ void TestXmlToQAny::malformedDocument()
 {
     QAny out;
     QVERIFY(!xmlToQAny("<r>\n<open></r>", out));
-    QCOMPARE(out.keys(), QStringList{ "error" });
+    QCOMPARE(out.keys(), QStringList { "error" });
     const QAny error = out["error"];
     QCOMPARE(error.size(), 3);
     QCOMPARE(error["line"].type(), QAny::Integer);
@@ -73,7 +74,7 @@ void TestXmlToQAny::callerHandleIsRebound()
     const QAny other = out;
     QVERIFY(xmlToQAny("<r/>", out));
     QVERIFY(out.contains("r"));
-    QCOMPARE(other.keys(), QStringList{ "OLD" });
+    QCOMPARE(other.keys(), QStringList { "OLD" });
 }
 
 void TestXmlToQAny::readsFromDevice()

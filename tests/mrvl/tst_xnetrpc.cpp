@@ -92,13 +92,13 @@ void TestXNetRpc::pingsKeepWaitingCallAlive()
     server.setSettings(settings);
     LaterService service;
     service.controller = &server;
-    service.delayMs = 600;
+    service.delayMs = 1200;
     const quint16 port = TestSupport::freeTcpPort();
     QVERIFY(server.startServer(QHostAddress::LocalHost, port));
     QVERIFY(server.addService("svc", &service));
     XNet::RpcController client;
     settings = client.settings();
-    settings.clientActivityTimeoutMs = 200;
+    settings.clientActivityTimeoutMs = 400;
     client.setSettings(settings);
     QString connectionId;
     QVERIFY(client.openConnection(QHostAddress::LocalHost, port, connectionId, 3000));

@@ -150,8 +150,8 @@ bool DbConnection::onExecClientDB(Zuf::JsonRPCRequest &request)
         request.setResult("b", false);
         return true;
     }
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
-    request.setResult("b", m_loggedIn && m_session.exec(codec->toUnicode(statement)));
+    const QString sql = SqliteSession::stationCodec()->toUnicode(statement);
+    request.setResult("b", m_loggedIn && m_session.exec(sql));
     return true;
 }
 

@@ -13,8 +13,7 @@ namespace {
 
 QByteArray stationBytes(const QString &text)
 {
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
-    const QByteArray bytes = codec->fromUnicode(text);
+    const QByteArray bytes = SqliteSession::stationCodec()->fromUnicode(text);
     return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
 
@@ -35,6 +34,12 @@ SqliteSession::SqliteSession() : m_db(nullptr)
 SqliteSession::~SqliteSession()
 {
     sqlite3_close(m_db);
+}
+
+QTextCodec *SqliteSession::stationCodec()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
+    return codec;
 }
 
 bool SqliteSession::isDataFolderFileName(const char *name)

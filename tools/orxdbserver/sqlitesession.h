@@ -5,6 +5,7 @@
 #include <memory>
 
 struct sqlite3;
+class QTextCodec;
 class SqliteResult;
 
 // One connection's own SQLite database. Its main database lives in memory; the station's files
@@ -26,6 +27,8 @@ public:
     std::unique_ptr<SqliteResult> query(const QString &sql);
 
     static bool isDataFolderFileName(const char *name);
+    // The station's 8-bit code page: statements arrive in it, cells of results leave in it.
+    static QTextCodec *stationCodec();
 
 private:
     static int authorize(void *, int action, const char *first, const char *, const char *,
