@@ -1,7 +1,7 @@
 #include "db.h"
 
 #include "dialoglogin.h"
-#include "mainwindow.h"
+#include "globals.h"
 #include "servercon.h"
 #include "util.h"
 

@@ -1,7 +1,7 @@
 #include "dialoglogin.h"
 
 #include "db.h"
-#include "mainwindow.h"
+#include "globals.h"
 #include "passwordhash.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QIcon>
 #include <QSettings>
 #include <QTimer>
 

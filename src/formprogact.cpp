@@ -1,7 +1,7 @@
 #include "formprogact.h"
 
 #include "dialoglogin.h"
-#include "mainwindow.h"
+#include "globals.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formprogact.h"
 

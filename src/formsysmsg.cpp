@@ -1,7 +1,7 @@
 #include "formsysmsg.h"
 
 #include "db.h"
-#include "mainwindow.h"
+#include "globals.h"
 #include "ui_formsysmsg.h"
 
 #include <QDebug>

@@ -27,10 +27,6 @@
 
 namespace {
 
-MainWindow *theMainWindow = nullptr;
-DbAccess *theDbAccess = nullptr;
-QString theServerName;
-bool theTerenOn = false;
 QFont theDefaultAppFont;
 // Whether the workstation's side panel is shown.
 bool pregPanelShown = false;
@@ -158,6 +154,8 @@ void MainWindow::setUpCountdown()
     m_formProgAct->show();
     connect(m_formProgAct, &FormProgAct::logout, this, &MainWindow::onLogout);
     connect(this, &MainWindow::pAct, m_formProgAct, &FormProgAct::onProgramAction);
+    if (mainWidget() == this)
+        setFormProgAct(m_formProgAct);
 }
 
 void MainWindow::setTitle()
@@ -368,11 +366,6 @@ void MainWindow::onLogout()
     refreshPregPanel();
 }
 
-QApplication *application()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance());
-}
-
 QFont defaultAppFont()
 {
     return theDefaultAppFont;
@@ -450,97 +443,13 @@ void setUpApplicationLook(QApplication *app)
 
 MainWindow *mainWindow()
 {
-    return theMainWindow;
+    return static_cast<MainWindow *>(mainWidget());
 }
 
 void setMainWindow(MainWindow *window)
 {
-    theMainWindow = window;
-}
-
-DialogLogin *loginDialog()
-{
-    return theMainWindow->loginDialog();
-}
-
-FormSysMsg *sysMsgStrip()
-{
-    return theMainWindow->sysMsgStrip();
-}
-
-FormProgAct *formProgAct()
-{
-    return theMainWindow->formProgAct();
-}
-
-DbAccess *dbAccess()
-{
-    return theDbAccess;
-}
-
-void setDbAccess(DbAccess *access)
-{
-    theDbAccess = access;
-}
-
-DataBase *localDb()
-{
-    return theDbAccess->local.get();
-}
-
-bool isTeren()
-{
-    return theTerenOn;
-}
-
-bool terenOn()
-{
-    return theTerenOn;
-}
-
-void setTerenOn(bool on)
-{
-    theTerenOn = on;
-}
-
-bool readTerenOn()
-{
-    return programSetting(QStringLiteral("TEREN/ON"), false).toBool();
-}
-
-QString readServerName()
-{
-    return programSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1")).toString();
-}
-
-QString serverName()
-{
-    return theServerName;
-}
-
-void setServerName(const QString &name)
-{
-    theServerName = name;
-}
-
-bool checkNotAdmin()
-{
-    if (!loginDialog()->userName().contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
-        return true;
-    sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
-    return false;
-}
-
-void processEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void restartApplication()
-{
-    QCoreApplication::quit();
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (!Platform::startDetached(QCoreApplication::applicationFilePath(), arguments))
-        qWarning() << "restartApplication() could not start"
-                   << QCoreApplication::applicationFilePath();
+    setMainWidget(window);
+    setLoginDialog(window ? window->loginDialog() : nullptr);
+    setSysMsgStrip(window ? window->sysMsgStrip() : nullptr);
+    setFormProgAct(window ? window->formProgAct() : nullptr);
 }

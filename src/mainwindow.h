@@ -1,5 +1,7 @@
 #pragma once
 
+#include "globals.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -84,8 +86,6 @@ private:
     int m_cfgIndex;
 };
 
-// Process-wide objects, made by the entry function.
-QApplication *application();
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.
 QFont defaultAppFont();
 // Installs the application-wide style sheet and the "Monaco" 16 pt font, keeping the default.
@@ -93,34 +93,6 @@ void setUpApplicationLook(QApplication *app);
 // The application-wide style sheet; its images are read from "styles/cb" of the program folder.
 QString applicationStyleSheet();
 
+// The main window, and its login dialog, banner and countdown as the process-wide objects.
 MainWindow *mainWindow();
 void setMainWindow(MainWindow *window);
-DialogLogin *loginDialog();
-FormSysMsg *sysMsgStrip();
-// The auto-logout countdown; null until the start-up sequence made it.
-FormProgAct *formProgAct();
-
-DbAccess *dbAccess();
-void setDbAccess(DbAccess *access);
-// The local database object, whatever the edition.
-DataBase *localDb();
-
-// The edition flag, true for the field edition; set once at start-up.
-bool isTeren();
-bool terenOn();
-void setTerenOn(bool on);
-// TEREN/ON of the settings file, false when it is not set.
-bool readTerenOn();
-
-// SERVER/NAME of the settings file, "127.0.0.1" when it is not set; read afresh on each call.
-QString readServerName();
-// The current database server name; a new server connection takes its host from it.
-QString serverName();
-void setServerName(const QString &name);
-
-// False, with a note on the banner, while an administrator is logged in.
-bool checkNotAdmin();
-// Processes the pending events once.
-void processEvents();
-// Quits and starts the program again, detached, with the same arguments.
-void restartApplication();

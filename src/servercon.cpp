@@ -1,6 +1,6 @@
 #include "servercon.h"
 
-#include "mainwindow.h"
+#include "globals.h"
 #include "prompt.h"
 #include "util.h"
 #include "zufsadminclient.h"
@@ -364,7 +364,7 @@ QString withoutDoubleQuotes(const QString &text)
 
 void serverErrorRestart()
 {
-    Prompt::critical(mainWindow(), QStringLiteral("ORXPadDesk"),
+    Prompt::critical(mainWidget(), QStringLiteral("ORXPadDesk"),
                      QStringLiteral("Server Connection error!\n\nNeed to restart Application."));
     restartApplication();
 }

@@ -1,7 +1,8 @@
 #include "util.h"
 
 #include "dialoglogin.h"
-#include "mainwindow.h"
+#include "globals.h"
+#include "platform/processstart.h"
 
 #include "formsysmsg.h"
 #include "passwordhash.h"
@@ -959,4 +960,36 @@ void testVersionDb()
         if (step.version > version && !runUpgradeStep(step))
             return;
     }
+}
+
+bool readTerenOn()
+{
+    return programSetting(QStringLiteral("TEREN/ON"), false).toBool();
+}
+
+QString readServerName()
+{
+    return programSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1")).toString();
+}
+
+bool checkNotAdmin()
+{
+    if (!loginDialog()->userName().contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
+        return true;
+    sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
+    return false;
+}
+
+void processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void restartApplication()
+{
+    QCoreApplication::quit();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!Platform::startDetached(QCoreApplication::applicationFilePath(), arguments))
+        qWarning() << "restartApplication() could not start"
+                   << QCoreApplication::applicationFilePath();
 }

@@ -28,6 +28,19 @@ QString settingsFileName();
 // The value of a key ("GROUP/KEY") of the settings file; defaultValue when it is not set.
 QVariant programSetting(const QString &key, const QVariant &defaultValue = QVariant());
 
+// ---- Program ------------------------------------------------------------------------------
+
+// TEREN/ON of the settings file, false when it is not set.
+bool readTerenOn();
+// SERVER/NAME of the settings file, "127.0.0.1" when it is not set; read afresh on each call.
+QString readServerName();
+// False, with a note on the banner, while an administrator is logged in.
+bool checkNotAdmin();
+// Processes the pending events once.
+void processEvents();
+// Quits and starts the program again, detached, with the same arguments.
+void restartApplication();
+
 // ---- SQL text -------------------------------------------------------------------------------
 
 // An SQL string literal: the text in single quotes, every single quote inside doubled.

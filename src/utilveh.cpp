@@ -4,7 +4,7 @@
 #include "dialoglogin.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
-#include "mainwindow.h"
+#include "globals.h"
 #include "mrvl/mrvlxmlread.h"
 #include "servercon.h"
 #include "util.h"

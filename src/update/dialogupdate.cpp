@@ -3,7 +3,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "formsysmsg.h"
-#include "mainwindow.h"
+#include "globals.h"
 #include "platform/processstart.h"
 #include "prompt.h"
 #include "ui_dialogupdate.h"

@@ -1,0 +1,103 @@
+#include "globals.h"
+
+#include "db.h"
+
+#include <QApplication>
+#include <QString>
+
+namespace {
+
+QWidget *theMainWidget = nullptr;
+DialogLogin *theLoginDialog = nullptr;
+FormSysMsg *theSysMsgStrip = nullptr;
+FormProgAct *theFormProgAct = nullptr;
+DbAccess *theDbAccess = nullptr;
+QString theServerName;
+bool theTerenOn = false;
+
+} // namespace
+
+QApplication *application()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+QWidget *mainWidget()
+{
+    return theMainWidget;
+}
+
+void setMainWidget(QWidget *window)
+{
+    theMainWidget = window;
+}
+
+DialogLogin *loginDialog()
+{
+    return theLoginDialog;
+}
+
+void setLoginDialog(DialogLogin *dialog)
+{
+    theLoginDialog = dialog;
+}
+
+FormSysMsg *sysMsgStrip()
+{
+    return theSysMsgStrip;
+}
+
+void setSysMsgStrip(FormSysMsg *strip)
+{
+    theSysMsgStrip = strip;
+}
+
+FormProgAct *formProgAct()
+{
+    return theFormProgAct;
+}
+
+void setFormProgAct(FormProgAct *countdown)
+{
+    theFormProgAct = countdown;
+}
+
+DbAccess *dbAccess()
+{
+    return theDbAccess;
+}
+
+void setDbAccess(DbAccess *access)
+{
+    theDbAccess = access;
+}
+
+DataBase *localDb()
+{
+    return theDbAccess->local.get();
+}
+
+bool isTeren()
+{
+    return theTerenOn;
+}
+
+bool terenOn()
+{
+    return theTerenOn;
+}
+
+void setTerenOn(bool on)
+{
+    theTerenOn = on;
+}
+
+QString serverName()
+{
+    return theServerName;
+}
+
+void setServerName(const QString &name)
+{
+    theServerName = name;
+}

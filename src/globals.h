@@ -1,0 +1,42 @@
+#pragma once
+
+// The process-wide objects and edition flags. The data and utility units reach the program's
+// shared objects through here, never through the main window's unit.
+
+class DataBase;
+class DbAccess;
+class DialogLogin;
+class FormProgAct;
+class FormSysMsg;
+class QApplication;
+class QString;
+class QWidget;
+
+QApplication *application();
+
+// The main window as a parent for dialogs; null before it is made and after it is gone.
+QWidget *mainWidget();
+void setMainWidget(QWidget *window);
+
+// The login dialog, the message banner and the auto-logout countdown of the main window; each is
+// null until the window made it (the countdown until the start-up sequence made it).
+DialogLogin *loginDialog();
+void setLoginDialog(DialogLogin *dialog);
+FormSysMsg *sysMsgStrip();
+void setSysMsgStrip(FormSysMsg *strip);
+FormProgAct *formProgAct();
+void setFormProgAct(FormProgAct *countdown);
+
+DbAccess *dbAccess();
+void setDbAccess(DbAccess *access);
+// The local database object, whatever the edition.
+DataBase *localDb();
+
+// The edition flag, true for the field edition; set once at start-up.
+bool isTeren();
+bool terenOn();
+void setTerenOn(bool on);
+
+// The current database server name; a new server connection takes its host from it.
+QString serverName();
+void setServerName(const QString &name);
