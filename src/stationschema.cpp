@@ -152,7 +152,7 @@ bool StationSchema::fill(QSqlDatabase &db, const Database &database)
 
     bool ok = database.mainScript.isEmpty() || runScript(db, database.mainScript);
     for (const Attachment &attachment : database.attachments)
-        ok = ok && runScript(db, attachment.alias);
+        ok = ok && runScript(db, attachment.alias) && runSeedScripts(db, attachment.alias);
     ok = ok && (!m_withDemoInspector || addDemoInspector(db));
     if (ok && db.commit())
         return true;
@@ -187,6 +187,18 @@ bool StationSchema::runScript(QSqlDatabase &db, const QString &name)
         if (!query.exec(statement))
             return fail(QStringLiteral("%1.sql: %2 in: %3")
                             .arg(name, query.lastError().text(), statement.left(80)));
+    }
+    return true;
+}
+
+bool StationSchema::runSeedScripts(QSqlDatabase &db, const QString &alias)
+{
+    const QStringList seeds = QDir(QStringLiteral(":/schema/seed"))
+                                  .entryList({ alias + QStringLiteral("-*.sql") }, QDir::Files,
+                                             QDir::Name);
+    for (const QString &seed : seeds) {
+        if (!runScript(db, QStringLiteral("seed/") + seed.chopped(4)))
+            return false;
     }
     return true;
 }

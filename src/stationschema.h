@@ -58,6 +58,8 @@ private:
     bool createDatabase(const Database &database);
     bool fill(QSqlDatabase &db, const Database &database);
     bool attach(QSqlDatabase &db, const Attachment &attachment);
+    // The seed rows of one file: the scripts "seed/<alias>-*.sql" of the resources, by name.
+    bool runSeedScripts(QSqlDatabase &db, const QString &alias);
     bool runScript(QSqlDatabase &db, const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
     bool fail(const QString &text);
