@@ -1,7 +1,9 @@
 #include "db.h"
 #include "formsysmsg.h"
+#include "globals.h"
 #include "mainwindow.h"
 #include "servercon.h"
+#include "util.h"
 
 #include <QApplication>
 #include <QDebug>
