@@ -2,6 +2,7 @@
 #include "formsysmsg.h"
 #include "mainwindow.h"
 #include "servercon.h"
+#include "util.h"
 
 #include <QApplication>
 #include <QDebug>
