@@ -204,17 +204,17 @@ void FormEval::setStageIndicator(QWidget *w, int stage)
 {
     const char *border = "blue";
     switch (stage) {
-    case 0:
+    case StageNotEvaluated:
         border = "gray";
         break;
-    case 2:
+    case StageOk:
         border = "green";
         break;
-    case 3:
-    case 5:
+    case StageDefect:
+    case StageCritical:
         border = "red";
         break;
-    case 4:
+    case StageDeficiency:
         border = "#FF7000";
         break;
     default:
