@@ -1,5 +1,7 @@
 #include "visfixtures.h"
 
+#include "dialoglogin.h"
+#include "globals.h"
 #include "pregledi/visrecord.h"
 
 #include <QStringList>
@@ -123,6 +125,21 @@ QAny motorcycleOddGrade()
                     QString::fromUtf8(OtherInspector) } });
     setGroups(veh, demoGroups(), {});
     return veh;
+}
+
+void logIn(const QString &displayName)
+{
+    if (displayName == QLatin1String("Administrator")) {
+        loginDialog()->setAdministrator();
+        return;
+    }
+    const QStringList parts = displayName.split(QLatin1Char(' '));
+    QAny inspector(QAny::Hash);
+    inspector.insert(QStringLiteral("ID"), QAny(int(qHash(displayName) % 1000) + 1));
+    inspector.insert(QStringLiteral("LNAME"), QAny(parts.value(0)));
+    inspector.insert(QStringLiteral("FNAME"), QAny(parts.mid(1).join(QLatin1Char(' '))));
+    inspector.insert(QStringLiteral("STATUS"), QAny(1));
+    loginDialog()->setInspector(inspector);
 }
 
 QAny freeSlot(int id)
