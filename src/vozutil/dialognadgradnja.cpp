@@ -1,5 +1,7 @@
 #include "dialognadgradnja.h"
 
+#include <QRadioButton>
+
 DialogNadgradnja::DialogNadgradnja(QWidget *parent)
     : DialogCodeList(parent, QStringLiteral("Nadgradnja"),
                      QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as NADGRADNJA from orxG.A05NADGRADNJE"),
