@@ -1,9 +1,10 @@
 #include "dialogbarva.h"
 
 DialogBarva::DialogBarva(QWidget *parent)
-    : DialogCodeList(parent, QStringLiteral("Barva"),
-                     QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as BARVA from orxG.A07BARVE"),
-                     { QStringLiteral("IDMRVL"), QStringLiteral("BARVA") })
+    : DialogCodeList(
+        parent, QStringLiteral("Barva"),
+        QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as BARVA from orxG.A07BARVE"),
+        { QStringLiteral("IDMRVL"), QStringLiteral("BARVA") })
 {
     addClearableTextFilter(QStringLiteral("Barva"), QStringLiteral("oznaka"));
     onRefTable();

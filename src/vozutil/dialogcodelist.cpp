@@ -7,13 +7,17 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpacerItem>
 #include <QToolButton>
-#include <QRadioButton>
 
 DialogCodeList::DialogCodeList(QWidget *parent, const QString &banner, const QString &list,
                                const QStringList &keys, const QString &tail, Choice choice)
-    : QDialog(parent), ui(new Ui::DialogCodeList), m_list(list), m_keys(keys), m_tail(tail),
+    : QDialog(parent),
+      ui(new Ui::DialogCodeList),
+      m_list(list),
+      m_keys(keys),
+      m_tail(tail),
       m_choice(choice)
 {
     ui->setupUi(this);

@@ -11,7 +11,6 @@ DialogDodNadgradnja::DialogDodNadgradnja(QWidget *parent)
 
 QString DialogDodNadgradnja::getDodNadgradnja(int idmrvl)
 {
-    return lookupText(
-        QStringLiteral("select OPIS from orxG.A06DODNADGRADNJE where idmrvl=?"),
-        QStringLiteral("OPIS"), idmrvl);
+    return lookupText(QStringLiteral("select OPIS from orxG.A06DODNADGRADNJE where idmrvl=?"),
+                      QStringLiteral("OPIS"), idmrvl);
 }

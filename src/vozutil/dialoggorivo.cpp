@@ -1,9 +1,10 @@
 #include "dialoggorivo.h"
 
 DialogGorivo::DialogGorivo(QWidget *parent)
-    : DialogCodeList(parent, QStringLiteral("Gorivo"),
-                     QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as GORIVO from orxG.A13GORIVO"),
-                     { QStringLiteral("IDMRVL"), QStringLiteral("GORIVO") })
+    : DialogCodeList(
+        parent, QStringLiteral("Gorivo"),
+        QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as GORIVO from orxG.A13GORIVO"),
+        { QStringLiteral("IDMRVL"), QStringLiteral("GORIVO") })
 {
     addClearableTextFilter(QStringLiteral("Gorivo"), QStringLiteral("oznaka"));
     onRefTable();

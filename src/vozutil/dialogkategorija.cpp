@@ -4,7 +4,8 @@
 
 DialogKategorija::DialogKategorija(QWidget *parent)
     : DialogCodeList(parent, QStringLiteral("Kategorija "),
-                     QStringLiteral("select distinct idmrvl,sifra1||sifra2||' - '||opis as KATEGORIJA from orxG.A04KATEGORIJE"),
+                     QStringLiteral("select distinct idmrvl,sifra1||sifra2||' - '||opis as "
+                                    "KATEGORIJA from orxG.A04KATEGORIJE"),
                      { QStringLiteral("IDMRVL"), QStringLiteral("KATEGORIJA") })
 {
     const struct
@@ -32,7 +33,7 @@ DialogKategorija::DialogKategorija(QWidget *parent)
 
 QString DialogKategorija::getKategorija(int idmrvl)
 {
-    return lookupText(
-        QStringLiteral("select sifra1||sifra2||' - '||opis as KATEGORIJA from orxG.A04KATEGORIJE where idmrvl=?"),
-        QStringLiteral("KATEGORIJA"), idmrvl);
+    return lookupText(QStringLiteral("select sifra1||sifra2||' - '||opis as KATEGORIJA from "
+                                     "orxG.A04KATEGORIJE where idmrvl=?"),
+                      QStringLiteral("KATEGORIJA"), idmrvl);
 }

@@ -3,9 +3,11 @@
 #include <QRadioButton>
 
 DialogNadgradnja::DialogNadgradnja(QWidget *parent)
-    : DialogCodeList(parent, QStringLiteral("Nadgradnja"),
-                     QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as NADGRADNJA from orxG.A05NADGRADNJE"),
-                     { QStringLiteral("IDMRVL"), QStringLiteral("NADGRADNJA") })
+    : DialogCodeList(
+        parent, QStringLiteral("Nadgradnja"),
+        QStringLiteral(
+            "select distinct idmrvl,oznaka||' - '||opis as NADGRADNJA from orxG.A05NADGRADNJE"),
+        { QStringLiteral("IDMRVL"), QStringLiteral("NADGRADNJA") })
 {
     addRadioFilter("radioButtonALL", QStringLiteral("Vsi"), 0, 3,
                    QStringLiteral(" where opis <> '-1'"));
@@ -22,6 +24,7 @@ DialogNadgradnja::DialogNadgradnja(QWidget *parent)
 QString DialogNadgradnja::getNadgradnja(int idmrvl)
 {
     return lookupText(
-        QStringLiteral("select oznaka||' - '||opis as NADGRADNJA from orxG.A05NADGRADNJE where idmrvl=?"),
+        QStringLiteral(
+            "select oznaka||' - '||opis as NADGRADNJA from orxG.A05NADGRADNJE where idmrvl=?"),
         QStringLiteral("NADGRADNJA"), idmrvl);
 }

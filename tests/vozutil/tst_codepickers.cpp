@@ -87,44 +87,64 @@ void TestCodePickers::filters_data()
     QTest::addColumn<int>("rows");
     for (const EditionRow &edition : StationEditions) {
         const auto row = [&edition](const char *name) -> QTestData & {
-            return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
-                       QLatin1String(edition.name), QLatin1String(name))))
+            return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(edition.name),
+                                                                        QLatin1String(name))))
                 << int(edition.edition);
         };
-        row("category opens on M")
-            << "kategorija" << "" << " where sifra1 like 'M%'" << QVariantList()
-            << QStringList { DocFixtures::CarCategoryText, "M2 - Avtobus do 5 t",
-                             "M3 - Avtobus nad 5 t" }
-            << 3;
-        row("category all") << "kategorija" << "radio:radioButtonALL" << " where opis <> ''"
-                            << QVariantList() << QStringList() << 18;
-        row("category L") << "kategorija" << "radio:radioButtonL" << " where sifra1 like 'L%'"
-                          << QVariantList() << QStringList() << 7;
-        row("category C, none stored") << "kategorija" << "radio:radioButtonC"
-                                       << " where sifra1 like 'C%'" << QVariantList()
-                                       << QStringList() << 0;
-        row("body opens on A") << "nadgradnja" << "" << " where oznaka like 'A%'"
-                               << QVariantList() << QStringList() << 6;
-        row("body all") << "nadgradnja" << "radio:radioButtonALL" << " where opis <> '-1'"
-                        << QVariantList() << QStringList() << 15;
-        row("extra body") << "dodnadgradnja" << "" << "" << QVariantList() << QStringList()
-                          << 5;
-        row("colour containing 1") << "barva" << "type:1" << " where oznaka like ?"
-                                   << QVariantList { "%1%" }
+        row("category opens on M") << "kategorija"
+                                   << ""
+                                   << " where sifra1 like 'M%'" << QVariantList()
+                                   << QStringList { DocFixtures::CarCategoryText,
+                                                    "M2 - Avtobus do 5 t", "M3 - Avtobus nad 5 t" }
+                                   << 3;
+        row("category all") << "kategorija"
+                            << "radio:radioButtonALL"
+                            << " where opis <> ''" << QVariantList() << QStringList() << 18;
+        row("category L") << "kategorija"
+                          << "radio:radioButtonL"
+                          << " where sifra1 like 'L%'" << QVariantList() << QStringList() << 7;
+        row("category C, none stored")
+            << "kategorija"
+            << "radio:radioButtonC"
+            << " where sifra1 like 'C%'" << QVariantList() << QStringList() << 0;
+        row("body opens on A") << "nadgradnja"
+                               << ""
+                               << " where oznaka like 'A%'" << QVariantList() << QStringList() << 6;
+        row("body all") << "nadgradnja"
+                        << "radio:radioButtonALL"
+                        << " where opis <> '-1'" << QVariantList() << QStringList() << 15;
+        row("extra body") << "dodnadgradnja"
+                          << ""
+                          << "" << QVariantList() << QStringList() << 5;
+        row("colour containing 1") << "barva"
+                                   << "type:1"
+                                   << " where oznaka like ?" << QVariantList { "%1%" }
                                    << QStringList { "1 - Bela", "10 - Črna" } << 2;
-        row("colour quote and percent") << "barva" << "type:1'%" << " where oznaka like ?"
-                                        << QVariantList { "%1'%%" } << QStringList() << 0;
-        row("fuel D") << "gorivo" << "type:D" << " where oznaka like ?" << QVariantList { "%D%" }
+        row("colour quote and percent")
+            << "barva"
+            << "type:1'%"
+            << " where oznaka like ?" << QVariantList { "%1'%%" } << QStringList() << 0;
+        row("fuel D") << "gorivo"
+                      << "type:D"
+                      << " where oznaka like ?" << QVariantList { "%D%" }
                       << QStringList { DocFixtures::DieselText, "DE - Dizel in elektrika" } << 2;
-        row("fuel percent is a wildcard") << "gorivo" << "type:%" << " where oznaka like ?"
-                                          << QVariantList { "%%%" } << QStringList() << 6;
-        row("country Slo") << "drzava" << "type:Slo" << " where IMESLO like ?"
-                           << QVariantList { "Slo%" } << QStringList { "SI - Slovenija" } << 1;
-        row("country quote") << "drzava" << "type:Slo'" << " where IMESLO like ?"
-                             << QVariantList { "Slo'%" } << QStringList() << 0;
-        row("countries by name") << "drzava" << "" << "" << QVariantList()
-                                 << QStringList { "AT - Avstrija", "BA - Bosna in Hercegovina",
-                                                  "HR - Hrvaška", "IT - Italija",
+        row("fuel percent is a wildcard")
+            << "gorivo"
+            << "type:%"
+            << " where oznaka like ?" << QVariantList { "%%%" } << QStringList() << 6;
+        row("country Slo") << "drzava"
+                           << "type:Slo"
+                           << " where IMESLO like ?" << QVariantList { "Slo%" }
+                           << QStringList { "SI - Slovenija" } << 1;
+        row("country quote") << "drzava"
+                             << "type:Slo'"
+                             << " where IMESLO like ?" << QVariantList { "Slo'%" } << QStringList()
+                             << 0;
+        row("countries by name") << "drzava"
+                                 << ""
+                                 << "" << QVariantList()
+                                 << QStringList { "AT - Avstrija",  "BA - Bosna in Hercegovina",
+                                                  "HR - Hrvaška",   "IT - Italija",
                                                   "HU - Madžarska", "DE - Nemčija",
                                                   "SI - Slovenija", "RS - Srbija" }
                                  << 8;
@@ -181,7 +201,8 @@ void TestCodePickers::choice_data()
     QTest::newRow("category, id column")
         << "kategorija" << 0 << 0 << 11 << "" << DocFixtures::CarCategoryText;
     QTest::newRow("fuel") << "gorivo" << 2 << 1 << 3 << "" << DocFixtures::DieselText;
-    QTest::newRow("country") << "drzava" << 6 << 0 << -1 << "SI" << "SI - Slovenija";
+    QTest::newRow("country") << "drzava" << 6 << 0 << -1 << "SI"
+                             << "SI - Slovenija";
 }
 
 void TestCodePickers::choice()
