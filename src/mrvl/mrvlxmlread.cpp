@@ -1,9 +1,9 @@
 #include "mrvlxmlread.h"
 
+#include "logging.h"
 #include "util.h"
 #include "xml2qany.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
@@ -184,8 +184,8 @@ void readConversions(const QAny &root, QAny &rootEntry)
         const QString section = QStringLiteral("Predelava%1").arg(i);
         readSection(root, section, mrvlPredelavaNames, rootEntry, QString(), section);
         if (rootEntry.value(section).contains(section))
-            qDebug().noquote() << "PREDELAVA: "
-                               << rootEntry.value(section).value(section).toString();
+            qCDebug(lcMrvl).noquote() << "PREDELAVA: "
+                                      << rootEntry.value(section).value(section).toString();
     }
 }
 
