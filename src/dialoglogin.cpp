@@ -2,13 +2,13 @@
 
 #include "db.h"
 #include "globals.h"
+#include "logging.h"
 #include "passwordhash.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
 #include "util.h"
 
 #include <QCloseEvent>
-#include <QDebug>
 #include <QIcon>
 #include <QSettings>
 #include <QTimer>
@@ -291,7 +291,7 @@ bool DialogLogin::checkAdmin(const QString &pass)
 {
     m_login.admin = false;
     m_login.globalAdmin = false;
-    qDebug() << "DialogLogin::checkAdmin()";
+    qCDebug(lcUi) << "DialogLogin::checkAdmin()";
     if (adminPasswordMatches(pass, getLocalConfig(QStringLiteral("STATPASS")), &setLocalConfig,
                              QStringLiteral("STATPASS"))) {
         m_login.admin = true;

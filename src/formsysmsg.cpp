@@ -2,9 +2,9 @@
 
 #include "db.h"
 #include "globals.h"
+#include "logging.h"
 #include "ui_formsysmsg.h"
 
-#include <QDebug>
 #include <QTimer>
 
 namespace {
@@ -94,7 +94,7 @@ void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
     // One pending showNext for a hidden banner: a burst of messages is shown in turn.
     if (isHidden() && m_queue.size() == 1)
         QTimer::singleShot(NextMessagePauseMs, this, &FormSysMsg::showNext);
-    qDebug() << "FormSysMsg::onNewMsg: " << msg;
+    qCDebug(lcUi) << "FormSysMsg::onNewMsg: " << msg;
     if (tip <= LogSystem)
         dbAccess()->log(msg, LogType(tip));
 }

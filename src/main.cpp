@@ -1,18 +1,19 @@
 #include "db.h"
 #include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
 #include "mainwindow.h"
 #include "servercon.h"
 #include "util.h"
 
 #include <QApplication>
-#include <QDebug>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     setUpApplicationLook(&app);
     setServerName(readServerName());
-    qDebug() << "readServerName() " << serverName();
+    qCDebug(lcDb) << "database server" << serverName();
     setTerenOn(readTerenOn());
 
     auto *access = new DbAccess(terenOn());
@@ -27,12 +28,10 @@ int main(int argc, char *argv[])
     window->showForm();
     const int result = QApplication::exec();
 
-    qDebug() << "quittting.............................";
+    qCDebug(lcUi) << "quitting";
     window->saveWindowState();
-    qDebug() << "quittting.............................delete  _mainWindow; IN";
     setMainWindow(nullptr);
     delete window;
-    qDebug() << "quittting.............................delete  _mainWindow; OUT";
     setDbAccess(nullptr);
     delete access;
     return result;

@@ -4,6 +4,7 @@
 #include "dialoglogin.h"
 #include "formprogact.h"
 #include "formsysmsg.h"
+#include "logging.h"
 #include "platform/onscreenkeyboard.h"
 #include "platform/processstart.h"
 #include "prgconfig/dialogprgconfig.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLinkButton>
-#include <QDebug>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTextEdit>
@@ -143,7 +143,7 @@ void MainWindow::showForm()
         m_formProgAct->start();
     else
         m_formProgAct->stop();
-    qDebug() << "void MainWindow::showForm(); END";
+    qCDebug(lcUi) << "void MainWindow::showForm(); END";
 }
 
 // The countdown sits in the workstation tool bar; every focus change restarts it.
@@ -315,18 +315,18 @@ void MainWindow::onSetWidgets(QWidget *ow, QWidget *nw)
     Q_UNUSED(ow)
     emit pAct();
     if (!nw) {
-        qDebug() << "closeKeyboard();2";
+        qCDebug(lcUi) << "closeKeyboard();2";
         hideOnScreenKeyboard();
         return;
     }
-    qDebug() << nw->objectName();
+    qCDebug(lcUi) << nw->objectName();
     switch (keyboardActionFor(nw)) {
     case KeyboardAction::Open:
-        qDebug() << "onShowKeyboard(); " << nw->objectName();
+        qCDebug(lcUi) << "onShowKeyboard(); " << nw->objectName();
         showOnScreenKeyboard();
         break;
     case KeyboardAction::Close:
-        qDebug() << "closeKeyboard();1";
+        qCDebug(lcUi) << "closeKeyboard();1";
         hideOnScreenKeyboard();
         break;
     case KeyboardAction::Keep:
@@ -339,9 +339,9 @@ void MainWindow::onCheckUpdate()
     if (!isFirstStartOfDay())
         return;
     if (checkUpdate())
-        qDebug() << "************************UPDATE";
+        qCDebug(lcUi) << "************************UPDATE";
     else
-        qDebug() << "*No**No**No**No*****************UPDATE";
+        qCDebug(lcUi) << "*No**No**No**No*****************UPDATE";
 }
 
 void MainWindow::onNeedClose()

@@ -1,11 +1,11 @@
 #include "servercon.h"
 
 #include "globals.h"
+#include "logging.h"
 #include "prompt.h"
 #include "util.h"
 #include "zufsadminclient.h"
 
-#include <QDebug>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
 #include <QTextCodec>
@@ -172,7 +172,7 @@ QString ServerCon::inserts(const QString &table, QAny record)
         values << sqlString(record.value(key).toString());
     }
     if (names.isEmpty()) {
-        qDebug() << "empty";
+        qCDebug(lcDb) << "empty";
         return QString();
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -2,6 +2,7 @@
 
 #include "dialoglogin.h"
 #include "globals.h"
+#include "logging.h"
 #include "platform/processstart.h"
 
 #include "formsysmsg.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -59,7 +59,7 @@ QString firstField(const QString &sql, bool secret)
         value = row.value(column).toString();
     }
     const bool hidden = secret || isSecretName(column);
-    qDebug().noquote() << "GetDbField(\"" + sql + "\")"
+    qCDebug(lcDb).noquote() << "GetDbField(\"" + sql + "\")"
                        << (hidden ? QString::fromLatin1(HiddenValue) : value);
     return value;
 }
@@ -99,7 +99,7 @@ void writeLogRow(const char *table, const QString &word, const QString &text,
 {
     const QString sql = logRowInsert(QLatin1String(table), word, text);
     if (tracedBy)
-        qDebug().noquote() << tracedBy << sql;
+        qCDebug(lcDb).noquote() << tracedBy << sql;
     dbAccess()->exec(sql);
 }
 
@@ -290,14 +290,14 @@ QString insertString(const QString &table, QAny record)
         }
         const QString value = sqlString(record.value(key).toString());
         const QString shown = isSecretName(key) ? QString::fromLatin1(HiddenValue) : value;
-        qDebug().noquote() << "SQLFLD:" << '"' + shown + '"';
+        qCDebug(lcDb).noquote() << "SQLFLD:" << '"' + shown + '"';
         columns << key;
         values << value;
         shownValues << shown;
     }
     if (columns.isEmpty())
         return QString();
-    qDebug().noquote() << "SQLVAL:" << shownValues.join(QLatin1Char(','));
+    qCDebug(lcDb).noquote() << "SQLVAL:" << shownValues.join(QLatin1Char(','));
     return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
         .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 }
@@ -945,7 +945,7 @@ void testVersionDb()
     };
     ensureReportClaims();
     const QAny rows = dbAccess()->query(QStringLiteral("select Version from orxG.version"));
-    qDebug().noquote() << "Lastver:"
+    qCDebug(lcDb).noquote() << "Lastver:"
                        << "QA:" << rows.toJson();
     bool ok = false;
     const qint64 version = rows.value(0).value(QStringLiteral("VERSION")).toLongLong(&ok);

@@ -5,13 +5,13 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "logging.h"
 #include "mrvl/mrvlxmlread.h"
 #include "servercon.h"
 #include "util.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDebug>
 #include <QUuid>
 
 #include <algorithm>
@@ -86,7 +86,7 @@ QAny defaultTemplateData()
 // The first row of a template query; Null when there is none.
 QAny templateRow(const QString &sql, const QVariantList &values = {})
 {
-    qDebug().noquote() << "getPrintTemplateFromDb - " << '"' + sql + '"';
+    qCDebug(lcLane).noquote() << "getPrintTemplateFromDb - " << '"' + sql + '"';
     const QAny row = dbAccess()->query(sql, values).value(0);
     return row.type() == QAny::Hash ? row : QAny(QAny::Null);
 }
@@ -304,7 +304,7 @@ bool updateLaneRow(int id, const Assignments &assignments, const char *tag)
     const QString sql = QStringLiteral("update orxR.vintest set %1 where ID=?")
                             .arg(columns.join(QLatin1Char(',')));
     if (tag)
-        qDebug().noquote() << tag << '"' + sql + '"';
+        qCDebug(lcLane).noquote() << tag << '"' + sql + '"';
     return dbAccess()->exec(sql, values);
 }
 
@@ -587,14 +587,14 @@ int haveSpace(bool secondLane)
         if (isFree(slot))
             continue;
         if (slot != last) {
-            qDebug() << "FROM END haveSpace(): " << slot + 1;
+            qCDebug(lcLane) << "FROM END haveSpace(): " << slot + 1;
             return slot + 1;
         }
         break;
     }
     for (int slot = first; slot <= last; ++slot) {
         if (isFree(slot)) {
-            qDebug() << "FROM START haveSpace(): " << slot;
+            qCDebug(lcLane) << "FROM START haveSpace(): " << slot;
             return slot;
         }
     }

@@ -1,16 +1,14 @@
 #include "TabSer/xnetrpc2.h"
 
-#include <QLoggingCategory>
+#include "logging.h"
 
 namespace XNet2 {
-
-Q_LOGGING_CATEGORY(xnet2Trace, "xnet2.rpc", QtDebugMsg)
 
 const RpcNamespace &rpcNamespace()
 {
     static RpcIdGenerator connectionIds;
     static RpcIdGenerator callIds;
-    static const RpcNamespace xnet2 { connectionIds, callIds, true, xnet2Trace(), RpcSettings() };
+    static const RpcNamespace xnet2 { connectionIds, callIds, true, lcRpc(), RpcSettings() };
     return xnet2;
 }
 

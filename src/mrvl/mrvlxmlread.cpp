@@ -1,9 +1,9 @@
 #include "mrvlxmlread.h"
 
+#include "logging.h"
 #include "util.h"
 #include "xml2qany.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
@@ -176,7 +176,7 @@ QAny parseXmlZapisnik(const QAny &document)
         const QString section = QStringLiteral("Predelava%1").arg(i);
         readSection(root, section, conversionNames, rootEntry, section);
         if (rootEntry.value(section).contains(section))
-            qDebug().noquote() << "PREDELAVA: "
+            qCDebug(lcMrvl).noquote() << "PREDELAVA: "
                                << rootEntry.value(section).value(section).toString();
     }
     readTrailerStatus(root, rootEntry);

@@ -1,11 +1,8 @@
 #include "mrvl/xnetrpc.h"
 
-#include <QLoggingCategory>
+#include "logging.h"
 
 namespace XNet {
-
-// Warnings only: XNet writes no debug trace.
-Q_LOGGING_CATEGORY(xnetTrace, "xnet.rpc", QtWarningMsg)
 
 const RpcNamespace &rpcNamespace()
 {
@@ -16,7 +13,7 @@ const RpcNamespace &rpcNamespace()
         // Longer than the server's keep-alive interval, so that a peer answering with PINGs
         // keeps a client connection, and a call waiting on it, alive.
         defaults.clientActivityTimeoutMs = 3 * defaults.keepAliveIntervalMs;
-        return RpcNamespace { connectionIds, callIds, false, xnetTrace(), defaults };
+        return RpcNamespace { connectionIds, callIds, false, lcRpc(), defaults };
     }();
     return xnet;
 }

@@ -4,6 +4,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "logging.h"
 #include "platform/processstart.h"
 #include "prompt.h"
 #include "ui_dialogupdate.h"
@@ -13,7 +14,6 @@
 #include "utilveh.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -60,7 +60,7 @@ static void initUpdateResources()
 
 bool checkUpdate()
 {
-    qDebug() << Q_FUNC_INFO;
+    qCDebug(lcUpdate) << Q_FUNC_INFO;
     DialogUpdate dialog(nullptr);
     return dialog.runUpdate();
 }
@@ -79,7 +79,7 @@ void writeLastStart(const QDateTime &now)
 bool isFirstStartOfDay(const QDateTime &now)
 {
     const QDate lastStartDate = QDateTime::fromString(readLastStart(now), Qt::TextDate).date();
-    qDebug() << "DATE:" << lastStartDate << "  DATETIME:" << now.date();
+    qCDebug(lcUpdate) << "DATE:" << lastStartDate << "  DATETIME:" << now.date();
     writeLastStart(now);
     return lastStartDate != now.date();
 }
@@ -101,7 +101,7 @@ DialogUpdate::DialogUpdate(QWidget *parent)
     connect(ui->lineEditUser, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
     connect(ui->lineEditPassword, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
     ui->pushButtonUpdate->hide();
-    qDebug() << Q_FUNC_INFO << "URL:" << QUrl(m_url).toDisplayString(QUrl::RemoveUserInfo)
+    qCDebug(lcUpdate) << Q_FUNC_INFO << "URL:" << QUrl(m_url).toDisplayString(QUrl::RemoveUserInfo)
              << "USER:" << m_userName;
 }
 
@@ -149,7 +149,7 @@ void DialogUpdate::checkBck()
 bool DialogUpdate::haveUpdate(QString name)
 {
     const QString listing = programFile(QStringLiteral("update/dir.txt"));
-    qDebug() << "haveUpdate: " << listing;
+    qCDebug(lcUpdate) << "haveUpdate: " << listing;
     ui->textEdit->clear();
     QFile file(listing);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -193,7 +193,7 @@ void DialogUpdate::on_pushButtonUpdate_clicked()
     if (!checkUpdaterName(name))
         return;
     const QString updater = programFile(QStringLiteral("update/") + name);
-    qDebug() << Q_FUNC_INFO << updater;
+    qCDebug(lcUpdate) << Q_FUNC_INFO << updater;
     UpdateSignature signature(updatePublicKey());
     if (!signature.verify(updater)) {
         refuseUpdater(updater, signature.errorText());

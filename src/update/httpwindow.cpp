@@ -1,12 +1,12 @@
 #include "httpwindow.h"
 
+#include "logging.h"
 #include "prompt.h"
 #include "ui_httpwindow.h"
 #include "util.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHash>
@@ -168,7 +168,7 @@ void HttpWindow::httpReadyRead()
 
 void HttpWindow::updateDataReadProgress(qlonglong bytesRead, qlonglong totalBytes)
 {
-    qDebug() << Q_FUNC_INFO << bytesRead << totalBytes;
+    qCDebug(lcUpdate) << Q_FUNC_INFO << bytesRead << totalBytes;
     if (m_requestAborted)
         return;
     m_progressDialog->setMaximum(int(totalBytes));
@@ -232,7 +232,7 @@ void HttpWindow::beginRequest()
         discardFile(true);
         return;
     }
-    qDebug() << Q_FUNC_INFO << m_url.toDisplayString(QUrl::RemoveUserInfo);
+    qCDebug(lcUpdate) << Q_FUNC_INFO << m_url.toDisplayString(QUrl::RemoveUserInfo);
     startRequest(m_url);
 }
 

@@ -67,15 +67,20 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
     capturedMessages.append({ type, context.category, context.function, text });
 }
 
-// Collects the messages written while it lives.
+// Collects the messages written while it lives, debug lines included.
 class MessageCapture
 {
 public:
     MessageCapture() : m_previous(qInstallMessageHandler(captureMessage))
     {
         capturedMessages.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("orx.*.debug=true"));
     }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+    ~MessageCapture()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(m_previous);
+    }
 
 private:
     QtMessageHandler m_previous;
@@ -307,7 +312,7 @@ void TestJsonParser::mismatchMessages()
         QCOMPARE(capturedMessages.size(), 1);
         const Message &captured = capturedMessages.first();
         QCOMPARE(captured.type, QtDebugMsg);
-        QCOMPARE(captured.category, QByteArray("default"));
+        QCOMPARE(captured.category, QByteArray("orx.db"));
         QCOMPARE(captured.function, QByteArray(callbackSignature));
         QCOMPARE(captured.text, message);
     }

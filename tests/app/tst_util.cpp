@@ -40,8 +40,13 @@ public:
     {
         s_lines.clear();
         s_previous = qInstallMessageHandler(&MessageCapture::keep);
+        QLoggingCategory::setFilterRules(QStringLiteral("orx.*.debug=true"));
     }
-    ~MessageCapture() { qInstallMessageHandler(s_previous); }
+    ~MessageCapture()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(s_previous);
+    }
     QString text() const { return s_lines.join(QLatin1Char('\n')); }
 
 private:

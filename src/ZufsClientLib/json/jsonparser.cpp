@@ -1,5 +1,7 @@
 #include "jsonparser.h"
 
+#include "logging.h"
+
 #include <QByteArray>
 #include <QDebug>
 
@@ -224,7 +226,7 @@ bool Parser::closeContainer(QAny::Type type)
 
 QDebug Parser::debugLine(const char *function) const
 {
-    return QMessageLogger(__FILE__, __LINE__, function).debug() << "Parser::parse()" << m_result;
+    return QMessageLogger(__FILE__, __LINE__, function).debug(lcDb()) << "Parser::parse()" << m_result;
 }
 
 } // namespace Json
