@@ -2,7 +2,77 @@
 
 #include "qany.h"
 
-// Predicates over one inspection record.
+#include <QDate>
+#include <QString>
 
+// Predicates over one inspection record. Reads go through the creating access of QAny, so
+// missing levels are left behind in the caller's record; the test-configuration functions and
+// the guarded reads create nothing.
+
+// Category classes, on DOC/DOC/P_KATEGORIJA.
+bool IsVehHeavy(QAny veh);
+bool IsVehM1(QAny veh);
+bool IsVehN1(QAny veh);
+bool IsVehM(QAny veh);
+bool IsVehO(QAny veh);
+bool IsVehNoO(QAny veh);
+bool IsVehORS(QAny veh);
+bool IsVehTrailerTractor(QAny veh);
+bool IsVehNoL(QAny veh);
+bool IsVehMotorcycle(QAny veh);
+bool IsVehMotorcyleL1(QAny veh);
+bool IsVehO1O2(QAny veh);
+bool IsVehCatt(QString prefix, QAny veh);
+// Whether a category takes the test of the given update type (4 exhaust, 5 headlamps).
+bool isTestForCat(QAny veh, int tip);
+
+// Kind of brake test, on BRK/HEADER/TTYPE.
+bool IsBrkPassenger(QAny veh);
+bool IsBrkTruck(QAny veh);
+
+// Results present.
+bool hasKorAbsorpKoef(QAny veh);
+bool hasVsebinaCO1(QAny veh);
+bool hasBrkAxle(QAny veh);
+bool hasBrkMeas(QAny veh);
+bool hasBrkRun2(QAny veh);
+bool hasExhMeas(QAny veh);
+bool hasLigMeas(QAny veh);
+bool hasLigIncl(QAny veh);
+
+// Test configuration, on DOC/TSTCFG.
+bool isTstCfg(QString flag, QAny veh);
+bool isManBrk(QAny veh);
+bool isManLig(QAny veh);
+bool isBrkTest(QAny veh);
+bool isLigTest(QAny veh);
+bool isExhTest(QAny veh);
+bool hasBrkMeasNoTest(QAny veh);
+bool hasExhMeasNoTest(QAny veh);
+bool hasLigMeasNoTest(QAny veh);
+
+// Document flags, dates and numbers.
+bool isEuro6(QAny veh);
+// Register mass above 1330 kg, else the entry form's flag.
+bool isWeight1305(QAny veh);
+// First registration; today when the record has none, invalid when its text does not parse.
+QDate getDatum1Reg(QAny veh);
+// The first registration lies in the Euro 6 introduction window of the vehicle's class.
+bool isEuro6Period(QAny veh);
+bool hasDecSep(QString s);
+// A number with a decimal point or comma; 0 when the text is no number.
+float strToFloat(QString s);
+
+// Brake limits and measured efficiencies.
+
+// Legal limits {SBR, HBR, NOTE} from orxG.evalbrk; SBR and HBR empty when no row matches or the
+// query fails, which the caller must not take for a pass.
+QAny getBrkLimits(QAny veh);
+// Measured efficiencies {SBR, HBR, HBRNDM}; a motorcycle's passenger test has SBR only.
+QAny getBrkEff(QAny veh);
+// Writes AXWEIGHT, MWEIGHT, MRVLWEIGHT and WEIGHTDIFF into BRK/HEADER; false for no brake test.
+bool calcBrkWeights(QAny veh);
 // A truck brake test with air-pressure brakes: TTYPE "TRUCK" and TBRK1/_PZ above 0.
 bool IsVehPress(QAny veh);
+// Every service-brake axle of a pressure-brake truck reached 30 % of its calculated pressure.
+bool isPressOk(QAny veh);
