@@ -3,6 +3,9 @@
 #include "TabSer/xnetrpc2.h"
 #include "db.h"
 #include "globals.h"
+#include "logging.h"
+#include "pregledi/pictrecord.h"
+#include "pregledi/vehrecord.h"
 #include "storedpassword.h"
 #include "util.h"
 
@@ -17,20 +20,14 @@ namespace {
 XNet2::RpcController *tabletController = nullptr;
 
 const quint16 DefaultPort = 3310;
-const int SlotCount = 8;
 const int MaxRepetitions = 3;
 const int RetryPauseMs = 100;
 const int DefaultAllowedFailures = 5;
 const int DefaultLockoutMs = 30000;
 const int TestFileCount = 8;
 
-// TODO layout: lane record columns and picture names, until their header is merged.
+// The columns of a lane record that the tablets list.
 const char *const VehicleKeys[] = { "REGNO", "MAKE", "MODEL", "STATUS" };
-
-bool isSlot(qint64 slot)
-{
-    return slot >= 1 && slot <= SlotCount;
-}
 
 // Base64 text of a picture that reads as a JPEG image; anything else is refused.
 bool isJpegBase64(const QString &text)
@@ -46,8 +43,9 @@ bool isJpegBase64(const QString &text)
 
 bool writePictures(qint64 slot, const QString &json)
 {
-    return dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=?"),
-                            { json, slot });
+    return dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set %1=? where ID=?").arg(Pict::Column),
+        { json, slot });
 }
 
 // A sample register answer "xml/<0..7>.xml"; empty when that file is missing.
@@ -71,9 +69,13 @@ CliService::CliService(QObject *parent)
       throttle(programSetting(QStringLiteral("TABSER/LOGINFAILS"), DefaultAllowedFailures).toInt(),
                programSetting(QStringLiteral("TABSER/LOCKMS"), DefaultLockoutMs).toInt())
 {
+    qCDebug(lcRpc) << "CliService::CliService()";
 }
 
-CliService::~CliService() = default;
+CliService::~CliService()
+{
+    qCDebug(lcRpc) << "CliService::~CliService()";
+}
 
 void CliService::setVehicles(QAny list)
 {
@@ -88,6 +90,7 @@ void CliService::answer(const QString &connectionId, const QString &id, const QA
 
 void CliService::getKrneki(QString connectionId, QString id, QAny params)
 {
+    qCDebug(lcRpc) << "CliService::getKrneki()" << params;
     if (params.type() != QAny::Hash) {
         if (XNet2::RpcController *controller = cliController())
             controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
@@ -134,7 +137,7 @@ void CliService::GetVehicles(QString connectionId, QString id, QAny params)
 {
     Q_UNUSED(params)
     QAny list(QAny::List);
-    for (int i = 0; i < SlotCount; ++i) {
+    for (int i = 0; i < LaneSlotCount; ++i) {
         const QAny vehicle = vehicles.value(i);
         QAny entry(QAny::Hash);
         for (const char *key : VehicleKeys)
@@ -159,11 +162,12 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
     if (number != 1 && number != 2)
         return;
     const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
-    if (!isSlot(slot))
+    if (!isLaneSlotId(slot))
         return;
     const QString picture = params.value(QStringLiteral("IMG")).toString();
     const QAny rows = dbAccess()->query(
-        QStringLiteral("select REGNO, PICT from orxR.vintest where ID=?"), { slot });
+        QStringLiteral("select REGNO, %1 from orxR.vintest where ID=?").arg(Pict::Column),
+        { slot });
     if (rows.type() != QAny::List || rows.size() != 1)
         return;
     const QString registration = registrationOf(slot, rows.value(0));
@@ -175,10 +179,10 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
         return;
     }
 
-    QAny pictures = QAny::fromJson(rows.value(0).value(QStringLiteral("PICT")).toString());
+    QAny pictures = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
     if (pictures.type() != QAny::Hash)
         pictures = QAny(QAny::Hash);
-    pictures.insert(QStringLiteral("IMG%1").arg(number), picture);
+    pictures.insert(Pict::pictureName(int(number)), picture);
     const QString json = pictures.toJson();
 
     int repetitions = 0;
@@ -201,12 +205,12 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
 void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
 {
     const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
-    if (!isSlot(slot))
+    if (!isLaneSlotId(slot))
         return;
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select PICT from orxR.vintest where ID=?"), { slot });
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select %1 from orxR.vintest where ID=?").arg(Pict::Column), { slot });
     answer(connectionId, id,
-           QAny::fromJson(rows.value(0).value(QStringLiteral("PICT")).toString()));
+           QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString()));
 }
 
 // The settings hold camera passwords: they are sent to the tablet but never written out.
