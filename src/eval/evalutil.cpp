@@ -449,10 +449,13 @@ bool calcBrkWeights(QAny veh)
 
 bool IsVehPress(QAny veh)
 {
-    if (!IsBrkTruck(veh))
+    // Read without creating keys: the lane's writer asks this of records it then stores.
+    const QAny brk = veh.value(QStringLiteral("BRK"));
+    if (brk.value(QStringLiteral("HEADER")).value(QStringLiteral("TTYPE")).toString()
+        != QLatin1String("TRUCK"))
         return false;
     // QString::toFloat reads a decimal point only, so "6,5" is not a pressure.
-    return veh["BRK"]["TBRK1"]["_PZ"].toString().toFloat() > 0;
+    return brk.value(QStringLiteral("TBRK1")).value(QStringLiteral("_PZ")).toString().toFloat() > 0;
 }
 
 bool isPressOk(QAny veh)
