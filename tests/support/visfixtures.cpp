@@ -116,10 +116,10 @@ QAny motorcycleOddGrade()
 {
     QAny veh = laneRecord(3, QStringLiteral("KR M1-77"), QStringLiteral("L3e - motorno kolo"), 1);
     setFindings(veh,
-                { { QStringLiteral("110711"), QStringLiteral("1107"),
+                { { QStringLiteral("110712"), QStringLiteral("1107"),
                     QString::fromUtf8("10.7 Največja hitrost - (b) Največja hitrost presega "
                                       "45 km/h"),
-                    QString(), QStringLiteral("X"), QStringLiteral("7 Druga oprema"),
+                    QString(), QStringLiteral("X"), QStringLiteral("8 Motnje okolja"),
                     QString::fromUtf8(OtherInspector) } });
     setGroups(veh, demoGroups(), {});
     return veh;
