@@ -20,7 +20,7 @@
 
 namespace {
 
-const char StatusColumn[] = "STATUS";
+const char OverallStatusColumn[] = "STATUS";
 const char VisStatusColumn[] = "VISSTAT";
 const char SettingsKey[] = "EVAL/splitterSizes";
 
@@ -169,7 +169,7 @@ FormEval::FormEval(QWidget *parent, QAny veh)
     ui->horizontalLayoutRep->addWidget(report);
 
     evalStatus = evaluate(veh);
-    report->setVisible(statusOf(veh, StatusColumn) != 2);
+    report->setVisible(statusOf(veh, OverallStatusColumn) != 2);
     evaluatedVeh = veh.clone();
     if (diagMode)
         addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), 20);
@@ -275,7 +275,7 @@ int FormEval::evaluate(QAny veh)
     statusEntry("A-LIG Status:%1", r);
     setStageIndicator(ui->pushButtonLig, statusOf(veh, Lights::StatusColumn));
 
-    setStatus(veh, StatusColumn, r);
+    setStatus(veh, OverallStatusColumn, r);
     showResult(r);
     statusEntry("A-END Status:%1", r);
     return r;
