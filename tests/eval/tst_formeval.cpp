@@ -183,6 +183,7 @@ private slots:
     void evaluatingTwiceGivesTheSameRecord();
     void findingStoredAsTheVisualPanelDoes();
     void remarkSlots();
+    void seededCatalogueHasEveryFinding();
     void reportPane();
     void splitterRoundTrip();
     void getVehIsDeepCopy();
@@ -451,6 +452,25 @@ void TestFormEval::remarkSlots()
     QCOMPARE(gap.value("REMARK").value("REMARK").value("REM2").toString(),
              QStringLiteral("EV: nova"));
     QCOMPARE(gap.value("REMARK").value("REMARK").size(), 3);
+}
+
+// A fresh station's own catalogue answers every lookup of the stages.
+void TestFormEval::seededCatalogueHasEveryFinding()
+{
+    sharedStation.reset();
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny veh = passingCar();
+    FormEval form(nullptr, veh);
+    const char *const lookups[][2] = {
+        { "1.2.1", "(a)" },    { "1.2.1", "50" },    { "1.2.2", "Ne" },    { "1.2.2", "50" },
+        { "1.4.1", "Zavora" }, { "1.4.1", "50" },    { "1.4.2", "Ne" },    { "1.4.2", "50" },
+        { "10.5.1.1", "(a)" }, { "8.2.1.2", "(b)" }, { "8.2.1.2", "(c)" }, { "8.2.2.2", "(b)" },
+        { "10.7", "(b)" },
+    };
+    for (const auto &lookup : lookups)
+        QVERIFY2(form.addFinding(QLatin1String(lookup[0]), QLatin1String(lookup[1])),
+                 qPrintable(QStringLiteral("%1 %2").arg(lookup[0], lookup[1])));
 }
 
 void TestFormEval::reportPane()
