@@ -190,6 +190,11 @@ private slots:
     void indicatorStyle_data();
     void indicatorStyle();
     void reportLines();
+    void lampFault_data();
+    void lampFault();
+    void tec22Rules();
+    void sledMixed_data();
+    void sledMixed();
     void screenshot();
 };
 
@@ -570,6 +575,68 @@ void TestFormEval::reportLines()
     QCOMPARE(report.plainText().count(QStringLiteral("ZAVORE")), 2);
     QVERIFY(html.contains(QStringLiteral("#008000")) || html.contains(QStringLiteral("#00ff00")));
     QVERIFY(!html.contains(QStringLiteral("font-weight:600;\">navadno")));
+}
+
+void TestFormEval::lampFault_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("correct") << "P" << false;
+    QTest::newRow("right passes") << "D" << false;
+    QTest::newRow("left") << "L" << true;
+    QTest::newRow("not measurable") << "AX" << true;
+    QTest::newRow("leading blank") << " V" << false;
+    QTest::newRow("lower case") << "v" << true;
+    QTest::newRow("no deviation") << "----" << false;
+    QTest::newRow("up and left") << "U-L-" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("slash") << "/" << false;
+}
+
+void TestFormEval::lampFault()
+{
+    QFETCH(QString, code);
+    QTEST(isLigFault(code), "fault");
+}
+
+void TestFormEval::tec22Rules()
+{
+    STATION(TestStation::Field);
+    QAny passing = passingCar();
+    FormEval form(nullptr, passing);
+    QAny tec = json(QStringLiteral(R"({"LIGHTSSTAT": 1, "LIGHTS": {"LIGHTS": {"MAINL": "V-P H-P",
+        "MAINR": "V-P H-P", "DIPPL": "V-P H-P", "DIPPR": "V-P H-P"}}})"));
+    QCOMPARE(form.EvalLigTec22(tec), 2);
+    QCOMPARE(tec.value("LIGHTSSTAT").toLongLong(), 2);
+    tec["LIGHTS"]["LIGHTS"]["DIPPR"] = QStringLiteral("v-p h-p");
+    QCOMPARE(form.EvalLigTec22(tec), 4);
+    QCOMPARE(tec.value("LIGHTSSTAT").toLongLong(), 3);
+    QCOMPARE(remarks(tec), QStringList { "EV: Zasenčena luč desno: napaka" });
+}
+
+void TestFormEval::sledMixed_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("mixed");
+    QStringList same;
+    for (int n = 0; n < 9; ++n)
+        same << QStringLiteral("Kovač Ana");
+    QStringList two = same;
+    two[8] = QStringLiteral("Novak Jure");
+    QStringList gap = two;
+    gap[3].clear();
+    QTest::newRow("all the same") << same << false;
+    QTest::newRow("two inspectors") << two << true;
+    QTest::newRow("one group unnamed") << gap << false;
+}
+
+void TestFormEval::sledMixed()
+{
+    QFETCH(QStringList, names);
+    QAny veh(QAny::Hash);
+    for (int n = 1; n <= names.size(); ++n)
+        veh["VIS"]["SLED"][QStringLiteral("SLN%1").arg(n)] = names.at(n - 1);
+    QTEST(isSledMixed(veh), "mixed");
 }
 
 void TestFormEval::screenshot()
