@@ -100,11 +100,6 @@ bool isTec22Fault(const QString &code)
     return code != QLatin1String("V-P H-P");
 }
 
-bool isLigFaultRef(const QString &code)
-{
-    return isLigFault(code);
-}
-
 } // namespace
 
 QString floatToStr(float value, bool threeDecimals)
@@ -112,7 +107,7 @@ QString floatToStr(float value, bool threeDecimals)
     return QString::asprintf(threeDecimals ? "%.3f" : "%.0f", double(value));
 }
 
-bool isLigFault(QString code)
+bool isLigFault(const QString &code)
 {
     static const QStringList passes = { QStringLiteral("D"), QStringLiteral("P"),
                                         QStringLiteral("----"), QString(), QStringLiteral("/") };
@@ -605,7 +600,7 @@ int FormEval::evalLamps(QAny veh, bool (*isFault)(const QString &), bool transla
 
 int FormEval::evalLig(QAny veh)
 {
-    const int result = evalLamps(veh, isLigFaultRef, true);
+    const int result = evalLamps(veh, isLigFault, true);
     return result == 0 ? 2 : result;
 }
 

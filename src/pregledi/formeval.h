@@ -16,7 +16,7 @@ class FormEval;
 // The text of a float: three decimals ("%.3f") or none ("%.0f").
 QString floatToStr(float value, bool threeDecimals);
 // A headlamp aim code that is no pass ("D", "P", "----", "", "/" or a leading blank pass).
-bool isLigFault(QString code);
+bool isLigFault(const QString &code);
 // The register's own exhaust limits are to be used (DOC/DOC/BP_CBPLINIMRVL).
 bool hasMrvlLimits(QAny veh);
 // Every inspector of the nine item groups is named and not all of them are the same.

@@ -183,12 +183,18 @@ private slots:
     void evaluatingTwiceGivesTheSameRecord();
     void findingStoredAsTheVisualPanelDoes();
     void remarkSlots();
+    void seededCatalogueHasEveryFinding();
     void reportPane();
     void splitterRoundTrip();
     void getVehIsDeepCopy();
     void indicatorStyle_data();
     void indicatorStyle();
     void reportLines();
+    void lampFault_data();
+    void lampFault();
+    void tec22Rules();
+    void sledMixed_data();
+    void sledMixed();
     void screenshot();
 };
 
@@ -453,6 +459,25 @@ void TestFormEval::remarkSlots()
     QCOMPARE(gap.value("REMARK").value("REMARK").size(), 3);
 }
 
+// A fresh station's own catalogue answers every lookup of the stages.
+void TestFormEval::seededCatalogueHasEveryFinding()
+{
+    sharedStation.reset();
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny veh = passingCar();
+    FormEval form(nullptr, veh);
+    const char *const lookups[][2] = {
+        { "1.2.1", "(a)" },    { "1.2.1", "50" },    { "1.2.2", "Ne" },    { "1.2.2", "50" },
+        { "1.4.1", "Zavora" }, { "1.4.1", "50" },    { "1.4.2", "Ne" },    { "1.4.2", "50" },
+        { "10.5.1.1", "(a)" }, { "8.2.1.2", "(b)" }, { "8.2.1.2", "(c)" }, { "8.2.2.2", "(b)" },
+        { "10.7", "(b)" },
+    };
+    for (const auto &lookup : lookups)
+        QVERIFY2(form.addFinding(QLatin1String(lookup[0]), QLatin1String(lookup[1])),
+                 qPrintable(QStringLiteral("%1 %2").arg(lookup[0], lookup[1])));
+}
+
 void TestFormEval::reportPane()
 {
     STATION(TestStation::Field);
@@ -550,6 +575,68 @@ void TestFormEval::reportLines()
     QCOMPARE(report.plainText().count(QStringLiteral("ZAVORE")), 2);
     QVERIFY(html.contains(QStringLiteral("#008000")) || html.contains(QStringLiteral("#00ff00")));
     QVERIFY(!html.contains(QStringLiteral("font-weight:600;\">navadno")));
+}
+
+void TestFormEval::lampFault_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("correct") << "P" << false;
+    QTest::newRow("right passes") << "D" << false;
+    QTest::newRow("left") << "L" << true;
+    QTest::newRow("not measurable") << "AX" << true;
+    QTest::newRow("leading blank") << " V" << false;
+    QTest::newRow("lower case") << "v" << true;
+    QTest::newRow("no deviation") << "----" << false;
+    QTest::newRow("up and left") << "U-L-" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("slash") << "/" << false;
+}
+
+void TestFormEval::lampFault()
+{
+    QFETCH(QString, code);
+    QTEST(isLigFault(code), "fault");
+}
+
+void TestFormEval::tec22Rules()
+{
+    STATION(TestStation::Field);
+    QAny passing = passingCar();
+    FormEval form(nullptr, passing);
+    QAny tec = json(QStringLiteral(R"({"LIGHTSSTAT": 1, "LIGHTS": {"LIGHTS": {"MAINL": "V-P H-P",
+        "MAINR": "V-P H-P", "DIPPL": "V-P H-P", "DIPPR": "V-P H-P"}}})"));
+    QCOMPARE(form.EvalLigTec22(tec), 2);
+    QCOMPARE(tec.value("LIGHTSSTAT").toLongLong(), 2);
+    tec["LIGHTS"]["LIGHTS"]["DIPPR"] = QStringLiteral("v-p h-p");
+    QCOMPARE(form.EvalLigTec22(tec), 4);
+    QCOMPARE(tec.value("LIGHTSSTAT").toLongLong(), 3);
+    QCOMPARE(remarks(tec), QStringList { "EV: Zasenčena luč desno: napaka" });
+}
+
+void TestFormEval::sledMixed_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("mixed");
+    QStringList same;
+    for (int n = 0; n < 9; ++n)
+        same << QStringLiteral("Kovač Ana");
+    QStringList two = same;
+    two[8] = QStringLiteral("Novak Jure");
+    QStringList gap = two;
+    gap[3].clear();
+    QTest::newRow("all the same") << same << false;
+    QTest::newRow("two inspectors") << two << true;
+    QTest::newRow("one group unnamed") << gap << false;
+}
+
+void TestFormEval::sledMixed()
+{
+    QFETCH(QStringList, names);
+    QAny veh(QAny::Hash);
+    for (int n = 1; n <= names.size(); ++n)
+        veh["VIS"]["SLED"][QStringLiteral("SLN%1").arg(n)] = names.at(n - 1);
+    QTEST(isSledMixed(veh), "mixed");
 }
 
 void TestFormEval::screenshot()
