@@ -42,7 +42,8 @@ FormMrvlService::FormMrvlService(QWidget *parent)
             &FormMrvlService::mrvlServiceDisconnected);
     connect(controller, &XNet::RpcController::error, this, &FormMrvlService::mrvlServiceError);
     address = QHostAddress(
-        programSetting(QStringLiteral("FormMrvlService/IP"), QStringLiteral("127.0.0.1")).toString());
+        programSetting(QStringLiteral("FormMrvlService/IP"), QStringLiteral("127.0.0.1"))
+            .toString());
     port = quint16(programSetting(QStringLiteral("FormMrvlService/PORT"), 3505).toUInt());
 }
 
@@ -85,7 +86,8 @@ int FormMrvlService::callFunc(QAny params, char *out)
     }
     if (answer.contains(QStringLiteral("error"))) {
         const QAny error = answer.value(QStringLiteral("error"));
-        const QAny message = error.type() == QAny::Hash ? error.value(QStringLiteral("message")) : error;
+        const QAny message
+            = error.type() == QAny::Hash ? error.value(QStringLiteral("message")) : error;
         writeServiceOutput(out, message.toString().toLatin1());
         return 0;
     }
@@ -220,6 +222,6 @@ void FormMrvlService::on_pushButton_clicked()
     for (const char *key : { "REG", "VIN", "OZNAKA", "STEVILKA", "ZAP", "PD", "PDT", "TT" })
         params[QLatin1String(key)] = QAny(QString::fromLatin1(key).toLower());
     params[QStringLiteral("FUNC")] = QAny(QStringLiteral("mrvl.GetPodatkiMrvl"));
-    addAnswerToTree(mrvlServiceCall(QStringLiteral("mrvl.GetPodatkiMrvl"), params),
-                    ui->treeWidget, QStringLiteral("qaVehicle"));
+    addAnswerToTree(mrvlServiceCall(QStringLiteral("mrvl.GetPodatkiMrvl"), params), ui->treeWidget,
+                    QStringLiteral("qaVehicle"));
 }

@@ -74,7 +74,8 @@ void writeMotorcycle(QDomDocument *doc, const QAny &veh)
                 force(front, Brk::BrfFrontLeft) + force(rear, Brk::BrfRearLeft));
     putIfNotEmpty(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
     putIfNotEmpty(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
-    const QString speed = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
+    const QString speed
+        = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
     // The speed is cut to whole km/h, not rounded.
     if (!speed.isEmpty())
         put(doc, QStringLiteral("mk_v"), QString::number(int(strToFloat(speed))));

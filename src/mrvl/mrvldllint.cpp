@@ -74,18 +74,19 @@ QAny MrvlDllInt::callLibrary(const char *exportName, bool resolved, const QAny &
                              std::initializer_list<Argument> arguments, const LibraryCall &call)
 {
     if (!resolved)
-        return answer("error", tr("Funkcija %1 knjižnice MRVL ni na voljo")
-                                   .arg(QLatin1String(exportName)));
+        return answer("error",
+                      tr("Funkcija %1 knjižnice MRVL ni na voljo").arg(QLatin1String(exportName)));
     QByteArrayList values;
     for (const Argument &argument : arguments) {
         const QByteArray bytes
             = stationCodec()->fromUnicode(params.value(QLatin1String(argument.key)).toString());
         // A cut value could name another vehicle: refuse it instead.
         if (bytes.size() > argument.limit)
-            return answer("error", tr("Vrednost %1 je predolga: %2 bajtov, največ %3")
-                                       .arg(QLatin1String(argument.key))
-                                       .arg(bytes.size())
-                                       .arg(argument.limit));
+            return answer("error",
+                          tr("Vrednost %1 je predolga: %2 bajtov, največ %3")
+                              .arg(QLatin1String(argument.key))
+                              .arg(bytes.size())
+                              .arg(argument.limit));
         values << bytes;
     }
     // A call that writes nothing must not hand back the previous answer.
@@ -106,10 +107,9 @@ QAny MrvlDllInt::getLoginInfo()
 
 QAny MrvlDllInt::getSifrant(QAny params)
 {
-    return callLibrary("_GetSifrantMrvl", sifrantFn, params, { { "ids", ValueLimit } },
-                       [this](const QByteArrayList &a, char *out) {
-                           return sifrantFn(a[0].constData(), out);
-                       });
+    return callLibrary(
+        "_GetSifrantMrvl", sifrantFn, params, { { "ids", ValueLimit } },
+        [this](const QByteArrayList &a, char *out) { return sifrantFn(a[0].constData(), out); });
 }
 
 QAny MrvlDllInt::getPodatki(QAny params)
@@ -132,10 +132,9 @@ QAny MrvlDllInt::getPodatki(QAny params)
 
 QAny MrvlDllInt::getDodatno(QAny params)
 {
-    return callLibrary("_GetDodatnoMrvl", dodatnoFn, params, { { "id", ValueLimit } },
-                       [this](const QByteArrayList &a, char *out) {
-                           return dodatnoFn(a[0].constData(), out);
-                       });
+    return callLibrary(
+        "_GetDodatnoMrvl", dodatnoFn, params, { { "id", ValueLimit } },
+        [this](const QByteArrayList &a, char *out) { return dodatnoFn(a[0].constData(), out); });
 }
 
 QAny MrvlDllInt::getZapisnik(QAny params)

@@ -20,8 +20,7 @@ QAny withFunc(QAny params, const char *method)
 
 } // namespace
 
-MrvlSrvInt::MrvlSrvInt(QWidget *parent)
-    : QWidget(parent), controller(new XNet::RpcController(this))
+MrvlSrvInt::MrvlSrvInt(QWidget *parent) : QWidget(parent), controller(new XNet::RpcController(this))
 {
     hide();
     connect(controller, &XNet::RpcController::connected, this, &MrvlSrvInt::mrvlServiceConnected);

@@ -182,9 +182,8 @@ bool writeExhToXml(QDomDocument *doc, QAny veh)
     if (!exhaust.contains(Exh::CoIdle))
         return false;
     qCDebug(lcMrvl) << "writeGasToXml";
-    static const char *const pairs[][2] = {
-        { Exh::CoIdle, "em_CO" }, { Exh::CoHigh, "em_COx" }, { Exh::LambdaHigh, "em_lambda" }
-    };
+    static const char *const pairs[][2]
+        = { { Exh::CoIdle, "em_CO" }, { Exh::CoHigh, "em_COx" }, { Exh::LambdaHigh, "em_lambda" } };
     for (const auto &pair : pairs)
         setIfNotEmpty(doc, QLatin1String(Meritve), QLatin1String(pair[1]),
                       withPoint(exhaust.value(pair[0]).toString()));
@@ -205,9 +204,9 @@ QString xmlAimCode(const QString &aim)
         return QString();
     // The two-part forms are compared exactly, the others without regard to letter case.
     static const QHash<QString, QString> twoPart = {
-        { "V-P H-P", "1" }, { "V-V H-P", "0" }, { "V-N H-P", "2" }, { "V-P H-L", "3" },
-        { "V-P H-D", "4" }, { "V-V H-D", "5" }, { "V-N H-D", "6" }, { "V-V H-L", "7" },
-        { "V-N H-L", "8" },
+        { "V-P H-P", "1" }, { "V-V H-P", "0" }, { "V-N H-P", "2" },
+        { "V-P H-L", "3" }, { "V-P H-D", "4" }, { "V-V H-D", "5" },
+        { "V-N H-D", "6" }, { "V-V H-L", "7" }, { "V-N H-L", "8" },
     };
     static const QHash<QString, QString> codes = {
         { "----", "1" }, { "P", "1" },    { "U---", "0" }, { "UD--", "0" }, { "V", "0" },

@@ -94,8 +94,7 @@ QList<QAny> sixAnswers(std::function<QAny(int, QAny)> operation)
     return answers;
 }
 
-template<typename Backend>
-QAny runOperation(Backend &backend, int i, QAny p)
+template<typename Backend> QAny runOperation(Backend &backend, int i, QAny p)
 {
     switch (i) {
     case 0:
@@ -243,7 +242,8 @@ void TestMrvlBackends::libraryLimits()
     QAny p(QAny::Hash);
     // Č is one byte in the station's code page.
     p[key] = QAny(QString(length - 1, QLatin1Char('A')) + QStringLiteral("Č"));
-    const QAny answer = key == QLatin1String("xmlfs") ? library.setZapisnik(p) : library.getPodatki(p);
+    const QAny answer
+        = key == QLatin1String("xmlfs") ? library.setZapisnik(p) : library.getPodatki(p);
     QCOMPARE(answer.contains("error"), refused);
     QCOMPARE(QFile::exists(recordPath), !refused);
     if (refused)
@@ -258,7 +258,10 @@ void TestMrvlBackends::libraryMissingValueIsEmpty()
     QAny p(QAny::Hash);
     p["id"] = QAny(1001);
     QVERIFY(library.getDodatno(p).value("XML").toString().contains("<Dolzina>4659"));
-    QCOMPARE(recorded(recordPath), QByteArray("_GetDodatnoMrvl\0" "1001\0", 21));
+    QCOMPARE(recorded(recordPath),
+             QByteArray("_GetDodatnoMrvl\0"
+                        "1001\0",
+                        21));
     library.getLoginInfo();
     QCOMPARE(recorded(recordPath), QByteArray("_GetLoginInfoMrvl\0", 18));
 }
@@ -266,15 +269,16 @@ void TestMrvlBackends::libraryMissingValueIsEmpty()
 void TestMrvlBackends::libraryFailureAndStaleBuffer()
 {
     MrvlDllInt library(nullptr, LibraryPath);
-    QVERIFY(library.getPodatki(params(R"({"reg": "LJAB123"})")).value("XML").toString().contains("1001"));
+    QVERIFY(library.getPodatki(params(R"({"reg": "LJAB123"})"))
+                .value("XML")
+                .toString()
+                .contains("1001"));
     qputenv("MRVL_STANDIN_SILENT", "1");
-    QCOMPARE(library.getPodatki(params(R"({"reg": "LJAB123"})")),
-             params(R"({"XML": ""})"));
+    QCOMPARE(library.getPodatki(params(R"({"reg": "LJAB123"})")), params(R"({"XML": ""})"));
     qputenv("MRVL_STANDIN_FAIL", "1");
     QCOMPARE(library.getPodatki(params(R"({"reg": "LJAB123"})")), params(R"({"error": ""})"));
     qunsetenv("MRVL_STANDIN_SILENT");
-    QCOMPARE(library.getLoginInfo(),
-             params(R"({"error": "MRVL: povezava z evidenco ni uspela"})"));
+    QCOMPARE(library.getLoginInfo(), params(R"({"error": "MRVL: povezava z evidenco ni uspela"})"));
 }
 
 void TestMrvlBackends::libraryMissing_data()
@@ -299,8 +303,7 @@ void TestMrvlBackends::libraryStationCodePage()
     const QAny answer = library.getPodatki(params(R"({"reg": "ČŽ 1", "vin": "Ω"})"));
     // Unknown registration: the register's refusal.
     QVERIFY(answer.value("XML").toString().contains("id=\"17\""));
-    QCOMPARE(recorded(recordPath),
-             QByteArray("_GetPodatkiMrvl\0\xc8\x8e 1\0?\0\0\0\0\0\0\0", 29));
+    QCOMPARE(recorded(recordPath), QByteArray("_GetPodatkiMrvl\0\xc8\x8e 1\0?\0\0\0\0\0\0\0", 29));
     QVERIFY(library.getLoginInfo().value("XML").toString().contains(QStringLiteral("Tomaž")));
 }
 

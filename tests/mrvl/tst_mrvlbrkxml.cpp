@@ -15,8 +15,7 @@ QString brakeElements(QAny veh)
     if (!writeBrkToXml(&doc, veh))
         return QStringLiteral("false");
     QStringList elements;
-    const QDomElement meritve =
-        doc.documentElement().firstChildElement(QStringLiteral("Meritve"));
+    const QDomElement meritve = doc.documentElement().firstChildElement(QStringLiteral("Meritve"));
     for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         elements << e.tagName() + QLatin1Char('=') + e.text();
     return elements.join(QLatin1Char(' '));

@@ -98,11 +98,16 @@ void TestMrvlXmlWrite::handEntry_data()
 {
     QTest::addColumn<QString>("doc");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("true") << R"({"TSTCFG": {"MANBRK": "true"}})" << "1";
-    QTest::newRow("TRUE") << R"({"TSTCFG": {"MANBRK": "TRUE"}})" << "1";
-    QTest::newRow("1") << R"({"TSTCFG": {"MANBRK": "1"}})" << "0";
-    QTest::newRow("document flag") << R"({"DOC": {"BP_CBRocniVnos": "True"}})" << "1";
-    QTest::newRow("none") << "{}" << "0";
+    QTest::newRow("true") << R"({"TSTCFG": {"MANBRK": "true"}})"
+                          << "1";
+    QTest::newRow("TRUE") << R"({"TSTCFG": {"MANBRK": "TRUE"}})"
+                          << "1";
+    QTest::newRow("1") << R"({"TSTCFG": {"MANBRK": "1"}})"
+                       << "0";
+    QTest::newRow("document flag") << R"({"DOC": {"BP_CBRocniVnos": "True"}})"
+                                   << "1";
+    QTest::newRow("none") << "{}"
+                          << "0";
 }
 
 void TestMrvlXmlWrite::handEntry()
@@ -146,9 +151,15 @@ void TestMrvlXmlWrite::findings_data()
     const QString two = "<ZapisnikTP><Napake><Napaka><RazlogZavrnitveId>1</RazlogZavrnitveId>"
                         "</Napaka><Napaka><RazlogZavrnitveId>2</RazlogZavrnitveId></Napaka>"
                         "</Napake></ZapisnikTP>";
-    QTest::newRow("none") << "0" << "<ZapisnikTP/>" << "-";
-    QTest::newRow("missing") << "" << "<ZapisnikTP/>" << "-";
-    QTest::newRow("negative") << "-1" << "<ZapisnikTP/>" << "";
+    QTest::newRow("none") << "0"
+                          << "<ZapisnikTP/>"
+                          << "-";
+    QTest::newRow("missing") << ""
+                             << "<ZapisnikTP/>"
+                             << "-";
+    QTest::newRow("negative") << "-1"
+                              << "<ZapisnikTP/>"
+                              << "";
     QTest::newRow("three after two")
         << "3" << two << "Napaka=1 Napaka=2 Napaka=51P01motnjava Napaka=52N Napaka=";
 }
@@ -207,8 +218,10 @@ void TestMrvlXmlWrite::headlamps_data()
 {
     QTest::addColumn<QString>("lights");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no dipped beam") << R"({"MAINL": "V"})" << "";
-    QTest::newRow("empty dipped beam") << R"({"DIPPL": "", "MAINL": "v"})" << "Dg_luc_L=0";
+    QTest::newRow("no dipped beam") << R"({"MAINL": "V"})"
+                                    << "";
+    QTest::newRow("empty dipped beam") << R"({"DIPPL": "", "MAINL": "v"})"
+                                       << "Dg_luc_L=0";
     QTest::newRow("all six")
         << R"({"MAINL": "P", "MAINR": "VD", "DIPPL": "N", "DIPPR": "L", "FOGL": "D", "FOGR": "X"})"
         << "Dg_luc_L=1 Dg_luc_D=5 Kr_luc_L=2 Kr_luc_D=3 Meg_L=4 Meg_D=9";
@@ -227,12 +240,16 @@ void TestMrvlXmlWrite::exhaust_data()
 {
     QTest::addColumn<QString>("exhaust");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no opacity") << R"({"_OPAC": "-,--"})" << "";
-    QTest::newRow("opacity with comma") << R"({"_OPAC": "1,25"})" << "em_dim=1.25";
-    QTest::newRow("opacity first") << R"({"_OPAC": "0.8", "_COB": "0,1"})" << "em_dim=0.8";
-    QTest::newRow("gases")
-        << R"({"_COB": "0,1", "_COACC": "", "_LAMBDAACC": "1,01"})" << "em_CO=0.1 em_lambda=1.01";
-    QTest::newRow("none") << R"({"_COACC": "0.2"})" << "";
+    QTest::newRow("no opacity") << R"({"_OPAC": "-,--"})"
+                                << "";
+    QTest::newRow("opacity with comma") << R"({"_OPAC": "1,25"})"
+                                        << "em_dim=1.25";
+    QTest::newRow("opacity first") << R"({"_OPAC": "0.8", "_COB": "0,1"})"
+                                   << "em_dim=0.8";
+    QTest::newRow("gases") << R"({"_COB": "0,1", "_COACC": "", "_LAMBDAACC": "1,01"})"
+                           << "em_CO=0.1 em_lambda=1.01";
+    QTest::newRow("none") << R"({"_COACC": "0.2"})"
+                          << "";
 }
 
 void TestMrvlXmlWrite::exhaust()
@@ -248,9 +265,11 @@ void TestMrvlXmlWrite::trailer()
 {
     const QString xml = fixture("zapisnik-2002.xml");
     QAny veh = plainRecord();
-    QVERIFY(!parsed(writeVehToXml(xml, veh)).documentElement().firstChildElement("Trailer").isNull());
+    QVERIFY(
+        !parsed(writeVehToXml(xml, veh)).documentElement().firstChildElement("Trailer").isNull());
     veh[QStringLiteral("REMTRA")] = QAny(0);
-    QVERIFY(parsed(writeVehToXml(xml, veh)).documentElement().firstChildElement("Trailer").isNull());
+    QVERIFY(
+        parsed(writeVehToXml(xml, veh)).documentElement().firstChildElement("Trailer").isNull());
     // A record without a trailer section stays as it is.
     QVERIFY(!writeVehToXml(fixture("zapisnik-1001.xml"), veh).isEmpty());
 }
@@ -291,7 +310,8 @@ void TestMrvlXmlWrite::capitalisedAxleNames()
 {
     QAny brk = QAny::fromJson(R"({"HEADER": {"TTYPE": "TRUCK"}})");
     for (int i = 1; i <= 3; ++i)
-        brk[QStringLiteral("TBRK%1").arg(i)] = QAny::fromJson(R"({"_AXLETYPE": "1", "_OVALEFT": "7"})");
+        brk[QStringLiteral("TBRK%1").arg(i)]
+            = QAny::fromJson(R"({"_AXLETYPE": "1", "_OVALEFT": "7"})");
     const QDomDocument out
         = parsed(writeVehToXml(fixture("zapisnik-2002.xml"), BrkFixtures::truckRecord(brk)));
     const QDomElement meritve = out.documentElement().firstChildElement("Meritve");
@@ -320,16 +340,36 @@ void TestMrvlXmlWrite::conversions_data()
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("N 1234") << "N" << "1234" << "123";
-    QTest::newRow("N 15") << "N" << "15" << "2";
-    QTest::newRow("N -15") << "N" << "-15" << "-1";
-    QTest::newRow("N 2345.6") << "N" << "2345.6" << "235";
-    QTest::newRow("bar 2.5") << "bar" << "2.5" << "250";
-    QTest::newRow("bar 2,5") << "bar" << "2,5" << "250";
-    QTest::newRow("bar empty") << "bar" << "" << "0";
-    QTest::newRow("bar no number") << "bar" << "abc" << "0";
-    QTest::newRow("kg 1000") << "kg" << "1000" << "981";
-    QTest::newRow("kg 1350,0") << "kg" << "1350,0" << "1324";
+    QTest::newRow("N 1234") << "N"
+                            << "1234"
+                            << "123";
+    QTest::newRow("N 15") << "N"
+                          << "15"
+                          << "2";
+    QTest::newRow("N -15") << "N"
+                           << "-15"
+                           << "-1";
+    QTest::newRow("N 2345.6") << "N"
+                              << "2345.6"
+                              << "235";
+    QTest::newRow("bar 2.5") << "bar"
+                             << "2.5"
+                             << "250";
+    QTest::newRow("bar 2,5") << "bar"
+                             << "2,5"
+                             << "250";
+    QTest::newRow("bar empty") << "bar"
+                               << ""
+                               << "0";
+    QTest::newRow("bar no number") << "bar"
+                                   << "abc"
+                                   << "0";
+    QTest::newRow("kg 1000") << "kg"
+                             << "1000"
+                             << "981";
+    QTest::newRow("kg 1350,0") << "kg"
+                               << "1350,0"
+                               << "1324";
 }
 
 void TestMrvlXmlWrite::conversions()
@@ -338,8 +378,8 @@ void TestMrvlXmlWrite::conversions()
     QFETCH(QString, value);
     QFETCH(QString, expected);
     const QString result = function == "N" ? xmlNToDaN(value)
-        : function == "bar"                  ? xmlBarToKPa(value)
-                                             : xmlKgToDaN(value);
+        : function == "bar"                ? xmlBarToKPa(value)
+                                           : xmlKgToDaN(value);
     QCOMPARE(result, expected);
 }
 

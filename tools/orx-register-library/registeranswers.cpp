@@ -37,9 +37,11 @@ QString documentFor(const QString &folder, const QString &operation,
     if (operation == QLatin1String("GetSifrantMrvl"))
         return keyedDocument(folder, QStringLiteral("sifrant-"), params.value("ids"));
     if (operation == QLatin1String("GetPodatkiMrvl")) {
-        const QString byReg = keyedDocument(folder, QStringLiteral("podatki-"), params.value("reg"));
-        return byReg.isNull() ? keyedDocument(folder, QStringLiteral("podatki-"), params.value("vin"))
-                              : byReg;
+        const QString byReg
+            = keyedDocument(folder, QStringLiteral("podatki-"), params.value("reg"));
+        return byReg.isNull()
+            ? keyedDocument(folder, QStringLiteral("podatki-"), params.value("vin"))
+            : byReg;
     }
     if (operation == QLatin1String("GetDodatnoMrvl"))
         return keyedDocument(folder, QStringLiteral("dodatno-"), params.value("id"));

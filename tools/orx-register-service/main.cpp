@@ -39,19 +39,18 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "TCP port on 127.0.0.1 (default 3505).", "port",
                                         "3505");
-    const QCommandLineOption dataOption("data", "Fixture folder (default: the project's "
-                                                "tests/mrvl/data).",
+    const QCommandLineOption dataOption("data",
+                                        "Fixture folder (default: the project's "
+                                        "tests/mrvl/data).",
                                         "folder", RegisterAnswers::defaultFolder());
-    const QCommandLineOption delayOption("delay", "Test fault: answer every call after ms.",
-                                         "ms");
+    const QCommandLineOption delayOption("delay", "Test fault: answer every call after ms.", "ms");
     const QCommandLineOption silentOption("no-answer", "Test fault: never answer a call.");
-    const QCommandLineOption errorOption("error", "Test fault: answer {\"error\": text}.",
-                                         "text");
+    const QCommandLineOption errorOption("error", "Test fault: answer {\"error\": text}.", "text");
     const QCommandLineOption dropOption("drop", "Test fault: close the connection on a call.");
     const QCommandLineOption keepAliveOption(
         "keepalive", "Interval of the PINGs to the clients (default 5000).", "ms");
-    parser.addOptions({ portOption, dataOption, delayOption, silentOption, errorOption,
-                        dropOption, keepAliveOption });
+    parser.addOptions({ portOption, dataOption, delayOption, silentOption, errorOption, dropOption,
+                        keepAliveOption });
     parser.process(app);
 
     RegisterServiceFaults faults;
@@ -72,14 +71,13 @@ int main(int argc, char *argv[])
     XNetCore::RpcSettings settings = controller.settings();
     settings.keepAliveIntervalMs = intOption(parser, keepAliveOption, settings.keepAliveIntervalMs);
     controller.setSettings(settings);
-    controller.addService(QStringLiteral("mrvl"),
-                          new RegisterService(&controller, folder, faults));
+    controller.addService(QStringLiteral("mrvl"), new RegisterService(&controller, folder, faults));
     const quint16 port = quint16(intOption(parser, portOption, 3505));
     if (!controller.startServer(QHostAddress::LocalHost, port)) {
         err << "orx-register-service: cannot listen on port " << port << Qt::endl;
         return 1;
     }
-    QTextStream(stdout) << "orx-register-service ready on 127.0.0.1:" << port << " data "
-                        << folder << Qt::endl;
+    QTextStream(stdout) << "orx-register-service ready on 127.0.0.1:" << port << " data " << folder
+                        << Qt::endl;
     return app.exec();
 }

@@ -56,7 +56,8 @@ QAny RegisterService::answerFor(const QString &operation, const QAny &params) co
         values.insert(key.toLower(), params.value(key).toString());
     const QString document = RegisterAnswers::answer(folder, operation, values);
     if (document.isNull())
-        answer.insert(QStringLiteral("error"), QAny(QStringLiteral("Ni odgovora v mapi %1").arg(folder)));
+        answer.insert(QStringLiteral("error"),
+                      QAny(QStringLiteral("Ni odgovora v mapi %1").arg(folder)));
     else
         answer.insert(QStringLiteral("XML"), QAny(document));
     return answer;
