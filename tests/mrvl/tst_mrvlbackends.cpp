@@ -137,6 +137,7 @@ private slots:
     void serviceSilentEndsWithTimeout();
     void serviceSlowAnswerArrives();
     void serviceErrorAnswer();
+    void serviceDropsConnection();
     void serviceHostNames_data();
     void serviceHostNames();
 
@@ -369,6 +370,18 @@ void TestMrvlBackends::serviceErrorAnswer()
     QVERIFY(setLocalConfig("MRVLPORT", QString::number(service.port)));
     MrvlSrvInt client;
     QCOMPARE(client.getLoginInfo(), params(R"({"error": "Napaka registra"})"));
+}
+
+void TestMrvlBackends::serviceDropsConnection()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start({ "--drop" }));
+    QVERIFY(setLocalConfig("MRVLPORT", QString::number(service.port)));
+    MrvlSrvInt client;
+    for (int call = 0; call < 2; ++call) {
+        const QAny answer = client.getLoginInfo();
+        QVERIFY2(!answer.contains("XML") && answer.contains("error"), qPrintable(answer.toJson()));
+    }
 }
 
 void TestMrvlBackends::serviceHostNames_data()
