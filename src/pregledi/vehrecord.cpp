@@ -72,3 +72,21 @@ qint64 vehVer(const QAny &record)
 {
     return record.value(QStringLiteral("VER")).toLongLong();
 }
+
+QAny laneRowsBySlot(const QAny &rows)
+{
+    if (rows.type() != QAny::List || rows.size() != LaneSlotCount)
+        return QAny(QAny::Null);
+    QAny bySlot(QAny::List);
+    for (int i = 0; i < LaneSlotCount; ++i)
+        bySlot.append(QAny(QAny::Null));
+    for (int i = 0; i < LaneSlotCount; ++i) {
+        const QAny row = rows.value(i);
+        const qint64 id = vehId(row);
+        if (row.type() != QAny::Hash || !isLaneSlotId(id)
+            || bySlot.value(int(id) - 1).type() != QAny::Null)
+            return QAny(QAny::Null);
+        bySlot[int(id) - 1] = row;
+    }
+    return bySlot;
+}
