@@ -86,8 +86,7 @@ private:
     int evalLamps(QAny veh, bool (*isFault)(const QString &), bool translated);
     int evalSmoke(QAny veh, const QDate &reg, QString *text, int *status);
     int evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status);
-    int evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text,
-                       int *status);
+    int evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status);
     bool registerCatalystLimits(QAny veh, float limits[4]);
     bool isStageWanted(QAny veh, const QString &flag, const char *statusColumn,
                        const QString &text);
