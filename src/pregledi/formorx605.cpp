@@ -5,6 +5,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
+#include "pregledi/preparedremark.h"
 #include "pregledi/visrecord.h"
 #include "ui_formorx605.h"
 #include "util.h"

@@ -22,7 +22,7 @@ const QColor FindingColourDeficiency(255, 85, 0);
 const QColor FindingColourDefect(255, 0, 0);
 const QColor NoFindingColour(0, 255, 0);
 
-QString userName()
+QString sledUserName()
 {
     return loginDialog()->userName();
 }
@@ -172,12 +172,12 @@ void FormSled::on_toolButtonSetInsp2_clicked()
 {
     if (!checkNotAdmin())
         return;
-    proposeSecondInspector(userName());
+    proposeSecondInspector(sledUserName());
 }
 
 void FormSled::on_toolButtonSetInsp_clicked()
 {
-    const QString name = userName();
+    const QString name = sledUserName();
     if (!checkNotAdmin())
         return;
     if (!groupText(1).isEmpty()) {
@@ -217,7 +217,7 @@ QString FormSled::secondLoginName(const QString &firstName)
 
 void FormSled::on_toolButtonAll_clicked()
 {
-    QString name = userName();
+    QString name = sledUserName();
     if (!checkNotAdmin())
         return;
     if (otherGroupInspector(name).isEmpty() && !ui->checkBoxRetest->isChecked()) {
