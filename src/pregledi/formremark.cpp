@@ -8,6 +8,8 @@
 #include "ui_formremark.h"
 #include "util.h"
 
+#include <QHeaderView>
+
 namespace {
 
 const int ShownRows = 9;
@@ -86,6 +88,7 @@ void FormRemark::fillTable(QTableWidget *table, const char *pattern, const QStri
     setColumnBold(table, 0);
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
 }
 
 void FormRemark::showVeh(QAny v)
