@@ -261,16 +261,12 @@ void FormSled::on_toolButtonSave_clicked()
     }
     const QString second = ui->lineEditInsp2->text();
     if (!second.isEmpty()) {
-        veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)]
-           [QLatin1String(DocgRecord::SecondInspector)]
-            = QAny(second);
+        setDocgValue(veh, DocgRecord::SecondInspector, second);
         setDocgNameParts(veh, DocgRecord::SecondSurname, DocgRecord::SecondFirstName, second);
     }
     const QString main = ui->lineEditInsp1->text();
     if (!main.isEmpty()) {
-        veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)]
-           [QLatin1String(DocgRecord::MainInspector)]
-            = QAny(main);
+        setDocgValue(veh, DocgRecord::MainInspector, main);
         setDocgNameParts(veh, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
         veh[QStringLiteral("INSP")] = QAny(main);
     }
@@ -282,9 +278,7 @@ void FormSled::on_toolButtonSave_clicked()
 void FormSled::setInsp(QAny record)
 {
     const QString main = record.value(QStringLiteral("INSP")).toString();
-    veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)]
-       [QLatin1String(DocgRecord::MainInspector)]
-        = QAny(main);
+    setDocgValue(veh, DocgRecord::MainInspector, main);
     setDocgNameParts(veh, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
     veh[QStringLiteral("INSP")] = QAny(main);
     ui->lineEditInsp1->setText(docgValue(record, DocgRecord::MainInspector));
