@@ -4,9 +4,12 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "logging.h"
+#include "pregledi/preparedremark.h"
 #include "pregledi/visrecord.h"
 #include "ui_formorx605.h"
 #include "util.h"
+#include "vozutil/docrecord.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -137,12 +140,17 @@ VisFinding findingToRecord(const QAny &finding)
 
 } // namespace
 
+QString vehicleCategory(const QAny &veh)
+{
+    return veh.value(DocRecord::Column)
+        .value(DocRecord::SectionDoc)
+        .value(DocRecord::Category)
+        .toString();
+}
+
 QString catalogueColumn(const QAny &veh)
 {
-    const QString category = veh.value(QStringLiteral("DOC"))
-                                 .value(QStringLiteral("DOC"))
-                                 .value(QStringLiteral("P_KATEGORIJA"))
-                                 .toString();
+    const QString category = vehicleCategory(veh);
     const QChar first = category.isEmpty() ? QChar() : category.at(0);
     if (first == QLatin1Char('M'))
         return category.left(2);
@@ -263,7 +271,7 @@ bool FormOrx605::readCatalogue()
         " left join orxL.SLIST on orxG.A14POSTAVKE.ID = orxL.SLIST.ID "));
     const QAny reasonRows = dbAccess()->query(QStringLiteral("select * from orxG.A15RAZLOGI"));
     if (itemRows.type() != QAny::List || reasonRows.type() != QAny::List) {
-        qWarning() << "FormOrx605::readCatalogue() the defect catalogue could not be read";
+        qCWarning(lcUi) << "FormOrx605::readCatalogue() the defect catalogue could not be read";
         sysMsgStrip()->onNewMsg(tr("Katalog napak ni na voljo!"), LogWarning);
         return false;
     }
@@ -578,12 +586,7 @@ void FormOrx605::onShowVeh(QAny v)
     eventLogShown = loginDialog()->isGlobalAdmin();
     ui->treeWidget->setVisible(eventLogShown);
 
-    ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2")
-                                 .arg(regno,
-                                      v.value(QStringLiteral("DOC"))
-                                          .value(QStringLiteral("DOC"))
-                                          .value(QStringLiteral("P_KATEGORIJA"))
-                                          .toString()));
+    ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2").arg(regno, vehicleCategory(v)));
     if (regno != field(veh, "REGNO")) {
         veh = QAny();
         selectedItemId = -1;
@@ -832,7 +835,7 @@ void FormOrx605::on_pushButton_clicked()
     if (ui->pushButton->text() == name)
         return;
     ui->pushButton->setText(name);
-    QAny &docg = veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)];
+    QAny &docg = veh[DocRecord::Column][QLatin1String(DocgRecord::Section)];
     docg[QLatin1String(DocgRecord::SecondInspector)] = QAny(name);
     const QStringList parts = name.split(QLatin1Char(' '));
     docg[QLatin1String(DocgRecord::SecondSurname)] = QAny(parts.at(0));

@@ -11,6 +11,8 @@ namespace Ui {
 class FormOrx605;
 }
 
+// The category text of a record, DOC/DOC/P_KATEGORIJA.
+QString vehicleCategory(const QAny &veh);
 // The catalogue column (M1, M2, M3, N, O, L or T) of a record's category DOC/DOC/P_KATEGORIJA.
 QString catalogueColumn(const QAny &veh);
 

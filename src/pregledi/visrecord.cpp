@@ -1,5 +1,7 @@
 #include "visrecord.h"
 
+#include "vozutil/docrecord.h"
+
 namespace {
 
 QString text(const QAny &section, const char *pattern, int number)
@@ -108,8 +110,24 @@ QStringList sledGroupInspectors(const QAny &vis, int count)
 
 QString docgValue(const QAny &veh, const char *key)
 {
-    return veh.value(QStringLiteral("DOC"))
+    return veh.value(DocRecord::Column)
         .value(QLatin1String(DocgRecord::Section))
         .value(QLatin1String(key))
         .toString();
+}
+
+void setDocgValue(QAny &veh, const char *key, const QString &value)
+{
+    veh[DocRecord::Column][QLatin1String(DocgRecord::Section)][QLatin1String(key)] = QAny(value);
+}
+
+void setDocgNameParts(QAny &veh, const char *surnameKey, const char *firstNameKey,
+                      const QString &displayName)
+{
+    const QStringList parts = displayName.split(QLatin1Char(' '));
+    if (parts.size() > 2)
+        return;
+    QAny &docg = veh[DocRecord::Column][QLatin1String(DocgRecord::Section)];
+    docg[QLatin1String(surnameKey)] = QAny(parts.at(0));
+    docg[QLatin1String(firstNameKey)] = QAny(parts.value(1));
 }
