@@ -42,7 +42,7 @@ bool tstCfgFlag(const QAny &veh, const QString &flag, bool *present)
     const QAny doc = veh.value(QStringLiteral("DOC"));
     const QAny cfg = doc.value(QStringLiteral("TSTCFG"));
     *present = veh.contains(QStringLiteral("DOC")) && doc.contains(QStringLiteral("TSTCFG"))
-            && cfg.contains(flag);
+        && cfg.contains(flag);
     return *present && cfg.value(flag).toBool();
 }
 
@@ -204,7 +204,7 @@ bool hasBrkRun2(QAny veh)
 {
     const QAny tot = veh["BRK"].value(QStringLiteral("TBRKTOT"));
     return tot.contains(QStringLiteral("_RESULTS2"))
-            && tot.value(QStringLiteral("_RESULTS2")).toString() == QLatin1String("R2");
+        && tot.value(QStringLiteral("_RESULTS2")).toString() == QLatin1String("R2");
 }
 
 bool hasExhMeas(QAny veh)
@@ -347,8 +347,9 @@ QString brkLimitGroup(QAny &veh)
 // The first matching evalbrk row; Null when none matches or the query fails.
 QAny firstLimitRow(const QString &group)
 {
-    const QAny rows = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
-                                        { QStringLiteral("%%1%").arg(group) });
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
+                            { QStringLiteral("%%1%").arg(group) });
     return rows.value(0);
 }
 
@@ -360,9 +361,7 @@ QAny getBrkLimits(QAny veh)
     const QDate d = text.isEmpty() ? QDate::currentDate() : readRegDate(text, true, QDate());
     const QString year = d.toString(QStringLiteral("yyyy"));
     const QAny row = firstLimitRow(brkLimitGroup(veh));
-    auto column = [&row](const char *name) {
-        return row.value(QLatin1String(name)).toString();
-    };
+    auto column = [&row](const char *name) { return row.value(QLatin1String(name)).toString(); };
 
     QAny limits(QAny::Hash);
     limits["NOTE"] = QStringLiteral("leto %1 ").arg(year);
@@ -427,7 +426,7 @@ bool calcBrkWeights(QAny veh)
     QString measured;
     if (IsBrkPassenger(veh)) {
         axleSum = float(brk["PBRKF"]["_FRONTWEIGHT"].toDouble())
-                + float(brk["PBRKR"]["_REARWEIGHT"].toDouble());
+            + float(brk["PBRKR"]["_REARWEIGHT"].toDouble());
         measured = brk["PBRKTOT"]["_TOTALWEIGHT"].toString();
     } else if (IsBrkTruck(veh)) {
         for (int axle = 1; axle <= 10; ++axle) {
@@ -470,11 +469,12 @@ bool isPressOk(QAny veh)
         if (!brk.contains(axleKey(axle)))
             continue;
         QAny &result = brk[axleKey(axle)];
-        if (!result.contains(QStringLiteral("_AXLEWEIGHT")) || result["_AXLETYPE"].toLongLong() != 1)
+        if (!result.contains(QStringLiteral("_AXLEWEIGHT"))
+            || result["_AXLETYPE"].toLongLong() != 1)
             continue;
         const float calculated = float(result["_CALCPRESS"].toDouble());
         const float ratio
-                = calculated == 0 ? 0.0f : float(result["_PZ"].toDouble()) / calculated * 100.0f;
+            = calculated == 0 ? 0.0f : float(result["_PZ"].toDouble()) / calculated * 100.0f;
         if (ratio < 30.0f)
             return false;
     }

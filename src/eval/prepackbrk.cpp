@@ -12,6 +12,7 @@
 namespace {
 
 const QString TruckPrintFlag = QStringLiteral("TRUCK4PRINT");
+const QString PreparedMark = QStringLiteral("BRKPRINT");
 const QString TruckTotalsC = QStringLiteral("TBRKTOTC");
 const QString TotSbr = QStringLiteral("_TOTSBR");
 const QString TotSbr2 = QStringLiteral("_TOTSBR2");
@@ -132,9 +133,16 @@ QString barToKPa(const QString &value)
     return converted(value, 100.0f);
 }
 
+// A record prepared once (a second page is drawn from a prepared copy) keeps its print values:
+// converting them again would divide them once more.
 void PrepackBrk::prepack(QAny &veh)
 {
     qCDebug(lcEval) << "void PrepackBrk::prepack(QAny &veh) IN";
+    if (veh.value(PreparedMark).toBool()) {
+        sledBox(veh);
+        return;
+    }
+    veh[PreparedMark] = QStringLiteral("true");
     if (brkType(veh) == QLatin1String(Brk::Truck)
         && startsWithAny(veh[QStringLiteral("CATTEGORY")].toString(),
                          { QStringLiteral("M1"), QStringLiteral("T"), QStringLiteral("L7") })) {

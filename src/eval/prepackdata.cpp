@@ -235,7 +235,8 @@ int PrepackData::vislist(QAny &veh)
                           + findings.value(visKey(VisRecord::Description, i)).toString(),
                       QStringLiteral("%1.) ").arg(i));
         const QString remark = findings.value(visKey(VisRecord::Remark, i)).toString();
-        if (!remark.isEmpty())
+        const bool placeholderRemark = skipPlaceholderItems && remark == Placeholder;
+        if (!remark.isEmpty() && !placeholderRemark)
             appendWrapped(lines, remark, RemarkFormat);
     }
     QAny &print = veh[VisColumn][QStringLiteral("PRINT605")];
