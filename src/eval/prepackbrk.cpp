@@ -64,12 +64,12 @@ QString differenceText(int left, int right)
     return left == right ? QString() : QString::number(std::abs(left - right));
 }
 
-QString brkType(QAny &veh)
+QString printBrkType(QAny &veh)
 {
     return veh[Brk::Column][Brk::Header][Brk::TType].toString();
 }
 
-bool startsWithAny(const QString &text, const QStringList &prefixes)
+bool startsWithOneOf(const QString &text, const QStringList &prefixes)
 {
     for (const QString &prefix : prefixes) {
         if (text.startsWith(prefix))
@@ -143,8 +143,8 @@ void PrepackBrk::prepack(QAny &veh)
         return;
     }
     veh[PreparedMark] = QStringLiteral("true");
-    if (brkType(veh) == QLatin1String(Brk::Truck)
-        && startsWithAny(veh[QStringLiteral("CATTEGORY")].toString(),
+    if (printBrkType(veh) == QLatin1String(Brk::Truck)
+        && startsWithOneOf(veh[QStringLiteral("CATTEGORY")].toString(),
                          { QStringLiteral("M1"), QStringLiteral("T"), QStringLiteral("L7") })) {
         qCDebug(lcEval) << "void PrepackBrk::prepack(QAny &veh) ON";
         truckToCarLayout(veh);
@@ -163,7 +163,7 @@ void PrepackBrk::prepack(QAny &veh)
 void PrepackBrk::calcVals(QAny &veh)
 {
     qCDebug(lcEval) << "void PrepackBrk::calcVals(QAny &veh) IN";
-    const QString type = brkType(veh);
+    const QString type = printBrkType(veh);
     if (type == QLatin1String(Brk::Passenger))
         carValues(veh);
     else if (type == QLatin1String(Brk::Truck))
@@ -247,7 +247,7 @@ void PrepackBrk::manualTotals(QAny &veh)
 
 void PrepackBrk::convertUnits(QAny &veh)
 {
-    const bool truck = brkType(veh) == QLatin1String(Brk::Truck);
+    const bool truck = printBrkType(veh) == QLatin1String(Brk::Truck);
     QStringList sections = truckUnitSections();
     if (!truck) {
         sections.clear();
@@ -302,7 +302,7 @@ void PrepackBrk::sledBox(QAny &veh)
 void PrepackBrk::prepackPress(QAny &veh)
 {
     qCDebug(lcEval) << "void PrepackBrk::prepackPress(QAny &veh)";
-    if (brkType(veh) != QLatin1String(Brk::Truck))
+    if (printBrkType(veh) != QLatin1String(Brk::Truck))
         return;
     qCDebug(lcEval) << "void PrepackBrk::prepackPress(QAny &veh) if(IsVehPress(veh)";
     QAny &totals = veh[Brk::Column][Brk::TTot];
@@ -340,8 +340,8 @@ void PrepackBrk::calcPressRun2(QAny &veh)
 
 void PrepackBrk::truck4Print(QAny &veh)
 {
-    if (brkType(veh) != QLatin1String(Brk::Truck)
-        || !startsWithAny(veh[QStringLiteral("CATTEGORY")].toString(),
+    if (printBrkType(veh) != QLatin1String(Brk::Truck)
+        || !startsWithOneOf(veh[QStringLiteral("CATTEGORY")].toString(),
                           { QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("R"),
                             QStringLiteral("M3"), QStringLiteral("M2") }))
         return;

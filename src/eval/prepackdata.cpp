@@ -32,7 +32,7 @@ const int LinesPerText = 3;
 const QString ContinuationFormat = QStringLiteral("     ");
 const QString RemarkFormat = QStringLiteral("     Opomba: ");
 const QString CutMark = QStringLiteral("…");
-const QString Result = QStringLiteral("REZULTAT");
+const QString ResultSection = QStringLiteral("REZULTAT");
 const QString Truck4Print = QStringLiteral("TRUCK4PRINT");
 
 const char *const VisItemKeys[]
@@ -130,7 +130,7 @@ void PrepackData::resultTexts(QAny &veh, int status)
 {
     QPair<QString, QString> verdict;
     verdictForStatus(status, &verdict);
-    QAny &result = veh[Result];
+    QAny &result = veh[ResultSection];
     result[QStringLiteral("TXT1")] = verdict.first;
     result[QStringLiteral("TXT2")] = verdict.second;
     const QString shortMark(34, QLatin1Char('-'));
