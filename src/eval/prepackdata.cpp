@@ -56,6 +56,20 @@ QAny activeParams(const QString &type)
         { type });
 }
 
+// Every active parameter of the type gets a key, "/" where the record has no value.
+int completeParams(QAny &veh, const QString &column, const QString &section, const QString &type)
+{
+    QAny &values = veh[column][section];
+    const QAny own = values.clone();
+    const QAny params = activeParams(type);
+    for (int r = 0; r < params.size(); ++r)
+        values[params.value(r).value(QStringLiteral("MNEMONIC")).toString()] = Placeholder;
+    const QStringList keys = own.keys();
+    for (const QString &key : keys)
+        values[key] = own.value(key).toString();
+    return 0;
+}
+
 bool isPlaceholderItem(const QAny &findings, int item)
 {
     return findings.value(visKey(VisRecord::Description, item)).toString() == Placeholder
@@ -297,21 +311,6 @@ int PrepackData::brkParams(QAny &veh)
     const QStringList keys = own.keys();
     for (const QString &key : keys)
         brk[key] = own.value(key).clone();
-    return 0;
-}
-
-// Every active parameter of the type gets a key, "/" where the record has no value.
-static int completeParams(QAny &veh, const QString &column, const QString &section,
-                          const QString &type)
-{
-    QAny &values = veh[column][section];
-    const QAny own = values.clone();
-    const QAny params = activeParams(type);
-    for (int r = 0; r < params.size(); ++r)
-        values[params.value(r).value(QStringLiteral("MNEMONIC")).toString()] = Placeholder;
-    const QStringList keys = own.keys();
-    for (const QString &key : keys)
-        values[key] = own.value(key).toString();
     return 0;
 }
 
