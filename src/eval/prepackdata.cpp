@@ -4,6 +4,7 @@
 #include "eval/prepackbrk.h"
 #include "globals.h"
 #include "logging.h"
+#include "mrvl/mrvlxmlread.h"
 #include "pregledi/brkrecord.h"
 #include "pregledi/exhrecord.h"
 #include "pregledi/lightsrecord.h"
@@ -129,6 +130,8 @@ void PrepackData::prepack(QAny &veh)
     skipPlaceholderItems = false;
     docItems(veh);
     speedParams(veh);
+    QAny registerData = veh[DocRecord::Column][DocRecord::SectionRegister];
+    fillEmptyMrvlFields(registerData);
     qCDebug(lcEval) << "Prepack OUT";
 }
 

@@ -328,6 +328,11 @@ void TestPrepackData::placeholders()
     const QAny doc = veh.value("DOC").value("DOC");
     QCOMPARE(doc.value("P_BARVA").toString(), QString("Rdeča"));
     QCOMPARE(doc.value("PNI_HRUP").toString(), QString("/"));
+
+    // The register part gets "/" for every element the record lacks.
+    const QAny registerData = veh.value("DOC").value("XMLPOD");
+    QCOMPARE(registerData.value("Znamka").toString(), QString("/"));
+    QCOMPARE(registerData.value("VIN").toString(), QString("/"));
     QCOMPARE(doc.value("P_KATEGORIJA").toString(), QString("/"));
 }
 
