@@ -66,6 +66,7 @@ static void alignPanelColumns(QTableWidget *table, int first, int last, int alig
 FormMeritve::FormMeritve(QWidget *parent)
     : QWidget(parent), ui(new Ui::FormMeritve), veh(QAny::Null), vehCopy(QAny::Null)
 {
+    Q_INIT_RESOURCE(meritve);
     ui->setupUi(this);
     loadSettings();
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
