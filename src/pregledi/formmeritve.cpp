@@ -985,7 +985,7 @@ void FormMeritve::setLigAim(QString code)
         : (ui->radioButtonManLigMain->isChecked() ? Main : Fog);
     const char *side = ui->radioButtonManLigRight->isChecked() ? Right : Left;
     const QString key = QLatin1String(lamp) + QLatin1String(side);
-    QAny section = veh[Column][Section];
+    QAny section = hashEntry(hashEntry(veh, Column), Section);
     section[key] = QAny(addAim(section.value(key).toString(), code));
     for (const char *aimKey : { DippRight, DippLeft, MainRight, MainLeft, FogRight, FogLeft }) {
         if (isAimFault(section.value(aimKey).toString()))
@@ -1050,7 +1050,7 @@ void FormMeritve::askInclination(int column)
     using namespace Lights;
     const char *key = column == 1 ? InclLeft : InclRight;
     const char *other = column == 1 ? InclRight : InclLeft;
-    QAny section = veh[Column][Section];
+    QAny section = hashEntry(hashEntry(veh, Column), Section);
     QInputDialog dialog;
     dialog.setOkButtonText(tr("Potrdi"));
     dialog.setCancelButtonText(tr("Prekliči"));
