@@ -60,7 +60,7 @@ QString firstField(const QString &sql, bool secret)
     }
     const bool hidden = secret || isSecretName(column);
     qCDebug(lcDb).noquote() << "GetDbField(\"" + sql + "\")"
-                            << (hidden ? QString::fromLatin1(HiddenValue) : value);
+                       << (hidden ? QString::fromLatin1(HiddenValue) : value);
     return value;
 }
 
@@ -954,7 +954,7 @@ void testVersionDb()
     ensureReportClaims();
     const QAny rows = dbAccess()->query(QStringLiteral("select Version from orxG.version"));
     qCDebug(lcDb).noquote() << "Lastver:"
-                            << "QA:" << rows.toJson();
+                       << "QA:" << rows.toJson();
     bool ok = false;
     const qint64 version = rows.value(0).value(QStringLiteral("VERSION")).toLongLong(&ok);
     if (!ok) {
