@@ -5,6 +5,7 @@
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formprogact.h"
 
+#include <QAction>
 #include <QTimer>
 #include <QToolBar>
 
@@ -35,6 +36,7 @@ FormProgAct::FormProgAct(QWidget *parent, QToolBar *toolBar)
     : QWidget(parent),
       ui(new Ui::FormProgAct),
       m_timer(nullptr),
+      m_buttonAction(nullptr),
       m_timeout(FallbackTimeout),
       m_countdown(FallbackTimeout),
       m_blocked(false),
@@ -53,8 +55,9 @@ FormProgAct::FormProgAct(QWidget *parent, QToolBar *toolBar)
     button->setShortcut(QKeySequence(Qt::Key_F12));
     button->setStyleSheet(QLatin1String(NormalBorder) + QLatin1String(NormalText));
     button->setText(QStringLiteral("-"));
-    toolBar->addWidget(button);
-    button->hide();
+    // A tool bar shows its widgets by their actions, so the action is what hides the button.
+    m_buttonAction = toolBar->addWidget(button);
+    m_buttonAction->setVisible(false);
 }
 
 FormProgAct::~FormProgAct()
@@ -83,6 +86,7 @@ void FormProgAct::init()
 void FormProgAct::start()
 {
     m_active = true;
+    m_buttonAction->setVisible(true);
     ui->pushButtonPrgAct->show();
     m_timer->start(TickMs);
 }
@@ -98,6 +102,7 @@ void FormProgAct::stop()
     ui->pushButtonPrgAct->setMinimumWidth(0);
     pause();
     m_active = false;
+    m_buttonAction->setVisible(false);
     ui->pushButtonPrgAct->hide();
     hide();
     ui->pushButtonPrgAct->setText(QStringLiteral("-"));

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QPushButton;
 class QTimer;
 class QToolBar;
@@ -44,6 +45,7 @@ private:
 
     Ui::FormProgAct *ui;
     QTimer *m_timer;
+    QAction *m_buttonAction;
     int m_timeout;
     int m_countdown;
     bool m_blocked;

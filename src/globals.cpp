@@ -101,3 +101,17 @@ void setServerName(const QString &name)
 {
     theServerName = name;
 }
+
+namespace {
+FormAllVeh *theFormAllVeh = nullptr;
+} // namespace
+
+FormAllVeh *formAllVeh()
+{
+    return theFormAllVeh;
+}
+
+void setFormAllVeh(FormAllVeh *lane)
+{
+    theFormAllVeh = lane;
+}

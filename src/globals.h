@@ -40,3 +40,8 @@ void setTerenOn(bool on);
 // The current database server name; a new server connection takes its host from it.
 QString serverName();
 void setServerName(const QString &name);
+
+class FormAllVeh;
+// The lane widget of the workstation; null until the workstation made it.
+FormAllVeh *formAllVeh();
+void setFormAllVeh(FormAllVeh *lane);

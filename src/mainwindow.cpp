@@ -7,6 +7,7 @@
 #include "logging.h"
 #include "platform/onscreenkeyboard.h"
 #include "platform/processstart.h"
+#include "pregledi/formpregledi.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
@@ -74,7 +75,7 @@ MainWindow::MainWindow(QWidget *parent)
       ui(new Ui::MainWindow),
       m_loginDialog(nullptr),
       m_sysMsgStrip(nullptr),
-      m_formProgAct(nullptr),
+      m_formPregledi(nullptr),
       m_toolBarModules(new QToolBar(this)),
       m_toolBarPreg(new QToolBar(this)),
       m_buttons {},
@@ -126,12 +127,13 @@ void MainWindow::showForm()
     showStatus(QStringLiteral("Preverjam DB"));
     testVersionDb();
     showStatus(QStringLiteral("Konfiguracija"));
-    const QAny options = getPrgCfg();
+    getPrgCfg();
     setTitle();
 
+    // The module pages join here as their subsystems are built; the workstation is always there.
     addToolBarSpacer(m_toolBarModules);
     addToolBarSpacer(m_toolBarModules);
-    setUpCountdown();
+    buildWorkstation();
     addToolBar(Qt::LeftToolBarArea, m_toolBarPreg);
     addToolBar(Qt::LeftToolBarArea, m_toolBarModules);
     restrictPages();
@@ -139,23 +141,29 @@ void MainWindow::showForm()
     showStatus(QString());
     refreshPregPanel();
     m_toolBarModules->show();
-    if (options.value(QStringLiteral("AUTOLOGOUT")).toBool())
-        m_formProgAct->start();
-    else
-        m_formProgAct->stop();
     qCDebug(lcUi) << "void MainWindow::showForm(); END";
 }
 
-// The countdown sits in the workstation tool bar; every focus change restarts it.
-void MainWindow::setUpCountdown()
+void MainWindow::buildWorkstation()
 {
-    m_formProgAct = new FormProgAct(this, m_toolBarPreg);
-    m_pagesLayout->addWidget(m_formProgAct);
-    m_formProgAct->show();
-    connect(m_formProgAct, &FormProgAct::logout, this, &MainWindow::onLogout);
-    connect(this, &MainWindow::pAct, m_formProgAct, &FormProgAct::onProgramAction);
-    if (mainWidget() == this)
-        setFormProgAct(m_formProgAct);
+    showStatus(QStringLiteral("Pregledi"));
+    qCDebug(lcUi) << "fPreg= new FormPregledi (this); IN";
+    m_formPregledi = new FormPregledi(this);
+    qCDebug(lcUi) << "fPreg= new FormPregledi (this); OUT";
+    m_pagesLayout->addWidget(m_formPregledi);
+    connect(m_formPregledi, &FormPregledi::needClose, this, &MainWindow::onNeedClose);
+    m_formPregledi->show();
+    connect(this, &MainWindow::pAct, m_formPregledi->countdown(), &FormProgAct::onProgramAction);
+}
+
+FormProgAct *MainWindow::formProgAct() const
+{
+    return m_formPregledi ? m_formPregledi->countdown() : nullptr;
+}
+
+bool MainWindow::firstStart()
+{
+    return isFirstStartOfDay();
 }
 
 void MainWindow::setTitle()
@@ -237,6 +245,8 @@ void MainWindow::hidePages()
         uncheckButton(i);
         m_buttons[i]->setMinimumHeight(ModuleButtonMinimumHeight);
     }
+    if (m_formPregledi)
+        m_formPregledi->closeForms();
 }
 
 // Without configuration rights the statistics and configuration pages close; their buttons
@@ -259,6 +269,8 @@ bool MainWindow::hidePregPanel()
         return false;
     ui->scrollArea->setStyleSheet(QString());
     pregPanelShown = false;
+    if (m_formPregledi)
+        m_formPregledi->sidePanel()->hide();
     return true;
 }
 
@@ -266,6 +278,8 @@ void MainWindow::showPregPanel()
 {
     ui->scrollArea->setStyleSheet(QLatin1String(SidePanelStyle));
     pregPanelShown = true;
+    if (m_formPregledi)
+        m_formPregledi->sidePanel()->show();
 }
 
 void MainWindow::refreshPregPanel()
@@ -276,7 +290,7 @@ void MainWindow::refreshPregPanel()
             return;
         }
     }
-    if (!pregPanelShown)
+    if (!pregPanelShown && !(m_formPregledi && m_formPregledi->haveOpenForms()))
         showPregPanel();
 }
 
@@ -336,7 +350,7 @@ void MainWindow::onSetWidgets(QWidget *ow, QWidget *nw)
 
 void MainWindow::onCheckUpdate()
 {
-    if (!isFirstStartOfDay())
+    if (!firstStart())
         return;
     if (checkUpdate())
         qCDebug(lcUi) << "************************UPDATE";
@@ -347,23 +361,6 @@ void MainWindow::onCheckUpdate()
 void MainWindow::onNeedClose()
 {
     close();
-}
-
-// Logs the user out and runs the login again; nobody logging in closes the window.
-void MainWindow::onLogout()
-{
-    m_formProgAct->pause();
-    setEnabled(false);
-    m_loginDialog->execLogin();
-    if (!m_loginDialog->isLoggedIn()) {
-        onNeedClose();
-        return;
-    }
-    dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + m_loginDialog->userName(), LogSystem);
-    m_formProgAct->resume();
-    setEnabled(true);
-    restrictPages();
-    refreshPregPanel();
 }
 
 QFont defaultAppFont()

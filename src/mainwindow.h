@@ -10,6 +10,7 @@
 class DataBase;
 class DbAccess;
 class DialogLogin;
+class FormPregledi;
 class FormProgAct;
 class FormSysMsg;
 class QApplication;
@@ -32,12 +33,15 @@ public:
     ~MainWindow() override;
 
     // The start-up sequence: login (the process ends when nobody logs in), log lines, schema
-    // upgrade, program options, title and the countdown.
+    // upgrade, program options, title, the module pages by options and the workstation.
     void showForm();
+    // Whether this is the first start of the day; records this start.
+    bool firstStart();
 
     DialogLogin *loginDialog() const { return m_loginDialog; }
     FormSysMsg *sysMsgStrip() const { return m_sysMsgStrip; }
-    FormProgAct *formProgAct() const { return m_formProgAct; }
+    FormProgAct *formProgAct() const;
+    FormPregledi *formPregledi() const { return m_formPregledi; }
     QToolBar *moduleToolBar() const { return m_toolBarModules; }
     QToolBar *workstationToolBar() const { return m_toolBarPreg; }
 
@@ -64,17 +68,16 @@ public slots:
     void onSetWidgets(QWidget *ow, QWidget *nw);
     void onNeedClose();
     void onCheckUpdate();
-    void onLogout();
 
 private:
     void setTitle();
-    void setUpCountdown();
+    void buildWorkstation();
     void uncheckButton(int index);
 
     Ui::MainWindow *ui;
     DialogLogin *m_loginDialog;
     FormSysMsg *m_sysMsgStrip;
-    FormProgAct *m_formProgAct;
+    FormPregledi *m_formPregledi;
     QToolBar *m_toolBarModules;
     QToolBar *m_toolBarPreg;
     std::array<QCommandLinkButton *, 8> m_buttons;

@@ -163,15 +163,6 @@ Assignments brakeSummary(const QAny &veh)
                  { "MDIFFHBR", recordText(brk, "PBRKH", "_MDIFHBR") } };
     }
     if (type == QLatin1String("TRUCK")) {
-        QString parkingDiff;
-        for (int axle = 1; axle <= 6; ++axle) {
-            const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
-            if (section.type() == QAny::Hash
-                && section.value(QStringLiteral("_AXLETYPE")).toLongLong() == 2) {
-                parkingDiff = section.value(QStringLiteral("_MAXDIFF")).toString();
-                break;
-            }
-        }
         return { { "BRKSTAT", status },
                  { "SBREFF",
                    recordText(brk, "TBRKTOT", IsVehPress(veh) ? "_TOTEFFL" : "_TOTEFFU") },
@@ -181,7 +172,7 @@ Assignments brakeSummary(const QAny &veh)
                  { "MDIFF2", axleMaxDiff(brk, 2) },
                  { "MDIFF3", axleMaxDiff(brk, 3) },
                  { "MDIFF4", axleMaxDiff(brk, 4) },
-                 { "MDIFFHBR", parkingDiff } };
+                 { "MDIFFHBR", parkingAxleMaxDiff(brk) } };
     }
     if (type == QLatin1String("MANUAL")) {
         return { { "BRKSTAT", status },
@@ -218,7 +209,7 @@ Assignments exhaustSummary(const QAny &veh)
         return { { "EXHSTAT", status },
                  { "LAMBDA", recordText(exhaust, "_LAMBDAACC") },
                  { "TEMP", recordText(exhaust, "_TEMP") },
-                 { "CO", recordText(exhaust, "_CO2B") } };
+                 { "CO", recordText(exhaust, "_COB") } };
     return { { "EXHSTAT", 0 },
              { "OPAC", QString() },
              { "LAMBDA", QString() },
@@ -241,7 +232,7 @@ Assignments summaryAssignments(const QAny &veh, int tip)
 }
 
 // The columns of one update code, in the order they are written before VER.
-Assignments partAssignments(const QAny &veh, int tip)
+Assignments partAssignments(const QAny &veh, int tip, bool withCategory)
 {
     switch (tip) {
     case 0:
@@ -271,6 +262,10 @@ Assignments partAssignments(const QAny &veh, int tip)
                  { "DOC", iniColumn(veh, "DOC") },
                  { "VIS", iniColumn(veh, "VIS") } };
     case 10:
+        if (withCategory)
+            return { { "CATTEGORY", recordText(veh, "CATTEGORY") },
+                     { "DOC", iniColumn(veh, "DOC") },
+                     { "PYEAR", recordText(veh, "PYEAR") } };
         return { { "DOC", iniColumn(veh, "DOC") }, { "PYEAR", recordText(veh, "PYEAR") } };
     case 11:
         return { { "REGNO", recordText(veh, "REGNO") } };
@@ -520,12 +515,17 @@ bool backupVehicleRecord(int id)
 
 bool updateVehicle(QAny veh, int tip)
 {
+    return updateVehicle(veh, tip, false);
+}
+
+bool updateVehicle(QAny veh, int tip, bool withCategory)
+{
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
     if (id < 1 || id > LaneSlots || tip < 0 || tip > 12)
         return false;
     if (tip == 11 && recordText(veh, "REGNO").isEmpty())
         return false;
-    return updateLaneRow(int(id), partAssignments(veh, tip), debugTag(tip));
+    return updateLaneRow(int(id), partAssignments(veh, tip, withCategory), debugTag(tip));
 }
 
 QString resultColumns(QAny veh, int tip)
@@ -546,6 +546,17 @@ QString axleMaxDiff(QAny brk, int n)
             || section.value(QStringLiteral("_AXLETYPE")).toLongLong() != 1)
             continue;
         if (++serviceAxles == n)
+            return section.value(QStringLiteral("_MAXDIFF")).toString();
+    }
+    return QString();
+}
+
+QString parkingAxleMaxDiff(QAny brk)
+{
+    for (int axle = 1; axle <= 6; ++axle) {
+        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
+        if (section.type() == QAny::Hash
+            && section.value(QStringLiteral("_AXLETYPE")).toLongLong() == 2)
             return section.value(QStringLiteral("_MAXDIFF")).toString();
     }
     return QString();

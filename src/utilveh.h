@@ -50,11 +50,15 @@ bool backupVehicleRecord(int id);
 
 // Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row.
 bool updateVehicle(QAny veh, int tip);
+// The same; withCategory (the lane widget's writer) makes code 10 store CATTEGORY as well.
+bool updateVehicle(QAny veh, int tip, bool withCategory);
 // The summary column assignments of the brake (3, 7) and exhaust (4) parts, each followed by a
 // comma; empty for other codes. Values are escaped literals.
 QString resultColumns(QAny veh, int tip);
 // _MAXDIFF of the n-th service-braked axle among the first n + 2 sections TBRK1, TBRK2, ...
 QString axleMaxDiff(QAny brk, int n);
+// _MAXDIFF of the first parking-brake axle among TBRK1 to TBRK6; empty when there is none.
+QString parkingAxleMaxDiff(QAny brk);
 // Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK.
 void updateRemarks(QAny &veh);
 // Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT.

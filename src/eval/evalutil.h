@@ -5,6 +5,17 @@
 #include <QDate>
 #include <QString>
 
+// The stage statuses VISSTAT, BRKSTAT, EXHSTAT, LIGHTSSTAT and SPEEDSTAT. Stage 3 (defect) goes
+// with the overall result 4 and stage 4 (deficiency) with the result 3.
+enum StageStatus {
+    StageNotEvaluated = 0,
+    StageFuelNotChosen = 1,
+    StageOk = 2,
+    StageDefect = 3,
+    StageDeficiency = 4,
+    StageCritical = 5
+};
+
 // Predicates over one inspection record. Reads go through the creating access of QAny, so
 // missing levels are left behind in the caller's record; the test-configuration functions and
 // the guarded reads create nothing.

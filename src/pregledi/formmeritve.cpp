@@ -14,6 +14,7 @@
 #include "print/dialogtblexport.h"
 #include "prompt.h"
 #include "speedrecord.h"
+#include "vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/formshowvideo.h"
@@ -35,9 +36,6 @@ static const char MeritveKeyStatus[] = "STATUS";
 static const char MeritveKeyRegno[] = "REGNO";
 static const char MeritveKeyDoc[] = "DOC";
 static const char MeritveKeyXmlPod[] = "XMLPOD";
-
-// Update codes of updateVehicle. TODO layout: the lane's VehicleUpdateType.
-enum MeritveUpdate { UpdateBrk = 3, UpdateExh = 4, UpdateLights = 5, UpdateSpeed = 6 };
 
 enum MeritveTab { TabBrk = 0, TabExh = 1, TabLig = 2, TabImg = 3, TabNoise = 4 };
 

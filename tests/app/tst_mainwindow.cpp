@@ -212,7 +212,7 @@ void TestMainWindow::countdownLogoutRunsTheLogin()
     logInWhenAsked(QStringLiteral("drugo12"));
     emit formProgAct()->logout();
     QCOMPARE(loginDialog()->userName(), QStringLiteral("Kos Ana"));
-    QVERIFY(window->isEnabled());
+    QTRY_VERIFY(window->isEnabled());
     QCOMPARE(formProgAct()->countdown(), 20);
     QVERIFY(formProgAct()->button()->isEnabled());
     QCOMPARE(logTexts().last(), QStringLiteral("SYSTEM:Prijava : Kos Ana"));

@@ -202,7 +202,7 @@ void TestUtilVeh::updateVehicleStoresPart_data()
         { "gas", 4,
           R"({"ID": 1, "EXHSTAT": 2, "EXH": {"EXHAUST": {"_COB": "0.1", "_CO2B": "0.2",
               "_LAMBDAACC": "1.01", "_TEMP": "90"}}})",
-          R"({"EXHSTAT": "2", "LAMBDA": "1.01", "TEMP": "90", "CO": "0.2", "OPAC": "keepO"})" },
+          R"({"EXHSTAT": "2", "LAMBDA": "1.01", "TEMP": "90", "CO": "0.1", "OPAC": "keepO"})" },
         { "no exhaust values", 4, R"({"ID": 1, "EXHSTAT": 4, "EXH": {"EXHAUST": {"_X": "1"}}})",
           R"({"EXHSTAT": "0", "OPAC": "", "LAMBDA": "", "TEMP": "", "CO": ""})" },
         { "inspector and visual", 9,

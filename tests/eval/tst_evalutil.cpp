@@ -1,16 +1,266 @@
+#include "db.h"
 #include "eval/evalutil.h"
+#include "globals.h"
+#include "teststation.h"
 
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QAny json(const QString &text)
+{
+    const QAny value = QAny::fromJson(text);
+    if (value.type() != QAny::Hash)
+        qWarning() << "fixture is not a JSON object:" << text;
+    return value;
+}
+
+QAny withCategory(const QString &category)
+{
+    QAny veh(QAny::Hash);
+    veh["DOC"]["DOC"]["P_KATEGORIJA"] = category;
+    return veh;
+}
+
+using Predicate = std::function<bool(QAny)>;
+
+const QHash<QString, Predicate> &predicates()
+{
+    static const QHash<QString, Predicate> table = {
+        { "IsVehHeavy", IsVehHeavy },
+        { "IsVehM1", IsVehM1 },
+        { "IsVehN1", IsVehN1 },
+        { "IsVehM", IsVehM },
+        { "IsVehO", IsVehO },
+        { "IsVehNoO", IsVehNoO },
+        { "IsVehORS", IsVehORS },
+        { "IsVehTrailerTractor", IsVehTrailerTractor },
+        { "IsVehNoL", IsVehNoL },
+        { "IsVehMotorcycle", IsVehMotorcycle },
+        { "IsVehMotorcyleL1", IsVehMotorcyleL1 },
+        { "IsVehO1O2", IsVehO1O2 },
+        { "isTest4", [](QAny v) { return isTestForCat(v, 4); } },
+        { "isTest5", [](QAny v) { return isTestForCat(v, 5); } },
+        { "isTest3", [](QAny v) { return isTestForCat(v, 3); } },
+        { "IsBrkPassenger", IsBrkPassenger },
+        { "IsBrkTruck", IsBrkTruck },
+        { "hasBrkRun2", hasBrkRun2 },
+        { "hasLigIncl", hasLigIncl },
+        { "isBrkTest", isBrkTest },
+        { "isLigTest", isLigTest },
+        { "isExhTest", isExhTest },
+        { "isManBrk", isManBrk },
+        { "hasBrkMeasNoTest", hasBrkMeasNoTest },
+        { "isEuro6Period", isEuro6Period },
+        { "isWeight1305", isWeight1305 },
+        { "isPressOk", isPressOk },
+    };
+    return table;
+}
+
+QAny truckAxle(const char *pz, const char *calc, int type = 1)
+{
+    QAny veh(QAny::Hash);
+    veh["BRK"]["HEADER"]["TTYPE"] = QStringLiteral("TRUCK");
+    veh["BRK"]["TBRKTOT"]["_TOTEFFL"] = QStringLiteral("50");
+    veh["BRK"]["TBRK1"]["_AXLEWEIGHT"] = QStringLiteral("5000");
+    veh["BRK"]["TBRK1"]["_AXLETYPE"] = QStringLiteral("%1").arg(type);
+    veh["BRK"]["TBRK1"]["_PZ"] = QString::fromLatin1(pz);
+    veh["BRK"]["TBRK1"]["_CALCPRESS"] = QString::fromLatin1(calc);
+    return veh;
+}
+
+QAny registered(const QString &category, const QString &date)
+{
+    QAny veh = withCategory(category);
+    veh["DOC"]["DOC"]["P_DATUM1REG"] = date;
+    return veh;
+}
+
+} // namespace
 
 class TestEvalUtil : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void predicate_data();
+    void predicate();
+    void recordWithoutDoc();
+    void testConfigurationCreatesNothing();
+    void datum1Reg_data();
+    void datum1Reg();
+    void strToFloat_data();
+    void strToFloat();
     void isVehPress_data();
     void isVehPress();
     void isVehPressChangesNothing();
+    void brkEff_data();
+    void brkEff();
+    void calcBrkWeights();
+    void brkLimits_data();
+    void brkLimits();
+    void brkLimitsSeeded_data();
+    void brkLimitsSeeded();
 };
+
+void TestEvalUtil::predicate_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QAny>("veh");
+    QTest::addColumn<bool>("expected");
+    auto row = [](const char *name, const char *function, const QAny &veh, bool expected) {
+        QTest::newRow(name) << QString::fromLatin1(function) << veh << expected;
+    };
+    row("L3e motorcycle", "IsVehMotorcycle", withCategory("L3e"), true);
+    row("L3e has L", "IsVehNoL", withCategory("L3e"), false);
+    row("L3e not L1", "IsVehMotorcyleL1", withCategory("L3e"), false);
+    row("L1e motorcycle", "IsVehMotorcycle", withCategory("L1e"), true);
+    row("L1e is L1", "IsVehMotorcyleL1", withCategory("L1e"), true);
+    row("l3 lower case", "IsVehMotorcycle", withCategory("l3"), false);
+    row("O2 O1O2", "IsVehO1O2", withCategory("O2"), true);
+    row("O2 O", "IsVehO", withCategory("O2"), true);
+    row("O2 ORS", "IsVehORS", withCategory("O2"), true);
+    row("O2 trailer", "IsVehTrailerTractor", withCategory("O2"), true);
+    row("O2 not NoO", "IsVehNoO", withCategory("O2"), false);
+    row("O2 no exhaust", "isTest4", withCategory("O2"), false);
+    row("O2 no lights", "isTest5", withCategory("O2"), false);
+    row("O2 other test", "isTest3", withCategory("O2"), true);
+    row("T1 tractor", "IsVehTrailerTractor", withCategory("T1"), true);
+    row("T1 not ORS", "IsVehORS", withCategory("T1"), false);
+    row("T1 no exhaust", "isTest4", withCategory("T1"), false);
+    row("T1 lights", "isTest5", withCategory("T1"), true);
+    row("M1G is M1", "IsVehM1", withCategory("M1G - osebno"), true);
+    row("M1G is M", "IsVehM", withCategory("M1G - osebno"), true);
+    row("N1 not heavy", "IsVehHeavy", withCategory("N1"), false);
+    row("N2 heavy", "IsVehHeavy", withCategory("N2"), true);
+    row("M3 heavy", "IsVehHeavy", withCategory("M3"), true);
+    row("passenger lower case", "IsBrkPassenger",
+        json(R"({"BRK": {"HEADER": {"TTYPE": "passenger"}}})"), false);
+    row("passenger lower case not truck", "IsBrkTruck",
+        json(R"({"BRK": {"HEADER": {"TTYPE": "passenger"}}})"), false);
+    row("run 2", "hasBrkRun2", json(R"({"BRK": {"TBRKTOT": {"_RESULTS2": "R2"}}})"), true);
+    row("run 2 other text", "hasBrkRun2", json(R"({"BRK": {"TBRKTOT": {"_RESULTS2": "1"}}})"),
+        false);
+    row("inclination empty", "hasLigIncl",
+        json(R"({"LIGHTS": {"LIGHTS": {"INCLL": "", "INCLR": "1.2"}}})"), false);
+    row("inclination both", "hasLigIncl",
+        json(R"({"LIGHTS": {"LIGHTS": {"INCLL": "1.1", "INCLR": "1.2"}}})"), true);
+    const QAny noLights = json(R"({"DOC": {"TSTCFG": {"NOLIG": "true"}}})");
+    row("NOLIG lights off", "isLigTest", noLights, false);
+    row("NOLIG brakes on", "isBrkTest", noLights, true);
+    row("NOLIG exhaust on", "isExhTest", noLights, true);
+    row("NOBRK TRUE", "isBrkTest", json(R"({"DOC": {"TSTCFG": {"NOBRK": "TRUE"}}})"), false);
+    row("NOBRK 1 is no flag", "isBrkTest", json(R"({"DOC": {"TSTCFG": {"NOBRK": "1"}}})"), true);
+    row("MANBRK", "isManBrk", json(R"({"DOC": {"TSTCFG": {"MANBRK": "true"}}})"), true);
+    row("brakes off but measured", "hasBrkMeasNoTest",
+        json(R"({"DOC": {"TSTCFG": {"NOBRK": "true"}}, "BRK": {"PBRKTOT": {}}})"), true);
+    row("brakes off not measured", "hasBrkMeasNoTest",
+        json(R"({"DOC": {"TSTCFG": {"NOBRK": "true"}}, "BRK": {"PBRKF": {}}})"), false);
+    row("N3 inside window", "isEuro6Period", registered("N3", "2013-06-15"), true);
+    row("N3 window end", "isEuro6Period", registered("N3", "2013-12-31"), false);
+    row("N3 window start", "isEuro6Period", registered("N3", "2012-12-31"), true);
+    row("N3 dotted date", "isEuro6Period", registered("N3", "15.06.2013"), true);
+    row("N3 slashes read as today", "isEuro6Period", registered("N3", "2013/06/15"), false);
+    row("N3 invalid date", "isEuro6Period", registered("N3", "2013-13-45"), false);
+    row("M1 no date", "isEuro6Period", withCategory("M1"), false);
+    QAny heavyN1 = registered("N1", "2016-01-10");
+    heavyN1["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1330,5");
+    row("N1 1330,5 kg later window", "isEuro6Period", heavyN1, true);
+    QAny lightN1 = registered("N1", "2016-01-10");
+    lightN1["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1330");
+    row("N1 1330 kg earlier window", "isEuro6Period", lightN1, false);
+    QAny flaggedN1 = lightN1.clone();
+    flaggedN1["DOC"]["DOC"]["TEZA1305"] = QStringLiteral("true");
+    row("N1 1330 kg flag decides", "isWeight1305", flaggedN1, true);
+    QAny groupedMass = withCategory("N1");
+    groupedMass["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1.330,5");
+    row("N1 1.330,5 reads 0", "isWeight1305", groupedMass, false);
+    row("pressure 29 %", "isPressOk", truckAxle("2.9", "10"), false);
+    row("pressure 30 %", "isPressOk", truckAxle("3", "10"), true);
+    row("no calculated pressure", "isPressOk", truckAxle("3", "0"), false);
+    row("parking axle skipped", "isPressOk", truckAxle("1", "10", 2), true);
+    QAny noTotals = truckAxle("3", "10");
+    noTotals["BRK"].remove(QStringLiteral("TBRKTOT"));
+    row("pressure truck without totals", "isPressOk", noTotals, false);
+    row("passenger car pressure ok", "isPressOk",
+        json(R"({"BRK": {"HEADER": {"TTYPE": "PASSENGER"}}})"), true);
+}
+
+void TestEvalUtil::predicate()
+{
+    QFETCH(QString, function);
+    QFETCH(QAny, veh);
+    QFETCH(bool, expected);
+    QVERIFY2(predicates().contains(function), qPrintable(function));
+    QCOMPARE(predicates().value(function)(veh.clone()), expected);
+}
+
+void TestEvalUtil::recordWithoutDoc()
+{
+    QAny veh(QAny::Hash);
+    for (const char *name : { "IsVehHeavy", "IsVehM1", "IsVehN1", "IsVehM", "IsVehO", "IsVehORS",
+                              "IsVehTrailerTractor", "IsVehMotorcycle", "IsVehO1O2" })
+        QVERIFY2(!predicates().value(QLatin1String(name))(veh), name);
+    QVERIFY(IsVehNoL(veh));
+    QVERIFY(IsVehNoO(veh));
+    QCOMPARE(veh.value("DOC").value("DOC").value("P_KATEGORIJA").type(), QAny::Null);
+}
+
+void TestEvalUtil::testConfigurationCreatesNothing()
+{
+    QAny veh(QAny::Hash);
+    QVERIFY(!isTstCfg(QStringLiteral("MANBRK"), veh));
+    QVERIFY(isBrkTest(veh));
+    QVERIFY(isLigTest(veh));
+    QVERIFY(isExhTest(veh));
+    QCOMPARE(veh.toJson(), QStringLiteral("{}"));
+}
+
+void TestEvalUtil::datum1Reg_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("iso") << "2013-06-15" << QDate(2013, 6, 15);
+    QTest::newRow("dotted") << "15.06.2013" << QDate(2013, 6, 15);
+    QTest::newRow("empty") << "" << QDate::currentDate();
+    QTest::newRow("slashes") << "2013/06/15" << QDate::currentDate();
+    QTest::newRow("invalid") << "2013-13-45" << QDate();
+}
+
+void TestEvalUtil::datum1Reg()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QCOMPARE(getDatum1Reg(registered("M1", text)), expected);
+}
+
+void TestEvalUtil::strToFloat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("separator");
+    QTest::newRow("comma") << "12,5" << 12.5f << true;
+    QTest::newRow("point") << "45.1" << 45.1f << true;
+    QTest::newRow("integer") << "12" << 12.0f << false;
+    QTest::newRow("comma zero") << "12,0" << 12.0f << true;
+    QTest::newRow("no digits") << "abc" << 0.0f << false;
+    QTest::newRow("two points") << "1.330,5" << 0.0f << true;
+}
+
+void TestEvalUtil::strToFloat()
+{
+    QFETCH(QString, text);
+    QFETCH(float, value);
+    QFETCH(bool, separator);
+    const QString before = text;
+    QCOMPARE(::strToFloat(text), value);
+    QCOMPARE(text, before);
+    QCOMPARE(hasDecSep(text), separator);
+}
 
 void TestEvalUtil::isVehPress_data()
 {
@@ -49,5 +299,194 @@ void TestEvalUtil::isVehPressChangesNothing()
     QCOMPARE(record.toJson(), before);
 }
 
-QTEST_GUILESS_MAIN(TestEvalUtil)
+void TestEvalUtil::brkEff_data()
+{
+    QTest::addColumn<QAny>("veh");
+    QTest::addColumn<QString>("expected");
+    const char totals[] = R"("TBRKTOT": {"_TOTEFFU": "51", "_TOTEFFL": "52", "_TOTEFFU2": "53",
+        "_TOTEFFL2": "54", "_TOTEFFHBRTRUTW": "20", "_TOTEFFHBRTRUMW": "21")";
+    QTest::newRow("truck pressure run 2")
+        << json(QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "6"},
+            %1, "_RESULTS2": "R2"}}})")
+                    .arg(totals))
+        << R"({"HBR":"20","HBRNDM":"21","SBR":"54"})";
+    QTest::newRow("truck run 2") << json(
+        QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1, "_RESULTS2": "R2"}}})")
+            .arg(totals)) << R"({"HBR":"20","HBRNDM":"21","SBR":"53"})";
+    QTest::newRow("truck") << json(
+        QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1}}})").arg(totals))
+                           << R"({"HBR":"20","HBRNDM":"21","SBR":"51"})";
+    QTest::newRow("motorcycle passenger test")
+        << json(R"({"DOC": {"DOC": {"P_KATEGORIJA": "L3e"}}, "BRK": {"HEADER":
+            {"TTYPE": "PASSENGER"}, "PBRKTOT": {"_DECELSBR": "55", "_DECELHBR": "30"}}})")
+        << R"({"SBR":"55"})";
+    QTest::newRow("motorcycle by hand")
+        << json(R"({"DOC": {"DOC": {"P_KATEGORIJA": "L3e"}}, "BRK": {"HEADER":
+            {"TTYPE": "MANUAL"}, "PBRKTOT": {"_DECELSBR": "55", "_DECELHBR": "30"}}})")
+        << R"({"HBR":"30","SBR":"55"})";
+}
+
+void TestEvalUtil::brkEff()
+{
+    QFETCH(QAny, veh);
+    QFETCH(QString, expected);
+    const QAny eff = getBrkEff(veh);
+    const QAny wanted = QAny::fromJson(expected);
+    QStringList keys = eff.keys();
+    QStringList wantedKeys = wanted.keys();
+    keys.sort();
+    wantedKeys.sort();
+    QCOMPARE(keys, wantedKeys);
+    for (const QString &key : wantedKeys)
+        QCOMPARE(eff.value(key).toString(), wanted.value(key).toString());
+}
+
+void TestEvalUtil::calcBrkWeights()
+{
+    QAny truck = json(R"({"DOC": {"DOC": {"P_MASA": "7200"}}, "BRK": {"HEADER": {"TTYPE": "TRUCK"},
+        "TBRK1": {"_AXLEWEIGHT": "3000.5"}, "TBRK2": {"_AXLEWEIGHT": "4000"},
+        "TBRK3": {"_AXLEWEIGHT": "0"}, "TBRK11": {"_AXLEWEIGHT": "9999"},
+        "TBRKTOT": {"_TOTWEIGHTU": "7010"}}})");
+    QVERIFY(::calcBrkWeights(truck));
+    const QAny header = truck.value("BRK").value("HEADER");
+    QCOMPARE(header.value("AXWEIGHT").toString(), QStringLiteral("7000.5"));
+    QCOMPARE(header.value("WEIGHTDIFF").toString(), QStringLiteral("199.5"));
+    QCOMPARE(header.value("MRVLWEIGHT").toString(), QStringLiteral("7200.0"));
+    QCOMPARE(header.value("MWEIGHT").toString(), QStringLiteral("7010"));
+
+    QAny manual = json(R"({"BRK": {"HEADER": {"TTYPE": "MANUAL"}}})");
+    QVERIFY(!::calcBrkWeights(manual));
+    QVERIFY(!manual.value("BRK").value("HEADER").contains("AXWEIGHT"));
+}
+
+// Rows of the brake-limit cases: the group's own row, with the year columns telling apart which
+// rule gave the limit.
+static const char LimitRows[] = R"(
+    insert into orxG.evalbrk (ID, KAT, SA20100728, HA20100728, SB20100728, HB20100728,
+        SB19881001, SB19890101, SB19911001) values
+    (1, 'M1', 'SA-M1', 'HA-M1', 'SB-M1', 'HB-M1', '', '', 'S91-M1'),
+    (2, 'M2M3', 'SA-M2M3', 'HA-M2M3', 'SB-M2M3', 'HB-M2M3', 'S88', 'S89', 'S91'),
+    (3, 'N1', 'SA-N1', 'HA-N1', 'SB-N1', 'HB-N1', '', '', ''),
+    (4, 'O1', 'SA-O1', '', '', '', '', '', ''),
+    (5, 'O2O3O4DA', 'SA-DA', '', '', '', '', '', ''),
+    (6, 'O2O3O4DB', 'SA-DB', '', '', '', '', '', ''),
+    (7, 'T', 'SA-T', '', '', '', '', '', ''))";
+
+void TestEvalUtil::brkLimits_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("sbr");
+    QTest::addColumn<QString>("hbr");
+    QTest::addColumn<QString>("note");
+    const QString thisYear = QString::number(QDate::currentDate().year());
+    for (const EditionRow &edition : StationEditions) {
+        auto row = [&](const char *name, const char *category, const char *body, const char *date,
+                       const char *sbr, const char *hbr, const QString &note) {
+            QTest::addRow("%s %s", edition.name, name)
+                << int(edition.edition) << category << body << date << sbr << hbr << note;
+        };
+        row("M3 new", "M3", "", "2015-03-10", "SA-M2M3", "HA-M2M3", "leto 2015 ");
+        row("N1 before 2012", "N1", "", "2011-12-31", "SB-N1", "HB-N1", "leto 2011 &#x2039; 2010");
+        row("N1 from 2012", "N1 - tovorno", "", "01.01.2012", "SA-N1", "HA-N1", "leto 2012 ");
+        row("1985 falls to 1991 rule", "M1", "", "1985-05-01", "S91-M1", "HB-M1",
+            "leto 1985 &lsaquo; 1991");
+        row("1985 all older empty", "N1", "", "1985-05-01", "SB-N1", "HB-N1",
+            "leto 1985 &lsaquo; 1991");
+        row("1988 rule", "M2", "", "1988-09-30", "S88", "HB-M2M3", "leto 1988 &#x2039; 1988");
+        row("1988-10-01 is 1989 rule", "M2", "", "1988-10-01", "S89", "HB-M2M3",
+            "leto 1988 &lsaquo; 1989");
+        row("O3 DB", "O3", "DB - priklopnik", "2015-01-01", "SA-DB", "", "leto 2015 ");
+        row("DA before DB", "O4", "DB DA", "2015-01-01", "SA-DA", "", "leto 2015 ");
+        row("O1 bare", "O1", "", "2015-01-01", "SA-O1", "", "leto 2015 ");
+        row("T5", "T5", "", "2015-01-01", "SA-T", "", "leto 2015 ");
+        row("no date", "N1", "", "", "SA-N1", "HA-N1", QStringLiteral("leto %1 ").arg(thisYear));
+        row("year alone", "M2", "", "1999", "S88", "HB-M2M3", "leto  &#x2039; 1988");
+        row("apostrophe", "M'1", "", "2015-01-01", "", "", "leto 2015 ");
+        row("no row", "N2", "", "2015-01-01", "", "", "leto 2015 ");
+    }
+}
+
+void TestEvalUtil::brkLimits()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, category);
+    QFETCH(QString, body);
+    QFETCH(QString, date);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxG.evalbrk")));
+    QVERIFY(dbAccess()->exec(QString::fromLatin1(LimitRows)));
+
+    QAny veh = registered(category, date);
+    veh["DOC"]["DOC"]["P_NADGRADNJA"] = body;
+    const QAny limits = getBrkLimits(veh);
+    QTEST(limits.value("SBR").toString(), "sbr");
+    QTEST(limits.value("HBR").toString(), "hbr");
+    QTEST(limits.value("NOTE").toString(), "note");
+    QCOMPARE(limits.value("SBR").type(), QAny::String);
+}
+
+void TestEvalUtil::brkLimitsSeeded_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("sbr");
+    QTest::addColumn<QString>("hbr");
+    QTest::newRow("M1 new") << "M1"
+                            << ""
+                            << "2015-01-01"
+                            << "58"
+                            << "16";
+    QTest::newRow("M1 old") << "M1"
+                            << ""
+                            << "2005-01-01"
+                            << "50"
+                            << "16";
+    QTest::newRow("N3 old") << "N3"
+                            << ""
+                            << "1990-01-01"
+                            << "43"
+                            << "16";
+    QTest::newRow("semi-trailer") << "O4"
+                                  << "DA"
+                                  << "2015-01-01"
+                                  << "45"
+                                  << "16";
+    QTest::newRow("draw-bar trailer") << "O3"
+                                      << "DB"
+                                      << "2015-01-01"
+                                      << "50"
+                                      << "16";
+    QTest::newRow("L1e") << "L1e"
+                         << ""
+                         << "2015-01-01"
+                         << "42"
+                         << "";
+    QTest::newRow("L6e") << "L6e"
+                         << ""
+                         << "2015-01-01"
+                         << "40"
+                         << "";
+}
+
+// A fresh station's own limits give the Directive's figures.
+void TestEvalUtil::brkLimitsSeeded()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, body);
+    QFETCH(QString, date);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny veh = registered(category, date);
+    veh["DOC"]["DOC"]["P_NADGRADNJA"] = body;
+    const QAny limits = getBrkLimits(veh);
+    QTEST(limits.value("SBR").toString(), "sbr");
+    QTEST(limits.value("HBR").toString(), "hbr");
+}
+
+QTEST_MAIN(TestEvalUtil)
 #include "tst_evalutil.moc"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPair>
+#include <QString>
+
+// The verdict of an inspection by overall result, in two lines, for STATUS 2 to 5:
+// verdictTexts[status - 2].
+extern const QPair<QString, QString> verdictTexts[4];
+
+// The plain-language text of each headlamp aim code, as (code, text).
+extern const QPair<QString, QString> aimTexts[10];
+
+// The verdict pair of a STATUS; false for a status without a verdict (below 2 or above 5).
+bool verdictForStatus(int status, QPair<QString, QString> *verdict);
+// The text of an aim code matched exactly; the code itself when it is none of them.
+QString aimText(const QString &code);

@@ -1,0 +1,174 @@
+#include "formallveh.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "pregledi/formveh.h"
+#include "pregledi/vehrecord.h"
+#include "ui_formallveh.h"
+#include "utilveh.h"
+
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Message type of the writer's refusals on the banner (APPMSG).
+const int RefusalMsgType = 7;
+
+void bannerMessage(const QString &text, int type)
+{
+    if (FormSysMsg *strip = sysMsgStrip())
+        strip->onNewMsg(text, type);
+    else
+        qCWarning(lcLane) << "FormAllVeh:" << text;
+}
+
+} // namespace
+
+FormAllVeh::FormAllVeh(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::FormAllVeh),
+      m_tiles {},
+      m_vehicles(QAny::Null),
+      m_selected(-1),
+      m_timer(nullptr)
+{
+    ui->setupUi(this);
+    for (int i = 0; i < LaneSlotCount; ++i) {
+        auto *tile = new FormVeh();
+        tile->setVnum(i);
+        connect(tile, &FormVeh::vehSelected, this, &FormAllVeh::onVehSelected);
+        ui->verticalLayout->addWidget(tile);
+        m_tiles[i] = tile;
+    }
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &FormAllVeh::onTimer);
+    m_timer->start(PollIntervalMs);
+}
+
+FormAllVeh::~FormAllVeh()
+{
+    delete ui;
+}
+
+void FormAllVeh::addTilesToToolBar(QToolBar *toolBar)
+{
+    for (FormVeh *tile : m_tiles)
+        toolBar->addWidget(tile);
+}
+
+void FormAllVeh::stopTimer()
+{
+    m_timer->stop();
+}
+
+void FormAllVeh::startTimer()
+{
+    m_timer->start(PollIntervalMs);
+}
+
+bool FormAllVeh::isPolling() const
+{
+    return m_timer->isActive();
+}
+
+void FormAllVeh::showSelectedVeh()
+{
+    if (m_selected >= 0)
+        emit showVeh(m_vehicles.value(m_selected));
+}
+
+QAny FormAllVeh::selectedVeh() const
+{
+    return m_selected >= 0 ? m_vehicles.value(m_selected) : QAny(QAny::Null);
+}
+
+// The answer is kept only after the reload succeeded, so a failed reload is tried again at the
+// next poll.
+void FormAllVeh::onTimer()
+{
+    const QAny answer = laneRowsBySlot(
+        dbAccess()->query(QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID")));
+    if (answer.type() != QAny::List)
+        return;
+    const QString text = answer.toJson();
+    if (text == m_lastAnswer)
+        return;
+    if (reload())
+        m_lastAnswer = text;
+}
+
+bool FormAllVeh::reload()
+{
+    const QAny rows = laneRowsBySlot(
+        dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")));
+    if (rows.type() != QAny::List) {
+        qCDebug(lcLane) << "FormAllVeh: the lane could not be reloaded";
+        return false;
+    }
+    const QAny vehicles = unpackVehicleRows(rows);
+    onSetVehicles(vehicles);
+    emit allVehData(vehicles);
+    return true;
+}
+
+void FormAllVeh::onSetVehicles(QAny v)
+{
+    m_vehicles = v.clone();
+    for (int i = 0; i < LaneSlotCount; ++i)
+        m_tiles[i]->setVehicle(m_vehicles.value(i));
+    if (m_selected < 0)
+        return;
+    if (!isFreeSlot(m_vehicles.value(m_selected))) {
+        onVehSelected(m_selected);
+        return;
+    }
+    emit showVeh(QAny(QAny::Null));
+    m_tiles[m_selected]->deselect();
+    m_selected = -1;
+}
+
+void FormAllVeh::onVehSelected(int vnum)
+{
+    if (vnum < 0 || vnum >= LaneSlotCount)
+        return;
+    for (int i = 0; i < LaneSlotCount; ++i) {
+        if (i == vnum)
+            m_tiles[i]->select();
+        else
+            m_tiles[i]->deselect();
+    }
+    m_selected = vnum;
+    emit showVeh(m_vehicles.value(vnum));
+    emit pAct();
+    qCDebug(lcLane) << "FormAllVeh::emit pAct();";
+}
+
+void FormAllVeh::onDeselectVehicle()
+{
+    if (m_selected >= 0)
+        m_tiles[m_selected]->deselect();
+    m_selected = -1;
+}
+
+void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
+{
+    bool ok = false;
+    const qint64 id = veh.value(QStringLiteral("ID")).toString().toLongLong(&ok, 10);
+    if (!ok || !isLaneSlotId(id)) {
+        bannerMessage(tr("Napačen ID vozila!"), RefusalMsgType);
+        return;
+    }
+    if (tip < UpdateVis || tip > UpdateRegno)
+        return;
+    if (tip == UpdateRegno && veh.value(QStringLiteral("REGNO")).toString().isEmpty()) {
+        bannerMessage(tr("Napačna registerska oznaka vozila!"), RefusalMsgType);
+        return;
+    }
+    if (!updateVehicle(veh, tip, true))
+        bannerMessage(
+            tr("Zapis vozila %1 ni uspel!").arg(veh.value(QStringLiteral("REGNO")).toString()),
+            LogError);
+}

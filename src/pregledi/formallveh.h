@@ -1,0 +1,63 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class FormVeh;
+class QTimer;
+class QToolBar;
+
+namespace Ui {
+class FormAllVeh;
+}
+
+// The eight lane slots of orxR.vintest as tiles, kept current by a 200 ms poll of REGNO and
+// VER that reloads every slot when the answer changes. Hands the selected slot's record to the
+// workstation's panels and stores the panels' partial updates.
+class FormAllVeh : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormAllVeh(QWidget *parent = nullptr);
+    ~FormAllVeh() override;
+
+    void addTilesToToolBar(QToolBar *toolBar);
+    void stopTimer();
+    void startTimer();
+    bool isPolling() const;
+    void showSelectedVeh();
+    // The selected slot's record (shared), Null when no slot is selected.
+    QAny selectedVeh() const;
+    int selectedIndex() const { return m_selected; }
+    FormVeh *tile(int vnum) const { return m_tiles.at(vnum); }
+
+    static const int PollIntervalMs = 200;
+
+signals:
+    void showVeh(QAny veh);
+    void allVehData(QAny qa);
+    void pAct();
+
+public slots:
+    void onDeselectVehicle();
+    void onUpdateVehicle(QAny veh, int tip);
+    void onSetVehicles(QAny v);
+    void onVehSelected(int vnum);
+    void onTimer();
+
+private:
+    bool reload();
+
+    Ui::FormAllVeh *ui;
+    std::array<FormVeh *, 8> m_tiles;
+    QAny m_vehicles;
+    int m_selected;
+    QTimer *m_timer;
+    // The poll answer of the last successful reload.
+    QString m_lastAnswer;
+};

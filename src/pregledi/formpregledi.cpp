@@ -1,0 +1,456 @@
+#include "formpregledi.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formprogact.h"
+#include "globals.h"
+#include "logging.h"
+#include "mainwindow.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/vehrecord.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "ui_formpregledi.h"
+#include "util.h"
+
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+const QSize LargeIconSize(48, 48);
+const int WorkFormButtonMinimumWidth = 200;
+const int WorkFormButtonMinimumHeight = 64;
+const int EnableMainDelayMs = 300;
+const int SpacerMinimumHeight = 50;
+
+struct WorkFormLook
+{
+    const char *objectName;
+    const char *text;
+    int key; // 0: no key
+    int icon;
+    const char *openStyle;
+};
+
+// By FormPregledi::WorkFormKind.
+const WorkFormLook WorkFormLooks[] = {
+    { "pushButtonMrvl", "Mrvl podatki", Qt::Key_F1, 1, "background-color: rgb(255, 170, 0)" },
+    { "pushButtonEdit", "Vnos", Qt::Key_F2, 2, "background-color: rgb(200, 170, 0)" },
+    { "pushButtonMeritve", QT_TRANSLATE_NOOP("FormPregledi", "Meritve"), Qt::Key_F3, 3,
+      "background-color: rgb(85, 255, 127)" },
+    { "pushButton605", QT_TRANSLATE_NOOP("FormPregledi", "VIS605"), Qt::Key_F4, 4,
+      "background-color: rgb(0, 170, 255)" },
+    { "pushButtonCam", QT_TRANSLATE_NOOP("FormPregledi", "CAM"), 0, 4,
+      "background-color: rgb(0, 170, 255)" },
+};
+
+// closeForms and haveOpenForms visit the forms in this order.
+const FormPregledi::WorkFormKind CloseOrder[]
+    = { FormPregledi::FormMeasurements, FormPregledi::FormMrvlView, FormPregledi::FormEdit,
+        FormPregledi::Form605, FormPregledi::FormCamera };
+
+QString detailsStyle(int status)
+{
+    static const char *const Base = "border-style: outset;border-width: 2px;border-radius: 4px;"
+                                    "font: 75 20pt 'Verdana';border-color: beige;";
+    QString colour;
+    switch (status) {
+    case StatusInInspection:
+        colour = QStringLiteral("background-color: rgb(0, 170, 255);");
+        break;
+    case StatusNoDefects:
+        colour = QStringLiteral("background-color: rgb(85, 255, 127);");
+        break;
+    case StatusDeficiencies:
+        colour = QStringLiteral("background-color: rgb(255, 85, 0);");
+        break;
+    case StatusRejected:
+    case StatusCriticalDefects:
+        colour = QStringLiteral("background-color: rgb(255, 0, 0);");
+        break;
+    case StatusStationProgram:
+        colour = QStringLiteral("background-color: yellow;");
+        break;
+    default:
+        return QString();
+    }
+    return colour + QLatin1String(Base);
+}
+
+bool onlyCtrlHeld()
+{
+    return QApplication::keyboardModifiers() == Qt::ControlModifier;
+}
+
+QKeySequence keypadEnter()
+{
+    return QKeySequence(Qt::KeypadModifier | Qt::Key_Enter);
+}
+
+} // namespace
+
+FormPregledi::FormPregledi(MainWindow *mainWindow)
+    : QWidget(mainWindow),
+      m_countdown(nullptr),
+      m_lane(nullptr),
+      ui(new Ui::FormPregledi),
+      m_splitter(new QSplitter(this)),
+      m_toolBar(mainWindow->workstationToolBar()),
+      m_sidePanel(new QToolBar()),
+      m_mainWindow(mainWindow),
+      m_logoutButton(nullptr),
+      m_detailsButton(nullptr),
+      m_evalOn(false),
+      m_exclusive(false),
+      m_hideOnExit(false)
+{
+    ui->setupUi(this);
+    m_splitter->setFrameShape(QFrame::StyledPanel);
+    m_splitter->setFrameShadow(QFrame::Sunken);
+    m_splitter->setChildrenCollapsible(false);
+    ui->horizontalLayout->addWidget(m_splitter);
+    m_sidePanel->setObjectName(QStringLiteral("toolBarSidePanel"));
+    m_sidePanel->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_sidePanel->setMovable(false);
+    mainWindow->addToolBar(Qt::RightToolBarArea, m_sidePanel);
+    m_lane = new FormAllVeh();
+    m_lane->hide();
+    setFormAllVeh(m_lane);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+    initPreg();
+}
+
+FormPregledi::~FormPregledi()
+{
+    if (formAllVeh() == m_lane)
+        setFormAllVeh(nullptr);
+    if (formProgAct() == m_countdown)
+        setFormProgAct(nullptr);
+    delete m_lane;
+    delete ui;
+}
+
+void FormPregledi::initPreg()
+{
+    m_countdown = new FormProgAct(this, m_toolBar);
+    m_countdown->show();
+    connect(m_countdown, &FormProgAct::logout, this, &FormPregledi::onLogout);
+    if (mainWidget() == m_mainWindow)
+        setFormProgAct(m_countdown);
+
+    const QAny options = getPrgCfg();
+    m_exclusive = options.value(QStringLiteral("FORMEXCLUSIVE")).toBool();
+    m_evalOn = options.value(QStringLiteral("PREGEVAL")).toBool();
+    m_hideOnExit = options.value(QStringLiteral("HIDEONEXIT")).toBool();
+    if (options.value(QStringLiteral("AUTOLOGOUT")).toBool())
+        m_countdown->start();
+    else
+        m_countdown->stop();
+
+    addLogoutButton();
+    auto *spacer = new QWidget();
+    spacer->setMinimumHeight(SpacerMinimumHeight);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_toolBar->addWidget(spacer);
+    addDetailsButton();
+    connect(m_lane, &FormAllVeh::showVeh, this, &FormPregledi::onShowVeh);
+    enableButtons(false);
+}
+
+void FormPregledi::addLogoutButton()
+{
+    m_logoutButton = new QCommandLinkButton(loginDialog()->userName(), this);
+    m_logoutButton->setObjectName(QStringLiteral("pushButtonLogout"));
+    m_logoutButton->setIcon(QIcon(QStringLiteral(":/vtest/res/9.ico")));
+    m_logoutButton->setIconSize(LargeIconSize);
+    connect(m_logoutButton, &QCommandLinkButton::clicked, this,
+            &FormPregledi::on_pushButtonLogout_clicked);
+    m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
+    QFont font = m_logoutButton->font();
+    font.setPointSize(16);
+    font.setWeight(QFont::Bold);
+    m_logoutButton->setFont(font);
+    m_mainWindow->moduleToolBar()->addWidget(m_logoutButton);
+}
+
+void FormPregledi::addDetailsButton()
+{
+    m_detailsButton = new QPushButton(this);
+    m_detailsButton->setObjectName(QStringLiteral("pushButtonDetails"));
+    m_detailsButton->setIcon(QIcon(QStringLiteral(":/vtest/res/BlueCar.ico")));
+    m_detailsButton->setIconSize(LargeIconSize);
+    m_sidePanel->addWidget(m_detailsButton);
+    m_lane->addTilesToToolBar(m_sidePanel);
+    m_detailsButton->setShortcut(keypadEnter());
+    m_detailsButton->setStatusTip(tr("Pritisni desni ENTER za evaluacijo rezultatov"));
+    connect(m_detailsButton, &QPushButton::clicked, this,
+            &FormPregledi::on_pushButtonDetails_clicked);
+}
+
+// The button goes to the workstation tool bar; its key acts in the whole window unless the
+// focus is in a page that holds the same key (scopePageShortcuts).
+void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
+{
+    const WorkFormLook &look = WorkFormLooks[kind];
+    auto *button = new QCommandLinkButton(tr(look.text));
+    button->setObjectName(QLatin1String(look.objectName));
+    button->setCheckable(true);
+    button->setMinimumWidth(WorkFormButtonMinimumWidth);
+    QFont font = button->font();
+    font.setPointSize(17);
+    font.setWeight(QFont::Bold);
+    button->setFont(font);
+    button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(look.icon)));
+    button->setMinimumHeight(WorkFormButtonMinimumHeight);
+    button->setIconSize(LargeIconSize);
+    m_toolBar->addWidget(button);
+    connect(button, &QCommandLinkButton::clicked, this, [this, kind]() { toggleWorkForm(kind); });
+
+    QShortcut *key = nullptr;
+    if (look.key) {
+        key = new QShortcut(QKeySequence(look.key), m_mainWindow);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, button, &QCommandLinkButton::click);
+    }
+    form->hide();
+    m_splitter->addWidget(form);
+    m_workForms.push_back({ kind, form, button, key, QLatin1String(look.openStyle) });
+}
+
+// Work forms show a vehicle from the lane and from the record list and store their changes
+// through the lane widget.
+template<class Form> void FormPregledi::connectWorkForm(Form *form)
+{
+    connect(m_lane, &FormAllVeh::showVeh, form, &Form::onShowVeh);
+    connect(this, &FormPregledi::showVeh, form, &Form::onShowVeh);
+    connect(form, &Form::updateVehicle, m_lane, &FormAllVeh::onUpdateVehicle);
+    connect(form, &Form::pAct, this, &FormPregledi::onProgramAction);
+}
+
+const FormPregledi::WorkForm *FormPregledi::findWorkForm(WorkFormKind kind) const
+{
+    for (const WorkForm &workForm : m_workForms)
+        if (workForm.kind == kind)
+            return &workForm;
+    return nullptr;
+}
+
+int FormPregledi::buttonIndex(WorkFormKind kind) const
+{
+    for (size_t i = 0; i < m_workForms.size(); ++i)
+        if (m_workForms[i].kind == kind)
+            return int(i);
+    return -1;
+}
+
+QCommandLinkButton *FormPregledi::workFormButton(WorkFormKind kind) const
+{
+    const WorkForm *workForm = findWorkForm(kind);
+    return workForm ? workForm->button : nullptr;
+}
+
+QWidget *FormPregledi::workForm(WorkFormKind kind) const
+{
+    const WorkForm *found = findWorkForm(kind);
+    return found ? found->form : nullptr;
+}
+
+void FormPregledi::showWorkForm(const WorkForm &workForm)
+{
+    workForm.form->show();
+    workForm.button->setChecked(true);
+    workForm.button->setStyleSheet(workForm.openStyle);
+}
+
+void FormPregledi::hideWorkForm(const WorkForm &workForm)
+{
+    workForm.form->hide();
+    workForm.button->setStyleSheet(QString());
+    workForm.button->setCheckable(true);
+    workForm.button->setChecked(false);
+}
+
+void FormPregledi::toggleWorkForm(WorkFormKind kind)
+{
+    const WorkForm *workForm = findWorkForm(kind);
+    if (!workForm)
+        return;
+    if (kind != FormCamera && onlyCtrlHeld()) {
+        closeForms();
+        showWorkForm(*workForm);
+    } else if (workForm->form->isVisible()) {
+        workForm->form->hide();
+        workForm->button->setStyleSheet(QString());
+        workForm->button->setChecked(false);
+        m_mainWindow->refreshPregPanel();
+    } else {
+        if (m_exclusive)
+            closeForms();
+        m_mainWindow->hidePages();
+        showWorkForm(*workForm);
+        if (kind != FormEdit)
+            m_lane->showSelectedVeh();
+    }
+    emit pAct();
+}
+
+void FormPregledi::closeForms()
+{
+    m_mainWindow->hidePregPanel();
+    for (WorkFormKind kind : CloseOrder) {
+        const WorkForm *workForm = findWorkForm(kind);
+        if (workForm && workForm->form->isVisible())
+            hideWorkForm(*workForm);
+    }
+}
+
+bool FormPregledi::haveOpenForms()
+{
+    m_mainWindow->hidePregPanel();
+    for (const WorkForm &workForm : m_workForms)
+        if (workForm.kind != FormCamera && workForm.form->isVisible())
+            return true;
+    return false;
+}
+
+void FormPregledi::enableButtons(bool on)
+{
+    for (const WorkForm &workForm : m_workForms)
+        workForm.button->setEnabled(on);
+}
+
+void FormPregledi::onShowVeh(QAny v)
+{
+    m_detailsButton->setStyleSheet(detailsStyle(vehStatus(v)));
+    const QString regno = v.value(QStringLiteral("REGNO")).toString();
+    m_detailsButton->setText(regno.isEmpty() ? QString() : QLatin1Char(' ') + regno + ' ');
+    enableButtons(!regno.isEmpty());
+    m_detailsButton->setShortcut(keypadEnter());
+}
+
+void FormPregledi::onShowVehData(QAny veh)
+{
+    m_lane->onDeselectVehicle();
+    onShowVeh(veh);
+    emit showVeh(veh);
+}
+
+void FormPregledi::on_pushButtonDetails_clicked()
+{
+    emit pAct();
+    const QAny veh = m_lane->selectedVeh().clone();
+    if (!m_evalOn || !veh.contains(QStringLiteral("REGNO")))
+        return;
+    const bool panelWasShown = m_mainWindow->hidePregPanel();
+    DialogTestStat dialog(this, int(vehId(veh)), vehStatus(veh));
+    connect(&dialog, &DialogTestStat::pAct, m_countdown, &FormProgAct::onProgramAction);
+    connect(&dialog, &DialogTestStat::pActBlock, m_countdown, &FormProgAct::onProgramActionBlock);
+    dialog.exec();
+    if (panelWasShown)
+        m_mainWindow->showPregPanel();
+}
+
+void FormPregledi::on_pushButtonLogout_clicked()
+{
+    // A restarted program is a new process; this one only quits.
+    if (onlyCtrlHeld()) {
+        restartApplication();
+        return;
+    }
+    if (m_hideOnExit) {
+        closeForms();
+        m_mainWindow->hidePages();
+    }
+    onLogout();
+}
+
+void FormPregledi::on_pushButtonEdit_clicked()
+{
+    toggleWorkForm(FormEdit);
+}
+
+void FormPregledi::on_pushButtonMrvl_clicked()
+{
+    toggleWorkForm(FormMrvlView);
+}
+
+void FormPregledi::on_pushButtonMeritve_clicked()
+{
+    toggleWorkForm(FormMeasurements);
+}
+
+void FormPregledi::on_pushButton605_clicked()
+{
+    toggleWorkForm(Form605);
+}
+
+void FormPregledi::on_pushButtonCam_clicked()
+{
+    toggleWorkForm(FormCamera);
+}
+
+void FormPregledi::onProgramAction()
+{
+    emit pAct();
+}
+
+void FormPregledi::onLogout()
+{
+    m_logoutButton->setText(tr("Odjava"));
+    m_countdown->pause();
+    m_mainWindow->setEnabled(false);
+    DialogLogin *login = loginDialog();
+    login->execLogin();
+    if (!login->isLoggedIn()) {
+        emit needClose();
+        return;
+    }
+    dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + login->userName(), LogSystem);
+    m_countdown->resume();
+    m_logoutButton->setText(login->userName());
+    m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
+    QTimer::singleShot(EnableMainDelayMs, this, &FormPregledi::onEnableMain);
+    m_mainWindow->restrictPages();
+    m_mainWindow->refreshPregPanel();
+}
+
+void FormPregledi::onEnableMain()
+{
+    m_mainWindow->setEnabled(true);
+}
+
+void FormPregledi::scopePageShortcuts(QWidget *page)
+{
+    const QList<QAbstractButton *> buttons = page->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        const QKeySequence sequence = button->shortcut();
+        if (sequence.count() != 1 || sequence[0] < Qt::Key_F1 || sequence[0] > Qt::Key_F4)
+            continue;
+        button->setShortcut(QKeySequence());
+        auto *key = new QShortcut(sequence, page);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, button, &QAbstractButton::click);
+        m_scopedKeys.push_back({ page, sequence[0] });
+    }
+}
+
+void FormPregledi::onFocusChanged(QWidget *now)
+{
+    for (const WorkForm &workForm : m_workForms) {
+        if (!workForm.key)
+            continue;
+        bool inScopedPage = false;
+        for (const ScopedKey &scoped : m_scopedKeys)
+            if (now && scoped.key == workForm.key->key()[0]
+                && (scoped.page == now || scoped.page->isAncestorOf(now)))
+                inScopedPage = true;
+        workForm.key->setEnabled(!inScopedPage);
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class FormAllVeh;
+class FormProgAct;
+class MainWindow;
+class QCommandLinkButton;
+class QPushButton;
+class QShortcut;
+class QSplitter;
+class QToolBar;
+
+namespace Ui {
+class FormPregledi;
+}
+
+// The inspector's workstation: the lane tiles with the details button in a side panel, the
+// work forms opened one at a time in a splitter by the buttons of the workstation tool bar, the
+// auto-logout countdown, and logout and login.
+class FormPregledi : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The work forms, in the order of their buttons.
+    enum WorkFormKind { FormMrvlView, FormEdit, FormMeasurements, Form605, FormCamera };
+
+    explicit FormPregledi(MainWindow *mainWindow);
+    ~FormPregledi() override;
+
+    void closeForms();
+    bool haveOpenForms();
+    // Index of the work form's button in the workstation tool bar; -1 when it was not built.
+    int buttonIndex(WorkFormKind kind) const;
+    QCommandLinkButton *workFormButton(WorkFormKind kind) const;
+    QWidget *workForm(WorkFormKind kind) const;
+    FormAllVeh *lane() const { return m_lane; }
+    FormProgAct *countdown() const { return m_countdown; }
+    QToolBar *sidePanel() const { return m_sidePanel; }
+    QPushButton *detailsButton() const { return m_detailsButton; }
+    QCommandLinkButton *logoutButton() const { return m_logoutButton; }
+    // Moves the F1 to F4 shortcuts of the page's buttons into the page's own context, so that
+    // they act only while the focus is inside the page and the workstation's keys act elsewhere.
+    void scopePageShortcuts(QWidget *page);
+
+signals:
+    void pAct();
+    void showVeh(QAny veh);
+    void needClose();
+
+public slots:
+    void enableButtons(bool on);
+    void on_pushButtonDetails_clicked();
+    void on_pushButtonLogout_clicked();
+    void on_pushButtonEdit_clicked();
+    void on_pushButtonMrvl_clicked();
+    void on_pushButtonMeritve_clicked();
+    void on_pushButton605_clicked();
+    void on_pushButtonCam_clicked();
+    void onProgramAction();
+    void onShowVehData(QAny veh);
+    void onShowVeh(QAny v);
+    void onLogout();
+    void onEnableMain();
+
+private:
+    struct WorkForm
+    {
+        WorkFormKind kind;
+        QWidget *form;
+        QCommandLinkButton *button;
+        QShortcut *key;
+        QString openStyle;
+    };
+    struct ScopedKey
+    {
+        QWidget *page;
+        int key;
+    };
+
+    void initPreg();
+    void addWorkForm(WorkFormKind kind, QWidget *form);
+    template<class Form> void connectWorkForm(Form *form);
+    const WorkForm *findWorkForm(WorkFormKind kind) const;
+    void toggleWorkForm(WorkFormKind kind);
+    void showWorkForm(const WorkForm &workForm);
+    void hideWorkForm(const WorkForm &workForm);
+    void addLogoutButton();
+    void addDetailsButton();
+    void onFocusChanged(QWidget *now);
+
+    FormProgAct *m_countdown;
+    FormAllVeh *m_lane;
+    Ui::FormPregledi *ui;
+    QSplitter *m_splitter;
+    QToolBar *m_toolBar;
+    QToolBar *m_sidePanel;
+    MainWindow *m_mainWindow;
+    QCommandLinkButton *m_logoutButton;
+    QPushButton *m_detailsButton;
+    std::vector<WorkForm> m_workForms;
+    std::vector<ScopedKey> m_scopedKeys;
+    bool m_evalOn;
+    bool m_exclusive;
+    bool m_hideOnExit;
+};

@@ -1,0 +1,90 @@
+#include "formveh.h"
+
+#include "pregledi/dialogteststat.h"
+#include "pregledi/vehrecord.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "ui_formveh.h"
+
+#include <QApplication>
+
+namespace {
+
+const char *const OccupiedStyle = "background-color: rgb(188, 188, 188)";
+const char *const SelectedStyle = "color: yellow;background-color: blue";
+const char *const DeselectedStyle = "color: black ;background-color: rgb(188, 188, 188)";
+
+} // namespace
+
+FormVeh::FormVeh(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::FormVeh),
+      m_vnum(0),
+      m_status(0),
+      m_evalOn(getPrgCfg().value(QStringLiteral("PREGEVAL")).toBool())
+{
+    ui->setupUi(this);
+}
+
+FormVeh::~FormVeh()
+{
+    delete ui;
+}
+
+void FormVeh::setVnum(int vnum)
+{
+    m_vnum = vnum;
+}
+
+QString FormVeh::statusStyle(int status)
+{
+    switch (status) {
+    case StatusInInspection:
+        return QStringLiteral("background-color: blue");
+    case StatusNoDefects:
+        return QStringLiteral("background-color: green");
+    case StatusDeficiencies:
+        return QStringLiteral("background-color: rgb(255, 85, 0)");
+    case StatusRejected:
+    case StatusCriticalDefects:
+        return QStringLiteral("background-color: rgb(255, 0, 0)");
+    case StatusStationProgram:
+        return QStringLiteral("background-color: yellow");
+    default:
+        return QString();
+    }
+}
+
+void FormVeh::setVehicle(QAny veh)
+{
+    m_status = vehStatus(veh);
+    ui->widget->setStyleSheet(statusStyle(m_status));
+    ui->labelMake->setText(veh.value(QStringLiteral("MAKE")).toString());
+    ui->labelModel->setText(veh.value(QStringLiteral("MODEL")).toString());
+    const QString regno = veh.value(QStringLiteral("REGNO")).toString();
+    ui->pushButtonReg->setText(QStringLiteral("%1: %2").arg(m_vnum + 1).arg(regno));
+    ui->pushButtonReg->setShortcut(QKeySequence(QStringLiteral("CTRL+%1").arg(m_vnum + 1)));
+    const bool occupied = !regno.isEmpty();
+    ui->pushButtonReg->setEnabled(occupied);
+    ui->labelMake->setEnabled(occupied);
+    ui->labelModel->setEnabled(occupied);
+    ui->pushButtonReg->setStyleSheet(occupied ? QLatin1String(OccupiedStyle) : QString());
+}
+
+void FormVeh::select()
+{
+    ui->pushButtonReg->setStyleSheet(QLatin1String(SelectedStyle));
+}
+
+void FormVeh::deselect()
+{
+    ui->pushButtonReg->setStyleSheet(QLatin1String(DeselectedStyle));
+}
+
+void FormVeh::on_pushButtonReg_clicked()
+{
+    emit vehSelected(m_vnum);
+    if (!m_evalOn || QApplication::keyboardModifiers() != Qt::AltModifier)
+        return;
+    DialogTestStat dialog(this, m_vnum + 1, m_status);
+    dialog.exec();
+}

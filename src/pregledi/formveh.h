@@ -1,0 +1,42 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QWidget>
+
+namespace Ui {
+class FormVeh;
+}
+
+// The tile of one lane slot: make, model and "n: REGNO" on a frame coloured by the slot's
+// status. A click (or Ctrl+n) selects the slot; Alt+click also opens its state dialog.
+class FormVeh : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormVeh(QWidget *parent = nullptr);
+    ~FormVeh() override;
+
+    void setVnum(int vnum);
+    int vnum() const { return m_vnum; }
+    int status() const { return m_status; }
+    void setVehicle(QAny veh);
+    void select();
+    void deselect();
+
+    // The frame style of a STATUS.
+    static QString statusStyle(int status);
+
+signals:
+    void vehSelected(int vnum);
+
+public slots:
+    void on_pushButtonReg_clicked();
+
+private:
+    Ui::FormVeh *ui;
+    int m_vnum;
+    int m_status;
+    bool m_evalOn;
+};

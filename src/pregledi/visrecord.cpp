@@ -1,0 +1,115 @@
+#include "visrecord.h"
+
+namespace {
+
+QString text(const QAny &section, const char *pattern, int number)
+{
+    return section.value(visKey(pattern, number)).toString();
+}
+
+QStringList numberedTexts(const QAny &vis, const char *pattern, int count)
+{
+    const QAny section = vis.value(QLatin1String(VisRecord::Groups));
+    QStringList texts;
+    for (int n = 1; n <= count; ++n)
+        texts << text(section, pattern, n);
+    return texts;
+}
+
+void writeFinding(QAny &section, int n, const VisFinding &finding)
+{
+    section[visKey(VisRecord::ReasonId, n)] = QAny(finding.reasonId);
+    section[visKey(VisRecord::ItemId, n)] = QAny(finding.itemId);
+    section[visKey(VisRecord::Description, n)] = QAny(finding.description);
+    section[visKey(VisRecord::Remark, n)] = QAny(finding.remark);
+    section[visKey(VisRecord::Grade, n)] = QAny(finding.grade);
+    section[visKey(VisRecord::Group, n)] = QAny(finding.group);
+    section[visKey(VisRecord::Inspector, n)] = QAny(finding.inspector);
+}
+
+} // namespace
+
+QString visKey(const char *pattern, int number)
+{
+    return QString::fromLatin1(pattern).arg(number);
+}
+
+int visFindingCount(const QAny &vis)
+{
+    return int(vis.value(QLatin1String(VisRecord::Findings))
+                   .value(QLatin1String(VisRecord::FindingCount))
+                   .toLongLong());
+}
+
+QList<VisFinding> readVisFindings(const QAny &vis)
+{
+    const QAny section = vis.value(QLatin1String(VisRecord::Findings));
+    QList<VisFinding> findings;
+    const int count = visFindingCount(vis);
+    for (int n = 1; n <= count; ++n)
+        findings << VisFinding {
+            text(section, VisRecord::ReasonId, n),    text(section, VisRecord::ItemId, n),
+            text(section, VisRecord::Description, n), text(section, VisRecord::Remark, n),
+            text(section, VisRecord::Grade, n),       text(section, VisRecord::Group, n),
+            text(section, VisRecord::Inspector, n)
+        };
+    return findings;
+}
+
+void writeVisFindings(QAny &vis, const QList<VisFinding> &findings)
+{
+    QAny section(QAny::Hash);
+    section[QLatin1String(VisRecord::FindingCount)] = QAny(int(findings.size()));
+    for (int i = 0; i < findings.size(); ++i)
+        writeFinding(section, i + 1, findings.at(i));
+    vis[QLatin1String(VisRecord::Findings)] = section;
+}
+
+int appendVisFinding(QAny &vis, const VisFinding &finding)
+{
+    const int n = visFindingCount(vis) + 1;
+    QAny &section = vis[QLatin1String(VisRecord::Findings)];
+    writeFinding(section, n, finding);
+    section[QLatin1String(VisRecord::FindingCount)] = QAny(n);
+    return n;
+}
+
+QString gradeColumn(const QString &grade)
+{
+    if (grade == QLatin1String(VisRecord::GradeDefect))
+        return QLatin1String(VisRecord::ColumnDefect);
+    if (grade == QLatin1String(VisRecord::GradeDeficiency))
+        return QLatin1String(VisRecord::ColumnDeficiency);
+    if (grade == QLatin1String(VisRecord::GradeCritical))
+        return QLatin1String(VisRecord::ColumnCritical);
+    return grade;
+}
+
+QString gradeLetter(const QString &column)
+{
+    if (column == QLatin1String(VisRecord::ColumnDefect))
+        return QLatin1String(VisRecord::GradeDefect);
+    if (column == QLatin1String(VisRecord::ColumnDeficiency))
+        return QLatin1String(VisRecord::GradeDeficiency);
+    if (column == QLatin1String(VisRecord::ColumnCritical))
+        return QLatin1String(VisRecord::GradeCritical);
+    return column;
+}
+
+QStringList sledGroupNames(const QAny &vis, int count)
+{
+    return numberedTexts(vis, VisRecord::GroupName, count);
+}
+
+QStringList sledGroupInspectors(const QAny &vis, int count)
+{
+    return numberedTexts(vis, VisRecord::GroupInspector, count);
+}
+
+QString docgValue(const QAny &veh, const char *key)
+{
+    return veh.value(QStringLiteral("DOC"))
+        .value(QLatin1String(DocgRecord::Section))
+        .value(QLatin1String(key))
+        .toString();
+}
