@@ -79,6 +79,10 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Enables the save button of the hand brake entry. No widget of the name exists, so it is a
+    // plain function rather than a slot bound by name.
+    void on_lineEditEffMan_textChanged(QString arg1);
+
 signals:
     void pAct();
     void updateVehicle(QAny v, int tip);
@@ -88,7 +92,6 @@ public slots:
     void onLigPos(QPoint mp);
     void on_tabWidget_tabBarClicked(int index);
     void on_toolButtonDel_clicked();
-    void on_lineEditEffMan_textChanged(QString arg1);
     void on_lineEditWeiMan_textChanged(QString arg1);
     void on_toolButtonBrkSave_clicked();
     void on_lineEditEffHbrMan_textChanged(QString arg1);
