@@ -211,7 +211,11 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     button->setMinimumHeight(WorkFormButtonMinimumHeight);
     button->setIconSize(LargeIconSize);
     m_toolBar->addWidget(button);
-    connect(button, &QCommandLinkButton::clicked, this, [this, kind]() { toggleWorkForm(kind); });
+    static void (FormPregledi::*const clickHandlers[])()
+        = { &FormPregledi::on_pushButtonMrvl_clicked, &FormPregledi::on_pushButtonEdit_clicked,
+            &FormPregledi::on_pushButtonMeritve_clicked, &FormPregledi::on_pushButton605_clicked,
+            &FormPregledi::on_pushButtonCam_clicked };
+    connect(button, &QCommandLinkButton::clicked, this, clickHandlers[kind]);
 
     QShortcut *key = nullptr;
     if (look.key) {

@@ -53,8 +53,8 @@ signals:
     void showVeh(QAny veh);
     void needClose();
 
-public slots:
-    void enableButtons(bool on);
+public:
+    // The buttons are built in code and connected here explicitly, not by name.
     void on_pushButtonDetails_clicked();
     void on_pushButtonLogout_clicked();
     void on_pushButtonEdit_clicked();
@@ -62,6 +62,9 @@ public slots:
     void on_pushButtonMeritve_clicked();
     void on_pushButton605_clicked();
     void on_pushButtonCam_clicked();
+
+public slots:
+    void enableButtons(bool on);
     void onProgramAction();
     void onShowVehData(QAny veh);
     void onShowVeh(QAny v);

@@ -60,15 +60,24 @@ void TestFormVeh::statusStyle_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("style");
-    QTest::newRow("0 free") << "0" << "";
-    QTest::newRow("1") << "1" << "background-color: blue";
-    QTest::newRow("2") << "2" << "background-color: green";
-    QTest::newRow("3") << "3" << "background-color: rgb(255, 85, 0)";
-    QTest::newRow("4") << "4" << "background-color: rgb(255, 0, 0)";
-    QTest::newRow("5") << "5" << "background-color: rgb(255, 0, 0)";
-    QTest::newRow("6") << "6" << "background-color: yellow";
-    QTest::newRow("7") << "7" << "";
-    QTest::newRow("not a number") << "x" << "";
+    QTest::newRow("0 free") << "0"
+                            << "";
+    QTest::newRow("1") << "1"
+                       << "background-color: blue";
+    QTest::newRow("2") << "2"
+                       << "background-color: green";
+    QTest::newRow("3") << "3"
+                       << "background-color: rgb(255, 85, 0)";
+    QTest::newRow("4") << "4"
+                       << "background-color: rgb(255, 0, 0)";
+    QTest::newRow("5") << "5"
+                       << "background-color: rgb(255, 0, 0)";
+    QTest::newRow("6") << "6"
+                       << "background-color: yellow";
+    QTest::newRow("7") << "7"
+                       << "";
+    QTest::newRow("not a number") << "x"
+                                  << "";
 }
 
 void TestFormVeh::statusStyle()
