@@ -1,7 +1,12 @@
 #include "prompt.h"
 
+#include <QInputDialog>
+
 QMessageBox::StandardButton Prompt::s_nextAnswer = QMessageBox::NoButton;
 QString Prompt::s_lastText;
+bool Prompt::s_hasNextInput = false;
+bool Prompt::s_nextInputAccepted = false;
+double Prompt::s_nextInputValue = 0.0;
 
 QMessageBox::StandardButton Prompt::exec(QMessageBox &box)
 {
@@ -45,4 +50,22 @@ void Prompt::setNextAnswer(QMessageBox::StandardButton button)
 QString Prompt::lastText()
 {
     return s_lastText;
+}
+
+bool Prompt::exec(QInputDialog &dialog)
+{
+    s_lastText = dialog.labelText();
+    if (s_hasNextInput) {
+        s_hasNextInput = false;
+        dialog.setDoubleValue(s_nextInputValue);
+        return s_nextInputAccepted;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void Prompt::setNextInput(bool accepted, double value)
+{
+    s_hasNextInput = true;
+    s_nextInputAccepted = accepted;
+    s_nextInputValue = value;
 }

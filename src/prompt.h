@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QInputDialog;
 class QWidget;
 
 // Every standard message box of the program is run through here, so tests can answer it
@@ -27,7 +28,16 @@ public:
     // The text of the latest box answered or shown, for tests.
     static QString lastText();
 
+    // Runs an input dialog modally and returns whether it was accepted; when a test has set an
+    // answer, puts its number into the dialog and returns at once.
+    static bool exec(QInputDialog &dialog);
+    // The answer of the next input dialog; it is used once.
+    static void setNextInput(bool accepted, double value);
+
 private:
     static QMessageBox::StandardButton s_nextAnswer;
     static QString s_lastText;
+    static bool s_hasNextInput;
+    static bool s_nextInputAccepted;
+    static double s_nextInputValue;
 };

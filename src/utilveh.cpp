@@ -471,24 +471,44 @@ QString resetVehicleResults(int id)
         .arg(id);
 }
 
-bool closeVehicleRecord(int id)
+// The lane row of slot id without its ID; Null when there is none.
+static QAny laneRowCopy(int id)
 {
     const QAny rows
         = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"), { id });
     QAny record = rows.value(0).clone();
     if (record.type() != QAny::Hash) {
-        qWarning() << "closeVehicleRecord() no lane row" << id;
-        return false;
+        qWarning() << "laneRowCopy() no lane row" << id;
+        return QAny(QAny::Null);
     }
     record.remove(QStringLiteral("ID"));
+    return record;
+}
+
+static bool insertTmpres(QAny record)
+{
+    record.insert(QStringLiteral("ETIME"), QAny(laneTimeOfDay()));
+    return dbAccess()->insert(QStringLiteral("orxR.tmpres"), record);
+}
+
+bool closeVehicleRecord(int id)
+{
+    QAny record = laneRowCopy(id);
+    if (record.type() != QAny::Hash)
+        return false;
     if (recordText(record, "REPNO").isEmpty()) {
         const QString number = claimReportNumber();
         if (number.isEmpty())
             return false;
         record.insert(QStringLiteral("REPNO"), QAny(number));
     }
-    record.insert(QStringLiteral("ETIME"), QAny(laneTimeOfDay()));
-    return dbAccess()->insert(QStringLiteral("orxR.tmpres"), record);
+    return insertTmpres(record);
+}
+
+bool backupVehicleRecord(int id)
+{
+    const QAny record = laneRowCopy(id);
+    return record.type() == QAny::Hash && insertTmpres(record);
 }
 
 // ---- Lane record writer ---------------------------------------------------------------------

@@ -42,6 +42,9 @@ QString resetVehicleResults(int id);
 // Copies lane slot id into orxR.tmpres with a report number and the end time; false when the
 // slot is not there or the copy was not stored.
 bool closeVehicleRecord(int id);
+// Copies lane slot id into orxR.tmpres with the end time and the report number it has, claiming
+// none: the backup before results are deleted. False when it was not stored.
+bool backupVehicleRecord(int id);
 
 // ---- Lane record writer ---------------------------------------------------------------------
 

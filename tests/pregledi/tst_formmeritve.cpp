@@ -1,0 +1,573 @@
+#include "brkfixtures.h"
+#include "exhfixtures.h"
+#include "lightsfixtures.h"
+#include "speedfixtures.h"
+#include "teststation.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "pregledi/brkrecord.h"
+#include "pregledi/formmeritve.h"
+#include "prompt.h"
+#include "util.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A fresh field station with one evalbrk row for M1 and one for N3, and a shown panel.
+struct PanelFixture
+{
+    PanelFixture() : station(TestStation::Field)
+    {
+        if (!station.isReady())
+            return;
+        dbAccess()->exec(QStringLiteral("delete from orxG.evalbrk"));
+        const QString insert = QStringLiteral(
+            "insert into orxG.evalbrk (KAT, SA20100728, HA20100728, SB20100728, HB20100728, "
+            "SB19881001, SB19890101, SB19911001) values (?, ?, ?, ?, ?, ?, ?, ?)");
+        dbAccess()->exec(insert, { "M1", "58", "18", "50", "16", "", "45", "48" });
+        dbAccess()->exec(insert, { "N2N3", "50", "16", "45", "15", "", "", "" });
+        dbAccess()->exec(insert, { "L3", "40", "", "40", "", "", "", "" });
+        panel = std::make_unique<FormMeritve>();
+        panel->resize(1280, 800);
+        panel->show();
+    }
+
+    template<class T> T *child(const char *name) const
+    {
+        return panel->findChild<T *>(QLatin1String(name));
+    }
+    QTableWidget *table(const char *name) const { return child<QTableWidget>(name); }
+    QTabWidget *tabs() const { return child<QTabWidget>("tabWidget"); }
+
+    TestStation station;
+    std::unique_ptr<FormMeritve> panel;
+};
+
+QStringList headers(QTableWidget *table)
+{
+    QStringList texts;
+    for (int col = 0; col < table->columnCount(); ++col)
+        texts << table->horizontalHeaderItem(col)->text();
+    return texts;
+}
+
+QString cell(QTableWidget *table, int row, int col)
+{
+    const QTableWidgetItem *item = table->item(row, col);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QColor background(QTableWidget *table, int row, int col)
+{
+    const QTableWidgetItem *item = table->item(row, col);
+    return item ? item->background().color() : QColor();
+}
+
+bool tabIconIs(QTabWidget *tabs, int tab, const char *file)
+{
+    const QImage shown = tabs->tabIcon(tab).pixmap(48, 48).toImage();
+    return !shown.isNull() && shown == QIcon(QString::fromLatin1(file)).pixmap(48, 48).toImage();
+}
+
+QAny withManualFlag(QAny veh)
+{
+    veh["DOC"]["TSTCFG"]["MANBRK"] = QAny("true");
+    return veh;
+}
+
+} // namespace
+
+class TestFormMeritve : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void brakeDispatch_data();
+    void brakeDispatch();
+    void brkLimits_data();
+    void brkLimits();
+    void carTotalsAndColours();
+    void differenceColour_data();
+    void differenceColour();
+    void brakeEfficiency_data();
+    void brakeEfficiency();
+    void truckSecondRunTotals();
+    void motorcycleView();
+    void speedIcon_data();
+    void speedIcon();
+    void handEntry();
+    void handEntryRefusesText();
+    void deleteSendsCodesOfTab_data();
+    void deleteSendsCodesOfTab();
+    void refreshesOnlyWhileShown();
+    void treeOnlyForGlobalAdministrator();
+    void pressureWarning();
+    void splitterSettingsRoundTrip();
+    void grabBrakeTabs();
+};
+
+void TestFormMeritve::brakeDispatch_data()
+{
+    QTest::addColumn<QAny>("record");
+    QTest::addColumn<QStringList>("axleHeaders");
+    QTest::addColumn<int>("totalsRows");
+    QTest::addColumn<bool>("manualBox");
+    QTest::addColumn<bool>("tabEnabled");
+
+    using namespace BrkFixtures;
+    const QStringList carHeaders { "PAR.", "DZA-1", "DZA-2", "PZA", "ENOTA" };
+    QTest::newRow("car") << carRecord() << carHeaders << 5 << false << true;
+    QTest::newRow("car, comma values")
+        << record(1, "M1", carComma()) << carHeaders << 5 << false << true;
+    QTest::newRow("truck, one run, axle without weight skipped")
+        << truckRecord(truck()) << QStringList { "LAB", "DZA-1", "PZA-1", "DZA-2", "UNIT" } << 5
+        << false << true;
+    QTest::newRow("truck, two runs")
+        << truckRecord(truckTwoRuns())
+        << QStringList { "LAB", "DZA-1", "DZA-2", "PZA-1", "DZA-2-1", "DZA-2-2", "PZA-2-1", "UNIT" }
+        << 8 << false << true;
+    QTest::newRow("manual record without MANBRK: truck view, nothing")
+        << record(1, "M1", manual()) << QStringList() << 0 << false << false;
+    QTest::newRow("MANBRK: hand entry")
+        << withManualFlag(carRecord()) << QStringList() << 0 << true << true;
+    QTest::newRow("motorcycle") << motorcycleRecord(motorcycle())
+                                << QStringList { "PAR.", "DZA-1", "DZA-2", "ENOTA" } << 2 << false
+                                << true;
+    QTest::newRow("motorcycle in the axle layout")
+        << motorcycleRecord(motorcycleAxles()) << QStringList { "PAR.", "DZA-1", "DZA-2", "ENOTA" }
+        << 2 << false << true;
+    QTest::newRow("L4 passenger: car view, no differences")
+        << record(3, "L4e", car()) << carHeaders << 3 << false << true;
+    QTest::newRow("no brake results")
+        << record(1, "M1", QAny()) << QStringList() << 0 << false << false;
+}
+
+void TestFormMeritve::brakeDispatch()
+{
+    QFETCH(QAny, record);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    const QString before = record.toJson();
+    f.panel->onShowVeh(record);
+
+    QTEST(headers(f.table("tableWidgetBrk")), "axleHeaders");
+    QTEST(f.table("tableWidgetBrkTot")->rowCount(), "totalsRows");
+    QTEST(f.child<QGroupBox>("groupBoxBrkMan")->isVisible(), "manualBox");
+    QTEST(f.tabs()->isTabEnabled(0), "tabEnabled");
+    // The views work on copies: the lane's record is as it was.
+    QCOMPARE(record.toJson(), before);
+    if (QTest::currentDataTag() == QByteArray("car, comma values"))
+        QCOMPARE(cell(f.table("tableWidgetBrk"), 2, 1), QStringLiteral("3000,5"));
+    if (QTest::currentDataTag() == QByteArray("motorcycle in the axle layout"))
+        QCOMPARE(cell(f.table("tableWidgetBrk"), 1, 1), QStringLiteral("2943"));
+}
+
+void TestFormMeritve::brkLimits_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("firstRegistration");
+    QTest::addColumn<QString>("sbr");
+    QTest::addColumn<QString>("hbr");
+    QTest::newRow("2011-12-31") << "M1"
+                                << "2011-12-31"
+                                << "50"
+                                << "16";
+    QTest::newRow("2012-01-01") << "M1"
+                                << "2012-01-01"
+                                << "58"
+                                << "18";
+    QTest::newRow("01.05.1987") << "M1"
+                                << "01.05.1987"
+                                << "45"
+                                << "16";
+    QTest::newRow("01.01.1990") << "M1"
+                                << "01.01.1990"
+                                << "48"
+                                << "16";
+    QTest::newRow("year only: today") << "M1"
+                                      << "1987"
+                                      << "58"
+                                      << "18";
+    QTest::newRow("empty: today") << "M1"
+                                  << ""
+                                  << "58"
+                                  << "18";
+    QTest::newRow("unparsable: before every threshold") << "M1"
+                                                        << "2011-13-45"
+                                                        << "45"
+                                                        << "16";
+    QTest::newRow("N3 within N2N3") << "N3"
+                                    << "2015-01-01"
+                                    << "50"
+                                    << "16";
+    QTest::newRow("empty prefix: first row") << ""
+                                             << "2015-01-01"
+                                             << "58"
+                                             << "18";
+    QTest::newRow("apostrophe in the category") << "M'"
+                                                << "2015-01-01"
+                                                << ""
+                                                << "";
+}
+
+void TestFormMeritve::brkLimits()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, firstRegistration);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::record(1, category, BrkFixtures::car());
+    veh["DOC"]["DOC"]["P_DATUM1REG"] = QAny(firstRegistration);
+    const QAny limits = f.panel->brkLimits(veh);
+    QTEST(limits.value("SBR").toString(), "sbr");
+    QTEST(limits.value("HBR").toString(), "hbr");
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxG.evalbrk")).size(), 3);
+}
+
+void TestFormMeritve::carTotalsAndColours()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    QCOMPARE(headers(totals), (QStringList { "LAB", "ZAK", "TOT", "UNIT" }));
+    const QStringList labels { "Teža vozila", "Pojemek DZA", "Pojemek PZA", "Razlika DZA",
+                               "Razlika PZA" };
+    const QStringList legal { "", "58", "18", "30", "30" };
+    const QStringList measured { "1350.0", "62", "21", "25", "31" };
+    const QList<QColor> colours { QColor(), Qt::green, Qt::green, Qt::green, Qt::red };
+    for (int row = 0; row < labels.size(); ++row) {
+        QCOMPARE(cell(totals, row, 0), labels.at(row));
+        QCOMPARE(cell(totals, row, 1), legal.at(row));
+        QCOMPARE(cell(totals, row, 2), measured.at(row));
+        if (row > 0) {
+            QCOMPARE(background(totals, row, 1), QColor(Qt::cyan));
+            QCOMPARE(background(totals, row, 2), colours.at(row));
+        }
+    }
+    QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
+}
+
+void TestFormMeritve::differenceColour_data()
+{
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("30") << "30"
+                        << "30" << QColor(Qt::green);
+    QTest::newRow("30.01") << "30.01"
+                           << "30.010000228882" << QColor(Qt::red);
+    QTest::newRow("12.3: single precision") << "12.3"
+                                            << "25" << QColor(Qt::green);
+    QTest::newRow("negative") << "-40"
+                              << "25" << QColor(Qt::green);
+}
+
+void TestFormMeritve::differenceColour()
+{
+    QFETCH(QString, front);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::carRecord();
+    veh["BRK"]["PBRKF"]["_BDIFFRONT"] = QAny(front);
+    if (front == "12.3")
+        veh["BRK"]["PBRKR"]["_BDIFREAR"] = QAny("12.3");
+    f.panel->onShowVeh(veh);
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    if (front == "12.3")
+        QCOMPARE(cell(totals, 3, 2), QStringLiteral("12.300000190735"));
+    else
+        QTEST(cell(totals, 3, 2), "shown");
+    QTEST(background(totals, 3, 2), "colour");
+}
+
+void TestFormMeritve::brakeEfficiency_data()
+{
+    QTest::addColumn<float>("force");
+    QTest::addColumn<float>("mass");
+    QTest::addColumn<QString>("efficiency");
+    QTest::newRow("car forces at 1500 kg") << 10000.0f << 1500.0f << "68";
+    QTest::newRow("motorcycle at 250 kg") << 4905.0f << 250.0f << "200";
+    QTest::newRow("no mass") << 4905.0f << 0.0f << "0";
+    QTest::newRow("no force") << 0.0f << 1200.0f << "0";
+}
+
+void TestFormMeritve::brakeEfficiency()
+{
+    QFETCH(float, force);
+    QFETCH(float, mass);
+    QTEST(FormMeritve::brakeEfficiency(force, mass), "efficiency");
+}
+
+void TestFormMeritve::truckSecondRunTotals()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::truckRecord(BrkFixtures::truckTwoRuns());
+    f.panel->onShowVeh(veh);
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    const QStringList labels { "Teza vozila",       "Pojemek DZA",        "Pojemek PZA",
+                               "Teža vozila obrem", "Pojemek DZA obrem.", "Pojemek PZA obrem.",
+                               "Razlika DZA",       "Razlika PZA" };
+    for (int row = 0; row < labels.size(); ++row)
+        QCOMPARE(cell(totals, row, 0), labels.at(row));
+    // Second run: 46 against 50 red, 17 against 16 green; differences from axles 11..20.
+    QCOMPARE(background(totals, 4, 2), QColor(Qt::red));
+    QCOMPARE(background(totals, 5, 2), QColor(Qt::green));
+    QCOMPARE(background(totals, 4, 1), QColor(Qt::cyan));
+    QCOMPARE(cell(totals, 6, 2), QStringLiteral("22"));
+    QCOMPARE(cell(totals, 7, 2), QStringLiteral("35"));
+    QCOMPARE(background(totals, 7, 2), QColor(Qt::red));
+}
+
+void TestFormMeritve::motorcycleView()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle());
+    f.panel->onShowVeh(veh);
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    QCOMPARE(headers(totals), (QStringList { "LAB", "ZAK", "TOT", "MV", "NDM", "UNIT" }));
+    QCOMPARE(cell(totals, 1, 1), QStringLiteral("40"));
+    QCOMPARE(cell(totals, 1, 3), QStringLiteral("0"));
+    QCOMPARE(cell(totals, 1, 4), QStringLiteral("200"));
+    QCOMPARE(background(totals, 1, 2), QColor(Qt::green));
+    QVERIFY(f.table("tableWidgetSpeed")->isHidden());
+}
+
+void TestFormMeritve::speedIcon_data()
+{
+    QTest::addColumn<int>("speedStat");
+    QTest::addColumn<bool>("withBrakes");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("speed only, passed") << 2 << false << ":/vtest/res/GreenCar.ico";
+    QTest::newRow("speed only, failed") << 3 << false << ":/vtest/res/RedCar.ico";
+    QTest::newRow("brakes decide") << 3 << true << ":/vtest/res/GreenCar.ico";
+}
+
+void TestFormMeritve::speedIcon()
+{
+    QFETCH(int, speedStat);
+    QFETCH(bool, withBrakes);
+    QFETCH(QString, icon);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::motorcycleRecord(withBrakes ? BrkFixtures::motorcycle() : QAny());
+    veh["SPEED"] = SpeedFixtures::moped();
+    veh["SPEEDSTAT"] = QAny(speedStat);
+    f.panel->onShowVeh(veh);
+    QVERIFY(tabIconIs(f.tabs(), 0, qPrintable(icon)));
+    QTableWidget *speed = f.table("tableWidgetSpeed");
+    QVERIFY(!speed->isHidden());
+    QCOMPARE(cell(speed, 0, 1), QStringLiteral("44.0"));
+    QCOMPARE(f.table("tableWidgetBrk")->rowCount(), withBrakes ? 4 : 0);
+}
+
+void TestFormMeritve::handEntry()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    const QAny veh = withManualFlag(BrkFixtures::carRecord());
+    const QString before = veh.toJson();
+    f.panel->onShowVeh(veh);
+    auto *save = f.child<QToolButton>("toolButtonBrkSave");
+    auto *sbr = f.child<QLineEdit>("lineEditEffSbrMan");
+    QCOMPARE(sbr->text(), QStringLiteral("62"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
+
+    sbr->clear();
+    QTest::keyClicks(sbr, "55,5");
+    QVERIFY(save->isEnabled());
+    QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(1).toInt(), 3);
+    QAny sent = spy.at(0).at(0).value<QAny>();
+    QCOMPARE(sent.value("BRK").value("HEADER").value("TTYPE").toString(), QStringLiteral("MANUAL"));
+    QCOMPARE(sent.value("BRK").value("PBRKTOT").value("_DECELSBR").toString(),
+             QStringLiteral("55.5"));
+    QCOMPARE(sent.value("BRK").value("PBRKTOT").value("_DECELHBR").toString(),
+             QStringLiteral("21"));
+    QCOMPARE(sent.value("BRK").value("PBRKF").value("_BRFFRONTLEFT").toString(),
+             QStringLiteral("3000"));
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(veh.toJson(), before);
+}
+
+void TestFormMeritve::handEntryRefusesText()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->onShowVeh(withManualFlag(BrkFixtures::record(1, "M1", QAny())));
+    auto *save = f.child<QToolButton>("toolButtonBrkSave");
+    auto *weight = f.child<QLineEdit>("lineEditWeiMan");
+    QCOMPARE(weight->text(), QString());
+    QTest::keyClicks(weight, "1a");
+    QVERIFY(!save->isEnabled());
+    QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
+    f.panel->on_toolButtonBrkSave_clicked();
+    QCOMPARE(spy.size(), 0);
+    QTest::keyClick(weight, Qt::Key_Backspace);
+    QVERIFY(save->isEnabled());
+}
+
+void TestFormMeritve::deleteSendsCodesOfTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<int>("backups");
+    QTest::newRow("brakes of a motorcycle with speed")
+        << 0 << int(QMessageBox::Yes) << QList<int> { 3, 6 } << 1;
+    QTest::newRow("exhaust keeps the speed test")
+        << 1 << int(QMessageBox::Yes) << QList<int> { 4 } << 1;
+    QTest::newRow("headlamps") << 2 << int(QMessageBox::Yes) << QList<int> { 5 } << 1;
+    QTest::newRow("refused") << 0 << int(QMessageBox::No) << QList<int>() << 0;
+    QTest::newRow("pictures: backup only") << 3 << int(QMessageBox::NoButton) << QList<int>() << 1;
+}
+
+void TestFormMeritve::deleteSendsCodesOfTab()
+{
+    QFETCH(int, tab);
+    QFETCH(int, answer);
+    QFETCH(QList<int>, codes);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set REGNO=?, STATUS=1, VER=4 where ID=3"),
+        { "LJ-FX-101" }));
+    const QString counter = getLocalConfig(QStringLiteral("CURZAP"));
+    QAny veh = BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle());
+    veh["VER"] = QAny(4);
+    veh["SPEED"] = SpeedFixtures::moped();
+    veh["EXH"] = ExhFixtures::petrolCatalyst();
+    veh["LIGHTS"] = LightsFixtures::measured();
+    f.panel->onShowVeh(veh);
+    f.tabs()->setCurrentIndex(tab);
+    if (answer != QMessageBox::NoButton)
+        Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
+    QTest::mouseClick(f.child<QToolButton>("toolButtonDel"), Qt::LeftButton);
+
+    QList<int> sent;
+    for (const QList<QVariant> &signal : spy) {
+        sent << signal.at(1).toInt();
+        const QAny record = signal.at(0).value<QAny>();
+        QCOMPARE(record.keys().size(), 2);
+        QCOMPARE(record.value("ID").toLongLong(), 3);
+    }
+    QCOMPARE(sent, codes);
+    if (sent.size() == 2)
+        QCOMPARE(spy.at(1).at(0).value<QAny>().value("VER").toLongLong(), 5);
+    const QAny backups = dbAccess()->query(QStringLiteral("select REPNO, REGNO from orxR.tmpres"));
+    QTEST(backups.size(), "backups");
+    if (backups.size() == 1) {
+        QCOMPARE(backups.value(0).value("REPNO").toString(), QString());
+        QCOMPARE(backups.value(0).value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
+    }
+    QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), counter);
+}
+
+void TestFormMeritve::refreshesOnlyWhileShown()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->hide();
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QCOMPARE(f.table("tableWidgetBrk")->rowCount(), 0);
+    QCOMPARE(f.panel->vehicle().type(), QAny::Null);
+    f.panel->show();
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QCOMPARE(f.table("tableWidgetBrk")->rowCount(), 12);
+    QCOMPARE(f.panel->vehicle().value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
+}
+
+void TestFormMeritve::treeOnlyForGlobalAdministrator()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+    DialogLogin *login = loginDialog();
+    login->resetLogin();
+    login->findChild<QLineEdit *>("lineEditUser")->setText("qupiv");
+    QTest::keyClicks(login->findChild<QLineEdit *>("lineEditPass"), "globalno1");
+    QTest::keyClick(login->findChild<QLineEdit *>("lineEditPass"), Qt::Key_Return);
+    QVERIFY(login->isGlobalAdmin());
+    auto *tree = f.child<QTreeWidget>("treeWidget");
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QVERIFY(tree->isVisible());
+    QVERIFY(tree->topLevelItemCount() > 0);
+    for (int i = 0; i < 12; ++i)
+        f.panel->onShowVeh(BrkFixtures::carRecord());
+    QCOMPARE(tree->topLevelItemCount(), 20);
+
+    QAny inspector(QAny::Hash);
+    inspector["ID"] = QAny(7);
+    inspector["LNAME"] = QAny("Novak");
+    inspector["FNAME"] = QAny("Janez");
+    login->setInspector(inspector);
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QVERIFY(!tree->isVisible());
+}
+
+void TestFormMeritve::pressureWarning()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    sysMsgStrip()->onClearMsg();
+    f.panel->onShowVeh(BrkFixtures::truckRecord(BrkFixtures::truckLowPressure()));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Dosežen tlak v zavornem sistemu nižji od 30%!"));
+}
+
+void TestFormMeritve::splitterSettingsRoundTrip()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    auto *splitter = f.child<QSplitter>("splitter");
+    splitter->setSizes({ 300, 120 });
+    const QByteArray state = splitter->saveState();
+    f.panel.reset();
+    FormMeritve again;
+    QCOMPARE(again.findChild<QSplitter *>("splitter")->saveState(), state);
+}
+
+// Each brake layout grabbed at a station screen size, for a look.
+void TestFormMeritve::grabBrakeTabs()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    const std::pair<const char *, QAny> records[] = {
+        { "car", BrkFixtures::carRecord() },
+        { "truck", BrkFixtures::truckRecord(BrkFixtures::truckTwoRuns()) },
+        { "motorcycle", BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle()) },
+        { "manual", withManualFlag(BrkFixtures::carRecord()) },
+    };
+    for (const auto &record : records) {
+        QAny veh = record.second;
+        veh["SPEED"] = SpeedFixtures::moped();
+        f.panel->onShowVeh(veh);
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral(ORX_BINARY_DIR "/formmeritve-%1.png").arg(record.first);
+        QVERIFY(f.panel->grab().save(file));
+    }
+}
+
+QTEST_MAIN(TestFormMeritve)
+#include "tst_formmeritve.moc"
