@@ -1,5 +1,7 @@
 #include "visfixtures.h"
 
+#include "dialoglogin.h"
+#include "globals.h"
 #include "pregledi/visrecord.h"
 
 #include <QStringList>
@@ -116,13 +118,28 @@ QAny motorcycleOddGrade()
 {
     QAny veh = laneRecord(3, QStringLiteral("KR M1-77"), QStringLiteral("L3e - motorno kolo"), 1);
     setFindings(veh,
-                { { QStringLiteral("110711"), QStringLiteral("1107"),
+                { { QStringLiteral("110712"), QStringLiteral("1107"),
                     QString::fromUtf8("10.7 Največja hitrost - (b) Največja hitrost presega "
                                       "45 km/h"),
-                    QString(), QStringLiteral("X"), QStringLiteral("7 Druga oprema"),
+                    QString(), QStringLiteral("X"), QStringLiteral("8 Motnje okolja"),
                     QString::fromUtf8(OtherInspector) } });
     setGroups(veh, demoGroups(), {});
     return veh;
+}
+
+void logIn(const QString &displayName)
+{
+    if (displayName == QLatin1String("Administrator")) {
+        loginDialog()->setAdministrator();
+        return;
+    }
+    const QStringList parts = displayName.split(QLatin1Char(' '));
+    QAny inspector(QAny::Hash);
+    inspector.insert(QStringLiteral("ID"), QAny(int(qHash(displayName) % 1000) + 1));
+    inspector.insert(QStringLiteral("LNAME"), QAny(parts.value(0)));
+    inspector.insert(QStringLiteral("FNAME"), QAny(parts.mid(1).join(QLatin1Char(' '))));
+    inspector.insert(QStringLiteral("STATUS"), QAny(1));
+    loginDialog()->setInspector(inspector);
 }
 
 QAny freeSlot(int id)

@@ -28,6 +28,10 @@ QAny truckManyGroups();
 // An L3e motorcycle in inspection (slot 3) whose one finding has the grade "X", recorded by
 // another inspector.
 QAny motorcycleOddGrade();
+// Logs the inspector with this display name ("LNAME FNAME") in; "Administrator" logs the
+// station administrator in.
+void logIn(const QString &displayName);
+
 // A free lane slot: only ID, VER, STATUS 0 and an empty REGNO.
 QAny freeSlot(int id);
 

@@ -1,0 +1,998 @@
+#include "formorx605.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "pregledi/visrecord.h"
+#include "ui_formorx605.h"
+#include "util.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHash>
+#include <QSettings>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+const char *const SettingsGroup = "FormOrx605";
+const int EventLogEntries = 20;
+const int DescriptionColumnWidth = 800;
+const char *const AllGroups = "Vse skupine";
+
+const QStringList &itemColumns()
+{
+    static const QStringList columns { QStringLiteral("M1"), QStringLiteral("M2"),
+                                       QStringLiteral("M3"), QStringLiteral("N"),
+                                       QStringLiteral("O"),  QStringLiteral("L"),
+                                       QStringLiteral("T") };
+    return columns;
+}
+
+const QStringList &reasonColumns()
+{
+    static const QStringList columns { QStringLiteral("ID"),
+                                       QLatin1String(VisRecord::ColumnDeficiency),
+                                       QLatin1String(VisRecord::ColumnDefect),
+                                       QLatin1String(VisRecord::ColumnCritical),
+                                       QStringLiteral("OPIS") };
+    return columns;
+}
+
+const QStringList &findingColumns()
+{
+    static const QStringList columns { QStringLiteral("ID"),   QStringLiteral("IDN"),
+                                       QStringLiteral("TIP"),  QStringLiteral("OPIS"),
+                                       QStringLiteral("SLED"), QStringLiteral("PREG") };
+    return columns;
+}
+
+QString field(const QAny &record, const char *key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+QString userName()
+{
+    return loginDialog()->userName();
+}
+
+bool ctrlHeld()
+{
+    return QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
+}
+
+QString cellText(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QTreeWidgetItem *newTreeItem(const QAny &item)
+{
+    return new QTreeWidgetItem({ field(item, "OZNAKA") + QLatin1Char(' ') + field(item, "OPIS"),
+                                 field(item, "ID"), field(item, "SLED") });
+}
+
+bool isTopLevelItem(const QAny &item)
+{
+    const QString parent = field(item, "PREDHODNIK_ID");
+    return parent.isEmpty() || parent == QLatin1String("0");
+}
+
+// Numeric when the stored value is a number, else as text.
+bool sameId(const QAny &stored, const QString &text)
+{
+    if (stored.type() == QAny::Integer || stored.type() == QAny::Double)
+        return stored.toLongLong() == text.toLongLong();
+    return stored.toString() == text;
+}
+
+void setAncestorsShown(QTreeWidgetItem *item, bool expand)
+{
+    for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent()) {
+        parent->setHidden(false);
+        parent->setExpanded(expand);
+    }
+}
+
+void expandOrCollapse(QTreeWidget *tree, bool expand)
+{
+    if (expand)
+        tree->expandAll();
+    else
+        tree->collapseAll();
+}
+
+QAny findingFromRecord(const QAny &section, int n)
+{
+    const auto take = [&](const char *pattern) {
+        const QString key = visKey(pattern, n);
+        return section.contains(key) ? section.value(key) : QAny(QAny::Null);
+    };
+    QAny finding(QAny::Hash);
+    finding.insert(QStringLiteral("ID"), take(VisRecord::ReasonId));
+    finding.insert(QStringLiteral("IDN"), take(VisRecord::ItemId));
+    finding.insert(QStringLiteral("OPIS"), take(VisRecord::Description));
+    finding.insert(QStringLiteral("OPOMBA"), take(VisRecord::Remark));
+    const QAny grade = take(VisRecord::Grade);
+    finding.insert(QStringLiteral("TIP"),
+                   grade.type() == QAny::Null ? grade : QAny(gradeColumn(grade.toString())));
+    finding.insert(QStringLiteral("SLED"), take(VisRecord::Group));
+    finding.insert(QStringLiteral("PREG"), take(VisRecord::Inspector));
+    return finding;
+}
+
+VisFinding findingToRecord(const QAny &finding)
+{
+    return { field(finding, "ID"),
+             field(finding, "IDN"),
+             field(finding, "OPIS"),
+             field(finding, "OPOMBA"),
+             gradeLetter(field(finding, "TIP")),
+             field(finding, "SLED"),
+             field(finding, "PREG") };
+}
+
+} // namespace
+
+QString catalogueColumn(const QAny &veh)
+{
+    const QString category = veh.value(QStringLiteral("DOC"))
+                                 .value(QStringLiteral("DOC"))
+                                 .value(QStringLiteral("P_KATEGORIJA"))
+                                 .toString();
+    const QChar first = category.isEmpty() ? QChar() : category.at(0);
+    if (first == QLatin1Char('M'))
+        return category.left(2);
+    if (first == QLatin1Char('R'))
+        return QStringLiteral("T");
+    if (QStringLiteral("NOLT").contains(first) && !first.isNull())
+        return QString(first);
+    return QStringLiteral("M1");
+}
+
+FormOrx605::FormOrx605(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::FormOrx605),
+      items(QAny::List),
+      reasons(QAny::List),
+      itemReasons(QAny::List),
+      groups(QAny::List),
+      findings(QAny::List)
+{
+    Q_INIT_RESOURCE(visual);
+    ui->setupUi(this);
+    ui->treeWidget->setColumnCount(3);
+    ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
+    readSettings();
+    ui->toolButtonDel->setEnabled(false);
+    ui->toolButtonRemList->setEnabled(false);
+    ui->toolButtonSave->setEnabled(false);
+    ui->tableWidgetNap->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->tableWidgetRaz->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->toolButton->hide();
+
+    ui->treeWidget605->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto addAction = [this](const QString &text, void (FormOrx605::*slot)()) {
+        auto *action = new QAction(text, ui->treeWidget605);
+        QFont font = action->font();
+        font.setPointSize(14);
+        action->setFont(font);
+        connect(action, &QAction::triggered, this, slot);
+        ui->treeWidget605->addAction(action);
+    };
+    addAction(tr("Skrči vse"), &FormOrx605::onCollapse);
+    addAction(tr("Razširi vse"), &FormOrx605::onExpand);
+    auto *separator = new QAction(ui->treeWidget605);
+    separator->setSeparator(true);
+    ui->treeWidget605->addAction(separator);
+    addAction(tr("Skrči"), &FormOrx605::onCollapseOne);
+    addAction(tr("Razširi"), &FormOrx605::onExpandOne);
+
+    loadCatalogue(QString());
+    eventLogShown = loginDialog() && loginDialog()->isGlobalAdmin();
+    ui->treeWidget->setVisible(eventLogShown);
+    ui->treeWidget605->setIconSize(QSize(48, 48));
+    for (QSplitter *splitter : { ui->splitter, ui->splitter_2, ui->splitter_5, ui->splitter_3 }) {
+        splitter->setCollapsible(0, false);
+        splitter->setCollapsible(1, false);
+    }
+    ui->checkBoxAll->hide();
+}
+
+FormOrx605::~FormOrx605()
+{
+    writeSettings();
+    delete ui;
+}
+
+// ---- Settings -------------------------------------------------------------------------------
+
+void FormOrx605::readSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    const int height
+        = settings.value(QStringLiteral("TWHEIGHT"), ui->tableWidgetRaz->height()).toInt();
+    ui->tableWidgetRaz->resize(ui->tableWidgetRaz->width(), height);
+    if (!ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray()))
+        ui->splitter->setSizes({ 1, 1 });
+    ui->splitter_2->restoreState(settings.value(QStringLiteral("splitterSizes2")).toByteArray());
+    ui->splitter_3->restoreState(settings.value(QStringLiteral("splitterSizes3")).toByteArray());
+    ui->splitter_4->restoreState(settings.value(QStringLiteral("splitterSizes4")).toByteArray());
+    ui->splitter_5->restoreState(settings.value(QStringLiteral("splitterSizes5")).toByteArray());
+    longItems = settings.value(QStringLiteral("LongItems"), false).toBool();
+    ui->checkBoxFilterAll->setChecked(settings.value(QStringLiteral("FILTALL"), true).toBool());
+}
+
+void FormOrx605::writeSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    settings.setValue(QStringLiteral("TWHEIGHT"), ui->tableWidgetRaz->height());
+    settings.setValue(QStringLiteral("splitterSizes"), ui->splitter->saveState());
+    settings.setValue(QStringLiteral("splitterSizes2"), ui->splitter_2->saveState());
+    settings.setValue(QStringLiteral("splitterSizes3"), ui->splitter_3->saveState());
+    settings.setValue(QStringLiteral("splitterSizes4"), ui->splitter_4->saveState());
+    settings.setValue(QStringLiteral("splitterSizes5"), ui->splitter_5->saveState());
+    settings.setValue(QStringLiteral("LongItems"), longItems);
+    settings.setValue(QStringLiteral("FILTALL"), ui->checkBoxFilterAll->isChecked());
+}
+
+void FormOrx605::addEvent(const QAny &value, const QString &title)
+{
+    if (eventLogShown)
+        addQAnyToTree(value, ui->treeWidget, title, EventLogEntries);
+}
+
+// ---- Catalogue ------------------------------------------------------------------------------
+
+// True when the catalogue was read by this call. A catalogue that could not be read is tried
+// again at the next load, so the inspection is never silently empty.
+bool FormOrx605::readCatalogue()
+{
+    if (catalogueRead)
+        return false;
+    const QAny itemRows = dbAccess()->query(QStringLiteral(
+        "select orxG.A14POSTAVKE.ID as ID,PREDHODNIK_ID,OZNAKA,OPIS,orxL.SLIST.SLED as SLED,  "
+        "orxG.A14POSTAVKE.M1 as M1, orxG.A14POSTAVKE.M2 as M2,orxG.A14POSTAVKE.M3 as M3, "
+        "orxG.A14POSTAVKE.N as N,orxG.A14POSTAVKE.O as O,orxG.A14POSTAVKE.L as L,"
+        "orxG.A14POSTAVKE.T as T from orxG.A14POSTAVKE "
+        " left join orxL.SLIST on orxG.A14POSTAVKE.ID = orxL.SLIST.ID "));
+    const QAny reasonRows = dbAccess()->query(QStringLiteral("select * from orxG.A15RAZLOGI"));
+    if (itemRows.type() != QAny::List || reasonRows.type() != QAny::List) {
+        qWarning() << "FormOrx605::readCatalogue() the defect catalogue could not be read";
+        sysMsgStrip()->onNewMsg(tr("Katalog napak ni na voljo!"), LogWarning);
+        return false;
+    }
+    catalogue = QAny(QAny::Hash);
+    catalogue.insert(QStringLiteral("POSTAVKE"), itemRows);
+    catalogue.insert(QStringLiteral("RAZLOGI"), reasonRows);
+    catalogueRead = true;
+    return true;
+}
+
+void FormOrx605::loadCatalogue(const QString &column)
+{
+    const bool fresh = readCatalogue();
+    if (!fresh && column == lastColumn)
+        return;
+    lastColumn = column;
+    reasons = catalogue.value(QStringLiteral("RAZLOGI")).clone();
+    if (reasons.type() != QAny::List)
+        reasons = QAny(QAny::List);
+    items = QAny(QAny::List);
+    groups = QAny(QAny::List);
+    QStringList groupNames;
+    const QAny rows = catalogue.value(QStringLiteral("POSTAVKE"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QAny row = rows.value(i);
+        if (!column.isEmpty() && row.value(column).toLongLong() == 0)
+            continue;
+        items.append(row.clone());
+        const QString group = field(row, "SLED");
+        if (!group.isEmpty() && !groupNames.contains(group)) {
+            groupNames << group;
+            QAny entry(QAny::Hash);
+            entry.insert(QStringLiteral("SLED"), QAny(group));
+            groups.append(entry);
+        }
+    }
+    buildTree();
+}
+
+void FormOrx605::buildTree()
+{
+    selectedItemId = -1;
+    selectedItem = nullptr;
+    clearTable(ui->tableWidgetRaz);
+    itemReasons = QAny(QAny::List);
+    findings = QAny(QAny::List);
+    ui->treeWidget605->clear();
+
+    QHash<QString, QTreeWidgetItem *> byId;
+    for (int i = 0; i < items.size(); ++i) {
+        const QAny item = items.value(i);
+        if (!isTopLevelItem(item))
+            continue;
+        QTreeWidgetItem *treeItem = newTreeItem(item);
+        ui->treeWidget605->addTopLevelItem(treeItem);
+        if (!byId.contains(treeItem->text(1)))
+            byId.insert(treeItem->text(1), treeItem);
+    }
+    fillGroupTable();
+    // A parent listed after its child is not there yet: the child is not shown.
+    for (int i = 0; i < items.size(); ++i) {
+        const QAny item = items.value(i);
+        if (isTopLevelItem(item))
+            continue;
+        QTreeWidgetItem *parent = byId.value(field(item, "PREDHODNIK_ID"));
+        if (!parent)
+            continue;
+        QTreeWidgetItem *treeItem = newTreeItem(item);
+        parent->addChild(treeItem);
+        if (!byId.contains(treeItem->text(1)))
+            byId.insert(treeItem->text(1), treeItem);
+    }
+    ui->treeWidget605->resizeColumnToContents(0);
+    ui->treeWidget605->setHeaderLabels({ QStringLiteral("POSTAVKE"), QStringLiteral("ID"),
+                                         QStringLiteral("SLED"), QStringLiteral("FILT") });
+    if (ui->tableWidget->rowCount() > 0) {
+        on_tableWidget_cellClicked(0, 0);
+        ui->tableWidget->setCurrentCell(0, 0);
+    }
+    resetItemIcons();
+}
+
+void FormOrx605::fillGroupTable()
+{
+    clearTable(ui->tableWidget);
+    if (groups.size() == 0)
+        return;
+    ui->tableWidget->setRowCount(groups.size() + 1);
+    ui->tableWidget->setColumnCount(2);
+    ui->tableWidget->setHorizontalHeaderLabels(
+        { QStringLiteral("SKUPINA"), QStringLiteral("PREGLEDNIK") });
+    for (int i = 0; i < groups.size(); ++i) {
+        setCellText(ui->tableWidget, field(groups.value(i), "SLED"), 0, i);
+        setCellText(ui->tableWidget, QString(), 1, i);
+    }
+    setCellText(ui->tableWidget, tr(AllGroups), 0, groups.size());
+    setCellText(ui->tableWidget, QString(), 1, groups.size());
+    colourGroups(false);
+}
+
+void FormOrx605::fillGroupTableFromDb()
+{
+    const QString extraCondition;
+    groups = dbAccess()->query(
+        QStringLiteral("select distinct orxL.SLIST.SLED as SLED from orxL.SLIST ")
+        + QStringLiteral(" left join orxG.A14POSTAVKE on orxL.SLIST.ID = orxG.A14POSTAVKE.ID where "
+                         "orxL.SLIST.SLED is not null and orxL.SLIST.SLED<>'' ")
+        + extraCondition);
+    if (groups.type() != QAny::List)
+        groups = QAny(QAny::List);
+    fillGroupTable();
+}
+
+void FormOrx605::resetItemIcons()
+{
+    static const QIcon leaf(QStringLiteral(":/vtest/res/bCross.ico"));
+    static const QIcon branch(QStringLiteral(":/vtest/res/Cancel.ico"));
+    for (QTreeWidgetItemIterator it(ui->treeWidget605); *it; ++it)
+        (*it)->setIcon(0, (*it)->childCount() > 0 ? branch : leaf);
+    markFindingItems();
+}
+
+void FormOrx605::markFindingItems()
+{
+    static const QIcon marked(QStringLiteral(":/vtest/res/rCross.ico"));
+    QSet<QString> ids;
+    for (int i = 0; i < findings.size(); ++i)
+        ids.insert(field(findings.value(i), "IDN"));
+    for (QTreeWidgetItemIterator it(ui->treeWidget605); *it; ++it) {
+        if (!ids.contains((*it)->text(1)))
+            continue;
+        for (QTreeWidgetItem *item = *it; item; item = item->parent())
+            item->setIcon(0, marked);
+    }
+}
+
+void FormOrx605::markSubtree(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        item->child(i)->setText(3, QStringLiteral("on"));
+        markSubtree(item->child(i));
+    }
+}
+
+QString FormOrx605::itemPath() const
+{
+    QString path;
+    const QTreeWidgetItem *item = selectedItem;
+    for (int level = 0; level < 2 && item && item->parent(); ++level) {
+        path = item->text(0) + QStringLiteral(" - ") + path;
+        item = item->parent();
+    }
+    return path;
+}
+
+void FormOrx605::on_treeWidget605_itemClicked(QTreeWidgetItem *item, int)
+{
+    emit pAct();
+    if (!item)
+        return;
+    itemReasons = QAny(QAny::List);
+    for (int i = 0; i < reasons.size(); ++i) {
+        const QAny reason = reasons.value(i);
+        if (sameId(reason.value(QStringLiteral("TEH_ZAP_POSTAVKA_ID")), item->text(1)))
+            itemReasons.append(reason);
+    }
+    selectedItemId = item->text(1).toInt();
+    selectedItem = item;
+    selectedGroup = item->text(2);
+
+    QTableWidget *table = ui->tableWidgetRaz;
+    clearTable(table);
+    qanyToTable(itemReasons, table, reasonColumns());
+    table->resizeColumnsToContents();
+    setColumnColor(table, 1, Qt::yellow);
+    setColumnColor(table, 2, Qt::red);
+    setColumnColor(table, 3, Qt::gray);
+    for (int column = 1; column <= 3; ++column) {
+        setColumnAlignment(table, column, Qt::AlignHCenter);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QTableWidgetItem *cell = table->item(row, column);
+            if (!cell)
+                continue;
+            if (cell->text() == QLatin1String("1")) {
+                cell->setText(QStringLiteral("-"));
+                QFont font = cell->font();
+                font.setBold(true);
+                font.setPointSize(20);
+                cell->setFont(font);
+            } else {
+                cell->setText(QString());
+            }
+        }
+    }
+    markRecordedReasons();
+}
+
+void FormOrx605::applyGroupFilter(int row, bool expand)
+{
+    QTreeWidget *tree = ui->treeWidget605;
+    if (row == lastGroupRow()) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            (*it)->setHidden(false);
+        expandOrCollapse(tree, expand);
+        return;
+    }
+    const QString group = cellText(ui->tableWidget, row, 0);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->text(2) != group) {
+            item->setHidden(true);
+            continue;
+        }
+        item->setHidden(false);
+        item->setExpanded(expand);
+        setAncestorsShown(item, expand);
+    }
+}
+
+void FormOrx605::on_tableWidget_cellClicked(int row, int column)
+{
+    const bool ctrl = ctrlHeld();
+    emit pAct();
+    if (inInspection && column != 0 && row != lastGroupRow() && !assignInspector(row))
+        return;
+    applyGroupFilter(row, ctrl);
+}
+
+void FormOrx605::on_toolButtonFilter_clicked()
+{
+    emit pAct();
+    const bool ctrl = ctrlHeld();
+    QTreeWidget *tree = ui->treeWidget605;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        (*it)->setText(3, QString());
+    const QString filter = ui->lineEditFilter->text();
+    const bool all = ui->checkBoxFilterAll->isChecked();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (!item->text(0).contains(filter, Qt::CaseInsensitive))
+            continue;
+        if (!all && item->childCount() > 0)
+            continue;
+        item->setText(3, QStringLiteral("on"));
+        for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent())
+            parent->setText(3, QStringLiteral("onP"));
+    }
+    if (all) {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *top = tree->topLevelItem(i);
+            if (top->text(0).contains(filter, Qt::CaseSensitive))
+                top->setText(3, QStringLiteral("on"));
+        }
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(3) == QLatin1String("on"))
+                markSubtree(*it);
+        }
+    }
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        (*it)->setHidden((*it)->text(3).isEmpty());
+    expandOrCollapse(tree, ctrl);
+}
+
+void FormOrx605::on_toolButtonFilterClr_clicked()
+{
+    emit pAct();
+    ui->lineEditFilter->clear();
+    on_toolButtonFilter_clicked();
+}
+
+void FormOrx605::onCollapse()
+{
+    ui->treeWidget605->collapseAll();
+}
+
+void FormOrx605::onExpand()
+{
+    ui->treeWidget605->expandAll();
+}
+
+void FormOrx605::onCollapseOne()
+{
+    if (QTreeWidgetItem *item = ui->treeWidget605->currentItem())
+        item->setExpanded(false);
+}
+
+void FormOrx605::onExpandOne()
+{
+    if (QTreeWidgetItem *item = ui->treeWidget605->currentItem())
+        item->setExpanded(true);
+}
+
+void FormOrx605::onConfig605(QAny)
+{
+    loadCatalogue(QString());
+}
+
+// ---- Record intake and saving ---------------------------------------------------------------
+
+void FormOrx605::onShowVeh(QAny v)
+{
+    const QString regno = field(v, "REGNO");
+    if (!isVisible() && regno == field(veh, "REGNO")
+        && v.value(QStringLiteral("VER")).toLongLong()
+            <= veh.value(QStringLiteral("VER")).toLongLong())
+        return;
+    if (regno == lastRegno && ui->toolButtonSave->isEnabled())
+        return;
+    secondInspectorConfirmed = false;
+    lastRegno = regno;
+    // Who sees the event log is decided anew for every record, so a later login counts.
+    eventLogShown = loginDialog()->isGlobalAdmin();
+    ui->treeWidget->setVisible(eventLogShown);
+
+    ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2")
+                                 .arg(regno,
+                                      v.value(QStringLiteral("DOC"))
+                                          .value(QStringLiteral("DOC"))
+                                          .value(QStringLiteral("P_KATEGORIJA"))
+                                          .toString()));
+    if (regno != field(veh, "REGNO")) {
+        veh = QAny();
+        selectedItemId = -1;
+        findingsChanged = false;
+        resetView();
+    }
+    veh = v.clone();
+    ui->pushButton->setText(QStringLiteral("/"));
+    if (regno.isEmpty()) {
+        addEvent(QAny(QAny::Null), QStringLiteral("CLEAR"));
+        clearGroupInspectors();
+        loadCatalogue(QString());
+        inInspection = false;
+    } else {
+        loadCatalogue(catalogueColumn(v));
+        addEvent(v, regno);
+        showVis();
+        inInspection = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
+        ui->pushButton->setText(docgValue(veh, DocgRecord::SecondInspector));
+    }
+    ui->plainTextEdit->setEnabled(inInspection);
+    ui->toolButtonRemList->setEnabled(inInspection);
+    ui->toolButtonDel->setEnabled(inInspection);
+    colourGroupsByFindings();
+}
+
+void FormOrx605::showVis()
+{
+    const QAny vis = veh.value(QStringLiteral("VIS"));
+    addEvent(vis, QStringLiteral("INI2QANY"));
+    const QAny section = vis.value(QLatin1String(VisRecord::Findings));
+    QAny read(QAny::List);
+    const int count = visFindingCount(vis);
+    for (int n = 1; n <= count; ++n)
+        read.append(findingFromRecord(section, n));
+    addEvent(read, QStringLiteral("QANY2QANY"));
+
+    clearGroupInspectors();
+    const QAny sled = vis.value(QLatin1String(VisRecord::Groups));
+    for (int j = 1; j <= VisRecord::FormGroups; ++j) {
+        const QString key = visKey(VisRecord::GroupName, j);
+        if (!sled.contains(key))
+            continue;
+        const QString name = sled.value(key).toString();
+        const QString inspector = sled.value(visKey(VisRecord::GroupInspector, j)).toString();
+        for (int row = 0; row < lastGroupRow(); ++row) {
+            if (cellText(ui->tableWidget, row, 0) == name)
+                setCellText(ui->tableWidget, inspector, 1, row);
+        }
+    }
+    colourGroups(false);
+
+    if (read.toJson() != findings.toJson()) {
+        if (read.size() == 0) {
+            resetView();
+        } else {
+            findings = read.clone();
+            refreshFindings();
+            addEvent(findings, QStringLiteral("QNAP"));
+            ui->toolButtonSave->setEnabled(findingsChanged);
+        }
+    }
+    colourGroups(true);
+}
+
+void FormOrx605::saveVis()
+{
+    QList<VisFinding> stored;
+    for (int i = 0; i < findings.size(); ++i) {
+        QAny finding = findings.value(i);
+        stored << findingToRecord(finding);
+        finding.insert(QStringLiteral("SAV"), QAny(0));
+    }
+    QAny vis(QAny::Hash);
+    writeVisFindings(vis, stored);
+    for (int row = 0; row < lastGroupRow(); ++row) {
+        QAny &sled = vis[QLatin1String(VisRecord::Groups)];
+        sled[visKey(VisRecord::GroupName, row + 1)] = QAny(cellText(ui->tableWidget, row, 0));
+        sled[visKey(VisRecord::GroupInspector, row + 1)] = QAny(cellText(ui->tableWidget, row, 1));
+    }
+    veh.insert(QStringLiteral("VIS"), vis);
+    addEvent(vis, QStringLiteral("QINI2"));
+    emit updateVehicle(veh.clone(), secondInspectorConfirmed ? 9 : 0);
+    findingsChanged = false;
+    secondInspectorConfirmed = false;
+}
+
+void FormOrx605::on_toolButtonSave_clicked()
+{
+    emit pAct();
+    if (!checkNotAdmin())
+        return;
+    saveVis();
+    ui->toolButtonSave->setEnabled(false);
+}
+
+// ---- Findings -------------------------------------------------------------------------------
+
+void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
+{
+    emit pAct();
+    if (!inInspection || !checkNotAdmin() || field(veh, "REGNO").isEmpty())
+        return;
+    QTableWidget *table = ui->tableWidgetRaz;
+    QTableWidgetItem *cell = table->item(row, column);
+    const QString text = cell ? cell->text() : QString();
+    if (text == QLatin1String("X")) {
+        const QString reasonId = cellText(table, row, 0);
+        for (int i = 0; i < findings.size(); ++i) {
+            if (field(findings.value(i), "ID") != reasonId)
+                continue;
+            if (!isOwnFinding(i))
+                return;
+            removeFinding(i--);
+            cell->setText(QStringLiteral("-"));
+            colourGroups(true);
+        }
+        showRemark();
+        return;
+    }
+    if (text != QLatin1String("-"))
+        return;
+
+    const QAny reason = itemReasons.value(row);
+    const QString grade = table->horizontalHeaderItem(column)->text();
+    const qint64 reasonId = reason.value(QStringLiteral("ID")).toLongLong();
+    QList<int> recorded;
+    for (int i = 0; i < findings.size(); ++i) {
+        if (findings.value(i).value(QStringLiteral("ID")).toLongLong() == reasonId)
+            recorded << i;
+    }
+    // Regrading follows the rule of removing: only the inspector's own findings.
+    for (int i : qAsConst(recorded)) {
+        if (!isOwnFinding(i))
+            return;
+    }
+    cell->setText(QStringLiteral("X"));
+    for (int i : qAsConst(recorded)) {
+        QAny finding = findings.value(i);
+        finding.insert(QStringLiteral("TIP"), QAny(grade));
+    }
+    if (recorded.isEmpty()) {
+        QAny finding = reason.clone();
+        finding.remove(QLatin1String(VisRecord::ColumnDefect));
+        finding.remove(QLatin1String(VisRecord::ColumnDeficiency));
+        finding.remove(QLatin1String(VisRecord::ColumnCritical));
+        finding.insert(QStringLiteral("IDN"), QAny(QString::number(selectedItemId)));
+        finding.insert(QStringLiteral("SLED"), QAny(selectedGroup));
+        finding.insert(QStringLiteral("TIP"), QAny(grade));
+        finding.insert(QStringLiteral("OPIS"), QAny(itemPath() + field(reason, "OPIS")));
+        finding.insert(QStringLiteral("SAV"), QAny(1));
+        finding.insert(QStringLiteral("OPOMBA"), QAny(QString()));
+        finding.insert(QStringLiteral("PREG"), QAny(userName()));
+        findings.append(finding);
+    }
+    findingsChanged = true;
+    selectGroupRow(selectedGroup);
+    assignCurrentGroup();
+    refreshFindings();
+    showRemark();
+}
+
+void FormOrx605::removeFinding(int index)
+{
+    findings.remove(index);
+    findingsChanged = true;
+    refreshFindings();
+    ui->toolButtonDel->setEnabled(findings.size() > 0);
+    ui->toolButtonSave->setEnabled(true);
+}
+
+void FormOrx605::on_toolButtonDel_clicked()
+{
+    emit pAct();
+    if (!inInspection || !checkNotAdmin())
+        return;
+    const int row = ui->tableWidgetNap->currentRow();
+    if (row < 0 || row >= findings.size() || !isOwnFinding(row))
+        return;
+    removeFinding(row);
+    assignCurrentGroup();
+    showRemark();
+}
+
+void FormOrx605::on_tableWidgetNap_cellClicked(int row, int)
+{
+    emit pAct();
+    const QAny finding = findings.value(row);
+    const QString itemId = field(finding, "IDN");
+    remarkGuard = true;
+    ui->plainTextEdit->setPlainText(field(finding, "OPOMBA"));
+    remarkGuard = false;
+    selectGroupRow(field(finding, "SLED"));
+
+    QTreeWidget *tree = ui->treeWidget605;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->text(1) != itemId) {
+            item->setHidden(true);
+            continue;
+        }
+        item->setHidden(false);
+        setAncestorsShown(item, true);
+        QTreeWidgetItem *top = item;
+        while (top->parent())
+            top = top->parent();
+        for (int groupRow = 0; groupRow < ui->tableWidget->rowCount(); ++groupRow) {
+            if (cellText(ui->tableWidget, groupRow, 0) != top->text(0))
+                continue;
+            applyGroupFilter(groupRow, false);
+            tree->setCurrentItem(item);
+        }
+        tree->expandAll();
+        on_treeWidget605_itemClicked(item, 0);
+    }
+}
+
+void FormOrx605::on_plainTextEdit_textChanged()
+{
+    const int row = ui->tableWidgetNap->currentRow();
+    if (remarkGuard || row < 0 || row >= findings.size())
+        return;
+    emit pAct();
+    if (!checkNotAdmin())
+        return;
+    ui->labelOpomba->setText(tr("Opomba - %1").arg(remarkEdits++));
+    QAny finding = findings.value(row);
+    finding.insert(QStringLiteral("OPOMBA"),
+                   QAny(ui->plainTextEdit->toPlainText().left(VisRecord::RemarkLength)));
+    ui->toolButtonSave->setEnabled(true);
+}
+
+void FormOrx605::on_toolButtonRemList_clicked() { }
+
+void FormOrx605::on_toolButton_clicked()
+{
+    emit pAct();
+}
+
+void FormOrx605::on_pushButton_clicked()
+{
+    emit pAct();
+    if (!inInspection || !checkNotAdmin())
+        return;
+    const QString name = userName();
+    if (ui->pushButton->text() == name)
+        return;
+    ui->pushButton->setText(name);
+    QAny &docg = veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)];
+    docg[QLatin1String(DocgRecord::SecondInspector)] = QAny(name);
+    const QStringList parts = name.split(QLatin1Char(' '));
+    docg[QLatin1String(DocgRecord::SecondSurname)] = QAny(parts.at(0));
+    if (parts.size() >= 2)
+        docg[QLatin1String(DocgRecord::SecondFirstName)] = QAny(parts.at(1));
+    secondInspectorConfirmed = true;
+}
+
+bool FormOrx605::assignInspector(int row)
+{
+    if (!checkNotAdmin())
+        return false;
+    const QString old = cellText(ui->tableWidget, row, 1);
+    const QString name = userName();
+    QString assigned = old;
+    if (old.isEmpty())
+        assigned = name;
+    else if (old == name && !hasGroupFinding(cellText(ui->tableWidget, row, 0)))
+        assigned.clear();
+    setCellText(ui->tableWidget, assigned, 1, row);
+    const QString shown = ui->pushButton->text();
+    if (!assigned.isEmpty() && assigned != field(veh, "INSP")
+        && (shown == QLatin1String("/") || shown.isEmpty()))
+        on_pushButton_clicked();
+    colourGroups(true);
+    ui->toolButtonSave->setEnabled(true);
+    return true;
+}
+
+void FormOrx605::refreshFindings()
+{
+    QTableWidget *table = ui->tableWidgetNap;
+    qanyToTable(findings, table, findingColumns());
+    setColumnBold(table, 2);
+    table->resizeColumnsToContents();
+    if (table->columnWidth(3) > DescriptionColumnWidth)
+        table->setColumnWidth(3, DescriptionColumnWidth);
+    resetItemIcons();
+    ui->toolButtonDel->setEnabled(true);
+    ui->toolButtonSave->setEnabled(findingsChanged);
+}
+
+void FormOrx605::showRemark()
+{
+    const int row = ui->tableWidgetNap->currentRow();
+    if (row < 0)
+        ui->plainTextEdit->clear();
+    else
+        ui->plainTextEdit->setPlainText(field(findings.value(row), "OPOMBA"));
+}
+
+void FormOrx605::resetView()
+{
+    findings = QAny(QAny::List);
+    resetItemIcons();
+    clearTable(ui->tableWidgetRaz);
+    clearTable(ui->tableWidgetNap);
+    ui->toolButtonDel->setEnabled(false);
+    ui->toolButtonSave->setEnabled(false);
+    ui->toolButtonRemList->setEnabled(false);
+    if (ui->tableWidget->rowCount() > 0) {
+        applyGroupFilter(lastGroupRow(), false);
+        ui->tableWidget->setCurrentCell(lastGroupRow(), 0);
+    }
+    ui->plainTextEdit->clear();
+}
+
+bool FormOrx605::isOwnFinding(int index) const
+{
+    return field(findings.value(index), "PREG") == userName();
+}
+
+void FormOrx605::markRecordedReasons()
+{
+    QTableWidget *table = ui->tableWidgetRaz;
+    for (int i = 0; i < findings.size(); ++i) {
+        const qint64 reasonId = findings.value(i).value(QStringLiteral("ID")).toLongLong();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (cellText(table, row, 0).toLongLong() != reasonId)
+                continue;
+            for (int column = 1; column <= 3; ++column) {
+                QTableWidgetItem *cell = table->item(row, column);
+                if (cell && cell->text() == QLatin1String("-"))
+                    cell->setText(QStringLiteral("X"));
+            }
+        }
+    }
+}
+
+// ---- Item groups ----------------------------------------------------------------------------
+
+int FormOrx605::lastGroupRow() const
+{
+    return ui->tableWidget->rowCount() - 1;
+}
+
+void FormOrx605::colourGroups(bool withFindings)
+{
+    QTableWidget *table = ui->tableWidget;
+    if (table->rowCount() == 0)
+        return;
+    colorColumnIf(table, 1, Qt::green, QColor(255, 192, 65));
+    if (withFindings)
+        colourGroupsByFindings();
+    setCellColor(table, Qt::white, 1, lastGroupRow());
+    table->resizeColumnsToContents();
+}
+
+void FormOrx605::colourGroupsByFindings()
+{
+    for (int i = 0; i < findings.size(); ++i) {
+        const QAny finding = findings.value(i);
+        const QString grade = field(finding, "TIP");
+        QColor colour;
+        if (grade.startsWith(QLatin1String("NAP")))
+            colour = Qt::red;
+        else if (grade.startsWith(QLatin1String("POM")))
+            colour = Qt::yellow;
+        else if (grade.startsWith(QLatin1String("KRIT")))
+            colour = Qt::gray;
+        else
+            continue;
+        const QString group = field(finding, "SLED");
+        for (int row = 0; row < lastGroupRow(); ++row) {
+            if (cellText(ui->tableWidget, row, 0) == group)
+                setCellColor(ui->tableWidget, colour, 1, row);
+        }
+    }
+}
+
+bool FormOrx605::hasGroupFinding(const QString &group) const
+{
+    for (int i = 0; i < findings.size(); ++i) {
+        if (field(findings.value(i), "SLED") == group)
+            return true;
+    }
+    return false;
+}
+
+void FormOrx605::clearGroupInspectors()
+{
+    for (int row = 0; row < lastGroupRow(); ++row)
+        setCellText(ui->tableWidget, QString(), 1, row);
+    colourGroups(false);
+}
+
+void FormOrx605::assignCurrentGroup()
+{
+    if (!inInspection)
+        return;
+    const int row = ui->tableWidget->currentRow();
+    if (row >= 0 && row < lastGroupRow() && cellText(ui->tableWidget, row, 1).isEmpty())
+        setCellText(ui->tableWidget, userName(), 1, row);
+    colourGroups(true);
+}
+
+void FormOrx605::selectGroupRow(const QString &group)
+{
+    for (int row = 0; row < lastGroupRow(); ++row) {
+        if (cellText(ui->tableWidget, row, 0) == group)
+            ui->tableWidget->setCurrentCell(row, 0);
+    }
+}

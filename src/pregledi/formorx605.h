@@ -1,0 +1,111 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+#include <QWidget>
+
+class QTreeWidgetItem;
+
+namespace Ui {
+class FormOrx605;
+}
+
+// The catalogue column (M1, M2, M3, N, O, L or T) of a record's category DOC/DOC/P_KATEGORIJA.
+QString catalogueColumn(const QAny &veh);
+
+// The visual inspection of the selected vehicle against the defect catalogue: findings with
+// their grades and remarks, the inspector of each item group and the second inspector.
+class FormOrx605 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormOrx605(QWidget *parent = nullptr);
+    ~FormOrx605() override;
+
+    // Items, reasons and groups of a category column ("" = all); the tree is rebuilt only when
+    // the column changed. The catalogue is read once, and again while it could not be read.
+    void loadCatalogue(const QString &column);
+    void readSettings();
+    void writeSettings();
+
+signals:
+    void updateVehicle(QAny v, int tip);
+    void pAct();
+
+public slots:
+    void onShowVeh(QAny v);
+    void onConfig605(QAny);
+    void onCollapse();
+    void onExpand();
+    void onCollapseOne();
+    void onExpandOne();
+
+private slots:
+    void on_treeWidget605_itemClicked(QTreeWidgetItem *item, int column);
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_toolButtonFilter_clicked();
+    void on_toolButtonFilterClr_clicked();
+    void on_tableWidgetRaz_cellClicked(int row, int column);
+    void on_tableWidgetNap_cellClicked(int row, int column);
+    void on_toolButtonDel_clicked();
+    void on_toolButtonSave_clicked();
+    void on_pushButton_clicked();
+    void on_plainTextEdit_textChanged();
+    void on_toolButtonRemList_clicked();
+    void on_toolButton_clicked();
+
+private:
+    bool readCatalogue();
+    void buildTree();
+    void fillGroupTable();
+    void fillGroupTableFromDb();
+    void resetItemIcons();
+    void markFindingItems();
+    void markSubtree(QTreeWidgetItem *item);
+    QString itemPath() const;
+    void applyGroupFilter(int row, bool expand);
+    bool assignInspector(int row);
+
+    void showVis();
+    void saveVis();
+    void refreshFindings();
+    void showRemark();
+    void resetView();
+    bool isOwnFinding(int index) const;
+    void colourGroups(bool withFindings);
+    void colourGroupsByFindings();
+    bool hasGroupFinding(const QString &group) const;
+    void clearGroupInspectors();
+    void assignCurrentGroup();
+    void selectGroupRow(const QString &group);
+    void markRecordedReasons();
+    int lastGroupRow() const;
+    void addEvent(const QAny &value, const QString &title);
+    void removeFinding(int index);
+
+    Ui::FormOrx605 *ui;
+    QAny catalogue;
+    QAny items;
+    QAny reasons;
+    QAny itemReasons;
+    QAny groups;
+    int selectedItemId = -1;
+    QTreeWidgetItem *selectedItem = nullptr;
+    QString selectedGroup;
+    QString lastColumn = QStringLiteral("-");
+    bool catalogueRead = false;
+
+    QAny veh;
+    QAny findings;
+    bool findingsChanged = false;
+    bool inInspection = false;
+    bool secondInspectorConfirmed = false;
+    bool remarkGuard = false;
+    QString lastRegno;
+    int remarkEdits = 0;
+
+    bool longItems = false;
+    bool eventLogShown = false;
+};

@@ -1,0 +1,506 @@
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "pregledi/formorx605.h"
+#include "pregledi/visrecord.h"
+#include "teststation.h"
+#include "util.h"
+#include "visfixtures.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using namespace VisFixtures;
+
+QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &id)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->text(1) == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+QString cell(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int columnOf(QTableWidget *table, const QString &header)
+{
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->horizontalHeaderItem(c)->text() == header)
+            return c;
+    }
+    return -1;
+}
+
+// A fresh station, the inspector logged in and the form over a record.
+struct Panel
+{
+    explicit Panel(TestStation::Edition edition = TestStation::Field) : station(edition)
+    {
+        logIn(QString::fromUtf8(MainInspector));
+        form = std::make_unique<FormOrx605>();
+        form->resize(1280, 800);
+        form->show();
+        tree = form->findChild<QTreeWidget *>(QStringLiteral("treeWidget605"));
+        reasons = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetRaz"));
+        findings = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetNap"));
+        groups = form->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        save = form->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+        remark = form->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"));
+    }
+
+    void clickItem(const QString &id)
+    {
+        QTreeWidgetItem *item = findItem(tree, id);
+        QVERIFY(item);
+        emit tree->itemClicked(item, 0);
+    }
+    // A grade cell of the reason row with this ID.
+    void clickReason(const QString &reasonId, const char *grade)
+    {
+        for (int row = 0; row < reasons->rowCount(); ++row) {
+            if (cell(reasons, row, 0) == reasonId) {
+                emit reasons->cellClicked(row, columnOf(reasons, QLatin1String(grade)));
+                return;
+            }
+        }
+        QFAIL("reason not shown");
+    }
+    // The VIS the form hands to the lane with its next save.
+    QAny saved(int expectedTip = 0)
+    {
+        QSignalSpy spy(form.get(), &FormOrx605::updateVehicle);
+        save->click();
+        if (spy.size() != 1)
+            return QAny();
+        if (spy.at(0).at(1).toInt() != expectedTip)
+            return QAny();
+        return spy.at(0).at(0).value<QAny>().value(QStringLiteral("VIS"));
+    }
+
+    TestStation station;
+    std::unique_ptr<FormOrx605> form;
+    QTreeWidget *tree = nullptr;
+    QTableWidget *reasons = nullptr;
+    QTableWidget *findings = nullptr;
+    QTableWidget *groups = nullptr;
+    QToolButton *save = nullptr;
+    QPlainTextEdit *remark = nullptr;
+};
+
+QString key(const QAny &vis, const char *pattern, int n)
+{
+    return vis.value(QLatin1String(VisRecord::Findings)).value(visKey(pattern, n)).toString();
+}
+
+bool replaceCatalogue(const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        if (!dbAccess()->exec(sql))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestFormOrx605 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void catalogueColumnOfCategory_data();
+    void catalogueColumnOfCategory();
+    void treeFromCatalogue_data();
+    void treeFromCatalogue();
+    void catalogueReadOnceAndFiltersKept();
+    void missingCatalogueIsReadAgain();
+    void addFindingAndSave();
+    void regradeKeepsOneFinding();
+    void removeOwnNotAnothers();
+    void saveAfterRemovingRenumbers();
+    void unknownGradeRoundTrips();
+    void remarkCutAt200();
+    void administratorChangesNothing();
+    void secondInspectorSavesWithCode9();
+    void refreshKeepsUnsavedChanges();
+    void settingsRoundTrip();
+    void eventLogFollowsLogin();
+    void grabWithRecord();
+};
+
+void TestFormOrx605::catalogueColumnOfCategory_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("M2") << "M2 - avtobus"
+                        << "M2";
+    QTest::newRow("N1") << "N1 - tovorno"
+                        << "N";
+    QTest::newRow("R1") << "R1"
+                        << "T";
+    QTest::newRow("L3e") << "L3e - motorno kolo"
+                         << "L";
+    QTest::newRow("O2") << "O2"
+                        << "O";
+    QTest::newRow("lower case") << "m1"
+                                << "M1";
+    QTest::newRow("other letter") << "X"
+                                  << "M1";
+    QTest::newRow("empty") << ""
+                           << "M1";
+    QTest::newRow("bare M") << "M"
+                            << "M";
+}
+
+void TestFormOrx605::catalogueColumnOfCategory()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, column);
+    QAny veh(QAny::Hash);
+    veh[QStringLiteral("DOC")][QStringLiteral("DOC")][QStringLiteral("P_KATEGORIJA")]
+        = QAny(category);
+    QCOMPARE(catalogueColumn(veh), column);
+}
+
+void TestFormOrx605::treeFromCatalogue_data()
+{
+    addEditionRows();
+}
+
+// A parent listed after its child hides the child, "0" is a top level, an item with two groups
+// shows twice; the field edition reads numbers, the network edition texts.
+void TestFormOrx605::treeFromCatalogue()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(replaceCatalogue(
+        { QStringLiteral("delete from orxG.A14POSTAVKE"),
+          QStringLiteral("delete from orxG.A15RAZLOGI"), QStringLiteral("drop table orxL.SLIST"),
+          QStringLiteral("create table orxL.SLIST (ID INTEGER, SLED TEXT DEFAULT '')"),
+          QStringLiteral("insert into orxG.A14POSTAVKE (ID,PREDHODNIK_ID,OZNAKA,OPIS) values "
+                         "(1,0,'1','Zavore'),(3,6,'1.1.1','Otrok pred staršem'),"
+                         "(6,1,'1.1','Stanje'),(4,NULL,'2','Krmilo'),(5,4,'2.1','Volan')"),
+          QStringLiteral("update orxG.A14POSTAVKE set L=0 where ID=4"),
+          QStringLiteral("insert into orxL.SLIST (ID,SLED) values (1,'A'),(6,'A'),(5,'A'),"
+                         "(5,'B')"),
+          QStringLiteral("insert into orxG.A15RAZLOGI values (10,5,'(a) Zračnost',1,0,1)") }));
+    logIn(QString::fromUtf8(MainInspector));
+    FormOrx605 form;
+    auto *tree = form.findChild<QTreeWidget *>(QStringLiteral("treeWidget605"));
+    auto *groups = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    auto *reasons = form.findChild<QTableWidget *>(QStringLiteral("tableWidgetRaz"));
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QVERIFY(!findItem(tree, QStringLiteral("3")));
+    QCOMPARE(findItem(tree, QStringLiteral("6"))->parent()->text(1), QStringLiteral("1"));
+    QCOMPARE(tree->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(tree->topLevelItem(1)->child(1)->text(2), QStringLiteral("B"));
+    QCOMPARE(groups->rowCount(), 3);
+    QCOMPARE(cell(groups, 2, 0), QStringLiteral("Vse skupine"));
+
+    emit tree->itemClicked(findItem(tree, QStringLiteral("5")), 0);
+    QCOMPARE(reasons->rowCount(), 1);
+    QCOMPARE(cell(reasons, 0, 1), QStringLiteral("-"));
+    QCOMPARE(cell(reasons, 0, 2), QString());
+    QCOMPARE(cell(reasons, 0, 3), QStringLiteral("-"));
+    emit tree->itemClicked(findItem(tree, QStringLiteral("1")), 0);
+    QCOMPARE(reasons->rowCount(), 0);
+
+    // Group B: only the B copy of item 5 and its parent are shown.
+    emit groups->cellClicked(1, 0);
+    QVERIFY(!tree->topLevelItem(1)->isHidden());
+    QVERIFY(tree->topLevelItem(1)->child(0)->isHidden());
+    QVERIFY(!tree->topLevelItem(1)->child(1)->isHidden());
+    QVERIFY(tree->topLevelItem(0)->isHidden());
+
+    QAny bike = motorcycleOddGrade();
+    form.onShowVeh(bike);
+    QVERIFY(!findItem(tree, QStringLiteral("4")));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+}
+
+void TestFormOrx605::catalogueReadOnceAndFiltersKept()
+{
+    Panel panel;
+    QVERIFY(panel.station.isReady());
+    panel.form->onShowVeh(carInInspection());
+    const int items = panel.tree->topLevelItemCount();
+    QVERIFY(items > 5);
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxG.A14POSTAVKE")));
+
+    auto *filter = panel.form->findChild<QLineEdit *>(QStringLiteral("lineEditFilter"));
+    filter->setText(QStringLiteral("pnevmatike"));
+    panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonFilter"))->click();
+    QTreeWidgetItem *tyres = findItem(panel.tree, QStringLiteral("6023"));
+    QCOMPARE(tyres->text(3), QStringLiteral("on"));
+    QVERIFY(findItem(panel.tree, QStringLiteral("101"))->isHidden());
+
+    QAny other = carInInspection();
+    other[QStringLiteral("REGNO")] = QAny(QStringLiteral("LJ ZZ-999"));
+    panel.form->onShowVeh(other);
+    QCOMPARE(findItem(panel.tree, QStringLiteral("6023")), tyres);
+    QCOMPARE(tyres->text(3), QStringLiteral("on"));
+
+    // Another column rebuilds from the catalogue in memory: the bus items come in.
+    panel.form->onShowVeh(truckManyGroups());
+    QVERIFY(!findItem(panel.tree, QStringLiteral("802")));
+    QAny bus = carInInspection();
+    bus[QStringLiteral("DOC")][QStringLiteral("DOC")][QStringLiteral("P_KATEGORIJA")]
+        = QAny(QStringLiteral("M3 - avtobus"));
+    panel.form->onShowVeh(bus);
+    QVERIFY(findItem(panel.tree, QStringLiteral("802")));
+    QCOMPARE(panel.tree->topLevelItemCount(), items + 1);
+}
+
+void TestFormOrx605::missingCatalogueIsReadAgain()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY(station.isReady());
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxG.A15RAZLOGI rename to A15OLD")));
+    logIn(QString::fromUtf8(MainInspector));
+    FormOrx605 form;
+    auto *tree = form.findChild<QTreeWidget *>(QStringLiteral("treeWidget605"));
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Katalog napak ni na voljo!"));
+
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxG.A15OLD rename to A15RAZLOGI")));
+    form.onShowVeh(carInInspection());
+    QVERIFY(tree->topLevelItemCount() > 5);
+}
+
+void TestFormOrx605::addFindingAndSave()
+{
+    Panel panel;
+    QVERIFY(panel.station.isReady());
+    QAny veh = carInInspection();
+    veh[QStringLiteral("VIS")] = QAny(QAny::Hash);
+    panel.form->onShowVeh(veh);
+    QCOMPARE(panel.findings->rowCount(), 0);
+    panel.clickItem(QStringLiteral("602"));
+    QCOMPARE(panel.reasons->rowCount(), 0);
+    panel.clickItem(QStringLiteral("6023"));
+    panel.clickReason(QStringLiteral("60231"), "NAPAKA");
+    QCOMPARE(panel.findings->rowCount(), 1);
+    QVERIFY(panel.save->isEnabled());
+
+    const QAny vis = panel.saved();
+    QCOMPARE(vis.value(QStringLiteral("VISTEST605")).value(QStringLiteral("NUMERR")).toLongLong(),
+             1);
+    QCOMPARE(key(vis, VisRecord::Description, 1),
+             QStringLiteral("5.2 Kolesa in pnevmatike - 5.2.3 Pnevmatike - "
+                            "(a) Globina profila je premajhna"));
+    QCOMPARE(key(vis, VisRecord::Grade, 1), QStringLiteral("N"));
+    QCOMPARE(key(vis, VisRecord::ReasonId, 1), QStringLiteral("60231"));
+    QCOMPARE(key(vis, VisRecord::ItemId, 1), QStringLiteral("6023"));
+    QCOMPARE(key(vis, VisRecord::Inspector, 1), QString::fromUtf8(MainInspector));
+    QCOMPARE(key(vis, VisRecord::Group, 1), QStringLiteral("5 Osi, kolesa, pnevmatike, vzmetenje"));
+    // The finding's group goes to the inspector who recorded it.
+    QCOMPARE(vis.value(QStringLiteral("SLED")).value(QStringLiteral("SLN6")).toString(),
+             QString::fromUtf8(MainInspector));
+    QVERIFY(!panel.save->isEnabled());
+}
+
+void TestFormOrx605::regradeKeepsOneFinding()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    panel.clickItem(QStringLiteral("6023"));
+    panel.clickReason(QStringLiteral("60232"), "POMANKLJIVOST");
+    panel.clickReason(QStringLiteral("60232"), "KRITICNA_NAPAKA");
+    QCOMPARE(panel.findings->rowCount(), 4);
+    const QAny vis = panel.saved();
+    QCOMPARE(key(vis, VisRecord::Grade, 4), QStringLiteral("K"));
+    QCOMPARE(vis.value(QStringLiteral("VISTEST605")).value(QStringLiteral("NUMERR")).toLongLong(),
+             4);
+    // A recorded reason shows "X" in every grade it allows.
+    panel.clickItem(QStringLiteral("6023"));
+    QCOMPARE(cell(panel.reasons, 1, 2), QStringLiteral("X"));
+}
+
+void TestFormOrx605::removeOwnNotAnothers()
+{
+    Panel panel;
+    panel.form->onShowVeh(motorcycleOddGrade());
+    panel.findings->setCurrentCell(0, 0);
+    panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonDel"))->click();
+    QCOMPARE(panel.findings->rowCount(), 1);
+    // Nor can the other inspector's finding be regraded.
+    panel.clickItem(QStringLiteral("1107"));
+    panel.clickReason(QStringLiteral("110712"), "X");
+    panel.clickReason(QStringLiteral("110712"), "NAPAKA");
+    QCOMPARE(cell(panel.findings, 0, 2), QStringLiteral("X"));
+    QVERIFY(!panel.save->isEnabled());
+
+    logIn(QString::fromUtf8(OtherInspector));
+    panel.clickReason(QStringLiteral("110712"), "NAPAKA");
+    QCOMPARE(panel.findings->rowCount(), 0);
+    QVERIFY(panel.save->isEnabled());
+}
+
+void TestFormOrx605::saveAfterRemovingRenumbers()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(0, 0);
+    panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonDel"))->click();
+    const QAny vis = panel.saved();
+    const QAny section = vis.value(QStringLiteral("VISTEST605"));
+    QCOMPARE(section.value(QStringLiteral("NUMERR")).toLongLong(), 2);
+    QCOMPARE(key(vis, VisRecord::ReasonId, 1), QStringLiteral("50111"));
+    QCOMPARE(key(vis, VisRecord::ReasonId, 2), QStringLiteral("20221"));
+    for (const char *pattern :
+         { VisRecord::ReasonId, VisRecord::ItemId, VisRecord::Grade, VisRecord::Description,
+           VisRecord::Remark, VisRecord::Group, VisRecord::Inspector })
+        QVERIFY(!section.contains(visKey(pattern, 3)));
+}
+
+void TestFormOrx605::unknownGradeRoundTrips()
+{
+    Panel panel;
+    panel.form->onShowVeh(motorcycleOddGrade());
+    QCOMPARE(cell(panel.findings, 0, 2), QStringLiteral("X"));
+    panel.findings->setCurrentCell(0, 0);
+    panel.remark->setPlainText(QStringLiteral("preverjeno"));
+    const QAny vis = panel.saved();
+    QCOMPARE(key(vis, VisRecord::Grade, 1), QStringLiteral("X"));
+    QCOMPARE(key(vis, VisRecord::Remark, 1), QStringLiteral("preverjeno"));
+}
+
+void TestFormOrx605::remarkCutAt200()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(1, 0);
+    emit panel.findings->cellClicked(1, 0);
+    QVERIFY(!panel.save->isEnabled());
+    const QString text(250, QLatin1Char('a'));
+    panel.remark->setPlainText(text);
+    QCOMPARE(panel.remark->toPlainText(), text);
+    const QAny vis = panel.saved();
+    QCOMPARE(key(vis, VisRecord::Remark, 2), text.left(200));
+}
+
+void TestFormOrx605::administratorChangesNothing()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    logIn(QStringLiteral("Administrator"));
+    panel.clickItem(QStringLiteral("6023"));
+    panel.clickReason(QStringLiteral("60231"), "NAPAKA");
+    QCOMPARE(panel.findings->rowCount(), 3);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Administrator je prijavljen!"));
+    panel.findings->setCurrentCell(0, 0);
+    panel.remark->setPlainText(QStringLiteral("sprememba"));
+    QVERIFY(!panel.save->isEnabled());
+    emit panel.groups->cellClicked(3, 1);
+    QCOMPARE(cell(panel.groups, 3, 1), QString());
+    panel.save->setEnabled(true);
+    QSignalSpy spy(panel.form.get(), &FormOrx605::updateVehicle);
+    panel.save->click();
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestFormOrx605::secondInspectorSavesWithCode9()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    logIn(QString::fromUtf8(SecondInspector));
+    auto *second = panel.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QCOMPARE(second->text(), QString());
+    // Taking group 4 makes the inspector the second one.
+    emit panel.groups->cellClicked(3, 1);
+    QCOMPARE(cell(panel.groups, 3, 1), QString::fromUtf8(SecondInspector));
+    QCOMPARE(second->text(), QString::fromUtf8(SecondInspector));
+    QSignalSpy spy(panel.form.get(), &FormOrx605::updateVehicle);
+    panel.save->click();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(1).toInt(), 9);
+    const QAny veh = spy.at(0).at(0).value<QAny>();
+    QCOMPARE(docgValue(veh, DocgRecord::SecondSurname), QStringLiteral("Kranjc"));
+    QCOMPARE(docgValue(veh, DocgRecord::SecondFirstName), QStringLiteral("Marija"));
+    second->click();
+    emit panel.groups->cellClicked(3, 1);
+    QCOMPARE(cell(panel.groups, 3, 1), QString());
+    QCOMPARE(panel.saved(0).value(QStringLiteral("SLED")).value(QStringLiteral("SLN4")).toString(),
+             QString());
+}
+
+void TestFormOrx605::refreshKeepsUnsavedChanges()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(0, 0);
+    panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonDel"))->click();
+    QAny again = carInInspection();
+    again[QStringLiteral("VER")] = QAny(9);
+    panel.form->onShowVeh(again);
+    QCOMPARE(panel.findings->rowCount(), 2);
+    panel.form->onShowVeh(truckManyGroups());
+    QCOMPARE(panel.findings->rowCount(), 0);
+    QVERIFY(!panel.save->isEnabled());
+    // Eleven groups saved, twenty read back; the table shows the truck's own.
+    QCOMPARE(panel.groups->rowCount(), 10);
+}
+
+void TestFormOrx605::settingsRoundTrip()
+{
+    TestStation station(TestStation::Field);
+    logIn(QString::fromUtf8(MainInspector));
+    QByteArray state;
+    {
+        FormOrx605 form;
+        form.resize(1280, 800);
+        form.show();
+        auto *filterAll = form.findChild<QCheckBox *>(QStringLiteral("checkBoxFilterAll"));
+        QVERIFY(filterAll->isChecked());
+        filterAll->setChecked(false);
+        auto *splitter = form.findChild<QSplitter *>(QStringLiteral("splitter_3"));
+        splitter->setSizes({ 900, 300 });
+        state = splitter->saveState();
+    }
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("FormOrx605/FILTALL")).toBool(), false);
+    QCOMPARE(settings.value(QStringLiteral("FormOrx605/splitterSizes3")).toByteArray(), state);
+    FormOrx605 form;
+    QVERIFY(!form.findChild<QCheckBox *>(QStringLiteral("checkBoxFilterAll"))->isChecked());
+    QCOMPARE(form.findChild<QSplitter *>(QStringLiteral("splitter_3"))->saveState(), state);
+}
+
+void TestFormOrx605::eventLogFollowsLogin()
+{
+    Panel panel;
+    auto *log = panel.form->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    panel.form->onShowVeh(carInInspection());
+    QVERIFY(!log->isVisible());
+    QCOMPARE(log->topLevelItemCount(), 0);
+}
+
+void TestFormOrx605::grabWithRecord()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    emit panel.findings->cellClicked(0, 0);
+    const QString file = QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formorx605.png"));
+    QVERIFY(panel.form->grab().save(file));
+}
+
+QTEST_MAIN(TestFormOrx605)
+#include "tst_formorx605.moc"
