@@ -1,0 +1,17 @@
+#include "mrvlpage.h"
+
+namespace {
+
+MrvlPage *theMrvlPage = nullptr;
+
+} // namespace
+
+MrvlPage *formMrvl()
+{
+    return theMrvlPage;
+}
+
+void setFormMrvl(MrvlPage *page)
+{
+    theMrvlPage = page;
+}

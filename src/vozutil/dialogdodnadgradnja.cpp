@@ -1,0 +1,16 @@
+#include "dialogdodnadgradnja.h"
+
+DialogDodNadgradnja::DialogDodNadgradnja(QWidget *parent)
+    : DialogCodeList(parent, QStringLiteral("Nadgradnja dodatno"),
+                     QStringLiteral("select distinct idmrvl,OPIS from orxG.A06DODNADGRADNJE"),
+                     { QStringLiteral("IDMRVL"), QStringLiteral("OPIS") })
+{
+    hideFilter();
+    onRefTable();
+}
+
+QString DialogDodNadgradnja::getDodNadgradnja(int idmrvl)
+{
+    return lookupText(QStringLiteral("select OPIS from orxG.A06DODNADGRADNJE where idmrvl=?"),
+                      QStringLiteral("OPIS"), idmrvl);
+}

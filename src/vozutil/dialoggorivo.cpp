@@ -1,0 +1,18 @@
+#include "dialoggorivo.h"
+
+DialogGorivo::DialogGorivo(QWidget *parent)
+    : DialogCodeList(
+        parent, QStringLiteral("Gorivo"),
+        QStringLiteral("select distinct idmrvl,oznaka||' - '||opis as GORIVO from orxG.A13GORIVO"),
+        { QStringLiteral("IDMRVL"), QStringLiteral("GORIVO") })
+{
+    addClearableTextFilter(QStringLiteral("Gorivo"), QStringLiteral("oznaka"));
+    onRefTable();
+}
+
+QString DialogGorivo::getGorivo(int idmrvl)
+{
+    return lookupText(
+        QStringLiteral("select oznaka||' - '||opis as GORIVO from orxG.A13GORIVO where idmrvl=?"),
+        QStringLiteral("GORIVO"), idmrvl);
+}

@@ -1,0 +1,838 @@
+#include "formdocuedit.h"
+
+#include "dialogbarva.h"
+#include "dialogdodnadgradnja.h"
+#include "dialogdrzava.h"
+#include "dialoggorivo.h"
+#include "dialogkategorija.h"
+#include "dialoglogin.h"
+#include "dialognadgradnja.h"
+#include "docrecord.h"
+#include "eval/evalutil.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "laneslotwrite.h"
+#include "logging.h"
+#include "pregledi/vehrecord.h"
+#include "pregledi/visrecord.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "ui_formdocuedit.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cmath>
+#include <memory>
+
+using namespace DocRecord;
+
+namespace {
+
+const QString NoRegistration = QStringLiteral("Ni R.T.");
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString IsoDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString NotChosen = QStringLiteral("-");
+const QString DefaultCountry = QStringLiteral("SI - Slovenija");
+const QString DefaultCountryCode = QStringLiteral("SI");
+const char YellowStyle[] = "background-color: rgb(255, 255, 0);";
+const char RedStyle[] = "background-color: rgb(255, 0, 0);";
+// The date box shows this, its minimum, as "not set".
+const QDate NoDate(1900, 1, 1);
+
+// Shared by every entry form of the process: the registration last filled into a form, and
+// whether the last tread result got a zero decimal added.
+QString rememberedRegno;
+bool treadZeroAdded = false;
+
+QAny docSection(QAny &veh)
+{
+    return veh[Column][SectionDoc];
+}
+
+QString text(const QAny &value, const QString &key)
+{
+    return value.value(key).toString();
+}
+
+void showMessage(const QString &message)
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(message, LogAppMsg);
+}
+
+QString regnoOf(const QAny &veh)
+{
+    return veh.value(QStringLiteral("REGNO")).toString();
+}
+
+// The values of a new inspection that both mappings set.
+void setNewInspection(QAny &veh, bool withInspector, const QString &inspector)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    veh[QStringLiteral("GC")] = QAny(stationCode());
+    veh[QStringLiteral("STATUS")] = QAny(int(StatusInInspection));
+    veh[QStringLiteral("TDATE")] = QAny(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    veh[QStringLiteral("STIME")] = QAny(now.toString(QStringLiteral("hh:mm:ss")));
+    if (withInspector) {
+        veh[QStringLiteral("INSP")] = QAny(inspector);
+        setInspPrintParams(veh, false);
+    }
+    for (const char *stage : { "BRKSTAT", "LIGHTSSTAT", "EXHSTAT", "VISSTAT", "SPEEDSTAT" })
+        veh[QLatin1String(stage)] = QAny(0);
+    if (terenOn())
+        docSection(veh)[FieldEdition] = QAny(1);
+    for (const char *result : { "BRK", "LIGHTS", "EXH", "VIS", "SPEED" })
+        veh[QLatin1String(result)] = QAny(QString());
+    veh[QStringLiteral("VER")] = QAny(0);
+}
+
+int registerId(const QAny &pod, const QString &key)
+{
+    return int(pod.value(key).toString().toLongLong());
+}
+
+} // namespace
+
+FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
+    : QWidget(parent), ui(new Ui::FormDocuEdit), veh(QAny::Null), mrvlMode(mrvlMode)
+{
+    Q_INIT_RESOURCE(vutil);
+    ui->setupUi(this);
+    ui->dateEditReg->setMinimumDate(NoDate);
+    ui->dateEditReg->setSpecialValueText(NotChosen);
+    enableButtons(false);
+    connectInputs();
+    ui->toolButtonSave->setVisible(!mrvlMode);
+    ui->groupBoxReg->setVisible(!mrvlMode);
+    ui->toolButtonPreg->setVisible(mrvlMode);
+    ui->groupBoxSteza->setVisible(mrvlMode);
+    ui->groupBoxInput->setEnabled(false);
+    ui->groupBoxEdit->setEnabled(false);
+    ui->groupBoxReg->setEnabled(false);
+    ui->dateEditReg->setDate(QDate::currentDate());
+    ui->lineEditReg->setReadOnly(true);
+    clearEdit();
+    hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
+    mainInspOpen = getLocalConfig(QStringLiteral("MAININSPOPEN")).toLongLong() != 0;
+    qCDebug(lcUi) << "FormDocuEdit:: END";
+}
+
+FormDocuEdit::~FormDocuEdit()
+{
+    delete ui;
+}
+
+void FormDocuEdit::connectInputs()
+{
+    for (QRadioButton *button : findChildren<QRadioButton *>())
+        connect(button, &QRadioButton::toggled, this, &FormDocuEdit::onChange);
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        connect(box, &QCheckBox::toggled, this, &FormDocuEdit::onChange);
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        // The date box's own line edit is covered by its date signal.
+        if (edit->parent() != ui->dateEditReg)
+            connect(edit, &QLineEdit::textChanged, this, &FormDocuEdit::onChange);
+    }
+    connect(ui->dateEditReg, &QDateEdit::dateChanged, this, &FormDocuEdit::onChange);
+}
+
+// ---- Checks and enabling --------------------------------------------------------------------
+
+void FormDocuEdit::onChange()
+{
+    inputValid = true;
+    for (QLineEdit *edit : { ui->lineEditHrup, ui->lineEditKm, ui->lineEditProfil }) {
+        if (!checkNumberEdit(edit))
+            inputValid = false;
+    }
+    ui->groupBoxGorId->setEnabled(ui->checkBoxExh->isChecked());
+    onChangeEuroTest();
+    onChangeMrvlData();
+    updateExhSeparator();
+    enableButtons(true);
+    qCDebug(lcUi) << "FormDocuEdit::OnChg";
+}
+
+bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
+{
+    QString typed = edit->text();
+    if (edit == ui->lineEditKm)
+        typed.remove(QLatin1Char('.'));
+    bool number = true;
+    if (!typed.isEmpty()) {
+        const double value = typed.toDouble(&number);
+        number = number && std::isfinite(value);
+    }
+    edit->setStyleSheet(number ? QString() : QLatin1String(RedStyle));
+    return number;
+}
+
+bool FormDocuEdit::mandatoryFilled() const
+{
+    if (ui->groupBoxGorId->isEnabled() && !ui->radioButtonKrDiz->isChecked()
+        && !ui->radioButtonKrKat->isChecked() && !ui->radioButtonKrNoKat->isChecked()
+        && !ui->radioButtonKrTurbo->isChecked())
+        return false;
+    if (!ui->radioButtonOsebna->isChecked() && !ui->radioButtonTovorna->isChecked())
+        return false;
+    for (const QLabel *label : { ui->labelKat, ui->labelGor }) {
+        if (label->text().isEmpty() || label->text() == NotChosen)
+            return false;
+    }
+    return true;
+}
+
+void FormDocuEdit::enableButtons(bool on)
+{
+    const bool enabled = on && hasRecord;
+    ui->toolButtonSave->setEnabled(enabled && inputValid);
+    ui->toolButtonPreg->setEnabled(enabled && mandatoryFilled());
+}
+
+void FormDocuEdit::enableByStatus(QAny rec)
+{
+    const bool on = rec.value(QStringLiteral("STATUS")).toLongLong() == StatusInInspection;
+    for (QWidget *widget : std::initializer_list<QWidget *> {
+             ui->toolButtonBarva, ui->toolButtonKat, ui->toolButtonNad, ui->toolButtonDodNad,
+             ui->toolButtonGor, ui->toolButtonDrz, ui->toolButtonReg, ui->groupBoxInput,
+             ui->toolButtonSave })
+        widget->setEnabled(on);
+    ui->lineEditReg->setStyleSheet(QString());
+    ui->groupBoxReg->setEnabled(true);
+}
+
+QPoint FormDocuEdit::screenCenterPos(int width, int height)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QPoint((screen.width() - width) / 2, (screen.height() - height) / 2);
+}
+
+// ---- Number formatting ----------------------------------------------------------------------
+
+QString FormDocuEdit::formatKm(QString text)
+{
+    text.remove(QLatin1Char('.'));
+    const int length = text.size();
+    if (length >= 4 && length <= 7)
+        text.insert(length - 3, QLatin1Char('.'));
+    if (length == 7)
+        text.insert(1, QLatin1Char('.'));
+    return text;
+}
+
+QString FormDocuEdit::formatProfil(const QString &text)
+{
+    if (text.endsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('.'))) {
+        treadZeroAdded = false;
+        return QString();
+    }
+    bool isInteger = false;
+    const int n = QString(text).remove(QLatin1Char('.')).toInt(&isInteger);
+    qCDebug(lcUi) << "FormDocuEdit::formatProfil" << text << isInteger;
+    if (!isInteger || n < 0) {
+        treadZeroAdded = false;
+        return QString();
+    }
+    if (n == 0) {
+        treadZeroAdded = true;
+        return QStringLiteral("0.0");
+    }
+    if (n < 10) {
+        if (treadZeroAdded)
+            return QStringLiteral("0.%1").arg(n);
+        treadZeroAdded = true;
+        return QStringLiteral("%1.0").arg(n);
+    }
+    if (!treadZeroAdded)
+        return QStringLiteral("%1.%2").arg(n / 10).arg(n % 10);
+    treadZeroAdded = false;
+    return QStringLiteral("%1.%2").arg(n / 100).arg(n % 10);
+}
+
+void FormDocuEdit::on_lineEditKm_textEdited(const QString &arg1)
+{
+    ui->lineEditKm->setText(formatKm(arg1));
+}
+
+void FormDocuEdit::on_lineEditProfil_textEdited(const QString &arg1)
+{
+    ui->lineEditProfil->setText(formatProfil(arg1));
+}
+
+// ---- Reset ----------------------------------------------------------------------------------
+
+void FormDocuEdit::clearEdit()
+{
+    for (QRadioButton *button : { ui->radioButtonKrNoKat, ui->radioButtonKrKat,
+                                  ui->radioButtonKrDiz, ui->radioButtonKrTurbo }) {
+        // An exclusive button cannot be unchecked on its own.
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+    ui->radioButtonZavObDa->setChecked(true);
+    ui->radioButtonZavObNe->setChecked(false);
+    setTests(true, false, false, true, true);
+    qCDebug(lcUi).noquote() << QString(86, QLatin1Char('-')) + QStringLiteral("TEREN =");
+    qCDebug(lcUi) << (isTeren() ? "TRUE" : "FALSE");
+    if (isTeren()) {
+        ui->checkBoxExh->setChecked(false);
+        ui->checkBoxBrkMan->setChecked(true);
+        ui->checkBoxLigMan->setChecked(true);
+    }
+    for (QLabel *label : { ui->labelKatId, ui->labelKat, ui->labelNadId, ui->labelNad,
+                           ui->labelDodId, ui->labelDod, ui->labelBarId, ui->labelBar,
+                           ui->labelGorId, ui->labelGor, ui->labelDrzId, ui->labelDrz })
+        label->setText(NotChosen);
+    ui->labelHrup->clear();
+    ui->lineEditReg->clear();
+}
+
+// ---- Pickers --------------------------------------------------------------------------------
+
+bool FormDocuEdit::pickCode(DialogCodeList *picker, QLabel *idLabel, QLabel *textLabel)
+{
+    const std::unique_ptr<DialogCodeList> owned(picker);
+    picker->resize(800, 600);
+    picker->move(screenCenterPos(picker->width(), picker->height()));
+    if (picker->exec() != QDialog::Accepted)
+        return false;
+    idLabel->setText(qobject_cast<DialogDrzava *>(picker) ? picker->code
+                                                          : QString::number(picker->id));
+    textLabel->setText(picker->text);
+    return true;
+}
+
+void FormDocuEdit::on_toolButtonKat_clicked()
+{
+    if (pickCode(new DialogKategorija(this), ui->labelKatId, ui->labelKat))
+        onChange();
+}
+
+void FormDocuEdit::on_toolButtonNad_clicked()
+{
+    if (pickCode(new DialogNadgradnja(this), ui->labelNadId, ui->labelNad))
+        onChange();
+}
+
+void FormDocuEdit::on_toolButtonDodNad_clicked()
+{
+    if (pickCode(new DialogDodNadgradnja(this), ui->labelDodId, ui->labelDod))
+        onChange();
+}
+
+void FormDocuEdit::on_toolButtonBarva_clicked()
+{
+    if (pickCode(new DialogBarva(this), ui->labelBarId, ui->labelBar))
+        onChange();
+}
+
+void FormDocuEdit::on_toolButtonGor_clicked()
+{
+    if (!pickCode(new DialogGorivo(this), ui->labelGorId, ui->labelGor))
+        return;
+    const bool exhaust = ui->labelGorId->text() != NoExhaustFuelId;
+    ui->checkBoxExh->setChecked(exhaust);
+    ui->groupBoxGorId->setEnabled(exhaust);
+    onChange();
+}
+
+void FormDocuEdit::on_toolButtonDrz_clicked()
+{
+    if (pickCode(new DialogDrzava(this), ui->labelDrzId, ui->labelDrz))
+        enableButtons(true);
+}
+
+// ---- Save and registration change -----------------------------------------------------------
+
+void FormDocuEdit::on_toolButtonSave_clicked()
+{
+    if (!checkNotAdmin())
+        return;
+    formToDoc();
+    emit updateVehicle(veh.clone(), UpdateDocYear);
+    inputValid = false;
+    enableButtons(true);
+}
+
+void FormDocuEdit::on_lineEditReg_textChanged(const QString & /*arg1*/)
+{
+    if (!ui->lineEditReg->isReadOnly())
+        qCDebug(lcUi) << "REG change";
+}
+
+void FormDocuEdit::on_toolButtonReg_clicked()
+{
+    if (ui->lineEditReg->isReadOnly()) {
+        ui->lineEditReg->setReadOnly(false);
+        ui->lineEditReg->setStyleSheet(QLatin1String(YellowStyle));
+        ui->lineEditReg->setFocus();
+        return;
+    }
+    changeRegistration();
+    ui->lineEditReg->setReadOnly(true);
+    ui->lineEditReg->setStyleSheet(QString());
+}
+
+void FormDocuEdit::changeRegistration()
+{
+    QAny copy = veh.clone();
+    const QString typed = ui->lineEditReg->text();
+    if (typed.isEmpty() || typed == regnoOf(copy))
+        return;
+    // The lane holds each registration once, as putting a vehicle on it requires.
+    if (regnoExists(typed)) {
+        showMessage(tr("Vozilo je že v pregledu!"));
+        ui->lineEditReg->setText(regnoOf(copy));
+        return;
+    }
+    copy[QStringLiteral("REGNO")] = QAny(typed);
+    emit updateVehicle(copy, UpdateRegno);
+}
+
+// ---- Record to form -------------------------------------------------------------------------
+
+void FormDocuEdit::showVeh(QAny rec)
+{
+    if (regnoOf(rec) == rememberedRegno && ui->toolButtonSave->isEnabled())
+        return;
+    rememberedRegno = regnoOf(rec);
+    clearEdit();
+    veh = rec.clone();
+    hasRecord = rec.contains(QStringLiteral("REGNO"));
+    ui->groupBoxInput->setEnabled(hasRecord);
+    ui->groupBoxEdit->setEnabled(hasRecord);
+    mrvlIdsToDoc(rec);
+
+    const QAny doc = section(rec, SectionDoc);
+    showEmissionControl(doc);
+    onChangeEuroTest();
+    if (doc.contains(Euro6))
+        ui->checkBoxEuro6->setChecked(doc.value(Euro6).toBool());
+    ui->checkBox1305->setChecked(doc.value(Over1305).toBool());
+    showFirstRegistration(rec);
+    const bool registerGases = doc.value(RegisterGases).toBool();
+    ui->checkBoxMrvlPlini->setChecked(registerGases);
+    ui->checkBoxEuro6->setEnabled(!registerGases);
+    ui->checkBox1305->setEnabled(!registerGases);
+    onChangeMrvlData();
+
+    const QString linings = text(doc, BrakeLinings).toUpper();
+    if (linings == BrakeLiningsYes)
+        ui->radioButtonZavObDa->setChecked(true);
+    else if (linings == BrakeLiningsNo)
+        ui->radioButtonZavObNe->setChecked(true);
+    ui->lineEditProfil->setText(text(doc, Tread));
+    if (!text(doc, ReferenceNoise).isEmpty())
+        ui->labelHrup->setText(QStringLiteral("[%1]").arg(text(doc, ReferenceNoise)));
+    ui->lineEditHrup->setText(text(doc, Noise));
+    ui->lineEditKm->setText(text(doc, Odometer));
+
+    tstCfgToForm(rec);
+    enableByStatus(rec);
+    if (mrvlMode) {
+        on_toolButtonKonfDEF_clicked();
+        setLaneFromCategory(rec);
+    }
+    inputValid = false;
+    enableButtons(true);
+}
+
+void FormDocuEdit::showEmissionControl(const QAny &doc)
+{
+    QRadioButton *const byCode[] = { ui->radioButtonKrNoKat, ui->radioButtonKrKat,
+                                     ui->radioButtonKrDiz, ui->radioButtonKrTurbo };
+    if (doc.contains(EmissionControl)) {
+        const qint64 code = doc.value(EmissionControl).toString().toLongLong();
+        if (code >= NoCatalyst && code <= TurboDiesel)
+            byCode[code]->setChecked(true);
+        return;
+    }
+    if (!doc.contains(Fuel))
+        return;
+    const QString fuel = text(doc, Fuel);
+    if (fuel.startsWith(QLatin1Char('P')))
+        ui->radioButtonKrKat->setChecked(true);
+    else if (fuel.startsWith(QLatin1Char('D')))
+        ui->radioButtonKrDiz->setChecked(true);
+}
+
+// A record without a readable date shows the date as not set, never the previous vehicle's.
+void FormDocuEdit::showFirstRegistration(const QAny &rec)
+{
+    const QDate date = QDate::fromString(text(rec, QStringLiteral("PYEAR")), IsoDateFormat);
+    ui->dateEditReg->setDate(date.isValid() ? date : NoDate);
+}
+
+void FormDocuEdit::mrvlIdsToDoc(QAny rec)
+{
+    struct Row
+    {
+        QLabel *textLabel;
+        QLabel *idLabel;
+        const QString &textKey;
+        const QString &idKey;
+        const QString &registerKey;
+        QString (*lookup)(int);
+    };
+    const Row rows[] = {
+        { ui->labelKat, ui->labelKatId, Category, CategoryId, RegCategoryId,
+          &DialogKategorija::getKategorija },
+        { ui->labelGor, ui->labelGorId, Fuel, FuelId, RegFuelId, &DialogGorivo::getGorivo },
+        { ui->labelBar, ui->labelBarId, Colour, ColourId, RegColourId, &DialogBarva::getBarva },
+        { ui->labelNad, ui->labelNadId, Body, BodyId, RegBodyId, &DialogNadgradnja::getNadgradnja },
+        { ui->labelDod, ui->labelDodId, ExtraBody, ExtraBodyId, RegExtraBodyId,
+          &DialogDodNadgradnja::getDodNadgradnja },
+    };
+    const bool fromRegister = docText(veh, CodeTextsDone).toLongLong() == 0;
+    const QAny doc = section(rec, SectionDoc);
+    const QAny pod = section(rec, SectionRegister);
+    for (const Row &row : rows) {
+        if (fromRegister) {
+            row.textLabel->setText(row.lookup(registerId(pod, row.registerKey)));
+            row.idLabel->setText(text(pod, row.registerKey));
+        } else {
+            row.textLabel->setText(text(doc, row.textKey));
+            row.idLabel->setText(text(doc, row.idKey));
+        }
+    }
+    const QString country = text(doc, Country);
+    const QString countryCode = text(doc, CountryCode);
+    ui->labelDrz->setText(country.isEmpty() ? DefaultCountry : country);
+    ui->labelDrzId->setText(countryCode.isEmpty() ? DefaultCountryCode : countryCode);
+    ui->lineEditReg->setText(regnoOf(rec));
+    ui->lineEditReg->setReadOnly(true);
+}
+
+// ---- Form to record -------------------------------------------------------------------------
+
+void FormDocuEdit::formToDoc()
+{
+    writeFirstRegistration();
+    QAny doc = docSection(veh);
+    if (ui->checkBoxEuro6->isVisible())
+        doc[Euro6] = QAny(ui->checkBoxEuro6->isChecked());
+    if (ui->checkBox1305->isVisible())
+        doc[Over1305] = QAny(ui->checkBox1305->isChecked());
+    doc[Odometer] = QAny(ui->lineEditKm->text());
+    doc[Tread] = QAny(ui->lineEditProfil->text());
+    doc[Noise] = QAny(ui->lineEditHrup->text());
+    if (ui->radioButtonZavObDa->isChecked())
+        doc[BrakeLinings] = QAny(BrakeLiningsYes);
+    else if (ui->radioButtonZavObNe->isChecked())
+        doc[BrakeLinings] = QAny(BrakeLiningsNo);
+    doc[RegisterGases] = QAny(ui->checkBoxMrvlPlini->isChecked());
+    const QRadioButton *const byCode[] = { ui->radioButtonKrNoKat, ui->radioButtonKrKat,
+                                           ui->radioButtonKrDiz, ui->radioButtonKrTurbo };
+    for (int code = NoCatalyst; code <= TurboDiesel; ++code) {
+        if (byCode[code]->isChecked())
+            doc[EmissionControl] = QAny(QString::number(code));
+    }
+    doc[CodeTextsDone] = QAny(QStringLiteral("1"));
+    writeCodeLists();
+    writeTstCfg();
+}
+
+// Nothing is written while the date is not set.
+void FormDocuEdit::writeFirstRegistration()
+{
+    const QDate date = ui->dateEditReg->date();
+    if (date == NoDate)
+        return;
+    docSection(veh)[FirstRegDate] = QAny(date.toString(DateFormat));
+    veh[QStringLiteral("PYEAR")] = QAny(date.toString(IsoDateFormat));
+}
+
+void FormDocuEdit::writeCodeLists()
+{
+    QAny doc = docSection(veh);
+    doc[CategoryId] = QAny(ui->labelKatId->text());
+    doc[BodyId] = QAny(ui->labelNadId->text());
+    doc[ExtraBodyId] = QAny(ui->labelDodId->text());
+    doc[FuelId] = QAny(ui->labelGorId->text());
+    doc[ColourId] = QAny(ui->labelBarId->text());
+    doc[Category] = QAny(ui->labelKat->text());
+    veh[QStringLiteral("CATTEGORY")] = QAny(ui->labelKat->text());
+    doc[Body] = QAny(ui->labelNad->text());
+    doc[ExtraBody] = QAny(ui->labelDod->text());
+    doc[Fuel] = QAny(ui->labelGor->text());
+    doc[Colour] = QAny(ui->labelBar->text());
+    doc[Country] = QAny(ui->labelDrz->text());
+    doc[CountryCode] = QAny(ui->labelDrzId->text());
+}
+
+void FormDocuEdit::writeTstCfg()
+{
+    QAny cfg = veh[Column][SectionTstCfg];
+    cfg[NoBrakes] = QAny(!ui->checkBoxBrk->isChecked());
+    cfg[ManualBrakes] = QAny(ui->checkBoxBrkMan->isChecked());
+    cfg[ManualLights] = QAny(ui->checkBoxLigMan->isChecked());
+    cfg[NoExhaust] = QAny(!ui->checkBoxExh->isChecked());
+    cfg[NoLights] = QAny(!ui->checkBoxLig->isChecked());
+}
+
+// ---- Register data and typed-in vehicles ----------------------------------------------------
+
+void FormDocuEdit::mrvlToVeh(QAny veh)
+{
+    QAny pod = veh[Column][SectionRegister];
+    QAny doc = docSection(veh);
+    const QString regno = text(pod, RegRegistration);
+    veh[QStringLiteral("REGNO")] = QAny(regno.isEmpty() ? NoRegistration : regno);
+    veh[QStringLiteral("MAKE")] = QAny(text(pod, RegMake));
+    veh[QStringLiteral("MODEL")] = QAny(text(pod, RegModel));
+    veh[QStringLiteral("VIN")] = QAny(text(pod, RegVin));
+    // The register's vehicle id; the report numbering only numbers a record without one.
+    veh[QStringLiteral("REPNO")] = QAny(text(pod, RegVehicleId));
+
+    const QString category = DialogKategorija::getKategorija(registerId(pod, RegCategoryId));
+    doc[Category] = QAny(category);
+    veh[QStringLiteral("CATTEGORY")] = QAny(category);
+    if (category.startsWith(QLatin1Char('T')) && text(veh, QStringLiteral("VIN")).isEmpty()) {
+        const QString tractorId = text(pod, RegTractorId);
+        veh[QStringLiteral("VIN")] = QAny(tractorId);
+        pod[RegVin] = QAny(tractorId);
+    }
+    const QString fuel = DialogGorivo::getGorivo(registerId(pod, RegFuelId));
+    doc[Fuel] = QAny(fuel);
+    veh[QStringLiteral("COMB")] = QAny(fuel);
+    const QString colour = DialogBarva::getBarva(registerId(pod, RegColourId));
+    doc[Colour] = QAny(colour);
+    veh[QStringLiteral("COLOR")] = QAny(colour);
+    doc[Body] = QAny(DialogNadgradnja::getNadgradnja(registerId(pod, RegBodyId)));
+    doc[ExtraBody] = QAny(DialogDodNadgradnja::getDodNadgradnja(registerId(pod, RegExtraBodyId)));
+
+    doc[ExtraBodyId] = QAny(text(pod, RegExtraBodyId));
+    doc[CategoryId] = QAny(text(pod, RegCategoryId));
+    doc[FuelId] = QAny(text(pod, RegFuelId));
+    doc[ColourId] = QAny(text(pod, RegColourId));
+    doc[BodyId] = QAny(text(pod, RegBodyId));
+
+    const QString firstRegistration = text(pod, RegFirstRegDate);
+    if (!firstRegistration.isEmpty()) {
+        const QDate date = QDate::fromString(firstRegistration, IsoDateFormat);
+        doc[FirstRegDate] = QAny(date.toString(DateFormat));
+        veh[QStringLiteral("PYEAR")] = QAny(date.toString(IsoDateFormat));
+    }
+    setNewInspection(veh, false, QString());
+}
+
+void FormDocuEdit::docToVeh(QAny veh)
+{
+    QAny doc = docSection(veh);
+    doc[Category] = QAny(ui->labelKat->text());
+    veh[QStringLiteral("CATTEGORY")] = QAny(ui->labelKat->text());
+    doc[Fuel] = QAny(ui->labelGor->text());
+    veh[QStringLiteral("COMB")] = QAny(ui->labelGor->text());
+    doc[Colour] = QAny(ui->labelBar->text());
+    veh[QStringLiteral("COLOR")] = QAny(ui->labelBar->text());
+    doc[Body] = QAny(ui->labelNad->text());
+    doc[ExtraBody] = QAny(ui->labelDod->text());
+    doc[ExtraBodyId] = QAny(ui->labelDodId->text());
+    doc[CategoryId] = QAny(ui->labelKatId->text());
+    doc[FuelId] = QAny(ui->labelGorId->text());
+    doc[ColourId] = QAny(ui->labelBarId->text());
+    doc[BodyId] = QAny(ui->labelNadId->text());
+    doc[Country] = QAny(ui->labelDrz->text());
+    doc[CountryCode] = QAny(ui->labelDrzId->text());
+    setNewInspection(veh, mainInspOpen, mainInspOpen ? loginDialog()->userName() : QString());
+}
+
+// ---- Into a lane slot -----------------------------------------------------------------------
+
+void FormDocuEdit::on_toolButtonPreg_clicked()
+{
+    if (!ui->toolButtonPreg->isEnabled())
+        return;
+    const QString user = loginDialog()->userName();
+    if (!putIntoLane(user))
+        return;
+    enableButtons(false);
+    emit initMrvl();
+    if (hideMrvlOnExit)
+        emit closeMrvl();
+}
+
+// Another workstation may take the chosen slot between the search and the write; the write
+// only fills a free slot, and the search is made again.
+bool FormDocuEdit::putIntoLane(const QString &user)
+{
+    bool formCollected = false;
+    for (int attempt = 0; attempt < LaneSlotCount; ++attempt) {
+        if (regnoExists(regnoOf(veh))) {
+            showMessage(tr("Vozilo je že v pregledu!"));
+            return false;
+        }
+        const int slot = haveSpace(ui->radioButtonTovorna->isChecked());
+        if (slot == 0) {
+            showMessage(tr("Ni prostora za vozilo!"));
+            return false;
+        }
+        if (!formCollected) {
+            formToDoc();
+            formCollected = true;
+        }
+        const QAny record = slotRecord(slot, user);
+        qCDebug(lcUi) << Q_FUNC_INFO << record;
+        switch (writeIntoFreeSlot(record, slot)) {
+        case SlotWrite::Written:
+            addLogTest(record);
+            return true;
+        case SlotWrite::Failed:
+            showMessage(tr("Vozila ni bilo mogoče zapisati v pregled!"));
+            return false;
+        case SlotWrite::Taken:
+            break;
+        }
+    }
+    showMessage(tr("Mesta v pregledu so medtem zasedla druga vozila!"));
+    return false;
+}
+
+QAny FormDocuEdit::slotRecord(int slot, const QString &user)
+{
+    QAny record = veh.clone();
+    if (record.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn)
+        docToVeh(record);
+    QAny vis(QAny::Hash);
+    vis[QLatin1String(VisRecord::Groups)][visKey(VisRecord::GroupInspector, 1)] = QAny(user);
+    record.insert(QStringLiteral("VIS"), vis);
+    setSledList(record);
+    if (regnoOf(record) == NoRegistration)
+        record.insert(QStringLiteral("REGNO"),
+                      QAny(NoRegistration + QStringLiteral(" %1").arg(slot)));
+    record.insert(Column, QAny(qanyToIniText(record.value(Column))));
+    record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
+    record.insert(QStringLiteral("ID"), QAny(slot));
+    record.insert(QStringLiteral("VER"), QAny(1));
+    return record;
+}
+
+void FormDocuEdit::setSledList(QAny rec)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select distinct orxL.SLIST.SLED as SLED from orxL.SLIST "
+                       " left join orxG.A14POSTAVKE on orxL.SLIST.ID = orxG.A14POSTAVKE.ID where "
+                       "orxL.SLIST.SLED is not null and orxL.SLIST.SLED<>'' "));
+    QAny groups = rec[QStringLiteral("VIS")][QLatin1String(VisRecord::Groups)];
+    for (int i = 0; i < rows.size(); ++i)
+        groups[visKey(VisRecord::GroupName, i + 1)]
+            = QAny(text(rows.value(i), QStringLiteral("SLED")));
+}
+
+// ---- Test configuration and emission options ------------------------------------------------
+
+void FormDocuEdit::on_checkBoxBrk_toggled(bool checked)
+{
+    ui->checkBoxBrkMan->setEnabled(checked);
+    if (!checked)
+        ui->checkBoxBrkMan->setChecked(false);
+}
+
+void FormDocuEdit::on_checkBoxLig_toggled(bool checked)
+{
+    ui->checkBoxLigMan->setEnabled(checked);
+    if (!checked)
+        ui->checkBoxLigMan->setChecked(false);
+}
+
+void FormDocuEdit::setTests(bool brk, bool brkMan, bool ligMan, bool exh, bool lig)
+{
+    ui->checkBoxBrk->setChecked(brk);
+    ui->checkBoxBrkMan->setChecked(brkMan);
+    ui->checkBoxLigMan->setChecked(ligMan);
+    ui->checkBoxExh->setChecked(exh);
+    ui->checkBoxLig->setChecked(lig);
+}
+
+void FormDocuEdit::on_toolButtonKonfNone_clicked()
+{
+    setTests(false, false, false, false, false);
+}
+
+void FormDocuEdit::on_toolButtonKonfAll_clicked()
+{
+    setTests(true, false, false, true, true);
+    if (isTeren()) {
+        ui->checkBoxBrkMan->setChecked(true);
+        ui->checkBoxLigMan->setChecked(true);
+    }
+}
+
+void FormDocuEdit::on_toolButtonKonfDEF_clicked()
+{
+    on_toolButtonKonfAll_clicked();
+    if (isTeren())
+        ui->checkBoxExh->setChecked(false);
+}
+
+void FormDocuEdit::tstCfgToForm(QAny rec)
+{
+    if (!rec.value(Column).contains(SectionTstCfg))
+        return;
+    ui->checkBoxBrk->setChecked(!tstCfgFlag(rec, NoBrakes));
+    ui->checkBoxBrkMan->setChecked(tstCfgFlag(rec, ManualBrakes));
+    ui->checkBoxLigMan->setChecked(tstCfgFlag(rec, ManualLights));
+    ui->checkBoxExh->setChecked(!tstCfgFlag(rec, NoExhaust));
+    ui->checkBoxLig->setChecked(!tstCfgFlag(rec, NoLights));
+}
+
+bool FormDocuEdit::isDieselChoice() const
+{
+    return ui->radioButtonKrDiz->isChecked() || ui->radioButtonKrTurbo->isChecked();
+}
+
+// The predicates read through the creating access: they get a copy, so the form's record keeps
+// exactly its own keys.
+void FormDocuEdit::onChangeEuroTest()
+{
+    const bool diesel = isDieselChoice();
+    ui->checkBoxEuro6->setVisible(diesel);
+    ui->checkBox1305->setVisible(diesel);
+    if (!diesel)
+        return;
+    if (IsVehN1(veh.clone()))
+        ui->checkBox1305->setVisible(strToFloat(registerText(veh, RegMass)) <= 0);
+    else
+        ui->checkBox1305->setVisible(false);
+    ui->checkBoxEuro6->setVisible(isEuro6Period(veh.clone()));
+}
+
+void FormDocuEdit::onChangeMrvlData()
+{
+    ui->checkBoxMrvlPlini->setVisible(isDieselChoice() ? hasKorAbsorpKoef(veh.clone())
+                                                       : hasVsebinaCO1(veh.clone()));
+}
+
+void FormDocuEdit::on_checkBoxMrvlPlini_toggled(bool checked)
+{
+    ui->checkBoxEuro6->setEnabled(!checked);
+    ui->checkBox1305->setEnabled(!checked);
+}
+
+void FormDocuEdit::updateExhSeparator()
+{
+    ui->lineExh->setVisible(ui->checkBoxEuro6->isVisible() || ui->checkBox1305->isVisible()
+                            || ui->checkBoxMrvlPlini->isVisible());
+}
+
+void FormDocuEdit::setLaneFromCategory(QAny rec)
+{
+    const QString category = text(rec, QStringLiteral("CATTEGORY"));
+    ui->radioButtonOsebna->setChecked(true);
+    ui->groupBoxGorId->setEnabled(true);
+    if (category.startsWith(QLatin1Char('N'))) {
+        ui->radioButtonTovorna->setChecked(true);
+    } else if (category.startsWith(QLatin1Char('O')) || category.startsWith(QLatin1Char('L'))) {
+        ui->radioButtonTovorna->setChecked(true);
+        ui->checkBoxLig->setChecked(category.startsWith(QLatin1Char('L')));
+        ui->checkBoxExh->setChecked(false);
+        ui->groupBoxGorId->setEnabled(false);
+    }
+}

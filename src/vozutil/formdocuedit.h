@@ -1,0 +1,111 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class DialogCodeList;
+class QLabel;
+class QLineEdit;
+
+namespace Ui {
+class FormDocuEdit;
+}
+
+// The document data of one vehicle: code-list values, first registration, odometer, tread,
+// noise, brake linings, emission control, test configuration and lane. On the register page
+// (mrvlMode) it puts the vehicle into a free lane slot; on the workstation it stores the
+// changed document data and the registration through updateVehicle.
+class FormDocuEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FormDocuEdit(QWidget *parent, bool mrvlMode);
+    ~FormDocuEdit() override;
+
+    // Fills the form from a record; the form works on its own deep copy.
+    void showVeh(QAny rec);
+    // The form's fields into its own record.
+    void formToDoc();
+
+    // The register's data in DOC/XMLPOD into record columns and document data, and the values
+    // of a new inspection; the record is changed in place.
+    static void mrvlToVeh(QAny veh);
+    // The same for a vehicle typed in, from the form's code-list fields.
+    void docToVeh(QAny veh);
+
+    // Odometer text grouped by "." in thousands.
+    static QString formatKm(QString text);
+    // Tread text as typed, with one decimal.
+    static QString formatProfil(const QString &text);
+
+signals:
+    void updateVehicle(QAny veh, int tip);
+    void closeMrvl();
+    void initMrvl();
+
+public slots:
+    void onChangeMrvlData();
+    void onChangeEuroTest();
+    void onChange();
+    void on_toolButtonKat_clicked();
+    void on_toolButtonNad_clicked();
+    void on_toolButtonDodNad_clicked();
+    void on_toolButtonBarva_clicked();
+    void on_toolButtonGor_clicked();
+    void on_toolButtonSave_clicked();
+    void on_toolButtonPreg_clicked();
+    void on_checkBoxBrk_toggled(bool checked);
+    void on_toolButtonKonfNone_clicked();
+    void on_toolButtonKonfAll_clicked();
+    void on_toolButtonDrz_clicked();
+    void on_lineEditReg_textChanged(const QString &arg1);
+    void on_toolButtonReg_clicked();
+    void on_checkBoxLig_toggled(bool checked);
+    void on_lineEditKm_textEdited(const QString &arg1);
+    void on_lineEditProfil_textEdited(const QString &arg1);
+    void on_checkBoxMrvlPlini_toggled(bool checked);
+
+private:
+    void connectInputs();
+    void clearEdit();
+    bool checkNumberEdit(QLineEdit *edit);
+    bool mandatoryFilled() const;
+    void enableButtons(bool on);
+    void enableByStatus(QAny rec);
+    static QPoint screenCenterPos(int width, int height);
+    // Runs a picker; when it is accepted, its choice goes into the two labels.
+    bool pickCode(DialogCodeList *picker, QLabel *idLabel, QLabel *textLabel);
+
+    void mrvlIdsToDoc(QAny rec);
+    void showEmissionControl(const QAny &doc);
+    void showFirstRegistration(const QAny &rec);
+    void writeFirstRegistration();
+    void writeCodeLists();
+    void writeTstCfg();
+    void setSledList(QAny rec);
+    void changeRegistration();
+
+    // Test configuration and emission options.
+    void on_toolButtonKonfDEF_clicked();
+    void setTests(bool brk, bool brkMan, bool ligMan, bool exh, bool lig);
+    void tstCfgToForm(QAny rec);
+    void setLaneFromCategory(QAny rec);
+    void updateExhSeparator();
+    bool isDieselChoice() const;
+
+    // Into the lane: the record for a slot and its write; false after a refusal or failure,
+    // which the banner explains.
+    bool putIntoLane(const QString &user);
+    QAny slotRecord(int slot, const QString &user);
+
+    Ui::FormDocuEdit *ui;
+    QAny veh;
+    bool mrvlMode;
+    bool hasRecord = false;
+    bool inputValid = false;
+    bool hideMrvlOnExit = false;
+    bool mainInspOpen = false;
+};

@@ -1,0 +1,68 @@
+#include "laneslotwrite.h"
+
+#include "db.h"
+#include "globals.h"
+#include "logging.h"
+#include "pregledi/vehrecord.h"
+#include "util.h"
+
+#include <QStringList>
+
+namespace {
+
+QVariant columnValue(const QAny &record, const QString &column)
+{
+    const QAny value = record.value(column);
+    if (vehSubRecordColumns().contains(column) && value.type() == QAny::Hash)
+        return qanyToIniText(value);
+    if (value.type() == QAny::Null || value.type() == QAny::Invalid)
+        return QString();
+    return value.toVariant();
+}
+
+QString storedRegno(int slot, bool *ok)
+{
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { slot });
+    *ok = rows.type() == QAny::List && rows.size() == 1;
+    return rows.value(0).value(QStringLiteral("REGNO")).toString();
+}
+
+} // namespace
+
+SlotWrite writeIntoFreeSlot(QAny record, int slot)
+{
+    // A record without registration would leave the slot looking free.
+    if (record.value(QStringLiteral("REGNO")).toString().isEmpty())
+        return SlotWrite::Failed;
+    QStringList assignments;
+    QVariantList values;
+    for (const QString &column : vehRecordColumns()) {
+        if (column == QLatin1String("ID") || column == QLatin1String("VER")
+            || !record.contains(column))
+            continue;
+        assignments << column + QStringLiteral("=?");
+        values << columnValue(record, column);
+    }
+    assignments << QStringLiteral("VER=VER+1");
+    values << slot;
+    const QString sql = QStringLiteral("update orxR.vintest set %1 where ID=? and "
+                                       "(REGNO is null or REGNO='')")
+                            .arg(assignments.join(QLatin1Char(',')));
+    const bool executed = dbAccess()->exec(sql, values);
+
+    bool readBack = false;
+    const QString regno = storedRegno(slot, &readBack);
+    if (!readBack) {
+        qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "could not be read back";
+        return SlotWrite::Failed;
+    }
+    if (regno == record.value(QStringLiteral("REGNO")).toString())
+        return SlotWrite::Written;
+    if (regno.isEmpty()) {
+        qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "was not written"
+                          << (executed ? "" : "(statement failed)");
+        return SlotWrite::Failed;
+    }
+    return SlotWrite::Taken;
+}
