@@ -9,6 +9,7 @@
 #include "util.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSettings>

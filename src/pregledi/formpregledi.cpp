@@ -8,6 +8,8 @@
 #include "mainwindow.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formmeritve.h"
+#include "pregledi/formorx605.h"
 #include "pregledi/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formpregledi.h"
@@ -153,6 +155,18 @@ void FormPregledi::initPreg()
         m_countdown->start();
     else
         m_countdown->stop();
+
+    // The register view, the data entry and the camera join here once they are built.
+    if (options.value(QStringLiteral("PREGMER")).toBool()) {
+        auto *measurements = new FormMeritve(this);
+        connectWorkForm(measurements);
+        addWorkForm(FormMeasurements, measurements);
+    }
+    if (options.value(QStringLiteral("PREGTSV")).toBool()) {
+        auto *visual = new FormOrx605(this);
+        connectWorkForm(visual);
+        addWorkForm(Form605, visual);
+    }
 
     addLogoutButton();
     auto *spacer = new QWidget();

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -65,6 +66,7 @@ struct Workstation
 {
     std::unique_ptr<TestStation> station;
     FormPregledi *preg = nullptr;
+    QList<QPair<const char *, bool>> options;
 
     bool start(TestStation::Edition edition = TestStation::Field)
     {
@@ -72,6 +74,9 @@ struct Workstation
         if (!station->isReady())
             return false;
         addInspector();
+        for (const auto &option : options)
+            station->setSetting(QStringLiteral("PRGCFG/") + QLatin1String(option.first),
+                                option.second);
         station->window()->resize(1280, 800);
         station->window()->show();
         answerLogin(QLatin1String(Password));
@@ -105,6 +110,10 @@ class TestFormPregledi : public QObject
 
 private slots:
     void buildsToolBarsAndSidePanel();
+    void workFormButtonsByOptions_data();
+    void workFormButtonsByOptions();
+    void openAndCloseWorkForms();
+    void f3OpensMeasurementsOutsideAPageWithF3();
     void detailsButtonShowsVehicle_data();
     void detailsButtonShowsVehicle();
     void detailsButtonOpensStateDialog();
@@ -137,9 +146,110 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
     QVERIFY(window->isPregPanelShown());
     QCOMPARE(formAllVeh(), w.preg->lane());
     QCOMPARE(formProgAct(), w.preg->countdown());
-    // No work form has landed on this station's build: no buttons, and the countdown is off.
-    QCOMPARE(widgetNames(window->workstationToolBar()).size(), 1);
-    QCOMPARE(w.preg->buttonIndex(FormPregledi::FormMeasurements), -1);
+}
+
+void TestFormPregledi::workFormButtonsByOptions_data()
+{
+    QTest::addColumn<bool>("measurements");
+    QTest::addColumn<bool>("visual");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("both") << true << true
+                          << QStringList { "pushButtonMeritve", "pushButton605", "" };
+    QTest::newRow("visual only") << false << true << QStringList { "pushButton605", "" };
+    QTest::newRow("none") << false << false << QStringList { "" };
+}
+
+void TestFormPregledi::workFormButtonsByOptions()
+{
+    QFETCH(bool, measurements);
+    QFETCH(bool, visual);
+    QFETCH(QStringList, names);
+    Workstation w;
+    w.options = { { "PREGMER", measurements }, { "PREGTSV", visual } };
+    QVERIFY2(w.start(), qPrintable(w.station->errorText()));
+    // The countdown is off (AUTOLOGOUT false): the buttons in option order, then the spacer.
+    QCOMPARE(widgetNames(w.station->window()->workstationToolBar()), names);
+    QCOMPARE(w.preg->buttonIndex(FormPregledi::Form605), visual ? names.size() - 2 : -1);
+    QCOMPARE(w.preg->buttonIndex(FormPregledi::FormMeasurements), measurements ? 0 : -1);
+    if (visual) {
+        QCommandLinkButton *button = w.preg->workFormButton(FormPregledi::Form605);
+        QCOMPARE(button->text(), QStringLiteral("VIS605"));
+        QVERIFY(!button->isEnabled());
+        w.preg->onShowVeh(VehFixtures::carInSlot(1));
+        QVERIFY(button->isEnabled());
+    }
+}
+
+void TestFormPregledi::openAndCloseWorkForms()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(1);
+    QCommandLinkButton *measurements = w.preg->workFormButton(FormPregledi::FormMeasurements);
+    QCommandLinkButton *visual = w.preg->workFormButton(FormPregledi::Form605);
+    QSignalSpy resent(w.preg->lane(), &FormAllVeh::showVeh);
+
+    QTest::mouseClick(measurements, Qt::LeftButton);
+    QVERIFY(w.preg->workForm(FormPregledi::FormMeasurements)->isVisible());
+    QCOMPARE(measurements->styleSheet(), QStringLiteral("background-color: rgb(85, 255, 127)"));
+    QVERIFY(measurements->isChecked());
+    QVERIFY(!w.preg->sidePanel()->isVisible());
+    QCOMPARE(resent.count(), 1);
+
+    QTest::mouseClick(visual, Qt::LeftButton);
+    QVERIFY(!w.preg->workForm(FormPregledi::FormMeasurements)->isVisible());
+    QVERIFY(!measurements->isChecked());
+    QCOMPARE(measurements->styleSheet(), QString());
+    QVERIFY(w.preg->workForm(FormPregledi::Form605)->isVisible());
+    QCOMPARE(resent.count(), 2);
+
+    QTest::mouseClick(visual, Qt::LeftButton);
+    QVERIFY(!w.preg->workForm(FormPregledi::Form605)->isVisible());
+    QVERIFY(w.preg->sidePanel()->isVisible());
+    QVERIFY(w.station->window()->isPregPanelShown());
+
+    // Ctrl: the others close, the form opens, the vehicle is not sent again.
+    QTest::mouseClick(measurements, Qt::LeftButton);
+    QTest::mouseClick(visual, Qt::LeftButton, Qt::ControlModifier);
+    QVERIFY(w.preg->workForm(FormPregledi::Form605)->isVisible());
+    QVERIFY(!w.preg->workForm(FormPregledi::FormMeasurements)->isVisible());
+    QCOMPARE(resent.count(), 3);
+}
+
+void TestFormPregledi::f3OpensMeasurementsOutsideAPageWithF3()
+{
+    WORKSTATION(w);
+    w.preg->onShowVeh(VehFixtures::carInSlot(1));
+    // A page of the same window with its own F3, as the entry form has.
+    auto *page = new QWidget(w.preg);
+    auto *pageEdit = new QLineEdit(page);
+    auto *pageButton = new QPushButton(QStringLiteral("F3 V pregled"), page);
+    pageButton->setShortcut(QKeySequence(Qt::Key_F3));
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(pageEdit);
+    layout->addWidget(pageButton);
+    w.preg->layout()->addWidget(page);
+    page->show();
+    w.preg->scopePageShortcuts(page);
+    QSignalSpy pagePressed(pageButton, &QPushButton::clicked);
+    QWidget *measurements = w.preg->workForm(FormPregledi::FormMeasurements);
+    QApplication::setActiveWindow(w.station->window());
+    QVERIFY(QTest::qWaitForWindowActive(w.station->window()));
+
+    w.preg->detailsButton()->setFocus();
+    QTest::keyClick(w.station->window(), Qt::Key_F3);
+    QVERIFY(measurements->isVisible());
+    QCOMPARE(pagePressed.count(), 0);
+
+    pageEdit->setFocus();
+    QTest::keyClick(pageEdit, Qt::Key_F3);
+    QCOMPARE(pagePressed.count(), 1);
+    QVERIFY(measurements->isVisible());
+
+    w.preg->detailsButton()->setFocus();
+    QTest::keyClick(w.station->window(), Qt::Key_F3);
+    QVERIFY(!measurements->isVisible());
 }
 
 void TestFormPregledi::detailsButtonShowsVehicle_data()
