@@ -327,6 +327,11 @@ bool DbAccess::insert(const QString &table, QAny record)
     return useLocal ? local->insert(table, record) : server->insert(table, record);
 }
 
+bool DbAccess::serverQueryFailed() const
+{
+    return !useLocal && server->lastQueryFailed();
+}
+
 bool DbAccess::update(const QString &table, const QString &keyField, QAny record)
 {
     return useLocal ? local->update(table, keyField, record)

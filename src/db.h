@@ -98,6 +98,8 @@ public:
     void log(const QString &text, LogType type);
     bool insert(const QString &table, QAny record);
     bool update(const QString &table, const QString &keyField, QAny record);
+    // In the network edition, the last query found no server to answer it.
+    bool serverQueryFailed() const;
 
     // Declared in this order so that the server object is deleted first.
     std::unique_ptr<DataBase> local;

@@ -325,6 +325,11 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
         showResult(userName(), true);
         return;
     }
+    // A query that found no server is no wrong password.
+    if (dbAccess()->serverQueryFailed()) {
+        showResult(tr("Ni povezave s strežnikom!"), false);
+        return;
+    }
     if (quiet)
         return;
     ui->lineEditPass->clear();

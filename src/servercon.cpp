@@ -15,6 +15,7 @@
 namespace {
 
 const int DefaultServerPort = 5010;
+const int DefaultRetryPauseMs = 5000;
 const char DefaultServerLogin[] = "orx3";
 const int MaxAttempts = 4;
 const int MaxPauseMask = 127;
@@ -60,6 +61,12 @@ ServerCon::ServerCon()
       login(programSetting(QStringLiteral("SERVER/LOGIN"), QString::fromLatin1(DefaultServerLogin))
                 .toString())
 {
+    client->setTimeouts(programSetting(QStringLiteral("SERVER/CONNECTTIMEOUT"),
+                                       Zuf::JsonTCPClient::DefaultConnectTimeoutMs)
+                            .toInt(),
+                        programSetting(QStringLiteral("SERVER/REPLYTIMEOUT"),
+                                       Zuf::JsonTCPClient::DefaultReplyTimeoutMs)
+                            .toInt());
 }
 
 ServerCon::~ServerCon() = default;
@@ -75,9 +82,13 @@ ServerCon::ConnectResult ServerCon::connectServer()
             client->disconnect();
             return ConnectResult::LoginRefused;
         }
-    } catch (const Zuf::ZufsAdminClientException &e) {
+    } catch (const Zuf::ZufsAdminClientProtocolException &e) {
         qWarning().noquote() << "ServerCon::connectServer()" << host << port << e.what();
         // A protocol refusal leaves the socket open; it must not pass for a logged-in one.
+        client->disconnect();
+        return ConnectResult::ProtocolRefused;
+    } catch (const Zuf::ZufsAdminClientException &e) {
+        qWarning().noquote() << "ServerCon::connectServer()" << host << port << e.what();
         client->disconnect();
         return ConnectResult::Unreachable;
     }
@@ -101,26 +112,38 @@ bool ServerCon::exec(const QString &sql)
     return client->ExecClientDB(windows1250Bytes(sql));
 }
 
+// The counts of a reply must match the cells it holds: anything else is a broken reply.
+bool ServerCon::countsMatchCells(qint64 rowCount, qint64 columnCount, int cellCount)
+{
+    if (rowCount <= 0 || columnCount <= 0)
+        return true;
+    return rowCount <= cellCount && columnCount <= cellCount && rowCount * columnCount == cellCount;
+}
+
 QAny ServerCon::query(const QString &sql)
 {
     const std::unique_ptr<Zuf::DBResult> result(client->QueryClientDB(utf8Bytes(sql)));
     const QAny answer = result->toQAny();
-    const int columnCount = int(answer.value(QStringLiteral("ncols")).toLongLong());
-    const int rowCount = int(answer.value(QStringLiteral("nrows")).toLongLong());
+    const qint64 columnCount = answer.value(QStringLiteral("ncols")).toLongLong();
+    const qint64 rowCount = answer.value(QStringLiteral("nrows")).toLongLong();
     const QAny schema = answer.value(QStringLiteral("schema"));
     const QAny data = answer.value(QStringLiteral("data"));
-
-    QStringList names;
-    for (int column = 0; column < columnCount; ++column)
-        names << schema.value(column).toString().toUpper();
+    if (!countsMatchCells(rowCount, columnCount, data.size())) {
+        qWarning().noquote() << "ServerCon::query() reply of" << rowCount << "x" << columnCount
+                             << "with" << data.size() << "cells";
+        throw Zuf::ZufsAdminClientConnectionException();
+    }
 
     QAny rows(QAny::Null);
     if (columnCount <= 0 || rowCount <= 0)
         return rows;
+    QStringList names;
+    for (int column = 0; column < columnCount; ++column)
+        names << schema.value(column).toString().toUpper();
     rows.reset(QAny::List);
     for (int row = 0; row < rowCount; ++row) {
         QAny cells(QAny::Hash);
-        const int first = row * columnCount;
+        const int first = int(row * columnCount);
         for (int column = 0; column < columnCount; ++column)
             cells.insert(names.at(column), QAny(data.value(first + column).toString()));
         rows.append(cells);
@@ -191,7 +214,45 @@ void ServerCon::setLogin(const QString &login)
 
 // ---- DataBaseSer ----------------------------------------------------------------------------
 
-DataBaseSer::DataBaseSer(QObject *parent) : QObject(parent), writingLog(false) { }
+DataBaseSer::DataBaseSer(QObject *parent) : QObject(parent), writingLog(false), queryFailed(false)
+{
+}
+
+bool DataBaseSer::lastQueryFailed() const
+{
+    return queryFailed;
+}
+
+bool DataBaseSer::isServerAway() const
+{
+    return !retryAfter.hasExpired();
+}
+
+// Until the pause is over every call fails at once instead of waiting on the server again.
+void DataBaseSer::serverWentAway()
+{
+    retryAfter.setRemainingTime(
+        programSetting(QStringLiteral("SERVER/RETRYPAUSE"), DefaultRetryPauseMs).toInt());
+}
+
+ServerCon::ConnectResult DataBaseSer::connectUnlessAway(ServerCon &connection)
+{
+    if (isServerAway())
+        return ServerCon::ConnectResult::Unreachable;
+    const ServerCon::ConnectResult result = connection.connectDb();
+    if (result == ServerCon::ConnectResult::Unreachable)
+        serverWentAway();
+    return result;
+}
+
+void DataBaseSer::timedOut(Slot which, const std::shared_ptr<ServerCon> &connection,
+                           const QString &subject)
+{
+    qWarning().noquote() << "DataBaseSer: no reply in time to" << subject;
+    discard(which, connection);
+    serverWentAway();
+    reportConnectFailure(ServerCon::ConnectResult::Unreachable);
+}
 
 DataBaseSer::~DataBaseSer() = default;
 
@@ -255,12 +316,16 @@ bool DataBaseSer::runStatement(const Statement &statement, const StatementText &
 {
     const std::shared_ptr<ServerCon> connection = connectionFor(statement.slot);
     try {
-        const ServerCon::ConnectResult connected = connection->connectDb();
+        const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
         if (connected != ServerCon::ConnectResult::Connected) {
             reportConnectFailure(connected);
             return false;
         }
         return attemptWithRetries(statement, text, connection);
+    } catch (const Zuf::ZufsAdminClientTimeoutException &) {
+        timedOut(statement.slot, connection,
+                 QLatin1String(statement.operation) + QLatin1Char(' ') + statement.subject);
+        return false;
     } catch (const Zuf::ZufsAdminClientException &e) {
         qWarning().noquote() << "DataBaseSer:" << statement.operation << statement.subject
                              << e.what();
@@ -319,12 +384,18 @@ void DataBaseSer::reportConnectFailure(ServerCon::ConnectResult result)
 QAny DataBaseSer::query(const QString &sql)
 {
     const std::shared_ptr<ServerCon> connection = connectionFor(QuerySlot);
+    queryFailed = true;
     try {
-        const ServerCon::ConnectResult connected = connection->connectDb();
-        if (connected == ServerCon::ConnectResult::Connected)
-            return connection->query(sql);
+        const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
+        if (connected == ServerCon::ConnectResult::Connected) {
+            const QAny rows = connection->query(sql);
+            queryFailed = false;
+            return rows;
+        }
         discard(QuerySlot, connection);
         reportConnectFailure(connected);
+    } catch (const Zuf::ZufsAdminClientTimeoutException &) {
+        timedOut(QuerySlot, connection, sqlStatementSummary(sql));
     } catch (const Zuf::ZufsAdminClientException &e) {
         qWarning().noquote() << "DataBaseSer::query()" << sqlStatementSummary(sql) << e.what();
         discard(QuerySlot, connection);
@@ -339,6 +410,7 @@ QAny DataBaseSer::query(const QString &sql, const QVariantList &values)
     if (statement.isNull()) {
         qWarning().noquote() << "DataBaseSer::query() placeholders and values differ:"
                              << sqlStatementSummary(sql);
+        queryFailed = true;
         return QAny(QAny::Null);
     }
     return query(statement);

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "qany.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,10 @@ class ZufsAdminClient;
 class ServerCon
 {
 public:
-    enum class ConnectResult { Connected, Unreachable, LoginRefused };
+    enum class ConnectResult { Connected, Unreachable, ProtocolRefused, LoginRefused };
 
-    // Host (serverName), port (SERVER/PORT, 5010) and login (SERVER/LOGIN) are taken now.
+    // Host (serverName), port (SERVER/PORT, 5010), login (SERVER/LOGIN) and the time-outs in
+    // milliseconds (SERVER/CONNECTTIMEOUT, 3000; SERVER/REPLYTIMEOUT, 6000) are taken now.
     ServerCon();
     ~ServerCon();
     ServerCon(const ServerCon &) = delete;
@@ -37,6 +39,7 @@ public:
     // A statement sent as Windows-1250; the server's answer.
     bool exec(const QString &sql);
     // A query sent as UTF-8; a List of Hash rows of String values, Null when there is no row.
+    // A reply whose counts do not match its cells throws as a broken connection.
     QAny query(const QString &sql);
     // The update of the row whose key column equals the record's key; a null text when no key
     // of the record is a column of the table.
@@ -48,6 +51,7 @@ public:
     void setLogin(const QString &login);
 
 private:
+    static bool countsMatchCells(qint64 rowCount, qint64 columnCount, int cellCount);
     QStringList columns(const QString &table);
 
     std::unique_ptr<Zuf::ZufsAdminClient> client;
@@ -58,6 +62,8 @@ private:
 
 // The database of the network edition: the same operations as DataBase, on the database server.
 // Each kind of operation keeps its own connection; refused statements are tried up to four times.
+// After a failed connect or a reply time-out every call fails at once for a pause
+// (SERVER/RETRYPAUSE milliseconds, 5000), so a server that stays away costs one time-out.
 class DataBaseSer : public QObject
 {
     Q_OBJECT
@@ -76,6 +82,10 @@ public:
     QAny query(const QString &sql, const QVariantList &values);
     // A row of orxL.logs; writes nothing while another log row of this object is being written.
     void log(const QString &text, LogType type);
+    // The last connect failed or timed out and the pause after it is not over.
+    bool isServerAway() const;
+    // The last query got no answer from the server (Null then means no answer, not no rows).
+    bool lastQueryFailed() const;
 
 signals:
     void sysMsg(QString m, int t);
@@ -96,12 +106,17 @@ private:
     bool attemptWithRetries(const Statement &statement, const StatementText &text,
                             const std::shared_ptr<ServerCon> &connection);
     void reportConnectFailure(ServerCon::ConnectResult result);
+    void serverWentAway();
+    ServerCon::ConnectResult connectUnlessAway(ServerCon &connection);
+    void timedOut(Slot which, const std::shared_ptr<ServerCon> &connection, const QString &subject);
     std::shared_ptr<ServerCon> connectionFor(Slot which);
     bool isInSlot(Slot which, const std::shared_ptr<ServerCon> &connection) const;
     void discard(Slot which, const std::shared_ptr<ServerCon> &connection);
 
     std::array<std::shared_ptr<ServerCon>, SlotCount> connections;
     bool writingLog;
+    bool queryFailed;
+    QDeadlineTimer retryAfter;
 };
 
 // Returns the text without its double quotes.

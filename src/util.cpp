@@ -410,6 +410,14 @@ QAny iniTextToQAny(QString text)
     return result;
 }
 
+QAny hashEntry(QAny parent, const QString &key)
+{
+    QAny &entry = parent[key];
+    if (entry.type() != QAny::Hash)
+        entry = QAny(QAny::Hash);
+    return entry;
+}
+
 // ---- Event log writers ----------------------------------------------------------------------
 
 void addLogTest(QAny veh)

@@ -88,6 +88,9 @@ bool imageFromBase64(QImage &img, const QString &text);
 QString qanyToIniText(QAny data);
 // The Hash of sections of INI-like text, every value a String; Null when there is no key line.
 QAny iniTextToQAny(QString text);
+// The entry key of a Hash, made an empty Hash first when it is none, as a handle that shares it
+// (a Null entry filled through a copied handle would not be seen by the record).
+QAny hashEntry(QAny parent, const QString &key);
 
 // ---- Event log writers ----------------------------------------------------------------------
 

@@ -1,5 +1,8 @@
 #include "jsontcpclient.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace Zuf {
 
 namespace {
@@ -9,7 +12,13 @@ const int PollChunkBytes = 65536;
 } // namespace
 
 JsonTCPClient::JsonTCPClient()
-    : JsonRPC(TcpClientInputCap, -1), m_nextId(1), m_cancelled(false), m_replied(false)
+    : JsonRPC(TcpClientInputCap, -1),
+      m_connectTimeoutMs(DefaultConnectTimeoutMs),
+      m_replyTimeoutMs(DefaultReplyTimeoutMs),
+      m_timedOut(false),
+      m_nextId(1),
+      m_cancelled(false),
+      m_replied(false)
 {
 }
 
@@ -22,7 +31,17 @@ bool JsonTCPClient::connect(const std::string &host, int port)
 {
     // A half message left by an earlier connection must not run into the first reply.
     clearInBuffer();
-    return m_socket.connect(host.c_str(), static_cast<unsigned short>(port));
+    m_timedOut = false;
+    if (!m_socket.connect(host.c_str(), static_cast<unsigned short>(port), m_connectTimeoutMs))
+        return false;
+    m_socket.setSendTimeout(m_replyTimeoutMs);
+    return true;
+}
+
+void JsonTCPClient::setTimeouts(int connectMs, int replyMs)
+{
+    m_connectTimeoutMs = connectMs;
+    m_replyTimeoutMs = replyMs;
 }
 
 void JsonTCPClient::disconnect()
@@ -49,6 +68,9 @@ bool JsonTCPClient::call(const std::string &method, const JsonValue &params)
 
 bool JsonTCPClient::waitReply()
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_replyTimeoutMs);
+    m_timedOut = false;
     for (;;) {
         if (m_replied)
             return true;
@@ -57,7 +79,18 @@ bool JsonTCPClient::waitReply()
             return false;
         }
         flush();
-        poll();
+        int waitMs = PollWaitMs;
+        if (m_replyTimeoutMs >= 0) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                m_timedOut = true;
+                m_socket.close();
+                return false;
+            }
+            waitMs = std::min(waitMs, int(left.count()));
+        }
+        pollFor(waitMs);
         if (!m_socket.isValid())
             return false;
     }
@@ -78,7 +111,12 @@ int JsonTCPClient::flush()
 
 int JsonTCPClient::poll()
 {
-    if (m_socket.waitReadable(PollWaitMs) == 0)
+    return pollFor(PollWaitMs);
+}
+
+int JsonTCPClient::pollFor(int waitMs)
+{
+    if (m_socket.waitReadable(waitMs) == 0)
         return 0;
     char chunk[PollChunkBytes];
     const int received = m_socket.recvAvailable(chunk, PollChunkBytes);

@@ -10,14 +10,21 @@ namespace Zuf {
 class JsonTCPClient : public JsonRPC
 {
 public:
+    static constexpr int DefaultConnectTimeoutMs = 3000;
+    static constexpr int DefaultReplyTimeoutMs = 6000;
+
     JsonTCPClient();
     ~JsonTCPClient() override;
 
     bool connect(const std::string &host, int port);
     void disconnect();
     bool call(const std::string &method, const JsonValue &params);
-    // Waits without a time-out: only the reply, the end of the connection or cancel end it.
+    // A negative time-out waits without limit.
+    void setTimeouts(int connectMs, int replyMs);
+    // Waits for the reply until the reply time-out, which ends the connection like a failed
+    // wait and sets timedOut.
     bool waitReply();
+    bool timedOut() const { return m_timedOut; }
     void cancel() { m_cancelled = true; }
 
     int flush();
@@ -33,7 +40,12 @@ public:
     const JsonValue &error() const { return m_error; }
 
 protected:
+    int pollFor(int waitMs);
+
     Socket m_socket;
+    int m_connectTimeoutMs;
+    int m_replyTimeoutMs;
+    bool m_timedOut;
     int m_nextId;
     bool m_cancelled;
     bool m_replied;

@@ -56,6 +56,8 @@ bool ZufsAdminClient::callAndWait(const std::string &method, const JsonValue &pa
         return true;
     if (m_cancelled)
         throw ZufsAdminClientCancelException();
+    if (m_timedOut)
+        throw ZufsAdminClientTimeoutException();
     throw ZufsAdminClientConnectionException();
 }
 

@@ -15,6 +15,13 @@ public:
     const char *what() const noexcept override { return "Connection error"; }
 };
 
+// The server stayed silent past the reply time-out; the connection is closed.
+class ZufsAdminClientTimeoutException : public ZufsAdminClientConnectionException
+{
+public:
+    const char *what() const noexcept override { return "Reply time-out"; }
+};
+
 class ZufsAdminClientCancelException : public ZufsAdminClientException
 {
 public:

@@ -4,11 +4,13 @@
 #include <chrono>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace Zuf {
@@ -43,7 +45,28 @@ bool Socket::resolveIPv4(const char *host, uint32_t *address)
     return true;
 }
 
-bool Socket::connect(const char *host, unsigned short port)
+// A non-blocking connect waited for with poll, then the socket is blocking again.
+bool Socket::connectWithin(const void *peer, unsigned length, int timeoutMs)
+{
+    const auto *address = static_cast<const sockaddr *>(peer);
+    if (timeoutMs < 0)
+        return ::connect(m_handle, address, length) == 0;
+    const int flags = ::fcntl(m_handle, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(m_handle, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
+    bool connected = ::connect(m_handle, address, length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd watched = { m_handle, POLLOUT, 0 };
+        int error = 0;
+        socklen_t errorLength = sizeof error;
+        connected = ::poll(&watched, 1, timeoutMs) == 1
+            && ::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &error, &errorLength) == 0
+            && error == 0;
+    }
+    return ::fcntl(m_handle, F_SETFL, flags) == 0 && connected;
+}
+
+bool Socket::connect(const char *host, unsigned short port, int timeoutMs)
 {
     if (!isValid() && create() == InvalidHandle)
         return false;
@@ -55,11 +78,23 @@ bool Socket::connect(const char *host, unsigned short port)
         return false;
     }
     m_peerAddress = peer.sin_addr.s_addr;
-    if (::connect(m_handle, reinterpret_cast<const sockaddr *>(&peer), sizeof peer) != 0) {
+    if (!connectWithin(&peer, sizeof peer, timeoutMs)) {
         close();
         return false;
     }
     return true;
+}
+
+void Socket::setSendTimeout(int milliseconds)
+{
+    if (!isValid())
+        return;
+    timeval limit = {};
+    if (milliseconds > 0) {
+        limit.tv_sec = milliseconds / 1000;
+        limit.tv_usec = (milliseconds % 1000) * 1000;
+    }
+    ::setsockopt(m_handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 int Socket::sendAll(const char *data, int length)
@@ -99,6 +134,11 @@ int Socket::waitReadable(int milliseconds)
 {
     if (!isValid())
         return -1;
+    // A negative time-out is no wait without end but a failure, as select gives for it.
+    if (milliseconds < 0) {
+        close();
+        return -1;
+    }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     pollfd watched = { m_handle, POLLIN, 0 };

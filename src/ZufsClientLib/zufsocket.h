@@ -9,6 +9,7 @@ class Socket
 {
 public:
     static constexpr int InvalidHandle = -1;
+    static constexpr int NoTimeout = -1;
 
     Socket();
     Socket(int handle, uint32_t address);
@@ -18,10 +19,13 @@ public:
     Socket &operator=(const Socket &) = delete;
 
     int create();
-    bool connect(const char *host, unsigned short port);
+    // A time-out of 0 or more bounds the wait for the peer to accept, in milliseconds.
+    bool connect(const char *host, unsigned short port, int timeoutMs = NoTimeout);
+    // A send that cannot go on for this long fails; 0 or less: no limit.
+    void setSendTimeout(int milliseconds);
     int sendAll(const char *data, int length);
     int recvAvailable(char *buffer, int capacity);
-    // > 0 readable, 0 time-out, -1 error (the socket is then closed).
+    // > 0 readable, 0 time-out, -1 error or a negative time-out (the socket is then closed).
     int waitReadable(int milliseconds);
     bool isValid() const { return m_handle != InvalidHandle; }
     // The result of closing the handle, or -1 when nothing was open.
@@ -35,6 +39,7 @@ public:
 
 private:
     bool resolveIPv4(const char *host, uint32_t *address);
+    bool connectWithin(const void *peer, unsigned length, int timeoutMs);
 
     int m_handle;
     uint32_t m_peerAddress;

@@ -2,15 +2,34 @@
 
 #include "db.h"
 #include "globals.h"
+#include "logging.h"
+#include "pregledi/brkrecord.h"
+#include "pregledi/exhrecord.h"
+#include "pregledi/lightsrecord.h"
+#include "vozutil/docrecord.h"
 
 #include <QStringList>
 
 namespace {
 
-// TODO layout: the DOC and BRK keys move to the record-layout headers once they are merged.
+QAny &docSection(QAny &veh)
+{
+    return veh[DocRecord::Column][DocRecord::SectionDoc];
+}
+
+QAny &registerSection(QAny &veh)
+{
+    return veh[DocRecord::Column][DocRecord::SectionRegister];
+}
+
+QAny &lightsSection(QAny &veh)
+{
+    return veh[QLatin1String(Lights::Column)][QLatin1String(Lights::Section)];
+}
+
 QString category(QAny &veh)
 {
-    return veh["DOC"]["DOC"]["P_KATEGORIJA"].toString();
+    return docSection(veh)[DocRecord::Category].toString();
 }
 
 bool startsWithAny(const QString &text, const QStringList &prefixes)
@@ -33,16 +52,17 @@ bool containsAny(const QString &text, const QStringList &parts)
 
 QString brkType(QAny &veh)
 {
-    return veh["BRK"]["HEADER"]["TTYPE"].toString();
+    return veh[QLatin1String(Brk::Column)][QLatin1String(Brk::Header)][QLatin1String(Brk::TType)]
+        .toString();
 }
 
 // The TSTCFG flag when every level is there; creates nothing.
 bool tstCfgFlag(const QAny &veh, const QString &flag, bool *present)
 {
-    const QAny doc = veh.value(QStringLiteral("DOC"));
-    const QAny cfg = doc.value(QStringLiteral("TSTCFG"));
-    *present = veh.contains(QStringLiteral("DOC")) && doc.contains(QStringLiteral("TSTCFG"))
-            && cfg.contains(flag);
+    const QAny doc = veh.value(DocRecord::Column);
+    const QAny cfg = doc.value(DocRecord::SectionTstCfg);
+    *present = veh.contains(DocRecord::Column) && doc.contains(DocRecord::SectionTstCfg)
+        && cfg.contains(flag);
     return *present && cfg.value(flag).toBool();
 }
 
@@ -57,7 +77,7 @@ bool isTestWanted(const QAny &veh, const QString &noFlag)
 // A DOC/DOC flag read only when it is there.
 bool guardedDocFlag(QAny &veh, const QString &key)
 {
-    QAny &doc = veh["DOC"]["DOC"];
+    QAny &doc = docSection(veh);
     return doc.contains(key) && doc[key].toBool();
 }
 
@@ -84,7 +104,7 @@ bool isBefore(const QDate &d, const QDate &boundary)
 
 QString axleKey(int axle)
 {
-    return QStringLiteral("TBRK%1").arg(axle);
+    return Brk::axleSection(axle);
 }
 
 QString weightText(float weight)
@@ -146,7 +166,9 @@ bool IsVehMotorcycle(QAny veh)
 
 bool IsVehMotorcyleL1(QAny veh)
 {
-    return category(veh).contains(QLatin1String("L1"));
+    const QString cat = category(veh);
+    qCDebug(lcEval) << "IsVehMotorcyleL1(QAny veh) :" << cat;
+    return cat.contains(QLatin1String("L1"));
 }
 
 bool IsVehO1O2(QAny veh)
@@ -156,7 +178,9 @@ bool IsVehO1O2(QAny veh)
 
 bool IsVehCatt(QString prefix, QAny veh)
 {
-    return category(veh).startsWith(prefix);
+    const QString cat = category(veh);
+    qCDebug(lcEval) << "IsVehCatt(QString, QAny veh) :" << cat;
+    return cat.startsWith(prefix);
 }
 
 bool isTestForCat(QAny veh, int tip)
@@ -170,58 +194,60 @@ bool isTestForCat(QAny veh, int tip)
 
 bool IsBrkPassenger(QAny veh)
 {
-    return brkType(veh) == QLatin1String("PASSENGER");
+    return brkType(veh) == QLatin1String(Brk::Passenger);
 }
 
 bool IsBrkTruck(QAny veh)
 {
-    return brkType(veh) == QLatin1String("TRUCK");
+    return brkType(veh) == QLatin1String(Brk::Truck);
 }
 
 bool hasKorAbsorpKoef(QAny veh)
 {
-    return veh["DOC"]["XMLPOD"].contains(QStringLiteral("KorAbsorpKoef"));
+    return registerSection(veh).contains(DocRecord::RegSmokeCoefficient);
 }
 
 bool hasVsebinaCO1(QAny veh)
 {
-    return veh["DOC"]["XMLPOD"].contains(QStringLiteral("VsebinaCO1"));
+    return registerSection(veh).contains(DocRecord::RegCo1);
 }
 
 bool hasBrkAxle(QAny veh)
 {
-    QAny &brk = veh["BRK"];
-    return brk.contains(QStringLiteral("PBRKF")) || brk.contains(QStringLiteral("TBRK1"));
+    QAny &brk = veh[QLatin1String(Brk::Column)];
+    return brk.contains(QLatin1String(Brk::PFront)) || brk.contains(Brk::axleSection(1));
 }
 
 bool hasBrkMeas(QAny veh)
 {
-    QAny &brk = veh["BRK"];
-    return brk.contains(QStringLiteral("PBRKTOT")) || brk.contains(QStringLiteral("TBRKTOT"));
+    QAny &brk = veh[QLatin1String(Brk::Column)];
+    return brk.contains(QLatin1String(Brk::PTot)) || brk.contains(QLatin1String(Brk::TTot));
 }
 
 bool hasBrkRun2(QAny veh)
 {
-    const QAny tot = veh["BRK"].value(QStringLiteral("TBRKTOT"));
-    return tot.contains(QStringLiteral("_RESULTS2"))
-            && tot.value(QStringLiteral("_RESULTS2")).toString() == QLatin1String("R2");
+    const QAny tot = veh[QLatin1String(Brk::Column)].value(QLatin1String(Brk::TTot));
+    return tot.contains(QLatin1String(Brk::Results2))
+        && tot.value(QLatin1String(Brk::Results2)).toString() == QLatin1String(Brk::Run2Marker);
 }
 
 bool hasExhMeas(QAny veh)
 {
-    QAny &exhaust = veh["EXH"]["EXHAUST"];
-    return exhaust.contains(QStringLiteral("_OPAC")) || exhaust.contains(QStringLiteral("_COB"));
+    QAny &exhaust = veh[QLatin1String(Exh::Column)][QLatin1String(Exh::Exhaust)];
+    return exhaust.contains(QLatin1String(Exh::Opac))
+        || exhaust.contains(QLatin1String(Exh::CoIdle));
 }
 
 bool hasLigMeas(QAny veh)
 {
-    return veh["LIGHTS"]["LIGHTS"].contains(QStringLiteral("DIPPL"));
+    return lightsSection(veh).contains(QLatin1String(Lights::DippLeft));
 }
 
 bool hasLigIncl(QAny veh)
 {
-    QAny &lights = veh["LIGHTS"]["LIGHTS"];
-    for (const QString &key : { QStringLiteral("INCLL"), QStringLiteral("INCLR") }) {
+    QAny &lights = lightsSection(veh);
+    for (const QString key :
+         { QLatin1String(Lights::InclLeft), QLatin1String(Lights::InclRight) }) {
         if (!lights.contains(key) || lights[key].toString().isEmpty())
             return false;
     }
@@ -236,27 +262,27 @@ bool isTstCfg(QString flag, QAny veh)
 
 bool isManBrk(QAny veh)
 {
-    return isTstCfg(QStringLiteral("MANBRK"), veh);
+    return isTstCfg(DocRecord::ManualBrakes, veh);
 }
 
 bool isManLig(QAny veh)
 {
-    return isTstCfg(QStringLiteral("MANLIG"), veh);
+    return isTstCfg(DocRecord::ManualLights, veh);
 }
 
 bool isBrkTest(QAny veh)
 {
-    return isTestWanted(veh, QStringLiteral("NOBRK"));
+    return isTestWanted(veh, DocRecord::NoBrakes);
 }
 
 bool isLigTest(QAny veh)
 {
-    return isTestWanted(veh, QStringLiteral("NOLIG"));
+    return isTestWanted(veh, DocRecord::NoLights);
 }
 
 bool isExhTest(QAny veh)
 {
-    return isTestWanted(veh, QStringLiteral("NOEXH"));
+    return isTestWanted(veh, DocRecord::NoExhaust);
 }
 
 bool hasBrkMeasNoTest(QAny veh)
@@ -276,20 +302,22 @@ bool hasLigMeasNoTest(QAny veh)
 
 bool isEuro6(QAny veh)
 {
-    return guardedDocFlag(veh, QStringLiteral("EURO6"));
+    const bool euro6 = guardedDocFlag(veh, DocRecord::Euro6);
+    qCDebug(lcEval) << "isEuro6(QAny veh) :" << euro6;
+    return euro6;
 }
 
 bool isWeight1305(QAny veh)
 {
-    const float mass = strToFloat(veh["DOC"]["XMLPOD"]["MasaVozila"].toString());
-    if (mass > 1330.0f)
-        return true;
-    return guardedDocFlag(veh, QStringLiteral("TEZA1305"));
+    const float mass = strToFloat(registerSection(veh)[DocRecord::RegMass].toString());
+    const bool heavy = mass > 1330.0f || guardedDocFlag(veh, DocRecord::Over1305);
+    qCDebug(lcEval) << "isWeight1305(QAny veh) :" << mass << heavy;
+    return heavy;
 }
 
 QDate getDatum1Reg(QAny veh)
 {
-    const QString text = veh["DOC"]["DOC"]["P_DATUM1REG"].toString();
+    const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
     return readRegDate(text, false, QDate::currentDate());
 }
 
@@ -332,7 +360,7 @@ QString brkLimitGroup(QAny &veh)
     if (two == QLatin1String("N2") || two == QLatin1String("N3"))
         return QStringLiteral("N2N3");
     if (two.startsWith(QLatin1Char('O'))) {
-        const QString body = veh["DOC"]["DOC"]["P_NADGRADNJA"].toString();
+        const QString body = docSection(veh)[DocRecord::Body].toString();
         for (const char *code : { "DA", "DB", "DC" }) {
             if (body.contains(QLatin1String(code)))
                 return QStringLiteral("O2O3O4") + QLatin1String(code);
@@ -347,8 +375,9 @@ QString brkLimitGroup(QAny &veh)
 // The first matching evalbrk row; Null when none matches or the query fails.
 QAny firstLimitRow(const QString &group)
 {
-    const QAny rows = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
-                                        { QStringLiteral("%%1%").arg(group) });
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
+                            { QStringLiteral("%%1%").arg(group) });
     return rows.value(0);
 }
 
@@ -356,13 +385,11 @@ QAny firstLimitRow(const QString &group)
 
 QAny getBrkLimits(QAny veh)
 {
-    const QString text = veh["DOC"]["DOC"]["P_DATUM1REG"].toString();
+    const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
     const QDate d = text.isEmpty() ? QDate::currentDate() : readRegDate(text, true, QDate());
     const QString year = d.toString(QStringLiteral("yyyy"));
     const QAny row = firstLimitRow(brkLimitGroup(veh));
-    auto column = [&row](const char *name) {
-        return row.value(QLatin1String(name)).toString();
-    };
+    auto column = [&row](const char *name) { return row.value(QLatin1String(name)).toString(); };
 
     QAny limits(QAny::Hash);
     limits["NOTE"] = QStringLiteral("leto %1 ").arg(year);
@@ -399,47 +426,50 @@ QAny getBrkLimits(QAny veh)
 
 QAny getBrkEff(QAny veh)
 {
+    qCDebug(lcEval) << "QAny getBrkEff(QAny veh)";
     QAny eff(QAny::Hash);
-    QAny &brk = veh["BRK"];
+    QAny &brk = veh[QLatin1String(Brk::Column)];
     const QString type = brkType(veh);
-    if (type == QLatin1String("PASSENGER") || type == QLatin1String("MANUAL")) {
-        QAny &tot = brk["PBRKTOT"];
-        eff["SBR"] = tot["_DECELSBR"].toString();
-        if (type == QLatin1String("PASSENGER") && IsVehMotorcycle(veh))
+    if (type == QLatin1String(Brk::Passenger) || type == QLatin1String(Brk::Manual)) {
+        QAny &tot = brk[QLatin1String(Brk::PTot)];
+        eff["SBR"] = tot[QLatin1String(Brk::DecelSbr)].toString();
+        if (type == QLatin1String(Brk::Passenger) && IsVehMotorcycle(veh))
             return eff;
-        eff["HBR"] = tot["_DECELHBR"].toString();
+        eff["HBR"] = tot[QLatin1String(Brk::DecelHbr)].toString();
         return eff;
     }
     const bool press = IsVehPress(veh);
     const bool run2 = hasBrkRun2(veh);
-    QAny &tot = brk["TBRKTOT"];
-    const QString key = QStringLiteral("_TOTEFF%1%2").arg(press ? "L" : "U", run2 ? "2" : "");
-    eff["SBR"] = tot[key].toString();
-    eff["HBR"] = tot["_TOTEFFHBRTRUTW"].toString();
-    eff["HBRNDM"] = tot["_TOTEFFHBRTRUMW"].toString();
+    QAny &tot = brk[QLatin1String(Brk::TTot)];
+    const char *key
+        = run2 ? (press ? Brk::TotEffL2 : Brk::TotEffU2) : (press ? Brk::TotEffL : Brk::TotEffU);
+    eff["SBR"] = tot[QLatin1String(key)].toString();
+    eff["HBR"] = tot[QLatin1String(Brk::TotEffHbrTw)].toString();
+    eff["HBRNDM"] = tot[QLatin1String(Brk::TotEffHbrMw)].toString();
     return eff;
 }
 
 bool calcBrkWeights(QAny veh)
 {
-    QAny &brk = veh["BRK"];
+    QAny &brk = veh[QLatin1String(Brk::Column)];
     float axleSum = 0;
     QString measured;
     if (IsBrkPassenger(veh)) {
-        axleSum = float(brk["PBRKF"]["_FRONTWEIGHT"].toDouble())
-                + float(brk["PBRKR"]["_REARWEIGHT"].toDouble());
-        measured = brk["PBRKTOT"]["_TOTALWEIGHT"].toString();
+        axleSum = float(brk[QLatin1String(Brk::PFront)][QLatin1String(Brk::FrontWeight)].toDouble())
+            + float(brk[QLatin1String(Brk::PRear)][QLatin1String(Brk::RearWeight)].toDouble());
+        measured = brk[QLatin1String(Brk::PTot)][QLatin1String(Brk::TotalWeight)].toString();
     } else if (IsBrkTruck(veh)) {
-        for (int axle = 1; axle <= 10; ++axle) {
+        for (int axle = 1; axle <= Brk::RunAxleCount; ++axle) {
             if (brk.contains(axleKey(axle)))
-                axleSum += float(brk[axleKey(axle)]["_AXLEWEIGHT"].toDouble());
+                axleSum += float(brk[axleKey(axle)][QLatin1String(Brk::AxleWeight)].toDouble());
         }
-        measured = brk["TBRKTOT"]["_TOTWEIGHTU"].toString();
+        measured = brk[QLatin1String(Brk::TTot)][QLatin1String(Brk::TotWeightU)].toString();
     } else {
         return false;
     }
-    const float docMass = float(veh["DOC"]["DOC"]["P_MASA"].toDouble());
-    QAny &header = brk["HEADER"];
+    const float docMass = float(docSection(veh)[DocRecord::Mass].toDouble());
+    // TODO layout: the weight keys of HEADER.
+    QAny &header = brk[QLatin1String(Brk::Header)];
     header["AXWEIGHT"] = weightText(axleSum);
     header["MWEIGHT"] = measured;
     header["MRVLWEIGHT"] = weightText(docMass);
@@ -450,33 +480,42 @@ bool calcBrkWeights(QAny veh)
 bool IsVehPress(QAny veh)
 {
     // Read without creating keys: the lane's writer asks this of records it then stores.
-    const QAny brk = veh.value(QStringLiteral("BRK"));
-    if (brk.value(QStringLiteral("HEADER")).value(QStringLiteral("TTYPE")).toString()
-        != QLatin1String("TRUCK"))
+    const QAny brk = veh.value(QLatin1String(Brk::Column));
+    if (Brk::type(brk) != QLatin1String(Brk::Truck))
         return false;
     // QString::toFloat reads a decimal point only, so "6,5" is not a pressure.
-    return brk.value(QStringLiteral("TBRK1")).value(QStringLiteral("_PZ")).toString().toFloat() > 0;
+    const QString pressure = Brk::text(brk, Brk::axleSection(1), QLatin1String(Brk::Pz));
+    qCDebug(lcEval).noquote() << "IsVehPress(QAny veh) :" << pressure;
+    return pressure.toFloat() > 0;
 }
 
 bool isPressOk(QAny veh)
 {
+    qCDebug(lcEval) << "bool isPressOk(QAny veh)";
     if (!IsVehPress(veh))
         return true;
-    QAny &brk = veh["BRK"];
-    if (!brk.contains(QStringLiteral("TBRKTOT")))
+    QAny &brk = veh[QLatin1String(Brk::Column)];
+    if (!brk.contains(QLatin1String(Brk::TTot)))
         return false;
-    const int first = hasBrkRun2(veh) ? 11 : 1;
-    for (int axle = first; axle < first + 10; ++axle) {
+    const int first = hasBrkRun2(veh) ? Brk::SecondRunFirstAxle : 1;
+    for (int axle = first; axle < first + Brk::RunAxleCount; ++axle) {
         if (!brk.contains(axleKey(axle)))
             continue;
         QAny &result = brk[axleKey(axle)];
-        if (!result.contains(QStringLiteral("_AXLEWEIGHT")) || result["_AXLETYPE"].toLongLong() != 1)
+        if (!result.contains(QLatin1String(Brk::AxleWeight))
+            || result[QLatin1String(Brk::AxleType)].toLongLong() != Brk::ServiceAxle)
             continue;
-        const float calculated = float(result["_CALCPRESS"].toDouble());
-        const float ratio
-                = calculated == 0 ? 0.0f : float(result["_PZ"].toDouble()) / calculated * 100.0f;
-        if (ratio < 30.0f)
+        const float calculated = float(result[QLatin1String(Brk::CalcPress)].toDouble());
+        const float ratio = calculated == 0
+            ? 0.0f
+            : float(result[QLatin1String(Brk::Pz)].toDouble()) / calculated * 100.0f;
+        qCDebug(lcEval) << "isPressOk axle" << axle << "ratio" << ratio << "pressure"
+                        << result[QLatin1String(Brk::Pz)].toString() << "calculated" << calculated;
+        if (ratio < 30.0f) {
+            qCDebug(lcEval) << "isPressOk: pressure below 30 %";
             return false;
+        }
     }
+    qCDebug(lcEval) << "isPressOk: OK";
     return true;
 }

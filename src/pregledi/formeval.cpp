@@ -20,7 +20,7 @@
 
 namespace {
 
-const char StatusColumn[] = "STATUS";
+const char OverallStatusColumn[] = "STATUS";
 const char VisStatusColumn[] = "VISSTAT";
 const char SettingsKey[] = "EVAL/splitterSizes";
 
@@ -100,11 +100,6 @@ bool isTec22Fault(const QString &code)
     return code != QLatin1String("V-P H-P");
 }
 
-bool isLigFaultRef(const QString &code)
-{
-    return isLigFault(code);
-}
-
 } // namespace
 
 QString floatToStr(float value, bool threeDecimals)
@@ -112,7 +107,7 @@ QString floatToStr(float value, bool threeDecimals)
     return QString::asprintf(threeDecimals ? "%.3f" : "%.0f", double(value));
 }
 
-bool isLigFault(QString code)
+bool isLigFault(const QString &code)
 {
     static const QStringList passes = { QStringLiteral("D"), QStringLiteral("P"),
                                         QStringLiteral("----"), QString(), QStringLiteral("/") };
@@ -129,7 +124,8 @@ bool hasMrvlLimits(QAny veh)
 
 bool isSledMixed(QAny veh)
 {
-    const QStringList names = sledGroupInspectors(veh[QLatin1String("VIS")], VisRecord::PanelGroups);
+    const QStringList names
+        = sledGroupInspectors(veh[QLatin1String("VIS")], VisRecord::PanelGroups);
     bool mixed = false;
     for (int i = 0; i < names.size(); ++i) {
         if (names.at(i).isEmpty())
@@ -168,7 +164,7 @@ FormEval::FormEval(QWidget *parent, QAny veh)
     ui->horizontalLayoutRep->addWidget(report);
 
     evalStatus = evaluate(veh);
-    report->setVisible(statusOf(veh, StatusColumn) != 2);
+    report->setVisible(statusOf(veh, OverallStatusColumn) != 2);
     evaluatedVeh = veh.clone();
     if (diagMode)
         addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), 20);
@@ -191,9 +187,9 @@ QAny FormEval::getVeh() const
     return evaluatedVeh;
 }
 
-void FormEval::on_pushButtonVis_clicked() {}
+void FormEval::on_pushButtonVis_clicked() { }
 
-void FormEval::on_pushButtonLig_clicked() {}
+void FormEval::on_pushButtonLig_clicked() { }
 
 void FormEval::on_toolButtonRep_clicked()
 {
@@ -223,7 +219,7 @@ void FormEval::setStageIndicator(QWidget *w, int stage)
     w->setStyleSheet(QStringLiteral("border-style: outset; border-width: 10px; "
                                     "border-radius: 14px; font-size: 18pt; border-color: %1; "
                                     "padding: 6px;")
-                             .arg(QLatin1String(border)));
+                         .arg(QLatin1String(border)));
 }
 
 // ---- Driver ---------------------------------------------------------------------------------
@@ -274,7 +270,7 @@ int FormEval::evaluate(QAny veh)
     statusEntry("A-LIG Status:%1", r);
     setStageIndicator(ui->pushButtonLig, statusOf(veh, Lights::StatusColumn));
 
-    setStatus(veh, StatusColumn, r);
+    setStatus(veh, OverallStatusColumn, r);
     showResult(r);
     statusEntry("A-END Status:%1", r);
     return r;
@@ -383,7 +379,7 @@ bool FormEval::brkLimitsMissing(QAny veh, const QAny &limits)
     // The parking-brake limit is not used for categories with an "L".
     const bool needHbr = IsVehNoL(veh);
     return limits.value(QStringLiteral("SBR")).toString().isEmpty()
-            || (needHbr && limits.value(QStringLiteral("HBR")).toString().isEmpty());
+        || (needHbr && limits.value(QStringLiteral("HBR")).toString().isEmpty());
 }
 
 int FormEval::evalBrkEff(QAny veh)
@@ -419,9 +415,9 @@ int FormEval::evalBrkEff(QAny veh)
     const float lSBR = strToFloat(limits.value(QStringLiteral("SBR")).toString());
     const float lHBR = strToFloat(limits.value(QStringLiteral("HBR")).toString());
     reportLine(QStringLiteral("ZAK.VR.: PZA=%1 DZA:%2  %3")
-                       .arg(double(lHBR))
-                       .arg(double(lSBR))
-                       .arg(limits.value(QStringLiteral("NOTE")).toString()),
+                   .arg(double(lHBR))
+                   .arg(double(lSBR))
+                   .arg(limits.value(QStringLiteral("NOTE")).toString()),
                Qt::green);
     // Without a legal value nothing is judged: the brakes must not pass on a missing limit.
     if (brkLimitsMissing(veh, limits)) {
@@ -441,8 +437,8 @@ int FormEval::evalBrkEff(QAny veh)
     }
     int result = 2;
     if (lSBR > mSBR) {
-        text = QStringLiteral("EV: DZA prenizka ") + floatToStr(mSBR, false) + QStringLiteral(" &lt; ")
-                + floatToStr(lSBR, false);
+        text = QStringLiteral("EV: DZA prenizka ") + floatToStr(mSBR, false)
+            + QStringLiteral(" &lt; ") + floatToStr(lSBR, false);
         remarkLine(veh, text, Qt::red);
         stage = qMax(stage, 3);
         if (mSBR >= int(lSBR * 0.5f)) {
@@ -455,8 +451,8 @@ int FormEval::evalBrkEff(QAny veh)
         }
     }
     if (lHBR > mHBR && !moto) {
-        text = QStringLiteral("EV: PZA prenizka ") + floatToStr(mHBR, false) + QStringLiteral(" &lt; ")
-                + floatToStr(lHBR, false);
+        text = QStringLiteral("EV: PZA prenizka ") + floatToStr(mHBR, false)
+            + QStringLiteral(" &lt; ") + floatToStr(lHBR, false);
         remarkLine(veh, text, Qt::red);
         stage = qMax(stage, 3);
         if (mHBR >= int(lHBR * 0.5f)) {
@@ -604,7 +600,7 @@ int FormEval::evalLamps(QAny veh, bool (*isFault)(const QString &), bool transla
 
 int FormEval::evalLig(QAny veh)
 {
-    const int result = evalLamps(veh, isLigFaultRef, true);
+    const int result = evalLamps(veh, isLigFault, true);
     return result == 0 ? 2 : result;
 }
 
@@ -630,14 +626,16 @@ int FormEval::evalExh(QAny veh)
 {
     const QAny rows = getEvalExh();
     QAny &exhaust = exhaustSection(veh);
-    if (!exhaust.contains(QLatin1String(Exh::Opac)) && !exhaust.contains(QLatin1String(Exh::CoIdle))) {
+    if (!exhaust.contains(QLatin1String(Exh::Opac))
+        && !exhaust.contains(QLatin1String(Exh::CoIdle))) {
         remarkLine(veh, QStringLiteral("EV: Ni meritev izpušnih plinov!"), Qt::gray);
         setStatus(veh, Exh::StatusColumn, 0);
         return 2;
     }
     const bool smokeMeasured = exhaust.contains(QLatin1String(Exh::Opac));
     const QDate reg = getDatum1Reg(veh);
-    const QString wrongFuel = QStringLiteral("EV: Napačne meritve izpušnih plinov za vrsto goriva!");
+    const QString wrongFuel
+        = QStringLiteral("EV: Napačne meritve izpušnih plinov za vrsto goriva!");
     QString text;
     int status = 0;
     int result = 2;
@@ -686,8 +684,9 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         return 0;
     } else {
         limit = smokeLimit(veh);
-        reportLine(QStringLiteral("Datum 1. reg.: %1").arg(reg.toString(QStringLiteral("dd.MM.yyyy"))),
-                   Qt::green);
+        reportLine(
+            QStringLiteral("Datum 1. reg.: %1").arg(reg.toString(QStringLiteral("dd.MM.yyyy"))),
+            Qt::green);
     }
     const QString opacText = exhaust[QLatin1String(Exh::Opac)].toString();
     if (opacText == QLatin1String("-,--")) {
@@ -705,7 +704,7 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         return 2;
     }
     *text = QStringLiteral("EV: Napaka visoka dimnost ") + f1(limit) + QStringLiteral(" &lt; ")
-            + f1(opac);
+        + f1(opac);
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhSmoke);
     *status = 3;
@@ -717,7 +716,8 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
 bool FormEval::registerCatalystLimits(QAny veh, float limits[4])
 {
     if (!hasMrvlLimits(veh) || !hasRegisterValue(veh, DocRecord::RegCo1)
-        || !hasRegisterValue(veh, DocRecord::RegCo2) || !hasRegisterValue(veh, DocRecord::RegLambda))
+        || !hasRegisterValue(veh, DocRecord::RegCo2)
+        || !hasRegisterValue(veh, DocRecord::RegLambda))
         return false;
     QAny &xml = registerSection(veh);
     const QString lambda = xml[DocRecord::RegLambda].toString();
@@ -741,8 +741,7 @@ bool FormEval::registerCatalystLimits(QAny veh, float limits[4])
     return true;
 }
 
-int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text,
-                           int *status)
+int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status)
 {
     const QString prefix = QStringLiteral("Katalizator:");
     float limits[4];
@@ -779,11 +778,11 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
              exhCo);
     if (lambda < limits[2])
         fail(tr("EV: Lambda faktor prenizek") + f3(lambda) + QStringLiteral(" &lt; ")
-                     + f3(limits[2]),
+                 + f3(limits[2]),
              exhCo);
     if (lambda > limits[3])
         fail(tr("EV: Lambda faktor previsok") + f3(lambda) + QStringLiteral(" &gt; ")
-                     + f3(limits[3]),
+                 + f3(limits[3]),
              exhLambda);
     return result;
 }
@@ -808,7 +807,7 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
         return 2;
     }
     *text = QStringLiteral("EV: Napaka visok CO ") + f1(coIdle) + QStringLiteral(" &gt; ")
-            + f1(limit);
+        + f1(limit);
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhCo);
     *status = 3;
@@ -820,8 +819,8 @@ float FormEval::smokeLimit(QAny veh)
     const QDate reg = getDatum1Reg(veh);
     if (isBefore(reg, QDate(2008, 7, 1)))
         return docSection(veh)[DocRecord::EmissionControl].toLongLong() == DocRecord::TurboDiesel
-                ? 3.0f
-                : 2.5f;
+            ? 3.0f
+            : 2.5f;
     const bool euro6 = isEuro6(veh);
     if (euro6)
         reportLine(QStringLiteral("Euro 6"), Qt::green);
@@ -887,14 +886,14 @@ void FormEval::addRemark(QAny veh, QString text)
 bool FormEval::addFinding(QString itemCode, QString reasonFilter)
 {
     lastLookup = dbAccess()->query(
-            QStringLiteral("select a14.opis || ' - ' || a15.opis as OPIS, a15.id as RAZLOGID, "
-                           "a15.teh_zap_postavka_id as NAPAKAID, a14.oznaka as OZNAKA "
-                           "from orxG.a15razlogi a15 left join orxG.a14postavke a14 "
-                           "on a14.id = a15.teh_zap_postavka_id "
-                           "where a15.teh_zap_postavka_id = "
-                           "(select id from orxG.a14postavke where oznaka = ?) "
-                           "and a15.opis like ?"),
-            { itemCode, QStringLiteral("%%1%").arg(reasonFilter) });
+        QStringLiteral("select a14.opis || ' - ' || a15.opis as OPIS, a15.id as RAZLOGID, "
+                       "a15.teh_zap_postavka_id as NAPAKAID, a14.oznaka as OZNAKA "
+                       "from orxG.a15razlogi a15 left join orxG.a14postavke a14 "
+                       "on a14.id = a15.teh_zap_postavka_id "
+                       "where a15.teh_zap_postavka_id = "
+                       "(select id from orxG.a14postavke where oznaka = ?) "
+                       "and a15.opis like ?"),
+        { itemCode, QStringLiteral("%%1%").arg(reasonFilter) });
     return lastLookup.type() == QAny::List && lastLookup.size() > 0;
 }
 
@@ -905,7 +904,7 @@ void FormEval::addVisItem(QAny veh, QString grade)
     finding.reasonId = row.value(QStringLiteral("RAZLOGID")).toString();
     finding.itemId = row.value(QStringLiteral("NAPAKAID")).toString();
     finding.description = row.value(QStringLiteral("OZNAKA")).toString() + QLatin1Char(' ')
-            + row.value(QStringLiteral("OPIS")).toString();
+        + row.value(QStringLiteral("OPIS")).toString();
     finding.remark = tr("Opomba evaluacije");
     finding.grade = grade;
     finding.inspector = loginDialog() ? loginDialog()->userName() : QString();

@@ -16,7 +16,7 @@ class FormEval;
 // The text of a float: three decimals ("%.3f") or none ("%.0f").
 QString floatToStr(float value, bool threeDecimals);
 // A headlamp aim code that is no pass ("D", "P", "----", "", "/" or a leading blank pass).
-bool isLigFault(QString code);
+bool isLigFault(const QString &code);
 // The register's own exhaust limits are to be used (DOC/DOC/BP_CBPLINIMRVL).
 bool hasMrvlLimits(QAny veh);
 // Every inspector of the nine item groups is named and not all of them are the same.
@@ -86,8 +86,7 @@ private:
     int evalLamps(QAny veh, bool (*isFault)(const QString &), bool translated);
     int evalSmoke(QAny veh, const QDate &reg, QString *text, int *status);
     int evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status);
-    int evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text,
-                       int *status);
+    int evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status);
     bool registerCatalystLimits(QAny veh, float limits[4]);
     bool isStageWanted(QAny veh, const QString &flag, const char *statusColumn,
                        const QString &text);

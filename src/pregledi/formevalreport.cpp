@@ -11,9 +11,9 @@ struct LineFormat
 };
 
 const LineFormat lineFormats[] = {
-    { Qt::red, "Red" },          { Qt::green, "Green" },        { Qt::blue, "Blue" },
-    { Qt::darkGreen, "#008000" }, { Qt::gray, "#a0a0a4" },       { Qt::lightGray, "#c0c0c0" },
-    { Qt::cyan, "#00ffff" },     { Qt::yellow, "#ffff00" },     { Qt::darkYellow, "#808000" },
+    { Qt::red, "Red" },           { Qt::green, "Green" },    { Qt::blue, "Blue" },
+    { Qt::darkGreen, "#008000" }, { Qt::gray, "#a0a0a4" },   { Qt::lightGray, "#c0c0c0" },
+    { Qt::cyan, "#00ffff" },      { Qt::yellow, "#ffff00" }, { Qt::darkYellow, "#808000" },
 };
 
 } // namespace
@@ -36,7 +36,7 @@ void FormEvalReport::addLine(QString line, QColor color)
     for (const LineFormat &format : lineFormats) {
         if (color == QColor(format.color)) {
             paragraph = QStringLiteral("<font color=\"%1\" > <b>%2</b> </font>")
-                                .arg(QLatin1String(format.htmlColor), line);
+                            .arg(QLatin1String(format.htmlColor), line);
             break;
         }
     }

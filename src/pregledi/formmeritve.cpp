@@ -14,6 +14,7 @@
 #include "print/dialogtblexport.h"
 #include "prompt.h"
 #include "speedrecord.h"
+#include "vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/formshowvideo.h"
@@ -35,9 +36,6 @@ static const char MeritveKeyStatus[] = "STATUS";
 static const char MeritveKeyRegno[] = "REGNO";
 static const char MeritveKeyDoc[] = "DOC";
 static const char MeritveKeyXmlPod[] = "XMLPOD";
-
-// Update codes of updateVehicle. TODO layout: the lane's VehicleUpdateType.
-enum MeritveUpdate { UpdateBrk = 3, UpdateExh = 4, UpdateLights = 5, UpdateSpeed = 6 };
 
 enum MeritveTab { TabBrk = 0, TabExh = 1, TabLig = 2, TabImg = 3, TabNoise = 4 };
 
@@ -985,7 +983,7 @@ void FormMeritve::setLigAim(QString code)
         : (ui->radioButtonManLigMain->isChecked() ? Main : Fog);
     const char *side = ui->radioButtonManLigRight->isChecked() ? Right : Left;
     const QString key = QLatin1String(lamp) + QLatin1String(side);
-    QAny section = veh[Column][Section];
+    QAny section = hashEntry(hashEntry(veh, Column), Section);
     section[key] = QAny(addAim(section.value(key).toString(), code));
     for (const char *aimKey : { DippRight, DippLeft, MainRight, MainLeft, FogRight, FogLeft }) {
         if (isAimFault(section.value(aimKey).toString()))
@@ -1050,7 +1048,7 @@ void FormMeritve::askInclination(int column)
     using namespace Lights;
     const char *key = column == 1 ? InclLeft : InclRight;
     const char *other = column == 1 ? InclRight : InclLeft;
-    QAny section = veh[Column][Section];
+    QAny section = hashEntry(hashEntry(veh, Column), Section);
     QInputDialog dialog;
     dialog.setOkButtonText(tr("Potrdi"));
     dialog.setCancelButtonText(tr("Prekliči"));

@@ -124,6 +124,8 @@ private slots:
     void rightsOfEachLogin();
     void pushAndPopRestoreTheLogin();
     void serverFieldWithoutServerName();
+    void noServerIsNoWrongPassword_data();
+    void noServerIsNoWrongPassword();
 };
 
 void TestDialogLogin::typedPasswordLogsIn_data()
@@ -466,6 +468,29 @@ void TestDialogLogin::serverFieldWithoutServerName()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("SERVER/NAME")).toString(),
              QStringLiteral("db.postaja.si"));
+}
+
+void TestDialogLogin::noServerIsNoWrongPassword_data()
+{
+    QTest::addColumn<bool>("pressEnter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("typing pause") << false;
+}
+
+void TestDialogLogin::noServerIsNoWrongPassword()
+{
+    QFETCH(bool, pressEnter);
+    LoginFixture login { TestStation::Network };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(login.station.server().stop());
+
+    typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("abcdef"));
+    if (pressEnter)
+        ::pressEnter(*login.dialog);
+    QTRY_VERIFY(message(*login.dialog)->isVisible());
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Ni povezave s strežnikom!"));
+    QVERIFY(!login.dialog->isLoggedIn());
 }
 
 QTEST_MAIN(TestDialogLogin)

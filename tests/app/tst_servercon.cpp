@@ -6,6 +6,7 @@
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
+#include "zufsadminclientexception.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -72,6 +73,10 @@ private slots:
     void nestedCallDuringRetryPause();
     void failingLogWritesNoMoreRows();
     void serverErrorRestart();
+    void replyCountsMustMatchCells_data();
+    void replyCountsMustMatchCells();
+    void stoppedServerCostsOneTimeout_data();
+    void stoppedServerCostsOneTimeout();
 };
 
 void TestServerCon::refusedStatementsAreRetried_data()
@@ -227,6 +232,8 @@ void TestServerCon::queryReconnectsWithCurrentSettings()
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY) values ('A')")));
+    // No pause after the failed connect: the next query goes to the server at once.
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     station.setSetting(QStringLiteral("SERVER/PORT"), TestSupport::freeTcpPort());
     const QString sql = QStringLiteral("select KEY from orxL.config where KEY='A'");
     QCOMPARE(dbAccess()->query(sql).type(), QAny::Null);
@@ -351,6 +358,97 @@ void TestServerCon::serverErrorRestart()
              QStringLiteral("ORXPadDesk|Server Connection error!\n\nNeed to restart Application."));
     QCOMPARE(started, QCoreApplication::applicationFilePath());
     QCOMPARE(withoutDoubleQuotes(QStringLiteral("\"a\" \"b\"")), QStringLiteral("a b"));
+}
+
+void TestServerCon::replyCountsMustMatchCells_data()
+{
+    QTest::addColumn<QByteArray>("counts");
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<int>("rows"); // -1: a failed query
+    QTest::newRow("matching") << QByteArray("\"nrows\": 2, \"ncols\": 1")
+                              << QByteArray("[\"a\", \"b\"]") << 2;
+    QTest::newRow("no rows") << QByteArray("\"nrows\": 0, \"ncols\": 1") << QByteArray("[]") << 0;
+    QTest::newRow("more rows than cells")
+        << QByteArray("\"nrows\": 3, \"ncols\": 1") << QByteArray("[\"a\", \"b\"]") << -1;
+    QTest::newRow("huge counts") << QByteArray("\"nrows\": 2000000000, \"ncols\": 2000000000")
+                                 << QByteArray("[\"a\"]") << -1;
+    QTest::newRow("product past 32 bits")
+        << QByteArray("\"nrows\": 65536, \"ncols\": 65536") << QByteArray("[]") << -1;
+    QTest::newRow("counts past 32 bits")
+        << QByteArray("\"nrows\": 4294967297, \"ncols\": 1") << QByteArray("[\"a\"]") << -1;
+}
+
+void TestServerCon::replyCountsMustMatchCells()
+{
+    QFETCH(QByteArray, counts);
+    QFETCH(QByteArray, cells);
+    QFETCH(int, rows);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    ScriptedPeer peer;
+    const int handshakeAndAttaches = 6;
+    for (int i = 0; i < handshakeAndAttaches; ++i)
+        peer.addStep(ScriptedPeer::result("true"));
+    peer.addStep(
+        ScriptedPeer::result("{" + counts + ", \"schema\": [\"A\"], \"data\": " + cells + "}"));
+    station.setSetting(QStringLiteral("SERVER/PORT"), peer.port());
+    ServerCon connection;
+    connection.setHost(QStringLiteral("127.0.0.1"));
+    QCOMPARE(connection.connectDb(), ServerCon::ConnectResult::Connected);
+    if (rows < 0) {
+        QVERIFY_EXCEPTION_THROWN(connection.query(QStringLiteral("select A")),
+                                 Zuf::ZufsAdminClientException);
+        return;
+    }
+    QCOMPARE(connection.query(QStringLiteral("select A")).size(), rows);
+}
+
+void TestServerCon::stoppedServerCostsOneTimeout_data()
+{
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::newRow("open connection") << true;
+    QTest::newRow("new connection") << false;
+}
+
+// A server that hangs (stopped, its connections open) costs one reply time-out, then every call
+// fails at once until the pause is over; once it runs again the next call succeeds.
+void TestServerCon::stoppedServerCostsOneTimeout()
+{
+    QFETCH(bool, connectedBefore);
+    const int replyTimeoutMs = 500;
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), replyTimeoutMs);
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 1000);
+    station.reopenDatabases();
+    const QString sql = QStringLiteral("select 1 as ONE");
+    if (connectedBefore)
+        QCOMPARE(dbAccess()->query(sql).size(), 1);
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+    QVERIFY(station.server().pause());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(dbAccess()->query(sql).type(), QAny::Null);
+    QVERIFY2(clock.elapsed() < replyTimeoutMs + 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Ni povezave s strežnikom!"));
+    // The banner numbers repeated server messages.
+    QVERIFY2(
+        sysMsgStrip()->currentMessage().startsWith(QStringLiteral("Ni povezave s strežnikom!")),
+        qPrintable(sysMsgStrip()->currentMessage()));
+    QVERIFY(dbAccess()->server->isServerAway());
+
+    clock.restart();
+    QVERIFY(!setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QCOMPARE(dbAccess()->query(sql).type(), QAny::Null);
+    QVERIFY2(clock.elapsed() < replyTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messages.count(), 3);
+
+    QVERIFY(station.server().resume());
+    QTRY_VERIFY(!dbAccess()->server->isServerAway());
+    QCOMPARE(dbAccess()->query(sql).size(), 1);
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
 }
 
 QTEST_MAIN(TestServerCon)

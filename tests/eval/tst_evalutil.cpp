@@ -310,13 +310,12 @@ void TestEvalUtil::brkEff_data()
             %1, "_RESULTS2": "R2"}}})")
                     .arg(totals))
         << R"({"HBR":"20","HBRNDM":"21","SBR":"54"})";
-    QTest::newRow("truck run 2")
-        << json(QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1, "_RESULTS2": "R2"}}})")
-                    .arg(totals))
-        << R"({"HBR":"20","HBRNDM":"21","SBR":"53"})";
-    QTest::newRow("truck")
-        << json(QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1}}})").arg(totals))
-        << R"({"HBR":"20","HBRNDM":"21","SBR":"51"})";
+    QTest::newRow("truck run 2") << json(
+        QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1, "_RESULTS2": "R2"}}})")
+            .arg(totals)) << R"({"HBR":"20","HBRNDM":"21","SBR":"53"})";
+    QTest::newRow("truck") << json(
+        QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1}}})").arg(totals))
+                           << R"({"HBR":"20","HBRNDM":"21","SBR":"51"})";
     QTest::newRow("motorcycle passenger test")
         << json(R"({"DOC": {"DOC": {"P_KATEGORIJA": "L3e"}}, "BRK": {"HEADER":
             {"TTYPE": "PASSENGER"}, "PBRKTOT": {"_DECELSBR": "55", "_DECELHBR": "30"}}})")
@@ -384,14 +383,13 @@ void TestEvalUtil::brkLimits_data()
     QTest::addColumn<QString>("note");
     const QString thisYear = QString::number(QDate::currentDate().year());
     for (const EditionRow &edition : StationEditions) {
-        auto row = [&](const char *name, const char *category, const char *body,
-                       const char *date, const char *sbr, const char *hbr, const QString &note) {
+        auto row = [&](const char *name, const char *category, const char *body, const char *date,
+                       const char *sbr, const char *hbr, const QString &note) {
             QTest::addRow("%s %s", edition.name, name)
                 << int(edition.edition) << category << body << date << sbr << hbr << note;
         };
         row("M3 new", "M3", "", "2015-03-10", "SA-M2M3", "HA-M2M3", "leto 2015 ");
-        row("N1 before 2012", "N1", "", "2011-12-31", "SB-N1", "HB-N1",
-            "leto 2011 &#x2039; 2010");
+        row("N1 before 2012", "N1", "", "2011-12-31", "SB-N1", "HB-N1", "leto 2011 &#x2039; 2010");
         row("N1 from 2012", "N1 - tovorno", "", "01.01.2012", "SA-N1", "HA-N1", "leto 2012 ");
         row("1985 falls to 1991 rule", "M1", "", "1985-05-01", "S91-M1", "HB-M1",
             "leto 1985 &lsaquo; 1991");
@@ -417,7 +415,7 @@ void TestEvalUtil::brkLimits()
     QFETCH(QString, category);
     QFETCH(QString, body);
     QFETCH(QString, date);
-    TestStation station{ TestStation::Edition(edition) };
+    TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxG.evalbrk")));
     QVERIFY(dbAccess()->exec(QString::fromLatin1(LimitRows)));
@@ -438,13 +436,41 @@ void TestEvalUtil::brkLimitsSeeded_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("sbr");
     QTest::addColumn<QString>("hbr");
-    QTest::newRow("M1 new") << "M1" << "" << "2015-01-01" << "58" << "16";
-    QTest::newRow("M1 old") << "M1" << "" << "2005-01-01" << "50" << "16";
-    QTest::newRow("N3 old") << "N3" << "" << "1990-01-01" << "43" << "16";
-    QTest::newRow("semi-trailer") << "O4" << "DA" << "2015-01-01" << "45" << "16";
-    QTest::newRow("draw-bar trailer") << "O3" << "DB" << "2015-01-01" << "50" << "16";
-    QTest::newRow("L1e") << "L1e" << "" << "2015-01-01" << "42" << "";
-    QTest::newRow("L6e") << "L6e" << "" << "2015-01-01" << "40" << "";
+    QTest::newRow("M1 new") << "M1"
+                            << ""
+                            << "2015-01-01"
+                            << "58"
+                            << "16";
+    QTest::newRow("M1 old") << "M1"
+                            << ""
+                            << "2005-01-01"
+                            << "50"
+                            << "16";
+    QTest::newRow("N3 old") << "N3"
+                            << ""
+                            << "1990-01-01"
+                            << "43"
+                            << "16";
+    QTest::newRow("semi-trailer") << "O4"
+                                  << "DA"
+                                  << "2015-01-01"
+                                  << "45"
+                                  << "16";
+    QTest::newRow("draw-bar trailer") << "O3"
+                                      << "DB"
+                                      << "2015-01-01"
+                                      << "50"
+                                      << "16";
+    QTest::newRow("L1e") << "L1e"
+                         << ""
+                         << "2015-01-01"
+                         << "42"
+                         << "";
+    QTest::newRow("L6e") << "L6e"
+                         << ""
+                         << "2015-01-01"
+                         << "40"
+                         << "";
 }
 
 // A fresh station's own limits give the Directive's figures.
@@ -453,7 +479,7 @@ void TestEvalUtil::brkLimitsSeeded()
     QFETCH(QString, category);
     QFETCH(QString, body);
     QFETCH(QString, date);
-    TestStation station{ TestStation::Field };
+    TestStation station { TestStation::Field };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QAny veh = registered(category, date);
     veh["DOC"]["DOC"]["P_NADGRADNJA"] = body;

@@ -72,12 +72,12 @@ QAny patched(const QString &patch)
 
 // Catalogue rows the stages look up: item code, reason text.
 const char *const CatalogueReasons[][2] = {
-    { "1.2.1", "(a) Razlika sil zavor" },   { "1.2.1", "Razlika nad 50 %" },
-    { "1.2.2", "Ne dosega zavornega učinka" }, { "1.2.2", "Pod 50 % zavornega učinka" },
-    { "1.4.1", "Zavora ne deluje enakomerno" }, { "1.4.1", "Razlika nad 50 %" },
-    { "1.4.2", "Ne dosega zavornega učinka" }, { "1.4.2", "Pod 50 % zavornega učinka" },
+    { "1.2.1", "(a) Razlika sil zavor" },        { "1.2.1", "Razlika nad 50 %" },
+    { "1.2.2", "Ne dosega zavornega učinka" },   { "1.2.2", "Pod 50 % zavornega učinka" },
+    { "1.4.1", "Zavora ne deluje enakomerno" },  { "1.4.1", "Razlika nad 50 %" },
+    { "1.4.2", "Ne dosega zavornega učinka" },   { "1.4.2", "Pod 50 % zavornega učinka" },
     { "10.5.1.1", "(a) Nepravilna nastavitev" }, { "8.2.1.2", "(b) Previsoke emisije CO" },
-    { "8.2.1.2", "(c) Lambda izven meja" },     { "8.2.2.2", "(b) Previsoka dimnost" },
+    { "8.2.1.2", "(c) Lambda izven meja" },      { "8.2.2.2", "(b) Previsoka dimnost" },
     { "10.7", "(b) Previsoka hitrost" },
 };
 
@@ -93,13 +93,15 @@ bool fillCatalogue()
         if (!items.contains(item)) {
             items << item;
             if (!dbAccess()->exec(
-                    QStringLiteral("insert into orxG.A14POSTAVKE (ID, OZNAKA, OPIS) values (?, ?, ?)"),
+                    QStringLiteral(
+                        "insert into orxG.A14POSTAVKE (ID, OZNAKA, OPIS) values (?, ?, ?)"),
                     { 100 + items.size(), item, QStringLiteral("Postavka ") + item }))
                 return false;
         }
-        if (!dbAccess()->exec(QStringLiteral("insert into orxG.A15RAZLOGI (ID, TEH_ZAP_POSTAVKA_ID, "
-                                             "OPIS, NAPAKA, KRITICNA_NAPAKA) values (?, ?, ?, 1, 1)"),
-                              { ++reasonId, 100 + items.indexOf(item) + 1, QString::fromUtf8(reason[1]) }))
+        if (!dbAccess()->exec(
+                QStringLiteral("insert into orxG.A15RAZLOGI (ID, TEH_ZAP_POSTAVKA_ID, "
+                               "OPIS, NAPAKA, KRITICNA_NAPAKA) values (?, ?, ?, 1, 1)"),
+                { ++reasonId, 100 + items.indexOf(item) + 1, QString::fromUtf8(reason[1]) }))
             return false;
     }
     return true;
@@ -110,7 +112,7 @@ std::unique_ptr<TestStation> makeStation(int edition)
     auto station = std::make_unique<TestStation>(TestStation::Edition(edition));
     if (station->isReady()) {
         loginDialog()->setInspector(
-                json(QStringLiteral(R"({"ID": 1, "LNAME": "Kovač", "FNAME": "Ana"})")));
+            json(QStringLiteral(R"({"ID": 1, "LNAME": "Kovač", "FNAME": "Ana"})")));
         if (!fillCatalogue())
             qWarning() << "catalogue rows not stored";
     }
@@ -162,7 +164,7 @@ QStringList findings(const QAny &veh)
     for (const VisFinding &finding : readVisFindings(veh.value("VIS")))
         if (finding.remark == QLatin1String("Opomba evaluacije"))
             list << finding.description.section(QLatin1Char(' '), 0, 0) + QLatin1Char(':')
-                        + finding.grade;
+                    + finding.grade;
     return list;
 }
 
@@ -181,12 +183,18 @@ private slots:
     void evaluatingTwiceGivesTheSameRecord();
     void findingStoredAsTheVisualPanelDoes();
     void remarkSlots();
+    void seededCatalogueHasEveryFinding();
     void reportPane();
     void splitterRoundTrip();
     void getVehIsDeepCopy();
     void indicatorStyle_data();
     void indicatorStyle();
     void reportLines();
+    void lampFault_data();
+    void lampFault();
+    void tec22Rules();
+    void sledMixed_data();
+    void sledMixed();
     void screenshot();
 };
 
@@ -218,10 +226,10 @@ void TestFormEval::verdict_data()
         { "service brake critical, parking below",
           R"({"BRK": {"PBRKTOT": {"_DECELSBR": "28", "_DECELHBR": "10"}}})", 5, "2,5,2,2,-",
           "EV: DZA prenizka 28 &lt; 58|EV: PZA prenizka 10 &lt; 16", "1.2.2:K|1.4.2:N" },
-        { "critical parking brake", R"({"BRK": {"PBRKTOT": {"_DECELHBR": "7"}}})", 5,
-          "2,5,2,2,-", "EV: PZA prenizka 7 &lt; 16|EV: PZA Razlika &gt; 50% ", "1.4.2:K|1.4.1:K" },
-        { "difference 30 passes", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "30"}}})", 2, "2,2,2,2,-",
-          "", "" },
+        { "critical parking brake", R"({"BRK": {"PBRKTOT": {"_DECELHBR": "7"}}})", 5, "2,5,2,2,-",
+          "EV: PZA prenizka 7 &lt; 16|EV: PZA Razlika &gt; 50% ", "1.4.2:K|1.4.1:K" },
+        { "difference 30 passes", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "30"}}})", 2, "2,2,2,2,-", "",
+          "" },
         { "difference above 30", R"({"BRK": {"PBRKR": {"_BDIFREAR": "30.1"}}})", 4, "2,3,2,2,-",
           "EV: DZA Razlika &gt; 30% ", "1.2.1:N" },
         { "difference 50 is a defect", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "50"}}})", 4,
@@ -241,10 +249,8 @@ void TestFormEval::verdict_data()
                       "TBRK11": {"_AXLETYPE": "1", "_BDIFF": "35"},
                       "TBRK12": {"_AXLETYPE": "2", "_BDIFF": "10"}}})",
           4, "2,3,2,2,-", "EV: DZA Razlika &gt; 30% ", "1.2.1:N" },
-        { "lamp faults",
-          R"({"LIGHTS": {"LIGHTS": {"MAINL": "L", "DIPPR": "V", "FOGL": "AX"}}})", 4,
-          "2,2,2,3,-", "EV: Dolga luč levo: napaka|EV: Zasenčena luč desno: napaka",
-          "10.5.1.1:N" },
+        { "lamp faults", R"({"LIGHTS": {"LIGHTS": {"MAINL": "L", "DIPPR": "V", "FOGL": "AX"}}})", 4,
+          "2,2,2,3,-", "EV: Dolga luč levo: napaka|EV: Zasenčena luč desno: napaka", "10.5.1.1:N" },
         { "lamp codes that pass",
           R"({"LIGHTS": {"LIGHTS": {"MAINL": "D", "MAINR": " V", "DIPPL": "----", "DIPPR": "/"}}})",
           2, "2,2,2,2,-", "", "" },
@@ -287,8 +293,8 @@ void TestFormEval::verdict_data()
                               "P_DATUM1REG": "1979-12-31"}},
               "EXH": {"EXHAUST": {"_OPAC": "5", "_COB": null}}})",
           2, "2,2,0,2,-", "EV: Meritev dimnosti niso potrebne - leto &lt; 1980!", "" },
-        { "catalyst CO equal to limit", R"({"EXH": {"EXHAUST": {"_COB": "0.3"}}})", 2,
-          "2,2,2,2,-", "", "" },
+        { "catalyst CO equal to limit", R"({"EXH": {"EXHAUST": {"_COB": "0.3"}}})", 2, "2,2,2,2,-",
+          "", "" },
         { "catalyst CO and lambda fail",
           R"({"EXH": {"EXHAUST": {"_COB": "0.31", "_COACC": "0,25", "_LAMBDAACC": "1.04"}}})", 4,
           "2,2,3,2,-",
@@ -324,9 +330,8 @@ void TestFormEval::verdict_data()
         { "visual grades P and K",
           R"({"VIS": {"VISTEST605": {"NUMERR": 2, "VISOCENA1": "P", "VISOCENA2": "K"}}})", 5,
           "5,2,2,2,-", "", "" },
-        { "visual grade lower case",
-          R"({"VIS": {"VISTEST605": {"NUMERR": 1, "VISOCENA1": "p"}}})", 2, "2,2,2,2,-", "",
-          "" },
+        { "visual grade lower case", R"({"VIS": {"VISTEST605": {"NUMERR": 1, "VISOCENA1": "p"}}})",
+          2, "2,2,2,2,-", "", "" },
         { "no tests wanted",
           R"({"DOC": {"TSTCFG": {"NOBRK": "true", "NOLIG": "true", "NOEXH": "true"}}})", 2,
           "2,0,0,0,-",
@@ -337,16 +342,15 @@ void TestFormEval::verdict_data()
           R"({"DOC": {"TSTCFG": {"MANBRK": "true"}}, "BRK": {"HEADER": {"TTYPE": "MANUAL"},
               "PBRKF": {"_BDIFFRONT": "70"}}})",
           2, "2,2,2,2,-", "", "" },
-        { "no brake results",
-          R"({"BRK": {"PBRKTOT": null}})", 2, "2,0,2,2,-", "EV: Ni meritev zavornih učinkov!",
-          "" },
+        { "no brake results", R"({"BRK": {"PBRKTOT": null}})", 2, "2,0,2,2,-",
+          "EV: Ni meritev zavornih učinkov!", "" },
     };
     for (const EditionRow &edition : StationEditions) {
         for (const Case &c : cases) {
             QTest::addRow("%s %s", edition.name, c.name)
-                    << int(edition.edition) << QString::fromUtf8(c.patch) << c.status
-                    << QString::fromLatin1(c.stages) << QString::fromUtf8(c.remarks)
-                    << QString::fromUtf8(c.findings);
+                << int(edition.edition) << QString::fromUtf8(c.patch) << c.status
+                << QString::fromLatin1(c.stages) << QString::fromUtf8(c.remarks)
+                << QString::fromUtf8(c.findings);
         }
     }
 }
@@ -377,9 +381,9 @@ void TestFormEval::missingBrakeLimits_data()
     QTest::addColumn<QString>("statement");
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s no row", edition.name)
-                << int(edition.edition) << "delete from orxG.evalbrk where KAT='M1'";
+            << int(edition.edition) << "delete from orxG.evalbrk where KAT='M1'";
         QTest::addRow("%s failed query", edition.name)
-                << int(edition.edition) << "drop table orxG.evalbrk";
+            << int(edition.edition) << "drop table orxG.evalbrk";
     }
 }
 
@@ -394,7 +398,7 @@ void TestFormEval::missingBrakeLimits()
     QAny veh = passingCar();
     FormEval form(nullptr, veh);
     QCOMPARE(int(veh.value("BRKSTAT").toLongLong()), 0);
-    QCOMPARE(remarks(veh), QStringList{ "EV: Ni zakonskih vrednosti zavor!" });
+    QCOMPARE(remarks(veh), QStringList { "EV: Ni zakonskih vrednosti zavor!" });
     QVERIFY(findings(veh).isEmpty());
     auto *report = form.findChild<FormEvalReport *>();
     QVERIFY(!report->plainText().contains(QStringLiteral("Zavore OK")));
@@ -406,10 +410,11 @@ void TestFormEval::evaluatingTwiceGivesTheSameRecord()
     QAny veh = patched(QStringLiteral(R"({"BRK": {"PBRKTOT": {"_DECELSBR": "40"},
         "PBRKF": {"_BDIFFRONT": "35"}}, "EXH": {"EXHAUST": {"_COB": "0.5", "_COACC": "0.5"}},
         "LIGHTS": {"LIGHTS": {"MAINL": "V"}}, "REMARK": {"REMARK": {"REM1": "Stranka obveščena"}}})"));
-    { FormEval first(nullptr, veh); }
+    {
+        FormEval first(nullptr, veh);
+    }
     const QString once = veh.toJson();
-    QCOMPARE(findings(veh),
-             (QStringList{ "1.2.2:N", "1.2.1:N", "8.2.1.2:N", "10.5.1.1:N" }));
+    QCOMPARE(findings(veh), (QStringList { "1.2.2:N", "1.2.1:N", "8.2.1.2:N", "10.5.1.1:N" }));
     FormEval second(nullptr, veh);
     QCOMPARE(veh.toJson(), once);
     QCOMPARE(second.getStatus(), 4);
@@ -449,8 +454,28 @@ void TestFormEval::remarkSlots()
     QAny gap = json(QStringLiteral(R"({"REMARK": {"REMARK": {"REM1": "a", "REM3": "c"}}})"));
     form.addRemark(gap, QStringLiteral("EV: nova"));
     form.addRemark(gap, QStringLiteral("EV: nova"));
-    QCOMPARE(gap.value("REMARK").value("REMARK").value("REM2").toString(), QStringLiteral("EV: nova"));
+    QCOMPARE(gap.value("REMARK").value("REMARK").value("REM2").toString(),
+             QStringLiteral("EV: nova"));
     QCOMPARE(gap.value("REMARK").value("REMARK").size(), 3);
+}
+
+// A fresh station's own catalogue answers every lookup of the stages.
+void TestFormEval::seededCatalogueHasEveryFinding()
+{
+    sharedStation.reset();
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny veh = passingCar();
+    FormEval form(nullptr, veh);
+    const char *const lookups[][2] = {
+        { "1.2.1", "(a)" },    { "1.2.1", "50" },    { "1.2.2", "Ne" },    { "1.2.2", "50" },
+        { "1.4.1", "Zavora" }, { "1.4.1", "50" },    { "1.4.2", "Ne" },    { "1.4.2", "50" },
+        { "10.5.1.1", "(a)" }, { "8.2.1.2", "(b)" }, { "8.2.1.2", "(c)" }, { "8.2.2.2", "(b)" },
+        { "10.7", "(b)" },
+    };
+    for (const auto &lookup : lookups)
+        QVERIFY2(form.addFinding(QLatin1String(lookup[0]), QLatin1String(lookup[1])),
+                 qPrintable(QStringLiteral("%1 %2").arg(lookup[0], lookup[1])));
 }
 
 void TestFormEval::reportPane()
@@ -507,7 +532,8 @@ void TestFormEval::getVehIsDeepCopy()
     QCOMPARE(form.getVeh().value("BRK").value("HEADER").value("TTYPE").toString(),
              QStringLiteral("MANUAL"));
     QCOMPARE(form.getVeh().value("STATUS").toLongLong(), 2);
-    QCOMPARE(veh.value("BRK").value("HEADER").value("TTYPE").toString(), QStringLiteral("PASSENGER"));
+    QCOMPARE(veh.value("BRK").value("HEADER").value("TTYPE").toString(),
+             QStringLiteral("PASSENGER"));
 }
 
 void TestFormEval::indicatorStyle_data()
@@ -532,7 +558,7 @@ void TestFormEval::indicatorStyle()
     QCOMPARE(w.styleSheet(),
              QStringLiteral("border-style: outset; border-width: 10px; border-radius: 14px; "
                             "font-size: 18pt; border-color: %1; padding: 6px;")
-                     .arg(border));
+                 .arg(border));
 }
 
 void TestFormEval::reportLines()
@@ -551,10 +577,73 @@ void TestFormEval::reportLines()
     QVERIFY(!html.contains(QStringLiteral("font-weight:600;\">navadno")));
 }
 
+void TestFormEval::lampFault_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("correct") << "P" << false;
+    QTest::newRow("right passes") << "D" << false;
+    QTest::newRow("left") << "L" << true;
+    QTest::newRow("not measurable") << "AX" << true;
+    QTest::newRow("leading blank") << " V" << false;
+    QTest::newRow("lower case") << "v" << true;
+    QTest::newRow("no deviation") << "----" << false;
+    QTest::newRow("up and left") << "U-L-" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("slash") << "/" << false;
+}
+
+void TestFormEval::lampFault()
+{
+    QFETCH(QString, code);
+    QTEST(isLigFault(code), "fault");
+}
+
+void TestFormEval::tec22Rules()
+{
+    STATION(TestStation::Field);
+    QAny passing = passingCar();
+    FormEval form(nullptr, passing);
+    QAny tec = json(QStringLiteral(R"({"LIGHTSSTAT": 1, "LIGHTS": {"LIGHTS": {"MAINL": "V-P H-P",
+        "MAINR": "V-P H-P", "DIPPL": "V-P H-P", "DIPPR": "V-P H-P"}}})"));
+    QCOMPARE(form.EvalLigTec22(tec), 2);
+    QCOMPARE(tec.value("LIGHTSSTAT").toLongLong(), 2);
+    tec["LIGHTS"]["LIGHTS"]["DIPPR"] = QStringLiteral("v-p h-p");
+    QCOMPARE(form.EvalLigTec22(tec), 4);
+    QCOMPARE(tec.value("LIGHTSSTAT").toLongLong(), 3);
+    QCOMPARE(remarks(tec), QStringList { "EV: Zasenčena luč desno: napaka" });
+}
+
+void TestFormEval::sledMixed_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("mixed");
+    QStringList same;
+    for (int n = 0; n < 9; ++n)
+        same << QStringLiteral("Kovač Ana");
+    QStringList two = same;
+    two[8] = QStringLiteral("Novak Jure");
+    QStringList gap = two;
+    gap[3].clear();
+    QTest::newRow("all the same") << same << false;
+    QTest::newRow("two inspectors") << two << true;
+    QTest::newRow("one group unnamed") << gap << false;
+}
+
+void TestFormEval::sledMixed()
+{
+    QFETCH(QStringList, names);
+    QAny veh(QAny::Hash);
+    for (int n = 1; n <= names.size(); ++n)
+        veh["VIS"]["SLED"][QStringLiteral("SLN%1").arg(n)] = names.at(n - 1);
+    QTEST(isSledMixed(veh), "mixed");
+}
+
 void TestFormEval::screenshot()
 {
     STATION(TestStation::Field);
-    QAny veh = patched(QStringLiteral(R"({"BRK": {"PBRKTOT": {"_DECELSBR": "28", "_DECELHBR": "10"}},
+    QAny veh
+        = patched(QStringLiteral(R"({"BRK": {"PBRKTOT": {"_DECELSBR": "28", "_DECELHBR": "10"}},
         "LIGHTS": {"LIGHTS": {"MAINL": "L"}}, "EXH": {"EXHAUST": {"_COB": "0.45"}},
         "VIS": {"VISTEST605": {"NUMERR": 1, "VISOCENA1": "P"}}})"));
     QWidget screen;
@@ -563,7 +652,8 @@ void TestFormEval::screenshot()
     layout->addWidget(new FormEval(&screen, veh));
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    const QString file = QDir(QStringLiteral(ORX_BINARY_DIR)).filePath(QStringLiteral("formeval.png"));
+    const QString file
+        = QDir(QStringLiteral(ORX_BINARY_DIR)).filePath(QStringLiteral("formeval.png"));
     QVERIFY(screen.grab().save(file));
 }
 

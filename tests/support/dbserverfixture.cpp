@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 namespace {
 const int ServerStartMs = 20000;
 } // namespace
@@ -44,6 +46,7 @@ bool DbServerFixture::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return false;
+    resume();
     m_process.terminate();
     if (!m_process.waitForFinished(ServerStartMs)) {
         m_process.kill();
@@ -51,6 +54,18 @@ bool DbServerFixture::stop()
         return false;
     }
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+bool DbServerFixture::pause()
+{
+    return m_process.state() == QProcess::Running
+        && ::kill(pid_t(m_process.processId()), SIGSTOP) == 0;
+}
+
+bool DbServerFixture::resume()
+{
+    return m_process.state() == QProcess::Running
+        && ::kill(pid_t(m_process.processId()), SIGCONT) == 0;
 }
 
 ScriptedPeer::ScriptedPeer()

@@ -29,6 +29,9 @@ public:
     bool start(const QStringList &extraArguments = {});
     // SIGTERM, then waits; true when the server ended cleanly.
     bool stop();
+    // SIGSTOP and SIGCONT: a server that hangs without closing its connections.
+    bool pause();
+    bool resume();
 
     quint16 port() const { return m_port; }
     QString dataPath() const { return m_dataDir.path(); }

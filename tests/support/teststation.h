@@ -37,6 +37,7 @@ public:
     DbAccess *access() const { return m_access.get(); }
     MainWindow *window() const { return m_window.get(); }
     quint16 serverPort() const { return m_server.port(); }
+    DbServerFixture &server() { return m_server; }
 
     // Deletes the database selector and makes it anew, as a new run of the program would.
     void reopenDatabases();

@@ -1,0 +1,317 @@
+#include "TabSer/cliservice.h"
+
+#include "TabSer/xnetrpc2.h"
+#include "db.h"
+#include "globals.h"
+#include "logging.h"
+#include "pregledi/pictrecord.h"
+#include "pregledi/vehrecord.h"
+#include "storedpassword.h"
+#include "util.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+namespace {
+
+XNet2::RpcController *tabletController = nullptr;
+
+const quint16 DefaultPort = 3310;
+const int MaxRepetitions = 3;
+const int RetryPauseMs = 100;
+const int DefaultAllowedFailures = 5;
+const int DefaultLockoutMs = 30000;
+const int TestFileCount = 8;
+
+// The columns of a lane record that the tablets list.
+const char *const VehicleKeys[] = { "REGNO", "MAKE", "MODEL", "STATUS" };
+
+// Base64 text of a picture that reads as a JPEG image; anything else is refused.
+bool isJpegBase64(const QString &text)
+{
+    const QByteArray ascii = text.toLatin1();
+    if (text.isEmpty() || QString::fromLatin1(ascii) != text)
+        return false;
+    const auto decoded
+        = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+    QImage image;
+    return decoded && image.loadFromData(*decoded, "JPEG");
+}
+
+bool writePictures(qint64 slot, const QString &json)
+{
+    return dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set %1=? where ID=?").arg(Pict::Column),
+        { json, slot });
+}
+
+// A sample register answer "xml/<0..7>.xml"; empty when that file is missing.
+QString readRandomXml()
+{
+    const int number = int(QRandomGenerator::global()->bounded(TestFileCount));
+    QFile file(programFile(QStringLiteral("xml/%1.xml").arg(number)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+CliService::CliService(QObject *parent)
+    : QObject(parent),
+      throttle(programSetting(QStringLiteral("TABSER/LOGINFAILS"), DefaultAllowedFailures).toInt(),
+               programSetting(QStringLiteral("TABSER/LOCKMS"), DefaultLockoutMs).toInt())
+{
+    qCDebug(lcRpc) << "CliService::CliService()";
+}
+
+CliService::~CliService()
+{
+    qCDebug(lcRpc) << "CliService::~CliService()";
+}
+
+void CliService::setVehicles(QAny list)
+{
+    vehicles = list.clone();
+}
+
+void CliService::answer(const QString &connectionId, const QString &id, const QAny &result)
+{
+    if (XNet2::RpcController *controller = cliController())
+        controller->sendResponse(connectionId, id, result);
+}
+
+void CliService::getKrneki(QString connectionId, QString id, QAny params)
+{
+    qCDebug(lcRpc) << "CliService::getKrneki()" << params;
+    if (params.type() != QAny::Hash) {
+        if (XNet2::RpcController *controller = cliController())
+            controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
+                                  QStringLiteral("parameter error"));
+        return;
+    }
+    params["ODGOVOR"] = QStringLiteral("Aloha");
+    params["XML"] = readRandomXml();
+    answer(connectionId, id, params);
+}
+
+void CliService::GetSifrantCli(QString connectionId, QString id, QAny params)
+{
+    answer(connectionId, id, params);
+}
+
+void CliService::GetPodatkiCli(QString connectionId, QString id, QAny params)
+{
+    answer(connectionId, id, params);
+    emit reqIn(params);
+}
+
+void CliService::SetZapisnikCli(QString connectionId, QString id, QAny params)
+{
+    answer(connectionId, id, params);
+}
+
+void CliService::GetZapisnikCli(QString connectionId, QString id, QAny params)
+{
+    answer(connectionId, id, params);
+}
+
+void CliService::GetDodatnoCli(QString connectionId, QString id, QAny params)
+{
+    answer(connectionId, id, params);
+}
+
+void CliService::GetLoginInfo(QString connectionId, QString id, QAny params)
+{
+    answer(connectionId, id, params);
+}
+
+void CliService::GetVehicles(QString connectionId, QString id, QAny params)
+{
+    Q_UNUSED(params)
+    QAny list(QAny::List);
+    for (int i = 0; i < LaneSlotCount; ++i) {
+        const QAny vehicle = vehicles.value(i);
+        QAny entry(QAny::Hash);
+        for (const char *key : VehicleKeys)
+            entry.insert(QLatin1String(key), vehicle.value(QLatin1String(key)).toString());
+        list.append(entry);
+    }
+    answer(connectionId, id, list);
+}
+
+// The registration from the vehicle list; the slot row's own while no list was handed in.
+QString CliService::registrationOf(qint64 slot, const QAny &row) const
+{
+    const QString listed = vehicles.value(int(slot - 1)).value(QStringLiteral("REGNO")).toString();
+    return listed.isEmpty() ? row.value(QStringLiteral("REGNO")).toString() : listed;
+}
+
+void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
+{
+    Q_UNUSED(connectionId)
+    Q_UNUSED(id)
+    const qint64 number = params.value(QStringLiteral("IND")).toLongLong();
+    if (number != 1 && number != 2)
+        return;
+    const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
+    if (!isLaneSlotId(slot))
+        return;
+    const QString picture = params.value(QStringLiteral("IMG")).toString();
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select REGNO, %1 from orxR.vintest where ID=?").arg(Pict::Column),
+        { slot });
+    if (rows.type() != QAny::List || rows.size() != 1)
+        return;
+    const QString registration = registrationOf(slot, rows.value(0));
+    if (!isJpegBase64(picture)) {
+        qWarning() << "CliService::SetVehicleImg() refused a picture that is no JPEG for slot"
+                   << slot;
+        dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1").arg(registration),
+                        LogWarning);
+        return;
+    }
+
+    QAny pictures = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
+    if (pictures.type() != QAny::Hash)
+        pictures = QAny(QAny::Hash);
+    pictures.insert(Pict::pictureName(int(number)), picture);
+    const QString json = pictures.toJson();
+
+    int repetitions = 0;
+    bool stored = writePictures(slot, json);
+    while (!stored && repetitions < MaxRepetitions) {
+        ++repetitions;
+        waitMs(RetryPauseMs);
+        stored = writePictures(slot, json);
+    }
+    if (stored)
+        dbAccess()->log(
+            QStringLiteral("slika shranjena: %1 R-%2").arg(registration).arg(repetitions),
+            LogResult);
+    else
+        dbAccess()->log(
+            QStringLiteral("Napaka shranjevanja slike: %1 R-%2").arg(registration).arg(repetitions),
+            LogError);
+}
+
+void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
+{
+    const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
+    if (!isLaneSlotId(slot))
+        return;
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select %1 from orxR.vintest where ID=?").arg(Pict::Column), { slot });
+    answer(connectionId, id,
+           QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString()));
+}
+
+// The settings hold camera passwords: they are sent to the tablet but never written out.
+void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
+{
+    Q_UNUSED(params)
+    const QString settings = getLocalConfig(QStringLiteral("CAMSETT"));
+    answer(connectionId, id, settings.isEmpty() ? QAny(QAny::Hash) : QAny::fromJson(settings));
+}
+
+bool CliService::mayTryPassword(const QString &connectionId) const
+{
+    XNet2::RpcController *controller = cliController();
+    return !controller
+        || !throttle.isLocked(controller->connectionPeerAddress(connectionId).toString());
+}
+
+// Failures go to the event log without the typed text; repeated ones lock the peer out.
+void CliService::notePasswordResult(const QString &connectionId, bool matched)
+{
+    XNet2::RpcController *controller = cliController();
+    const QString peer
+        = controller ? controller->connectionPeerAddress(connectionId).toString() : QString();
+    if (matched) {
+        throttle.noteSuccess(peer);
+        return;
+    }
+    dbAccess()->log(QStringLiteral("Tablica %1: napačno geslo").arg(peer), LogWarning);
+    if (throttle.noteFailure(peer))
+        dbAccess()->log(QStringLiteral("Tablica %1: preveč napačnih gesel, prijava začasno "
+                                       "zaprta")
+                            .arg(peer),
+                        LogWarning);
+}
+
+void CliService::GetLogin(QString connectionId, QString id, QAny params)
+{
+    if (!mayTryPassword(connectionId)) {
+        answer(connectionId, id, QAny());
+        return;
+    }
+    QAny rows = StoredPassword::matchingInspectors(params.value(QStringLiteral("PASS")).toString());
+    notePasswordResult(connectionId, rows.size() > 0);
+    if (rows.size() == 0) {
+        answer(connectionId, id, QAny());
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].insert(QStringLiteral("PASS"), QString());
+    answer(connectionId, id, rows);
+}
+
+void CliService::GetAdmin(QString connectionId, QString id, QAny params)
+{
+    if (!mayTryPassword(connectionId)) {
+        answer(connectionId, id, QAny());
+        return;
+    }
+    const bool global = params.value(QStringLiteral("GLOBAL")).toBool();
+    const bool matched = StoredPassword::matchesConfig(
+        params.value(QStringLiteral("PASS")).toString(),
+        global ? QStringLiteral("ADMIN") : QStringLiteral("STATPASS"), global);
+    notePasswordResult(connectionId, matched);
+    QAny ok(QAny::Hash);
+    ok.insert(QStringLiteral("OK"), true);
+    answer(connectionId, id, matched ? ok : QAny());
+}
+
+void CliService::WriteLog(QString connectionId, QString id, QAny params)
+{
+    Q_UNUSED(connectionId)
+    Q_UNUSED(id)
+    dbAccess()->log(params.value(QStringLiteral("LOG")).toString(),
+                    LogType(params.value(QStringLiteral("TIP")).toLongLong()));
+}
+
+void startCliService(CliService *service)
+{
+    tabletController = new XNet2::RpcController();
+    const QString addressText = programSetting(QStringLiteral("TABSER/ADDRESS")).toString();
+    QHostAddress address(QHostAddress::Any);
+    if (!addressText.isEmpty() && !address.setAddress(addressText))
+        qWarning() << "startCliService() TABSER/ADDRESS is no address:" << addressText;
+    else if (!tabletController->startServer(
+                 address,
+                 quint16(programSetting(QStringLiteral("TABSER/PORT"), DefaultPort).toUInt())))
+        qWarning() << "startCliService() the tablet service could not listen";
+    tabletController->addService(QStringLiteral("cli"), service);
+}
+
+void stopCliService()
+{
+    if (!tabletController)
+        return;
+    tabletController->stopServer();
+    tabletController->removeService(QStringLiteral("cli"));
+    delete tabletController;
+    tabletController = nullptr;
+}
+
+XNet2::RpcController *cliController()
+{
+    return tabletController;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TabSer/loginthrottle.h"
+#include "qany.h"
+
+#include <QObject>
+#include <QString>
+
+namespace XNet2 {
+class RpcController;
+}
+
+// The tablet service "cli": the tablets list the lane, store and read a slot's pictures, read
+// the camera settings, check passwords and write event-log lines. Every method answers by
+// itself through cliController(); some never answer.
+class CliService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CliService(QObject *parent = nullptr);
+    ~CliService() override;
+
+    // The lane's vehicle list, one Hash per slot; kept as a deep copy.
+    void setVehicles(QAny list);
+
+signals:
+    void reqIn(QAny r);
+
+public slots:
+    void getKrneki(QString connectionId, QString id, QAny params);
+    void GetSifrantCli(QString connectionId, QString id, QAny params);
+    void GetPodatkiCli(QString connectionId, QString id, QAny params);
+    void SetZapisnikCli(QString connectionId, QString id, QAny params);
+    void GetZapisnikCli(QString connectionId, QString id, QAny params);
+    void GetDodatnoCli(QString connectionId, QString id, QAny params);
+    void GetLoginInfo(QString connectionId, QString id, QAny params);
+    void GetVehicles(QString connectionId, QString id, QAny params);
+    void SetVehicleImg(QString connectionId, QString id, QAny params);
+    void GetVehicleImg(QString connectionId, QString id, QAny params);
+    void GetCamCfg(QString connectionId, QString id, QAny params);
+    void GetLogin(QString connectionId, QString id, QAny params);
+    void GetAdmin(QString connectionId, QString id, QAny params);
+    void WriteLog(QString connectionId, QString id, QAny params);
+
+private:
+    void answer(const QString &connectionId, const QString &id, const QAny &result);
+    QString registrationOf(qint64 slot, const QAny &row) const;
+    // False, with nothing checked, while the connection's peer is locked out.
+    bool mayTryPassword(const QString &connectionId) const;
+    void notePasswordResult(const QString &connectionId, bool matched);
+
+    QAny vehicles;
+    LoginThrottle throttle;
+};
+
+// Publishes the service as "cli" on a new tablet controller listening on the port and address
+// of the settings (TABSER/PORT, default 3310; TABSER/ADDRESS, default all addresses).
+void startCliService(CliService *service);
+// Stops the server, withdraws the service and deletes the controller; harmless when stopped.
+void stopCliService();
+// The tablet controller; null while the service is stopped.
+XNet2::RpcController *cliController();

@@ -1,0 +1,27 @@
+#include "TabSer/loginthrottle.h"
+
+LoginThrottle::LoginThrottle(int allowedFailures, int lockoutMs)
+    : allowedFailures(qMax(1, allowedFailures)), lockoutMs(qMax(0, lockoutMs))
+{
+}
+
+bool LoginThrottle::isLocked(const QString &peer) const
+{
+    const auto found = peers.constFind(peer);
+    return found != peers.constEnd() && found->lockedSince.isValid()
+        && !found->lockedSince.hasExpired(lockoutMs);
+}
+
+bool LoginThrottle::noteFailure(const QString &peer)
+{
+    PeerState &state = peers[peer];
+    if (++state.failures < allowedFailures)
+        return false;
+    state.lockedSince.start();
+    return true;
+}
+
+void LoginThrottle::noteSuccess(const QString &peer)
+{
+    peers.remove(peer);
+}

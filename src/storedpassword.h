@@ -1,0 +1,19 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+
+// Checks a typed password against the stored ones (hashed, or legacy plain texts, which are
+// replaced by their hash at the first successful check). An empty typed password matches nothing.
+namespace StoredPassword {
+
+// Whether the typed password matches the one stored under the key of orxG.config (global) or
+// orxL.config.
+bool matchesConfig(const QString &typed, const QString &key, bool global);
+
+// The rows {ID, FNAME, LNAME, PASS, ADMIN} of the active inspectors, in ID order, whose stored
+// password the typed one matches; an empty List when none does or the query fails.
+QAny matchingInspectors(const QString &typed);
+
+} // namespace StoredPassword

@@ -1,0 +1,460 @@
+#include "TabSer/cliservice.h"
+#include "TabSer/xnetrpc2.h"
+#include "db.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "tabletpeer.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "util.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString jpegBase64(Qt::GlobalColor color)
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QAny params(const QString &json)
+{
+    return QAny::fromJson(json);
+}
+
+QStringList logTexts(const QString &like)
+{
+    QStringList texts;
+    sqlToStringList(texts,
+                    QStringLiteral("select LTEXT from orxL.logs where LTEXT like ? order by ID"),
+                    { like });
+    return texts;
+}
+
+QString slotPictures(int slot)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select PICT from orxR.vintest where ID=?"), { slot })
+        .value(0)
+        .value(QStringLiteral("PICT"))
+        .toString();
+}
+
+// The next failures picture writes of the lane fail (local database only).
+bool failPictureWrites(int failures)
+{
+    return dbAccess()->exec(QStringLiteral("create table orxR.failplan (N integer)"))
+        && dbAccess()->exec(QStringLiteral("insert into orxR.failplan values (?)"), { failures })
+        && dbAccess()->exec(
+            QStringLiteral("create trigger orxR.failpict before update of PICT on vintest "
+                           "when (select N from failplan) > 0 begin update failplan set N = N - 1; "
+                           "select raise(fail, 'injected'); end"));
+}
+
+QStringList capturedMessages;
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedMessages << text;
+}
+
+} // namespace
+
+class TestCliService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void vehicleList_data();
+    void vehicleList();
+    void pictures_data();
+    void pictures();
+    void refusedPictures_data();
+    void refusedPictures();
+    void pictureWriteRetries_data();
+    void pictureWriteRetries();
+    void peerLeavesWhileRetrying();
+    void login_data();
+    void login();
+    void admin_data();
+    void admin();
+    void repeatedFailuresAreSlowed();
+    void writeLog();
+    void echoMethods_data();
+    void echoMethods();
+    void testMethod();
+    void cameraSettingsStaySecret();
+
+private:
+    // A fresh station of the edition running the service, and a tablet connected to it.
+    bool startStation(int edition, const QVariantMap &settings = {});
+
+    std::unique_ptr<TestStation> station;
+    std::unique_ptr<CliService> service;
+    TabletPeer *tablet = nullptr;
+    std::unique_ptr<TabletPeer> tabletPeer;
+};
+
+bool TestCliService::startStation(int edition, const QVariantMap &settings)
+{
+    station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    if (!station->isReady()) {
+        qWarning() << station->errorText();
+        return false;
+    }
+    const quint16 port = TestSupport::freeTcpPort();
+    station->setSetting(QStringLiteral("TABSER/PORT"), port);
+    station->setSetting(QStringLiteral("TABSER/ADDRESS"), QStringLiteral("127.0.0.1"));
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        station->setSetting(it.key(), it.value());
+    service = std::make_unique<CliService>();
+    startCliService(service.get());
+    tabletPeer = std::make_unique<TabletPeer>();
+    tablet = tabletPeer.get();
+    return tablet->connectTo(port);
+}
+
+void TestCliService::cleanup()
+{
+    tabletPeer.reset();
+    stopCliService();
+    service.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    station.reset();
+}
+
+void TestCliService::vehicleList_data()
+{
+    QTest::addColumn<QString>("handedIn");
+    QTest::addColumn<QString>("expectedFirst");
+    QTest::addColumn<QString>("expectedLast");
+    const QString empty = R"({"REGNO":"","MAKE":"","MODEL":"","STATUS":""})";
+    QTest::newRow("none handed in") << QString() << empty << empty;
+    QTest::newRow("status as text")
+        << R"([{"REGNO":"LJ 12-ABC","MAKE":"Renault","MODEL":"Clio","STATUS":3,"VIN":"X"}])"
+        << R"({"REGNO":"LJ 12-ABC","MAKE":"Renault","MODEL":"Clio","STATUS":"3"})" << empty;
+    QTest::newRow("eight slots, a null")
+        << R"([{},{},{},{},{},{},{},{"REGNO":"KR A1","MAKE":null,"STATUS":0}])" << empty
+        << R"({"REGNO":"KR A1","MAKE":"","MODEL":"","STATUS":"0"})";
+}
+
+void TestCliService::vehicleList()
+{
+    QFETCH(QString, handedIn);
+    QFETCH(QString, expectedFirst);
+    QFETCH(QString, expectedLast);
+    QVERIFY(startStation(TestStation::Field));
+    if (!handedIn.isEmpty()) {
+        QAny list = QAny::fromJson(handedIn);
+        service->setVehicles(list);
+        list.clear(); // the service keeps its own copy
+    }
+    const QAny answer = tablet->call("GetVehicles");
+    QCOMPARE(answer.type(), QAny::List);
+    QCOMPARE(answer.size(), 8);
+    QVERIFY2(answer.value(0) == QAny::fromJson(expectedFirst), qPrintable(answer.toJson()));
+    QVERIFY2(answer.value(7) == QAny::fromJson(expectedLast), qPrintable(answer.toJson()));
+}
+
+void TestCliService::pictures_data()
+{
+    addEditionRows();
+}
+
+void TestCliService::pictures()
+{
+    QFETCH(int, edition);
+    QVERIFY(startStation(edition));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, PICT=? where ID=2"),
+                             { "CE 55-XY", R"({"IMG1":"first","IMG2":"old","CAM3":"third"})" }));
+    QCOMPARE(tablet->call("GetVehicleImg", params(R"({"VNUM":3})")).toString(), QString("Invalid"));
+
+    const QString red = jpegBase64(Qt::red);
+    QVERIFY(TabletPeer::isTimeout(tablet->call(
+        "SetVehicleImg", params(QString(R"({"VNUM":2,"IND":2,"IMG":"%1"})").arg(red)), 300)));
+    QAny expected = params(R"({"IMG1":"first","CAM3":"third"})");
+    expected.insert("IMG2", red);
+    QVERIFY(tablet->call("GetVehicleImg", params(R"({"VNUM":2})")) == expected);
+    QCOMPARE(logTexts("slika shranjena%"), QStringList("slika shranjena: CE 55-XY R-0"));
+
+    tablet->send("SetVehicleImg", params(QString(R"({"VNUM":3,"IND":1,"IMG":"%1"})").arg(red)));
+    QAny single(QAny::Hash);
+    single.insert("IMG1", red);
+    QVERIFY(tablet->call("GetVehicleImg", params(R"({"VNUM":3})")) == single);
+}
+
+void TestCliService::refusedPictures_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("logged");
+    const QString jpeg = jpegBase64(Qt::blue);
+    QTest::newRow("picture 3") << QString(R"({"VNUM":2,"IND":3,"IMG":"%1"})").arg(jpeg) << false;
+    QTest::newRow("slot 9") << QString(R"({"VNUM":9,"IND":1,"IMG":"%1"})").arg(jpeg) << false;
+    QTest::newRow("slot 0") << QString(R"({"VNUM":0,"IND":1,"IMG":"%1"})").arg(jpeg) << false;
+    QTest::newRow("not a JPEG") << R"({"VNUM":2,"IND":1,"IMG":"aGVsbG8gdGFibGV0"})" << true;
+    QTest::newRow("not base64") << R"({"VNUM":2,"IND":1,"IMG":"<script>"})" << true;
+    QTest::newRow("no picture") << R"({"VNUM":2,"IND":1})" << true;
+}
+
+void TestCliService::refusedPictures()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, logged);
+    QVERIFY(startStation(TestStation::Field));
+    const QString stored = R"({"IMG1":"first","IMG2":"second"})";
+    QVERIFY(
+        dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=2"), { stored }));
+
+    tablet->send("SetVehicleImg", params(request));
+    QCOMPARE(slotPictures(2), stored);
+    QCOMPARE(logTexts("slika shranjena%").size(), 0);
+    QCOMPARE(logTexts("Slika zavrnjena%").size(), logged ? 1 : 0);
+}
+
+void TestCliService::pictureWriteRetries_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("three failures") << 3 << "slika shranjena: MB 1-AA R-3" << true;
+    QTest::newRow("four failures") << 4 << "Napaka shranjevanja slike: MB 1-AA R-3" << false;
+}
+
+void TestCliService::pictureWriteRetries()
+{
+    QFETCH(int, failures);
+    QFETCH(QString, logLine);
+    QFETCH(bool, stored);
+    QVERIFY(startStation(TestStation::Field));
+    service->setVehicles(params(R"([{},{},{},{},{"REGNO":"MB 1-AA"}])"));
+    QVERIFY(failPictureWrites(failures));
+
+    const QString jpeg = jpegBase64(Qt::green);
+    tablet->send("SetVehicleImg", params(QString(R"({"VNUM":5,"IND":1,"IMG":"%1"})").arg(jpeg)));
+    QTRY_COMPARE(logTexts("%R-_"), QStringList(logLine));
+    QCOMPARE(slotPictures(5).contains(jpeg), stored);
+}
+
+// The tablet goes away while the service waits between write attempts.
+void TestCliService::peerLeavesWhileRetrying()
+{
+    QVERIFY(startStation(TestStation::Field));
+    QVERIFY(failPictureWrites(2));
+    QTcpSocket leaving;
+    leaving.connectToHost(QHostAddress::LocalHost, programSetting("TABSER/PORT").toUInt());
+    QVERIFY(leaving.waitForConnected(3000));
+    QAny message = params(R"({"xnetrpc":"1.0","id":"77","method":"cli.SetVehicleImg"})");
+    message.insert("params",
+                   params(QString(R"({"VNUM":1,"IND":1,"IMG":"%1"})").arg(jpegBase64(Qt::red))));
+    leaving.write(message.toJson().toUtf8());
+    QVERIFY(leaving.waitForBytesWritten(3000));
+    leaving.disconnectFromHost();
+
+    QTRY_COMPARE(logTexts("slika shranjena%").size(), 1);
+    QCOMPARE(logTexts("slika shranjena%").first().right(3), QString("R-2"));
+    QCOMPARE(tablet->call("GetVehicles").size(), 8);
+}
+
+void TestCliService::login_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expectedNames");
+    const QStringList none;
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s hashed", row.name)
+            << int(row.edition) << "ana-geslo" << QStringList { "Novak" };
+        QTest::addRow("%s legacy", row.name)
+            << int(row.edition) << "staro" << QStringList { "Kos" };
+        QTest::addRow("%s shared", row.name)
+            << int(row.edition) << "skupno" << QStringList { "Horvat", "Zupan" };
+        QTest::addRow("%s wrong", row.name) << int(row.edition) << "Ana-geslo" << none;
+        QTest::addRow("%s empty", row.name) << int(row.edition) << "" << none;
+        QTest::addRow("%s inactive", row.name) << int(row.edition) << "neaktiven" << none;
+    }
+}
+
+void TestCliService::login()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expectedNames);
+    QVERIFY(startStation(edition));
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxL.inspector")));
+    const QString insert
+        = QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, STATUS) "
+                         "values (?, ?, ?, 0, ?)");
+    const QList<QVariantList> inspectors {
+        { "Ana", "Novak", PasswordHash::make("ana-geslo"), 1 },  { "Bor", "Kos", "staro", 1 },
+        { "Cene", "Horvat", PasswordHash::make("skupno"), 1 },   { "Dana", "Zupan", "skupno", 2 },
+        { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 }, { "Fran", "Prazen", "", 1 },
+    };
+    for (const QVariantList &inspector : inspectors)
+        QVERIFY(dbAccess()->exec(insert, inspector));
+
+    const QAny answer = tablet->call("GetLogin", params(QString(R"({"PASS":"%1"})").arg(typed)));
+    if (expectedNames.isEmpty()) {
+        QCOMPARE(answer.type(), QAny::Null);
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < answer.size(); ++i) {
+        const QAny row = answer.value(i);
+        names << row.value("LNAME").toString();
+        QVERIFY(row.contains("ID") && row.contains("FNAME") && row.contains("ADMIN"));
+        QCOMPARE(row.value("PASS").toString(), QString()); // never the stored password
+    }
+    QCOMPARE(names, expectedNames);
+    // Legacy plain texts are stored hashed from now on.
+    QStringList legacy;
+    sqlToStringList(legacy, QStringLiteral("select PASS from orxL.inspector where PASS=?"),
+                    { typed });
+    QVERIFY(legacy.isEmpty());
+}
+
+void TestCliService::admin_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("ok");
+    for (const EditionRow &row : StationEditions) {
+        const int e = int(row.edition);
+        QTest::addRow("%s station", row.name) << e << R"({"PASS":"postaja1"})" << true;
+        QTest::addRow("%s global text true", row.name)
+            << e << R"({"PASS":"Glavno!","GLOBAL":"TRUE"})" << true;
+        QTest::addRow("%s global number", row.name)
+            << e << R"({"PASS":"Glavno!","GLOBAL":1})" << true;
+        QTest::addRow("%s station tried as global", row.name)
+            << e << R"({"PASS":"postaja1","GLOBAL":true})" << false;
+        QTest::addRow("%s global tried at station", row.name)
+            << e << R"({"PASS":"Glavno!"})" << false;
+        QTest::addRow("%s case differs", row.name) << e << R"({"PASS":"Postaja1"})" << false;
+        QTest::addRow("%s empty", row.name) << e << R"({"PASS":""})" << false;
+    }
+}
+
+void TestCliService::admin()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, request);
+    QFETCH(bool, ok);
+    QVERIFY(startStation(edition));
+    QVERIFY(setLocalConfig("STATPASS", "postaja1")); // a legacy plain text
+    QVERIFY(setGlobalConfig("ADMIN", PasswordHash::make("Glavno!")));
+
+    const QAny answer = tablet->call("GetAdmin", params(request));
+    if (ok)
+        QVERIFY2(answer == params(R"({"OK":true})"), qPrintable(answer.toJson()));
+    else
+        QCOMPARE(answer.type(), QAny::Null);
+    QCOMPARE(PasswordHash::isHash(getLocalConfig("STATPASS")), ok && request.contains("postaja1"));
+}
+
+void TestCliService::repeatedFailuresAreSlowed()
+{
+    QVERIFY(
+        startStation(TestStation::Field, { { "TABSER/LOGINFAILS", 3 }, { "TABSER/LOCKMS", 400 } }));
+    QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
+    for (const char *guess : { "a1", "b2", "c3" })
+        QCOMPARE(tablet->call("GetAdmin", params(QString(R"({"PASS":"%1"})").arg(guess))).type(),
+                 QAny::Null);
+    // Locked out: even the right password is not checked now.
+    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Null);
+    QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"postaja1"})")).type(), QAny::Null);
+    QCOMPARE(logTexts("%napačno geslo").size(), 3);
+    QCOMPARE(logTexts("%preveč napačnih gesel%").size(), 1);
+    QCOMPARE(logTexts("%a1%").size(), 0); // the typed text is not logged
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type() == QAny::Hash, 3000);
+}
+
+void TestCliService::writeLog()
+{
+    QVERIFY(startStation(TestStation::Field));
+    QVERIFY(TabletPeer::isTimeout(
+        tablet->call("WriteLog", params(R"({"LOG":"Tablica: slika zadaj","TIP":2})"), 300)));
+    const QAny rows = dbAccess()->query(QStringLiteral("select LTYPE from orxL.logs where LTEXT=?"),
+                                        { "Tablica: slika zadaj" });
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value("LTYPE").toString(), logTypeWord(LogWarning));
+}
+
+void TestCliService::echoMethods_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("emitted");
+    for (const char *method :
+         { "GetSifrantCli", "SetZapisnikCli", "GetZapisnikCli", "GetDodatnoCli", "GetLoginInfo" })
+        QTest::newRow(method) << method << 0;
+    QTest::newRow("GetPodatkiCli") << "GetPodatkiCli" << 1;
+}
+
+void TestCliService::echoMethods()
+{
+    QFETCH(QString, method);
+    QFETCH(int, emitted);
+    QVERIFY(startStation(TestStation::Field));
+    QSignalSpy requests(service.get(), &CliService::reqIn);
+    const QAny request = params(R"({"REGNO":"LJ 1","LIST":[1,"a",null],"N":2.5})");
+    QVERIFY(tablet->call(method, request) == request);
+    QCOMPARE(requests.size(), emitted);
+    if (emitted)
+        QVERIFY(requests.first().first().value<QAny>() == request);
+}
+
+void TestCliService::testMethod()
+{
+    QVERIFY(startStation(TestStation::Field));
+    QVERIFY(tablet->call("getKrneki", params("[1,2]"))
+            == params(R"({"error":{"code":10120,"message":"parameter error"}})"));
+    QVERIFY(tablet->call("getKrneki", params(R"({"A":1})"))
+            == params(R"({"A":1,"ODGOVOR":"Aloha","XML":""})"));
+
+    QVERIFY(QDir(station->folder()).mkpath("xml"));
+    for (int i = 0; i < 8; ++i) {
+        QFile file(station->filePath(QString("xml/%1.xml").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString("<Zapisnik št=\"%1\"/>\r\n").arg(i).toUtf8() + QByteArray(1, '\0')
+                   + "rest");
+    }
+    const QString xml = tablet->call("getKrneki", params(R"({"A":1})")).value("XML").toString();
+    QVERIFY2(QRegularExpression(R"(^<Zapisnik št="[0-7]"/>\n$)").match(xml).hasMatch(),
+             qPrintable(xml));
+}
+
+void TestCliService::cameraSettingsStaySecret()
+{
+    QVERIFY(startStation(TestStation::Field));
+    QCOMPARE(tablet->call("GetCamCfg").toJson(), QString("{}"));
+
+    const QString settings
+        = R"({"CAM1":{"URL":"http://127.0.0.1/snap","PASS":"kamera-skrivnost"}})";
+    QVERIFY(setLocalConfig("CAMSETT", settings));
+    QLoggingCategory::setFilterRules("*.debug=true");
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const QAny answer = tablet->call("GetCamCfg");
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(answer == params(settings));
+    QVERIFY(!capturedMessages.join('\n').contains("kamera-skrivnost"));
+    QCOMPARE(logTexts("%kamera-skrivnost%").size(), 0);
+}
+
+QTEST_MAIN(TestCliService)
+#include "tst_cliservice.moc"
