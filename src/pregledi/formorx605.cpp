@@ -4,6 +4,8 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "logging.h"
+#include "pregledi/preparedremark.h"
 #include "pregledi/visrecord.h"
 #include "ui_formorx605.h"
 #include "util.h"
@@ -264,7 +266,7 @@ bool FormOrx605::readCatalogue()
         " left join orxL.SLIST on orxG.A14POSTAVKE.ID = orxL.SLIST.ID "));
     const QAny reasonRows = dbAccess()->query(QStringLiteral("select * from orxG.A15RAZLOGI"));
     if (itemRows.type() != QAny::List || reasonRows.type() != QAny::List) {
-        qWarning() << "FormOrx605::readCatalogue() the defect catalogue could not be read";
+        qCWarning(lcUi) << "FormOrx605::readCatalogue() the defect catalogue could not be read";
         sysMsgStrip()->onNewMsg(tr("Katalog napak ni na voljo!"), LogWarning);
         return false;
     }

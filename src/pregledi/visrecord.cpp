@@ -113,3 +113,14 @@ QString docgValue(const QAny &veh, const char *key)
         .value(QLatin1String(key))
         .toString();
 }
+
+void setDocgNameParts(QAny &veh, const char *surnameKey, const char *firstNameKey,
+                      const QString &displayName)
+{
+    const QStringList parts = displayName.split(QLatin1Char(' '));
+    if (parts.size() > 2)
+        return;
+    QAny &docg = veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)];
+    docg[QLatin1String(surnameKey)] = QAny(parts.at(0));
+    docg[QLatin1String(firstNameKey)] = QAny(parts.value(1));
+}

@@ -82,3 +82,8 @@ QStringList sledGroupNames(const QAny &vis, int count);
 QStringList sledGroupInspectors(const QAny &vis, int count);
 // The DOCG keys of a record, as text; empty when missing.
 QString docgValue(const QAny &veh, const char *key);
+// Sets the surname and first-name keys of DOCG from a display name split at every blank: two
+// parts give surname and first name, one part the surname and an empty first name; any other
+// count leaves both keys as they are.
+void setDocgNameParts(QAny &veh, const char *surnameKey, const char *firstNameKey,
+                      const QString &displayName);

@@ -50,9 +50,24 @@ const QDate NoDate(1900, 1, 1);
 QString rememberedRegno;
 bool treadZeroAdded = false;
 
+// The Hash under key, made when it is missing; the handle shares it with the parent.
+QAny hashEntry(QAny &parent, const QString &key)
+{
+    QAny &entry = parent[key];
+    if (entry.type() != QAny::Hash)
+        entry = QAny(QAny::Hash);
+    return entry;
+}
+
+QAny docSubSection(QAny &veh, const QString &name)
+{
+    QAny doc = hashEntry(veh, Column);
+    return hashEntry(doc, name);
+}
+
 QAny docSection(QAny &veh)
 {
-    return veh[Column][SectionDoc];
+    return docSubSection(veh, SectionDoc);
 }
 
 QString text(const QAny &value, const QString &key)
@@ -569,7 +584,7 @@ void FormDocuEdit::writeCodeLists()
 
 void FormDocuEdit::writeTstCfg()
 {
-    QAny cfg = veh[Column][SectionTstCfg];
+    QAny cfg = docSubSection(veh, SectionTstCfg);
     cfg[NoBrakes] = QAny(!ui->checkBoxBrk->isChecked());
     cfg[ManualBrakes] = QAny(ui->checkBoxBrkMan->isChecked());
     cfg[ManualLights] = QAny(ui->checkBoxLigMan->isChecked());
@@ -581,7 +596,7 @@ void FormDocuEdit::writeTstCfg()
 
 void FormDocuEdit::mrvlToVeh(QAny veh)
 {
-    QAny pod = veh[Column][SectionRegister];
+    QAny pod = docSubSection(veh, SectionRegister);
     QAny doc = docSection(veh);
     const QString regno = text(pod, RegRegistration);
     veh[QStringLiteral("REGNO")] = QAny(regno.isEmpty() ? NoRegistration : regno);
@@ -720,7 +735,8 @@ void FormDocuEdit::setSledList(QAny rec)
         QStringLiteral("select distinct orxL.SLIST.SLED as SLED from orxL.SLIST "
                        " left join orxG.A14POSTAVKE on orxL.SLIST.ID = orxG.A14POSTAVKE.ID where "
                        "orxL.SLIST.SLED is not null and orxL.SLIST.SLED<>'' "));
-    QAny groups = rec[QStringLiteral("VIS")][QLatin1String(VisRecord::Groups)];
+    QAny vis = hashEntry(rec, QStringLiteral("VIS"));
+    QAny groups = hashEntry(vis, QLatin1String(VisRecord::Groups));
     for (int i = 0; i < rows.size(); ++i)
         groups[visKey(VisRecord::GroupName, i + 1)]
             = QAny(text(rows.value(i), QStringLiteral("SLED")));

@@ -1,0 +1,292 @@
+#include "formsled.h"
+
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/visrecord.h"
+#include "ui_formsled.h"
+#include "util.h"
+
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const char *const SettingsKey = "SLED/splitterSizes";
+const int FirstReportMs = 300;
+const int GroupColumnWidth = 160;
+const int MaxTreeEntries = 20;
+
+const QColor FindingColourDeficiency(255, 85, 0);
+const QColor FindingColourDefect(255, 0, 0);
+const QColor NoFindingColour(0, 255, 0);
+
+QString sledUserName()
+{
+    return loginDialog()->userName();
+}
+
+} // namespace
+
+FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::FormSled)
+{
+    Q_INIT_RESOURCE(visual);
+    veh = record.clone();
+    ui->setupUi(this);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    ui->splitter->restoreState(settings.value(QLatin1String(SettingsKey)).toByteArray());
+    ui->lineEditInsp1->setText(docgValue(veh, DocgRecord::MainInspector));
+    ui->lineEditInsp2->setText(docgValue(veh, DocgRecord::SecondInspector));
+
+    if (FormSysMsg *banner = sysMsgStrip())
+        connect(this, &FormSled::SysMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    const bool editable = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
+    if (editable) {
+        connect(ui->tableWidget, &QTableWidget::cellClicked, this, &FormSled::onCellClicked);
+        if (FormAllVeh *lane = formAllVeh())
+            connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
+    } else {
+        ui->toolButtonAll->hide();
+    }
+    ui->toolButtonSave->setVisible(editable);
+    ui->toolButtonSetInsp2->setVisible(editable);
+    ui->toolButtonSetInsp->setVisible(editable);
+    ui->checkBoxRetest->setEnabled(editable);
+
+    fillGroupTable();
+    colourInspectors();
+    setSecondInspectorShown(true);
+    ui->tableWidget->setColumnWidth(0, GroupColumnWidth);
+    ui->toolButtonSave->setEnabled(false);
+    ui->treeWidget->setVisible(loginDialog()->hasAdminRights());
+    QTimer::singleShot(FirstReportMs, this, &FormSled::testSled);
+}
+
+FormSled::~FormSled()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(SettingsKey), ui->splitter->saveState());
+    delete ui;
+}
+
+QAny FormSled::getVeh()
+{
+    return veh;
+}
+
+// The diagnostic tree is decided at every showing, so a later login counts; it takes its
+// entries once it can be seen.
+void FormSled::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const bool shown = loginDialog()->hasAdminRights();
+    ui->treeWidget->setVisible(shown);
+    if (!shown || diagnosticsShown)
+        return;
+    diagnosticsShown = true;
+    addQAnyToTree(veh.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)),
+                  ui->treeWidget, QStringLiteral("VIS"), MaxTreeEntries);
+    addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), MaxTreeEntries);
+}
+
+void FormSled::fillGroupTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->setColumnCount(2);
+    table->setRowCount(VisRecord::PanelGroups);
+    table->setHorizontalHeaderLabels({ tr("Skupina"), tr("Preglednik") });
+    const QAny vis = veh.value(QStringLiteral("VIS"));
+    const QStringList names = sledGroupNames(vis, VisRecord::PanelGroups);
+    const QStringList inspectors = sledGroupInspectors(vis, VisRecord::PanelGroups);
+    for (int row = 0; row < VisRecord::PanelGroups; ++row) {
+        setCellText(table, names.at(row), 0, row);
+        setCellText(table, inspectors.at(row), 1, row);
+    }
+    table->resizeColumnsToContents();
+}
+
+void FormSled::colourInspectors()
+{
+    const QList<VisFinding> findings = readVisFindings(veh.value(QStringLiteral("VIS")));
+    if (findings.isEmpty()) {
+        setColumnColor(ui->tableWidget, 1, NoFindingColour);
+        return;
+    }
+    for (const VisFinding &finding : findings) {
+        QColor colour = NoFindingColour;
+        if (finding.grade == QLatin1String(VisRecord::GradeDeficiency))
+            colour = FindingColourDeficiency;
+        else if (finding.grade == QLatin1String(VisRecord::GradeDefect)
+                 || finding.grade == QLatin1String(VisRecord::GradeCritical))
+            colour = FindingColourDefect;
+        for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+            if (groupText(row) == finding.group)
+                setCellColor(ui->tableWidget, colour, 1, row);
+        }
+    }
+}
+
+QString FormSled::groupText(int row) const
+{
+    const QTableWidgetItem *item = ui->tableWidget->item(row, 0);
+    return item ? item->text() : QString();
+}
+
+QString FormSled::inspectorText(int row) const
+{
+    const QTableWidgetItem *item = ui->tableWidget->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+void FormSled::testSled()
+{
+    bool ok = true;
+    bool anyGroup = false;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (groupText(row).isEmpty())
+            continue;
+        anyGroup = true;
+        if (inspectorText(row).isEmpty())
+            ok = false;
+    }
+    const QString main = ui->lineEditInsp1->text();
+    const QString second = ui->lineEditInsp2->text();
+    ok = ok && anyGroup && !main.isEmpty() && !second.isEmpty()
+        && (ui->checkBoxRetest->isChecked() || main != second) && !ui->toolButtonSave->isEnabled();
+    emit sledStatus(ok, veh);
+}
+
+void FormSled::onCellClicked(int, int) { }
+
+void FormSled::proposeSecondInspector(const QString &name)
+{
+    if (name != ui->lineEditInsp1->text() || ui->checkBoxRetest->isChecked()) {
+        ui->lineEditInsp2->setText(name);
+        ui->toolButtonSave->setEnabled(true);
+    }
+    testSled();
+}
+
+void FormSled::on_toolButtonSetInsp2_clicked()
+{
+    if (!checkNotAdmin())
+        return;
+    proposeSecondInspector(sledUserName());
+}
+
+void FormSled::on_toolButtonSetInsp_clicked()
+{
+    const QString name = sledUserName();
+    if (!checkNotAdmin())
+        return;
+    if (!groupText(1).isEmpty()) {
+        setCellText(ui->tableWidget, name, 1, 0);
+        veh[QStringLiteral("VIS")][QLatin1String(VisRecord::Groups)]
+           [visKey(VisRecord::GroupInspector, 1)]
+            = QAny(name);
+    }
+    ui->lineEditInsp1->setText(name);
+    const QString other = otherGroupInspector(name);
+    if (!other.isEmpty())
+        ui->lineEditInsp2->setText(other);
+    ui->toolButtonSave->setEnabled(true);
+    testSled();
+}
+
+QString FormSled::otherGroupInspector(const QString &name) const
+{
+    QString other;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        const QString inspector = inspectorText(row);
+        if (!groupText(row).isEmpty() && !inspector.isEmpty() && inspector != name)
+            other = inspector;
+    }
+    return other;
+}
+
+QString FormSled::secondLoginName(const QString &firstName)
+{
+    DialogLogin *login = loginDialog();
+    login->pushLogin();
+    login->execLogin();
+    const QString name = login->isLoggedIn() ? login->userName() : QString();
+    login->popLogin();
+    return name == firstName ? QString() : name;
+}
+
+void FormSled::on_toolButtonAll_clicked()
+{
+    QString name = sledUserName();
+    if (!checkNotAdmin())
+        return;
+    if (otherGroupInspector(name).isEmpty() && !ui->checkBoxRetest->isChecked()) {
+        name = secondLoginName(name);
+        if (name.isEmpty()) {
+            emit SysMsg(tr("Ni drugega preglednika!!"), LogAppMsg);
+            return;
+        }
+    }
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        if (groupText(row).isEmpty() || !inspectorText(row).isEmpty())
+            continue;
+        setCellText(ui->tableWidget, name, 1, row);
+        ui->toolButtonSave->setEnabled(true);
+    }
+    if (ui->lineEditInsp2->text().isEmpty())
+        proposeSecondInspector(name);
+}
+
+void FormSled::setSecondInspectorShown(bool shown)
+{
+    ui->labelInsp2->setVisible(shown);
+    ui->lineEditInsp2->setVisible(shown);
+    ui->toolButtonSetInsp2->setVisible(shown && ui->checkBoxRetest->isEnabled());
+    ui->line->setVisible(shown);
+}
+
+void FormSled::on_checkBoxRetest_toggled(bool checked)
+{
+    on_toolButtonSetInsp2_clicked();
+    if (ui->checkBoxRetest->isEnabled())
+        setSecondInspectorShown(!checked);
+}
+
+void FormSled::on_toolButtonSave_clicked()
+{
+    QAny &sled = veh[QStringLiteral("VIS")][QLatin1String(VisRecord::Groups)];
+    for (int row = 0; row < VisRecord::PanelGroups; ++row) {
+        sled[visKey(VisRecord::GroupName, row + 1)] = QAny(groupText(row));
+        sled[visKey(VisRecord::GroupInspector, row + 1)] = QAny(inspectorText(row));
+    }
+    const QString second = ui->lineEditInsp2->text();
+    if (!second.isEmpty()) {
+        veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)]
+           [QLatin1String(DocgRecord::SecondInspector)]
+            = QAny(second);
+        setDocgNameParts(veh, DocgRecord::SecondSurname, DocgRecord::SecondFirstName, second);
+    }
+    const QString main = ui->lineEditInsp1->text();
+    if (!main.isEmpty()) {
+        veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)]
+           [QLatin1String(DocgRecord::MainInspector)]
+            = QAny(main);
+        setDocgNameParts(veh, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
+        veh[QStringLiteral("INSP")] = QAny(main);
+    }
+    emit updateVehicle(veh.clone(), 9);
+    ui->toolButtonSave->setEnabled(false);
+    testSled();
+}
+
+void FormSled::setInsp(QAny record)
+{
+    const QString main = record.value(QStringLiteral("INSP")).toString();
+    veh[QStringLiteral("DOC")][QLatin1String(DocgRecord::Section)]
+       [QLatin1String(DocgRecord::MainInspector)]
+        = QAny(main);
+    setDocgNameParts(veh, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
+    veh[QStringLiteral("INSP")] = QAny(main);
+    ui->lineEditInsp1->setText(docgValue(record, DocgRecord::MainInspector));
+    testSled();
+}

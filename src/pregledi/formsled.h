@@ -1,0 +1,58 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace Ui {
+class FormSled;
+}
+
+// The inspectors of one inspection: who inspected each item group, the main inspector and the
+// second inspector. Works on its own copy of the record; saves hand it back with code 9.
+class FormSled : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FormSled(QWidget *parent, QAny veh);
+    ~FormSled() override;
+
+    // Makes the closing user (INSP of the stored record) the main inspector of the copy.
+    void setInsp(QAny veh);
+    QAny getVeh();
+
+signals:
+    void updateVehicle(QAny qa, int tip);
+    void sledStatus(bool ok, QAny qa);
+    void SysMsg(QString m, int t);
+
+public slots:
+    void testSled();
+    void onCellClicked(int r, int c);
+    void on_toolButtonSetInsp2_clicked();
+    void on_toolButtonSave_clicked();
+    void on_toolButtonSetInsp_clicked();
+    void on_toolButtonAll_clicked();
+    void on_checkBoxRetest_toggled(bool checked);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fillGroupTable();
+    void colourInspectors();
+    void proposeSecondInspector(const QString &name);
+    void setSecondInspectorShown(bool shown);
+    QString groupText(int row) const;
+    QString inspectorText(int row) const;
+    // A name of another inspector who holds a group; empty when there is none.
+    QString otherGroupInspector(const QString &name) const;
+    // The second login of the groups button: the new user's name, empty when there is none.
+    QString secondLoginName(const QString &firstName);
+
+    Ui::FormSled *ui;
+    QAny veh;
+    bool diagnosticsShown = false;
+};

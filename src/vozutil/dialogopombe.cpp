@@ -1,0 +1,68 @@
+#include "dialogopombe.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "ui_dialogopombe.h"
+#include "util.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+DialogOpombe::DialogOpombe(QWidget *parent) : QDialog(parent), ui(new Ui::DialogOpombe)
+{
+    Q_INIT_RESOURCE(vutil);
+    ui->setupUi(this);
+    refTable();
+    setMinimumSize(800, 600);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, minimumSize(),
+                                    QGuiApplication::primaryScreen()->availableGeometry()));
+}
+
+DialogOpombe::~DialogOpombe()
+{
+    delete ui;
+}
+
+QString DialogOpombe::getOpomba() const
+{
+    return picked;
+}
+
+void DialogOpombe::on_tableWidgetRemList_cellClicked(int row, int /*column*/)
+{
+    const QTableWidgetItem *item = ui->tableWidgetRemList->item(row, 0);
+    picked = item ? item->text() : QString();
+    reject();
+}
+
+void DialogOpombe::on_toolButtonSave_clicked()
+{
+    const QString typed = ui->lineEdit->text();
+    if (typed.isEmpty())
+        return;
+    if (!dbAccess()->exec(QStringLiteral("insert into orxL.vlist (vtext,vtyp) values (?,'REMARK')"),
+                          { typed })
+        && sysMsgStrip())
+        sysMsgStrip()->onNewMsg(tr("Opombe ni bilo mogoče shraniti!"), LogAppMsg);
+    refTable();
+}
+
+void DialogOpombe::refTable()
+{
+    const QAny rows = dbAccess()
+                          ->query(QStringLiteral(
+                              "select id,vtext from orxL.vlist where vtyp='REMARK' order by id"))
+                          .clone();
+    if (rows.type() != QAny::List)
+        return;
+    for (int i = 0; i < rows.size(); ++i)
+        rows.value(i).insert(QStringLiteral("NUM"), QAny(QString::asprintf("%03d", i + 1)));
+    QTableWidget *table = ui->tableWidgetRemList;
+    qanyToTable(rows, table, { QStringLiteral("VTEXT"), QStringLiteral("NUM") });
+    setColumnBold(table, 0);
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("Spisek Opomb")));
+    table->resizeColumnToContents(0);
+    table->resizeRowsToContents();
+}

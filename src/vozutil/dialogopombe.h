@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class DialogOpombe;
+}
+
+// The station's ready-made remark texts (orxL.vlist, type REMARK): a click on a row picks its
+// text; a typed text is added to the list.
+class DialogOpombe : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogOpombe(QWidget *parent);
+    ~DialogOpombe() override;
+
+    // The text of the clicked row; empty when the dialog was closed without a click.
+    QString getOpomba() const;
+
+public slots:
+    void on_tableWidgetRemList_cellClicked(int row, int column);
+    void on_toolButtonSave_clicked();
+
+private:
+    void refTable();
+
+    Ui::DialogOpombe *ui;
+    QString picked;
+};

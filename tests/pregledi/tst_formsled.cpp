@@ -1,0 +1,315 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "pregledi/formsled.h"
+#include "pregledi/visrecord.h"
+#include "teststation.h"
+#include "util.h"
+#include "visfixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+using namespace VisFixtures;
+
+QString cell(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QToolButton *button(QWidget *form, const char *name)
+{
+    return form->findChild<QToolButton *>(QLatin1String(name));
+}
+
+// The report of testSled after the given action.
+bool reportAfter(FormSled &form, const std::function<void()> &action)
+{
+    QSignalSpy spy(&form, &FormSled::sledStatus);
+    action();
+    form.testSled();
+    return spy.last().at(0).toBool();
+}
+
+QAny withGroups(QAny veh, const QStringList &names, const QStringList &inspectors)
+{
+    veh[QStringLiteral("VIS")][QStringLiteral("SLED")] = QAny(QAny::Hash);
+    for (int i = 0; i < names.size(); ++i) {
+        veh[QStringLiteral("VIS")][QStringLiteral("SLED")][visKey(VisRecord::GroupName, i + 1)]
+            = QAny(names.at(i));
+        veh[QStringLiteral("VIS")][QStringLiteral("SLED")][visKey(VisRecord::GroupInspector, i + 1)]
+            = QAny(inspectors.value(i));
+    }
+    return veh;
+}
+
+// Answers the next login dialog: with a password, or cancelled when it is empty.
+void answerLogin(const QString &pass)
+{
+    QTimer::singleShot(10, [pass]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (pass.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        QTest::keyClicks(edit, pass);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+class TestFormSled : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void statusRules_data();
+    void statusRules();
+    void nameSplit_data();
+    void nameSplit();
+    void saveWritesNinePairsKeepsTheRest();
+    void groupsWithoutInspector_data();
+    void groupsWithoutInspector();
+    void mainInspectorButton();
+    void notInInspection();
+    void setInspTakesTheClosingUser();
+    void grabWithRecord();
+
+private:
+    std::unique_ptr<TestStation> station;
+};
+
+void TestFormSled::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    logIn(QString::fromUtf8(MainInspector));
+}
+
+void TestFormSled::cleanup()
+{
+    station.reset();
+}
+
+void TestFormSled::statusRules_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("inspectors");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("retest");
+    QTest::addColumn<bool>("ok");
+    const QStringList two { QStringLiteral("A"), QStringLiteral("B") };
+    const QString main = QString::fromUtf8(MainInspector);
+    const QString other = QString::fromUtf8(SecondInspector);
+    QTest::newRow("complete") << two << QStringList { main, other } << other << false << true;
+    QTest::newRow("group without inspector")
+        << two << QStringList { main } << other << false << false;
+    QTest::newRow("no groups") << QStringList() << QStringList() << other << false << false;
+    QTest::newRow("no second") << two << QStringList { main, other } << "" << false << false;
+    QTest::newRow("same twice") << two << QStringList { main, main } << main << false << false;
+    QTest::newRow("same twice on retest")
+        << two << QStringList { main, main } << main << true << true;
+}
+
+void TestFormSled::statusRules()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, inspectors);
+    QFETCH(QString, second);
+    QFETCH(bool, retest);
+    QFETCH(bool, ok);
+    QAny veh = withGroups(carInInspection(), groups, inspectors);
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny(second);
+    FormSled form(nullptr, veh);
+    QSignalSpy spy(&form, &FormSled::sledStatus);
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
+             QString::fromUtf8(MainInspector));
+    QCOMPARE(
+        reportAfter(
+            form,
+            [&] {
+                form.findChild<QCheckBox *>(QStringLiteral("checkBoxRetest"))->setChecked(retest);
+                form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->setText(second);
+                button(&form, "toolButtonSave")->setEnabled(false);
+            }),
+        ok);
+    // Unsaved changes fail the report whatever else holds.
+    QVERIFY(!reportAfter(form, [&] { button(&form, "toolButtonSave")->setEnabled(true); }));
+}
+
+void TestFormSled::nameSplit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("firstName");
+    QTest::newRow("two words") << "Kranjc Marija"
+                               << "Kranjc"
+                               << "Marija";
+    QTest::newRow("one word") << "Kranjc"
+                              << "Kranjc"
+                              << "";
+    QTest::newRow("double surname") << "Novak Kranjc Ana"
+                                    << "old"
+                                    << "older";
+    QTest::newRow("two blanks") << "Kranjc  Marija"
+                                << "old"
+                                << "older";
+}
+
+void TestFormSled::nameSplit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, surname);
+    QFETCH(QString, firstName);
+    QAny veh = carInInspection();
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSPN2")] = QAny("old");
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSPF2")] = QAny("older");
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny(name);
+    FormSled form(nullptr, veh);
+    button(&form, "toolButtonSave")->setEnabled(true);
+    QSignalSpy spy(&form, &FormSled::updateVehicle);
+    button(&form, "toolButtonSave")->click();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(1).toInt(), 9);
+    const QAny saved = spy.at(0).at(0).value<QAny>();
+    QCOMPARE(docgValue(saved, DocgRecord::SecondInspector), name);
+    QCOMPARE(docgValue(saved, DocgRecord::SecondSurname), surname);
+    QCOMPARE(docgValue(saved, DocgRecord::SecondFirstName), firstName);
+    QCOMPARE(saved.value(QStringLiteral("INSP")).toString(), QString::fromUtf8(MainInspector));
+}
+
+void TestFormSled::saveWritesNinePairsKeepsTheRest()
+{
+    FormSled form(nullptr, truckManyGroups());
+    auto *table = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE(table->rowCount(), 9);
+    setCellText(table, QStringLiteral("Nekdo Drug"), 1, 8);
+    button(&form, "toolButtonSave")->setEnabled(true);
+    QSignalSpy spy(&form, &FormSled::updateVehicle);
+    button(&form, "toolButtonSave")->click();
+    const QAny sled
+        = spy.at(0).at(0).value<QAny>().value(QStringLiteral("VIS")).value(QStringLiteral("SLED"));
+    QCOMPARE(sled.value(QStringLiteral("SLN9")).toString(), QStringLiteral("Nekdo Drug"));
+    QCOMPARE(sled.value(QStringLiteral("SLG10")).toString(), QStringLiteral("9 Avtobusi"));
+    QCOMPARE(sled.value(QStringLiteral("SLN11")).toString(), QString::fromUtf8(MainInspector));
+    QVERIFY(!sled.contains(QStringLiteral("SLG12")));
+}
+
+void TestFormSled::groupsWithoutInspector_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("filledBy");
+    QTest::newRow("second login cancelled") << ""
+                                            << "";
+    QTest::newRow("same user again") << "geslo-novak"
+                                     << "";
+    QTest::newRow("other user") << "geslo-kranjc"
+                                << "Kranjc Marija";
+}
+
+void TestFormSled::groupsWithoutInspector()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, filledBy);
+    for (const auto &inspector :
+         { std::make_pair("Novak", "geslo-novak"), std::make_pair("Kranjc", "geslo-kranjc") }) {
+        QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (LNAME, FNAME, PASS, "
+                                                "STATUS) values (?, ?, ?, 1)"),
+                                 { QLatin1String(inspector.first),
+                                   QLatin1String(inspector.first[0] == 'N' ? "Janez" : "Marija"),
+                                   PasswordHash::make(QLatin1String(inspector.second)) }));
+    }
+    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
+                          { QString::fromUtf8(MainInspector) });
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
+    FormSled form(nullptr, veh);
+    auto *table = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    answerLogin(answer);
+    button(&form, "toolButtonAll")->click();
+    QCOMPARE(cell(table, 1, 1), filledBy);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(), filledBy);
+    QCOMPARE(loginDialog()->userName(), QString::fromUtf8(MainInspector));
+    if (filledBy.isEmpty())
+        QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ni drugega preglednika!!"));
+}
+
+void TestFormSled::mainInspectorButton()
+{
+    // Another inspector holds a group: the remaining ones are filled without a login.
+    QAny veh = withGroups(carInInspection(), { "A", "B", "C" },
+                          { "", QString::fromUtf8(SecondInspector), "" });
+    FormSled form(nullptr, veh);
+    auto *table = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    logIn(QString::fromUtf8(OtherInspector));
+    button(&form, "toolButtonSetInsp")->click();
+    QCOMPARE(cell(table, 0, 1), QString::fromUtf8(OtherInspector));
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QString::fromUtf8(SecondInspector));
+    button(&form, "toolButtonAll")->click();
+    QCOMPARE(cell(table, 2, 1), QString::fromUtf8(OtherInspector));
+    logIn(QStringLiteral("Administrator"));
+    button(&form, "toolButtonSetInsp2")->click();
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QString::fromUtf8(SecondInspector));
+}
+
+void TestFormSled::notInInspection()
+{
+    FormSled form(nullptr, carFinished());
+    form.show();
+    QVERIFY(!button(&form, "toolButtonSave")->isVisible());
+    QVERIFY(!button(&form, "toolButtonAll")->isVisible());
+    QVERIFY(!form.findChild<QCheckBox *>(QStringLiteral("checkBoxRetest"))->isEnabled());
+    QSignalSpy status(&form, &FormSled::sledStatus);
+    QVERIFY(status.wait(2000));
+    // Grades N then P in one group: the later one colours it.
+    auto *table = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE(table->item(1, 1)->background().color(), QColor(255, 0, 0));
+    QCOMPARE(table->item(4, 1)->background().color(), QColor(255, 85, 0));
+}
+
+void TestFormSled::setInspTakesTheClosingUser()
+{
+    FormSled form(nullptr, carInInspection());
+    QAny closed = carInInspection();
+    closed[QStringLiteral("INSP")] = QAny(QString::fromUtf8(OtherInspector));
+    closed[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")]
+        = QAny(QString::fromUtf8(OtherInspector));
+    QSignalSpy updates(&form, &FormSled::updateVehicle);
+    QSignalSpy status(&form, &FormSled::sledStatus);
+    form.setInsp(closed);
+    QCOMPARE(updates.size(), 0);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(docgValue(form.getVeh(), DocgRecord::MainSurname), QStringLiteral("Horvat"));
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
+             QString::fromUtf8(OtherInspector));
+}
+
+void TestFormSled::grabWithRecord()
+{
+    FormSled form(nullptr, carInInspection());
+    form.resize(500, 800);
+    form.show();
+    QVERIFY(form.grab().save(QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formsled.png"))));
+}
+
+QTEST_MAIN(TestFormSled)
+#include "tst_formsled.moc"
