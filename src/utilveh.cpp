@@ -285,6 +285,12 @@ const char *debugTag(int tip)
     return tags[tip];
 }
 
+// An empty value is stored as the empty text, as the slot reset stores it, never as NULL.
+QVariant columnValue(const QVariant &value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : value;
+}
+
 // Runs "update orxR.vintest set <assignments>,VER=VER+1 where ID=<id>" with bound values.
 bool updateLaneRow(int id, const Assignments &assignments, const char *tag)
 {
@@ -292,7 +298,7 @@ bool updateLaneRow(int id, const Assignments &assignments, const char *tag)
     QVariantList values;
     for (const auto &assignment : assignments) {
         columns << assignment.first + QStringLiteral("=?");
-        values << assignment.second;
+        values << columnValue(assignment.second);
     }
     columns << QStringLiteral("VER=VER+1");
     values << id;
@@ -464,11 +470,10 @@ QString resetVehicleResults(int id)
                           "COMB='',COLOR='',PYEAR='',CATTEGORY='',MAKE='',VIN='',GC='',"
                           "LINE=%4,VNUM=%5,INSP=%6,XMLF='',PICT='',RECTYPE=0,"
                           "VER=VER+1 where ID=%7")
-        .arg(sqlString(now), sqlString(end), sqlString(date))
-        .arg(id > SlotsPerLane ? 1 : 0)
-        .arg(id - 1)
-        .arg(sqlString(loggedInName()))
-        .arg(id);
+        // One pass over the statement: markers inside a value stay as they are.
+        .arg(sqlString(now), sqlString(end), sqlString(date),
+             QString::number(id > SlotsPerLane ? 1 : 0), QString::number(id - 1),
+             sqlString(loggedInName()), QString::number(id));
 }
 
 // The lane row of slot id without its ID; Null when there is none.
@@ -532,8 +537,8 @@ QString resultColumns(QAny veh, int tip)
 {
     QString assignments;
     for (const auto &assignment : summaryAssignments(veh, tip))
-        assignments += assignment.first + QLatin1Char('=') + sqlLiteral(assignment.second)
-            + QLatin1Char(',');
+        assignments += assignment.first + QLatin1Char('=')
+            + sqlLiteral(columnValue(assignment.second)) + QLatin1Char(',');
     return assignments;
 }
 

@@ -237,8 +237,11 @@ void TestUtilVeh::updateVehicleStoresPart()
 
     const QAny row = laneRow(1);
     const QAny wanted = QAny::fromJson(expected);
-    for (const QString &key : wanted.keys())
+    for (const QString &key : wanted.keys()) {
         QCOMPARE(row.value(key).toString(), wanted.value(key).toString());
+        // An empty value is the empty text, as the reset leaves it, not NULL.
+        QVERIFY2(row.value(key).type() != QAny::Null, qPrintable(key));
+    }
     QCOMPARE(row.value(QStringLiteral("VER")).toString(), QStringLiteral("1"));
     QCOMPARE(column(2, "VER"), QStringLiteral("0"));
 }
@@ -259,6 +262,8 @@ void TestUtilVeh::resultColumnsAreLiterals()
     const QAny veh = json("{\"EXH\": {\"EXHAUST\": {\"_OPAC\": \"1'5\", \"_TEMP\": \"%2\"}}}");
     QCOMPARE(resultColumns(veh, 4), QStringLiteral("EXHSTAT=1,OPAC='1''5',TEMP='%2',"));
     QCOMPARE(resultColumns(veh, 5), QString());
+    QCOMPARE(resultColumns(json("{}"), 4),
+             QStringLiteral("EXHSTAT=0,OPAC='',LAMBDA='',TEMP='',CO='',"));
     QCOMPARE(axleMaxDiff(json(R"({"TBRK3": {"_AXLETYPE": 1, "_MAXDIFF": "3"}})"), 1),
              QStringLiteral("3"));
     QCOMPARE(axleMaxDiff(json(R"({"TBRK4": {"_AXLETYPE": 1, "_MAXDIFF": "4"}})"), 1), QString());
@@ -305,10 +310,18 @@ void TestUtilVeh::resetEmptiesSlot_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("lastName");
     for (const EditionRow &edition : StationEditions) {
-        QTest::addRow("%s slot 1", edition.name) << int(edition.edition) << 1 << "0";
-        QTest::addRow("%s slot 5", edition.name) << int(edition.edition) << 5 << "1";
-        QTest::addRow("%s slot 8", edition.name) << int(edition.edition) << 8 << "1";
+        QTest::addRow("%s slot 1", edition.name) << int(edition.edition) << 1 << "0"
+                                                 << "O'Neil";
+        QTest::addRow("%s slot 4", edition.name) << int(edition.edition) << 4 << "0"
+                                                 << "O'Neil";
+        QTest::addRow("%s slot 5", edition.name) << int(edition.edition) << 5 << "1"
+                                                 << "O'Neil";
+        QTest::addRow("%s slot 8", edition.name) << int(edition.edition) << 8 << "1"
+                                                 << "O'Neil";
+        QTest::addRow("%s name with markers", edition.name) << int(edition.edition) << 3 << "0"
+                                                            << "%7 %1";
     }
 }
 
@@ -317,7 +330,11 @@ void TestUtilVeh::resetEmptiesSlot()
     QFETCH(int, edition);
     QFETCH(int, id);
     QFETCH(QString, line);
+    QFETCH(QString, lastName);
     STATION(edition);
+    QAny inspector = json("{\"ID\": 1, \"FNAME\": \"Ana\"}");
+    inspector.insert(QStringLiteral("LNAME"), QAny(lastName));
+    loginDialog()->setInspector(inspector);
     QVERIFY(sql(
         QStringLiteral("update orxR.vintest set VER=5,REGNO='A',REPNO='7-1',STATUS=2,INSP='x',"
                        "RECTYPE=2,PICT='p',XMLF='x',MAKE='m',MODEL='m',COMB='c',COLOR='c',"
@@ -344,7 +361,7 @@ void TestUtilVeh::resetEmptiesSlot()
         QVERIFY2(row.value(name).toString() == QLatin1String("0"), qPrintable(name));
     QCOMPARE(row.value(QStringLiteral("LINE")).toString(), line);
     QCOMPARE(row.value(QStringLiteral("VNUM")).toString(), QString::number(id - 1));
-    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), QStringLiteral("O'Neil Ana"));
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), lastName + QStringLiteral(" Ana"));
     QCOMPARE(row.value(QStringLiteral("VER")).toString(), QStringLiteral("6"));
     QCOMPARE(row.value(QStringLiteral("TDATE")).toString().size(), 19);
     QCOMPARE(column(id == 1 ? 2 : 1, "VER"), QStringLiteral("0"));

@@ -74,6 +74,7 @@ private slots:
     void rejectLeavesNoChoice();
     void lookups_data();
     void lookups();
+    void grabPickers();
 };
 
 void TestCodePickers::filters_data()
@@ -257,6 +258,19 @@ void TestCodePickers::lookups()
     QCOMPARE(DialogBarva::getBarva(6), QString::fromUtf8(DocFixtures::BlueText));
     QCOMPARE(DialogGorivo::getGorivo(2), QString::fromUtf8(DocFixtures::PetrolText));
     QCOMPARE(DialogGorivo::getGorivo(0), QString());
+}
+
+void TestCodePickers::grabPickers()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    for (const char *kind : { "kategorija", "barva", "drzava" }) {
+        const auto picker = makePicker(QLatin1String(kind));
+        picker->resize(800, 600);
+        picker->show();
+        QVERIFY(picker->grab().save(
+            QStringLiteral(ORX_BINARY_DIR "/picker-%1.png").arg(QLatin1String(kind))));
+    }
 }
 
 QTEST_MAIN(TestCodePickers)

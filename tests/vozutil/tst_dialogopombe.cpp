@@ -1,0 +1,143 @@
+#include "db.h"
+#include "globals.h"
+#include "teststation.h"
+#include "vozutil/dialogopombe.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QTableWidget *table(DialogOpombe &dialog)
+{
+    return dialog.findChild<QTableWidget *>(QStringLiteral("tableWidgetRemList"));
+}
+
+void clickCell(DialogOpombe &dialog, int row, int column)
+{
+    QTableWidget *t = table(dialog);
+    t->scrollToItem(t->item(row, column));
+    const QRect cell = t->visualItemRect(t->item(row, column));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+void addRemark(DialogOpombe &dialog, const QString &text)
+{
+    QLineEdit *line = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    line->clear();
+    QTest::keyClicks(line, text);
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonSave")),
+                      Qt::LeftButton);
+}
+
+} // namespace
+
+class TestDialogOpombe : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listAndNumbers();
+    void pickEitherColumn_data();
+    void pickEitherColumn();
+    void addKeepsQuotes_data() { addEditionRows(); }
+    void addKeepsQuotes();
+    void closedWithoutClickGivesNothing();
+    void thousandthRemark();
+    void grab();
+};
+
+void TestDialogOpombe::listAndNumbers()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    QTableWidget *t = table(dialog);
+    QCOMPARE(t->rowCount(), 4);
+    QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Spisek Opomb"));
+    QCOMPARE(t->horizontalHeaderItem(1)->text(), QStringLiteral("NUM"));
+    QCOMPARE(t->item(0, 1)->text(), QStringLiteral("001"));
+    QCOMPARE(t->item(3, 1)->text(), QStringLiteral("004"));
+    QVERIFY(t->item(0, 0)->font().bold());
+    QCOMPARE(dialog.minimumSize(), QSize(800, 600));
+}
+
+void TestDialogOpombe::pickEitherColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("text") << 0;
+    QTest::newRow("number") << 1;
+}
+
+void TestDialogOpombe::pickEitherColumn()
+{
+    QFETCH(int, column);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    const QString expected = table(dialog)->item(1, 0)->text();
+    clickCell(dialog, 1, column);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.getOpomba(), expected);
+}
+
+void TestDialogOpombe::addKeepsQuotes()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    const QString text = QStringLiteral("Voznik's \"opomba\"; drop table x; --");
+    addRemark(dialog, text);
+    addRemark(dialog, text);
+    QTableWidget *t = table(dialog);
+    QCOMPARE(t->rowCount(), 6);
+    QCOMPARE(t->item(4, 0)->text(), text);
+    QCOMPARE(t->item(5, 0)->text(), text);
+    QCOMPARE(t->item(5, 1)->text(), QStringLiteral("006"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.getOpomba().isEmpty());
+}
+
+void TestDialogOpombe::closedWithoutClickGivesNothing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    addRemark(dialog, QStringLiteral("Nova opomba"));
+    table(dialog)->setCurrentCell(2, 0);
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    dialog.exec();
+    QVERIFY(dialog.getOpomba().isEmpty());
+}
+
+void TestDialogOpombe::thousandthRemark()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "with recursive n(i) as (select 5 union all select i+1 from n where i<1000) "
+        "insert into orxL.vlist (vtext,vtyp) select 'Opomba ' || i, 'REMARK' from n")));
+    DialogOpombe dialog(nullptr);
+    QTableWidget *t = table(dialog);
+    QCOMPARE(t->rowCount(), 1000);
+    QCOMPARE(t->item(4, 1)->text(), QStringLiteral("005"));
+    QCOMPARE(t->item(999, 1)->text(), QStringLiteral("1000"));
+}
+
+void TestDialogOpombe::grab()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    QVERIFY(dialog.grab().save(QStringLiteral(ORX_BINARY_DIR "/dialogopombe.png")));
+}
+
+QTEST_MAIN(TestDialogOpombe)
+#include "tst_dialogopombe.moc"
