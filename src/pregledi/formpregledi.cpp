@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formeditdata.h"
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
 #include "pregledi/vehrecord.h"
@@ -108,6 +109,7 @@ FormPregledi::FormPregledi(MainWindow *mainWindow)
       m_mainWindow(mainWindow),
       m_logoutButton(nullptr),
       m_detailsButton(nullptr),
+      m_dataEntry(nullptr),
       m_evalOn(false),
       m_exclusive(false),
       m_hideOnExit(false)
@@ -156,7 +158,14 @@ void FormPregledi::initPreg()
     else
         m_countdown->stop();
 
-    // The register view, the data entry and the camera join here once they are built.
+    // The register view and the camera join here once they are built.
+    if (options.value(QStringLiteral("PREGEDIT")).toBool()) {
+        m_dataEntry = new FormEditData(this);
+        connectWorkForm(m_dataEntry);
+        addWorkForm(FormEdit, m_dataEntry);
+        // Its own F3 ("V pregled") acts while the focus is inside it, the workstation's elsewhere.
+        scopePageShortcuts(m_dataEntry);
+    }
     if (options.value(QStringLiteral("PREGMER")).toBool()) {
         auto *measurements = new FormMeritve(this);
         connectWorkForm(measurements);
@@ -313,6 +322,8 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
             closeForms();
         m_mainWindow->hidePages();
         showWorkForm(*workForm);
+        if (kind == FormEdit)
+            m_dataEntry->showEdit();
         if (kind != FormEdit)
             m_lane->showSelectedVeh();
     }

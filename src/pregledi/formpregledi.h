@@ -7,6 +7,7 @@
 #include <vector>
 
 class FormAllVeh;
+class FormEditData;
 class FormProgAct;
 class MainWindow;
 class QCommandLinkButton;
@@ -106,6 +107,7 @@ private:
     MainWindow *m_mainWindow;
     QCommandLinkButton *m_logoutButton;
     QPushButton *m_detailsButton;
+    FormEditData *m_dataEntry;
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

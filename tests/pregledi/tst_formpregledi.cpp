@@ -1,3 +1,4 @@
+#include "brkfixtures.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "formprogact.h"
@@ -16,12 +17,14 @@
 #include <QCommandLinkButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -114,6 +117,7 @@ private slots:
     void workFormButtonsByOptions();
     void openAndCloseWorkForms();
     void f3OpensMeasurementsOutsideAPageWithF3();
+    void dataEntryOpensWithItsDocumentPane();
     void detailsButtonShowsVehicle_data();
     void detailsButtonShowsVehicle();
     void detailsButtonOpensStateDialog();
@@ -150,27 +154,34 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
 
 void TestFormPregledi::workFormButtonsByOptions_data()
 {
+    QTest::addColumn<bool>("dataEntry");
     QTest::addColumn<bool>("measurements");
     QTest::addColumn<bool>("visual");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("both") << true << true
-                          << QStringList { "pushButtonMeritve", "pushButton605", "" };
-    QTest::newRow("visual only") << false << true << QStringList { "pushButton605", "" };
-    QTest::newRow("none") << false << false << QStringList { "" };
+    QTest::newRow("all") << true << true << true
+                         << QStringList { "pushButtonEdit", "pushButtonMeritve", "pushButton605",
+                                          "" };
+    QTest::newRow("visual only") << false << false << true << QStringList { "pushButton605", "" };
+    QTest::newRow("none") << false << false << false << QStringList { "" };
 }
 
 void TestFormPregledi::workFormButtonsByOptions()
 {
+    QFETCH(bool, dataEntry);
     QFETCH(bool, measurements);
     QFETCH(bool, visual);
     QFETCH(QStringList, names);
     Workstation w;
-    w.options = { { "PREGMER", measurements }, { "PREGTSV", visual } };
+    w.options = { { "PREGEDIT", dataEntry }, { "PREGMER", measurements }, { "PREGTSV", visual } };
     QVERIFY2(w.start(), qPrintable(w.station->errorText()));
     // The countdown is off (AUTOLOGOUT false): the buttons in option order, then the spacer.
     QCOMPARE(widgetNames(w.station->window()->workstationToolBar()), names);
-    QCOMPARE(w.preg->buttonIndex(FormPregledi::Form605), visual ? names.size() - 2 : -1);
-    QCOMPARE(w.preg->buttonIndex(FormPregledi::FormMeasurements), measurements ? 0 : -1);
+    const QList<QPair<FormPregledi::WorkFormKind, const char *>> kinds
+        = { { FormPregledi::FormEdit, "pushButtonEdit" },
+            { FormPregledi::FormMeasurements, "pushButtonMeritve" },
+            { FormPregledi::Form605, "pushButton605" } };
+    for (const auto &kind : kinds)
+        QCOMPARE(w.preg->buttonIndex(kind.first), names.indexOf(QLatin1String(kind.second)));
     if (visual) {
         QCommandLinkButton *button = w.preg->workFormButton(FormPregledi::Form605);
         QCOMPARE(button->text(), QStringLiteral("VIS605"));
@@ -250,6 +261,26 @@ void TestFormPregledi::f3OpensMeasurementsOutsideAPageWithF3()
     w.preg->detailsButton()->setFocus();
     QTest::keyClick(w.station->window(), Qt::Key_F3);
     QVERIFY(!measurements->isVisible());
+}
+
+void TestFormPregledi::dataEntryOpensWithItsDocumentPane()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(1);
+    QSignalSpy resent(w.preg->lane(), &FormAllVeh::showVeh);
+    QWidget *entry = w.preg->workForm(FormPregledi::FormEdit);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    QVERIFY(entry->isVisible());
+    QVERIFY(!entry->findChild<QWidget *>(QStringLiteral("groupBoxOpo"))->isVisible());
+    QCOMPARE(resent.count(), 0);
+    // The entry form's own F3 now lives in the entry form's context.
+    const QList<QShortcut *> keys = entry->findChildren<QShortcut *>();
+    QVERIFY(std::any_of(keys.begin(), keys.end(), [](QShortcut *key) {
+        return key->key() == QKeySequence(Qt::Key_F3)
+            && key->context() == Qt::WidgetWithChildrenShortcut;
+    }));
 }
 
 void TestFormPregledi::detailsButtonShowsVehicle_data()
@@ -382,7 +413,9 @@ void TestFormPregledi::ctrlLogoutRestartsWithoutLogin()
 void TestFormPregledi::grabWithLane()
 {
     WORKSTATION(w);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    QAny car = VehFixtures::carInSlot(1);
+    car.insert(QStringLiteral("BRK"), BrkFixtures::car());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     QAny truck = VehFixtures::truckInSlot(5);
     truck.insert(QStringLiteral("STATUS"), QAny(3));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), truck));
@@ -394,6 +427,11 @@ void TestFormPregledi::grabWithLane()
     QCoreApplication::sendPostedEvents();
     const QString file = QStringLiteral(ORX_BINARY_DIR "/formpregledi.png");
     QVERIFY(w.station->window()->grab().save(file));
+
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(w.station->window()->grab().save(
+        QStringLiteral(ORX_BINARY_DIR "/formpregledi-meritve.png")));
 }
 
 QTEST_MAIN(TestFormPregledi)
