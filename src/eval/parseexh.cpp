@@ -4,22 +4,22 @@
 #include "globals.h"
 #include "pregledi/exhrecord.h"
 #include "util.h"
+#include "vozutil/docrecord.h"
 
 #include <QDate>
 
-// TODO layout: the document and register keys below belong to the DOC layout.
 namespace {
 
 constexpr int ExhRemarkSlots = 4;
 
 QAny xmlPod(const QAny &veh)
 {
-    return veh.value("DOC").value("XMLPOD");
+    return veh.value(DocRecord::Column).value(DocRecord::SectionRegister);
 }
 
 QAny docData(const QAny &veh)
 {
-    return veh.value("DOC").value("DOC");
+    return veh.value(DocRecord::Column).value(DocRecord::SectionDoc);
 }
 
 // A limit of a table row; rows 2..5 accept a decimal comma, rows 0 and 1 do not.
@@ -32,7 +32,7 @@ float tableLimit(const QAny &rows, int row, const char *column)
 }
 
 // A register text that holds a value: neither empty nor "/".
-bool isRegisterValue(const QAny &pod, const char *key)
+bool isRegisterValue(const QAny &pod, const QString &key)
 {
     const QString text = pod.value(key).toString();
     return pod.contains(key) && !text.isEmpty() && text != QLatin1String("/");
@@ -55,7 +55,7 @@ QString threeDecimals(float value)
 
 QDate exhFirstRegistration(const QAny &veh)
 {
-    const QString text = docData(veh).value("P_DATUM1REG").toString();
+    const QString text = docData(veh).value(DocRecord::FirstRegDate).toString();
     if (text.contains(QLatin1Char('-')))
         return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (text.contains(QLatin1Char('.')))
@@ -74,16 +74,16 @@ bool isBeforeDate(const QDate &date, const char *threshold)
 bool useMrvlExhLimits(QAny veh)
 {
     const QAny doc = docData(veh);
-    return doc.contains("BP_CBPLINIMRVL") && doc.value("BP_CBPLINIMRVL").toBool();
+    return doc.contains(DocRecord::RegisterGases) && doc.value(DocRecord::RegisterGases).toBool();
 }
 
 bool getMrvlExhLimits(QAny veh, float &coIdle, float &coHigh, float &lambdaMin, float &lambdaMax)
 {
     const QAny pod = xmlPod(veh);
-    if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, "VsebinaCO1")
-        || !isRegisterValue(pod, "VsebinaCO2") || !isRegisterValue(pod, "VrednostLambda"))
+    if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, DocRecord::RegCo1)
+        || !isRegisterValue(pod, DocRecord::RegCo2) || !isRegisterValue(pod, DocRecord::RegLambda))
         return false;
-    const QString lambda = pod.value("VrednostLambda").toString();
+    const QString lambda = pod.value(DocRecord::RegLambda).toString();
     float low, high;
     if (lambda.contains(QLatin1Char('-'))) {
         const QStringList parts = lambda.split(QLatin1Char('-'));
@@ -96,8 +96,8 @@ bool getMrvlExhLimits(QAny veh, float &coIdle, float &coHigh, float &lambdaMin, 
         low = value - 0.03f;
         high = value + 0.03f;
     }
-    coIdle = pod.value("VsebinaCO1").toString().toFloat();
-    coHigh = pod.value("VsebinaCO2").toString().toFloat();
+    coIdle = pod.value(DocRecord::RegCo1).toString().toFloat();
+    coHigh = pod.value(DocRecord::RegCo2).toString().toFloat();
     lambdaMin = low;
     lambdaMax = high;
     return true;
@@ -138,8 +138,8 @@ int ParseExh::evalExh(QAny veh)
         status = 1;
     }
     const QDate date = exhFirstRegistration(veh);
-    const QString fuelText = docData(veh).value("P_GORIVO").toString();
-    const quint32 fuelCode = quint32(docData(veh).value("PN_GORIVOID").toLongLong());
+    const QString fuelText = docData(veh).value(DocRecord::Fuel).toString();
+    const quint32 fuelCode = quint32(docData(veh).value(DocRecord::EmissionControl).toLongLong());
     int result = 2;
     if (fuelText.startsWith(QLatin1Char('D')))
         result = evalDiesel(veh, limits, isBeforeDate(date, "2003-07-01"), status);
@@ -154,10 +154,10 @@ int ParseExh::evalExh(QAny veh)
 int ParseExh::evalDiesel(QAny veh, const QAny &limits, bool before2003, int &status)
 {
     const QAny pod = xmlPod(veh);
-    float limit = float(pod.value("KorAbsorpKoef").toDouble());
-    if (!useMrvlExhLimits(veh) || !pod.contains("KorAbsorpKoef") || limit <= 0.0f) {
-        const bool turbo = quint32(docData(veh).value("PN_GORIVOID").toLongLong())
-            == quint32(Exh::TurboDieselFuel);
+    float limit = float(pod.value(DocRecord::RegSmokeCoefficient).toDouble());
+    if (!useMrvlExhLimits(veh) || !pod.contains(DocRecord::RegSmokeCoefficient) || limit <= 0.0f) {
+        const bool turbo = quint32(docData(veh).value(DocRecord::EmissionControl).toLongLong())
+            == quint32(DocRecord::TurboDiesel);
         limit = tableLimit(limits, before2003 ? 4 : 5, turbo ? "TURBODIESEL" : "DIESEL");
     }
     veh[Exh::Column][Exh::EvalLimits][Exh::EvalOpac] = QAny(oneDecimal(limit));
@@ -186,8 +186,8 @@ int ParseExh::evalPetrol(QAny veh, const QAny &limits, bool before1986, int &sta
         return evalCatalyst(veh, limits, before2002, status);
     }
     const QAny pod = xmlPod(veh);
-    float limit = float(pod.value("VsebinaCO1").toDouble());
-    if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, "VsebinaCO1") || limit <= 0.0f)
+    float limit = float(pod.value(DocRecord::RegCo1).toDouble());
+    if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, DocRecord::RegCo1) || limit <= 0.0f)
         limit = tableLimit(limits, before1986 ? 0 : 1, "COIDLE");
     veh[Exh::Column][Exh::EvalLimits][Exh::EvalCo] = QAny(oneDecimal(limit));
     const float co = measured(veh, Exh::CoIdle);

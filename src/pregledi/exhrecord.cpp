@@ -1,5 +1,7 @@
 #include "exhrecord.h"
 
+#include "vozutil/docrecord.h"
+
 namespace Exh {
 
 const Row petrolRows[14] = {
@@ -27,12 +29,12 @@ const Row dieselRows[3] = {
 
 bool isPetrolFuel(quint32 code)
 {
-    return code == PetrolFuel || code == PetrolFuel2;
+    return code == DocRecord::NoCatalyst || code == DocRecord::Catalyst;
 }
 
 bool isDieselFuel(quint32 code)
 {
-    return code == DieselFuel || code == TurboDieselFuel;
+    return code == DocRecord::Diesel || code == DocRecord::TurboDiesel;
 }
 
 bool hasMeasurement(const QAny &exh)

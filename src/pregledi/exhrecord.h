@@ -35,8 +35,8 @@ inline constexpr char EvalCo[] = "CO";
 inline constexpr char EvalCoHigh[] = "COobr";
 inline constexpr char EvalLambda[] = "LAMBDA";
 
-// Fuel codes of the document data (PN_GORIVOID): 0, 1 spark ignition, 2 diesel, 3 turbo diesel.
-enum FuelCode { PetrolFuel = 0, PetrolFuel2 = 1, DieselFuel = 2, TurboDieselFuel = 3 };
+// The fuel code of the document data (DocRecord::EmissionControl): 0, 1 spark ignition, 2, 3
+// diesel.
 bool isPetrolFuel(quint32 code);
 bool isDieselFuel(quint32 code);
 

@@ -14,10 +14,11 @@
 #include "print/dialogtblexport.h"
 #include "prompt.h"
 #include "speedrecord.h"
-#include "vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
+#include "vehrecord.h"
 #include "video/formshowvideo.h"
+#include "vozutil/docrecord.h"
 
 #include <QDate>
 #include <QInputDialog>
@@ -28,23 +29,19 @@
 #include <exception>
 #include <iterator>
 
-// Keys of the lane record and of the document data read here.
-// TODO layout: ID, VER, STATUS, REGNO (lane record) and the DOC keys (document data).
+// Columns of the lane record read and written here.
 static const char MeritveKeyId[] = "ID";
 static const char MeritveKeyVer[] = "VER";
-static const char MeritveKeyStatus[] = "STATUS";
 static const char MeritveKeyRegno[] = "REGNO";
-static const char MeritveKeyDoc[] = "DOC";
-static const char MeritveKeyXmlPod[] = "XMLPOD";
 
 enum MeritveTab { TabBrk = 0, TabExh = 1, TabLig = 2, TabImg = 3, TabNoise = 4 };
 
 static const int MeritveTreeEntries = 20;
 static const char MeritveSettingsGroup[] = "FORMMERITVE";
 
-static QAny panelDocValue(const QAny &veh, const char *section, const char *key)
+static QAny panelDocValue(const QAny &veh, const QString &section, const QString &key)
 {
-    return veh.value(MeritveKeyDoc).value(section).value(key);
+    return veh.value(DocRecord::Column).value(section).value(key);
 }
 
 static QAny panelRow(std::initializer_list<std::pair<const char *, QAny>> cells)
@@ -201,7 +198,7 @@ void FormMeritve::on_tabWidget_currentChanged(int)
 void FormMeritve::on_toolButtonDel_clicked()
 {
     qCDebug(lcUi) << "Delete Meritve: IN";
-    if (!veh.contains(MeritveKeyId) || veh.value(MeritveKeyStatus).toLongLong() != 1)
+    if (!veh.contains(MeritveKeyId) || vehStatus(veh) != StatusInInspection)
         return;
     const int tab = ui->tabWidget->currentIndex();
     const int codes[] = { UpdateBrk, UpdateExh, UpdateLights };
@@ -213,7 +210,7 @@ void FormMeritve::on_toolButtonDel_clicked()
                            QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
         return;
-    const int id = int(veh.value(MeritveKeyId).toLongLong());
+    const int id = int(vehId(veh));
     if (!backupVehicleRecord(id)) {
         if (sysMsgStrip())
             sysMsgStrip()->onNewMsg(tr("Kopije rezultatov ni bilo mogoče shraniti, meritve niso "
@@ -225,12 +222,12 @@ void FormMeritve::on_toolButtonDel_clicked()
         return;
     QAny emptied(QAny::Hash);
     emptied[MeritveKeyId] = QAny(qint64(id));
-    emptied[MeritveKeyVer] = QAny(veh.value(MeritveKeyVer).toLongLong());
+    emptied[MeritveKeyVer] = QAny(vehVer(veh));
     emit updateVehicle(emptied, code);
     qCDebug(lcUi) << "Delete Meritve: Out";
     // The speed test is shown on the brake tab and goes with its results only.
     if (hasSpeed && tab == TabBrk) {
-        emptied[MeritveKeyVer] = QAny(veh.value(MeritveKeyVer).toLongLong() + 1);
+        emptied[MeritveKeyVer] = QAny(vehVer(veh) + 1);
         emit updateVehicle(emptied, UpdateSpeed);
     }
 }
@@ -302,7 +299,8 @@ void FormMeritve::loadSettings()
 
 void FormMeritve::brakeResults(QAny veh)
 {
-    const QString category = panelDocValue(veh, MeritveKeyDoc, "P_KATEGORIJA").toString();
+    const QString category
+        = panelDocValue(veh, DocRecord::SectionDoc, DocRecord::Category).toString();
     showManBrk(false);
     hasSpeed = false;
     ui->tableWidgetSpeed->hide();
@@ -419,9 +417,10 @@ static bool isBeforeThreshold(const QDate &date, const QDate &threshold)
 
 QAny FormMeritve::brkLimits(QAny veh)
 {
-    const QString prefix = panelDocValue(veh, MeritveKeyDoc, "P_KATEGORIJA").toString().left(2);
-    const QDate date
-        = panelFirstRegistration(panelDocValue(veh, MeritveKeyDoc, "P_DATUM1REG").toString());
+    const QString prefix
+        = panelDocValue(veh, DocRecord::SectionDoc, DocRecord::Category).toString().left(2);
+    const QDate date = panelFirstRegistration(
+        panelDocValue(veh, DocRecord::SectionDoc, DocRecord::FirstRegDate).toString());
     const QAny rows
         = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
                             { QVariant(QLatin1Char('%') + prefix + QLatin1Char('%')) });
@@ -485,13 +484,13 @@ void FormMeritve::carBrakeResults(QAny veh)
         { tr("PAR."), tr("DZA-1"), tr("DZA-2"), tr("PZA"), tr("ENOTA") });
     ui->tableWidgetBrk->resizeColumnsToContents();
 
-    float maxMass = panelMass(panelDocValue(veh, MeritveKeyDoc, "P_MAXMASA"));
-    QAny maxMassText = panelDocValue(veh, MeritveKeyDoc, "P_MAXMASA");
+    float maxMass = panelMass(panelDocValue(veh, DocRecord::SectionDoc, DocRecord::MaxMass));
+    QAny maxMassText = panelDocValue(veh, DocRecord::SectionDoc, DocRecord::MaxMass);
     if (maxMass == 0.0f) {
-        maxMassText = panelDocValue(veh, MeritveKeyXmlPod, "MaxMasa");
+        maxMassText = panelDocValue(veh, DocRecord::SectionRegister, DocRecord::RegMaxMass);
         maxMass = panelMass(maxMassText);
     }
-    const QAny vehicleMass = panelDocValue(veh, MeritveKeyXmlPod, "MasaVozila");
+    const QAny vehicleMass = panelDocValue(veh, DocRecord::SectionRegister, DocRecord::RegMass);
     const float sbrForce = number(brk, PFront, BrfFrontLeft) + number(brk, PFront, BrfFrontRight)
         + number(brk, PRear, BrfRearRight) + number(brk, PRear, BrfRearLeft);
     const float hbrForce = number(brk, PHbr, BrfHbrLeft) + number(brk, PHbr, BrfHbrRight);
@@ -586,8 +585,8 @@ void FormMeritve::truckBrakeResults(QAny veh)
     alignPanelColumns(ui->tableWidgetBrk, 1, keys.size() - 2, Qt::AlignRight);
     ui->tableWidgetBrk->resizeColumnsToContents();
 
-    const QAny maxMass = panelDocValue(veh, MeritveKeyXmlPod, "MaxMasa");
-    const QAny vehicleMass = panelDocValue(veh, MeritveKeyXmlPod, "MasaVozila");
+    const QAny maxMass = panelDocValue(veh, DocRecord::SectionRegister, DocRecord::RegMaxMass);
+    const QAny vehicleMass = panelDocValue(veh, DocRecord::SectionRegister, DocRecord::RegMass);
     QAny limits = brkLimits(veh);
     addToTree(limits, QStringLiteral("EVAL"));
     const QAny tot = brk.value(TTot);
@@ -785,8 +784,8 @@ void FormMeritve::motorcycleBrakeResults(QAny veh)
     ui->tableWidgetBrk->resizeColumnsToContents();
 
     const float force = number(brk, PFront, BrfFrontLeft) + number(brk, PRear, BrfRearLeft);
-    const QAny maxMass = panelDocValue(veh, MeritveKeyXmlPod, "MaxMasa");
-    const QAny vehicleMass = panelDocValue(veh, MeritveKeyXmlPod, "MasaVozila");
+    const QAny maxMass = panelDocValue(veh, DocRecord::SectionRegister, DocRecord::RegMaxMass);
+    const QAny vehicleMass = panelDocValue(veh, DocRecord::SectionRegister, DocRecord::RegMass);
     const QAny limits = brkLimits(veh);
     addToTree(limits, QStringLiteral("EVAL"));
     QAny totals(QAny::List);
@@ -860,7 +859,8 @@ QAny FormMeritve::brkToPassenger(QAny veh)
 
 void FormMeritve::exhResults(QAny veh)
 {
-    const quint32 fuel = quint32(panelDocValue(veh, MeritveKeyDoc, "PN_GORIVOID").toLongLong());
+    const quint32 fuel = quint32(
+        panelDocValue(veh, DocRecord::SectionDoc, DocRecord::EmissionControl).toLongLong());
     if (Exh::isPetrolFuel(fuel))
         exhPetrolResults(veh);
     else if (Exh::isDieselFuel(fuel))
@@ -1082,7 +1082,7 @@ void FormMeritve::pictResults(QAny veh)
     pictPane->clearImages();
     if (veh.contains(Pict::NoPictures))
         return;
-    const qint64 id = veh.value(MeritveKeyId).toLongLong();
+    const qint64 id = vehId(veh);
     if (id < 1)
         return;
     qCDebug(lcUi) << "void FormMeritve::pictResults(QAny veh) 2";

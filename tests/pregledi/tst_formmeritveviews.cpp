@@ -384,6 +384,9 @@ void TestFormMeritveViews::noPictureQuery()
     QFETCH(int, id);
     ViewFixture f(TestStation::Network);
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    // No pause after the cut reply, so the next query is answered again.
+    f.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    f.station.reopenDatabases();
     QAny veh(QAny::Hash);
     veh["ID"] = QAny(id);
     if (showRes)
