@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class FormEval;
+
 namespace Ui {
 class DialogTestStat;
 }
@@ -21,6 +23,8 @@ public:
     int slotId() const { return m_id; }
     // The slot's record as read when the dialog opened; Null when it could not be read.
     QAny vehicle() const { return m_veh; }
+    // The overall result of the evaluation, 2 to 5; 0 when the slot could not be read.
+    int evaluatedStatus() const;
 
 signals:
     void pAct();
@@ -28,10 +32,12 @@ signals:
 
 private:
     void readSlot();
+    void evaluate();
     void showVehicle();
 
     Ui::DialogTestStat *ui;
     int m_id;
     int m_status;
     QAny m_veh;
+    FormEval *m_eval;
 };

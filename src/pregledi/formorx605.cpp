@@ -12,6 +12,7 @@
 #include "vozutil/docrecord.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSettings>

@@ -8,6 +8,9 @@
 #include "mainwindow.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formeditdata.h"
+#include "pregledi/formmeritve.h"
+#include "pregledi/formorx605.h"
 #include "pregledi/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formpregledi.h"
@@ -106,6 +109,7 @@ FormPregledi::FormPregledi(MainWindow *mainWindow)
       m_mainWindow(mainWindow),
       m_logoutButton(nullptr),
       m_detailsButton(nullptr),
+      m_dataEntry(nullptr),
       m_evalOn(false),
       m_exclusive(false),
       m_hideOnExit(false)
@@ -153,6 +157,25 @@ void FormPregledi::initPreg()
         m_countdown->start();
     else
         m_countdown->stop();
+
+    // The register view and the camera join here once they are built.
+    if (options.value(QStringLiteral("PREGEDIT")).toBool()) {
+        m_dataEntry = new FormEditData(this);
+        connectWorkForm(m_dataEntry);
+        addWorkForm(FormEdit, m_dataEntry);
+        // Its own F3 ("V pregled") acts while the focus is inside it, the workstation's elsewhere.
+        scopePageShortcuts(m_dataEntry);
+    }
+    if (options.value(QStringLiteral("PREGMER")).toBool()) {
+        auto *measurements = new FormMeritve(this);
+        connectWorkForm(measurements);
+        addWorkForm(FormMeasurements, measurements);
+    }
+    if (options.value(QStringLiteral("PREGTSV")).toBool()) {
+        auto *visual = new FormOrx605(this);
+        connectWorkForm(visual);
+        addWorkForm(Form605, visual);
+    }
 
     addLogoutButton();
     auto *spacer = new QWidget();
@@ -211,7 +234,11 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     button->setMinimumHeight(WorkFormButtonMinimumHeight);
     button->setIconSize(LargeIconSize);
     m_toolBar->addWidget(button);
-    connect(button, &QCommandLinkButton::clicked, this, [this, kind]() { toggleWorkForm(kind); });
+    static void (FormPregledi::*const clickHandlers[])()
+        = { &FormPregledi::on_pushButtonMrvl_clicked, &FormPregledi::on_pushButtonEdit_clicked,
+            &FormPregledi::on_pushButtonMeritve_clicked, &FormPregledi::on_pushButton605_clicked,
+            &FormPregledi::on_pushButtonCam_clicked };
+    connect(button, &QCommandLinkButton::clicked, this, clickHandlers[kind]);
 
     QShortcut *key = nullptr;
     if (look.key) {
@@ -295,6 +322,8 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
             closeForms();
         m_mainWindow->hidePages();
         showWorkForm(*workForm);
+        if (kind == FormEdit)
+            m_dataEntry->showEdit();
         if (kind != FormEdit)
             m_lane->showSelectedVeh();
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class FormAllVeh;
+class FormEditData;
 class FormProgAct;
 class MainWindow;
 class QCommandLinkButton;
@@ -53,8 +54,8 @@ signals:
     void showVeh(QAny veh);
     void needClose();
 
-public slots:
-    void enableButtons(bool on);
+public:
+    // The buttons are built in code and connected here explicitly, not by name.
     void on_pushButtonDetails_clicked();
     void on_pushButtonLogout_clicked();
     void on_pushButtonEdit_clicked();
@@ -62,6 +63,9 @@ public slots:
     void on_pushButtonMeritve_clicked();
     void on_pushButton605_clicked();
     void on_pushButtonCam_clicked();
+
+public slots:
+    void enableButtons(bool on);
     void onProgramAction();
     void onShowVehData(QAny veh);
     void onShowVeh(QAny v);
@@ -103,6 +107,7 @@ private:
     MainWindow *m_mainWindow;
     QCommandLinkButton *m_logoutButton;
     QPushButton *m_detailsButton;
+    FormEditData *m_dataEntry;
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

@@ -91,6 +91,7 @@ class TestStartup : public QObject
 
 private slots:
     void programStartsAndAnInspectorLogsIn();
+    void cancelledLoginExitsWithoutSavingState();
 };
 
 // The real program on a fresh field station: the login dialog comes up, the demo inspector types
@@ -145,6 +146,50 @@ void TestStartup::programStartsAndAnInspectorLogsIn()
     program.terminate();
     if (!program.waitForFinished(5000))
         program.kill();
+}
+
+// Closing the login dialog ends the program at once with exit code 0: the window's state is not
+// saved and nothing is logged after the start.
+void TestStartup::cancelledLoginExitsWithoutSavingState()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("Xvfb and xdotool are needed (scripts/setup installs them)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StationSchema station(folder.path());
+    QVERIFY2(station.create(), qPrintable(station.errorText()));
+    const QString settingsName = QDir(folder.path()).filePath(QStringLiteral("ORX3PadDesk.ini"));
+    QFile settings(settingsName);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    const QByteArray settingsText = "[TEREN]\nON=true\n";
+    settings.write(settingsText);
+    settings.close();
+    VirtualDisplay display;
+    QVERIFY(display.start());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORX3_HOME"), folder.path());
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk"), QStringList());
+    QVERIFY(program.waitForStarted());
+    QString login;
+    QTRY_VERIFY_WITH_TIMEOUT(!(login = display.windowNamed(QStringLiteral("^Prijava$"))).isEmpty(),
+                             StartTimeoutMs);
+    display.xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
+    display.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+
+    QVERIFY(program.waitForFinished(StartTimeoutMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY(!settings.readAll().contains("[mainwindow]"));
+    const QString logFile = QDir(folder.path()).filePath(QStringLiteral("teren/ORXnetLOC.s3db"));
+    QCOMPARE(logTexts(logFile), QStringList { QStringLiteral("SYSTEM:Zagon programa") });
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

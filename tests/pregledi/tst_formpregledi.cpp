@@ -1,0 +1,438 @@
+#include "brkfixtures.h"
+#include "db.h"
+#include "dialoglogin.h"
+#include "formprogact.h"
+#include "globals.h"
+#include "mainwindow.h"
+#include "passwordhash.h"
+#include "platform/processstart.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/formpregledi.h"
+#include "pregledi/formveh.h"
+#include "teststation.h"
+#include "vehfixtures.h"
+
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char *const Password = "geslo12";
+
+void addInspector()
+{
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
+                             { QStringLiteral("Janez"), QStringLiteral("Novak"),
+                               PasswordHash::make(QLatin1String(Password)) }));
+}
+
+// Answers the next login dialog with the password, or closes it when the password is empty.
+void answerLogin(const QString &pass)
+{
+    QTimer::singleShot(10, [pass]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (pass.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        QTest::keyClicks(edit, pass);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+QStringList logTexts()
+{
+    QStringList texts;
+    const QAny rows = dbAccess()->query(QStringLiteral("select LTEXT from orxL.logs order by ID"));
+    for (int i = 0; i < rows.size(); ++i)
+        texts << rows.value(i).value(QStringLiteral("LTEXT")).toString();
+    return texts;
+}
+
+// A station whose main window went through the start-up sequence with an inspector logged in.
+struct Workstation
+{
+    std::unique_ptr<TestStation> station;
+    FormPregledi *preg = nullptr;
+    QList<QPair<const char *, bool>> options;
+
+    bool start(TestStation::Edition edition = TestStation::Field)
+    {
+        station = std::make_unique<TestStation>(edition);
+        if (!station->isReady())
+            return false;
+        addInspector();
+        for (const auto &option : options)
+            station->setSetting(QStringLiteral("PRGCFG/") + QLatin1String(option.first),
+                                option.second);
+        station->window()->resize(1280, 800);
+        station->window()->show();
+        answerLogin(QLatin1String(Password));
+        station->window()->showForm();
+        preg = station->window()->formPregledi();
+        preg->lane()->stopTimer();
+        return preg && loginDialog()->isLoggedIn();
+    }
+};
+
+#define WORKSTATION(name)                                                                          \
+    Workstation name;                                                                              \
+    QVERIFY2(name.start(), qPrintable(name.station ? name.station->errorText() : QString()))
+
+QStringList widgetNames(QToolBar *toolBar)
+{
+    QStringList names;
+    for (QAction *action : toolBar->actions()) {
+        QWidget *widget = toolBar->widgetForAction(action);
+        if (action->isVisible() && widget)
+            names << widget->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestFormPregledi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildsToolBarsAndSidePanel();
+    void workFormButtonsByOptions_data();
+    void workFormButtonsByOptions();
+    void openAndCloseWorkForms();
+    void f3OpensMeasurementsOutsideAPageWithF3();
+    void dataEntryOpensWithItsDocumentPane();
+    void detailsButtonShowsVehicle_data();
+    void detailsButtonShowsVehicle();
+    void detailsButtonOpensStateDialog();
+    void recordFromListDeselectsTile();
+    void failedLoginCloses();
+    void loginAgainLogsAndEnables();
+    void grabWithLane();
+    // Last: the restart asks the application to quit, which ends every later event loop.
+    void ctrlLogoutRestartsWithoutLogin();
+};
+
+void TestFormPregledi::buildsToolBarsAndSidePanel()
+{
+    WORKSTATION(w);
+    MainWindow *window = w.station->window();
+    QCOMPARE(w.preg->logoutButton()->text(), QStringLiteral("Novak Janez"));
+    QCOMPARE(window->moduleToolBar()->actions().size(), 3);
+    QCOMPARE(window->moduleToolBar()->widgetForAction(window->moduleToolBar()->actions().last()),
+             w.preg->logoutButton());
+    QCOMPARE(w.preg->logoutButton()->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(window->toolBarArea(w.preg->sidePanel()), Qt::RightToolBarArea);
+    QCOMPARE(w.preg->sidePanel()->actions().size(), 9);
+    QCOMPARE(w.preg->sidePanel()->widgetForAction(w.preg->sidePanel()->actions().first()),
+             w.preg->detailsButton());
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(w.preg->sidePanel()->widgetForAction(w.preg->sidePanel()->actions().at(i + 1)),
+                 w.preg->lane()->tile(i));
+    QCOMPARE(w.preg->detailsButton()->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
+    QVERIFY(w.preg->sidePanel()->isVisible());
+    QVERIFY(window->isPregPanelShown());
+    QCOMPARE(formAllVeh(), w.preg->lane());
+    QCOMPARE(formProgAct(), w.preg->countdown());
+}
+
+void TestFormPregledi::workFormButtonsByOptions_data()
+{
+    QTest::addColumn<bool>("dataEntry");
+    QTest::addColumn<bool>("measurements");
+    QTest::addColumn<bool>("visual");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all") << true << true << true
+                         << QStringList { "pushButtonEdit", "pushButtonMeritve", "pushButton605",
+                                          "" };
+    QTest::newRow("visual only") << false << false << true << QStringList { "pushButton605", "" };
+    QTest::newRow("none") << false << false << false << QStringList { "" };
+}
+
+void TestFormPregledi::workFormButtonsByOptions()
+{
+    QFETCH(bool, dataEntry);
+    QFETCH(bool, measurements);
+    QFETCH(bool, visual);
+    QFETCH(QStringList, names);
+    Workstation w;
+    w.options = { { "PREGEDIT", dataEntry }, { "PREGMER", measurements }, { "PREGTSV", visual } };
+    QVERIFY2(w.start(), qPrintable(w.station->errorText()));
+    // The countdown is off (AUTOLOGOUT false): the buttons in option order, then the spacer.
+    QCOMPARE(widgetNames(w.station->window()->workstationToolBar()), names);
+    const QList<QPair<FormPregledi::WorkFormKind, const char *>> kinds
+        = { { FormPregledi::FormEdit, "pushButtonEdit" },
+            { FormPregledi::FormMeasurements, "pushButtonMeritve" },
+            { FormPregledi::Form605, "pushButton605" } };
+    for (const auto &kind : kinds)
+        QCOMPARE(w.preg->buttonIndex(kind.first), names.indexOf(QLatin1String(kind.second)));
+    if (visual) {
+        QCommandLinkButton *button = w.preg->workFormButton(FormPregledi::Form605);
+        QCOMPARE(button->text(), QStringLiteral("VIS605"));
+        QVERIFY(!button->isEnabled());
+        w.preg->onShowVeh(VehFixtures::carInSlot(1));
+        QVERIFY(button->isEnabled());
+    }
+}
+
+void TestFormPregledi::openAndCloseWorkForms()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(1);
+    QCommandLinkButton *measurements = w.preg->workFormButton(FormPregledi::FormMeasurements);
+    QCommandLinkButton *visual = w.preg->workFormButton(FormPregledi::Form605);
+    QSignalSpy resent(w.preg->lane(), &FormAllVeh::showVeh);
+
+    QTest::mouseClick(measurements, Qt::LeftButton);
+    QVERIFY(w.preg->workForm(FormPregledi::FormMeasurements)->isVisible());
+    QCOMPARE(measurements->styleSheet(), QStringLiteral("background-color: rgb(85, 255, 127)"));
+    QVERIFY(measurements->isChecked());
+    QVERIFY(!w.preg->sidePanel()->isVisible());
+    QCOMPARE(resent.count(), 1);
+
+    QTest::mouseClick(visual, Qt::LeftButton);
+    QVERIFY(!w.preg->workForm(FormPregledi::FormMeasurements)->isVisible());
+    QVERIFY(!measurements->isChecked());
+    QCOMPARE(measurements->styleSheet(), QString());
+    QVERIFY(w.preg->workForm(FormPregledi::Form605)->isVisible());
+    QCOMPARE(resent.count(), 2);
+
+    QTest::mouseClick(visual, Qt::LeftButton);
+    QVERIFY(!w.preg->workForm(FormPregledi::Form605)->isVisible());
+    QVERIFY(w.preg->sidePanel()->isVisible());
+    QVERIFY(w.station->window()->isPregPanelShown());
+
+    // Ctrl: the others close, the form opens, the vehicle is not sent again.
+    QTest::mouseClick(measurements, Qt::LeftButton);
+    QTest::mouseClick(visual, Qt::LeftButton, Qt::ControlModifier);
+    QVERIFY(w.preg->workForm(FormPregledi::Form605)->isVisible());
+    QVERIFY(!w.preg->workForm(FormPregledi::FormMeasurements)->isVisible());
+    QCOMPARE(resent.count(), 3);
+}
+
+void TestFormPregledi::f3OpensMeasurementsOutsideAPageWithF3()
+{
+    WORKSTATION(w);
+    w.preg->onShowVeh(VehFixtures::carInSlot(1));
+    // A page of the same window with its own F3, as the entry form has.
+    auto *page = new QWidget(w.preg);
+    auto *pageEdit = new QLineEdit(page);
+    auto *pageButton = new QPushButton(QStringLiteral("F3 V pregled"), page);
+    pageButton->setShortcut(QKeySequence(Qt::Key_F3));
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(pageEdit);
+    layout->addWidget(pageButton);
+    w.preg->layout()->addWidget(page);
+    page->show();
+    w.preg->scopePageShortcuts(page);
+    QSignalSpy pagePressed(pageButton, &QPushButton::clicked);
+    QWidget *measurements = w.preg->workForm(FormPregledi::FormMeasurements);
+    QApplication::setActiveWindow(w.station->window());
+    QVERIFY(QTest::qWaitForWindowActive(w.station->window()));
+
+    w.preg->detailsButton()->setFocus();
+    QTest::keyClick(w.station->window(), Qt::Key_F3);
+    QVERIFY(measurements->isVisible());
+    QCOMPARE(pagePressed.count(), 0);
+
+    pageEdit->setFocus();
+    QTest::keyClick(pageEdit, Qt::Key_F3);
+    QCOMPARE(pagePressed.count(), 1);
+    QVERIFY(measurements->isVisible());
+
+    w.preg->detailsButton()->setFocus();
+    QTest::keyClick(w.station->window(), Qt::Key_F3);
+    QVERIFY(!measurements->isVisible());
+}
+
+void TestFormPregledi::dataEntryOpensWithItsDocumentPane()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(1);
+    QSignalSpy resent(w.preg->lane(), &FormAllVeh::showVeh);
+    QWidget *entry = w.preg->workForm(FormPregledi::FormEdit);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    QVERIFY(entry->isVisible());
+    QVERIFY(!entry->findChild<QWidget *>(QStringLiteral("groupBoxOpo"))->isVisible());
+    QCOMPARE(resent.count(), 0);
+    // The entry form's own F3 now lives in the entry form's context.
+    const QList<QShortcut *> keys = entry->findChildren<QShortcut *>();
+    QVERIFY(std::any_of(keys.begin(), keys.end(), [](QShortcut *key) {
+        return key->key() == QKeySequence(Qt::Key_F3)
+            && key->context() == Qt::WidgetWithChildrenShortcut;
+    }));
+}
+
+void TestFormPregledi::detailsButtonShowsVehicle_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("1") << "1"
+                       << "background-color: rgb(0, 170, 255);";
+    QTest::newRow("2") << "2"
+                       << "background-color: rgb(85, 255, 127);";
+    QTest::newRow("3") << "3"
+                       << "background-color: rgb(255, 85, 0);";
+    QTest::newRow("4") << "4"
+                       << "background-color: rgb(255, 0, 0);";
+    QTest::newRow("5") << "5"
+                       << "background-color: rgb(255, 0, 0);";
+    QTest::newRow("6") << "6"
+                       << "background-color: yellow;";
+    QTest::newRow("0") << "0"
+                       << "";
+    QTest::newRow("text") << "x"
+                          << "";
+}
+
+void TestFormPregledi::detailsButtonShowsVehicle()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, colour);
+    WORKSTATION(w);
+    QAny veh = VehFixtures::carInSlot(3);
+    veh.insert(QStringLiteral("STATUS"), QAny(status));
+    w.preg->onShowVeh(veh);
+    const QString base = QStringLiteral("border-style: outset;border-width: 2px;border-radius: "
+                                        "4px;font: 75 20pt 'Verdana';border-color: beige;");
+    QCOMPARE(w.preg->detailsButton()->styleSheet(), colour.isEmpty() ? QString() : colour + base);
+    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" LJ AB-123 "));
+
+    w.preg->onShowVeh(QAny(QAny::Null));
+    QCOMPARE(w.preg->detailsButton()->styleSheet(), QString());
+    QCOMPARE(w.preg->detailsButton()->text(), QString());
+}
+
+void TestFormPregledi::detailsButtonOpensStateDialog()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    int opened = 0;
+    const auto catchDialog = [&opened]() {
+        QTimer::singleShot(0, [&opened]() {
+            if (auto *dialog = qobject_cast<DialogTestStat *>(QApplication::activeModalWidget())) {
+                opened = dialog->slotId();
+                dialog->reject();
+            }
+        });
+    };
+    catchDialog();
+    QTest::mouseClick(w.preg->detailsButton(), Qt::LeftButton);
+    QCOMPARE(opened, 0);
+
+    w.preg->lane()->onTimer();
+    QTest::mouseClick(w.preg->lane()->tile(2)->findChild<QPushButton *>("pushButtonReg"),
+                      Qt::LeftButton);
+    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" LJ AB-123 "));
+    catchDialog();
+    QTest::mouseClick(w.preg->detailsButton(), Qt::LeftButton);
+    QCOMPARE(opened, 3);
+    QVERIFY(w.preg->sidePanel()->isVisible());
+}
+
+void TestFormPregledi::recordFromListDeselectsTile()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(1);
+    QSignalSpy shown(w.preg, &FormPregledi::showVeh);
+    w.preg->onShowVehData(VehFixtures::truckInSlot(5));
+    QCOMPARE(w.preg->lane()->selectedIndex(), -1);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+}
+
+void TestFormPregledi::failedLoginCloses()
+{
+    WORKSTATION(w);
+    QSignalSpy closing(w.preg, &FormPregledi::needClose);
+    const int lines = logTexts().size();
+    answerLogin(QString());
+    QTest::mouseClick(w.preg->logoutButton(), Qt::LeftButton);
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(!w.station->window()->isEnabled());
+    QVERIFY(!w.station->window()->isVisible());
+    QCOMPARE(logTexts().size(), lines);
+}
+
+void TestFormPregledi::loginAgainLogsAndEnables()
+{
+    WORKSTATION(w);
+    answerLogin(QLatin1String(Password));
+    QTest::keyClick(w.station->window(), Qt::Key_F9);
+    QCOMPARE(logTexts().last(), QStringLiteral("Prijava : Novak Janez"));
+    QCOMPARE(w.preg->logoutButton()->text(), QStringLiteral("Novak Janez"));
+    QTRY_VERIFY(w.station->window()->isEnabled());
+}
+
+void TestFormPregledi::ctrlLogoutRestartsWithoutLogin()
+{
+    WORKSTATION(w);
+    QStringList started;
+    Platform::setDetachedStarter([&started](const QString &program, const QStringList &) {
+        started << program;
+        return true;
+    });
+    const int lines = logTexts().size();
+    bool loginShown = false;
+    QTimer::singleShot(10, [&loginShown]() {
+        if (auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget())) {
+            loginShown = true;
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(w.preg->logoutButton(), Qt::LeftButton, Qt::ControlModifier);
+    Platform::setDetachedStarter({});
+    QCOMPARE(started.size(), 1);
+    QVERIFY(!loginShown);
+    QCOMPARE(logTexts().size(), lines);
+    QVERIFY(w.station->window()->isEnabled());
+}
+
+void TestFormPregledi::grabWithLane()
+{
+    WORKSTATION(w);
+    QAny car = VehFixtures::carInSlot(1);
+    car.insert(QStringLiteral("BRK"), BrkFixtures::car());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QAny truck = VehFixtures::truckInSlot(5);
+    truck.insert(QStringLiteral("STATUS"), QAny(3));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), truck));
+    QAny bike = VehFixtures::motorcycleInSlot(2);
+    bike.insert(QStringLiteral("STATUS"), QAny(2));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), bike));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(0);
+    QCoreApplication::sendPostedEvents();
+    const QString file = QStringLiteral(ORX_BINARY_DIR "/formpregledi.png");
+    QVERIFY(w.station->window()->grab().save(file));
+
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(w.station->window()->grab().save(
+        QStringLiteral(ORX_BINARY_DIR "/formpregledi-meritve.png")));
+}
+
+QTEST_MAIN(TestFormPregledi)
+#include "tst_formpregledi.moc"

@@ -1,0 +1,207 @@
+#include "db.h"
+#include "globals.h"
+#include "pregledi/formallveh.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "util.h"
+#include "vehfixtures.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString scenarioFile(const char *name)
+{
+    return QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/") + QLatin1String(name);
+}
+
+struct SimRun
+{
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+// Runs the simulator as the station's other program against the test station.
+SimRun runSimulator(const TestStation &station, TestStation::Edition edition,
+                    const QStringList &arguments)
+{
+    QProcess sim;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORXDBSERVER_LOGIN"),
+                       QLatin1String(DbServerFixture::login()));
+    sim.setProcessEnvironment(environment);
+    const QStringList target = edition == TestStation::Field
+        ? QStringList { QStringLiteral("--station"), station.folder() }
+        : QStringList { QStringLiteral("--server"),
+                        QStringLiteral("127.0.0.1:%1").arg(station.serverPort()) };
+    sim.start(TestSupport::toolPath(QStringLiteral("orx-lane-sim")),
+              target + QStringList { QStringLiteral("--interval"), QStringLiteral("0") }
+                  + arguments);
+    SimRun run;
+    if (!sim.waitForFinished(30000))
+        return run;
+    run.exitCode = sim.exitCode();
+    run.lines = QString::fromUtf8(sim.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(sim.readAllStandardError());
+    return run;
+}
+
+QAny scenarioStep(const char *name, int i)
+{
+    QFile file(scenarioFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QAny(QAny::Null);
+    return QAny::fromJson(QString::fromUtf8(file.readAll()))
+        .value(QStringLiteral("steps"))
+        .value(i);
+}
+
+// "SECTION/KEY=VALUE" lines in sorted order: hashes compare whatever order they yield.
+QStringList sectionLines(const QAny &record)
+{
+    QStringList lines;
+    for (const QString &section : record.keys())
+        for (const QString &key : record.value(section).keys())
+            lines << section + '/' + key + '=' + record.value(section).value(key).toString();
+    lines.sort();
+    return lines;
+}
+
+#define STATION(edition)                                                                           \
+    const std::unique_ptr<TestStation> station                                                     \
+        = std::make_unique<TestStation>(TestStation::Edition(edition));                            \
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()))
+
+} // namespace
+
+class TestLaneSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesLayoutsAndSummaries_data();
+    void writesLayoutsAndSummaries();
+    void freeSlotWritesNothing_data() { addEditionRows(); }
+    void freeSlotWritesNothing();
+    void refusesBadScenario();
+    void laneFollowsWithinOnePoll_data() { addEditionRows(); }
+    void laneFollowsWithinOnePoll();
+};
+
+void TestLaneSim::writesLayoutsAndSummaries_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("summary");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s car", edition.name) << int(edition.edition) << "car-pass.json"
+                                              << "1|62|21|1350.0|14|27|33|1|0.12|1.010|86|1|1";
+        QTest::addRow("%s truck", edition.name) << int(edition.edition) << "truck-two-runs.json"
+                                                << "1|52|18|11800|9|13|11|1|1.25|85";
+        QTest::addRow("%s motorcycle", edition.name)
+            << int(edition.edition) << "motorcycle-speed.json"
+            << "1|58||250|||1|1";
+    }
+}
+
+void TestLaneSim::writesLayoutsAndSummaries()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, scenario);
+    QFETCH(QString, summary);
+    STATION(edition);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    const SimRun run
+        = runSimulator(*station, TestStation::Edition(edition),
+                       { QStringLiteral("--regno"), QString::fromLatin1(VehFixtures::carRegno()),
+                         scenarioFile(scenario.toLatin1().constData()) });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+
+    const QAny row = VehFixtures::readSlot(*dbAccess(), 3);
+    QCOMPARE(row.value(QStringLiteral("VER")).toLongLong(), 1 + run.lines.size());
+    QStringList columns;
+    if (scenario.startsWith(QLatin1String("car")))
+        columns = QStringList { "BRKSTAT", "SBREFF",     "HBREFF",   "WEIGHT", "MDIFF1",
+                                "MDIFF2",  "MDIFFHBR",   "EXHSTAT",  "CO",     "LAMBDA",
+                                "TEMP",    "LIGHTSSTAT", "NOISESTAT" };
+    else if (scenario.startsWith(QLatin1String("truck")))
+        columns = QStringList { "BRKSTAT", "SBREFF",   "HBREFF",  "WEIGHT", "MDIFF1",
+                                "MDIFF2",  "MDIFFHBR", "EXHSTAT", "OPAC",   "TEMP" };
+    else
+        columns = QStringList { "BRKSTAT", "SBREFF", "HBREFF",    "WEIGHT",
+                                "MDIFF1",  "MDIFF2", "SPEEDSTAT", "LIGHTSSTAT" };
+    QStringList values;
+    for (const QString &column : columns)
+        values << row.value(column).toString();
+    QCOMPARE(values.join('|'), summary);
+    for (int i = 0; i < run.lines.size(); ++i) {
+        const QAny step = scenarioStep(scenario.toLatin1().constData(), i);
+        const QString part = step.value(QStringLiteral("part")).toString();
+        QVERIFY(run.lines.at(i).startsWith(QStringLiteral("wrote %1 slot 3 at ").arg(part)));
+        const QAny stored = part == QLatin1String("NOISE")
+            ? iniTextToQAny(row.value(part).toString())
+            : row.value(part);
+        QCOMPARE(sectionLines(stored), sectionLines(step.value(QStringLiteral("record"))));
+    }
+}
+
+void TestLaneSim::freeSlotWritesNothing()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    const QString before = dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson();
+    const SimRun run = runSimulator(
+        *station, TestStation::Edition(edition),
+        { QStringLiteral("--slot"), QStringLiteral("4"), scenarioFile("car-pass.json") });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.errors.contains(QStringLiteral("slot 4 is free")));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), before);
+}
+
+void TestLaneSim::refusesBadScenario()
+{
+    STATION(TestStation::Field);
+    QTemporaryFile scenario;
+    QVERIFY(scenario.open());
+    scenario.write(R"({"steps": [{"part": "BRK", "record": {"HEADER": {"TTYPE": "truck"}}}]})");
+    scenario.close();
+    const SimRun run
+        = runSimulator(*station, TestStation::Field,
+                       { QStringLiteral("--slot"), QStringLiteral("1"), scenario.fileName() });
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.errors.contains(QStringLiteral("TTYPE")));
+}
+
+// The lane widget's own poll, not a call of the test: the brake result arrives at the panels.
+void TestLaneSim::laneFollowsWithinOnePoll()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(6)));
+    FormAllVeh lane;
+    QSignalSpy reloads(&lane, &FormAllVeh::allVehData);
+    QVERIFY(reloads.wait());
+    lane.onVehSelected(5);
+    QSignalSpy shown(&lane, &FormAllVeh::showVeh);
+    const SimRun run = runSimulator(
+        *station, TestStation::Edition(edition),
+        { QStringLiteral("--slot"), QStringLiteral("6"), scenarioFile("car-brakes-fail.json") });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QTRY_VERIFY(shown.count() > 0
+                && shown.last().at(0).value<QAny>().value(QStringLiteral("VER")).toLongLong() == 4);
+    const QAny veh = shown.last().at(0).value<QAny>();
+    QCOMPARE(veh.value(QStringLiteral("SBREFF")).toString(), QStringLiteral("38"));
+    QCOMPARE(veh.value(QStringLiteral("BRK"))
+                 .value(QStringLiteral("PBRKR"))
+                 .value(QStringLiteral("_MDIFREAR"))
+                 .toString(),
+             QStringLiteral("52"));
+}
+
+QTEST_MAIN(TestLaneSim)
+#include "tst_lanesim.moc"
