@@ -13,6 +13,7 @@ FormSysMsg *theSysMsgStrip = nullptr;
 FormProgAct *theFormProgAct = nullptr;
 DbAccess *theDbAccess = nullptr;
 QString theServerName;
+bool theMainLoopRunning = false;
 bool theTerenOn = false;
 
 } // namespace
@@ -100,4 +101,14 @@ QString serverName()
 void setServerName(const QString &name)
 {
     theServerName = name;
+}
+
+bool mainLoopRunning()
+{
+    return theMainLoopRunning;
+}
+
+void setMainLoopRunning(bool running)
+{
+    theMainLoopRunning = running;
 }

@@ -40,3 +40,7 @@ void setTerenOn(bool on);
 // The current database server name; a new server connection takes its host from it.
 QString serverName();
 void setServerName(const QString &name);
+
+// The program's main event loop runs; the entry function sets it around QApplication::exec.
+bool mainLoopRunning();
+void setMainLoopRunning(bool running);

@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -60,7 +61,7 @@ QString firstField(const QString &sql, bool secret)
     }
     const bool hidden = secret || isSecretName(column);
     qCDebug(lcDb).noquote() << "GetDbField(\"" + sql + "\")"
-                       << (hidden ? QString::fromLatin1(HiddenValue) : value);
+                            << (hidden ? QString::fromLatin1(HiddenValue) : value);
     return value;
 }
 
@@ -946,7 +947,7 @@ void testVersionDb()
     ensureReportClaims();
     const QAny rows = dbAccess()->query(QStringLiteral("select Version from orxG.version"));
     qCDebug(lcDb).noquote() << "Lastver:"
-                       << "QA:" << rows.toJson();
+                            << "QA:" << rows.toJson();
     bool ok = false;
     const qint64 version = rows.value(0).value(QStringLiteral("VERSION")).toLongLong(&ok);
     if (!ok) {
@@ -987,9 +988,12 @@ void processEvents()
 
 void restartApplication()
 {
-    QCoreApplication::quit();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!Platform::startDetached(QCoreApplication::applicationFilePath(), arguments))
         qWarning() << "restartApplication() could not start"
                    << QCoreApplication::applicationFilePath();
+    // Before the main loop runs a quit would be lost: the old process ends here.
+    if (!mainLoopRunning())
+        std::exit(0);
+    QCoreApplication::quit();
 }

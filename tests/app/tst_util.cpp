@@ -1,6 +1,8 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "globals.h"
 #include "mainwindow.h"
+#include "platform/processstart.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -8,6 +10,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -78,6 +81,7 @@ class TestUtil : public QObject
     Q_OBJECT
 
 private slots:
+    void restartBeforeMainLoopEndsProcess();
     void iniTextReads_data();
     void iniTextReads();
     void iniTextWrites_data();
@@ -607,6 +611,27 @@ void TestUtil::widgetGeometryRoundTrip()
     restoreWidgetGeometry(&restored, QStringLiteral("formtest"));
     QCOMPARE(restored.size(), QSize(320, 200));
     QCOMPARE(restored.pos(), stored.pos());
+}
+
+// Run in a child copy of this test: a restart before the main loop runs ends the process at
+// once, so the check after the call is never reached.
+void TestUtil::restartBeforeMainLoopEndsProcess()
+{
+    if (qEnvironmentVariableIsSet("ORX_RESTART_CHILD")) {
+        Platform::setDetachedStarter([](const QString &, const QStringList &) { return true; });
+        restartApplication();
+        QFAIL("the old process goes on after the restart");
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORX_RESTART_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("restartBeforeMainLoopEndsProcess") });
+    QVERIFY(child.waitForFinished(20000));
+    const QByteArray output = child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0 && !output.contains("FAIL!"), output.constData());
 }
 
 QTEST_MAIN(TestUtil)
