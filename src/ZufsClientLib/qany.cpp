@@ -144,7 +144,7 @@ QAny::QAny(double v) : d(QSharedPointer<QAnyData>::create(Double))
 QAny::QAny(const char *text, int length) : d(QSharedPointer<QAnyData>::create(String))
 {
     if (text)
-        d->text() = QString::fromUtf8(text, length);
+        d->text() = QString::fromUtf8(text, length < 0 ? -1 : length);
 }
 
 QAny::QAny(const QString &text) : d(QSharedPointer<QAnyData>::create(String))

@@ -15,6 +15,8 @@ class TestQAny : public QObject
     Q_OBJECT
 
 private slots:
+    void negativeLengthTakesTextToItsEnd_data();
+    void negativeLengthTakesTextToItsEnd();
     void copiesShareCloneIsDeep();
     void indexingNullRebindsOnlyThatHandle();
     void clearIsSeenByEveryHandle();
@@ -530,6 +532,23 @@ void TestQAny::debugOutput()
     QString text;
     QDebug(&text) << QAny(5) << QAny("a");
     QCOMPARE(text, QString("QAny<Integer>(\"5\") QAny<String>(\"\"a\"\") "));
+}
+
+void TestQAny::negativeLengthTakesTextToItsEnd_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-1") << -1 << QStringLiteral("čaj");
+    QTest::newRow("-2") << -2 << QStringLiteral("čaj");
+    QTest::newRow("INT_MIN") << std::numeric_limits<int>::min() << QStringLiteral("čaj");
+    QTest::newRow("two bytes") << 2 << QStringLiteral("č");
+}
+
+void TestQAny::negativeLengthTakesTextToItsEnd()
+{
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QCOMPARE(QAny("čaj", length).toString(), text);
 }
 
 QTEST_GUILESS_MAIN(TestQAny)
