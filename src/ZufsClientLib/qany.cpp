@@ -1,6 +1,7 @@
 #include "qany.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
@@ -676,8 +677,8 @@ static void appendJson(QString &out, const QAny &value)
         // JSON has no text for NaN or infinity.
         if (!std::isfinite(value.toDouble()))
             out += QLatin1String("null");
-        else
-            out += value.toString();
+        else // the shortest text that reads back as the same double
+            out += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
     case QAny::Bool:
     case QAny::Integer:
