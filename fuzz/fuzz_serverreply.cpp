@@ -3,6 +3,7 @@
 #include "dbresult.h"
 #include "jsondbresult.h"
 #include "jsonrpc.h"
+#include "qany.h"
 
 #include <cstdint>
 #include <string>
