@@ -8,11 +8,13 @@
 namespace {
 
 QWidget *theMainWidget = nullptr;
+FormAllVeh *theFormAllVeh = nullptr;
 DialogLogin *theLoginDialog = nullptr;
 FormSysMsg *theSysMsgStrip = nullptr;
 FormProgAct *theFormProgAct = nullptr;
 DbAccess *theDbAccess = nullptr;
 QString theServerName;
+bool theMainLoopRunning = false;
 bool theTerenOn = false;
 
 } // namespace
@@ -102,10 +104,6 @@ void setServerName(const QString &name)
     theServerName = name;
 }
 
-namespace {
-FormAllVeh *theFormAllVeh = nullptr;
-} // namespace
-
 FormAllVeh *formAllVeh()
 {
     return theFormAllVeh;
@@ -114,4 +112,14 @@ FormAllVeh *formAllVeh()
 void setFormAllVeh(FormAllVeh *lane)
 {
     theFormAllVeh = lane;
+}
+
+bool mainLoopRunning()
+{
+    return theMainLoopRunning;
+}
+
+void setMainLoopRunning(bool running)
+{
+    theMainLoopRunning = running;
 }

@@ -45,3 +45,7 @@ class FormAllVeh;
 // The lane widget of the workstation; null until the workstation made it.
 FormAllVeh *formAllVeh();
 void setFormAllVeh(FormAllVeh *lane);
+
+// The program's main event loop runs; the entry function sets it around QApplication::exec.
+bool mainLoopRunning();
+void setMainLoopRunning(bool running);

@@ -26,7 +26,9 @@ int main(int argc, char *argv[])
     window->restoreWindowState();
     window->show();
     window->showForm();
+    setMainLoopRunning(true);
     const int result = QApplication::exec();
+    setMainLoopRunning(false);
 
     qCDebug(lcUi) << "quitting";
     window->saveWindowState();

@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -60,7 +61,7 @@ QString firstField(const QString &sql, bool secret)
     }
     const bool hidden = secret || isSecretName(column);
     qCDebug(lcDb).noquote() << "GetDbField(\"" + sql + "\")"
-                       << (hidden ? QString::fromLatin1(HiddenValue) : value);
+                            << (hidden ? QString::fromLatin1(HiddenValue) : value);
     return value;
 }
 
@@ -372,16 +373,88 @@ bool imageFromBase64(QImage &img, const QString &text)
 
 // ---- Record text columns --------------------------------------------------------------------
 
+namespace {
+
+const QChar IniQuote = QLatin1Char('"');
+const QChar IniEscape = QLatin1Char('\\');
+
+bool isIniName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']')
+            || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    return true;
+}
+
+bool needsIniQuotes(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    const QChar first = value.front();
+    const QChar last = value.back();
+    return first.isSpace() || last.isSpace() || first == IniQuote || last == IniQuote
+        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+}
+
+QString quotedIniValue(const QString &value)
+{
+    QString text = IniQuote;
+    for (const QChar c : value) {
+        if (c == IniEscape)
+            text += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            text += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            text += QLatin1String("\\r");
+        else
+            text += c;
+    }
+    return text + IniQuote;
+}
+
+// Undoes the escapes of quotedIniValue; any other backslash stays as it is.
+QString unescapedIniValue(const QString &value)
+{
+    QString text;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar next = i + 1 < value.size() ? value.at(i + 1) : QChar();
+        if (value.at(i) == IniEscape
+            && (next == IniEscape || next == QLatin1Char('n') || next == QLatin1Char('r'))) {
+            text += next == QLatin1Char('n') ? QChar(QLatin1Char('\n'))
+                : next == QLatin1Char('r')   ? QChar(QLatin1Char('\r'))
+                                             : IniEscape;
+            ++i;
+        } else {
+            text += value.at(i);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 QString qanyToIniText(QAny data)
 {
     QString text;
     const QStringList sections = data.keys();
     for (const QString &section : sections) {
+        if (!isIniName(section)) {
+            qWarning() << "qanyToIniText() leaves out the section" << section;
+            continue;
+        }
         text += QStringLiteral("[%1]\n").arg(section);
         const QAny entries = data.value(section);
         const QStringList keys = entries.keys();
-        for (const QString &key : keys)
-            text += key + QLatin1Char('=') + entries.value(key).toString() + QLatin1Char('\n');
+        for (const QString &key : keys) {
+            if (!isIniName(key)) {
+                qWarning() << "qanyToIniText() leaves out the key" << key << "of" << section;
+                continue;
+            }
+            const QString value = entries.value(key).toString();
+            text += key + QLatin1Char('=') + (needsIniQuotes(value) ? quotedIniValue(value) : value)
+                + QLatin1Char('\n');
+        }
     }
     return text;
 }
@@ -395,17 +468,22 @@ QAny iniTextToQAny(QString text)
         const QString entry = line.trimmed();
         if (entry.startsWith(QLatin1Char('[')) && entry.endsWith(QLatin1Char(']'))) {
             section = entry.mid(1, entry.size() - 2);
+            // An empty section is kept as an empty Hash.
+            if (result.value(section).type() != QAny::Hash)
+                result[section] = QAny(QAny::Hash);
             continue;
         }
         const int equals = entry.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
         QString value = entry.mid(equals + 1);
-        if (value.startsWith(QLatin1Char('"')))
+        const bool quoted
+            = value.size() >= 2 && value.startsWith(IniQuote) && value.endsWith(IniQuote);
+        if (value.startsWith(IniQuote))
             value.remove(0, 1);
-        if (value.endsWith(QLatin1Char('"')))
+        if (value.endsWith(IniQuote))
             value.chop(1);
-        result[section][entry.left(equals)] = QAny(value);
+        result[section][entry.left(equals)] = QAny(quoted ? unescapedIniValue(value) : value);
     }
     return result;
 }
@@ -954,7 +1032,7 @@ void testVersionDb()
     ensureReportClaims();
     const QAny rows = dbAccess()->query(QStringLiteral("select Version from orxG.version"));
     qCDebug(lcDb).noquote() << "Lastver:"
-                       << "QA:" << rows.toJson();
+                            << "QA:" << rows.toJson();
     bool ok = false;
     const qint64 version = rows.value(0).value(QStringLiteral("VERSION")).toLongLong(&ok);
     if (!ok) {
@@ -995,9 +1073,12 @@ void processEvents()
 
 void restartApplication()
 {
-    QCoreApplication::quit();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!Platform::startDetached(QCoreApplication::applicationFilePath(), arguments))
         qWarning() << "restartApplication() could not start"
                    << QCoreApplication::applicationFilePath();
+    // Before the main loop runs a quit would be lost: the old process ends here.
+    if (!mainLoopRunning())
+        std::exit(0);
+    QCoreApplication::quit();
 }

@@ -84,9 +84,12 @@ bool imageFromBase64(QImage &img, const QString &text);
 
 // ---- Record text columns --------------------------------------------------------------------
 
-// INI-like text of a Hash of sections: "[section]\n" then "key=value\n" lines.
+// INI-like text of a Hash of sections: "[section]\n" then "key=value\n" lines. A value that
+// starts or ends with a blank or a quote, or holds a line break, is written in quotes with
+// backslashes and line breaks escaped; a name holding "=", "[", "]" or a line break is left out.
 QString qanyToIniText(QAny data);
-// The Hash of sections of INI-like text, every value a String; Null when there is no key line.
+// The Hash of sections of INI-like text, every value a String; Null when there is no section
+// and no key line. Quotes around a value are dropped, and escapes inside them undone.
 QAny iniTextToQAny(QString text);
 // The entry key of a Hash, made an empty Hash first when it is none, as a handle that shares it
 // (a Null entry filled through a copied handle would not be seen by the record).

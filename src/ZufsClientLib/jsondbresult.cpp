@@ -86,6 +86,9 @@ const char **JsonDBResult::row(int index)
     const int columns = columnCount();
     if (data.type() != JsonValue::Array || index < 0 || index >= rowCount() || columns <= 0)
         return nullptr;
+    // The counts come from the peer: no row wider than the cells the reply holds.
+    if (columns > data.size())
+        return nullptr;
     m_row.assign(size_t(columns), nullptr);
     const qint64 first = qint64(index) * columns;
     for (int c = 0; c < columns; ++c) {

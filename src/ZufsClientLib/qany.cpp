@@ -1,6 +1,7 @@
 #include "qany.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
@@ -144,7 +145,7 @@ QAny::QAny(double v) : d(QSharedPointer<QAnyData>::create(Double))
 QAny::QAny(const char *text, int length) : d(QSharedPointer<QAnyData>::create(String))
 {
     if (text)
-        d->text() = QString::fromUtf8(text, length);
+        d->text() = QString::fromUtf8(text, length < 0 ? -1 : length);
 }
 
 QAny::QAny(const QString &text) : d(QSharedPointer<QAnyData>::create(String))
@@ -676,8 +677,8 @@ static void appendJson(QString &out, const QAny &value)
         // JSON has no text for NaN or infinity.
         if (!std::isfinite(value.toDouble()))
             out += QLatin1String("null");
-        else
-            out += value.toString();
+        else // the shortest text that reads back as the same double
+            out += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
     case QAny::Bool:
     case QAny::Integer:

@@ -38,6 +38,7 @@ bool Parser::startDocument()
     errorLine = 0;
     errorColumn = 0;
     errorMessage.clear();
+    refusal.clear();
     elements.clear();
     elements.append(QAny(QAny::Hash));
     return true;
@@ -46,6 +47,11 @@ bool Parser::startDocument()
 bool Parser::startElement(const QString &, const QString &localName, const QString &,
                           const QXmlAttributes &attributes)
 {
+    // elements holds the document's root record besides the open elements.
+    if (elements.size() > MaxXmlDepth) {
+        refusal = QStringLiteral("document nested deeper than %1 elements").arg(MaxXmlDepth);
+        return false;
+    }
     QAny element(QAny::Hash);
     QAny parent = elements.last();
     const QAny existing = parent.value(localName);
@@ -92,6 +98,11 @@ bool Parser::fatalError(const QXmlParseException &exception)
 QAny Parser::tree() const
 {
     return elements.isEmpty() ? QAny(QAny::Hash) : elements.last();
+}
+
+QString Parser::errorString() const
+{
+    return refusal.isEmpty() ? QXmlDefaultHandler::errorString() : refusal;
 }
 
 QAny Parser::errorRecord() const

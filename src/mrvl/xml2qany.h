@@ -11,9 +11,13 @@ QT_WARNING_DISABLE_DEPRECATED
 
 class QIODevice;
 
+// Far above any register message or import file, far below what the reader's recursion bears.
+const int MaxXmlDepth = 256;
+
 // Reads XML into a QAny tree: every element a Hash, each child name a List of elements,
 // attributes as String entries, text under "=".
-// On failure out is {"error": {line, column, message}}.
+// On failure out is {"error": {line, column, message}}; a document nested deeper than
+// MaxXmlDepth elements is refused so.
 bool xmlToQAny(const QString &xml, QAny &out);
 bool xmlToQAny(QIODevice *device, QAny &out);
 
@@ -30,6 +34,7 @@ public:
                     const QString &qName) override;
     bool characters(const QString &ch) override;
     bool fatalError(const QXmlParseException &exception) override;
+    QString errorString() const override;
 
     QAny tree() const;
     QAny errorRecord() const;
@@ -39,6 +44,7 @@ private:
     int errorLine = 0;
     int errorColumn = 0;
     QString errorMessage;
+    QString refusal;
 };
 
 QT_WARNING_POP

@@ -2,9 +2,11 @@
 
 #include "util.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -65,15 +67,24 @@ bool ProcessKeyboard::open()
     return false;
 }
 
+// The window never waits for the program: one that ignores SIGTERM is killed a little later.
+// Owned by the application meanwhile, whose end kills it too.
 void ProcessKeyboard::close()
 {
     if (!isUp())
         return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(KeyboardStopWaitMs))
-        m_process->kill();
-    m_process->waitForFinished(KeyboardStopWaitMs);
-    m_process.reset();
+    QProcess *process = m_process.release();
+    if (!QCoreApplication::instance()) {
+        process->kill();
+        process->waitForFinished(KeyboardStopWaitMs);
+        delete process;
+        return;
+    }
+    process->setParent(QCoreApplication::instance());
+    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                     &QObject::deleteLater);
+    QTimer::singleShot(KeyboardStopWaitMs, process, &QProcess::kill);
+    process->terminate();
 }
 
 void showOnScreenKeyboard()

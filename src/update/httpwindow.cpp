@@ -169,7 +169,8 @@ void HttpWindow::httpReadyRead()
 void HttpWindow::updateDataReadProgress(qlonglong bytesRead, qlonglong totalBytes)
 {
     qCDebug(lcUpdate) << Q_FUNC_INFO << bytesRead << totalBytes;
-    if (m_requestAborted)
+    // A listing comes without a progress window; setting a value would show it.
+    if (m_requestAborted || m_listingMode)
         return;
     m_progressDialog->setMaximum(int(totalBytes));
     m_progressDialog->setValue(int(bytesRead));

@@ -15,6 +15,12 @@ class TestQAny : public QObject
     Q_OBJECT
 
 private slots:
+    void jsonNumbersOutOfRange_data();
+    void jsonNumbersOutOfRange();
+    void jsonDoublesRoundTrip_data();
+    void jsonDoublesRoundTrip();
+    void negativeLengthTakesTextToItsEnd_data();
+    void negativeLengthTakesTextToItsEnd();
     void copiesShareCloneIsDeep();
     void indexingNullRebindsOnlyThatHandle();
     void clearIsSeenByEveryHandle();
@@ -530,6 +536,76 @@ void TestQAny::debugOutput()
     QString text;
     QDebug(&text) << QAny(5) << QAny("a");
     QCOMPARE(text, QString("QAny<Integer>(\"5\") QAny<String>(\"\"a\"\") "));
+}
+
+void TestQAny::jsonNumbersOutOfRange_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("value");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("huge") << "[1e5000]" << int(QAny::Double) << inf;
+    QTest::newRow("huge negative") << "[-1e5000]" << int(QAny::Double) << -inf;
+    QTest::newRow("tiny") << "[1e-5000]" << int(QAny::Double) << 0.0;
+    QTest::newRow("integer past 64 bits") << "[99999999999999999999]" << int(QAny::Double) << 1e20;
+    QTest::newRow("negative integer past 64 bits")
+        << "[-99999999999999999999]" << int(QAny::Double) << -1e20;
+    QTest::newRow("largest integer")
+        << "[9223372036854775807]" << int(QAny::Integer) << 9223372036854775807.0;
+}
+
+void TestQAny::jsonNumbersOutOfRange()
+{
+    QFETCH(QString, json);
+    QFETCH(int, type);
+    QFETCH(double, value);
+    const QAny number = QAny::fromJson(json).value(0);
+    QCOMPARE(int(number.type()), type);
+    QCOMPARE(number.toDouble(), value);
+    if (std::isinf(value))
+        QCOMPARE(QAny::fromJson(json).toJson(), QStringLiteral("[null]"));
+}
+
+void TestQAny::jsonDoublesRoundTrip_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::newRow("seventeen digits") << 1.7976751234030801;
+    QTest::newRow("a tenth") << 0.1;
+    QTest::newRow("third") << 1.0 / 3.0;
+    QTest::newRow("largest") << std::numeric_limits<double>::max();
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("negative") << -123.45678901234567;
+    QTest::newRow("large exponent") << 1.2345678901234567e300;
+}
+
+void TestQAny::jsonDoublesRoundTrip()
+{
+    QFETCH(double, value);
+    QAny list(QAny::List);
+    list.append(QAny(value));
+    const QAny back = QAny::fromJson(list.toJson());
+    QCOMPARE(back.value(0).type(), QAny::Double);
+    QVERIFY2(back.value(0).toDouble() == value, qPrintable(list.toJson()));
+    // Display keeps its own format.
+    QCOMPARE(QAny(0.1).toString(), QStringLiteral("0.1"));
+}
+
+void TestQAny::negativeLengthTakesTextToItsEnd_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-1") << -1 << QStringLiteral("čaj");
+    QTest::newRow("-2") << -2 << QStringLiteral("čaj");
+    QTest::newRow("INT_MIN") << std::numeric_limits<int>::min() << QStringLiteral("čaj");
+    QTest::newRow("two bytes") << 2 << QStringLiteral("č");
+}
+
+void TestQAny::negativeLengthTakesTextToItsEnd()
+{
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    QCOMPARE(QAny("čaj", length).toString(), text);
 }
 
 QTEST_GUILESS_MAIN(TestQAny)

@@ -62,6 +62,9 @@ void TestZufJsonDBResult::rowsAndColumns_data()
     QTest::newRow("short data") << QByteArray(
         R"({"nrows": 2, "ncols": 2, "data": ["a", "b", "c"]})")
                                 << 1 << QByteArray("c|<null>");
+    QTest::newRow("more columns than cells")
+        << QByteArray(R"({"nrows": 1, "ncols": 2000000000, "data": ["a"]})") << 0
+        << QByteArray("<no row>");
     QTest::newRow("no columns") << QByteArray(R"({"nrows": 1, "ncols": 0, "data": []})") << 0
                                 << QByteArray("<no row>");
     QTest::newRow("no data") << QByteArray(R"({"nrows": 1, "ncols": 1})") << 0

@@ -24,6 +24,8 @@ private slots:
     void sendAll();
     void recvAvailableTakesAtMostTheCapacity();
     void waitReadableTimesOut();
+    void negativeWaitFails();
+    void unresolvableHostFailsFast();
     void peerCloseShowsAsReadableWithNothingToRead();
     void destroyingClosesTheConnection();
     void listenAndAccept();
@@ -127,6 +129,25 @@ void TestZufSocket::waitReadableTimesOut()
     QCOMPARE(socket.waitReadable(100), 0);
     QVERIFY(timer.elapsed() >= 95);
     QVERIFY(socket.isValid());
+}
+
+// A negative time-out is a failure, as select gives for it, never a wait without end.
+void TestZufSocket::negativeWaitFails()
+{
+    Socket socket;
+    QVERIFY(socket.connect("127.0.0.1", m_server->serverPort()));
+    QCOMPARE(socket.waitReadable(-5), -1);
+    QVERIFY(!socket.isValid());
+}
+
+void TestZufSocket::unresolvableHostFailsFast()
+{
+    Socket socket;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!socket.connect("host.invalid", m_server->serverPort(), 1000));
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(!socket.isValid());
 }
 
 void TestZufSocket::peerCloseShowsAsReadableWithNothingToRead()

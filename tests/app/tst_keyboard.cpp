@@ -3,7 +3,9 @@
 #include "teststation.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +85,7 @@ private slots:
     void focusLeavingTheProgramCloses();
     void keyboardProgramStartedAndClosed();
     void keyboardNotInstalled();
+    void stubbornKeyboardNeverBlocks();
 };
 
 void TestKeyboard::focusDecides_data()
@@ -194,6 +197,37 @@ void TestKeyboard::keyboardProgramStartedAndClosed()
     QVERIFY(!keyboard->isUp());
     hideOnScreenKeyboard();
     QVERIFY(!keyboard->isUp());
+}
+
+// A keyboard program that ignores SIGTERM: closing returns at once and the program still ends.
+void TestKeyboard::stubbornKeyboardNeverBlocks()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString program = station.filePath(QStringLiteral("stubborn.sh"));
+    const QString pidFile = station.filePath(QStringLiteral("stubborn.pid"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\ntrap '' TERM\necho $$ > '%1'\nwhile :; do sleep 1; done\n")
+            .arg(pidFile)
+            .toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    station.setSetting(QStringLiteral("KEYBOARD/PROGRAM"), program);
+
+    showOnScreenKeyboard();
+    QTRY_VERIFY(QFile::exists(pidFile) && QFileInfo(pidFile).size() > 0);
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const QString procPath
+        = QStringLiteral("/proc/%1").arg(QString::fromLatin1(pid.readAll().trimmed()));
+    QElapsedTimer clock;
+    clock.start();
+    hideOnScreenKeyboard();
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!OnScreenKeyboard::instance()->isUp());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(procPath), 10000);
 }
 
 void TestKeyboard::keyboardNotInstalled()

@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formprogact.h"
 #include "formsysmsg.h"
+#include "globals.h"
 #include "mainwindow.h"
 #include "passwordhash.h"
 #include "platform/processstart.h"
@@ -342,9 +343,11 @@ void TestMainWindow::restartStartsTheSameProgram()
         return true;
     });
     QEventLoop loop;
+    setMainLoopRunning(true);
     QTimer::singleShot(0, &restartApplication);
     QTimer::singleShot(5000, &loop, [&loop]() { loop.exit(1); });
     const int result = loop.exec();
+    setMainLoopRunning(false);
     Platform::setDetachedStarter({});
 
     QCOMPARE(result, 0);

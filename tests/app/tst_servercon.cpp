@@ -1,5 +1,6 @@
 #include "db.h"
 #include "formsysmsg.h"
+#include "globals.h"
 #include "mainwindow.h"
 #include "platform/processstart.h"
 #include "servercon.h"
@@ -352,7 +353,9 @@ void TestServerCon::serverErrorRestart()
         shown = box->windowTitle() + '|' + box->text();
         box->accept();
     });
+    setMainLoopRunning(true);
     ::serverErrorRestart();
+    setMainLoopRunning(false);
     Platform::setDetachedStarter({});
     QCOMPARE(shown,
              QStringLiteral("ORXPadDesk|Server Connection error!\n\nNeed to restart Application."));

@@ -395,20 +395,19 @@ void TestStationSchema::splitStatements()
 void TestStationSchema::tool_data()
 {
     QTest::addColumn<bool>("stationFirst");
-    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
-    const QStringList demo { "--demo-password", "tajno-geslo" };
-    QTest::newRow("fresh") << false << demo << 0 << StationSchema::demoInspectorName();
-    QTest::newRow("existing") << true << demo << 1 << "already exists";
-    QTest::newRow("short password")
-        << false << QStringList { "--demo-password", "ab" } << 1 << "at least 3";
+    QTest::newRow("fresh") << false << QByteArray("tajno-geslo\n") << 0
+                           << StationSchema::demoInspectorName();
+    QTest::newRow("existing") << true << QByteArray("tajno-geslo\n") << 1 << "already exists";
+    QTest::newRow("short password") << false << QByteArray("ab\n") << 1 << "at least 3";
 }
 
 void TestStationSchema::tool()
 {
     QFETCH(bool, stationFirst);
-    QFETCH(QStringList, options);
+    QFETCH(QByteArray, password);
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     if (stationFirst)
@@ -416,7 +415,9 @@ void TestStationSchema::tool()
 
     QProcess tool;
     tool.start(TestSupport::toolPath(QStringLiteral("orx-station-init")),
-               QStringList { m_dir->path() } + options);
+               QStringList { m_dir->path(), QStringLiteral("--demo-password-stdin") });
+    tool.write(password);
+    tool.closeWriteChannel();
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), exitCode);
@@ -428,7 +429,13 @@ void TestStationSchema::tool()
     if (exitCode == 0) {
         for (const QString &name : StationSchema::fileNames()) {
             QVERIFY2(out.contains(name), qPrintable(out));
-            QVERIFY(QFile::exists(QDir(m_dir->path()).filePath(name)));
+            const QString path = QDir(m_dir->path()).filePath(name);
+            QVERIFY(QFile::exists(path));
+            // Password hashes inside: for the owner's eyes only.
+            QCOMPARE(QFile::permissions(path)
+                         & (QFileDevice::ReadGroup | QFileDevice::ReadOther
+                            | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "globals.h"
 #include "mainwindow.h"
+#include "platform/processstart.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -8,6 +10,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -78,10 +81,14 @@ class TestUtil : public QObject
     Q_OBJECT
 
 private slots:
+    void restartBeforeMainLoopEndsProcess();
     void iniTextReads_data();
     void iniTextReads();
     void iniTextWrites_data();
     void iniTextWrites();
+    void iniTextAwkwardValuesRoundTrip_data();
+    void iniTextAwkwardValuesRoundTrip();
+    void iniTextRefusesBadNames();
     void iniTextRoundTrip();
 
     void sqlWithLiterals_data();
@@ -136,9 +143,12 @@ void TestUtil::iniTextReads_data()
         << "[S]\nk=1\n[T]\nx=1\n[S]\nj=2\n"
         << sections({ { "S", { { "k", "1" }, { "j", "2" } } }, { "T", { { "x", "1" } } } });
     QTest::newRow("section without keys") << "[A]\n[B]\nk=1\n"
-                                          << sections({ { "B", { { "k", "1" } } } });
+                                          << sections({ { "A", {} }, { "B", { { "k", "1" } } } });
     QTest::newRow("empty") << QString() << QAny(QAny::Null);
-    QTest::newRow("no key line") << "[A]\n[B]\n" << QAny(QAny::Null);
+    QTest::newRow("no key line") << "[A]\n[B]\n" << sections({ { "A", {} }, { "B", {} } });
+    QTest::newRow("escapes in quotes")
+        << "[S]\nq=\"a\\nb\\\\n\\t\"\nu=a\\nb\n"
+        << sections({ { "S", { { "q", "a\nb\\n\\t" }, { "u", "a\\nb" } } } });
 }
 
 void TestUtil::iniTextReads()
@@ -179,6 +189,47 @@ void TestUtil::iniTextWrites()
     QCOMPARE(qanyToIniText(data), expected);
 }
 
+void TestUtil::iniTextAwkwardValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("leading quote") << "\"quoted start";
+    QTest::newRow("trailing quote") << "end quoted\"";
+    QTest::newRow("both quotes") << "\"both\"";
+    QTest::newRow("only a quote") << "\"";
+    QTest::newRow("leading blank") << "  indented";
+    QTest::newRow("trailing blank") << "trailing  ";
+    QTest::newRow("only blanks") << "   ";
+    QTest::newRow("section-like") << "[k=\"v]\"";
+    QTest::newRow("line break") << "first line\nsecond line";
+    QTest::newRow("injected section") << "x\n[VIS]\nSLN1=A";
+    QTest::newRow("carriage return") << "a\r\nb";
+    QTest::newRow("backslashes") << "C:\\new\\table";
+    QTest::newRow("backslash and break") << "C:\\n\nx\\";
+    QTest::newRow("equals") << "a=b=c";
+}
+
+void TestUtil::iniTextAwkwardValuesRoundTrip()
+{
+    QFETCH(QString, value);
+    QAny record = sections({ { "S", { { "after", "1" } } }, { "T", {} } });
+    record[QStringLiteral("S")][QStringLiteral("k")] = QAny(value);
+    const QString text = qanyToIniText(record);
+    QCOMPARE(iniTextToQAny(text).toJson(), record.toJson());
+    QVERIFY(text.count(QLatin1Char('\n')) == 4);
+}
+
+void TestUtil::iniTextRefusesBadNames()
+{
+    QAny record = sections({ { "S",
+                               { { "k", "1" },
+                                 { "a=b", "2" },
+                                 { "[x", "3" },
+                                 { "y]", "4" },
+                                 { "line\nbreak", "5" } } },
+                             { "bad]", { { "k", "6" } } } });
+    QCOMPARE(qanyToIniText(record), QStringLiteral("[S]\nk=1\n"));
+}
+
 void TestUtil::iniTextRoundTrip()
 {
     QAny record(QAny::Hash);
@@ -192,7 +243,8 @@ void TestUtil::iniTextRoundTrip()
     const QAny read = iniTextToQAny(qanyToIniText(record));
     QCOMPARE(
         read.toJson(),
-        sections({ { "DOC",
+        sections({ { "VIS", {} },
+                   { "DOC",
                      { { "TTYPE", "PASSENGER" }, { "KM", "125000" }, { "NOTE", "a=b, \"c\" d" } } },
                    { "DOCG", { { "INSP1", "Novak Janez" }, { "EMPTY", "" } } } })
             .toJson());
@@ -607,6 +659,27 @@ void TestUtil::widgetGeometryRoundTrip()
     restoreWidgetGeometry(&restored, QStringLiteral("formtest"));
     QCOMPARE(restored.size(), QSize(320, 200));
     QCOMPARE(restored.pos(), stored.pos());
+}
+
+// Run in a child copy of this test: a restart before the main loop runs ends the process at
+// once, so the check after the call is never reached.
+void TestUtil::restartBeforeMainLoopEndsProcess()
+{
+    if (qEnvironmentVariableIsSet("ORX_RESTART_CHILD")) {
+        Platform::setDetachedStarter([](const QString &, const QStringList &) { return true; });
+        restartApplication();
+        QFAIL("the old process goes on after the restart");
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORX_RESTART_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("restartBeforeMainLoopEndsProcess") });
+    QVERIFY(child.waitForFinished(20000));
+    const QByteArray output = child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0 && !output.contains("FAIL!"), output.constData());
 }
 
 QTEST_MAIN(TestUtil)

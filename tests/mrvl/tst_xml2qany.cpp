@@ -10,6 +10,8 @@ private slots:
     void shape_data();
     void shape();
     void malformedDocument();
+    void nestingDepth_data();
+    void nestingDepth();
     void callerHandleIsRebound();
     void readsFromDevice();
 };
@@ -65,6 +67,31 @@ void TestXmlToQAny::malformedDocument()
     QCOMPARE(error["column"].type(), QAny::Integer);
     QCOMPARE(error["message"].type(), QAny::String);
     QVERIFY(!error["message"].toString().isEmpty());
+}
+
+void TestXmlToQAny::nestingDepth_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the limit") << MaxXmlDepth << true;
+    QTest::newRow("one deeper") << MaxXmlDepth + 1 << false;
+    QTest::newRow("very deep") << 25000 << false;
+}
+
+void TestXmlToQAny::nestingDepth()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, accepted);
+    const QString xml
+        = QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    QAny out;
+    QCOMPARE(xmlToQAny(xml, out), accepted);
+    QCOMPARE(out.contains(QStringLiteral("error")), !accepted);
+    if (!accepted)
+        QVERIFY(out.value(QStringLiteral("error"))
+                    .value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QLatin1String("nested deeper")));
 }
 
 void TestXmlToQAny::callerHandleIsRebound()

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // One download window run against the test site, with the log lines it sent.
@@ -34,6 +35,7 @@ private slots:
     void listing();
     void fileSavedUnderItsName();
     void slowBodyCancelled();
+    void slowListingShowsNoProgress();
     void httpsAddressSpeaksTls();
     void emptyAddressRefusedAtOnce();
     void unwritableTargetRefused();
@@ -209,6 +211,27 @@ void TestHttpWindow::slowBodyCancelled()
     QVERIFY2(outcome.allLines().contains(QStringLiteral("Prenos prekinjen.")),
              qPrintable(outcome.allLines()));
     QVERIFY(!QFile::exists(updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"))));
+}
+
+// Progress of a listing that arrives slowly leaves the progress window hidden.
+void TestHttpWindow::slowListingShowsNoProgress()
+{
+    m_site->setStalledBody(QStringLiteral("/upd/"), QByteArray(4096, 'l'), 1024 * 1024);
+    HttpWindow window(nullptr, m_site->url(QStringLiteral("/upd/")), true, QString(), QString());
+    auto *progress = window.findChild<QProgressDialog *>();
+    QVERIFY(progress);
+    progress->setMinimumDuration(0);
+    bool shownWhileLoading = true;
+    connect(m_site.get(), &HttpTestServer::stalledBodyStarted, &window, [&]() {
+        QMetaObject::invokeMethod(&window, "updateDataReadProgress", Q_ARG(qlonglong, 4096),
+                                  Q_ARG(qlonglong, 1024 * 1024));
+        QTimer::singleShot(0, &window, [&]() {
+            shownWhileLoading = progress->isVisible();
+            window.reject();
+        });
+    });
+    window.exec();
+    QVERIFY(!shownWhileLoading);
 }
 
 // The first bytes of an https request are a TLS handshake record; the probe hangs up on it.

@@ -1,5 +1,7 @@
-// orx-station-init FOLDER [--demo-password PASS]: creates a fresh station in FOLDER, the field
-// edition's files under FOLDER/teren and the database server's under FOLDER/server.
+// orx-station-init FOLDER [--demo-password-stdin]: creates a fresh station in FOLDER, the field
+// edition's files under FOLDER/teren and the database server's under FOLDER/server. The files
+// hold password hashes: they are made readable by their owner only, and the demo password is
+// read from the standard input, never from the command line that ps shows.
 
 #include "stationschema.h"
 
@@ -8,8 +10,11 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 int main(int argc, char *argv[])
 {
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orx-station-init"));
 
@@ -20,9 +25,9 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("Folder of the new station."));
     const QCommandLineOption demoPassword(
-        QStringLiteral("demo-password"),
-        QStringLiteral("Adds an active demo inspector who logs in with this password."),
-        QStringLiteral("password"));
+        QStringLiteral("demo-password-stdin"),
+        QStringLiteral("Adds an active demo inspector who logs in with the password given as "
+                       "the first line of the standard input."));
     parser.addOption(demoPassword);
     parser.process(app);
 
@@ -36,7 +41,7 @@ int main(int argc, char *argv[])
     const QString folder = arguments.first();
     StationSchema station(folder);
     if (parser.isSet(demoPassword))
-        station.setDemoPassword(parser.value(demoPassword));
+        station.setDemoPassword(QTextStream(stdin).readLine());
     if (!station.create()) {
         err << "orx-station-init: " << station.errorText() << '\n';
         return 1;

@@ -2,11 +2,15 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
+
+#include <locale.h>
 
 // The class and grammar tables are constants built at compile time from readable rules.
 namespace JSON_parser_impl {
@@ -482,10 +486,9 @@ double textToDouble(const char *begin, const char *end)
 {
     double value = 0.0;
     if (std::from_chars(begin, end, value).ec == std::errc::result_out_of_range) {
-        // Beyond a double's range: an infinity or zero, as strtod gives.
-        long double wide = 0.0L;
-        std::from_chars(begin, end, wide);
-        value = double(wide);
+        // Beyond a double's range: an infinity or zero with its sign, as strtod gives.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        value = strtod_l(std::string(begin, end).c_str(), nullptr, cLocale);
     }
     return value;
 }
@@ -494,15 +497,20 @@ bool reportNumber(JSON_parser *jc)
 {
     jc->parse_buffer[jc->parse_buffer_count] = '\0';
     JSON_value_struct value;
-    if (jc->type == JSON_T_INTEGER) {
+    int type = jc->type;
+    if (type == JSON_T_INTEGER) {
+        errno = 0;
         value.vu.integer_value = std::strtoll(jc->parse_buffer, nullptr, 10);
-    } else if (jc->floats_as_text) {
-        return reportText(jc, JSON_T_FLOAT);
-    } else {
-        value.vu.float_value
-            = textToDouble(jc->parse_buffer, jc->parse_buffer + jc->parse_buffer_count);
+        if (errno != ERANGE)
+            return report(jc, type, &value);
+        // Outside the 64-bit range: read as a double rather than clamped.
+        type = JSON_T_FLOAT;
     }
-    return report(jc, jc->type, &value);
+    if (jc->floats_as_text)
+        return reportText(jc, JSON_T_FLOAT);
+    value.vu.float_value
+        = textToDouble(jc->parse_buffer, jc->parse_buffer + jc->parse_buffer_count);
+    return report(jc, type, &value);
 }
 
 // Reports the string, number or keyword read so far, if any, and empties the buffer.
