@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool piecesOk = false;
     const QAny whole = readInPieces(text, QByteArray(), &wholeOk);
     const QAny pieces = readInPieces(text, cuts, &piecesOk);
-    if (wholeOk != piecesOk || (wholeOk && whole.toJson() != pieces.toJson()))
+    // Values, not texts, are compared: keys are written in hash order, which depends on how the
+    // hash was filled (duplicate keys, e.g. invalid UTF-8 read as U+FFFD, change it).
+    if (wholeOk != piecesOk || (wholeOk && !(whole == pieces)))
         std::abort();
     if (wholeOk) {
-        const QString written = whole.toJson();
-        if (QAny::fromJson(written).toJson() != written)
+        const QAny written = QAny::fromJson(whole.toJson());
+        if (!(QAny::fromJson(written.toJson()) == written))
             std::abort();
     }
     return 0;
