@@ -155,6 +155,7 @@ void FormProgAct::setButtonStyle()
     if (m_countdown > WarningSeconds) {
         ui->pushButtonPrgAct->setStyleSheet(QLatin1String(NormalBorder)
                                             + QLatin1String(NormalText));
+        warnRed = false; // every blinking starts with red
         return;
     }
     warnRed = !warnRed;

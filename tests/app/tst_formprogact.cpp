@@ -149,8 +149,7 @@ void TestFormProgAct::blinksInTheLastTenSeconds()
         borders << (f.style().contains(QLatin1String("red")) ? "red" : "black");
     }
     QCOMPARE(f.text(), QStringLiteral("8"));
-    QVERIFY(borders == QStringList({ "red", "black", "red" })
-            || borders == QStringList({ "black", "red", "black" }));
+    QCOMPARE(borders, QStringList({ "red", "black", "red" }));
 }
 
 void TestFormProgAct::pausedWhileAModalDialogRuns()
