@@ -11,7 +11,7 @@ namespace StoredPassword {
 
 namespace {
 
-void replaceLegacyInspectorPassword(const QAny &row, const QString &typed)
+void storeInspectorHash(const QAny &row, const QString &typed)
 {
     const QString hash = PasswordHash::make(typed);
     const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
@@ -54,7 +54,7 @@ QAny matchingInspectors(const QString &typed)
         if (!PasswordHash::matches(typed, stored))
             continue;
         if (!PasswordHash::isHash(stored))
-            replaceLegacyInspectorPassword(row, typed);
+            storeInspectorHash(row, typed);
         found.append(row);
     }
     return found;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+
+// The brake sub-record of a record being prepared for printing: sums and left/right
+// differences of the forces, the hand-entered totals in the truck template's keys, the truck
+// axle table, forces and weights in daN and pressures in kPa, and the box of the item groups
+// another inspector checked. Works on the record in place; reads no database.
+class PrepackBrk
+{
+public:
+    void prepack(QAny &veh);
+
+    void calcVals(QAny &veh);
+    void manualTotals(QAny &veh);
+    void convertUnits(QAny &veh);
+    void sledBox(QAny &veh);
+    void prepackPress(QAny &veh);
+    void calcPressRun2(QAny &veh);
+    void truck4Print(QAny &veh);
+
+private:
+    void carValues(QAny &veh);
+    void truckValues(QAny &veh);
+    void truckToCarLayout(QAny &veh);
+    QAny takeAxle(int axleType);
+    void axleToCar(const QAny &axle, int carColumn);
+    void carTotalsFromTruck(bool airPressure, bool secondRun);
+
+    QAny truckBrk; // working copy of a truck record being put into the car layout
+    QAny carBrk; // the car layout being built
+};
+
+// The difference of a and b as a whole percentage of base, with "%"; empty for a base below 1.
+QString diffPercent(int a, int b, int base);
+// Print units of the tester's texts, as whole numbers.
+QString nToDaN(const QString &value);
+QString kgToDaN(const QString &value);
+QString barToKPa(const QString &value);
