@@ -183,6 +183,11 @@ void TstDialogMail::sendsToTickedRecipients()
     clock.start();
     QCOMPARE(topStatus(dialog), QString("Elektronska pošta poslana!"));
     QVERIFY(accepted.isEmpty());
+    // For looking at the form: ORX_KEEP_PDF names a folder.
+    if (!qEnvironmentVariableIsEmpty("ORX_KEEP_PDF")) {
+        dialog.findChild<QToolButton *>("toolButtonSett")->click();
+        dialog.grab().save(qEnvironmentVariable("ORX_KEEP_PDF") + "/dialogmail.png");
+    }
     QVERIFY(accepted.wait(3000));
     QVERIFY(clock.elapsed() >= 900);
 

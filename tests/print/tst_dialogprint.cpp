@@ -147,9 +147,15 @@ void TstDialogPrint::pagesByFindings()
     QCOMPARE(pdfPages(pdf), pages);
     // "tiskanje" is logged for a single page only.
     QCOMPARE(testLogRows("tiskanje"), pages == 1 ? 1 : 0);
+    // For looking at the pages and the form: ORX_KEEP_PDF names a folder.
     const QString keep = qEnvironmentVariable("ORX_KEEP_PDF");
-    if (!keep.isEmpty())
+    if (!keep.isEmpty()) {
         QFile::copy(pdf, QStringLiteral("%1/report-%2.pdf").arg(keep).arg(pages));
+        auto shown = openDialog(findings);
+        shown->resize(1280, 800);
+        shown->show();
+        shown->grab().save(QStringLiteral("%1/dialogprint-%2.png").arg(keep).arg(pages));
+    }
 }
 
 void TstDialogPrint::numberingTakesFirstFree()
