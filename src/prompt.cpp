@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 
 QMessageBox::StandardButton Prompt::s_nextAnswer = QMessageBox::NoButton;
@@ -7,6 +9,9 @@ QString Prompt::s_lastText;
 bool Prompt::s_hasNextInput = false;
 bool Prompt::s_nextInputAccepted = false;
 double Prompt::s_nextInputValue = 0.0;
+QString Prompt::s_nextInputText;
+bool Prompt::s_hasNextFileName = false;
+QString Prompt::s_nextFileName;
 
 QMessageBox::StandardButton Prompt::exec(QMessageBox &box)
 {
@@ -57,7 +62,10 @@ bool Prompt::exec(QInputDialog &dialog)
     s_lastText = dialog.labelText();
     if (s_hasNextInput) {
         s_hasNextInput = false;
-        dialog.setDoubleValue(s_nextInputValue);
+        if (dialog.inputMode() == QInputDialog::TextInput)
+            dialog.setTextValue(s_nextInputText);
+        else
+            dialog.setDoubleValue(s_nextInputValue);
         return s_nextInputAccepted;
     }
     return dialog.exec() == QDialog::Accepted;
@@ -68,4 +76,42 @@ void Prompt::setNextInput(bool accepted, double value)
     s_hasNextInput = true;
     s_nextInputAccepted = accepted;
     s_nextInputValue = value;
+}
+
+void Prompt::setNextText(bool accepted, const QString &text)
+{
+    s_hasNextInput = true;
+    s_nextInputAccepted = accepted;
+    s_nextInputText = text;
+}
+
+bool Prompt::exec(QFileDialog &dialog)
+{
+    s_lastText = dialog.windowTitle();
+    if (s_hasNextFileName) {
+        s_hasNextFileName = false;
+        if (s_nextFileName.isEmpty())
+            return false;
+        dialog.setDirectory(QFileInfo(s_nextFileName).absolutePath());
+        dialog.selectFile(s_nextFileName);
+        return true;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString Prompt::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                const QString &filter)
+{
+    s_lastText = dir;
+    if (s_hasNextFileName) {
+        s_hasNextFileName = false;
+        return s_nextFileName;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+void Prompt::setNextFileName(const QString &name)
+{
+    s_hasNextFileName = true;
+    s_nextFileName = name;
 }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QFileDialog;
 class QInputDialog;
 class QWidget;
 
@@ -33,6 +34,17 @@ public:
     static bool exec(QInputDialog &dialog);
     // The answer of the next input dialog; it is used once.
     static void setNextInput(bool accepted, double value);
+    // The answer of the next text input dialog; it is used once.
+    static void setNextText(bool accepted, const QString &text);
+
+    // Runs a file dialog modally and returns whether it was accepted; when a test has set a file
+    // name, selects it in the dialog and returns at once (an empty name cancels).
+    static bool exec(QFileDialog &dialog);
+    // The save-file dialog of Qt, or the test's file name; empty when cancelled.
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                   const QString &filter);
+    // The file name of the next file dialog; it is used once.
+    static void setNextFileName(const QString &name);
 
 private:
     static QMessageBox::StandardButton s_nextAnswer;
@@ -40,4 +52,7 @@ private:
     static bool s_hasNextInput;
     static bool s_nextInputAccepted;
     static double s_nextInputValue;
+    static QString s_nextInputText;
+    static bool s_hasNextFileName;
+    static QString s_nextFileName;
 };

@@ -67,7 +67,9 @@ std::unique_ptr<TestStation> oldStation(int edition, const QString &version)
     auto station = std::make_unique<TestStation>(TestStation::Edition(edition));
     if (!station->isReady())
         return station;
-    bool ok = sql(QStringLiteral("update orxG.version set Version=?"), { version });
+    // An old station has its own templates, not a fresh station's seed rows.
+    bool ok = sql(QStringLiteral("update orxG.version set Version=?"), { version })
+        && sql(QStringLiteral("delete from orxG.PRINTORX3"));
     for (const char *title : Titles)
         ok = ok
             && sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values (?,'old')"),

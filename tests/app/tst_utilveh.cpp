@@ -609,6 +609,7 @@ void TestUtilVeh::printTemplate()
                                                       { "O", QStringLiteral("N.D.") },
                                                       { "L", invalid },
                                                       { "DEF", templateNamed("DEF") } };
+    QVERIFY(sql(QStringLiteral("delete from orxG.PRINTORX3")));
     for (const auto &row : rows)
         QVERIFY(sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values (?,?)"),
                     { row.first, row.second }));
@@ -628,6 +629,7 @@ void TestUtilVeh::printTemplateData()
     STATION(TestStation::Field);
     const QString own = QStringLiteral(R"({"DATA": {"TEXT": {"NAME": "own"}}, "PAD": "%1"})")
                             .arg(QString(100, QLatin1Char('.')));
+    QVERIFY(sql(QStringLiteral("delete from orxG.PRINTORX3")));
     QVERIFY(sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values "
                                "('M',?),('PG2',?),('DEF','{}')"),
                 { templateNamed("M"), own }));

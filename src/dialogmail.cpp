@@ -1,0 +1,270 @@
+#include "dialogmail.h"
+#include "ui_dialogmail.h"
+
+#include "dialoglogin.h"
+#include "globals.h"
+#include "logging.h"
+#include "platform/mimemessage.h"
+#include "platform/smtpclient.h"
+#include "prompt.h"
+#include "util.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kSettingsKey = QStringLiteral("MAILSETT");
+const QString kRecipientsKey = QStringLiteral("MAILREC");
+
+QString recText(const QAny &rec, const char *key)
+{
+    return rec.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
+    : QDialog(parent), ui(new Ui::DialogMail), veh(veh.clone()), attachmentPath(attachmentPath)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("E-mail Send Dialog"));
+    ui->treeWidget->setHeaderLabels(QStringList(tr("Status pošiljanja e-pošte")));
+    const bool admin = loginDialog() && loginDialog()->isAdmin();
+    ui->toolButtonSett->setVisible(admin);
+    ui->tabWidget->hide();
+    if (admin) {
+        for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPassword, ui->lineEditSmtp,
+                                 ui->lineEditUser, ui->lineEditPort })
+            connect(edit, &QLineEdit::textEdited, this, &DialogMail::onSettingsChanged);
+        for (QRadioButton *button : { ui->radioButtonSSL, ui->radioButtonTCP, ui->radioButtonTLS })
+            connect(button, &QRadioButton::toggled, this, &DialogMail::onSettingsChanged);
+    }
+    // No key store on the workstation: the password stays as the setting holds it.
+    const QAny settings = QAny::fromJson(getLocalConfig(kSettingsKey));
+    ui->lineEditEmail->setText(recText(settings, "EMAIL"));
+    ui->lineEditPassword->setText(recText(settings, "PASS"));
+    ui->lineEditUser->setText(recText(settings, "USER"));
+    ui->lineEditSmtp->setText(recText(settings, "SMTP"));
+    ui->lineEditPort->setText(recText(settings, "PORT"));
+    ui->radioButtonSSL->setChecked(settings.value(QStringLiteral("SSL")).toBool());
+    ui->radioButtonTCP->setChecked(settings.value(QStringLiteral("TCP")).toBool());
+    ui->radioButtonTLS->setChecked(settings.value(QStringLiteral("TLS")).toBool());
+    ui->toolButtonSave->setEnabled(false);
+    ui->progressBar->hide();
+    showRecipients();
+}
+
+DialogMail::~DialogMail()
+{
+    delete ui;
+}
+
+QAny DialogMail::loadRecipients()
+{
+    return QAny::fromJson(getLocalConfig(kRecipientsKey));
+}
+
+void DialogMail::showRecipients()
+{
+    const QAny recipients = loadRecipients();
+    qanyToTableKeys(recipients, ui->tableWidget, { "NAME", "EMAIL" }, { "NAME", "EMAIL" });
+    ui->tableWidget->resizeColumnsToContents();
+    ui->listWidget->clear();
+    for (int i = 0; i < recipients.size() && recipients.type() == QAny::List; ++i) {
+        const QAny rec = recipients.value(i);
+        auto *item = new QListWidgetItem(
+            recText(rec, "NAME") + QStringLiteral(" - ") + recText(rec, "EMAIL"), ui->listWidget);
+        item->setCheckState(Qt::Checked);
+    }
+}
+
+void DialogMail::applySettings(SmtpClient *client)
+{
+    client->setHost(ui->lineEditSmtp->text());
+    bool ok = false;
+    const int port = ui->lineEditPort->text().toInt(&ok, 10);
+    client->setPort(ok ? port : 0);
+    if (ui->radioButtonSSL->isChecked())
+        client->setConnectionType(SmtpClient::SslConnection);
+    else if (ui->radioButtonTCP->isChecked())
+        client->setConnectionType(SmtpClient::TcpConnection);
+    else if (ui->radioButtonTLS->isChecked())
+        client->setConnectionType(SmtpClient::TlsConnection);
+    else
+        client->setConnectionType(SmtpClient::SslConnection);
+    client->setUser(ui->lineEditUser->text());
+    client->setPassword(ui->lineEditPassword->text());
+}
+
+void DialogMail::testMail(QAny qMail)
+{
+    SmtpClient client(QStringLiteral("localhost"), 25, SmtpClient::TcpConnection);
+    applySettings(&client);
+    MimeMessage message(true);
+    EmailAddress sender(ui->lineEditEmail->text(), QStringLiteral("Pregledi"));
+    message.setSender(&sender);
+    qCDebug(lcPrint) << "testMail(QAny qMail) 1";
+    std::vector<std::unique_ptr<EmailAddress>> recipients;
+    for (int i = 0; i < ui->listWidget->count(); ++i) {
+        if (ui->listWidget->item(i)->checkState() != Qt::Checked)
+            continue;
+        const QAny rec = qMail.value(i);
+        recipients.push_back(
+            std::make_unique<EmailAddress>(recText(rec, "EMAIL"), recText(rec, "NAME")));
+        message.addTo(recipients.back().get());
+    }
+    if (recipients.empty())
+        return;
+    message.setSubject(QStringLiteral("Zapisnik: %1").arg(recText(veh, "REPNO")));
+    qCDebug(lcPrint) << "testMail(QAny qMail) 2";
+    MimeText text { QString() };
+    text.setText(QStringLiteral("Pozdravljeni,\n\nPošiljam zapisnik za vozilo:\n%1 %2 %3\n\nLep "
+                                "pozdrav\n\n%4\n")
+                     .arg(recText(veh, "REGNO"), recText(veh, "MODEL"), recText(veh, "MAKE"),
+                          recText(veh, "INSP")));
+    message.addPart(&text);
+    qCDebug(lcPrint) << "testMail(QAny qMail) 3";
+    QFile file(attachmentPath);
+    MimeAttachment attachment(&file);
+    if (!attachmentPath.isEmpty()) {
+        qCDebug(lcPrint) << "testMail(QAny qMail) 4";
+        // A report that was not written is not sent as an empty attachment.
+        if (QFileInfo(attachmentPath).size() <= 0) {
+            addStatus(tr("Datoteka zapisnika manjka ali je prazna!"));
+            return;
+        }
+        attachment.setContentType(QStringLiteral("application/pdf"));
+        message.addPart(&attachment);
+        qCDebug(lcPrint) << "testMail(QAny qMail) 5";
+    }
+    if (sendSmtp(&client, &message) == 0)
+        QTimer::singleShot(1000, this, &QDialog::accept);
+    qCDebug(lcPrint) << "testMail(QAny qMail) 6";
+}
+
+int DialogMail::sendSmtp(SmtpClient *client, MimeMessage *message)
+{
+    stepProgress();
+    if (!client->connectToHost()) {
+        qCDebug(lcPrint) << "Failed to connect to host!";
+        addStatus(tr("Ni povezave s poštnim strežnikom!"));
+        return -1;
+    }
+    stepProgress();
+    if (!client->login()) {
+        qCDebug(lcPrint) << "Failed to login!";
+        addStatus(tr("Napaka prijave!"));
+        return -2;
+    }
+    stepProgress();
+    if (!client->sendMail(*message)) {
+        qCDebug(lcPrint) << "Failed to send mail!";
+        addStatus(tr("Napaka pošiljanja elektronske pošte!"));
+        return -3;
+    }
+    client->quit();
+    addStatus(tr("Elektronska pošta poslana!"));
+    stepProgress();
+    return 0;
+}
+
+void DialogMail::addStatus(const QString &text)
+{
+    addQAnyToTree(QAny(QAny::Null), ui->treeWidget, text, 20);
+}
+
+void DialogMail::startProgress(int maximum)
+{
+    ui->progressBar->setMaximum(maximum);
+    ui->progressBar->setValue(1);
+    ui->progressBar->show();
+}
+
+void DialogMail::stepProgress()
+{
+    ui->progressBar->setValue(ui->progressBar->value() + 1);
+    ui->progressBar->repaint();
+}
+
+void DialogMail::endProgress()
+{
+    ui->progressBar->setValue(ui->progressBar->maximum());
+    QTimer::singleShot(500, this, &DialogMail::onEndProgressBar);
+}
+
+void DialogMail::onSettingsChanged()
+{
+    ui->toolButtonSave->setEnabled(true);
+}
+
+void DialogMail::on_toolButtonSave_clicked()
+{
+    QAny settings(QAny::Hash);
+    settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
+    settings.insert(QStringLiteral("PASS"), QAny(ui->lineEditPassword->text()));
+    settings.insert(QStringLiteral("USER"), QAny(ui->lineEditUser->text()));
+    settings.insert(QStringLiteral("SMTP"), QAny(ui->lineEditSmtp->text()));
+    settings.insert(QStringLiteral("PORT"), QAny(ui->lineEditPort->text()));
+    settings.insert(QStringLiteral("SSL"), QAny(ui->radioButtonSSL->isChecked()));
+    settings.insert(QStringLiteral("TCP"), QAny(ui->radioButtonTCP->isChecked()));
+    settings.insert(QStringLiteral("TLS"), QAny(ui->radioButtonTLS->isChecked()));
+    if (!setLocalConfig(kSettingsKey, settings.toJson()))
+        addStatus(tr("Nastavitev ni bilo mogoče shraniti!"));
+    ui->toolButtonSave->setEnabled(false);
+}
+
+void DialogMail::on_toolButtonSett_clicked()
+{
+    ui->tabWidget->setVisible(ui->tabWidget->isHidden());
+}
+
+void DialogMail::onEndProgressBar()
+{
+    ui->progressBar->hide();
+}
+
+QString DialogMail::askText(const QString &label)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Input dialog"));
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    if (!Prompt::exec(dialog))
+        return QString();
+    return dialog.textValue();
+}
+
+void DialogMail::on_toolButtonNew_clicked()
+{
+    const QString name = askText(QStringLiteral("Ime prejemnika:"));
+    if (name.isEmpty())
+        return;
+    const QString address = askText(QStringLiteral("Elektronski naslov:"));
+    if (address.isEmpty())
+        return;
+    QAny recipients = loadRecipients();
+    if (recipients.type() != QAny::List)
+        recipients = QAny(QAny::List);
+    QAny rec(QAny::Hash);
+    rec.insert(QStringLiteral("NAME"), QAny(name));
+    rec.insert(QStringLiteral("EMAIL"), QAny(address));
+    recipients.append(rec);
+    if (!setLocalConfig(kRecipientsKey, recipients.toJson()))
+        addStatus(tr("Prejemnika ni bilo mogoče shraniti!"));
+    showRecipients();
+}
+
+// Deleting a saved recipient is not offered: the list stays as it is.
+void DialogMail::on_toolButtonDel_clicked() { }
+
+void DialogMail::on_toolButtonSend_clicked()
+{
+    testMail(loadRecipients());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+
+class MimeMessage;
+class SmtpClient;
+
+namespace Ui {
+class DialogMail;
+}
+
+// Mails the report's PDF to the ticked saved recipients (MAILREC) with the station's SMTP
+// settings (MAILSETT); administrators edit both.
+class DialogMail : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DialogMail(QWidget *parent, QAny veh, QString attachmentPath);
+    ~DialogMail() override;
+
+    QAny loadRecipients();
+    void showRecipients();
+    void applySettings(SmtpClient *client);
+    void testMail(QAny qMail);
+    // 0 sent, -1 no connection, -2 login refused, -3 message refused.
+    int sendSmtp(SmtpClient *client, MimeMessage *message);
+    void startProgress(int maximum);
+    void stepProgress();
+    void endProgress();
+
+private slots:
+    void onSettingsChanged();
+    void on_toolButtonSave_clicked();
+    void on_toolButtonSett_clicked();
+    void onEndProgressBar();
+    void on_toolButtonNew_clicked();
+    void on_toolButtonDel_clicked();
+    void on_toolButtonSend_clicked();
+
+private:
+    void addStatus(const QString &text);
+    // One text input dialog; empty when cancelled or left empty.
+    QString askText(const QString &label);
+
+    Ui::DialogMail *ui;
+    QAny veh;
+    QString attachmentPath;
+};

@@ -1,0 +1,410 @@
+#include "print/dialogprint.h"
+#include "ui_dialogprint.h"
+
+#include "dialoglogin.h"
+#include "dialogmail.h"
+#include "eval/prepackdata.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "mainwindow.h"
+#include "print/grutil.h"
+#include "print/redraw.h"
+#include "prompt.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+
+namespace {
+
+const QString kGroup = QStringLiteral("PRINTDLG");
+
+void printWarning(const QString &text)
+{
+    qCWarning(lcPrint).noquote() << text;
+    if (sysMsgStrip())
+        sysMsgStrip()->onNewMsg(text, LogWarning, 5000);
+}
+
+// The registration as a file name that stays inside its folder.
+QString reportFileName(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char('_'))
+        .replace(QLatin1Char('\\'), QLatin1Char('_'))
+        .replace(QLatin1Char(':'), QLatin1Char('_'));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
+    return name;
+}
+
+// "name.pdf", else the first free "name-n.pdf" in the folder.
+QString firstFreePdf(const QString &folder, const QString &name)
+{
+    const QString base = reportFileName(name);
+    QString path = folder + QLatin1Char('/') + base + QLatin1String(".pdf");
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = folder + QStringLiteral("/%1-%2.pdf").arg(base).arg(n);
+    return path;
+}
+
+// The folder "print" in the program's folder, made when missing; empty when it cannot be.
+QString printFolder()
+{
+    const QString folder = programFile(QStringLiteral("print"));
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        printWarning(QObject::tr("Mape za PDF datoteke ni mogoče ustvariti: %1").arg(folder));
+        return QString();
+    }
+    return folder;
+}
+
+QSettings printSettings()
+{
+    return QSettings(settingsFileName(), QSettings::IniFormat);
+}
+
+int docNumber(QAny doc, const char *section, const char *key)
+{
+    return int(
+        doc[QStringLiteral("DATA")][QLatin1String(section)][QLatin1String(key)].toLongLong());
+}
+
+} // namespace
+
+void enlargePainterFont(QPainter *painter)
+{
+    QFont font = painter->font();
+    font.setPointSize(36);
+    painter->setFont(font);
+}
+
+DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
+    : QDialog(parent), ui(new Ui::DialogPrint), pageDoc1(QAny::Null), pageDoc2(QAny::Null)
+{
+    ui->setupUi(this);
+    {
+        PrepackData prepack;
+        prepack.eva(printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
+    }
+    const QAny val = printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")];
+    const int lines = val.value(QStringLiteral("VIS"))
+                          .value(QStringLiteral("PRINT605"))
+                          .value(QStringLiteral("VISLIST"))
+                          .size();
+    ui->groupBoxPage->setVisible(lines > 5);
+    const bool globalAdmin = loginDialog() && loginDialog()->isGlobalAdmin();
+    ui->treeWidget->setVisible(globalAdmin);
+    if (globalAdmin) {
+        insertQAnyTopItem(printDoc, ui->treeWidget, QStringLiteral("print"), 20);
+        insertQAnyTopItem(val.value(QStringLiteral("VIS")), ui->treeWidget,
+                          QStringLiteral("printVIS"), 20);
+    }
+    readSettings();
+    showPage(printDoc);
+    pageDoc1 = printDoc.clone();
+    const QAny rec = pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
+    ui->label->setText(QStringLiteral("%1 - %2 %3")
+                           .arg(rec.value(QStringLiteral("REGNO")).toString(),
+                                rec.value(QStringLiteral("MAKE")).toString(),
+                                rec.value(QStringLiteral("MODEL")).toString()));
+}
+
+DialogPrint::~DialogPrint()
+{
+    writeSettings();
+    delete ui;
+}
+
+void DialogPrint::readSettings()
+{
+    QSettings settings = printSettings();
+    settings.beginGroup(kGroup);
+    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    ui->checkBoxDlg->setChecked(settings.value(QStringLiteral("dlg"), true).toBool());
+    ui->checkBoxPdf->setChecked(settings.value(QStringLiteral("pdf"), true).toBool());
+    ui->spinBoxCopies->setValue(settings.value(QStringLiteral("copy"), 1).toInt());
+    ui->checkBoxFontSize->setChecked(settings.value(QStringLiteral("fsize"), false).toBool());
+    adjustR = settings.value(QStringLiteral("ADJUSTR"), 0).toInt();
+    adjustB = settings.value(QStringLiteral("ADJUSTB"), 0).toInt();
+}
+
+void DialogPrint::writeSettings()
+{
+    QSettings settings = printSettings();
+    settings.beginGroup(kGroup);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("dlg"), ui->checkBoxDlg->isChecked());
+    settings.setValue(QStringLiteral("pdf"), ui->checkBoxPdf->isChecked());
+    settings.setValue(QStringLiteral("copy"), ui->spinBoxCopies->value());
+    settings.setValue(QStringLiteral("fsize"), ui->checkBoxFontSize->isChecked());
+}
+
+QString DialogPrint::readFPath()
+{
+    return printSettings().value(kGroup + QStringLiteral("/FPATH")).toString();
+}
+
+void DialogPrint::writeFPath(QString path)
+{
+    printSettings().setValue(kGroup + QStringLiteral("/FPATH"), path);
+}
+
+QImage DialogPrint::pageImage(QAny doc, bool printFont) const
+{
+    const int width = int(doc[QStringLiteral("WIDTH")].toLongLong());
+    const int height = int(doc[QStringLiteral("HEIGHT")].toLongLong());
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (printFont)
+        painter.setFont(defaultAppFont());
+    Redraw redraw(&painter);
+    redraw.redraw(doc.value(QStringLiteral("TEMPLATE")), doc.value(QStringLiteral("DATA")),
+                  ui->checkBoxFontSize->isChecked());
+    return image;
+}
+
+void DialogPrint::showPage(QAny doc)
+{
+    const QImage image = pageImage(doc, false);
+    ui->widget->setAutoFillBackground(true);
+    QPalette palette = ui->widget->palette();
+    palette.setBrush(QPalette::All, ui->widget->backgroundRole(), QBrush(image));
+    ui->widget->setPalette(palette);
+    ui->widget->setMinimumSize(image.size());
+    ui->widget->setMaximumSize(image.size());
+}
+
+void DialogPrint::showPage1()
+{
+    showPage(pageDoc1);
+}
+
+void DialogPrint::showPage2()
+{
+    if (!pageDoc2.contains(QStringLiteral("DATA")))
+        loadPage2();
+    showPage(pageDoc2);
+}
+
+void DialogPrint::loadPage2()
+{
+    QAny doc = getPrintTemplatePG2FromDb();
+    doc[QStringLiteral("DATA")].insert(
+        QStringLiteral("VAL"),
+        pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")).clone());
+    PrepackData prepack;
+    prepack.eva(doc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
+    pageDoc2 = doc.clone();
+}
+
+QString DialogPrint::registration() const
+{
+    return pageDoc1.value(QStringLiteral("DATA"))
+        .value(QStringLiteral("VAL"))
+        .value(QStringLiteral("REGNO"))
+        .toString();
+}
+
+QString DialogPrint::getPdfPath(QString name)
+{
+    QString folder = printFolder();
+    if (folder.isEmpty())
+        return QString();
+    if (ui->checkBoxDlg->isChecked()) {
+        QFileDialog dialog(this, QString(), firstFreePdf(folder, name), QStringLiteral("*.pdf"));
+        dialog.setWindowTitle(QStringLiteral("Pot za Tiskanje pdf potrdila"));
+        if (!Prompt::exec(dialog))
+            return QString();
+        folder = dialog.directory().absolutePath();
+    }
+    return firstFreePdf(folder, name);
+}
+
+bool DialogPrint::chooseOutput(QPrinter &printer)
+{
+    if (ui->checkBoxPdf->isChecked()) {
+        const QString path = getPdfPath(registration());
+        if (path.isEmpty())
+            return false;
+        qCDebug(lcPrint) << "PDF" << path;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    }
+    if (ui->checkBoxDlg->isChecked()) {
+        QPrintDialog dialog(&printer, nullptr);
+        dialog.setWindowTitle(QStringLiteral("Tiskanje zapisnika"));
+        return dialog.exec() == QDialog::Accepted;
+    }
+    return true;
+}
+
+bool DialogPrint::printImages(QPrinter &printer, const QList<QImage> &images, QAny marginDoc)
+{
+    printer.setFullPage(true);
+    const int left = docNumber(marginDoc, "ADJUST", "LEFT");
+    const int top = docNumber(marginDoc, "ADJUST", "TOP");
+    const int right = adjustR != 0 ? adjustR : docNumber(marginDoc, "ADJUST", "RIGHT");
+    const int bottom = adjustB != 0 ? adjustB : docNumber(marginDoc, "ADJUST", "BOTTOM");
+    qCDebug(lcPrint) << "margins" << left << top << right << bottom;
+    const QRect target = printer.pageLayout().fullRectPixels(printer.resolution());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        printWarning(tr("Tiskanja ni mogoče začeti: %1")
+                         .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                 : printer.outputFileName()));
+        return false;
+    }
+    painter.setFont(defaultAppFont());
+    bool ok = true;
+    for (int i = 0; i < images.size() && ok; ++i) {
+        if (i > 0)
+            ok = printer.newPage();
+        const QImage &image = images.at(i);
+        const QRect source(left, top, image.width() + right - left, image.height() + bottom - top);
+        painter.drawImage(target, image, source);
+    }
+    ok = painter.end() && ok;
+    if (ok && printer.outputFormat() == QPrinter::PdfFormat)
+        ok = QFileInfo(printer.outputFileName()).size() > 0;
+    if (!ok)
+        printWarning(tr("Tiskanje ni uspelo: %1").arg(printer.outputFileName()));
+    return ok;
+}
+
+void DialogPrint::on_toolButtonPrint_clicked()
+{
+    QAny doc;
+    if (ui->groupBoxPage->isHidden() || ui->radioButtonPg1->isChecked()) {
+        doc = pageDoc1.clone();
+    } else if (ui->radioButtonPg2->isChecked()) {
+        if (!pageDoc2.contains(QStringLiteral("DATA")))
+            loadPage2();
+        doc = pageDoc2.clone();
+    } else {
+        printBothPages();
+        return;
+    }
+    const QImage image = pageImage(doc, true);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!chooseOutput(printer))
+        return;
+    printer.setCopyCount(ui->spinBoxCopies->value());
+    if (!printImages(printer, { image }, doc))
+        return;
+    markPrinted();
+    addLogVeh(pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")),
+              QStringLiteral("tiskanje"));
+}
+
+void DialogPrint::printBothPages()
+{
+    const QAny doc1 = pageDoc1.clone();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDuplex(QPrinter::DuplexAuto);
+    if (!chooseOutput(printer))
+        return;
+    printer.setCopyCount(ui->spinBoxCopies->value());
+    printer.setDuplex(QPrinter::DuplexLongSide);
+    const QImage page1 = pageImage(doc1, true);
+    loadPage2();
+    const QAny doc2 = pageDoc2.clone();
+    if (printImages(printer, { page1, pageImage(doc2, true) }, doc2))
+        markPrinted();
+}
+
+QString DialogPrint::writePdf()
+{
+    const QString folder = printFolder();
+    if (folder.isEmpty())
+        return QString();
+    QAny doc = pageDoc1.clone();
+    QList<QImage> images { pageImage(doc, true) };
+    if (!ui->groupBoxPage->isHidden()) {
+        loadPage2();
+        doc = pageDoc2.clone();
+        images.append(pageImage(doc, true));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDuplex(QPrinter::DuplexAuto);
+    const QString path = firstFreePdf(folder, registration());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return printImages(printer, images, doc) ? path : QString();
+}
+
+void DialogPrint::markPrinted()
+{
+    if (ui->radioButtonPg1->isChecked())
+        page1Printed = true;
+    else if (ui->radioButtonPg2->isChecked())
+        page2Printed = true;
+    else if (ui->radioButtonPgB->isChecked())
+        page1Printed = page2Printed = true;
+    if (ui->groupBoxPage->isHidden() ? page1Printed : page1Printed && page2Printed)
+        accept();
+}
+
+void DialogPrint::on_radioButtonPg1_toggled(bool checked)
+{
+    if (checked)
+        showPage1();
+}
+
+void DialogPrint::on_radioButtonPg2_toggled(bool checked)
+{
+    if (checked)
+        showPage2();
+}
+
+void DialogPrint::on_checkBoxFontSize_clicked()
+{
+    showPage(pageDoc1);
+}
+
+void DialogPrint::on_toolButtonSave_clicked()
+{
+    const QString pdf = writePdf();
+    if (pdf.isEmpty())
+        return;
+    const QString proposal = QDir::toNativeSeparators(
+        readFPath() + QStringLiteral("/%1.pdf").arg(reportFileName(registration())));
+    const QString chosen
+        = Prompt::getSaveFileName(this, tr("Shrani kot..."), proposal, tr("Pdf datoteka (*.pdf)"));
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo::exists(chosen) && !QFile::remove(chosen)) {
+        printWarning(tr("Datoteke ni mogoče zamenjati: %1").arg(chosen));
+        return;
+    }
+    if (!QFile::copy(pdf, chosen) || QFileInfo(chosen).size() != QFileInfo(pdf).size()) {
+        printWarning(tr("Kopiranje ni uspelo: %1").arg(chosen));
+        return;
+    }
+    const QFileInfo info(chosen);
+    writeFPath(info.absolutePath());
+    qCDebug(lcPrint) << info.absolutePath() << info.fileName();
+    accept();
+}
+
+void DialogPrint::on_toolButtonEmail_clicked()
+{
+    const QAny rec = pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
+    const QString pdf = writePdf();
+    if (pdf.isEmpty())
+        return;
+    DialogMail mail(this, rec, pdf);
+    mail.setModal(true);
+    if (mail.exec() == QDialog::Accepted)
+        accept();
+}

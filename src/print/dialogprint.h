@@ -1,0 +1,71 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+#include <QImage>
+
+class QPrinter;
+
+namespace Ui {
+class DialogPrint;
+}
+
+// Preview, printing and PDF files of one inspection report (one page, or two when the visual
+// findings need more than five print lines).
+class DialogPrint : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // printDoc's record under DATA/VAL is prepared for printing in place.
+    DialogPrint(QWidget *parent, QAny printDoc);
+    ~DialogPrint() override;
+
+    void readSettings();
+    void writeSettings();
+    QString readFPath();
+    void writeFPath(QString path);
+    void showPage(QAny doc);
+    void showPage1();
+    void showPage2();
+    void loadPage2();
+    // The PDF file to print into; empty when the user cancels or the folder cannot be made.
+    QString getPdfPath(QString name);
+    void printBothPages();
+    // The report as a new PDF file in "print/"; empty when it could not be written.
+    QString writePdf();
+    void markPrinted();
+
+    bool isPage1Printed() const { return page1Printed; }
+    bool isPage2Printed() const { return page2Printed; }
+
+private slots:
+    void on_radioButtonPg1_toggled(bool checked);
+    void on_radioButtonPg2_toggled(bool checked);
+    void on_toolButtonPrint_clicked();
+    void on_toolButtonEmail_clicked();
+    void on_toolButtonSave_clicked();
+    void on_checkBoxFontSize_clicked();
+
+private:
+    QImage pageImage(QAny doc, bool printFont) const;
+    // Draws the images onto the printer, one page each, with the margins of marginDoc; false
+    // with the reason on the banner when the job could not be started or the file not written.
+    bool printImages(QPrinter &printer, const QList<QImage> &images, QAny marginDoc);
+    // Sets the printer's output: a PDF file or a print dialog; false when the user cancelled.
+    bool chooseOutput(QPrinter &printer);
+    QString registration() const;
+
+    Ui::DialogPrint *ui;
+    QAny pageDoc1;
+    QAny pageDoc2;
+    bool page1Printed = false;
+    bool page2Printed = false;
+    int adjustR = 0;
+    int adjustB = 0;
+};
+
+// Sets the point size of the painter's font to 36.
+class QPainter;
+void enlargePainterFont(QPainter *painter);

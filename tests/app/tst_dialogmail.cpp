@@ -1,0 +1,257 @@
+#include "dialogmail.h"
+#include "globals.h"
+#include "teststation.h"
+#include "util.h"
+#include "visfixtures.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTcpServer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+// The mail dialog against a local SMTP server (aiosmtpd) on a free loopback port.
+class TstDialogMail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sendsToTickedRecipients();
+    void failures_data();
+    void failures();
+    void missingReportIsNotSent();
+    void nothingTickedSendsNothing();
+
+private:
+    bool startServer(const QStringList &options = {});
+    void storeSettings(quint16 port);
+    QString topStatus(DialogMail &dialog);
+    QJsonObject mail(int n);
+    void clickSend(DialogMail &dialog);
+
+    std::unique_ptr<TestStation> station;
+    std::unique_ptr<QProcess> server;
+    std::unique_ptr<QTemporaryDir> mailDir;
+    quint16 port = 0;
+    QString pdf;
+};
+
+namespace {
+
+const char kPassword[] = "Skrivno-Geslo-42";
+QStringList capturedOutput;
+
+void captureOutput(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedOutput << text;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QAny reportRecord()
+{
+    QAny veh(QAny::Hash);
+    veh.insert("REPNO", QAny(QStringLiteral("123-4567")));
+    veh.insert("REGNO", QAny(QStringLiteral("LJ AB-123")));
+    veh.insert("MAKE", QAny(QStringLiteral("ŠKODA")));
+    veh.insert("MODEL", QAny(QStringLiteral("OCTAVIA")));
+    veh.insert("INSP", QAny(QStringLiteral("Novak Janez")));
+    return veh;
+}
+
+} // namespace
+
+void TstDialogMail::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("orx.*=true"));
+    qInstallMessageHandler(captureOutput);
+}
+
+void TstDialogMail::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    station->setSetting("MAIL/TIMEOUTMS", 5000);
+    QVERIFY(setLocalConfig("MAILREC",
+                           "[{\"NAME\":\"Ana\",\"EMAIL\":\"ana@example.si\"},"
+                           "{\"NAME\":\"Bor\",\"EMAIL\":\"bor@example.si\"},"
+                           "{\"NAME\":\"Cene O\u0027Hara\",\"EMAIL\":\"cene@example.si\"}]"));
+    pdf = station->filePath("print/LJ AB-123.pdf");
+    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 test report\n");
+    capturedOutput.clear();
+    mailDir = std::make_unique<QTemporaryDir>();
+    port = freePort();
+    storeSettings(port);
+}
+
+void TstDialogMail::cleanup()
+{
+    if (server) {
+        server->closeWriteChannel();
+        if (!server->waitForFinished(5000))
+            server->kill();
+        server.reset();
+    }
+    for (const QString &line : qAsConst(capturedOutput))
+        QVERIFY2(!line.contains(QLatin1String(kPassword)), qPrintable(line));
+    station.reset();
+}
+
+bool TstDialogMail::startServer(const QStringList &options)
+{
+    server = std::make_unique<QProcess>();
+    server->start("/usr/bin/python3",
+                  QStringList { QStringLiteral(ORX_TEST_DATA_DIR "/app/data/smtpserver.py"),
+                                QString::number(port), mailDir->path(), "orx", kPassword }
+                      + options);
+    if (!server->waitForStarted(5000))
+        return false;
+    while (!server->canReadLine()) {
+        if (!server->waitForReadyRead(10000)) {
+            qWarning() << server->readAllStandardError();
+            return false;
+        }
+    }
+    return server->readLine().startsWith("READY");
+}
+
+void TstDialogMail::storeSettings(quint16 serverPort)
+{
+    QAny settings(QAny::Hash);
+    settings.insert("EMAIL", QAny(QStringLiteral("postaja@example.si")));
+    settings.insert("PASS", QAny(QString::fromLatin1(kPassword)));
+    settings.insert("USER", QAny(QStringLiteral("orx")));
+    settings.insert("SMTP", QAny(QStringLiteral("127.0.0.1")));
+    settings.insert("PORT", QAny(QString::number(serverPort)));
+    settings.insert("SSL", QAny(false));
+    settings.insert("TCP", QAny(true));
+    settings.insert("TLS", QAny(false));
+    QVERIFY(setLocalConfig("MAILSETT", settings.toJson()));
+}
+
+QString TstDialogMail::topStatus(DialogMail &dialog)
+{
+    auto *tree = dialog.findChild<QTreeWidget *>("treeWidget");
+    return tree->topLevelItemCount() ? tree->topLevelItem(0)->text(0) : QString();
+}
+
+QJsonObject TstDialogMail::mail(int n)
+{
+    QFile file(mailDir->filePath(QStringLiteral("mail-%1.json").arg(n)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void TstDialogMail::clickSend(DialogMail &dialog)
+{
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonSend"), Qt::LeftButton);
+}
+
+void TstDialogMail::sendsToTickedRecipients()
+{
+    QVERIFY(startServer());
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    auto *list = dialog.findChild<QListWidget *>("listWidget");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(2)->text(), QString("Cene O\u0027Hara - cene@example.si"));
+    list->item(1)->setCheckState(Qt::Unchecked);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QElapsedTimer clock;
+    clickSend(dialog);
+    clock.start();
+    QCOMPARE(topStatus(dialog), QString("Elektronska pošta poslana!"));
+    QVERIFY(accepted.isEmpty());
+    // For looking at the form: ORX_KEEP_PDF names a folder.
+    if (!qEnvironmentVariableIsEmpty("ORX_KEEP_PDF")) {
+        dialog.findChild<QToolButton *>("toolButtonSett")->click();
+        dialog.grab().save(qEnvironmentVariable("ORX_KEEP_PDF") + "/dialogmail.png");
+    }
+    QVERIFY(accepted.wait(3000));
+    QVERIFY(clock.elapsed() >= 900);
+
+    const QJsonObject sent = mail(1);
+    QCOMPARE(sent.value("rcpt").toArray(), QJsonArray({ "ana@example.si", "cene@example.si" }));
+    QCOMPARE(sent.value("from").toString(), QString("postaja@example.si"));
+    QCOMPARE(sent.value("subject").toString(), QString("Zapisnik: 123-4567"));
+    QCOMPARE(sent.value("text").toString(),
+             QString("Pozdravljeni,\n\nPošiljam zapisnik za vozilo:\nLJ AB-123 OCTAVIA ŠKODA\n\n"
+                     "Lep pozdrav\n\nNovak Janez\n"));
+    QCOMPARE(QByteArray::fromBase64(sent.value("attachment").toString().toLatin1()),
+             QByteArray("%PDF-1.4 test report\n"));
+    QCOMPARE(sent.value("attachment_type").toString(), QString("application/pdf"));
+    QCOMPARE(sent.value("attachment_name").toString(), QString("LJ AB-123.pdf"));
+}
+
+void TstDialogMail::failures_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("connect") << QStringList { "--no-server" }
+                             << "Ni povezave s poštnim strežnikom!";
+    QTest::newRow("auth 535") << QStringList { "--refuse-auth" } << "Napaka prijave!";
+    QTest::newRow("data 554") << QStringList { "--refuse-data" }
+                              << "Napaka pošiljanja elektronske pošte!";
+}
+
+void TstDialogMail::failures()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, status);
+    if (!options.contains("--no-server"))
+        QVERIFY(startServer(options));
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    clickSend(dialog);
+    QCOMPARE(topStatus(dialog), status);
+    QVERIFY(!accepted.wait(1300));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(mail(1).isEmpty());
+}
+
+void TstDialogMail::missingReportIsNotSent()
+{
+    QVERIFY(startServer());
+    QFile::resize(pdf, 0);
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    clickSend(dialog);
+    QCOMPARE(topStatus(dialog), QString("Datoteka zapisnika manjka ali je prazna!"));
+    QVERIFY(mail(1).isEmpty());
+}
+
+void TstDialogMail::nothingTickedSendsNothing()
+{
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    auto *list = dialog.findChild<QListWidget *>("listWidget");
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(Qt::Unchecked);
+    clickSend(dialog);
+    QCOMPARE(dialog.findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
+}
+
+QTEST_MAIN(TstDialogMail)
+#include "tst_dialogmail.moc"

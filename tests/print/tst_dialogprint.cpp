@@ -1,0 +1,251 @@
+#include "brkfixtures.h"
+#include "db.h"
+#include "eval/prepackdata.h"
+#include "exhfixtures.h"
+#include "globals.h"
+#include "lightsfixtures.h"
+#include "print/dialogprint.h"
+#include "prompt.h"
+#include "teststation.h"
+#include "utilveh.h"
+#include "visfixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSettings>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// The print dialog on a fresh station's templates, printing into PDF files with no dialog.
+class TstDialogPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pagesByFindings_data();
+    void pagesByFindings();
+    void numberingTakesFirstFree();
+    void acceptMatrix_data();
+    void acceptMatrix();
+    void failingJobIsNotPrinted();
+    void registrationStaysInFolder();
+    void saveAsReplacesAndAccepts();
+
+private:
+    std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
+    void print(DialogPrint &dialog, const char *radio = nullptr);
+    QString printFile(const QString &name) const;
+    int testLogRows(const QString &text);
+
+    std::unique_ptr<TestStation> station;
+};
+
+namespace {
+
+// A closed car inspection with brakes, exhaust and headlamps and the given number of findings,
+// each one print line.
+QAny reportRecord(int findings, const QString &regno)
+{
+    QAny veh = VisFixtures::carFinished();
+    veh["REGNO"] = QAny(regno);
+    veh["REPNO"] = QAny(QStringLiteral("123-4567"));
+    veh["BRK"] = BrkFixtures::car();
+    veh["EXH"] = ExhFixtures::petrolCatalyst();
+    veh["LIGHTS"] = LightsFixtures::measured();
+    QAny vis(QAny::Hash);
+    vis.insert("NUMERR", QAny(QString::number(findings)));
+    for (int i = 1; i <= findings; ++i) {
+        vis.insert(QStringLiteral("VISOPOMBA%1").arg(i),
+                   QAny(QStringLiteral("1.1.%1 Zavorni sistem - okvara %1").arg(i)));
+        vis.insert(QStringLiteral("VISOCENA%1").arg(i), QAny(QStringLiteral("N")));
+    }
+    veh["VIS"].insert("VISTEST605", vis);
+    return veh;
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess info;
+    info.start("pdfinfo", { path });
+    if (!info.waitForFinished(10000))
+        return -1;
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+void TstDialogPrint::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    station->setSetting("PRINTDLG/dlg", false);
+    station->setSetting("PRINTDLG/pdf", true);
+}
+
+void TstDialogPrint::cleanup()
+{
+    station.reset();
+}
+
+std::unique_ptr<DialogPrint> TstDialogPrint::openDialog(int findings, const QString &regno)
+{
+    QAny veh = reportRecord(findings, regno);
+    QAny doc = getPrintTemplateFromDb(veh);
+    if (doc.type() != QAny::Hash)
+        return nullptr;
+    doc["DATA"].insert("VAL", veh.clone());
+    return std::make_unique<DialogPrint>(nullptr, doc);
+}
+
+void TstDialogPrint::print(DialogPrint &dialog, const char *radio)
+{
+    if (radio)
+        dialog.findChild<QRadioButton *>(radio)->setChecked(true);
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonPrint"), Qt::LeftButton);
+}
+
+QString TstDialogPrint::printFile(const QString &name) const
+{
+    return station->filePath("print/" + name);
+}
+
+int TstDialogPrint::testLogRows(const QString &text)
+{
+    const QAny rows = dbAccess()->query("select count(*) as N from orxL.logs where LTEXT like ?",
+                                        { "%: " + text });
+    return int(rows.value(0).value("N").toLongLong());
+}
+
+void TstDialogPrint::pagesByFindings_data()
+{
+    QTest::addColumn<int>("findings");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("5 lines") << 5 << 1;
+    QTest::newRow("6 lines") << 6 << 2;
+}
+
+void TstDialogPrint::pagesByFindings()
+{
+    QFETCH(int, findings);
+    QFETCH(int, pages);
+    auto dialog = openDialog(findings);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QGroupBox *>("groupBoxPage")->isHidden(), pages == 1);
+    print(*dialog);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const QString pdf = printFile("LJ AB-123.pdf");
+    QCOMPARE(pdfPages(pdf), pages);
+    // "tiskanje" is logged for a single page only.
+    QCOMPARE(testLogRows("tiskanje"), pages == 1 ? 1 : 0);
+    // For looking at the pages and the form: ORX_KEEP_PDF names a folder.
+    const QString keep = qEnvironmentVariable("ORX_KEEP_PDF");
+    if (!keep.isEmpty()) {
+        QFile::copy(pdf, QStringLiteral("%1/report-%2.pdf").arg(keep).arg(pages));
+        auto shown = openDialog(findings);
+        shown->resize(1280, 800);
+        shown->show();
+        shown->grab().save(QStringLiteral("%1/dialogprint-%2.png").arg(keep).arg(pages));
+    }
+}
+
+void TstDialogPrint::numberingTakesFirstFree()
+{
+    QDir().mkpath(printFile(""));
+    for (const char *name : { "LJ AB-123.pdf", "LJ AB-123-2.pdf" }) {
+        QFile f(printFile(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->writePdf(), printFile("LJ AB-123-1.pdf"));
+    QCOMPARE(dialog->writePdf(), printFile("LJ AB-123-3.pdf"));
+    QVERIFY(QFileInfo(printFile("LJ AB-123-3.pdf")).size() > 0);
+}
+
+void TstDialogPrint::acceptMatrix_data()
+{
+    QTest::addColumn<QStringList>("jobs");
+    QTest::addColumn<QList<bool>>("acceptedAfter");
+    QTest::newRow("1") << QStringList { "radioButtonPg1" } << QList<bool> { false };
+    QTest::newRow("2") << QStringList { "radioButtonPg2" } << QList<bool> { false };
+    QTest::newRow("1+2") << QStringList { "radioButtonPg1", "radioButtonPg2" }
+                         << QList<bool> { false, true };
+    QTest::newRow("1+1") << QStringList { "radioButtonPg1", "radioButtonPg1" }
+                         << QList<bool> { false, false };
+    QTest::newRow("both") << QStringList { "radioButtonPgB" } << QList<bool> { true };
+}
+
+void TstDialogPrint::acceptMatrix()
+{
+    QFETCH(QStringList, jobs);
+    QFETCH(QList<bool>, acceptedAfter);
+    auto dialog = openDialog(6);
+    QVERIFY(dialog);
+    int single = 0;
+    for (int i = 0; i < jobs.size(); ++i) {
+        print(*dialog, qPrintable(jobs.at(i)));
+        if (jobs.at(i) != "radioButtonPgB")
+            ++single;
+        QCOMPARE(dialog->result() == QDialog::Accepted, acceptedAfter.at(i));
+    }
+    QCOMPARE(testLogRows("tiskanje"), single);
+}
+
+void TstDialogPrint::failingJobIsNotPrinted()
+{
+    // A file where the folder belongs: no PDF can be written.
+    QFile blocker(printFile("").chopped(1));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    print(*dialog);
+    QVERIFY(!dialog->isPage1Printed());
+    QVERIFY(dialog->result() != QDialog::Accepted);
+    QCOMPARE(testLogRows("tiskanje"), 0);
+    QVERIFY(dialog->writePdf().isEmpty());
+}
+
+void TstDialogPrint::registrationStaysInFolder()
+{
+    auto dialog = openDialog(1, "../../x");
+    QVERIFY(dialog);
+    const QString pdf = dialog->writePdf();
+    QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(printFile("")).absolutePath());
+    QCOMPARE(QFileInfo(pdf).fileName(), QString(".._.._x.pdf"));
+}
+
+void TstDialogPrint::saveAsReplacesAndAccepts()
+{
+    const QString target = station->filePath("kopija.pdf");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    Prompt::setNextFileName(QString());
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QVERIFY(dialog->result() != QDialog::Accepted);
+    QCOMPARE(dialog->readFPath(), QString());
+    Prompt::setNextFileName(target);
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(QFileInfo(target).size(), QFileInfo(printFile("LJ AB-123-1.pdf")).size());
+    QCOMPARE(dialog->readFPath(), QFileInfo(target).absolutePath());
+    QCOMPARE(testLogRows("tiskanje"), 0);
+}
+
+QTEST_MAIN(TstDialogPrint)
+#include "tst_dialogprint.moc"
