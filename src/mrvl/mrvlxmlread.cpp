@@ -73,14 +73,18 @@ const char *const mrvlTehPregledNames[]
     = { "ZapisnikStevilka", "Veza", "RazlogPregledaId", "StatusPrejsnjegaPregleda", nullptr };
 const char *const mrvlVtpNames[] = { "ZapisnikStevilka", "RazlogPregledaId", "IzvajalnaEnotaOpis",
                                      "DatumPregleda",    "VeljaDoTZ",        nullptr };
-const char *const mrvlZtpNames[] = { "ZapisnikStevilka", "RazlogPregledaId", "IzvajalnaEnotaOpis",
-                                     "DatumPregleda",    "VeljaDoTZ",        "StatusId",
+const char *const mrvlZtpNames[] = { "ZapisnikStevilka",
+                                     "RazlogPregledaId",
+                                     "IzvajalnaEnotaOpis",
+                                     "DatumPregleda",
+                                     "VeljaDoTZ",
+                                     "StatusId",
                                      nullptr };
-const char *const mrvlUgotovitveNames[] = { "Status", "PreglednikImePriimek", "RocnaMeritev",
-                                            nullptr };
+const char *const mrvlUgotovitveNames[]
+    = { "Status", "PreglednikImePriimek", "RocnaMeritev", nullptr };
 const char *const mrvlTrailerNames[] = { "UKVO", "RSP", nullptr };
-const char *const mrvlLoginNames[] = { "Username", "EMSO",           "Ime", "Priimek",
-                                       "IzvajalnaEnota", "LastLogin", nullptr };
+const char *const mrvlLoginNames[]
+    = { "Username", "EMSO", "Ime", "Priimek", "IzvajalnaEnota", "LastLogin", nullptr };
 const char *const mrvlSifrantNames[] = { "Sifra", "Oznaka", "Opis", "VeljaOd", "VeljaDo", nullptr };
 const char *const mrvlPredelavaNames[] = { "Opis", nullptr };
 const int ConversionSections = 6;
@@ -101,8 +105,9 @@ QAny childPath(QAny element, const QStringList &names)
 
 QAny messageParameter(const QAny &document)
 {
-    return childPath(document, { QStringLiteral("Message"), QStringLiteral("Method"),
-                                 QStringLiteral("Parameter") });
+    return childPath(
+        document,
+        { QStringLiteral("Message"), QStringLiteral("Method"), QStringLiteral("Parameter") });
 }
 
 bool isElement(const QAny &element)
@@ -149,8 +154,8 @@ QString attributeValue(const QAny &element, const QString &name)
 // Message/Method/Error: the register's refusal, as {ERRID, ERRMSG} under the key Error.
 bool readMrvlError(const QAny &document, QAny &rootEntry)
 {
-    const QAny error = childPath(document, { QStringLiteral("Message"), QStringLiteral("Method"),
-                                             QStringLiteral("Error") });
+    const QAny error = childPath(
+        document, { QStringLiteral("Message"), QStringLiteral("Method"), QStringLiteral("Error") });
     if (!isElement(error))
         return false;
     QAny entry(QAny::Hash);
@@ -184,8 +189,8 @@ void readConversions(const QAny &root, QAny &rootEntry)
         const QString section = QStringLiteral("Predelava%1").arg(i);
         readSection(root, section, mrvlPredelavaNames, rootEntry, QString(), section);
         if (rootEntry.value(section).contains(section))
-            qCDebug(lcMrvl).noquote() << "PREDELAVA: "
-                                      << rootEntry.value(section).value(section).toString();
+            qCDebug(lcMrvl).noquote()
+                << "PREDELAVA: " << rootEntry.value(section).value(section).toString();
     }
 }
 

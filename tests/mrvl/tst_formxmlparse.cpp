@@ -65,8 +65,8 @@ void TestFormXmlParse::showsFixtureRecord()
     QTest::mouseClick(form.findChild<QPushButton *>("pushButtonDod"), Qt::LeftButton);
     auto *tree = form.findChild<QTreeWidget *>("treeWidget");
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("getXmlDodatno"));
-    const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("CO2"),
-                                                           Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem *> found
+        = tree->findItems(QStringLiteral("CO2"), Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.at(0)->child(0)->text(0), QStringLiteral("106"));
     tree->expandAll();

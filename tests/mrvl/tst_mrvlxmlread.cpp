@@ -236,8 +236,9 @@ void TestMrvlXmlRead::loginKeepsEmptyEntries()
     QCOMPARE(readWith(::getXmlLog, xml),
              QAny::fromJson(QStringLiteral(R"({"Ime": "Ana", "Priimek": ""})")));
     // Without Parameter the answer holds no data.
-    QCOMPARE(readWith(::getXmlLog, QStringLiteral("<Message><Method><LoginInfo><Ime>Ana</Ime>"
-                                                  "</LoginInfo></Method></Message>")),
+    QCOMPARE(readWith(::getXmlLog,
+                      QStringLiteral("<Message><Method><LoginInfo><Ime>Ana</Ime>"
+                                     "</LoginInfo></Method></Message>")),
              QAny::fromJson(QStringLiteral(R"({"ERRMSG": "Ni podatkov v XML datoteki!"})")));
 }
 

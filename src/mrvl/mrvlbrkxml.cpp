@@ -1,0 +1,267 @@
+#include "mrvlbrkxml.h"
+
+#include "eval/evalutil.h"
+#include "logging.h"
+#include "mrvlxmlwrite.h"
+#include "pregledi/brkrecord.h"
+#include "pregledi/speedrecord.h"
+#include "vozutil/docrecord.h"
+
+#include <QDomDocument>
+
+namespace {
+
+const char ServiceAxle[] = "1";
+const char ParkingAxle[] = "2";
+const int ServiceAxles = 4;
+const int ParkingAxles = 3;
+
+QAny brkSection(const QAny &veh, const QString &section)
+{
+    return veh.value(Brk::Column).value(section);
+}
+
+QString copied(const QAny &section, const char *key)
+{
+    return section.value(key).toString();
+}
+
+// A value as parsed (decimal point or comma); 0 when it is missing or no number.
+double force(const QAny &section, const char *key)
+{
+    return strToFloat(copied(section, key));
+}
+
+void put(QDomDocument *doc, const QString &name, const QString &text)
+{
+    setZapisnikElement(doc, QStringLiteral("Meritve"), name, text);
+}
+
+void putIfNotEmpty(QDomDocument *doc, const QString &name, const QString &text)
+{
+    if (!text.isEmpty())
+        put(doc, name, text);
+}
+
+// A sum of brake forces in N, written in daN when it is not 0; rounded once, after summing.
+void putForceSum(QDomDocument *doc, const QString &name, double sum)
+{
+    if (sum != 0)
+        put(doc, name, xmlNToDaN(QString::number(sum, 'f', 3)));
+}
+
+QString axleName(const char *format, int axle)
+{
+    return QString::asprintf(format, axle);
+}
+
+void writeHandEntry(QDomDocument *doc, const QAny &veh)
+{
+    const QAny total = brkSection(veh, Brk::PTot);
+    putIfNotEmpty(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
+    putIfNotEmpty(doc, QStringLiteral("osP_U"), copied(total, Brk::DecelHbr));
+    putIfNotEmpty(doc, QStringLiteral("os1_Fp"), copied(total, Brk::PedFront));
+    putIfNotEmpty(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
+    qCDebug(lcMrvl) << "writeBrkRocnoToXml";
+}
+
+void writeMotorcycle(QDomDocument *doc, const QAny &veh)
+{
+    const QAny front = brkSection(veh, Brk::PFront);
+    const QAny rear = brkSection(veh, Brk::PRear);
+    const QAny total = brkSection(veh, Brk::PTot);
+    putForceSum(doc, QStringLiteral("osD_S"),
+                force(front, Brk::BrfFrontLeft) + force(rear, Brk::BrfRearLeft));
+    putIfNotEmpty(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
+    putIfNotEmpty(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
+    const QString speed
+        = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
+    // The speed is cut to whole km/h, not rounded.
+    if (!speed.isEmpty())
+        put(doc, QStringLiteral("mk_v"), QString::number(int(strToFloat(speed))));
+    qCDebug(lcMrvl) << "writeBrkMotToXml";
+}
+
+// One wheel pair of the two-axle test: difference, forces, their sum, weight and ovalities.
+struct PassengerAxle
+{
+    const char *section;
+    const char *prefix; // "os1", "os2"
+    const char *diff;
+    const char *left;
+    const char *right;
+    const char *weight;
+    const char *ovalLeft;
+    const char *ovalRight;
+};
+
+void writePassengerAxle(QDomDocument *doc, const QAny &veh, const PassengerAxle &axle)
+{
+    const QAny section = brkSection(veh, axle.section);
+    const QString prefix = QLatin1String(axle.prefix);
+    put(doc, prefix + QLatin1String("_R"), copied(section, axle.diff));
+    put(doc, prefix + QLatin1String("_L"), xmlNToDaN(copied(section, axle.left)));
+    put(doc, prefix + QLatin1String("_D"), xmlNToDaN(copied(section, axle.right)));
+    putForceSum(doc, prefix + QLatin1String("_S"),
+                force(section, axle.left) + force(section, axle.right));
+    put(doc, prefix + QLatin1String("_Gj"), xmlKgToDaN(copied(section, axle.weight)));
+    put(doc, prefix + QLatin1String("_OV_L"), copied(section, axle.ovalLeft));
+    put(doc, prefix + QLatin1String("_OV_D"), copied(section, axle.ovalRight));
+}
+
+void writePassenger(QDomDocument *doc, const QAny &veh)
+{
+    const bool lightTrailer = IsVehO1O2(veh);
+    const QAny front = brkSection(veh, Brk::PFront);
+    const QAny rear = brkSection(veh, Brk::PRear);
+    const QAny hbr = brkSection(veh, Brk::PHbr);
+    const QAny total = brkSection(veh, Brk::PTot);
+    writePassengerAxle(doc, veh,
+                       { Brk::PFront, "os1", Brk::BdifFront, Brk::BrfFrontLeft, Brk::BrfFrontRight,
+                         Brk::FrontWeight, Brk::OvaFrontLeft, Brk::OvaFrontRight });
+    if (!lightTrailer)
+        writePassengerAxle(doc, veh,
+                           { Brk::PRear, "os2", Brk::BdifRear, Brk::BrfRearLeft, Brk::BrfRearRight,
+                             Brk::RearWeight, Brk::OvaRearLeft, Brk::OvaRearRight });
+    put(doc, QStringLiteral("os1p_R"), copied(hbr, Brk::BdifHbr));
+    put(doc, QStringLiteral("os1p_L"), xmlNToDaN(copied(hbr, Brk::BrfHbrLeft)));
+    put(doc, QStringLiteral("os1p_D"), xmlNToDaN(copied(hbr, Brk::BrfHbrRight)));
+    const double parking = force(hbr, Brk::BrfHbrLeft) + force(hbr, Brk::BrfHbrRight);
+    putForceSum(doc, QStringLiteral("os1p_S"), parking);
+    // The rear forces count also where the rear axle rows are left out.
+    putForceSum(doc, QStringLiteral("osD_S"),
+                force(front, Brk::BrfFrontLeft) + force(front, Brk::BrfFrontRight)
+                    + force(rear, Brk::BrfRearLeft) + force(rear, Brk::BrfRearRight));
+    putForceSum(doc, QStringLiteral("osP_S"), parking);
+    put(doc, QStringLiteral("osP_U"), copied(total, Brk::DecelHbr));
+    put(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
+    put(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
+    qCDebug(lcMrvl) << "writeBrkPassengerToXml";
+}
+
+void writeServiceAxle(QDomDocument *doc, const QAny &section, int a)
+{
+    put(doc, axleName("os%d_R", a), copied(section, Brk::Bdiff));
+    put(doc, axleName("os%d_Gj", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
+    put(doc, axleName("os%d_Fp", a), xmlNToDaN(copied(section, Brk::PedalForce)));
+    put(doc, axleName("os%d_OV_L", a), copied(section, Brk::OvaLeft));
+    put(doc, axleName("os%d_OV_D", a), copied(section, Brk::OvaRight));
+    put(doc, axleName("os%d_L", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
+    put(doc, axleName("os%d_D", a), xmlNToDaN(copied(section, Brk::BrfRight)));
+    putForceSum(doc, axleName("os%d_S", a),
+                force(section, Brk::BrfLeft) + force(section, Brk::BrfRight));
+    put(doc, axleName("os%d_pj", a), xmlBarToKPa(copied(section, Brk::Pz)));
+    put(doc, axleName("os%d_pn", a), xmlBarToKPa(copied(section, Brk::CalcPress)));
+}
+
+// The second run has no pedal force and no ovality; its calculated pressure replaces the
+// first run's.
+void writeSecondRunAxle(QDomDocument *doc, const QAny &section, int a)
+{
+    put(doc, axleName("os%d_R_OBR", a), copied(section, Brk::Bdiff));
+    put(doc, axleName("os%d_Gj_OBR", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
+    put(doc, axleName("os%d_L_OBR", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
+    put(doc, axleName("os%d_D_OBR", a), xmlNToDaN(copied(section, Brk::BrfRight)));
+    putForceSum(doc, axleName("os%d_S_OBR", a),
+                force(section, Brk::BrfLeft) + force(section, Brk::BrfRight));
+    put(doc, axleName("os%d_pj_OBR", a), xmlBarToKPa(copied(section, Brk::Pz)));
+    put(doc, axleName("os%d_pn", a), xmlBarToKPa(copied(section, Brk::CalcPress)));
+}
+
+void writeParkingAxle(QDomDocument *doc, const QAny &section, int a)
+{
+    put(doc, axleName("os%dp_R", a), copied(section, Brk::Bdiff));
+    put(doc, axleName("os%dp_L", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
+    put(doc, axleName("os%dp_D", a), xmlNToDaN(copied(section, Brk::BrfRight)));
+    put(doc, axleName("os%dp_Gj", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
+    putForceSum(doc, axleName("os%dp_S", a),
+                force(section, Brk::BrfLeft) + force(section, Brk::BrfRight));
+}
+
+using AxleWriter = void (*)(QDomDocument *, const QAny &, int);
+
+// Writes axles 1..count of the type found among TBRK<from>..TBRK<to>.
+void writeAxles(QDomDocument *doc, const QAny &veh, const char *axleType, int count, int from,
+                int to, AxleWriter write)
+{
+    for (int a = 1; a <= count; ++a) {
+        const int index = GetTBrakesAxleIndMax(veh, a, QLatin1String(axleType), from, to);
+        if (index < 0)
+            continue;
+        if (from > 1)
+            qCDebug(lcMrvl) << "n=GetTBrakesAxleIndMax(veh,os,1,11,20))>=0";
+        write(doc, brkSection(veh, Brk::axleSection(index)), a);
+    }
+}
+
+} // namespace
+
+bool isBrkHandEntry(const QAny &veh)
+{
+    // TODO layout: BP_CBRocniVnos is not named in the DOC layout yet.
+    return DocRecord::tstCfgFlag(veh, DocRecord::ManualBrakes)
+        || DocRecord::section(veh, DocRecord::SectionDoc)
+               .value(QStringLiteral("BP_CBRocniVnos"))
+               .toBool();
+}
+
+bool writeBrkToXml(QDomDocument *doc, QAny veh)
+{
+    const QString type = Brk::type(veh.value(Brk::Column));
+    if (isBrkHandEntry(veh)) {
+        writeHandEntry(doc, veh);
+    } else if (IsVehMotorcycle(veh)) {
+        writeMotorcycle(doc, veh);
+    } else if (type == QLatin1String(Brk::Passenger)) {
+        writePassenger(doc, veh);
+    } else if (type == QLatin1String(Brk::Truck)) {
+        writeTBrkToXml(doc, veh);
+        qCDebug(lcMrvl) << "writeBrkTruckToXml";
+    }
+    return true;
+}
+
+bool writeTBrkToXml(QDomDocument *doc, QAny veh)
+{
+    const QAny total = brkSection(veh, Brk::TTot);
+    const bool secondRun = total.contains(Brk::Results2);
+    writeAxles(doc, veh, ServiceAxle, ServiceAxles, 1, Brk::RunAxleCount, writeServiceAxle);
+    if (secondRun) {
+        qCDebug(lcMrvl) << "veh[BRK][TBRKTOT].contains(RESULTS2)";
+        writeAxles(doc, veh, ServiceAxle, ServiceAxles, Brk::SecondRunFirstAxle, Brk::AxleCount,
+                   writeSecondRunAxle);
+    }
+    writeAxles(doc, veh, ParkingAxle, ParkingAxles, 1, Brk::RunAxleCount, writeParkingAxle);
+
+    putForceSum(doc, QStringLiteral("osD_S"), GetTBrakesBrfSum(veh, QLatin1String(ServiceAxle)));
+    put(doc, QStringLiteral("osD_U"), copied(total, Brk::TotEffU));
+    put(doc, QStringLiteral("osD_UEX"), copied(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL));
+    putForceSum(doc, QStringLiteral("osP_S"), GetTBrakesBrfSum(veh, QLatin1String(ParkingAxle)));
+    put(doc, QStringLiteral("osP_U"), copied(total, Brk::TotEffHbrTw));
+    put(doc, QStringLiteral("G_NDM"), xmlKgToDaN(copied(total, Brk::TotWeightL)));
+    put(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotWeightU)));
+    return false;
+}
+
+int GetTBrakesAxleIndMax(QAny veh, int n, const QString &axleType, int from, int to)
+{
+    int count = 0;
+    for (int i = from; i <= to; ++i) {
+        if (copied(brkSection(veh, Brk::axleSection(i)), Brk::AxleType) == axleType)
+            ++count;
+        if (count == n)
+            return i;
+    }
+    return -1;
+}
+
+double GetTBrakesBrfSum(QAny veh, const QString &axleType)
+{
+    double sum = 0;
+    for (int i = 1; i <= Brk::RunAxleCount; ++i) {
+        const QAny section = brkSection(veh, Brk::axleSection(i));
+        if (copied(section, Brk::AxleType) == axleType)
+            sum += force(section, Brk::BrfLeft) + force(section, Brk::BrfRight);
+    }
+    return sum;
+}
