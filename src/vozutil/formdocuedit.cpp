@@ -50,15 +50,6 @@ const QDate NoDate(1900, 1, 1);
 QString rememberedRegno;
 bool treadZeroAdded = false;
 
-// The Hash under key, made when it is missing; the handle shares it with the parent.
-QAny hashEntry(QAny &parent, const QString &key)
-{
-    QAny &entry = parent[key];
-    if (entry.type() != QAny::Hash)
-        entry = QAny(QAny::Hash);
-    return entry;
-}
-
 QAny docSubSection(QAny &veh, const QString &name)
 {
     QAny doc = hashEntry(veh, Column);
