@@ -490,13 +490,13 @@ static QAny laneRowCopy(int id)
     return record;
 }
 
-static bool insertTmpres(QAny record)
+static bool insertArchiveCopy(const QString &table, QAny record)
 {
     record.insert(QStringLiteral("ETIME"), QAny(laneTimeOfDay()));
-    return dbAccess()->insert(QStringLiteral("orxR.tmpres"), record);
+    return dbAccess()->insert(table, record);
 }
 
-bool closeVehicleRecord(int id)
+bool archiveVehicleRecord(int id, const QString &table)
 {
     QAny record = laneRowCopy(id);
     if (record.type() != QAny::Hash)
@@ -507,13 +507,18 @@ bool closeVehicleRecord(int id)
             return false;
         record.insert(QStringLiteral("REPNO"), QAny(number));
     }
-    return insertTmpres(record);
+    return insertArchiveCopy(table, record);
+}
+
+bool closeVehicleRecord(int id)
+{
+    return archiveVehicleRecord(id, QStringLiteral("orxR.tmpres"));
 }
 
 bool backupVehicleRecord(int id)
 {
     const QAny record = laneRowCopy(id);
-    return record.type() == QAny::Hash && insertTmpres(record);
+    return record.type() == QAny::Hash && insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
 }
 
 // ---- Lane record writer ---------------------------------------------------------------------
@@ -567,7 +572,7 @@ QString parkingAxleMaxDiff(QAny brk)
     return QString();
 }
 
-void updateRemarks(QAny &veh)
+QAny remarksWithoutEvaluation(QAny veh)
 {
     const QAny remarks = veh.value(QStringLiteral("REMARK")).value(QStringLiteral("REMARK"));
     QStringList remarkKeys;
@@ -589,7 +594,12 @@ void updateRemarks(QAny &veh)
                        QAny(remarks.value(remarkKeys.at(i)).toString()));
     QAny remark(QAny::Hash);
     remark.insert(QStringLiteral("REMARK"), section);
-    veh.insert(QStringLiteral("REMARK"), remark.clone());
+    return remark;
+}
+
+void updateRemarks(QAny &veh)
+{
+    veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
     updateVehicle(veh, 2);
 }
 

@@ -42,6 +42,9 @@ QString resetVehicleResults(int id);
 // Copies lane slot id into orxR.tmpres with a report number and the end time; false when the
 // slot is not there or the copy was not stored.
 bool closeVehicleRecord(int id);
+// Copies lane slot id into the archive table (orxR.testres or orxR.tmpres) with the end time and
+// its report number, claiming one when it has none; false when nothing was stored.
+bool archiveVehicleRecord(int id, const QString &table);
 // Copies lane slot id into orxR.tmpres with the end time and the report number it has, claiming
 // none: the backup before results are deleted. False when it was not stored.
 bool backupVehicleRecord(int id);
@@ -59,6 +62,8 @@ QString resultColumns(QAny veh, int tip);
 QString axleMaxDiff(QAny brk, int n);
 // _MAXDIFF of the first parking-brake axle among TBRK1 to TBRK6; empty when there is none.
 QString parkingAxleMaxDiff(QAny brk);
+// The REMARK sub-record of veh without the evaluation's lines ("EV:"), the rest renumbered.
+QAny remarksWithoutEvaluation(QAny veh);
 // Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK.
 void updateRemarks(QAny &veh);
 // Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT.

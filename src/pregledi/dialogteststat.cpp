@@ -1,30 +1,51 @@
 #include "dialogteststat.h"
 
 #include "db.h"
+#include "dialoglogin.h"
+#include "dialogtestendwar.h"
+#include "eval/evalutil.h"
+#include "formeval.h"
+#include "formprogact.h"
+#include "formsled.h"
+#include "formsysmsg.h"
 #include "globals.h"
-#include "pregledi/formeval.h"
+#include "logging.h"
+#include "mrvl/mrvlpage.h"
+#include "mrvl/mrvlxmlwrite.h"
 #include "pregledi/vehrecord.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "print/reportprinter.h"
 #include "ui_dialogteststat.h"
+#include "util.h"
 #include "utilveh.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
 
 namespace {
 
-QString statusText(int status)
+const int MessageMs = 3000;
+const char NoCameras[] = "Kamere še niso na voljo.";
+const char NoPrinting[] = "Tiskanje še ni na voljo.";
+const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
+
+bool ctrlAlone()
 {
-    switch (status) {
-    case StatusInInspection:
-        return QStringLiteral("V pregledu");
-    case StatusNoDefects:
-        return QStringLiteral("Brezhibno");
-    case StatusDeficiencies:
-        return QStringLiteral("Pomanjkljivosti");
-    case StatusRejected:
-        return QStringLiteral("Zavrnjeno");
-    case StatusCriticalDefects:
-        return QStringLiteral("Kritične napake");
-    default:
-        return QString();
-    }
+    return QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
+}
+
+QString text(const QAny &veh, const char *key)
+{
+    return veh.value(QLatin1String(key)).toString();
+}
+
+QString laneRowQuery()
+{
+    return QStringLiteral("select * from orxR.vintest where ID=?");
 }
 
 } // namespace
@@ -32,51 +53,480 @@ QString statusText(int status)
 DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     : QDialog(parent),
       ui(new Ui::DialogTestStat),
-      m_id(id),
-      m_status(status),
-      m_veh(QAny::Null),
-      m_eval(nullptr)
+      id(id),
+      evalStatus(status),
+      testStatus(status),
+      veh(QAny::Null)
 {
     ui->setupUi(this);
-    setModal(true);
-    readSlot();
-    evaluate();
-    showVehicle();
+    restoreSettings();
+    mainInspClose = getLocalConfig(QStringLiteral("MAININSPCLOSE")).toLongLong() != 0;
+    setWindowTitle(tr("Evalvacija rezultatov pregleda"));
+    if (FormProgAct *countdown = formProgAct()) {
+        connect(this, &DialogTestStat::pAct, countdown, &FormProgAct::onProgramAction);
+        connect(this, &DialogTestStat::pActBlock, countdown, &FormProgAct::onProgramActionBlock);
+    }
+    if (FormSysMsg *banner = sysMsgStrip())
+        connect(this, &DialogTestStat::SysMsg, banner,
+                qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    showStatus();
+    ui->labelTitle->setText(QStringLiteral("%1 - %2 %3")
+                                .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
+    // No camera layer yet: no picture panel, so the capture button stays hidden.
+    ui->toolButtonCam->hide();
+    setButtons();
+    setUnavailable();
+    minTestTime = int(getLocalConfig(QStringLiteral("TIMVEHMINTST")).toLongLong());
+    if (minTestTime <= 0)
+        minTestTime = 10;
+    if (testStatus == StatusInInspection) {
+        onRefTime();
+        auto *clock = new QTimer(this);
+        connect(clock, &QTimer::timeout, this, &DialogTestStat::onRefTime);
+        clock->start(200);
+        ui->labelTime->show();
+    } else {
+        ui->labelTime->hide();
+    }
+    emit pAct();
+    DialogLogin *login = loginDialog();
+    ui->groupBoxAdm->setVisible(login && login->isGlobalAdmin());
+    ui->pushButtonPrint->setFocus();
+    isAdmin = login && login->isAdmin();
+    ui->toolButtonXml->setVisible(isAdmin);
+    ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
+                                   && !text(veh, "XMLF").isEmpty());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
 }
 
 DialogTestStat::~DialogTestStat()
 {
+    saveSettings();
     delete ui;
 }
 
-void DialogTestStat::readSlot()
+void DialogTestStat::parseVeh(QAny veh)
 {
-    const QAny rows = unpackVehicleRows(
-        dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"), { m_id }));
-    if (rows.value(0).type() == QAny::Hash)
-        m_veh = rows.value(0);
+    QAny rows(QAny::List);
+    rows[0] = veh;
+    unpackVehicleRows(rows);
 }
 
-// The evaluation works on a copy: the slot row changes only when the inspection is closed.
-void DialogTestStat::evaluate()
+void DialogTestStat::showStatus()
 {
-    if (m_veh.type() != QAny::Hash)
+    qCDebug(lcLane) << "showStatus()" << laneRowQuery() << id;
+    const QAny rows = dbAccess()->query(laneRowQuery(), { id });
+    veh = rows.value(0).type() == QAny::Hash ? rows.value(0).clone() : QAny(QAny::Hash);
+    parseVeh(veh);
+    // The main inspector is the one who closes; opening changes nothing (see endTest).
+    formSled = new FormSled(this, veh);
+    connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
+    repairTestConfig();
+    auto *formEval = new FormEval(this, veh.clone());
+    ui->horizontalLayout->addWidget(formEval);
+    evalStatus = formEval->getStatus();
+    const QAny evaluated = formEval->getVeh();
+    veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
+    veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
+    for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
+        veh.insert(QLatin1String(column),
+                   QAny(evaluated.value(QLatin1String(column)).toLongLong()));
+    ui->horizontalLayout->addWidget(formSled);
+    showWarnings();
+}
+
+// A test switched off yet measured is switched on again, so that the evaluation judges it.
+void DialogTestStat::repairTestConfig()
+{
+    const QPair<bool (*)(QAny), const char *> pairs[] = { { hasBrkMeasNoTest, "NOBRK" },
+                                                          { hasExhMeasNoTest, "NOEXH" },
+                                                          { hasLigMeasNoTest, "NOLIG" } };
+    for (const auto &pair : pairs) {
+        if (!pair.first(veh))
+            continue;
+        veh[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QLatin1String(pair.second)]
+            = QAny(false);
+        if (!updateVehicle(veh, UpdateDoc))
+            qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
+    }
+}
+
+void DialogTestStat::showWarnings()
+{
+    if (veh.value(QStringLiteral("DOC"))
+            .value(QStringLiteral("DOC"))
+            .value(QStringLiteral("PNI_PREVKM"))
+            .toString()
+            .isEmpty())
+        message(tr("Prevoženi km niso vnešeni!"), LogAppMsg);
+    if (hasLigMeas(veh) && !hasLigIncl(veh))
+        message(tr("Naklon žarometov ni vnešen!"), LogAppMsg);
+    if (!isPressOk(veh))
+        message(tr("%1: Dosežen tlak v zavornem sistemu nižji od 30%!").arg(text(veh, "REGNO")),
+                LogError);
+}
+
+void DialogTestStat::message(const QString &text, int type)
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(text, type, MessageMs);
+}
+
+void DialogTestStat::setButtons()
+{
+    ui->pushButtonSave->setEnabled(testStatus > StatusInInspection);
+    ui->pushButtonReTest->setEnabled(testStatus > StatusInInspection);
+    ui->pushButtonEnd->setEnabled(evalStatus == StatusInInspection);
+    ui->pushButtonMrvl->setEnabled(testStatus > StatusInInspection && formMrvl());
+    ui->pushButtonPrint->setEnabled(reportPrinter());
+    ui->toolButtonCam->setEnabled(pictPanelOn && pictNeeded);
+}
+
+// Parts of the program not built yet: their buttons say so.
+void DialogTestStat::setUnavailable()
+{
+    if (!reportPrinter())
+        ui->pushButtonPrint->setToolTip(tr(NoPrinting));
+    if (!formMrvl())
+        ui->pushButtonMrvl->setToolTip(tr(NoRegister));
+    ui->toolButtonCam->setToolTip(tr(NoCameras));
+}
+
+QPair<QString, QString> DialogTestStat::elapsedTimeLook(qint64 seconds, int minTestTime)
+{
+    const qint64 minutes = seconds / 60;
+    if (minutes < minTestTime)
+        return { QStringLiteral("%1:%2").arg(minutes).arg(seconds % 60),
+                 QStringLiteral("font: bold;font-size: 20pt;background-color: rgb(255, 0, "
+                                "0);color: rgb(0, 0, 127);") };
+    if (minutes > 60)
+        return { QStringLiteral("%1:%2:%3").arg(minutes / 60).arg(minutes % 60).arg(seconds % 60),
+                 QStringLiteral("font: bold;font-size: 16pt;background-color: rgb(0, 0, "
+                                "200);color: rgb(255, 255, 255);") };
+    return { QStringLiteral("%1:%2").arg(minutes).arg(seconds % 60),
+             QStringLiteral("font: bold;font-size: 20pt;background-color: rgb(0, 170, 0);color: "
+                            "rgb(255, 255, 255);") };
+}
+
+void DialogTestStat::onRefTime()
+{
+    const QDateTime start
+        = QDateTime::fromString(text(veh, "TDATE"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const auto look = elapsedTimeLook(start.secsTo(QDateTime::currentDateTime()), minTestTime);
+    ui->labelTime->setText(look.first);
+    ui->labelTime->setStyleSheet(look.second);
+}
+
+void DialogTestStat::onLoadPict() { }
+
+void DialogTestStat::onSledStatus(bool b, QAny v)
+{
+    if (testStatus != StatusInInspection)
         return;
-    m_eval = new FormEval(this, m_veh.clone());
-    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->labelStatus) + 1, m_eval, 1);
+    if (b) {
+        veh.insert(QStringLiteral("DOC"), v.value(QStringLiteral("DOC")).clone());
+        veh.insert(QStringLiteral("VIS"), v.value(QStringLiteral("VIS")).clone());
+        veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
+    }
+    ui->pushButtonEnd->setEnabled(b);
 }
 
-int DialogTestStat::evaluatedStatus() const
+void DialogTestStat::on_toolButtonCam_clicked()
 {
-    return m_eval ? m_eval->getStatus() : 0;
+    message(tr(NoCameras), LogAppMsg);
 }
 
-void DialogTestStat::showVehicle()
+void DialogTestStat::on_toolButtonXml_clicked()
 {
-    ui->labelRegno->setText(
-        QStringLiteral("%1: %2").arg(m_id).arg(m_veh.value(QStringLiteral("REGNO")).toString()));
-    ui->labelVehicle->setText(m_veh.value(QStringLiteral("MAKE")).toString() + QLatin1Char(' ')
-                              + m_veh.value(QStringLiteral("MODEL")).toString());
-    const int status = m_eval ? m_eval->getStatus() : m_status;
-    ui->labelStatus->setText(statusText(status));
+    ui->textEdit->setPlainText(writeVehToXml(text(veh, "XMLF"), veh));
+}
+
+void DialogTestStat::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    QDialog::closeEvent(event);
+}
+
+void DialogTestStat::saveSettings()
+{
+    QSettings settings(QStringLiteral("ORX3PadDesk.ini"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("DIALOGSTAT"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("size"), size());
+}
+
+void DialogTestStat::restoreSettings()
+{
+    QSettings settings(QStringLiteral("ORX3PadDesk.ini"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("DIALOGSTAT"));
+    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    move(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50);
+    resize(settings.value(QStringLiteral("size"), size()).toSize());
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+bool DialogTestStat::havePict()
+{
+    if (id < 1)
+        return false;
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select PICT from orxR.vintest where ID=?"), { id });
+    if (rows.type() != QAny::List || rows.size() != 1)
+        return false;
+    const QAny pictures = QAny::fromJson(text(rows.value(0), "PICT"));
+    bool first = false;
+    bool second = false;
+    for (const QString &key : pictures.keys()) {
+        const bool present = !pictures.value(key).toString().isEmpty();
+        first = first || (key.contains(QLatin1Char('1')) && present);
+        second = second || (key.contains(QLatin1Char('2')) && present);
+    }
+    if (first && second)
+        return true;
+    message(tr("Ni slik vozila!"), LogAppMsg);
+    return false;
+}
+
+bool DialogTestStat::closingConfirmed()
+{
+    DialogTestEndWar warnings(this, veh);
+    if (warnings.warnings)
+        warnings.exec();
+    return !warnings.warnings;
+}
+
+void DialogTestStat::on_pushButtonEnd_clicked()
+{
+    emit pAct();
+    const bool chain = ctrlAlone();
+    if (!closingConfirmed())
+        return;
+    pictNeeded = false;
+    if (!endTest()) {
+        message(tr("Rezultat pregleda ni shranjen!"), LogError);
+        return;
+    }
+    if (chain && sendMrvl())
+        afterSendChain();
+}
+
+bool DialogTestStat::endTest()
+{
+    veh.insert(QStringLiteral("ID"), QAny(id));
+    const bool ok = updateStatusRem(veh);
+    if (ok)
+        veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
+    if (testStatus == StatusInInspection && mainInspClose) {
+        if (getInspPrintParams(veh)) {
+            if (!updateVehicle(veh, UpdateDocInsp))
+                message(tr("Glavni kontrolor ni shranjen!"), LogError);
+            formSled->setInsp(veh);
+        } else {
+            message(tr("Administrator je prijavljen!"), LogAppMsg);
+        }
+    }
+    if (ok) {
+        testStatus = evalStatus;
+        setButtons();
+    }
+    return ok;
+}
+
+void DialogTestStat::on_pushButtonMrvl_clicked()
+{
+    if (sendMrvl())
+        afterSendChain();
+}
+
+void DialogTestStat::afterSendChain()
+{
+    if (!setRecType(RecTypeSentToRegister))
+        message(tr("Oznaka poslanega zapisnika ni shranjena!"), LogError);
+    if (ctrlAlone() && printVeh())
+        saveVeh();
+}
+
+bool DialogTestStat::sendMrvl()
+{
+    const QAny rows = dbAccess()->query(laneRowQuery(), { id });
+    if (rows.type() != QAny::List || rows.size() != 1) {
+        message(tr("Vozila ni v stezi!"), LogError);
+        return false;
+    }
+    QAny row = rows.value(0);
+    parseVeh(row);
+    if (isAdmin)
+        addQAnyToTree(row, ui->treeWidget, QStringLiteral("VEH%1 - MRVL-QANY").arg(id), 20);
+    addLogVeh(row, QStringLiteral("pošiljanje v MRVL"));
+    MrvlPage *page = formMrvl();
+    if (!page) {
+        message(tr(NoRegister), LogAppMsg);
+        return false;
+    }
+    return page->setZapisnik(row);
+}
+
+bool DialogTestStat::setRecType(int t)
+{
+    veh.insert(QStringLiteral("RECTYPE"), QAny(t));
+    return dbAccess()->exec(QStringLiteral("update orxR.vintest set rectype=? where ID=?"),
+                            { t, id });
+}
+
+void DialogTestStat::on_pushButtonPrint_clicked()
+{
+    emit pAct();
+    const bool chain = ctrlAlone();
+    if (printVeh() && chain)
+        saveVeh();
+}
+
+bool DialogTestStat::printVeh()
+{
+    ReportPrinter *printer = reportPrinter();
+    if (!printer) {
+        message(tr(NoPrinting), LogAppMsg);
+        return false;
+    }
+    QAny doc = getPrintTemplateFromDb(veh);
+    if (doc.type() != QAny::Hash) {
+        message(tr("Ni predloge za tiskanje!"), LogError);
+        return false;
+    }
+    doc[QStringLiteral("DATA")].insert(QStringLiteral("VAL"), veh.clone());
+    emit pActBlock(true);
+    const bool accepted = printer->printReport(this, doc);
+    emit pActBlock(false);
+    return accepted;
+}
+
+void DialogTestStat::on_pushButtonSave_clicked()
+{
+    emit pAct();
+    saveVeh();
+}
+
+bool DialogTestStat::saveVeh()
+{
+    const QAny rows = dbAccess()->query(laneRowQuery(), { id });
+    QAny row = rows.value(0);
+    if (row.type() != QAny::Hash || !archiveVehicleRecord(id, QStringLiteral("orxR.testres"))) {
+        message(tr("Vozilo ni shranjeno v bazo!"), LogError);
+        return false;
+    }
+    addLogVeh(row, QStringLiteral("shranjeno v bazo"));
+    if (!clearSlot(id))
+        message(tr("Vozilo je shranjeno, steza pa ni sproščena!"), LogError);
+    accept();
+    return true;
+}
+
+bool DialogTestStat::saveTmpVeh(int id)
+{
+    return closeVehicleRecord(id);
+}
+
+bool DialogTestStat::clearSlot(int id)
+{
+    return dbAccess()->exec(resetVehicleResults(id));
+}
+
+void DialogTestStat::on_pushButtonDel_clicked()
+{
+    emit pAct();
+    if (!saveTmpVeh(id)) {
+        message(tr("Vozilo ni shranjeno v začasno bazo; ostaja v stezi."), LogError);
+        return;
+    }
+    addLogVeh(veh, QStringLiteral("brisanje iz pregleda"));
+    if (!clearSlot(id))
+        message(tr("Steza ni sproščena!"), LogError);
+    accept();
+}
+
+int DialogTestStat::getVer()
+{
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select ver from orxR.vintest where ID=?"), { id });
+    if (rows.type() != QAny::List || rows.size() < 1)
+        return -1;
+    return int(rows.value(0).value(QStringLiteral("VER")).toLongLong());
+}
+
+void DialogTestStat::on_pushButtonReTest_clicked()
+{
+    emit pAct();
+    const int ver = getVer();
+    veh.insert(QStringLiteral("ID"), QAny(id));
+    updateRemarks(veh);
+    const QDateTime now = QDateTime::currentDateTime();
+    DialogLogin *login = loginDialog();
+    evalStatus = StatusInInspection;
+    setButtons();
+    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,ver=?,tdate=?,stime=?,"
+                                         "insp=? where ID=?"),
+                          { ver + 1, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                            now.toString(QStringLiteral("hh:mm:ss")),
+                            login ? login->userName() : QString(), id }))
+        message(tr("Vozilo ni vrnjeno v pregled!"), LogError);
+    addLogTest(veh);
+    accept();
+}
+
+// ---- Lane change ----------------------------------------------------------------------------
+
+void DialogTestStat::on_toolButtonLineChg_clicked()
+{
+    const int slot = haveSpace(id <= SlotsPerLaneGroup);
+    if (slot == 0) {
+        message(tr("Ni prostora za vozilo!"), LogAppMsg);
+        return;
+    }
+    if (!saveTmpVeh(id)) {
+        message(tr("Vozilo ni shranjeno v začasno bazo; steza ni zamenjana."), LogError);
+        return;
+    }
+    QAny record = veh.clone();
+    record.insert(QStringLiteral("ID"), QAny(slot));
+    record.insert(QStringLiteral("STATUS"), QAny(testStatus));
+    record.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(record));
+    for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
+        record.insert(QLatin1String(column),
+                      QAny(qanyToIniText(record.value(QLatin1String(column)))));
+    record.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
+    record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
+    record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
+    if (!writeIntoFreeSlot(record, slot)) {
+        message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
+        return;
+    }
+    if (!clearSlot(id))
+        message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
+    accept();
+}
+
+// One update of the record's columns, only while the slot is still free; read back to know.
+bool DialogTestStat::writeIntoFreeSlot(QAny record, int slot)
+{
+    QStringList assignments;
+    QVariantList values;
+    for (const QString &column : vehRecordColumns()) {
+        if (column == QLatin1String("ID") || !record.contains(column))
+            continue;
+        assignments << column + QStringLiteral("=?");
+        values << record.value(column).toString();
+    }
+    values << slot;
+    dbAccess()->exec(QStringLiteral("update orxR.vintest set %1 where ID=? and "
+                                    "ifnull(REGNO,'')=''")
+                         .arg(assignments.join(QLatin1Char(','))),
+                     values);
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select REGNO,REPNO from orxR.vintest where ID=?"), { slot });
+    const QAny row = rows.value(0);
+    return row.type() == QAny::Hash && !text(record, "REGNO").isEmpty()
+        && text(row, "REGNO") == text(record, "REGNO");
 }

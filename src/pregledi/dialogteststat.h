@@ -4,14 +4,16 @@
 
 #include <QDialog>
 
-class FormEval;
+class FormSled;
+class QCloseEvent;
 
 namespace Ui {
 class DialogTestStat;
 }
 
-// The state dialog of one vehicle in a lane slot: reads the slot's row afresh and shows where
-// its inspection stands.
+// The state dialog of one vehicle in a lane slot: reads and evaluates the slot's row, shows the
+// evaluation and the inspectors, and closes, sends, prints, saves, deletes, retests or moves
+// the inspection.
 class DialogTestStat : public QDialog
 {
     Q_OBJECT
@@ -20,24 +22,70 @@ public:
     DialogTestStat(QWidget *parent, int id, int status);
     ~DialogTestStat() override;
 
-    int slotId() const { return m_id; }
-    // The slot's record as read when the dialog opened; Null when it could not be read.
-    QAny vehicle() const { return m_veh; }
-    // The overall result of the evaluation, 2 to 5; 0 when the slot could not be read.
-    int evaluatedStatus() const;
+    int slotId() const { return id; }
+    // The dialog's evaluated record; Null when the slot could not be read.
+    QAny vehicle() const { return veh; }
+
+    static void parseVeh(QAny veh);
+    // "m:s" (or "h:m:s" past an hour) and the style for the seconds since the start.
+    static QPair<QString, QString> elapsedTimeLook(qint64 seconds, int minTestTime);
+
+    bool havePict();
+    bool endTest();
+    bool sendMrvl();
+    bool setRecType(int t);
+    bool printVeh();
+    bool saveVeh();
+    bool saveTmpVeh(int id);
+    bool clearSlot(int id);
+    int getVer();
 
 signals:
     void pAct();
-    void pActBlock(bool block);
+    void pActBlock(bool b);
+    void SysMsg(QString m, int t);
+
+public slots:
+    void onLoadPict();
+    void onRefTime();
+    void on_pushButtonDel_clicked();
+    void on_pushButtonEnd_clicked();
+    void on_pushButtonReTest_clicked();
+    void on_pushButtonSave_clicked();
+    void on_pushButtonPrint_clicked();
+    void on_pushButtonMrvl_clicked();
+    void onSledStatus(bool b, QAny v);
+    void on_toolButtonLineChg_clicked();
+    void on_toolButtonCam_clicked();
+    void on_toolButtonXml_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    void readSlot();
-    void evaluate();
-    void showVehicle();
+    void showStatus();
+    void repairTestConfig();
+    void showWarnings();
+    void setButtons();
+    void setUnavailable();
+    void saveSettings();
+    void restoreSettings();
+    void message(const QString &text, int type);
+    bool closingConfirmed();
+    // The steps after a successful send: RECTYPE 4, then print and save.
+    void afterSendChain();
+    // Writes the moved record into the free slot; true when the slot holds it afterwards.
+    bool writeIntoFreeSlot(QAny record, int slot);
 
     Ui::DialogTestStat *ui;
-    int m_id;
-    int m_status;
-    QAny m_veh;
-    FormEval *m_eval;
+    int id;
+    int evalStatus;
+    int testStatus;
+    int minTestTime = 10;
+    QAny veh;
+    bool isAdmin = false;
+    bool pictPanelOn = false;
+    bool pictNeeded = false;
+    bool mainInspClose = false;
+    FormSled *formSled = nullptr;
 };

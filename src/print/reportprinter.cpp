@@ -1,0 +1,15 @@
+#include "reportprinter.h"
+
+namespace {
+ReportPrinter *currentPrinter = nullptr;
+}
+
+ReportPrinter *reportPrinter()
+{
+    return currentPrinter;
+}
+
+void setReportPrinter(ReportPrinter *printer)
+{
+    currentPrinter = printer;
+}
