@@ -4,6 +4,7 @@
 // (network edition). The slot holds a realistic record: INI texts and two pictures in PICT.
 // Prints the medians per poll and the ratios.
 
+#include "benchserver.h"
 #include "db.h"
 #include "mainwindow.h"
 #include "servercon.h"
@@ -38,7 +39,6 @@ namespace {
 const int Polls = 2000;
 const int WarmUpPolls = 50;
 const int SlotId = 3;
-const char ServerLogin[] = "bench-login";
 
 QString laneQuery()
 {
@@ -195,7 +195,7 @@ public:
         if (!m_socket.waitForConnected(5000))
             return false;
         if (!call("IsProtocolSupported", "[2050]").contains("true")
-            || !call("AdminLogin", QStringLiteral("[\"%1\"]").arg(ServerLogin).toUtf8())
+            || !call("AdminLogin", QStringLiteral("[\"%1\"]").arg(BenchServerLogin).toUtf8())
                     .contains("true"))
             return false;
         for (const char *attach : { "attach database 'ORXnetRES.s3db' as 'orxR'" })
@@ -254,7 +254,7 @@ public:
     {
         try {
             m_client.connect("127.0.0.1", port);
-            return m_client.AdminLogin(ServerLogin)
+            return m_client.AdminLogin(BenchServerLogin)
                 && m_client.ExecClientDB("attach database 'ORXnetRES.s3db' as 'orxR'");
         } catch (const Zuf::ZufsAdminClientException &) {
             return false;
@@ -270,29 +270,6 @@ public:
 private:
     Zuf::ZufsAdminClient m_client;
 };
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool startServer(QProcess &server, quint16 port, const QString &dataFolder)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORXDBSERVER_LOGIN", ServerLogin);
-    server.setProcessEnvironment(environment);
-    server.start(QStringLiteral(ORXDBSERVER_PATH),
-                 { "--port", QString::number(port), "--data", dataFolder });
-    QByteArray output;
-    while (!output.contains("ready on")) {
-        if (!server.waitForReadyRead(20000))
-            return false;
-        output += server.readAllStandardOutput();
-    }
-    return true;
-}
 
 void report(const char *edition, const char *through, double ours, const char *against, double raw,
             double target)
@@ -317,7 +294,7 @@ int main(int argc, char *argv[])
     {
         QSettings settings(settingsFileName(), QSettings::IniFormat);
         settings.setValue("SERVER/PORT", port);
-        settings.setValue("SERVER/LOGIN", ServerLogin);
+        settings.setValue("SERVER/LOGIN", BenchServerLogin);
     }
     setServerName(readServerName());
     const QAny row = slotRecord();

@@ -6,6 +6,7 @@
 //
 // bench_lane [--idle-seconds N] (default 30)
 
+#include "benchserver.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "mainwindow.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-const char ServerLogin[] = "bench-login";
 const int Changes = 100;
 const int ChangeIntervalMs = 300;
 const int PictureBytes = 120 * 1024;
@@ -79,29 +79,6 @@ bool fillLane(DbAccess &db)
         row.insert("PICT", QAny(pictures.toJson()));
         if (!db.update("orxR.vintest", "ID", row))
             return false;
-    }
-    return true;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool startServer(QProcess &server, quint16 port, const QString &dataFolder)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORXDBSERVER_LOGIN", ServerLogin);
-    server.setProcessEnvironment(environment);
-    server.start(QStringLiteral(ORXDBSERVER_PATH),
-                 { "--port", QString::number(port), "--data", dataFolder });
-    QByteArray output;
-    while (!output.contains("ready on")) {
-        if (!server.waitForReadyRead(20000))
-            return false;
-        output += server.readAllStandardOutput();
     }
     return true;
 }
@@ -156,7 +133,7 @@ Latencies measureChanges(FormAllVeh &lane, const QStringList &target)
     });
     QProcess sim;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ORXDBSERVER_LOGIN", ServerLogin);
+    environment.insert("ORXDBSERVER_LOGIN", BenchServerLogin);
     sim.setProcessEnvironment(environment);
     const int steps = 4; // car-pass.json
     sim.start(QStringLiteral(ORX_LANESIM_PATH),
@@ -247,7 +224,7 @@ int main(int argc, char *argv[])
     {
         QSettings settings(settingsFileName(), QSettings::IniFormat);
         settings.setValue("SERVER/PORT", port);
-        settings.setValue("SERVER/LOGIN", ServerLogin);
+        settings.setValue("SERVER/LOGIN", BenchServerLogin);
     }
     setServerName(readServerName());
     MainWindow window;
