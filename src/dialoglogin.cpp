@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
-#include "passwordhash.h"
+#include "storedpassword.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
 #include "util.h"
@@ -30,33 +30,6 @@ bool isInspectorUser(const QString &user)
 int typingPauseMs()
 {
     return programSetting(QStringLiteral("LOGIN/PASSPAUSE"), DefaultTypingPauseMs).toInt();
-}
-
-// The administrator password of a config table matches; a legacy plain text is replaced by its
-// hash at once.
-bool adminPasswordMatches(const QString &pass, const QString &stored,
-                          bool (*store)(const QString &, const QString &), const QString &key)
-{
-    if (!PasswordHash::matches(pass, stored))
-        return false;
-    if (PasswordHash::isHash(stored))
-        return true;
-    const QString hash = PasswordHash::make(pass);
-    if (hash.isEmpty() || !store(key, hash))
-        qWarning() << "DialogLogin::checkAdmin() could not store the hash of" << key;
-    return true;
-}
-
-void replaceLegacyInspectorPassword(const QAny &row, const QString &pass)
-{
-    if (PasswordHash::isHash(row.value(QStringLiteral("PASS")).toString()))
-        return;
-    const QString hash = PasswordHash::make(pass);
-    if (hash.isEmpty()
-        || !dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where ID=?"),
-                             { hash, row.value(QStringLiteral("ID")).toLongLong() }))
-        qWarning() << "DialogLogin::loginByPass() could not store the password hash of inspector"
-                   << row.value(QStringLiteral("ID")).toLongLong();
 }
 
 } // namespace
@@ -292,14 +265,12 @@ bool DialogLogin::checkAdmin(const QString &pass)
     m_login.admin = false;
     m_login.globalAdmin = false;
     qCDebug(lcUi) << "DialogLogin::checkAdmin()";
-    if (adminPasswordMatches(pass, getLocalConfig(QStringLiteral("STATPASS")), &setLocalConfig,
-                             QStringLiteral("STATPASS"))) {
+    if (StoredPassword::matchesConfig(pass, QStringLiteral("STATPASS"), false)) {
         m_login.admin = true;
         m_login.stationAdmin = true;
         return true;
     }
-    if (adminPasswordMatches(pass, getGlobalConfig(QStringLiteral("ADMIN")), &setGlobalConfig,
-                             QStringLiteral("ADMIN"))) {
+    if (StoredPassword::matchesConfig(pass, QStringLiteral("ADMIN"), true)) {
         m_login.admin = true;
         m_login.globalAdmin = true;
         return true;
@@ -312,15 +283,8 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
 {
     if (!isInspectorUser(user) || pass.isEmpty())
         return;
-    const QAny rows = dbAccess()->query(QStringLiteral(
-        "select ID, FNAME, LNAME, PASS, ADMIN from orxL.inspector where STATUS>0 order by ID"));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QAny row = rows.value(i);
-        if (!PasswordHash::matches(pass, row.value(QStringLiteral("PASS")).toString()))
-            continue;
-        if (row.value(QStringLiteral("LNAME")).toString().isEmpty())
-            break;
-        replaceLegacyInspectorPassword(row, pass);
+    const QAny row = StoredPassword::matchingInspectors(pass).value(0);
+    if (!row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
         acceptInspector(row);
         showResult(userName(), true);
         return;
