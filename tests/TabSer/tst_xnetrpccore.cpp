@@ -67,6 +67,16 @@ public slots:
     QAny nothing(QString, QAny) { return QAny(); }
     void noAnswer(QString, QAny) { }
 
+    // Answers after the given number of milliseconds, spent in a nested event loop.
+    QAny lingerThenEcho(QString, QAny milliseconds)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(int(milliseconds.toLongLong()), &loop, &QEventLoop::quit);
+        loop.exec();
+        ++calls;
+        return milliseconds;
+    }
+
     // Runs a nested event loop until its caller has gone, and one more round after that.
     QAny waitForPeerToLeave(QString connectionId, QAny)
     {
@@ -286,6 +296,14 @@ private slots:
     void silentPeerDropped();
     void peerLeavesDuringNestedLoop_data();
     void peerLeavesDuringNestedLoop();
+    void clientConnectionsAreNeverPinged_data();
+    void clientConnectionsAreNeverPinged();
+    void activityTimerPausedWhileMessageIsHandled_data();
+    void activityTimerPausedWhileMessageIsHandled();
+    void partialBytesDoNotRestartActivityTimer_data();
+    void partialBytesDoNotRestartActivityTimer();
+    void startServerKeepsAcceptedConnections_data();
+    void startServerKeepsAcceptedConnections();
 
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -943,6 +961,123 @@ void TestXNetRpcCore::peerLeavesDuringNestedLoop()
     QVERIFY(next);
     next->send(R"({"xnetrpc":"1.0","method":"svc.echo","params":1,"id":"n"})");
     QCOMPARE(next->nextMessage().value("result").toLongLong(), 1);
+}
+
+void TestXNetRpcCore::clientConnectionsAreNeverPinged_data()
+{
+    addNamespaceRows();
+}
+
+// One controller with a connection of each kind: the accepted one gets PINGs, the one it opened
+// gets none, as they go out on the same ticks.
+void TestXNetRpcCore::clientConnectionsAreNeverPinged()
+{
+    QFETCH(QString, nameSpace);
+    Link link;
+    QVERIFY(link.listen(nameSpace));
+    XNetCore::RpcSettings settings = link.server->settings();
+    settings.keepAliveIntervalMs = 20;
+    link.server->setSettings(settings);
+    RawServer rawServer;
+    QString clientConnection;
+    QVERIFY(link.server->openConnection(QHostAddress::LocalHost, rawServer.port(), clientConnection,
+                                        3000));
+    auto opened = rawServer.accept();
+    auto accepting = link.rawClient();
+    QVERIFY(opened && accepting);
+
+    for (int ping = 0; ping < 3; ++ping)
+        QCOMPARE(accepting->nextMessage().value("id").toString(), QString("<PING>"));
+
+    QCOMPARE(opened->nextMessage(100).type(), QAny::Invalid);
+    QVERIFY(link.server->connection(clientConnection));
+}
+
+void TestXNetRpcCore::activityTimerPausedWhileMessageIsHandled_data()
+{
+    addNamespaceRows();
+}
+
+// A method that takes three activity time-outs to answer does not end its own connection.
+void TestXNetRpcCore::activityTimerPausedWhileMessageIsHandled()
+{
+    QFETCH(QString, nameSpace);
+    Link link;
+    QVERIFY(link.listen(nameSpace));
+    XNetCore::RpcSettings settings = link.server->settings();
+    settings.serverActivityTimeoutMs = 300;
+    link.server->setSettings(settings);
+    auto peer = link.rawClient();
+    QVERIFY(peer);
+    QSignalSpy disconnected(link.server.get(), &RpcController::disconnected);
+
+    peer->send(R"({"xnetrpc":"1.0","method":"svc.lingerThenEcho","params":900,"id":"l"})");
+
+    const QAny answer = peer->nextMessage();
+    QCOMPARE(answer.value("result").toLongLong(), 900);
+    QCOMPARE(disconnected.count(), 0);
+    QVERIFY(link.server->connection(link.serverConnection));
+}
+
+void TestXNetRpcCore::partialBytesDoNotRestartActivityTimer_data()
+{
+    addNamespaceRows();
+}
+
+// A peer that keeps sending bytes of a message it never finishes is dropped all the same.
+void TestXNetRpcCore::partialBytesDoNotRestartActivityTimer()
+{
+    QFETCH(QString, nameSpace);
+    Link link;
+    QVERIFY(link.listen(nameSpace));
+    XNetCore::RpcSettings settings = link.server->settings();
+    settings.serverActivityTimeoutMs = 200;
+    link.server->setSettings(settings);
+    auto peer = link.rawClient();
+    QVERIFY(peer);
+    QSignalSpy disconnected(link.server.get(), &RpcController::disconnected);
+    peer->send(R"({"xnetrpc":"1.0","method":"svc.echo","params":")");
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        if (peer->socket->state() == QAbstractSocket::ConnectedState)
+            peer->send("x");
+    });
+    trickle.start(20);
+
+    QVERIFY(peer->waitForDisconnected(3000));
+    QTRY_COMPARE(disconnected.count(), 1);
+    QCOMPARE(link.service.calls, 0);
+}
+
+void TestXNetRpcCore::startServerKeepsAcceptedConnections_data()
+{
+    addNamespaceRows();
+}
+
+// A new server replaces the old one; the connections the old one accepted go on working.
+void TestXNetRpcCore::startServerKeepsAcceptedConnections()
+{
+    QFETCH(QString, nameSpace);
+    Link link;
+    QVERIFY(link.listen(nameSpace));
+    auto early = link.rawClient();
+    QVERIFY(early);
+    const QString earlyConnection = link.serverConnection;
+    const quint16 oldPort = link.port;
+    link.port = TestSupport::freeTcpPort();
+    QSignalSpy disconnected(link.server.get(), &RpcController::disconnected);
+
+    QVERIFY(link.server->startServer(QHostAddress::LocalHost, link.port));
+
+    early->send(R"({"xnetrpc":"1.0","method":"svc.echo","params":1,"id":"e"})");
+    QCOMPARE(early->nextMessage().value("result").toLongLong(), 1);
+    QVERIFY(link.server->connection(earlyConnection));
+    auto late = link.rawClient();
+    QVERIFY(late);
+    late->send(R"({"xnetrpc":"1.0","method":"svc.echo","params":2,"id":"l"})");
+    QCOMPARE(late->nextMessage().value("result").toLongLong(), 2);
+    QVERIFY(!RawPeer::connectTo(oldPort));
+    QCOMPARE(disconnected.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestXNetRpcCore)

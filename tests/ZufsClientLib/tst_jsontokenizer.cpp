@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <clocale>
+#include <cstring>
+
 namespace {
 
 // Collects the reports as short texts: [ ] { } i:1 f:2.5 s:x k:a null true false.
@@ -112,6 +115,26 @@ Run tokenize(const QByteArray &text, const Options &options = Options())
     return run;
 }
 
+// The C library in a locale whose decimal mark is a comma, for the life of the object.
+class DecimalCommaLocale
+{
+public:
+    DecimalCommaLocale() : saved(std::setlocale(LC_ALL, nullptr))
+    {
+        active = std::setlocale(LC_ALL, "sl_SI.UTF-8")
+            && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    }
+    ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved.constData()); }
+    DecimalCommaLocale(const DecimalCommaLocale &) = delete;
+    DecimalCommaLocale &operator=(const DecimalCommaLocale &) = delete;
+
+    bool isActive() const { return active; }
+
+private:
+    const QByteArray saved;
+    bool active = false;
+};
+
 QByteArrayList events(const QByteArray &spaced)
 {
     return spaced.isEmpty() ? QByteArrayList() : spaced.split(' ');
@@ -133,6 +156,8 @@ private slots:
     void longStringIsReportedWhole_data();
     void longStringIsReportedWhole();
     void floatsAsText();
+    void floatsReadWithAPointUnderADecimalComma_data();
+    void floatsReadWithAPointUnderADecimalComma();
     void defaultsNeedNoCallback();
     void negativeByteIsRefused();
     void whiteText_data();
@@ -363,6 +388,27 @@ void TestJsonTokenizer::floatsAsText()
     options.floatsAsText = true;
     const Run run = tokenize("[1.50,2e3,7]", options);
     QCOMPARE(run.events, events("[ f:1.50 f:2e3 i:7 ]"));
+}
+
+void TestJsonTokenizer::floatsReadWithAPointUnderADecimalComma_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("fraction") << QByteArray("[1.5]") << QByteArray("[ f:1.5 ]");
+    QTest::newRow("fraction and exponent") << QByteArray("[-0.25e1]") << QByteArray("[ f:-2.5 ]");
+    QTest::newRow("beyond a double")
+        << QByteArray("[1.5e5000,-1.5e5000]") << QByteArray("[ f:inf f:-inf ]");
+}
+
+// The station's own locale writes numbers with a comma; JSON keeps the point.
+void TestJsonTokenizer::floatsReadWithAPointUnderADecimalComma()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    const DecimalCommaLocale locale;
+    if (!locale.isActive())
+        QSKIP("the locale sl_SI.UTF-8 is not installed (scripts/setup generates it)");
+    QCOMPARE(tokenize(text).events, events(expected));
 }
 
 void TestJsonTokenizer::defaultsNeedNoCallback()

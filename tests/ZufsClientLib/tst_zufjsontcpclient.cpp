@@ -2,6 +2,8 @@
 #include "jsontcpclient.h"
 #include "testsupport.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using Zuf::JsonTCPClient;
@@ -15,6 +17,8 @@ private slots:
     void callAndWaitReply();
     void idsCountOnAcrossFailures();
     void replyWithAnotherIdIsIgnored();
+    void replyWithAnotherIdInARoundTripOfItsOwnIsIgnored();
+    void sendToClosedPeerFailsAndCloses();
     void droppedConnectionDuringWaitReply();
     void badReplyEndsTheConnection();
     void reconnectDropsHalfMessageOfTheOldConnection();
@@ -59,6 +63,38 @@ void TestZufJsonTCPClient::replyWithAnotherIdIsIgnored()
     QVERIFY(client.call("Method", JsonValue::build("[]")));
     QVERIFY(client.waitReply());
     QCOMPARE(client.result().toString(), std::string("new"));
+}
+
+// The stale reply is read and handled before the right one is even written: the peer sends it
+// with a request of its own and answers the client's reply to that with the right reply.
+void TestZufJsonTCPClient::replyWithAnotherIdInARoundTripOfItsOwnIsIgnored()
+{
+    ScriptedPeer peer;
+    peer.addStep(ScriptedPeer::raw(R"({"result": "old", "error": null, "id": 99})"
+                                   R"({"method": "Ask", "params": [], "id": 7})"));
+    peer.addStep(ScriptedPeer::raw(R"({"result": "new", "error": null, "id": 1})"));
+    JsonTCPClient client;
+    QVERIFY(client.connect("127.0.0.1", peer.port()));
+    QVERIFY(client.call("Method", JsonValue::build("[]")));
+    QVERIFY(client.waitReply());
+    QCOMPARE(client.result().toString(), std::string("new"));
+    const QList<QJsonObject> messages = peer.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1).value("id").toInt(), 7);
+}
+
+// A peer that has closed the connection makes a later call fail and close the socket; the
+// process gets no SIGPIPE.
+void TestZufJsonTCPClient::sendToClosedPeerFailsAndCloses()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    JsonTCPClient client;
+    QVERIFY(client.connect("127.0.0.1", server.serverPort()));
+    QVERIFY(server.waitForNewConnection(5000));
+    server.nextPendingConnection()->close();
+    QTRY_VERIFY(!client.call("Method", JsonValue::build("[]")));
+    QVERIFY(!client.socket().isValid());
 }
 
 void TestZufJsonTCPClient::droppedConnectionDuringWaitReply()

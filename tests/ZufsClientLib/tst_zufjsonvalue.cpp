@@ -6,6 +6,7 @@
 #include <json-c/json.h>
 
 #include <functional>
+#include <limits>
 
 using Zuf::JsonValue;
 using ScanCall = std::function<int(const JsonValue &)>;
@@ -29,6 +30,8 @@ private slots:
     void parse_data();
     void parse();
     void toQAny();
+    void toQAnyKeepsIntegersPast32Bits_data();
+    void toQAnyKeepsIntegersPast32Bits();
     void toQAnyDecodesStringsAsWindows1250();
     void fromQAny();
 };
@@ -49,6 +52,9 @@ void TestZufJsonValue::build_data()
     row("bool", JsonValue::build("[bb]", 1, 0), "[ true, false ]");
     row("double", JsonValue::build("[f]", 2.5), "[ 2.5 ]");
     row("null letter", JsonValue::build("[n]", nullptr), "[ null ]");
+    const char *noText = nullptr;
+    row("null text", JsonValue::build("[si]", noText, 1), "[ null, 1 ]");
+    row("null text alone", JsonValue::build("s", noText), "");
     row("unknown letter", JsonValue::build("[q]"), "[ null ]");
     row("no closing bracket", JsonValue::build("[ii", 1, 2), "[ 1, 2 ]");
     row("after closing bracket", JsonValue::build("[i]i", 1, 2), "[ 1 ]");
@@ -247,6 +253,31 @@ void TestZufJsonValue::toQAny()
     QCOMPARE(value.value("e").type(), QAny::Hash);
     QCOMPARE(value.value("f").toLongLong(), -3);
     QCOMPARE(JsonValue().toQAny().type(), QAny::Invalid);
+}
+
+void TestZufJsonValue::toQAnyKeepsIntegersPast32Bits_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("2^31") << QByteArray("2147483648") << Q_INT64_C(2147483648);
+    QTest::newRow("2^32 + 5") << QByteArray("4294967301") << Q_INT64_C(4294967301);
+    QTest::newRow("below -2^31") << QByteArray("-2147483649") << Q_INT64_C(-2147483649);
+    QTest::newRow("largest") << QByteArray("9223372036854775807")
+                             << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << QByteArray("-9223372036854775808")
+                              << std::numeric_limits<qint64>::min();
+}
+
+// A reply's integers come out whole, not cut or clamped to 32 bits.
+void TestZufJsonValue::toQAnyKeepsIntegersPast32Bits()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(qint64, expected);
+    const JsonValue reply = JsonValue::parse(
+        ("{\"result\": {\"nrows\": " + number + "}, \"error\": null, \"id\": 1}").toStdString());
+    const QAny rows = reply.toQAny().value("result").value("nrows");
+    QCOMPARE(rows.type(), QAny::Integer);
+    QCOMPARE(rows.toLongLong(), expected);
 }
 
 void TestZufJsonValue::toQAnyDecodesStringsAsWindows1250()

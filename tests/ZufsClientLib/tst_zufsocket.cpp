@@ -27,6 +27,7 @@ private slots:
     void negativeWaitFails();
     void unresolvableHostFailsFast();
     void peerCloseShowsAsReadableWithNothingToRead();
+    void sendToClosedPeerFailsWithoutSignal();
     void destroyingClosesTheConnection();
     void listenAndAccept();
 
@@ -160,6 +161,21 @@ void TestZufSocket::peerCloseShowsAsReadableWithNothingToRead()
     char buffer[16];
     QVERIFY(socket.waitReadable(5000) > 0);
     QCOMPARE(socket.recvAvailable(buffer, sizeof buffer), 0);
+}
+
+// Sending to a peer that has gone gives a short count; the process gets no SIGPIPE.
+void TestZufSocket::sendToClosedPeerFailsWithoutSignal()
+{
+    Socket socket;
+    QVERIFY(socket.connect("127.0.0.1", m_server->serverPort()));
+    std::unique_ptr<QTcpSocket> peer = acceptedPeer();
+    QVERIFY(peer);
+    peer->close();
+    QVERIFY(socket.waitReadable(5000) > 0);
+    // The first send after the close may still be taken; the peer's reset fails a later one.
+    const QByteArray payload(1024, 'x');
+    QTRY_VERIFY(socket.sendAll(payload.constData(), payload.size()) < payload.size());
+    QVERIFY(socket.isValid()); // the caller decides whether to close
 }
 
 void TestZufSocket::destroyingClosesTheConnection()
