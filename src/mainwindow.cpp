@@ -106,6 +106,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Focus moves while the widgets go; the window's slot must not see a half-destroyed window.
+    disconnect(qApp, &QApplication::focusChanged, this, &MainWindow::onSetWidgets);
     delete m_loginDialog;
     delete ui;
 }

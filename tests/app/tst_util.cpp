@@ -157,7 +157,7 @@ void TestUtil::iniTextReads()
     QFETCH(QAny, expected);
     const QAny read = iniTextToQAny(text);
     QCOMPARE(read.type(), expected.type());
-    QCOMPARE(read.toJson(), expected.toJson());
+    QVERIFY2(read == expected, qPrintable(read.toJson()));
 }
 
 void TestUtil::iniTextWrites_data()
@@ -214,7 +214,8 @@ void TestUtil::iniTextAwkwardValuesRoundTrip()
     QAny record = sections({ { "S", { { "after", "1" } } }, { "T", {} } });
     record[QStringLiteral("S")][QStringLiteral("k")] = QAny(value);
     const QString text = qanyToIniText(record);
-    QCOMPARE(iniTextToQAny(text).toJson(), record.toJson());
+    const QAny read = iniTextToQAny(text);
+    QVERIFY2(read == record, qPrintable(read.toJson()));
     QVERIFY(text.count(QLatin1Char('\n')) == 4);
 }
 
@@ -241,13 +242,13 @@ void TestUtil::iniTextRoundTrip()
     record[QStringLiteral("VIS")] = QAny(QAny::Hash);
 
     const QAny read = iniTextToQAny(qanyToIniText(record));
-    QCOMPARE(
-        read.toJson(),
-        sections({ { "VIS", {} },
-                   { "DOC",
-                     { { "TTYPE", "PASSENGER" }, { "KM", "125000" }, { "NOTE", "a=b, \"c\" d" } } },
-                   { "DOCG", { { "INSP1", "Novak Janez" }, { "EMPTY", "" } } } })
-            .toJson());
+    const QAny expected
+        = sections({ { "VIS", {} },
+                     { "DOC",
+                       { { "TTYPE", "PASSENGER" }, { "KM", "125000" }, { "NOTE", "a=b, \"c\" d" } } },
+                     { "DOCG", { { "INSP1", "Novak Janez" }, { "EMPTY", "" } } } });
+    // Keys follow hash order, so the values are compared, not their texts.
+    QVERIFY2(read == expected, qPrintable(read.toJson()));
 }
 
 // ---- SQL text -------------------------------------------------------------------------------
@@ -677,7 +678,7 @@ void TestUtil::restartBeforeMainLoopEndsProcess()
     child.start(QCoreApplication::applicationFilePath(),
                 { QStringLiteral("restartBeforeMainLoopEndsProcess") });
     QVERIFY(child.waitForFinished(20000));
-    const QByteArray output = child.readAllStandardOutput();
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0 && !output.contains("FAIL!"), output.constData());
 }
