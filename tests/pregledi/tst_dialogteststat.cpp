@@ -16,6 +16,8 @@
 #include "visfixtures.h"
 
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -187,6 +189,9 @@ private slots:
     void retestDropsEvaluationRemarks_data() { addEditionRows(); }
     void retestDropsEvaluationRemarks();
     void laneChangeFullGroup();
+    void laneChangeRefusedNewSlot_data() { addEditionRows(); }
+    void laneChangeRefusedNewSlot();
+    void settingsInStationFolder();
     void serverFaultsKeepVehicle_data();
     void serverFaultsKeepVehicle();
     void readOnlyFileKeepsVehicle_data();
@@ -598,6 +603,45 @@ void TestDialogTestStat::laneChangeFullGroup()
     QVERIFY(dialog.result() != QDialog::Accepted);
 }
 
+// The new slot refuses the write (a trigger of the result file): the old slot keeps the vehicle.
+void TestDialogTestStat::laneChangeRefusedNewSlot()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create trigger orxR.refuse_slot5 before update on vintest when new.ID=5 "
+                       "begin select raise(abort, 'slot 5 refused'); end")));
+    DialogTestStat dialog(nullptr, 3, 1);
+    bannerMessages();
+    dialog.on_toolButtonLineChg_clicked();
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QVERIFY(slotRegno(5).isEmpty());
+    QCOMPARE(archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno())).size(), 1);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QVERIFY(bannerMessages().contains(
+        QStringLiteral("Vozilo ni zapisano v novo stezo; ostaja v stezi 3.")));
+}
+
+// The window settings go to the station's settings file, not to the working folder.
+void TestDialogTestStat::settingsInStationFolder()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    {
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+        DialogTestStat dialog(nullptr, 1, 1);
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("ORX3PadDesk.ini"))));
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    QVERIFY(settings.contains(QStringLiteral("DIALOGSTAT/size")));
+}
+
 bool TestDialogTestStat::runOperation(DialogTestStat &dialog, const QString &operation)
 {
     if (operation == QLatin1String("save"))
@@ -717,6 +761,11 @@ void TestDialogTestStat::sledStatusEnablesEnd()
     QCOMPARE(end->isEnabled(), endAfterValid);
     QCOMPARE(dialog.vehicle().value(QStringLiteral("INSP")).toString() == "Kranjc Maja",
              endAfterValid);
+    if (status == 1) {
+        dialog.resize(1280, 800);
+        QVERIFY(dialog.grab().save(
+            QDir::temp().filePath(QStringLiteral("dialogteststat-inspection.png"))));
+    }
     dialog.onSledStatus(false, assigned);
     QVERIFY(!end->isEnabled());
 }
