@@ -261,7 +261,7 @@ void TestDialogTestStat::enabling()
     QCOMPARE(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled(), closed);
     QCOMPARE(dialog.findChild<QPushButton *>("pushButtonReTest")->isEnabled(), closed);
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
-    // Printing is not part of the program yet: the button says so.
+    // No printer is set here: the button says printing is not available.
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonPrint")->isEnabled());
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonPrint")->toolTip().isEmpty());
     dialog.resize(1280, 800);
@@ -273,7 +273,11 @@ void TestDialogTestStat::laneChange()
     QFETCH(int, edition);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    QAny car = VehFixtures::carInSlot(3);
+    car["REPNO"] = QAny("57-12");
+    car["PICT"] = QAny(R"({"PICT1":"AAA","PICT2":"BBB"})");
+    car["BRK"] = BrkFixtures::car();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(5)));
     QAny free6 = VehFixtures::freeSlot(6);
     free6["VER"] = QAny(40);
@@ -287,8 +291,11 @@ void TestDialogTestStat::laneChange()
     QCOMPARE(moved.value(QStringLiteral("LINE")).toLongLong(), 1);
     QCOMPARE(moved.value(QStringLiteral("RECTYPE")).toLongLong(), 1);
     QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 1);
-    QCOMPARE(moved.value(QStringLiteral("TDATE")).toString(),
-             VehFixtures::carInSlot(3).value(QStringLiteral("TDATE")).toString());
+    for (const char *column : { "TDATE", "REPNO", "PICT" })
+        QCOMPARE(moved.value(QLatin1String(column)).toString(),
+                 car.value(QLatin1String(column)).toString());
+    QCOMPARE(moved.value(QStringLiteral("BRK")).toJson(),
+             car.value(QStringLiteral("BRK")).toJson());
     // The new slot's version goes on from its own, never back to the moved record's.
     QVERIFY2(moved.value(QStringLiteral("VER")).toLongLong() > 40,
              qPrintable(moved.value(QStringLiteral("VER")).toString()));
