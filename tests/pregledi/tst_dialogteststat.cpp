@@ -188,6 +188,7 @@ private slots:
     void temporaryReportNumber();
     void retestDropsEvaluationRemarks_data() { addEditionRows(); }
     void retestDropsEvaluationRemarks();
+    void retestWithoutRowWritesNothing();
     void laneChangeFullGroup();
     void laneChangeRefusedNewSlot_data() { addEditionRows(); }
     void laneChangeRefusedNewSlot();
@@ -589,6 +590,20 @@ void TestDialogTestStat::retestDropsEvaluationRemarks()
     QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(row.value(QStringLiteral("INSP")).toString(), QStringLiteral("O'Brien Ana"));
     QCOMPARE(row.value(QStringLiteral("VER")).toLongLong(), verBefore + 2);
+}
+
+// A slot without a row (none past 8): the retest says so and neither writes nor closes.
+void TestDialogTestStat::retestWithoutRowWritesNothing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogTestStat dialog(nullptr, 9, 3);
+    bannerMessages();
+    dialog.on_pushButtonReTest_clicked();
+    QVERIFY(bannerMessages().contains(QStringLiteral("Vozila ni v stezi!")));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.vintest where STATUS=1")).size(),
+             0);
 }
 
 void TestDialogTestStat::laneChangeFullGroup()
