@@ -32,6 +32,7 @@ QString recText(const QAny &rec, const char *key)
 DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     : QDialog(parent), ui(new Ui::DialogMail), veh(veh.clone()), attachmentPath(attachmentPath)
 {
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     setWindowTitle(tr("E-mail Send Dialog"));
     ui->treeWidget->setHeaderLabels(QStringList(tr("Status pošiljanja e-pošte")));

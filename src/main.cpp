@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "mainwindow.h"
+#include "print/dialogprintprinter.h"
 #include "servercon.h"
 #include "util.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
 
     auto *access = new DbAccess(terenOn());
     setDbAccess(access);
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
     auto *window = new MainWindow();
     setMainWindow(window);
     QObject::connect(access->server.get(), &DataBaseSer::sysMsg, sysMsgStrip(),
@@ -34,6 +37,7 @@ int main(int argc, char *argv[])
     window->saveWindowState();
     setMainWindow(nullptr);
     delete window;
+    setReportPrinter(nullptr);
     setDbAccess(nullptr);
     delete access;
     return result;

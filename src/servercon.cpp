@@ -102,8 +102,14 @@ ServerCon::ConnectResult ServerCon::connectDb()
     const ConnectResult result = connectServer();
     if (result != ConnectResult::Connected)
         return result;
-    for (const char *attach : AttachStatements)
-        client->ExecClientDB(attach);
+    // A session without its databases would fail every statement: it is not kept.
+    for (const char *attach : AttachStatements) {
+        if (!client->ExecClientDB(attach)) {
+            qWarning() << "ServerCon::connectDb() refused:" << attach;
+            client->disconnect();
+            return ConnectResult::SessionRefused;
+        }
+    }
     return ConnectResult::Connected;
 }
 
@@ -375,6 +381,9 @@ bool DataBaseSer::attemptWithRetries(const Statement &statement, const Statement
 
 void DataBaseSer::reportConnectFailure(ServerCon::ConnectResult result)
 {
+    // A refused attach is a refused statement: the caller reports the statement's failure.
+    if (result == ServerCon::ConnectResult::SessionRefused)
+        return;
     if (result == ServerCon::ConnectResult::LoginRefused)
         emit sysMsg(tr("Prijava na strežnik ni uspela!"), LogSrvError);
     else

@@ -22,7 +22,14 @@ class ZufsAdminClient;
 class ServerCon
 {
 public:
-    enum class ConnectResult { Connected, Unreachable, ProtocolRefused, LoginRefused };
+    // SessionRefused: logged in, but the station's databases could not be attached.
+    enum class ConnectResult {
+        Connected,
+        Unreachable,
+        ProtocolRefused,
+        LoginRefused,
+        SessionRefused
+    };
 
     // Host (serverName), port (SERVER/PORT, 5010), login (SERVER/LOGIN) and the time-outs in
     // milliseconds (SERVER/CONNECTTIMEOUT, 3000; SERVER/REPLYTIMEOUT, 6000) are taken now.

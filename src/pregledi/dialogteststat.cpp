@@ -58,6 +58,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
       testStatus(status),
       veh(QAny::Null)
 {
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     restoreSettings();
     mainInspClose = getLocalConfig(QStringLiteral("MAININSPCLOSE")).toLongLong() != 0;
@@ -250,7 +251,7 @@ void DialogTestStat::closeEvent(QCloseEvent *event)
 
 void DialogTestStat::saveSettings()
 {
-    QSettings settings(QStringLiteral("ORX3PadDesk.ini"), QSettings::IniFormat);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("pos"), pos());
@@ -259,7 +260,7 @@ void DialogTestStat::saveSettings()
 
 void DialogTestStat::restoreSettings()
 {
-    QSettings settings(QStringLiteral("ORX3PadDesk.ini"), QSettings::IniFormat);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     move(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50);
@@ -310,7 +311,7 @@ void DialogTestStat::on_pushButtonEnd_clicked()
         return;
     }
     if (chain && sendMrvl())
-        afterSendChain();
+        afterSendChain(chain);
 }
 
 bool DialogTestStat::endTest()
@@ -337,15 +338,16 @@ bool DialogTestStat::endTest()
 
 void DialogTestStat::on_pushButtonMrvl_clicked()
 {
+    const bool chain = ctrlAlone();
     if (sendMrvl())
-        afterSendChain();
+        afterSendChain(chain);
 }
 
-void DialogTestStat::afterSendChain()
+void DialogTestStat::afterSendChain(bool chain)
 {
     if (!setRecType(RecTypeSentToRegister))
         message(tr("Oznaka poslanega zapisnika ni shranjena!"), LogError);
-    if (ctrlAlone() && printVeh())
+    if (chain && printVeh())
         saveVeh();
 }
 
@@ -459,16 +461,20 @@ int DialogTestStat::getVer()
 void DialogTestStat::on_pushButtonReTest_clicked()
 {
     emit pAct();
-    const int ver = getVer();
+    if (getVer() < 0) {
+        message(tr("Vozila ni v stezi!"), LogError);
+        return;
+    }
     veh.insert(QStringLiteral("ID"), QAny(id));
     updateRemarks(veh);
     const QDateTime now = QDateTime::currentDateTime();
     DialogLogin *login = loginDialog();
     evalStatus = StatusInInspection;
     setButtons();
-    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,ver=?,tdate=?,stime=?,"
-                                         "insp=? where ID=?"),
-                          { ver + 1, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+    // VER is raised in SQL: the stored remarks have already raised it once.
+    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,ver=VER+1,tdate=?,"
+                                         "stime=?,insp=? where ID=?"),
+                          { now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                             now.toString(QStringLiteral("hh:mm:ss")),
                             login ? login->userName() : QString(), id }))
         message(tr("Vozilo ni vrnjeno v pregled!"), LogError);
@@ -514,11 +520,14 @@ bool DialogTestStat::writeIntoFreeSlot(QAny record, int slot)
     QStringList assignments;
     QVariantList values;
     for (const QString &column : vehRecordColumns()) {
-        if (column == QLatin1String("ID") || !record.contains(column))
+        if (column == QLatin1String("ID") || column == QLatin1String("VER")
+            || !record.contains(column))
             continue;
         assignments << column + QStringLiteral("=?");
         values << record.value(column).toString();
     }
+    // The slot's own version goes on, so that every lane poll sees the vehicle arrive.
+    assignments << QStringLiteral("VER=VER+1");
     values << slot;
     dbAccess()->exec(QStringLiteral("update orxR.vintest set %1 where ID=? and "
                                     "ifnull(REGNO,'')=''")

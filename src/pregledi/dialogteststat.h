@@ -72,8 +72,8 @@ private:
     void restoreSettings();
     void message(const QString &text, int type);
     bool closingConfirmed();
-    // The steps after a successful send: RECTYPE 4, then print and save.
-    void afterSendChain();
+    // The steps after a successful send: RECTYPE 4, then with the chain print and save.
+    void afterSendChain(bool chain);
     // Writes the moved record into the free slot; true when the slot holds it afterwards.
     bool writeIntoFreeSlot(QAny record, int slot);
 

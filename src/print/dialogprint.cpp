@@ -88,6 +88,7 @@ void enlargePainterFont(QPainter *painter)
 DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
     : QDialog(parent), ui(new Ui::DialogPrint), pageDoc1(QAny::Null), pageDoc2(QAny::Null)
 {
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     {
         PrepackData prepack;

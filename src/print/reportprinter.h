@@ -13,6 +13,6 @@ public:
     virtual bool printReport(QWidget *parent, QAny doc) = 0;
 };
 
-// Null until the print dialog is part of the program; tests set a stand-in.
+// The program sets the print dialog (DialogPrintPrinter) at start-up; null when none is set.
 ReportPrinter *reportPrinter();
 void setReportPrinter(ReportPrinter *printer);

@@ -67,6 +67,7 @@ private slots:
     void nothingToSendSendsNothing();
     void textsTravelInTheirCodePages();
     void droppedConnectionReconnectsAndReattaches();
+    void refusedAttachIsNotKept();
     void unreachableServer();
     void queryReconnectsWithCurrentSettings();
     void refusedLogin();
@@ -201,6 +202,20 @@ void TestServerCon::droppedConnectionReconnectsAndReattaches()
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("ServerCon exception: query!"));
     QCOMPARE(getLocalConfig(QStringLiteral("C")), QStringLiteral("3"));
+}
+
+// A new connection whose databases were not all attached is dropped, not kept for later
+// statements; the next statement attaches them on a connection of its own.
+void TestServerCon::refusedAttachIsNotKept()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    // The first statement of the workstation's first write is the attach of orxH.
+    QVERIFY(station.setServerFault("refuseStatements", 1));
+    QVERIFY(!setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(setLocalConfig(QStringLiteral("B"), QStringLiteral("2")));
+    QCOMPARE(getLocalConfig(QStringLiteral("B")), QStringLiteral("2"));
+    QVERIFY(dbAccess()->exec(QStringLiteral("select count(*) from orxH.sqlite_master")));
 }
 
 void TestServerCon::unreachableServer()

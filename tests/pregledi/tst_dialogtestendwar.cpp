@@ -51,35 +51,62 @@ void TestDialogTestEndWar::lines_data()
     QTest::addColumn<bool>("field");
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("km");
+    QTest::addColumn<QString>("tread");
     QTest::addColumn<bool>("lowPressure");
-    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("remarks");
     QTest::addColumn<QStringList>("expected");
     const QString km = QStringLiteral("Prevoženi km niso vnešeni!");
     const QString tread = QStringLiteral("Profil pnevmatik ni vnešen!");
     const QString press = QStringLiteral("Dosežen tlak v zavornem sistemu nižji od 30%!");
+    // edition, category, odometer, tread, pressure, remarks ("KEY=text;..."), the lines
     QTest::newRow("network car, both empty") << false << "M1"
+                                             << ""
                                              << "" << false << "" << QStringList { km, tread };
+    QTest::newRow("network car, tread entered") << false << "M1"
+                                                << ""
+                                                << "6" << false << "" << QStringList { km };
+    QTest::newRow("network car, km entered") << false << "M1"
+                                             << "5000"
+                                             << "" << false << "" << QStringList { tread };
+    QTest::newRow("network trailer, tread empty") << false << "O2"
+                                                  << ""
+                                                  << "" << false << "" << QStringList { tread };
     QTest::newRow("field car, both empty") << true << "M1"
+                                           << ""
                                            << "" << false << "" << QStringList { km };
     QTest::newRow("trailer O2 without km") << true << "O2"
+                                           << ""
                                            << "" << false << "" << QStringList {};
     QTest::newRow("tractor T1 without km") << true << "T1"
+                                           << ""
                                            << "" << false << "" << QStringList {};
     QTest::newRow("R category without km") << true << "R1"
+                                           << ""
                                            << "" << false << "" << QStringList {};
     QTest::newRow("nothing missing") << true << "M1"
-                                     << "120000" << false << "" << QStringList {};
+                                     << "120000"
+                                     << "" << false << "" << QStringList {};
     QTest::newRow("low pressure truck") << true << "N3"
-                                        << "5000" << true << "" << QStringList { press };
+                                        << "5000"
+                                        << "" << true << "" << QStringList { press };
     QTest::newRow("lower-case no measurement, REM3")
         << true << "M1"
-        << "1" << false << "REM3=brez zavor - ni meritev"
+        << "1"
+        << "" << false << "REM3=brez zavor - ni meritev"
         << QStringList { "brez zavor - ni meritev" };
     QTest::newRow("REM30 not looked at") << true << "M1"
-                                         << "1" << false << "REM30=Ni meritev" << QStringList {};
+                                         << "1"
+                                         << "" << false << "REM30=Ni meritev" << QStringList {};
     QTest::newRow("other remark not shown") << true << "M1"
-                                            << "1" << false << "REM1=Dobro" << QStringList {};
+                                            << "1"
+                                            << "" << false << "REM1=Dobro" << QStringList {};
+    QTest::newRow("remarks by their numbers")
+        << true << "M1"
+        << "1"
+        << "" << false << "REM12=Ni meritev hrupa;REM2=Ni meritev luči;REM29=ni meritev"
+        << QStringList { "Ni meritev luči", "Ni meritev hrupa", "ni meritev" };
     QTest::newRow("all, in order") << false << "N3"
+                                   << ""
                                    << "" << true << "REM2=NI MERITEV hrupa"
                                    << QStringList { km, tread, press, "NI MERITEV hrupa" };
 }
@@ -89,13 +116,14 @@ void TestDialogTestEndWar::lines()
     QFETCH(bool, field);
     QFETCH(QString, category);
     QFETCH(QString, km);
+    QFETCH(QString, tread);
     QFETCH(bool, lowPressure);
-    QFETCH(QString, remark);
+    QFETCH(QString, remarks);
     QFETCH(QStringList, expected);
     setTerenOn(field);
-    QAny veh = record(category, km, QString(),
+    QAny veh = record(category, km, tread,
                       lowPressure ? BrkFixtures::truckLowPressure() : BrkFixtures::car());
-    if (!remark.isEmpty()) {
+    for (const QString &remark : remarks.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList keyValue = remark.split(QLatin1Char('='));
         veh["REMARK"]["REMARK"][keyValue.at(0)] = QAny(keyValue.at(1));
     }

@@ -1,13 +1,152 @@
+#include "brkfixtures.h"
 #include "db.h"
+#include "exhfixtures.h"
+#include "formsysmsg.h"
 #include "globals.h"
+#include "lightsfixtures.h"
+#include "mrvl/mrvlpage.h"
+#include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
+#include "pregledi/vehrecord.h"
+#include "print/reportprinter.h"
 #include "teststation.h"
+#include "util.h"
+#include "utilveh.h"
 #include "vehfixtures.h"
+#include "visfixtures.h"
 
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
+
+// The register page in place of the real one: answers as told and counts the sends.
+class RegisterDouble : public MrvlPage
+{
+public:
+    bool setZapisnik(QAny veh) override
+    {
+        sent << veh.value(QStringLiteral("REGNO")).toString();
+        return accepts;
+    }
+    bool accepts = true;
+    QStringList sent;
+};
+
+// The print dialog in place of the real one: answers as told and counts the reports.
+class PrinterDouble : public ReportPrinter
+{
+public:
+    bool printReport(QWidget *, QAny doc) override
+    {
+        printed << doc.value(QStringLiteral("DATA"))
+                       .value(QStringLiteral("VAL"))
+                       .value(QStringLiteral("REGNO"))
+                       .toString();
+        return accepts;
+    }
+    bool accepts = true;
+    QStringList printed;
+};
+
+// A car with everything measured and entered, so that closing raises no warning.
+QAny completeCar(int id, int status)
+{
+    QAny car = VehFixtures::carInSlot(id);
+    car["STATUS"] = QAny(status);
+    car["DOC"]["DOC"]["P_KATEGORIJA"] = QAny("M1");
+    car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("120000");
+    car["DOC"]["DOC"]["VD_PROFIL"] = QAny("5");
+    car["BRK"] = BrkFixtures::car();
+    car["EXH"] = ExhFixtures::petrolCatalyst();
+    car["LIGHTS"] = LightsFixtures::measured();
+    car["XMLF"] = QAny("<Zapisnik/>");
+    return car;
+}
+
+QAny slotRow(int id)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select * from orxR.vintest where ID=?"), { id })
+        .value(0);
+}
+
+QAny archivedRows(const char *table, const QString &regno)
+{
+    return dbAccess()->query(
+        QStringLiteral("select * from %1 where REGNO=?").arg(QLatin1String(table)), { regno });
+}
+
+QString curzap()
+{
+    return dbAccess()
+        ->query(QStringLiteral("select VALUE from orxL.config where KEY='CURZAP'"))
+        .value(0)
+        .value(QStringLiteral("VALUE"))
+        .toString();
+}
+
+// The messages waiting on the banner, in order, with their styles; the banner is empty after.
+QStringList bannerMessages(QStringList *styles = nullptr)
+{
+    FormSysMsg *banner = sysMsgStrip();
+    QStringList texts;
+    banner->onClearMsg();
+    for (QString next = banner->currentMessage(); !next.isEmpty();
+         next = banner->currentMessage()) {
+        banner->showNext();
+        texts << next;
+        if (styles)
+            *styles << banner->currentStyle();
+        banner->onClearMsg();
+    }
+    return texts;
+}
+
+// A click without modifiers, so that no Ctrl held by an earlier click carries over.
+void releaseModifiers()
+{
+    QWidget blank;
+    QTest::mouseClick(&blank, Qt::LeftButton, Qt::NoModifier);
+}
+
+// Answers the next modal dialog of type T with the given action once it runs, while the owner
+// lives.
+template<class T> void answerModal(QObject *owner, std::function<void(T *)> action)
+{
+    auto *poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            action(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+// Sets or clears the immutable flag, which refuses writes to root as well.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
 
 int rowCount(const char *table, const QString &regno)
 {
@@ -37,6 +176,37 @@ private slots:
     void laneChangeFaultKeepsVehicle();
     void saveArchivesOnce_data() { addEditionRows(); }
     void saveArchivesOnce();
+    void cleanup();
+    void chains_data();
+    void chains();
+    void chainSurvivesConfirmedWarnings();
+    void havePict_data();
+    void havePict();
+    void archiveRowIsLaneRow_data();
+    void archiveRowIsLaneRow();
+    void temporaryReportNumber_data();
+    void temporaryReportNumber();
+    void retestDropsEvaluationRemarks_data() { addEditionRows(); }
+    void retestDropsEvaluationRemarks();
+    void retestWithoutRowWritesNothing();
+    void laneChangeFullGroup();
+    void laneChangeRefusedNewSlot_data() { addEditionRows(); }
+    void laneChangeRefusedNewSlot();
+    void settingsInStationFolder();
+    void serverFaultsKeepVehicle_data();
+    void serverFaultsKeepVehicle();
+    void readOnlyFileKeepsVehicle_data();
+    void readOnlyFileKeepsVehicle();
+    void sledStatusEnablesEnd_data();
+    void sledStatusEnablesEnd();
+    void warningsInOrder();
+
+private:
+    // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
+    static bool runOperation(DialogTestStat &dialog, const QString &operation);
+    // The vehicle is in exactly one place it may be after the operation, and the dialog
+    // answered success only when it left the slot.
+    static void checkNotLost(const QString &operation, bool accepted);
 };
 
 void TestDialogTestStat::elapsedTime_data()
@@ -72,7 +242,10 @@ void TestDialogTestStat::enabling_data()
 {
     QTest::addColumn<int>("status");
     QTest::newRow("in inspection") << 1;
+    QTest::newRow("faultless") << 2;
     QTest::newRow("closed") << 3;
+    QTest::newRow("rejected") << 4;
+    QTest::newRow("critical") << 5;
 }
 
 void TestDialogTestStat::enabling()
@@ -85,10 +258,11 @@ void TestDialogTestStat::enabling()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogTestStat dialog(nullptr, 3, status);
     const bool closed = status > 1;
+    QCOMPARE(dialog.findChild<QWidget *>("labelTime")->isVisibleTo(&dialog), !closed);
     QCOMPARE(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled(), closed);
     QCOMPARE(dialog.findChild<QPushButton *>("pushButtonReTest")->isEnabled(), closed);
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
-    // Printing is not part of the program yet: the button says so.
+    // No printer is set here: the button says printing is not available.
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonPrint")->isEnabled());
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonPrint")->toolTip().isEmpty());
     dialog.resize(1280, 800);
@@ -100,8 +274,15 @@ void TestDialogTestStat::laneChange()
     QFETCH(int, edition);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    QAny car = VehFixtures::carInSlot(3);
+    car["REPNO"] = QAny("57-12");
+    car["PICT"] = QAny(R"({"PICT1":"AAA","PICT2":"BBB"})");
+    car["BRK"] = BrkFixtures::car();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(5)));
+    QAny free6 = VehFixtures::freeSlot(6);
+    free6["VER"] = QAny(40);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), free6));
     DialogTestStat dialog(nullptr, 3, 1);
     dialog.on_toolButtonLineChg_clicked();
     const QAny moved = VehFixtures::readSlot(*dbAccess(), 6);
@@ -111,6 +292,14 @@ void TestDialogTestStat::laneChange()
     QCOMPARE(moved.value(QStringLiteral("LINE")).toLongLong(), 1);
     QCOMPARE(moved.value(QStringLiteral("RECTYPE")).toLongLong(), 1);
     QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    for (const char *column : { "TDATE", "REPNO", "PICT" })
+        QCOMPARE(moved.value(QLatin1String(column)).toString(),
+                 car.value(QLatin1String(column)).toString());
+    QCOMPARE(moved.value(QStringLiteral("BRK")).toJson(),
+             car.value(QStringLiteral("BRK")).toJson());
+    // The new slot's version goes on from its own, never back to the moved record's.
+    QVERIFY2(moved.value(QStringLiteral("VER")).toLongLong() > 40,
+             qPrintable(moved.value(QStringLiteral("VER")).toString()));
     QVERIFY(slotRegno(3).isEmpty());
     QCOMPARE(rowCount("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno())), 1);
 }
@@ -145,6 +334,483 @@ void TestDialogTestStat::saveArchivesOnce()
     QCOMPARE(rows.size(), 1);
     QVERIFY(!rows.value(0).value(QStringLiteral("REPNO")).toString().isEmpty());
     QVERIFY(slotRegno(2).isEmpty());
+}
+
+void TestDialogTestStat::cleanup()
+{
+    setFormMrvl(nullptr);
+    setReportPrinter(nullptr);
+    releaseModifiers();
+}
+
+void TestDialogTestStat::chains_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("sendAccepted");
+    QTest::addColumn<bool>("printAccepted");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("prints");
+    QTest::addColumn<bool>("markedSent");
+    QTest::addColumn<bool>("saved");
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // button, modifiers, register and print answers; sends, prints, RECTYPE 4, archived
+    QTest::newRow("end") << "End" << none << true << true << 0 << 0 << false << false;
+    QTest::newRow("end ctrl") << "End" << ctrl << true << true << 1 << 1 << true << true;
+    QTest::newRow("end ctrl, send refused")
+        << "End" << ctrl << false << true << 1 << 0 << false << false;
+    QTest::newRow("end ctrl, print rejected")
+        << "End" << ctrl << true << false << 1 << 1 << true << false;
+    QTest::newRow("end ctrl+shift")
+        << "End" << ctrlShift << true << true << 0 << 0 << false << false;
+    QTest::newRow("register") << "Mrvl" << none << true << true << 1 << 0 << true << false;
+    QTest::newRow("register ctrl") << "Mrvl" << ctrl << true << true << 1 << 1 << true << true;
+    QTest::newRow("register ctrl, refused")
+        << "Mrvl" << ctrl << false << true << 1 << 0 << false << false;
+    QTest::newRow("register ctrl+shift")
+        << "Mrvl" << ctrlShift << true << true << 1 << 0 << true << false;
+    QTest::newRow("print") << "Print" << none << true << true << 0 << 1 << false << false;
+    QTest::newRow("print ctrl") << "Print" << ctrl << true << true << 0 << 1 << false << true;
+    QTest::newRow("print ctrl, rejected")
+        << "Print" << ctrl << true << false << 0 << 1 << false << false;
+    QTest::newRow("print ctrl+shift")
+        << "Print" << ctrlShift << true << true << 0 << 1 << false << false;
+    QTest::newRow("save") << "Save" << none << true << true << 0 << 0 << false << true;
+}
+
+// Each step of a chain runs only after the one before it succeeded; only Ctrl alone chains.
+void TestDialogTestStat::chains()
+{
+    QFETCH(QString, button);
+    QFETCH(int, modifiers);
+    QFETCH(bool, sendAccepted);
+    QFETCH(bool, printAccepted);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    page.accepts = sendAccepted;
+    PrinterDouble printer;
+    printer.accepts = printAccepted;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    const bool inInspection = button == QLatin1String("End");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, inInspection ? 1 : 3)));
+    DialogTestStat dialog(nullptr, 4, inInspection ? 1 : 3);
+    if (inInspection)
+        dialog.onSledStatus(true, dialog.vehicle());
+    bool warned = false;
+    answerModal<DialogTestEndWar>(&dialog, [&warned](DialogTestEndWar *warnings) {
+        warned = true;
+        warnings->close();
+    });
+    auto *pushButton = dialog.findChild<QPushButton *>("pushButton" + button);
+    QVERIFY(pushButton->isEnabled());
+    QTest::mouseClick(pushButton, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+
+    QVERIFY2(!warned, "the complete car raised closing warnings");
+    QTEST(page.sent.size(), "sends");
+    QTEST(printer.printed.size(), "prints");
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    const QAny archived = archivedRows("orxR.testres", regno);
+    QFETCH(bool, saved);
+    QCOMPARE(archived.size(), saved ? 1 : 0);
+    QCOMPARE(slotRegno(4).isEmpty(), saved);
+    QCOMPARE(dialog.result() == QDialog::Accepted, saved);
+    const QAny row = saved ? archived.value(0) : slotRow(4);
+    QVERIFY2(row.value(QStringLiteral("STATUS")).toLongLong() > 1,
+             "the inspection was closed before any later step");
+    QFETCH(bool, markedSent);
+    QCOMPARE(row.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister,
+             markedSent);
+}
+
+// Confirming the warnings with a plain click does not end a chain begun with Ctrl.
+void TestDialogTestStat::chainSurvivesConfirmedWarnings()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble page;
+    PrinterDouble printer;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    QAny car = completeCar(2, 1);
+    car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 2, 1);
+    dialog.onSledStatus(true, dialog.vehicle());
+    bool warned = false;
+    answerModal<DialogTestEndWar>(&dialog, [&warned](DialogTestEndWar *warnings) {
+        warned = true;
+        QTest::mouseClick(warnings->findChild<QToolButton *>("toolButtonOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonEnd"), Qt::LeftButton,
+                      Qt::ControlModifier);
+    QVERIFY(warned);
+    QCOMPARE(page.sent.size(), 1);
+    QCOMPARE(printer.printed.size(), 1);
+    QCOMPARE(archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno())).size(), 1);
+}
+
+void TestDialogTestStat::havePict_data()
+{
+    QTest::addColumn<QString>("pict");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("both") << R"({"PICT1":"AAA","PICT2":"BBB"})" << true;
+    QTest::newRow("keys holding 1 and 2") << R"({"SLIKA_1":"AAA","SLIKA_2":"BBB"})" << true;
+    QTest::newRow("second missing") << R"({"PICT1":"AAA"})" << false;
+    QTest::newRow("second empty") << R"({"PICT1":"AAA","PICT2":""})" << false;
+    QTest::newRow("no keys") << "{}" << false;
+    QTest::newRow("empty text") << "" << false;
+    QTest::newRow("not JSON") << "slike" << false;
+}
+
+void TestDialogTestStat::havePict()
+{
+    QFETCH(QString, pict);
+    QFETCH(bool, present);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    QVERIFY(
+        dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=1"), { pict }));
+    DialogTestStat dialog(nullptr, 1, 1);
+    bannerMessages();
+    QCOMPARE(dialog.havePict(), present);
+    QCOMPARE(bannerMessages(),
+             present ? QStringList() : QStringList { QStringLiteral("Ni slik vozila!") });
+}
+
+void TestDialogTestStat::archiveRowIsLaneRow_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("repno");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, new number", edition.name) << int(edition.edition) << "";
+        QTest::addRow("%s, number kept", edition.name) << int(edition.edition) << "57-99";
+    }
+}
+
+// The archive row is the lane row but for ID, REPNO and ETIME; the slot is free afterwards.
+void TestDialogTestStat::archiveRowIsLaneRow()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, repno);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny car = completeCar(2, 3);
+    car["REPNO"] = QAny(repno);
+    car["ETIME"] = QAny("08:31:00");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString counterBefore = curzap();
+    const QAny lane = slotRow(2);
+    DialogTestStat dialog(nullptr, 2, 3);
+    QVERIFY(dialog.saveVeh());
+    const QAny rows = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(rows.size(), 1);
+    const QAny archived = rows.value(0);
+    for (const QString &column : lane.keys()) {
+        if (column == QLatin1String("ID") || column == QLatin1String("REPNO")
+            || column == QLatin1String("ETIME"))
+            continue;
+        QCOMPARE(archived.value(column).toString(), lane.value(column).toString());
+    }
+    QVERIFY(archived.value(QStringLiteral("ETIME")).toString() != QLatin1String("08:31:00"));
+    if (repno.isEmpty()) {
+        QCOMPARE(archived.value(QStringLiteral("REPNO")).toString(),
+                 QStringLiteral("%1-%2").arg(stationCode()).arg(counterBefore));
+        QCOMPARE(curzap(), QString::number(counterBefore.toInt() + 1));
+    } else {
+        QCOMPARE(archived.value(QStringLiteral("REPNO")).toString(), repno);
+        QCOMPARE(curzap(), counterBefore);
+    }
+    QVERIFY(slotRegno(2).isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestDialogTestStat::temporaryReportNumber_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<int>("number");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, CURZAP absent", edition.name) << int(edition.edition) << "" << 0;
+        QTest::addRow("%s, CURZAP 41", edition.name) << int(edition.edition) << "41" << 41;
+    }
+}
+
+void TestDialogTestStat::temporaryReportNumber()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, counter);
+    QFETCH(int, number);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxL.config where KEY='CURZAP'")));
+    if (!counter.isEmpty())
+        QVERIFY(setLocalConfig(QStringLiteral("CURZAP"), counter));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.saveTmpVeh(3));
+    const QAny rows = archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value(QStringLiteral("REPNO")).toString(),
+             QStringLiteral("%1-%2").arg(stationCode()).arg(number));
+    QCOMPARE(curzap(), QString::number(number + 1));
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+}
+
+// A retest keeps the inspector's remarks, renumbered, and raises VER with each of its writes.
+void TestDialogTestStat::retestDropsEvaluationRemarks()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    VisFixtures::logIn(QStringLiteral("O'Brien Ana"));
+    QAny car = completeCar(5, 3);
+    QAny &remarks = car["REMARK"]["REMARK"];
+    remarks["REM1"] = QAny("EV: Zavore slabe");
+    remarks["REM2"] = QAny("Brisalci obrabljeni");
+    remarks["REM3"] = QAny("EV: Luči neporavnane");
+    remarks["REM4"] = QAny("Kolo 'levo' poškodovano");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 5, 3);
+    const qint64 verBefore = slotRow(5).value(QStringLiteral("VER")).toLongLong();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonReTest"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QAny row = VehFixtures::readSlot(*dbAccess(), 5);
+    const QAny kept = row.value(QStringLiteral("REMARK")).value(QStringLiteral("REMARK"));
+    QCOMPARE(kept.value(QStringLiteral("REM1")).toString(), QStringLiteral("Brisalci obrabljeni"));
+    QCOMPARE(kept.value(QStringLiteral("REM2")).toString(),
+             QStringLiteral("Kolo 'levo' poškodovano"));
+    QVERIFY(!kept.contains(QStringLiteral("REM3")));
+    QVERIFY(!row.value(QStringLiteral("REMARK")).toJson().contains(QLatin1String("EV:")));
+    QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), QStringLiteral("O'Brien Ana"));
+    QCOMPARE(row.value(QStringLiteral("VER")).toLongLong(), verBefore + 2);
+}
+
+// A slot without a row (none past 8): the retest says so and neither writes nor closes.
+void TestDialogTestStat::retestWithoutRowWritesNothing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogTestStat dialog(nullptr, 9, 3);
+    bannerMessages();
+    dialog.on_pushButtonReTest_clicked();
+    QVERIFY(bannerMessages().contains(QStringLiteral("Vozila ni v stezi!")));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.vintest where STATUS=1")).size(),
+             0);
+}
+
+void TestDialogTestStat::laneChangeFullGroup()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    for (int slot = 5; slot <= 8; ++slot) {
+        QAny other = VehFixtures::truckInSlot(slot);
+        other["REGNO"] = QAny(QStringLiteral("CE TR-%1").arg(slot));
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
+    }
+    DialogTestStat dialog(nullptr, 3, 1);
+    bannerMessages();
+    dialog.on_toolButtonLineChg_clicked();
+    QCOMPARE(bannerMessages(), QStringList { QStringLiteral("Ni prostora za vozilo!") });
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno())).size(), 0);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+}
+
+// The new slot refuses the write (a trigger of the result file): the old slot keeps the vehicle.
+void TestDialogTestStat::laneChangeRefusedNewSlot()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create trigger orxR.refuse_slot5 before update on vintest when new.ID=5 "
+                       "begin select raise(abort, 'slot 5 refused'); end")));
+    DialogTestStat dialog(nullptr, 3, 1);
+    bannerMessages();
+    dialog.on_toolButtonLineChg_clicked();
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QVERIFY(slotRegno(5).isEmpty());
+    QCOMPARE(archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno())).size(), 1);
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QVERIFY(bannerMessages().contains(
+        QStringLiteral("Vozilo ni zapisano v novo stezo; ostaja v stezi 3.")));
+}
+
+// The window settings go to the station's settings file, not to the working folder.
+void TestDialogTestStat::settingsInStationFolder()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    {
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+        DialogTestStat dialog(nullptr, 1, 1);
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("ORX3PadDesk.ini"))));
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    QVERIFY(settings.contains(QStringLiteral("DIALOGSTAT/size")));
+}
+
+bool TestDialogTestStat::runOperation(DialogTestStat &dialog, const QString &operation)
+{
+    if (operation == QLatin1String("save"))
+        dialog.on_pushButtonSave_clicked();
+    else if (operation == QLatin1String("delete"))
+        dialog.on_pushButtonDel_clicked();
+    else
+        dialog.on_toolButtonLineChg_clicked();
+    return dialog.result() == QDialog::Accepted;
+}
+
+void TestDialogTestStat::checkNotLost(const QString &operation, bool accepted)
+{
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    const bool inOldSlot = slotRegno(3) == regno;
+    bool inNewSlot = false;
+    for (int slot = 5; slot <= 8; ++slot)
+        inNewSlot = inNewSlot || slotRegno(slot) == regno;
+    const int archived = archivedRows("orxR.testres", regno).size();
+    const int kept = archivedRows("orxR.tmpres", regno).size();
+    QVERIFY2(archived <= 1 && !(inOldSlot && inNewSlot), "the vehicle is in two places");
+    if (operation == QLatin1String("save"))
+        QVERIFY2(inOldSlot || archived == 1, "saved vehicle lost");
+    else if (operation == QLatin1String("delete"))
+        QVERIFY2(inOldSlot || kept == 1, "deleted vehicle has no kept copy");
+    else
+        QVERIFY2(inOldSlot || inNewSlot, "moved vehicle lost");
+    QCOMPARE(accepted, !inOldSlot);
+}
+
+void TestDialogTestStat::serverFaultsKeepVehicle_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("refused");
+    for (const char *operation : { "save", "delete", "move" }) {
+        // 2: refused attempts that a retry gets over; 4: the first write fails; 1000: all do.
+        for (int refused : { 0, 2, 4, 1000 })
+            QTest::addRow("%s, %d refused", operation, refused) << operation << refused;
+    }
+}
+
+// The server refuses the next statements while the vehicle leaves its slot.
+void TestDialogTestStat::serverFaultsKeepVehicle()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, refused);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    DialogTestStat dialog(nullptr, 3, 3);
+    // Open the connections for statements and inserts first, so that refusals hit the writes.
+    QVERIFY(dbAccess()->exec(QStringLiteral("select 1")));
+    QAny warm(QAny::Hash);
+    warm.insert(QStringLiteral("KEY"), QAny("WARMUP"));
+    warm.insert(QStringLiteral("VALUE"), QAny("1"));
+    QVERIFY(dbAccess()->insert(QStringLiteral("orxL.config"), warm));
+    QVERIFY(station.setServerFault("refuseStatements", refused));
+    const bool accepted = runOperation(dialog, operation);
+    QVERIFY(station.setServerFault("refuseStatements", 0));
+    checkNotLost(operation, accepted);
+    if (refused < 4)
+        QVERIFY2(accepted, "a statement that a retry got over failed the operation");
+}
+
+void TestDialogTestStat::readOnlyFileKeepsVehicle_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("save") << "save";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("move") << "move";
+}
+
+// The field edition's result file cannot be written: nothing leaves the slot.
+void TestDialogTestStat::readOnlyFileKeepsVehicle()
+{
+    QFETCH(QString, operation);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    const QString results = station.filePath(QStringLiteral("teren/ORXnetRES.s3db"));
+    QVERIFY(QFile::setPermissions(results, QFile::ReadOwner | QFile::ReadUser));
+    if (geteuid() == 0 && !setImmutable(results, true))
+        QSKIP("the file cannot be made read-only for this user");
+    station.reopenDatabases();
+    DialogTestStat dialog(nullptr, 3, 3);
+    const bool accepted = runOperation(dialog, operation);
+    setImmutable(results, false);
+    QFile::setPermissions(results, QFile::ReadOwner | QFile::WriteOwner);
+    station.reopenDatabases();
+    checkNotLost(operation, accepted);
+    QVERIFY(!accepted);
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+}
+
+void TestDialogTestStat::sledStatusEnablesEnd_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("endAfterValid");
+    QTest::newRow("in inspection") << 1 << true;
+    QTest::newRow("closed") << 3 << false;
+}
+
+// The inspectors panel's answer switches the end button only while the vehicle is in inspection.
+void TestDialogTestStat::sledStatusEnablesEnd()
+{
+    QFETCH(int, status);
+    QFETCH(bool, endAfterValid);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(1, status)));
+    DialogTestStat dialog(nullptr, 1, status);
+    auto *end = dialog.findChild<QPushButton *>("pushButtonEnd");
+    QVERIFY(!end->isEnabled());
+    QAny assigned = dialog.vehicle().clone();
+    assigned["INSP"] = QAny("Kranjc Maja");
+    dialog.onSledStatus(true, assigned);
+    QCOMPARE(end->isEnabled(), endAfterValid);
+    QCOMPARE(dialog.vehicle().value(QStringLiteral("INSP")).toString() == "Kranjc Maja",
+             endAfterValid);
+    if (status == 1) {
+        dialog.resize(1280, 800);
+        QVERIFY(dialog.grab().save(
+            QDir::temp().filePath(QStringLiteral("dialogteststat-inspection.png"))));
+    }
+    dialog.onSledStatus(false, assigned);
+    QVERIFY(!end->isEnabled());
+}
+
+// The odometer warning comes before the pressure warning, which names the vehicle.
+void TestDialogTestStat::warningsInOrder()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny truck = VehFixtures::truckInSlot(6);
+    truck["DOC"]["DOC"]["P_KATEGORIJA"] = QAny("N3");
+    truck["BRK"] = BrkFixtures::truckLowPressure();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), truck));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 6, 1);
+    QStringList styles;
+    const QStringList shown = bannerMessages(&styles);
+    const QStringList expected = { QStringLiteral("Prevoženi km niso vnešeni!"),
+                                   QStringLiteral("CE TR-777: Dosežen tlak v zavornem sistemu "
+                                                  "nižji od 30%!") };
+    QCOMPARE(shown.filter(QRegularExpression("km|tlak")), expected);
+    QVERIFY(styles.value(shown.indexOf(expected.at(0)))
+            != styles.value(shown.indexOf(expected.at(1))));
 }
 
 QTEST_MAIN(TestDialogTestStat)
