@@ -272,14 +272,15 @@ void TestHttpWindow::closedMidDownload()
 {
     m_site->setStalledBody(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe"), QByteArray(4096, 'u'),
                            1024 * 1024);
+    QSignalSpy bodyStarted(m_site.get(), &HttpTestServer::stalledBodyStarted);
     {
         HttpWindow window(nullptr, m_site->url(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe")),
                           false, QString(), QString());
         connect(m_site.get(), &HttpTestServer::stalledBodyStarted, &window, &QWidget::close,
                 Qt::QueuedConnection);
         QCOMPARE(window.exec(), int(QDialog::Rejected));
-        QVERIFY(QFile::exists(updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"))));
     }
+    QCOMPARE(bodyStarted.count(), 1);
     QVERIFY(!QFile::exists(updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"))));
 }
 
