@@ -66,6 +66,7 @@ private slots:
     void countsDownAndLogsOut_data();
     void countsDownAndLogsOut();
     void blinksInTheLastTenSeconds();
+    void everyBlinkingStartsWithRed();
     void pausedWhileAModalDialogRuns();
     void activityStartsThePeriodAgain();
     void stoppedCountdownShowsADash();
@@ -150,6 +151,23 @@ void TestFormProgAct::blinksInTheLastTenSeconds()
     }
     QCOMPARE(f.text(), QStringLiteral("8"));
     QCOMPARE(borders, QStringList({ "red", "black", "red" }));
+}
+
+// A blinking cut short after a red tick leaves the next one starting with red all the same.
+void TestFormProgAct::everyBlinkingStartsWithRed()
+{
+    CountdownFixture f(15);
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    logIn(QStringLiteral("inspector"));
+    f.countdown->start();
+
+    for (int blinking = 0; blinking < 2; ++blinking) {
+        f.tick(5);
+        QCOMPARE(f.text(), QStringLiteral("10"));
+        QVERIFY2(f.style().startsWith(QLatin1String("border: 8px outset red;")),
+                 qPrintable(f.style()));
+        f.countdown->onProgramAction();
+    }
 }
 
 void TestFormProgAct::pausedWhileAModalDialogRuns()

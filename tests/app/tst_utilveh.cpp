@@ -79,6 +79,8 @@ private slots:
     void versionRaisedInDatabase_data() { addEditionRows(); }
     void versionRaisedInDatabase();
     void resultColumnsAreLiterals();
+    void truckAxleWindows_data();
+    void truckAxleWindows();
     void updateStatusRem_data() { addEditionRows(); }
     void updateStatusRem();
     void updateRemarks();
@@ -101,6 +103,8 @@ private slots:
     void printTemplate_data();
     void printTemplate();
     void printTemplateData();
+    void printTemplateLength_data();
+    void printTemplateLength();
     void inspectorPrintFields();
 
     void unpackVehicleRows();
@@ -267,6 +271,52 @@ void TestUtilVeh::resultColumnsAreLiterals()
     QCOMPARE(axleMaxDiff(json(R"({"TBRK3": {"_AXLETYPE": 1, "_MAXDIFF": "3"}})"), 1),
              QStringLiteral("3"));
     QCOMPARE(axleMaxDiff(json(R"({"TBRK4": {"_AXLETYPE": 1, "_MAXDIFF": "4"}})"), 1), QString());
+}
+
+// Which axle sections of a truck's brake test give the difference columns: the n-th service-braked
+// axle among the first n + 2 sections, the first parking-brake section among TBRK1 to TBRK6.
+void TestUtilVeh::truckAxleWindows_data()
+{
+    QTest::addColumn<QString>("axles"); // the sections TBRK1, TBRK2, ...: axle type, or - absent
+    QTest::addColumn<QString>("expected"); // MDIFF1 to MDIFF4, MDIFFHBR
+    QTest::newRow("parking brake on the sixth section") << "1 1 1 1 1 2"
+                                                        << "1 2 3 4 6";
+    QTest::newRow("parking brake beyond the sixth") << "1 1 1 1 1 1 2"
+                                                    << "1 2 3 4 -";
+    QTest::newRow("first parking section counts") << "1 - 2 - 2"
+                                                  << "1 - - - 3";
+    QTest::newRow("each axle at the edge of its window") << "2 2 1 1 1 1"
+                                                         << "3 4 5 6 1";
+    QTest::newRow("gaps count towards the window") << "2 - 1 1"
+                                                   << "3 4 - - 1";
+    QTest::newRow("service axle one past the window") << "2 2 2 1"
+                                                      << "- - - - 1";
+}
+
+void TestUtilVeh::truckAxleWindows()
+{
+    QFETCH(QString, axles);
+    QFETCH(QString, expected);
+    QAny veh = json(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}}})");
+    const QStringList types = axles.split(QLatin1Char(' '));
+    for (int i = 0; i < types.size(); ++i) {
+        if (types.at(i) == QLatin1String("-"))
+            continue;
+        // Each section's difference is its own number, so the result names the section.
+        QAny section(QAny::Hash);
+        section.insert(QStringLiteral("_AXLETYPE"), QAny(types.at(i).toLongLong()));
+        section.insert(QStringLiteral("_MAXDIFF"), QAny(QString::number(i + 1)));
+        veh[QStringLiteral("BRK")].insert(QStringLiteral("TBRK%1").arg(i + 1), section);
+    }
+
+    const QString columns = resultColumns(veh, 3);
+    const QStringList names = { "MDIFF1", "MDIFF2", "MDIFF3", "MDIFF4", "MDIFFHBR" };
+    const QStringList wanted = expected.split(QLatin1Char(' '));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString value = wanted.at(i) == QLatin1String("-") ? QString() : wanted.at(i);
+        const QString assignment = QStringLiteral(",%1='%2',").arg(names.at(i), value);
+        QVERIFY2(columns.contains(assignment), qPrintable(assignment + " in " + columns));
+    }
 }
 
 void TestUtilVeh::updateStatusRem()
@@ -650,6 +700,46 @@ void TestUtilVeh::printTemplateData()
     // A short DEF template gives no print.
     QVERIFY(sql(QStringLiteral("update orxG.PRINTORX3 set TEMPLATE='' where TITLE='M'")));
     QCOMPARE(getPrintTemplateFromDb(json(R"({"CATTEGORY": "M1"})")).type(), QAny::Null);
+}
+
+void TestUtilVeh::printTemplateLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("pad");
+    QTest::addColumn<bool>("fromDefault");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("99") << 99 << "." << false << false;
+    QTest::newRow("100") << 100 << "." << false << false;
+    QTest::newRow("101") << 101 << "." << false << true;
+    // Characters count, not the bytes of their UTF-8 form.
+    QTest::newRow("100 characters, more bytes") << 100 << "č" << false << false;
+    QTest::newRow("101 characters, more bytes") << 101 << "č" << false << true;
+    QTest::newRow("DEF of 100") << 100 << "." << true << false;
+    QTest::newRow("DEF of 101") << 101 << "." << true << true;
+}
+
+void TestUtilVeh::printTemplateLength()
+{
+    QFETCH(int, length);
+    QFETCH(QString, pad);
+    QFETCH(bool, fromDefault);
+    QFETCH(bool, found);
+    STATION(TestStation::Field);
+    const QString frame = QStringLiteral(R"({"NAME":"M","PAD":""})");
+    const QString text
+        = frame.left(frame.size() - 2) + pad.repeated(length - frame.size()) + frame.right(2);
+    QCOMPARE(text.size(), length);
+    QVERIFY(sql(QStringLiteral("delete from orxG.PRINTORX3")));
+    QVERIFY(sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values (?,?),(?,?)"),
+                { "M", fromDefault ? QStringLiteral("n.d.") : text, "DEF",
+                  fromDefault ? text : templateNamed("DEF") }));
+
+    const QAny printTemplate = getPrintTemplateFromDb(json(R"({"CATTEGORY": "M1"})"));
+    if (found)
+        QCOMPARE(printTemplate.value(QStringLiteral("PAD")).toString().size(),
+                 length - frame.size());
+    else
+        QCOMPARE(printTemplate.type(), QAny::Null);
 }
 
 void TestUtilVeh::inspectorPrintFields()

@@ -73,6 +73,29 @@ QAny truckAxle(const char *pz, const char *calc, int type = 1)
     return veh;
 }
 
+// The categories of the messages logged while it lives.
+class CategoryCapture
+{
+public:
+    CategoryCapture()
+    {
+        s_categories.clear();
+        s_previous = qInstallMessageHandler(&CategoryCapture::keep);
+    }
+    ~CategoryCapture() { qInstallMessageHandler(s_previous); }
+    QStringList categories() const { return s_categories; }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &context, const QString &)
+    {
+        s_categories << QString::fromLatin1(context.category);
+    }
+    static QStringList s_categories;
+    static QtMessageHandler s_previous;
+};
+QStringList CategoryCapture::s_categories;
+QtMessageHandler CategoryCapture::s_previous = nullptr;
+
 QAny registered(const QString &category, const QString &date)
 {
     QAny veh = withCategory(category);
@@ -98,6 +121,7 @@ private slots:
     void isVehPress_data();
     void isVehPress();
     void isVehPressChangesNothing();
+    void isVehPressQuietByDefault();
     void brkEff_data();
     void brkEff();
     void calcBrkWeights();
@@ -297,6 +321,22 @@ void TestEvalUtil::isVehPressChangesNothing()
     const QString before = record.toJson();
     QVERIFY(!IsVehPress(record));
     QCOMPARE(record.toJson(), before);
+}
+
+// The lane's writer asks this on every brake store: its line is a debug line of orx.eval only.
+void TestEvalUtil::isVehPressQuietByDefault()
+{
+    const QAny truck = truckAxle("6.5", "7");
+    {
+        CategoryCapture capture;
+        QVERIFY(IsVehPress(truck));
+        QCOMPARE(capture.categories(), QStringList());
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("orx.eval.debug=true"));
+    CategoryCapture capture;
+    QVERIFY(IsVehPress(truck));
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(capture.categories(), QStringList { QStringLiteral("orx.eval") });
 }
 
 void TestEvalUtil::brkEff_data()

@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include <memory>
+
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for the update site: serves bodies by path, answers
 // redirects, asks for basic authentication when credentials are set, and can hold a body
-// half-sent. Unknown paths get 404. Every answer closes its connection.
+// half-sent. Unknown paths get 404. Every answer closes its connection. Started with TLS it
+// speaks https with a self-signed certificate made for the run.
 class HttpTestServer : public QObject
 {
     Q_OBJECT
@@ -20,8 +23,9 @@ public:
     explicit HttpTestServer(QObject *parent = nullptr);
 
     bool start();
-    quint16 port() const { return m_server.serverPort(); }
-    // "http://127.0.0.1:<port>" followed by the path.
+    bool startTls();
+    quint16 port() const { return m_server->serverPort(); }
+    // "http://127.0.0.1:<port>" (https after startTls) followed by the path.
     QString url(const QString &path) const;
 
     // Requests without these credentials are answered 401 with a Basic challenge.
@@ -53,7 +57,10 @@ private:
     void send(QTcpSocket *socket, int status, const QByteArray &extraHeaders,
               const QByteArray &body, qint64 contentLength);
 
-    QTcpServer m_server;
+    bool listen(std::unique_ptr<QTcpServer> server, const QString &scheme);
+
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme;
     QHash<QString, Resource> m_resources;
     QByteArray m_expectedAuthorization;
     QStringList m_servedPaths;

@@ -94,6 +94,7 @@ private slots:
     void refusedUpdater();
     void failedListing_data();
     void failedListing();
+    void listingWithoutUpdater_data();
     void listingWithoutUpdater();
     void failedStartReported();
     void stationCodePrefix();
@@ -349,9 +350,19 @@ void TestDialogUpdate::failedListing()
     QVERIFY(m_started.isEmpty());
 }
 
+void TestDialogUpdate::listingWithoutUpdater_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::newRow("another version") << QByteArray("ORX3PadDeskUpdate004.exe");
+    // The letter case of the name counts.
+    QTest::newRow("lower case") << QByteArray("<a href=\"orx3paddeskupdate005.exe\">");
+    QTest::newRow("upper case") << QByteArray("ORX3PADDESKUPDATE005.EXE");
+}
+
 void TestDialogUpdate::listingWithoutUpdater()
 {
-    publish("ORX3PadDeskUpdate004.exe", "MZ", "signature");
+    QFETCH(QByteArray, listing);
+    publish(listing, "MZ", "signature");
     DialogUpdate dialog;
     QVERIFY(!dialog.runUpdate());
     QVERIFY(dialog.findChild<QTextEdit *>("textEdit")->toPlainText().contains("Ni posodobitev!"));

@@ -2,6 +2,7 @@
 #include "prompt.h"
 #include "update/httpwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
@@ -31,12 +32,19 @@ private slots:
 
     void logLineColours_data();
     void logLineColours();
+    void logLineEscapesText_data();
+    void logLineEscapesText();
     void listing_data();
     void listing();
     void fileSavedUnderItsName();
     void slowBodyCancelled();
+    void closedMidDownload();
+    void writeErrorFailsDownload_data();
+    void writeErrorFailsDownload();
     void slowListingShowsNoProgress();
     void httpsAddressSpeaksTls();
+    void certificateErrorsNeverIgnored_data();
+    void certificateErrorsNeverIgnored();
     void emptyAddressRefusedAtOnce();
     void unwritableTargetRefused();
 
@@ -78,6 +86,29 @@ DownloadRun TestHttpWindow::run(const QString &url, bool listingMode, const QStr
     return outcome;
 }
 
+// Presses the button of every message box that opens while it lives, for boxes that come after
+// the one answered through Prompt.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &BoxAnswerer::answer);
+        m_poll.start(10);
+    }
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->button(m_button))
+            box->button(m_button)->click();
+    }
+
+    QMessageBox::StandardButton m_button;
+    QTimer m_poll;
+};
+
 QString TestHttpWindow::updateFile(const QString &name) const
 {
     return QDir(m_home->path()).filePath(QStringLiteral("update/") + name);
@@ -111,6 +142,27 @@ void TestHttpWindow::logLineColours()
     QVERIFY2(format.match(line).hasMatch(), qPrintable(line));
 }
 
+// Texts from the site or the settings reach the log view as text, never as markup.
+void TestHttpWindow::logLineEscapesText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    // clang-format off
+    QTest::newRow("tags") << "<b>Ni</b> <img src=x>" << "&lt;b&gt;Ni&lt;/b&gt; &lt;img src=x&gt;";
+    QTest::newRow("ampersand") << "A & B" << "A &amp; B";
+    QTest::newRow("quotes") << "ime \"x\"" << "ime &quot;x&quot;";
+    // clang-format on
+}
+
+void TestHttpWindow::logLineEscapesText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QString line = updateLogLine(text, Qt::red);
+    QVERIFY2(line.endsWith(QStringLiteral(": ") + shown + QStringLiteral("</b> </font><br>")),
+             qPrintable(line));
+}
+
 void TestHttpWindow::listing_data()
 {
     QTest::addColumn<QString>("siteUser");
@@ -119,18 +171,20 @@ void TestHttpWindow::listing_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("line");
+    // How often the site answers 401: credentials refused once are not offered again.
+    QTest::addColumn<int>("challenges");
 
     // clang-format off
-    QTest::newRow("open site") << "" << "" << "" << "/upd/" << true << "";
+    QTest::newRow("open site") << "" << "" << "" << "/upd/" << true << "" << 0;
     QTest::newRow("basic authentication answered")
-        << "orx" << "orx" << "geslo:1" << "/upd/" << true << "";
+        << "orx" << "orx" << "geslo:1" << "/upd/" << true << "" << 1;
     QTest::newRow("401 without credentials")
-        << "orx" << "" << "" << "/upd/" << false << "Prenos neuspešen";
+        << "orx" << "" << "" << "/upd/" << false << "Prenos neuspešen" << 1;
     QTest::newRow("401 with a wrong password")
-        << "orx" << "orx" << "napačno" << "/upd/" << false << "Prenos neuspešen";
+        << "orx" << "orx" << "napačno" << "/upd/" << false << "Prenos neuspešen" << 2;
     QTest::newRow("redirect means no update")
-        << "" << "" << "" << "/moved/" << false << "Ni Posodobitve !";
-    QTest::newRow("404") << "" << "" << "" << "/missing/" << false << "Prenos neuspešen";
+        << "" << "" << "" << "/moved/" << false << "Ni Posodobitve !" << 0;
+    QTest::newRow("404") << "" << "" << "" << "/missing/" << false << "Prenos neuspešen" << 0;
     // clang-format on
 }
 
@@ -142,6 +196,7 @@ void TestHttpWindow::listing()
     QFETCH(QString, path);
     QFETCH(bool, accepted);
     QFETCH(QString, line);
+    QFETCH(int, challenges);
     const QByteArray listing = "<html><body><a href=\"ORX3PadDeskUpdate005.exe\">x</a></body>";
     m_site->setBody(QStringLiteral("/upd/"), listing);
     m_site->setRedirect(QStringLiteral("/moved/"), m_site->url(QStringLiteral("/upd/")));
@@ -153,13 +208,12 @@ void TestHttpWindow::listing()
 
     QCOMPARE(outcome.result, int(accepted ? QDialog::Accepted : QDialog::Rejected));
     QVERIFY2(outcome.allLines().contains(line), qPrintable(outcome.allLines()));
+    QCOMPARE(m_site->unauthorizedCount(), challenges);
     QFile saved(updateFile(QStringLiteral("dir.txt")));
     if (accepted) {
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), listing);
         QVERIFY(outcome.lines.isEmpty());
-        // A challenged request is asked once more, with the credentials, and no dialog.
-        QCOMPARE(m_site->unauthorizedCount(), siteUser.isEmpty() ? 0 : 1);
     } else if (line.startsWith(QLatin1String("Prenos"))) {
         QVERIFY(!saved.exists());
         QVERIFY(Prompt::lastText().contains(line));
@@ -213,6 +267,53 @@ void TestHttpWindow::slowBodyCancelled()
     QVERIFY(!QFile::exists(updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"))));
 }
 
+// Closing the window while the body still comes: the request is aborted and no file is left.
+void TestHttpWindow::closedMidDownload()
+{
+    m_site->setStalledBody(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe"), QByteArray(4096, 'u'),
+                           1024 * 1024);
+    QSignalSpy bodyStarted(m_site.get(), &HttpTestServer::stalledBodyStarted);
+    {
+        HttpWindow window(nullptr, m_site->url(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe")),
+                          false, QString(), QString());
+        connect(m_site.get(), &HttpTestServer::stalledBodyStarted, &window, &QWidget::close,
+                Qt::QueuedConnection);
+        QCOMPARE(window.exec(), int(QDialog::Rejected));
+    }
+    QCOMPARE(bodyStarted.count(), 1);
+    QVERIFY(!QFile::exists(updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"))));
+}
+
+// A disk that refuses the bytes (a full one): the download fails and the file goes. A small body
+// fails when the file is flushed, a large one already while it is written.
+void TestHttpWindow::writeErrorFailsDownload_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("refused at flush") << 100;
+    QTest::newRow("refused at write") << 300 * 1024;
+}
+
+void TestHttpWindow::writeErrorFailsDownload()
+{
+    QFETCH(int, size);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this machine");
+    const QString target = updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+    m_site->setBody(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe"), QByteArray(size, 'u'));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+
+    const DownloadRun outcome
+        = run(m_site->url(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe")), false);
+
+    QCOMPARE(outcome.result, int(QDialog::Rejected));
+    QVERIFY2(outcome.allLines().contains(QStringLiteral("Prenos neuspešen: ")),
+             qPrintable(outcome.allLines()));
+    QVERIFY(Prompt::lastText().startsWith(QStringLiteral("Prenos neuspešen: ")));
+    const QFileInfo left(target);
+    QVERIFY(!left.exists() && !left.isSymLink());
+}
+
 // Progress of a listing that arrives slowly leaves the progress window hidden.
 void TestHttpWindow::slowListingShowsNoProgress()
 {
@@ -255,6 +356,35 @@ void TestHttpWindow::httpsAddressSpeaksTls()
     QCOMPARE(outcome.result, int(QDialog::Rejected));
     QVERIFY(!firstBytes.isEmpty());
     QCOMPARE(firstBytes.at(0), char(0x16));
+}
+
+// A site whose certificate nobody vouches for: whatever the user answers the warning, the
+// request ends before anything is asked of the site, and no file is left.
+void TestHttpWindow::certificateErrorsNeverIgnored_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("ignore") << int(QMessageBox::Ignore) << "One or more SSL errors has occurred: ";
+    QTest::newRow("abort") << int(QMessageBox::Abort) << "Prenos neuspešen: ";
+}
+
+void TestHttpWindow::certificateErrorsNeverIgnored()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, line);
+    HttpTestServer site;
+    QVERIFY(site.startTls());
+    site.setBody(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe"), "MZ");
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    BoxAnswerer answerer(QMessageBox::Ok);
+
+    const DownloadRun outcome
+        = run(site.url(QStringLiteral("/upd/ORX3PadDeskUpdate005.exe")), false);
+
+    QCOMPARE(outcome.result, int(QDialog::Rejected));
+    QVERIFY2(outcome.allLines().contains(line), qPrintable(outcome.allLines()));
+    QVERIFY(site.servedPaths().isEmpty());
+    QVERIFY(!QFile::exists(updateFile(QStringLiteral("ORX3PadDeskUpdate005.exe"))));
 }
 
 void TestHttpWindow::emptyAddressRefusedAtOnce()
