@@ -18,6 +18,7 @@
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"
+#include "vozutil/laneslotwrite.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -459,16 +460,15 @@ int DialogTestStat::getVer()
 void DialogTestStat::on_pushButtonReTest_clicked()
 {
     emit pAct();
-    const int ver = getVer();
     veh.insert(QStringLiteral("ID"), QAny(id));
     updateRemarks(veh);
     const QDateTime now = QDateTime::currentDateTime();
     DialogLogin *login = loginDialog();
     evalStatus = StatusInInspection;
     setButtons();
-    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,ver=?,tdate=?,stime=?,"
-                                         "insp=? where ID=?"),
-                          { ver + 1, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,"
+                                         "stime=?,insp=? where ID=?"),
+                          { now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                             now.toString(QStringLiteral("hh:mm:ss")),
                             login ? login->userName() : QString(), id }))
         message(tr("Vozilo ni vrnjeno v pregled!"), LogError);
@@ -499,34 +499,11 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     record.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
     record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
-    if (!writeIntoFreeSlot(record, slot)) {
+    if (writeIntoFreeSlot(record, slot) != SlotWrite::Written) {
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
         return;
     }
     if (!clearSlot(id))
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
     accept();
-}
-
-// One update of the record's columns, only while the slot is still free; read back to know.
-bool DialogTestStat::writeIntoFreeSlot(QAny record, int slot)
-{
-    QStringList assignments;
-    QVariantList values;
-    for (const QString &column : vehRecordColumns()) {
-        if (column == QLatin1String("ID") || !record.contains(column))
-            continue;
-        assignments << column + QStringLiteral("=?");
-        values << record.value(column).toString();
-    }
-    values << slot;
-    dbAccess()->exec(QStringLiteral("update orxR.vintest set %1 where ID=? and "
-                                    "ifnull(REGNO,'')=''")
-                         .arg(assignments.join(QLatin1Char(','))),
-                     values);
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select REGNO,REPNO from orxR.vintest where ID=?"), { slot });
-    const QAny row = rows.value(0);
-    return row.type() == QAny::Hash && !text(record, "REGNO").isEmpty()
-        && text(row, "REGNO") == text(record, "REGNO");
 }

@@ -74,8 +74,6 @@ private:
     bool closingConfirmed();
     // The steps after a successful send: RECTYPE 4, then print and save.
     void afterSendChain();
-    // Writes the moved record into the free slot; true when the slot holds it afterwards.
-    bool writeIntoFreeSlot(QAny record, int slot);
 
     Ui::DialogTestStat *ui;
     int id;
