@@ -414,7 +414,7 @@ bool DialogTestStat::saveVeh()
 {
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
     QAny row = rows.value(0);
-    if (row.type() != QAny::Hash || !archiveVehicleRecord(id, QStringLiteral("orxR.testres"))) {
+    if (row.type() != QAny::Hash || !archiveVehicleOnce(id)) {
         message(tr("Vozilo ni shranjeno v bazo!"), LogError);
         return false;
     }
