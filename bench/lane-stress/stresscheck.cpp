@@ -103,15 +103,13 @@ void StressCheck::checkVehicle(const QString &regno, Summary *summary) const
 {
     const int archived = m_archived.value(regno).size();
     const int inLane = m_lane.value(regno).size();
-    bool put = false;
-    bool notPut = false;
-    for (const ClaimLine &claim : m_claims) {
-        if (claim.regno != regno)
-            continue;
-        put = put || claim.word == QLatin1String(Claim::Put);
-        notPut = notPut
-            || (claim.word == QLatin1String(Claim::GaveUp) && claim.detail == QLatin1String("put"));
-    }
+    // Entered: a step after the put answered success (a put whose answer was lost shows in
+    // the steps that follow it).
+    bool entered = false;
+    for (const ClaimLine &claim : m_claims)
+        entered = entered
+            || (claim.regno == regno && claim.word != QLatin1String(Claim::Plan)
+                && claim.word != QLatin1String(Claim::GaveUp));
     if (archived + inLane > 1) {
         ++summary->duplicate;
         summary->faults << QStringLiteral("%1 archived %2 times, in %3 slots")
@@ -128,7 +126,7 @@ void StressCheck::checkVehicle(const QString &regno, Summary *summary) const
         }
     } else if (inLane == 1) {
         ++summary->inSlot;
-    } else if (notPut && !put) {
+    } else if (!entered) {
         ++summary->neverEntered;
     } else {
         ++summary->lost;
@@ -173,10 +171,11 @@ bool StressCheck::claimHappened(const ClaimLine &claim, const QAny &row, int arc
                                 int inLane) const
 {
     const QString &word = claim.word;
+    // A vehicle stored twice is counted as a duplicate, not here.
     if (word == QLatin1String(Claim::Put))
-        return archived + inLane == 1;
+        return archived + inLane > 0;
     if (word == QLatin1String(Claim::Saved))
-        return archived == 1 && inLane == 0;
+        return archived > 0 && inLane == 0;
     if (word == QLatin1String(Claim::Ended))
         return vehStatus(row) > StatusInInspection;
     if (word == QLatin1String(Claim::Retested))

@@ -21,12 +21,12 @@
 
 namespace {
 
-// A user presses a button again this many times before he leaves the vehicle as it is.
-const int Attempts = 12;
-const int RetryPauseMs = 40;
+// A user presses a button again for this long before he leaves the vehicle as it is: longer
+// than the pause in which the program does not call a server that went away.
+const int RetryForMs = 20000;
+const int RetryPauseMs = 50;
 const int SimulatorTimeoutMs = 30000;
 const int ResultsTimeoutMs = 10000;
-const int LaneFullTimeoutMs = 30000;
 
 const char CarPass[] = "car-pass.json";
 const char CarBrakesFail[] = "car-brakes-fail.json";
@@ -39,6 +39,28 @@ void pause(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// The attempts of one step: the first at once, each further one after a pause, until the
+// time is up.
+class Retry
+{
+public:
+    Retry() : m_deadline(RetryForMs) { }
+    int attempt() const { return m_attempt; }
+    bool again()
+    {
+        if (m_attempt++ == 0)
+            return true;
+        if (m_deadline.hasExpired())
+            return false;
+        pause(RetryPauseMs);
+        return true;
+    }
+
+private:
+    QDeadlineTimer m_deadline;
+    int m_attempt = 0;
+};
 
 int scenarioSteps(const QString &fileName)
 {
@@ -133,7 +155,7 @@ int StressWorkstation::run(const QString &password)
 bool StressWorkstation::logIn(const QString &password)
 {
     DialogLogin *login = loginDialog();
-    for (int attempt = 0; login && attempt < Attempts; ++attempt) {
+    for (Retry retry; login && retry.again();) {
         login->resetLogin();
         login->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("P"));
         login->findChild<QLineEdit *>(QStringLiteral("lineEditPass"))->setText(password);
@@ -142,7 +164,6 @@ bool StressWorkstation::logIn(const QString &password)
             m_inspector = login->userName();
             return true;
         }
-        pause(RetryPauseMs);
     }
     qWarning("StressWorkstation::logIn: workstation %d could not log in", m_options.number);
     return false;
@@ -181,14 +202,10 @@ void StressWorkstation::inspect(const Vehicle &vehicle)
 int StressWorkstation::putIntoLane(const Vehicle &vehicle)
 {
     const QAny record = laneRecord(vehicle.regno, vehicle.truck, m_inspector);
-    QDeadlineTimer deadline(LaneFullTimeoutMs);
-    int failures = 0;
-    while (!deadline.hasExpired() && failures < Attempts) {
+    for (Retry retry; retry.again();) {
         const int slot = haveSpace(vehicle.truck);
-        if (slot == 0) {
-            pause(RetryPauseMs);
+        if (slot == 0)
             continue;
-        }
         QAny inSlot = record.clone();
         inSlot.insert(QStringLiteral("ID"), QAny(slot));
         inSlot.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
@@ -200,10 +217,8 @@ int StressWorkstation::putIntoLane(const Vehicle &vehicle)
         case SlotWrite::Taken:
             break;
         case SlotWrite::Failed:
-            ++failures;
             if (const int found = slotOf(vehicle.regno))
                 return found;
-            pause(RetryPauseMs);
             break;
         }
     }
@@ -215,13 +230,11 @@ bool StressWorkstation::measure(const Vehicle &vehicle, const char *scenario)
 {
     const QString file = scenarioPath(scenario);
     const int steps = scenarioSteps(file);
-    for (int attempt = 0; attempt < Attempts && steps > 0; ++attempt) {
+    for (Retry retry; steps > 0 && retry.again();) {
         const int slot = slotOf(vehicle.regno);
         const qint64 before = slot ? slotVer(slot) : -1;
-        if (before < 0) {
-            pause(RetryPauseMs);
+        if (before < 0)
             continue;
-        }
         QProcess sim;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ORXDBSERVER_LOGIN"), m_options.serverLogin);
@@ -258,31 +271,26 @@ bool StressWorkstation::waitForVer(int slot, qint64 ver)
 // The state dialog evaluates the slot and closes the inspection; the evaluated STATUS, or -1.
 int StressWorkstation::endTest(const Vehicle &vehicle)
 {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (Retry retry; retry.again();) {
         const int slot = slotOf(vehicle.regno);
-        if (slot == 0) {
-            pause(RetryPauseMs);
+        if (slot == 0)
             continue;
-        }
         DialogTestStat dialog(nullptr, slot, StatusInInspection);
         const QAny veh = dialog.vehicle();
         if (veh.value(QStringLiteral("REGNO")).toString() == vehicle.regno && dialog.endTest()) {
             m_claims.write(Claim::Ended, vehicle.regno, QString::number(slot));
             return vehStatus(dialog.vehicle());
         }
-        pause(RetryPauseMs);
     }
     return -1;
 }
 
 bool StressWorkstation::retest(const Vehicle &vehicle)
 {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (Retry retry; retry.again();) {
         const int slot = slotOf(vehicle.regno);
-        if (slot == 0) {
-            pause(RetryPauseMs);
+        if (slot == 0)
             continue;
-        }
         DialogTestStat dialog(nullptr, slot, StatusDeficiencies);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
             continue;
@@ -292,19 +300,16 @@ bool StressWorkstation::retest(const Vehicle &vehicle)
             m_claims.write(Claim::Retested, vehicle.regno, QString::number(slot));
             return true;
         }
-        pause(RetryPauseMs);
     }
     return false;
 }
 
 bool StressWorkstation::moveLane(const Vehicle &vehicle)
 {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (Retry retry; retry.again();) {
         const int slot = slotOf(vehicle.regno);
-        if (slot == 0) {
-            pause(RetryPauseMs);
+        if (slot == 0)
             continue;
-        }
         DialogTestStat dialog(nullptr, slot, StatusInInspection);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
             continue;
@@ -315,7 +320,6 @@ bool StressWorkstation::moveLane(const Vehicle &vehicle)
             m_claims.write(Claim::Moved, vehicle.regno, QString::number(moved));
             return true;
         }
-        pause(RetryPauseMs);
     }
     return false;
 }
@@ -323,14 +327,14 @@ bool StressWorkstation::moveLane(const Vehicle &vehicle)
 // The user presses Save again while the vehicle is still in its slot.
 bool StressWorkstation::save(const Vehicle &vehicle)
 {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (Retry retry; retry.again();) {
         const int slot = slotOf(vehicle.regno);
         if (slot == 0) {
-            if (dbAccess()->serverQueryFailed()) {
-                pause(RetryPauseMs);
+            if (dbAccess()->serverQueryFailed())
                 continue;
-            }
-            return false; // gone from the lane without an answer of success
+            // Saved by an attempt whose answer was lost: the lane shows it gone, nothing is
+            // claimed.
+            return retry.attempt() > 1;
         }
         DialogTestStat dialog(nullptr, slot, StatusDeficiencies);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() == vehicle.regno
@@ -338,7 +342,6 @@ bool StressWorkstation::save(const Vehicle &vehicle)
             m_claims.write(Claim::Saved, vehicle.regno);
             return true;
         }
-        pause(RetryPauseMs);
     }
     return false;
 }
