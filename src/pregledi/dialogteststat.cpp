@@ -500,6 +500,10 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
     if (writeIntoFreeSlot(record, slot) != SlotWrite::Written) {
+        // A write whose answer was lost may have landed: no second copy stays on the lane.
+        if (!dbAccess()->exec(resetVehicleResults(slot) + QStringLiteral(" and REGNO=?"),
+                              { text(record, "REGNO") }))
+            qCWarning(lcLane) << "lane change: slot" << slot << "may hold a copy of slot" << id;
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
         return;
     }
