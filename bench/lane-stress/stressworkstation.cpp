@@ -197,12 +197,17 @@ void StressWorkstation::inspect(const Vehicle &vehicle)
         giveUp(vehicle, QStringLiteral("save"));
 }
 
-// The entry form's way: the search for a free slot is made again when another workstation
-// took the slot first. An answer lost on the way is looked up on the lane.
+// The entry form's way: a vehicle already on the lane is not put again, and the search for a
+// free slot is made again when another workstation took the slot first. An answer lost on the
+// way shows in the lane.
 int StressWorkstation::putIntoLane(const Vehicle &vehicle)
 {
     const QAny record = laneRecord(vehicle.regno, vehicle.truck, m_inspector);
     for (Retry retry; retry.again();) {
+        if (const int found = slotOf(vehicle.regno))
+            return found;
+        if (dbAccess()->serverQueryFailed())
+            continue;
         const int slot = haveSpace(vehicle.truck);
         if (slot == 0)
             continue;
@@ -210,16 +215,9 @@ int StressWorkstation::putIntoLane(const Vehicle &vehicle)
         inSlot.insert(QStringLiteral("ID"), QAny(slot));
         inSlot.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
         inSlot.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
-        switch (writeIntoFreeSlot(inSlot, slot)) {
-        case SlotWrite::Written:
+        if (writeIntoFreeSlot(inSlot, slot) == SlotWrite::Written) {
             m_claims.write(Claim::Put, vehicle.regno, QString::number(slot));
             return slot;
-        case SlotWrite::Taken:
-            break;
-        case SlotWrite::Failed:
-            if (const int found = slotOf(vehicle.regno))
-                return found;
-            break;
         }
     }
     return 0;
