@@ -314,8 +314,7 @@ bool StressWorkstation::moveLane(const Vehicle &vehicle)
         BannerProbe banner;
         dialog.on_toolButtonLineChg_clicked();
         if (dialog.result() == QDialog::Accepted && !banner.raised()) {
-            const int moved = slotOf(vehicle.regno);
-            m_claims.write(Claim::Moved, vehicle.regno, QString::number(moved));
+            m_claims.write(Claim::Moved, vehicle.regno, QString::number(lookUpSlot(vehicle.regno)));
             return true;
         }
     }
@@ -352,6 +351,18 @@ int StressWorkstation::slotOf(const QString &regno)
         return 0;
     const int slot = int(vehId(rows.value(0)));
     noteVer(slot, vehVer(rows.value(0)));
+    return slot;
+}
+
+// The slot, asked again while the server gives no answer.
+int StressWorkstation::lookUpSlot(const QString &regno)
+{
+    int slot = 0;
+    for (Retry retry; retry.again();) {
+        slot = slotOf(regno);
+        if (slot != 0 || !dbAccess()->serverQueryFailed())
+            break;
+    }
     return slot;
 }
 
