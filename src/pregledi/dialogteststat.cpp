@@ -251,7 +251,7 @@ void DialogTestStat::closeEvent(QCloseEvent *event)
 
 void DialogTestStat::saveSettings()
 {
-    QSettings settings(QStringLiteral("ORX3PadDesk.ini"), QSettings::IniFormat);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("pos"), pos());
@@ -260,7 +260,7 @@ void DialogTestStat::saveSettings()
 
 void DialogTestStat::restoreSettings()
 {
-    QSettings settings(QStringLiteral("ORX3PadDesk.ini"), QSettings::IniFormat);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     move(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50);

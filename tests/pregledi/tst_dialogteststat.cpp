@@ -37,6 +37,7 @@ private slots:
     void laneChangeFaultKeepsVehicle();
     void saveArchivesOnce_data() { addEditionRows(); }
     void saveArchivesOnce();
+    void geometryInSettingsFile();
 };
 
 void TestDialogTestStat::elapsedTime_data()
@@ -145,6 +146,24 @@ void TestDialogTestStat::saveArchivesOnce()
     QCOMPARE(rows.size(), 1);
     QVERIFY(!rows.value(0).value(QStringLiteral("REPNO")).toString().isEmpty());
     QVERIFY(slotRegno(2).isEmpty());
+}
+
+// The dialog's size goes to the station's settings file, not to the working folder.
+void TestDialogTestStat::geometryInSettingsFile()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    {
+        DialogTestStat dialog(nullptr, 3, 1);
+        dialog.resize(900, 700);
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ORX3PadDesk.ini"))));
+    QSettings settings(station.filePath(QStringLiteral("ORX3PadDesk.ini")), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("DIALOGSTAT/size")).toSize(), QSize(900, 700));
 }
 
 QTEST_MAIN(TestDialogTestStat)
