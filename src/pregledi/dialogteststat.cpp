@@ -59,6 +59,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
       testStatus(status),
       veh(QAny::Null)
 {
+    const int failedBefore = dbAccess()->failedQueries();
     ui->setupUi(this);
     restoreSettings();
     mainInspClose = getLocalConfig(QStringLiteral("MAININSPCLOSE")).toLongLong() != 0;
@@ -99,6 +100,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
                                    && !text(veh, "XMLF").isEmpty());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
+    // A read without an answer leaves the evaluation without its limits, settings or record.
+    evalIncomplete = dbAccess()->failedQueries() != failedBefore;
 }
 
 DialogTestStat::~DialogTestStat()
@@ -316,6 +319,11 @@ void DialogTestStat::on_pushButtonEnd_clicked()
 
 bool DialogTestStat::endTest()
 {
+    if (evalIncomplete) {
+        message(tr("Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova."),
+                LogError);
+        return false;
+    }
     veh.insert(QStringLiteral("ID"), QAny(id));
     const bool ok = updateStatusRem(veh);
     if (ok)

@@ -85,5 +85,6 @@ private:
     bool pictPanelOn = false;
     bool pictNeeded = false;
     bool mainInspClose = false;
+    bool evalIncomplete = false;
     FormSled *formSled = nullptr;
 };

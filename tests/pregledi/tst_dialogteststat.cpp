@@ -38,6 +38,9 @@ private slots:
     void saveArchivesOnce_data() { addEditionRows(); }
     void saveArchivesOnce();
     void geometryInSettingsFile();
+    void endTest_data() { addEditionRows(); }
+    void endTest();
+    void lostAnswerStoresNoEvaluation();
 };
 
 void TestDialogTestStat::elapsedTime_data()
@@ -164,6 +167,33 @@ void TestDialogTestStat::geometryInSettingsFile()
     QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ORX3PadDesk.ini"))));
     QSettings settings(station.filePath(QStringLiteral("ORX3PadDesk.ini")), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("DIALOGSTAT/size")).toSize(), QSize(900, 700));
+}
+
+void TestDialogTestStat::endTest()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.endTest());
+    QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+}
+
+// The answer to the dialog's first read is cut: it closes nothing on what it could not read.
+void TestDialogTestStat::lostAnswerStoresNoEvaluation()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    // The reading connection is open: the next reply is the dialog's read of the slot.
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(!dialog.endTest());
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
 }
 
 QTEST_MAIN(TestDialogTestStat)
