@@ -95,6 +95,7 @@ StressCheck::Summary StressCheck::check()
         if (!planned.contains(it.key()))
             summary.faults << QStringLiteral("%1 archived but never planned").arg(it.key());
     checkNumbers(&summary);
+    checkEvaluations(&summary);
     checkClaims(&summary);
     return summary;
 }
@@ -153,13 +154,45 @@ void StressCheck::checkNumbers(Summary *summary) const
     }
 }
 
-QString StressCheck::partNotAsMeasured(const QString &regno, const QAny &row) const
+QString StressCheck::scenariosOf(const QString &regno) const
 {
     QStringList scenarios;
     for (const ClaimLine &claim : m_claims)
         if (claim.regno == regno && claim.word == QLatin1String(Claim::Measured))
             scenarios << claim.detail;
-    const QHash<QString, QString> expected = expectedResults(scenarios);
+    return scenarios.join(QLatin1Char(' '));
+}
+
+// Vehicles measured alike are evaluated alike: a status other than that of most of them was
+// judged on reads that got no answer.
+void StressCheck::checkEvaluations(Summary *summary) const
+{
+    QHash<QString, QHash<QString, QStringList>> byScenarios; // scenarios -> statuses -> REGNO
+    for (auto it = m_archived.cbegin(); it != m_archived.cend(); ++it) {
+        const QAny row = it.value().first();
+        QStringList statuses;
+        for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
+            statuses << text(row, column);
+        byScenarios[scenariosOf(it.key())][statuses.join(QLatin1Char(' '))] << it.key();
+    }
+    for (const auto &statuses : byScenarios) {
+        int most = 0;
+        for (const QStringList &regnos : statuses)
+            most = qMax(most, regnos.size());
+        for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+            if (it.value().size() == most)
+                continue;
+            summary->oddEvaluations += it.value().size();
+            summary->notes << QStringLiteral("%1 evaluated %2 unlike the others measured alike")
+                                  .arg(it.value().join(QStringLiteral(", ")), it.key());
+        }
+    }
+}
+
+QString StressCheck::partNotAsMeasured(const QString &regno, const QAny &row) const
+{
+    const QHash<QString, QString> expected
+        = expectedResults(scenariosOf(regno).split(QLatin1Char(' '), Qt::SkipEmptyParts));
     for (const char *part : MeasuredParts)
         if (sortedEntries(text(row, part)) != sortedEntries(expected.value(QLatin1String(part))))
             return QLatin1String(part);

@@ -22,12 +22,14 @@ public:
         int duplicateNumbers = 0;
         int missingNumbers = 0;
         int wrongResults = 0;
+        int oddEvaluations = 0;
         int verBackwards = 0;
         int claims = 0;
         int falseSuccess = 0;
         int givenUp = 0;
         bool readable = false;
         QStringList faults; // one line for each fault found
+        QStringList notes; // evaluations unlike the others: shown, not counted as faults
     };
 
     explicit StressCheck(const QList<ClaimLine> &claims);
@@ -39,6 +41,8 @@ private:
     bool readTables();
     void checkVehicle(const QString &regno, Summary *summary) const;
     void checkNumbers(Summary *summary) const;
+    void checkEvaluations(Summary *summary) const;
+    QString scenariosOf(const QString &regno) const;
     // The first part column whose archived text is not what the simulator wrote; empty when
     // all are.
     QString partNotAsMeasured(const QString &regno, const QAny &row) const;

@@ -240,13 +240,16 @@ int StressRun::print(const StressCheck::Summary &summary, double minutes) const
                 summary.archived, summary.inSlot, summary.neverEntered, summary.givenUp);
     std::printf("lost %d, duplicate %d, report numbers repeated %d, missing %d\n", summary.lost,
                 summary.duplicate, summary.duplicateNumbers, summary.missingNumbers);
-    std::printf("rows with other results than measured %d, VER backwards %d\n",
-                summary.wrongResults, summary.verBackwards);
+    std::printf("rows with other results than measured %d, evaluated unlike the others %d, VER "
+                "backwards %d\n",
+                summary.wrongResults, summary.oddEvaluations, summary.verBackwards);
     std::printf("claims %d, false success %d\n", summary.claims, summary.falseSuccess);
     std::printf("%.1f vehicles per minute (%.2f min)\n",
                 minutes > 0 ? summary.archived / minutes : 0.0, minutes);
     for (const QString &fault : summary.faults)
         std::printf("FAULT %s\n", qPrintable(fault));
+    for (const QString &note : summary.notes)
+        std::printf("NOTE %s\n", qPrintable(note));
     std::fflush(stdout);
     return summary.faults.isEmpty() ? 0 : 1;
 }
