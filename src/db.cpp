@@ -306,12 +306,20 @@ bool DbAccess::exec(const QString &sql, const QVariantList &values)
 
 QAny DbAccess::query(const QString &sql)
 {
-    return useLocal ? local->query(sql) : server->query(sql);
+    return counted(useLocal ? local->query(sql) : server->query(sql));
 }
 
 QAny DbAccess::query(const QString &sql, const QVariantList &values)
 {
-    return useLocal ? local->query(sql, values) : server->query(sql, values);
+    return counted(useLocal ? local->query(sql, values) : server->query(sql, values));
+}
+
+// Locally Null is a failure; on the server Null is also no rows.
+QAny DbAccess::counted(const QAny &rows)
+{
+    if (rows.type() == QAny::Null && (useLocal || server->lastQueryFailed()))
+        ++failedQueryCount;
+    return rows;
 }
 
 void DbAccess::log(const QString &text, LogType type)

@@ -100,11 +100,18 @@ public:
     bool update(const QString &table, const QString &keyField, QAny record);
     // In the network edition, the last query found no server to answer it.
     bool serverQueryFailed() const;
+    // Queries that failed so far (no server answer, or a failed local statement): reads between
+    // two equal counts were complete.
+    int failedQueries() const { return failedQueryCount; }
 
     // Declared in this order so that the server object is deleted first.
     std::unique_ptr<DataBase> local;
     std::unique_ptr<DataBaseSer> server;
     const bool useLocal;
+
+private:
+    QAny counted(const QAny &rows);
+    int failedQueryCount = 0;
 };
 
 // The text of the SERVER/DBPATH setting, "HomolDB.db" when it is empty.

@@ -521,6 +521,49 @@ bool backupVehicleRecord(int id)
     return record.type() == QAny::Hash && insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
 }
 
+// A number stored by a lost answer is found by the read after the write.
+static bool storeClaimedNumber(int id, const QAny &record)
+{
+    const QString number = claimReportNumber();
+    if (number.isEmpty())
+        return false;
+    dbAccess()->exec(QStringLiteral("update orxR.vintest set REPNO=?,VER=VER+1 where ID=? and "
+                                    "REGNO=? and ifnull(REPNO,'')=''"),
+                     { number, id, recordText(record, "REGNO") });
+    return true;
+}
+
+// 1 when the archive holds this very copy of the lane row, 0 when not, -1 when unknown.
+static int archivedCopies(const QAny &record)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID from orxR.testres where REPNO=? and REGNO=? and VER=? and "
+                       "TDATE=?"),
+        { recordText(record, "REPNO"), recordText(record, "REGNO"), recordText(record, "VER"),
+          recordText(record, "TDATE") });
+    if (rows.type() == QAny::List)
+        return rows.size() > 0 ? 1 : 0;
+    return dbAccess()->serverQueryFailed() || dbAccess()->useLocal ? -1 : 0;
+}
+
+bool archiveVehicleOnce(int id)
+{
+    QAny record = laneRowCopy(id);
+    if (record.type() != QAny::Hash || recordText(record, "REGNO").isEmpty())
+        return false;
+    if (recordText(record, "REPNO").isEmpty()) {
+        if (!storeClaimedNumber(id, record))
+            return false;
+        record = laneRowCopy(id);
+        if (recordText(record, "REPNO").isEmpty())
+            return false;
+    }
+    const int copies = archivedCopies(record);
+    if (copies != 0)
+        return copies > 0;
+    return insertArchiveCopy(QStringLiteral("orxR.testres"), record);
+}
+
 // ---- Lane record writer ---------------------------------------------------------------------
 
 bool updateVehicle(QAny veh, int tip)

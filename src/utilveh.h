@@ -48,6 +48,10 @@ bool archiveVehicleRecord(int id, const QString &table);
 // Copies lane slot id into orxR.tmpres with the end time and the report number it has, claiming
 // none: the backup before results are deleted. False when it was not stored.
 bool backupVehicleRecord(int id);
+// Copies lane slot id into orxR.testres once. The report number is claimed into the slot first,
+// so that a save made again after a lost answer finds its own copy and stores no second one.
+// False when the slot is free or nothing could be stored.
+bool archiveVehicleOnce(int id);
 
 // ---- Lane record writer ---------------------------------------------------------------------
 

@@ -12,13 +12,15 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-bool startServer(QProcess &server, quint16 port, const QString &dataFolder)
+bool startServer(QProcess &server, quint16 port, const QString &dataFolder,
+                 const QStringList &extraArguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ORXDBSERVER_LOGIN", BenchServerLogin);
     server.setProcessEnvironment(environment);
     server.start(QStringLiteral(ORXDBSERVER_PATH),
-                 { "--port", QString::number(port), "--data", dataFolder });
+                 QStringList { "--port", QString::number(port), "--data", dataFolder }
+                     + extraArguments);
     QByteArray output;
     while (!output.contains("ready on")) {
         if (!server.waitForReadyRead(20000))

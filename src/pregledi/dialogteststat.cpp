@@ -18,6 +18,7 @@
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"
+#include "vozutil/laneslotwrite.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -59,6 +60,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
       veh(QAny::Null)
 {
     Q_INIT_RESOURCE(dialogs);
+    const int failedBefore = dbAccess()->failedQueries();
     ui->setupUi(this);
     restoreSettings();
     mainInspClose = getLocalConfig(QStringLiteral("MAININSPCLOSE")).toLongLong() != 0;
@@ -99,6 +101,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
                                    && !text(veh, "XMLF").isEmpty());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
+    // A read without an answer leaves the evaluation without its limits, settings or record.
+    evalIncomplete = dbAccess()->failedQueries() != failedBefore;
 }
 
 DialogTestStat::~DialogTestStat()
@@ -316,6 +320,11 @@ void DialogTestStat::on_pushButtonEnd_clicked()
 
 bool DialogTestStat::endTest()
 {
+    if (evalIncomplete) {
+        message(tr("Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova."),
+                LogError);
+        return false;
+    }
     veh.insert(QStringLiteral("ID"), QAny(id));
     const bool ok = updateStatusRem(veh);
     if (ok)
@@ -415,7 +424,7 @@ bool DialogTestStat::saveVeh()
 {
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
     QAny row = rows.value(0);
-    if (row.type() != QAny::Hash || !archiveVehicleRecord(id, QStringLiteral("orxR.testres"))) {
+    if (row.type() != QAny::Hash || !archiveVehicleOnce(id)) {
         message(tr("Vozilo ni shranjeno v bazo!"), LogError);
         return false;
     }
@@ -471,8 +480,7 @@ void DialogTestStat::on_pushButtonReTest_clicked()
     DialogLogin *login = loginDialog();
     evalStatus = StatusInInspection;
     setButtons();
-    // VER is raised in SQL: the stored remarks have already raised it once.
-    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,ver=VER+1,tdate=?,"
+    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,"
                                          "stime=?,insp=? where ID=?"),
                           { now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                             now.toString(QStringLiteral("hh:mm:ss")),
@@ -505,37 +513,15 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     record.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
     record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
-    if (!writeIntoFreeSlot(record, slot)) {
+    if (writeIntoFreeSlot(record, slot) != SlotWrite::Written) {
+        // A write whose answer was lost may have landed: no second copy stays on the lane.
+        if (!dbAccess()->exec(resetVehicleResults(slot) + QStringLiteral(" and REGNO=?"),
+                              { text(record, "REGNO") }))
+            qCWarning(lcLane) << "lane change: slot" << slot << "may hold a copy of slot" << id;
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
         return;
     }
     if (!clearSlot(id))
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
     accept();
-}
-
-// One update of the record's columns, only while the slot is still free; read back to know.
-bool DialogTestStat::writeIntoFreeSlot(QAny record, int slot)
-{
-    QStringList assignments;
-    QVariantList values;
-    for (const QString &column : vehRecordColumns()) {
-        if (column == QLatin1String("ID") || column == QLatin1String("VER")
-            || !record.contains(column))
-            continue;
-        assignments << column + QStringLiteral("=?");
-        values << record.value(column).toString();
-    }
-    // The slot's own version goes on, so that every lane poll sees the vehicle arrive.
-    assignments << QStringLiteral("VER=VER+1");
-    values << slot;
-    dbAccess()->exec(QStringLiteral("update orxR.vintest set %1 where ID=? and "
-                                    "ifnull(REGNO,'')=''")
-                         .arg(assignments.join(QLatin1Char(','))),
-                     values);
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select REGNO,REPNO from orxR.vintest where ID=?"), { slot });
-    const QAny row = rows.value(0);
-    return row.type() == QAny::Hash && !text(record, "REGNO").isEmpty()
-        && text(row, "REGNO") == text(record, "REGNO");
 }

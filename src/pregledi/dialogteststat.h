@@ -74,8 +74,6 @@ private:
     bool closingConfirmed();
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
-    // Writes the moved record into the free slot; true when the slot holds it afterwards.
-    bool writeIntoFreeSlot(QAny record, int slot);
 
     Ui::DialogTestStat *ui;
     int id;
@@ -87,5 +85,6 @@ private:
     bool pictPanelOn = false;
     bool pictNeeded = false;
     bool mainInspClose = false;
+    bool evalIncomplete = false;
     FormSled *formSled = nullptr;
 };

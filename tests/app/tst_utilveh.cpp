@@ -90,6 +90,8 @@ private slots:
     void closeVehicleRecord_data();
     void closeVehicleRecord();
     void closeMissingSlot();
+    void archiveOnce_data();
+    void archiveOnce();
     void nextReportNo();
     void concurrentClaimsNeverRepeat();
 
@@ -483,6 +485,42 @@ void TestUtilVeh::closeMissingSlot()
     QVERIFY(!::closeVehicleRecord(2));
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.tmpres")).size(), 0);
     QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), QStringLiteral("1"));
+}
+
+void TestUtilVeh::archiveOnce_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("repno");
+    QTest::addColumn<QString>("storedRepno");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s new number", edition.name) << int(edition.edition) << ""
+                                                     << "7-41";
+        QTest::addRow("%s has number", edition.name) << int(edition.edition) << "7-12"
+                                                     << "7-12";
+    }
+}
+
+// The second call is the save made again after the answer to the first was lost.
+void TestUtilVeh::archiveOnce()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, repno);
+    QFETCH(QString, storedRepno);
+    STATION(edition);
+    station->setSetting(QStringLiteral("STATION/CODE"), 7);
+    QVERIFY(setLocalConfig(QStringLiteral("CURZAP"), QStringLiteral("41")));
+    QVERIFY(
+        sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
+
+    QVERIFY(::archiveVehicleOnce(6));
+    QCOMPARE(column(6, "REPNO"), storedRepno);
+    QVERIFY(::archiveVehicleOnce(6));
+
+    const QAny stored = dbAccess()->query(QStringLiteral("select REGNO,REPNO from orxR.testres"));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
+    QVERIFY(!::archiveVehicleOnce(2));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 
 void TestUtilVeh::nextReportNo()

@@ -192,7 +192,6 @@ private slots:
     void laneChangeFullGroup();
     void laneChangeRefusedNewSlot_data() { addEditionRows(); }
     void laneChangeRefusedNewSlot();
-    void settingsInStationFolder();
     void serverFaultsKeepVehicle_data();
     void serverFaultsKeepVehicle();
     void readOnlyFileKeepsVehicle_data();
@@ -200,6 +199,10 @@ private slots:
     void sledStatusEnablesEnd_data();
     void sledStatusEnablesEnd();
     void warningsInOrder();
+    void geometryInSettingsFile();
+    void endTest_data() { addEditionRows(); }
+    void endTest();
+    void lostAnswerStoresNoEvaluation();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -513,10 +516,13 @@ void TestDialogTestStat::archiveRowIsLaneRow()
     const QAny archived = rows.value(0);
     for (const QString &column : lane.keys()) {
         if (column == QLatin1String("ID") || column == QLatin1String("REPNO")
-            || column == QLatin1String("ETIME"))
+            || column == QLatin1String("ETIME") || column == QLatin1String("VER"))
             continue;
         QCOMPARE(archived.value(column).toString(), lane.value(column).toString());
     }
+    // A new number is stored in the slot before the copy, which raises the slot's VER once.
+    QCOMPARE(archived.value(QStringLiteral("VER")).toLongLong(),
+             lane.value(QStringLiteral("VER")).toLongLong() + (repno.isEmpty() ? 1 : 0));
     QVERIFY(archived.value(QStringLiteral("ETIME")).toString() != QLatin1String("08:31:00"));
     if (repno.isEmpty()) {
         QCOMPARE(archived.value(QStringLiteral("REPNO")).toString(),
@@ -647,23 +653,6 @@ void TestDialogTestStat::laneChangeRefusedNewSlot()
 }
 
 // The window settings go to the station's settings file, not to the working folder.
-void TestDialogTestStat::settingsInStationFolder()
-{
-    TestStation station(TestStation::Field);
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QTemporaryDir work;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    {
-        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
-        DialogTestStat dialog(nullptr, 1, 1);
-    }
-    QDir::setCurrent(previous);
-    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("ORX3PadDesk.ini"))));
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    QVERIFY(settings.contains(QStringLiteral("DIALOGSTAT/size")));
-}
-
 bool TestDialogTestStat::runOperation(DialogTestStat &dialog, const QString &operation)
 {
     if (operation == QLatin1String("save"))
@@ -811,6 +800,51 @@ void TestDialogTestStat::warningsInOrder()
     QCOMPARE(shown.filter(QRegularExpression("km|tlak")), expected);
     QVERIFY(styles.value(shown.indexOf(expected.at(0)))
             != styles.value(shown.indexOf(expected.at(1))));
+}
+
+// The dialog's size goes to the station's settings file, not to the working folder.
+void TestDialogTestStat::geometryInSettingsFile()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    {
+        DialogTestStat dialog(nullptr, 3, 1);
+        dialog.resize(900, 700);
+    }
+    QDir::setCurrent(previous);
+    QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ORX3PadDesk.ini"))));
+    QSettings settings(station.filePath(QStringLiteral("ORX3PadDesk.ini")), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("DIALOGSTAT/size")).toSize(), QSize(900, 700));
+}
+
+void TestDialogTestStat::endTest()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.endTest());
+    QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+}
+
+// The answer to the dialog's first read is cut: it closes nothing on what it could not read.
+void TestDialogTestStat::lostAnswerStoresNoEvaluation()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    // The reading connection is open: the next reply is the dialog's read of the slot.
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(!dialog.endTest());
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
 }
 
 QTEST_MAIN(TestDialogTestStat)

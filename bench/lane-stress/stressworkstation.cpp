@@ -1,0 +1,395 @@
+#include "stressworkstation.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/vehrecord.h"
+#include "util.h"
+#include "utilveh.h"
+#include "vozutil/laneslotwrite.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// A user presses a button again for this long before he leaves the vehicle as it is: longer
+// than the pause in which the program does not call a server that went away.
+const int RetryForMs = 20000;
+const int RetryPauseMs = 50;
+const int SimulatorTimeoutMs = 30000;
+const int ResultsTimeoutMs = 10000;
+
+const char CarPass[] = "car-pass.json";
+const char CarBrakesFail[] = "car-brakes-fail.json";
+const char TruckTwoRuns[] = "truck-two-runs.json";
+
+// Lets the event loop run (the lane's poll among it) for a while.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The attempts of one step: the first at once, each further one after a pause, until the
+// time is up.
+class Retry
+{
+public:
+    Retry() : m_deadline(RetryForMs) { }
+    int attempt() const { return m_attempt; }
+    bool again()
+    {
+        if (m_attempt++ == 0)
+            return true;
+        if (m_deadline.hasExpired())
+            return false;
+        pause(RetryPauseMs);
+        return true;
+    }
+
+private:
+    QDeadlineTimer m_deadline;
+    int m_attempt = 0;
+};
+
+int scenarioSteps(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return QAny::fromJson(QString::fromUtf8(file.readAll())).value(QStringLiteral("steps")).size();
+}
+
+QString scenarioPath(const char *name)
+{
+    return QStringLiteral(ORX_SCENARIO_DIR "/") + QLatin1String(name);
+}
+
+QAny laneRecord(const QString &regno, bool truck, const QString &inspector)
+{
+    QAny doc(QAny::Hash);
+    doc[QStringLiteral("DOC")][QStringLiteral("P_KATEGORIJA")]
+        = QAny(QString::fromLatin1(truck ? "N3" : "M1"));
+    doc[QStringLiteral("DOC")][QStringLiteral("KM")] = QAny(QStringLiteral("154321"));
+    doc[QStringLiteral("DOC")][QStringLiteral("PNI_PREVKM")] = QAny(QStringLiteral("154321"));
+    QAny veh(QAny::Hash);
+    veh.insert(QStringLiteral("REGNO"), QAny(regno));
+    veh.insert(QStringLiteral("MAKE"), QAny(QString::fromLatin1(truck ? "MAN" : "VOLKSWAGEN")));
+    veh.insert(QStringLiteral("MODEL"), QAny(QString::fromLatin1(truck ? "TGX" : "GOLF")));
+    veh.insert(QStringLiteral("CATTEGORY"), QAny(QString::fromLatin1(truck ? "N3" : "M1")));
+    veh.insert(QStringLiteral("COMB"), QAny(QString::fromLatin1(truck ? "DIZEL" : "BENCIN")));
+    veh.insert(QStringLiteral("STATUS"), QAny(int(StatusInInspection)));
+    veh.insert(QStringLiteral("TDATE"), QAny(QString::fromLatin1(Claim::FirstTdate)));
+    veh.insert(QStringLiteral("STIME"), QAny(QStringLiteral("07:00:00")));
+    veh.insert(QStringLiteral("INSP"), QAny(inspector));
+    veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeNone)));
+    veh.insert(QStringLiteral("DOC"), doc);
+    return veh;
+}
+
+// Messages raised during one operation land here, not on the window's banner.
+class BannerProbe
+{
+public:
+    BannerProbe() : m_previous(sysMsgStrip()) { setSysMsgStrip(&m_strip); }
+    ~BannerProbe() { setSysMsgStrip(m_previous); }
+    bool raised() const { return !m_strip.currentMessage().isEmpty(); }
+
+private:
+    FormSysMsg m_strip;
+    FormSysMsg *m_previous;
+};
+
+} // namespace
+
+StressWorkstation::StressWorkstation(const Options &options)
+    : m_options(options), m_claims(options.claimFile), m_lane(nullptr)
+{
+    m_lastVer.fill(-1);
+}
+
+StressWorkstation::~StressWorkstation()
+{
+    delete m_lane;
+}
+
+QString StressWorkstation::regnoOf(int workstation, int vehicle)
+{
+    return QStringLiteral("ST %1-%2").arg(workstation).arg(vehicle, 3, 10, QLatin1Char('0'));
+}
+
+// Every third vehicle a truck in the second lane group, every fifth fails its brakes and is
+// retested, every fourth moved to the other lane group.
+StressWorkstation::Vehicle StressWorkstation::plan(int n) const
+{
+    Vehicle vehicle;
+    vehicle.regno = regnoOf(m_options.number, n);
+    vehicle.truck = n % 3 == 2;
+    vehicle.retest = !vehicle.truck && n % 5 == 1;
+    vehicle.move = n % 4 == 3;
+    return vehicle;
+}
+
+int StressWorkstation::run(const QString &password)
+{
+    if (!m_claims.isOpen() || !logIn(password))
+        return 1;
+    m_lane = new FormAllVeh;
+    connect(m_lane, &FormAllVeh::allVehData, this, &StressWorkstation::onLaneData);
+    for (int n = 0; n < m_options.vehicles; ++n)
+        inspect(plan(n));
+    m_lane->stopTimer();
+    return 0;
+}
+
+bool StressWorkstation::logIn(const QString &password)
+{
+    DialogLogin *login = loginDialog();
+    for (Retry retry; login && retry.again();) {
+        login->resetLogin();
+        login->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("P"));
+        login->findChild<QLineEdit *>(QStringLiteral("lineEditPass"))->setText(password);
+        login->on_lineEditPass_returnPressed();
+        if (login->isLoggedIn()) {
+            m_inspector = login->userName();
+            return true;
+        }
+    }
+    qWarning("StressWorkstation::logIn: workstation %d could not log in", m_options.number);
+    return false;
+}
+
+void StressWorkstation::giveUp(const Vehicle &vehicle, const QString &step)
+{
+    m_claims.write(Claim::GaveUp, vehicle.regno, step);
+}
+
+void StressWorkstation::inspect(const Vehicle &vehicle)
+{
+    m_claims.write(Claim::Plan, vehicle.regno);
+    if (putIntoLane(vehicle) == 0)
+        return giveUp(vehicle, QStringLiteral("put"));
+    if (!measure(vehicle, vehicle.truck ? TruckTwoRuns : vehicle.retest ? CarBrakesFail : CarPass))
+        return giveUp(vehicle, QStringLiteral("measure"));
+    if (vehicle.move && !moveLane(vehicle))
+        return giveUp(vehicle, QStringLiteral("move"));
+    if (endTest(vehicle) < 0)
+        return giveUp(vehicle, QStringLiteral("end"));
+    if (vehicle.retest) {
+        if (!retest(vehicle))
+            return giveUp(vehicle, QStringLiteral("retest"));
+        if (!measure(vehicle, CarPass))
+            return giveUp(vehicle, QStringLiteral("measure again"));
+        if (endTest(vehicle) < 0)
+            return giveUp(vehicle, QStringLiteral("end again"));
+    }
+    if (!save(vehicle))
+        giveUp(vehicle, QStringLiteral("save"));
+}
+
+// The entry form's way: a vehicle already on the lane is not put again, and the search for a
+// free slot is made again when another workstation took the slot first. An answer lost on the
+// way shows in the lane.
+int StressWorkstation::putIntoLane(const Vehicle &vehicle)
+{
+    const QAny record = laneRecord(vehicle.regno, vehicle.truck, m_inspector);
+    for (Retry retry; retry.again();) {
+        if (const int found = slotOf(vehicle.regno))
+            return found;
+        if (dbAccess()->serverQueryFailed())
+            continue;
+        const int slot = haveSpace(vehicle.truck);
+        if (slot == 0)
+            continue;
+        QAny inSlot = record.clone();
+        inSlot.insert(QStringLiteral("ID"), QAny(slot));
+        inSlot.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
+        inSlot.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
+        if (writeIntoFreeSlot(inSlot, slot) == SlotWrite::Written) {
+            m_claims.write(Claim::Put, vehicle.regno, QString::number(slot));
+            return slot;
+        }
+    }
+    return 0;
+}
+
+// The simulator is started again after a failed run: it writes the same results again.
+bool StressWorkstation::measure(const Vehicle &vehicle, const char *scenario)
+{
+    const QString file = scenarioPath(scenario);
+    const int steps = scenarioSteps(file);
+    for (Retry retry; steps > 0 && retry.again();) {
+        const int slot = slotOf(vehicle.regno);
+        const qint64 before = slot ? slotVer(slot) : -1;
+        if (before < 0)
+            continue;
+        QProcess sim;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ORXDBSERVER_LOGIN"), m_options.serverLogin);
+        sim.setProcessEnvironment(environment);
+        sim.start(QStringLiteral(ORX_LANESIM_PATH),
+                  { QStringLiteral("--server"), m_options.serverAddress, QStringLiteral("--regno"),
+                    vehicle.regno, QStringLiteral("--interval"), QStringLiteral("0"), file });
+        if (!sim.waitForFinished(SimulatorTimeoutMs)) {
+            sim.kill();
+            sim.waitForFinished();
+            continue;
+        }
+        if (sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0
+            && waitForVer(slot, before + steps)) {
+            m_claims.write(Claim::Measured, vehicle.regno, QLatin1String(scenario));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits for the results on the lane: the slot's VER has grown by the simulator's writes.
+bool StressWorkstation::waitForVer(int slot, qint64 ver)
+{
+    QDeadlineTimer deadline(ResultsTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (slotVer(slot) >= ver)
+            return true;
+        pause(RetryPauseMs);
+    }
+    return false;
+}
+
+// The state dialog evaluates the slot and closes the inspection; the evaluated STATUS, or -1.
+int StressWorkstation::endTest(const Vehicle &vehicle)
+{
+    for (Retry retry; retry.again();) {
+        const int slot = slotOf(vehicle.regno);
+        if (slot == 0)
+            continue;
+        DialogTestStat dialog(nullptr, slot, StatusInInspection);
+        const QAny veh = dialog.vehicle();
+        if (veh.value(QStringLiteral("REGNO")).toString() == vehicle.regno && dialog.endTest()) {
+            m_claims.write(Claim::Ended, vehicle.regno, QString::number(slot));
+            return vehStatus(dialog.vehicle());
+        }
+    }
+    return -1;
+}
+
+bool StressWorkstation::retest(const Vehicle &vehicle)
+{
+    for (Retry retry; retry.again();) {
+        const int slot = slotOf(vehicle.regno);
+        if (slot == 0)
+            continue;
+        DialogTestStat dialog(nullptr, slot, StatusDeficiencies);
+        if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
+            continue;
+        BannerProbe banner;
+        dialog.on_pushButtonReTest_clicked();
+        if (!banner.raised()) {
+            m_claims.write(Claim::Retested, vehicle.regno, QString::number(slot));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StressWorkstation::moveLane(const Vehicle &vehicle)
+{
+    for (Retry retry; retry.again();) {
+        const int slot = slotOf(vehicle.regno);
+        if (slot == 0)
+            continue;
+        DialogTestStat dialog(nullptr, slot, StatusInInspection);
+        if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
+            continue;
+        BannerProbe banner;
+        dialog.on_toolButtonLineChg_clicked();
+        if (dialog.result() == QDialog::Accepted && !banner.raised()) {
+            m_claims.write(Claim::Moved, vehicle.regno, QString::number(lookUpSlot(vehicle.regno)));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The user presses Save again while the vehicle is still in its slot.
+bool StressWorkstation::save(const Vehicle &vehicle)
+{
+    for (Retry retry; retry.again();) {
+        const int slot = slotOf(vehicle.regno);
+        if (slot == 0) {
+            if (dbAccess()->serverQueryFailed())
+                continue;
+            // Saved by an attempt whose answer was lost: the lane shows it gone, nothing is
+            // claimed.
+            return retry.attempt() > 1;
+        }
+        DialogTestStat dialog(nullptr, slot, StatusDeficiencies);
+        if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() == vehicle.regno
+            && dialog.saveVeh()) {
+            m_claims.write(Claim::Saved, vehicle.regno);
+            return true;
+        }
+    }
+    return false;
+}
+
+int StressWorkstation::slotOf(const QString &regno)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID,VER from orxR.vintest where REGNO=? order by ID"), { regno });
+    if (rows.type() != QAny::List || rows.size() == 0)
+        return 0;
+    const int slot = int(vehId(rows.value(0)));
+    noteVer(slot, vehVer(rows.value(0)));
+    return slot;
+}
+
+// The slot, asked again while the server gives no answer.
+int StressWorkstation::lookUpSlot(const QString &regno)
+{
+    int slot = 0;
+    for (Retry retry; retry.again();) {
+        slot = slotOf(regno);
+        if (slot != 0 || !dbAccess()->serverQueryFailed())
+            break;
+    }
+    return slot;
+}
+
+qint64 StressWorkstation::slotVer(int slot)
+{
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select VER from orxR.vintest where ID=?"), { slot });
+    if (rows.type() != QAny::List || rows.size() != 1)
+        return -1;
+    const qint64 ver = vehVer(rows.value(0));
+    noteVer(slot, ver);
+    return ver;
+}
+
+void StressWorkstation::noteVer(int slot, qint64 ver)
+{
+    if (!isLaneSlotId(slot))
+        return;
+    qint64 &last = m_lastVer[size_t(slot - 1)];
+    if (ver < last)
+        m_claims.write(Claim::VerBack, QString(),
+                       QStringLiteral("%1 %2 %3").arg(slot).arg(last).arg(ver));
+    last = ver;
+}
+
+void StressWorkstation::onLaneData(QAny rows)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        noteVer(i + 1, vehVer(rows.value(i)));
+}

@@ -1,0 +1,50 @@
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const char StressProgram[] = ORX_BINARY_DIR "/bench/lane-stress/lane-stress";
+
+int summaryNumber(const QString &output, const char *label)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1 (\\d+)").arg(QLatin1String(label)));
+    const QRegularExpressionMatch match = pattern.match(output);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+// A small stress run: two workstations, twenty vehicles, the server cutting replies often.
+class TestLaneStress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noVehicleLostOrDoubled();
+};
+
+void TestLaneStress::noVehicleLostOrDoubled()
+{
+    if (!QFileInfo::exists(QLatin1String(StressProgram)))
+        QSKIP("the benchmarks are not built (ORX_BENCH)");
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QLatin1String(StressProgram),
+              { "--workstations", "2", "--vehicles", "20", "--fault-period", "150" });
+    QVERIFY(run.waitForFinished(240000));
+    const QString output = QString::fromUtf8(run.readAll());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("20 vehicles planned")), qPrintable(output));
+    QCOMPARE(summaryNumber(output, "archived") + summaryNumber(output, "still in a slot"), 20);
+    QCOMPARE(summaryNumber(output, "lost"), 0);
+    QCOMPARE(summaryNumber(output, "duplicate"), 0);
+    QCOMPARE(summaryNumber(output, "repeated"), 0);
+    QCOMPARE(summaryNumber(output, "false success"), 0);
+    QCOMPARE(summaryNumber(output, "VER backwards"), 0);
+    QVERIFY2(summaryNumber(output, "claims") > 0, qPrintable(output));
+}
+
+QTEST_MAIN(TestLaneStress)
+#include "tst_lanestress.moc"
