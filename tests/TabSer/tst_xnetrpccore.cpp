@@ -231,6 +231,13 @@ public:
             && server->addService("svc", &service);
     }
 
+    void setServerActivityTimeout(int ms)
+    {
+        XNetCore::RpcSettings settings = server->settings();
+        settings.serverActivityTimeoutMs = ms;
+        server->setSettings(settings);
+    }
+
     bool open(const QString &clientNamespace, const QString &serverNamespace)
     {
         if (!listen(serverNamespace))
@@ -1004,9 +1011,7 @@ void TestXNetRpcCore::activityTimerPausedWhileMessageIsHandled()
     QFETCH(QString, nameSpace);
     Link link;
     QVERIFY(link.listen(nameSpace));
-    XNetCore::RpcSettings settings = link.server->settings();
-    settings.serverActivityTimeoutMs = 300;
-    link.server->setSettings(settings);
+    link.setServerActivityTimeout(300);
     auto peer = link.rawClient();
     QVERIFY(peer);
     QSignalSpy disconnected(link.server.get(), &RpcController::disconnected);
@@ -1030,9 +1035,7 @@ void TestXNetRpcCore::partialBytesDoNotRestartActivityTimer()
     QFETCH(QString, nameSpace);
     Link link;
     QVERIFY(link.listen(nameSpace));
-    XNetCore::RpcSettings settings = link.server->settings();
-    settings.serverActivityTimeoutMs = 200;
-    link.server->setSettings(settings);
+    link.setServerActivityTimeout(200);
     auto peer = link.rawClient();
     QVERIFY(peer);
     QSignalSpy disconnected(link.server.get(), &RpcController::disconnected);
