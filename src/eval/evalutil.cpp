@@ -468,12 +468,11 @@ bool calcBrkWeights(QAny veh)
         return false;
     }
     const float docMass = float(docSection(veh)[DocRecord::Mass].toDouble());
-    // TODO layout: the weight keys of HEADER.
     QAny &header = brk[QLatin1String(Brk::Header)];
-    header["AXWEIGHT"] = weightText(axleSum);
-    header["MWEIGHT"] = measured;
-    header["MRVLWEIGHT"] = weightText(docMass);
-    header["WEIGHTDIFF"] = weightText(qAbs(docMass - axleSum));
+    header[Brk::AxleWeightSum] = weightText(axleSum);
+    header[Brk::MeasuredWeight] = measured;
+    header[Brk::RegisterWeight] = weightText(docMass);
+    header[Brk::WeightDiff] = weightText(qAbs(docMass - axleSum));
     return true;
 }
 

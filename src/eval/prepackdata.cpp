@@ -27,7 +27,7 @@
 namespace {
 
 const QString Placeholder = QStringLiteral("/");
-const QString VisColumn = QStringLiteral("VIS"); // TODO layout: the VIS column name
+const QString VisColumn = QLatin1String(VisRecord::Column);
 const int PrintedItems = 29;
 const int LinesPerText = 3;
 const QString ContinuationFormat = QStringLiteral("     ");
@@ -176,8 +176,8 @@ void PrepackData::printDates(QAny &veh)
 void PrepackData::registerFixes(QAny &veh)
 {
     QAny &registerData = veh[DocRecord::Column][DocRecord::SectionRegister];
-    const QString link = QStringLiteral("Veza"); // TODO layout: register element names
-    const QString reportNumber = QStringLiteral("ZapisnikStevilka");
+    const QString &link = DocRecord::RegLink;
+    const QString &reportNumber = DocRecord::RegReportNumber;
     if (registerData[link].toString() == registerData[reportNumber].toString())
         registerData[link] = QString();
 

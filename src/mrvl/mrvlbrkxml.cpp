@@ -198,11 +198,8 @@ void writeAxles(QDomDocument *doc, const QAny &veh, const char *axleType, int co
 
 bool isBrkHandEntry(const QAny &veh)
 {
-    // TODO layout: BP_CBRocniVnos is not named in the DOC layout yet.
     return DocRecord::tstCfgFlag(veh, DocRecord::ManualBrakes)
-        || DocRecord::section(veh, DocRecord::SectionDoc)
-               .value(QStringLiteral("BP_CBRocniVnos"))
-               .toBool();
+        || DocRecord::section(veh, DocRecord::SectionDoc).value(DocRecord::HandBrakeEntry).toBool();
 }
 
 bool writeBrkToXml(QDomDocument *doc, QAny veh)

@@ -15,6 +15,11 @@ inline constexpr char StatusColumn[] = "BRKSTAT";
 
 inline constexpr char Header[] = "HEADER";
 inline constexpr char TType[] = "TTYPE";
+// Weights the evaluation compares, written into HEADER, kg as text.
+inline constexpr char AxleWeightSum[] = "AXWEIGHT";
+inline constexpr char MeasuredWeight[] = "MWEIGHT";
+inline constexpr char RegisterWeight[] = "MRVLWEIGHT"; // P_MASA of the document
+inline constexpr char WeightDiff[] = "WEIGHTDIFF"; // |register - axle sum|
 // Values of TTYPE, compared exactly.
 inline constexpr char Passenger[] = "PASSENGER";
 inline constexpr char Truck[] = "TRUCK";

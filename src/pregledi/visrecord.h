@@ -10,6 +10,8 @@
 // Keys ending in %1 are numbered from 1 without gaps; fill them in with visKey().
 namespace VisRecord {
 
+inline constexpr char Column[] = "VIS";
+
 // ---- Section VISTEST605: findings 1..NUMERR -------------------------------------------------
 inline constexpr char Findings[] = "VISTEST605";
 inline constexpr char FindingCount[] = "NUMERR";

@@ -48,6 +48,7 @@ inline const QString FieldEdition = QStringLiteral("TEREN"); // 1: entered in th
 inline const QString Owner = QStringLiteral("P_OWNER");
 inline const QString Mass = QStringLiteral("P_MASA"); // kg
 inline const QString MaxMass = QStringLiteral("P_MAXMASA"); // kg
+inline const QString HandBrakeEntry = QStringLiteral("BP_CBRocniVnos"); // flag: brakes typed in
 
 inline const QString BrakeLiningsYes = QStringLiteral("DA");
 inline const QString BrakeLiningsNo = QStringLiteral("NE");
@@ -92,6 +93,8 @@ inline const QString RegCo2 = QStringLiteral("VsebinaCO2");
 inline const QString RegLambda = QStringLiteral("VrednostLambda");
 inline const QString RegRemark = QStringLiteral("Opomba");
 inline const QString RegTyres = QStringLiteral("DovPnevmatikeInPlatisca"); // ";"-separated
+inline const QString RegLink = QStringLiteral("Veza"); // report this one follows up
+inline const QString RegReportNumber = QStringLiteral("ZapisnikStevilka");
 // "Predelava1" .. "Predelava6": the registered conversions.
 QString regConversion(int number);
 const int RegConversions = 6;
