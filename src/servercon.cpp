@@ -390,19 +390,22 @@ void DataBaseSer::reportConnectFailure(ServerCon::ConnectResult result)
         emit sysMsg(tr("Ni povezave s strežnikom!"), LogSrvError);
 }
 
+// The flag is set last: a message raised on a failure may run the event loop, and with it
+// another query (the lane's poll) that would leave its own answer in the flag.
 QAny DataBaseSer::query(const QString &sql)
 {
     const std::shared_ptr<ServerCon> connection = connectionFor(QuerySlot);
-    queryFailed = true;
+    QAny rows(QAny::Null);
+    bool answered = false;
     try {
         const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
         if (connected == ServerCon::ConnectResult::Connected) {
-            const QAny rows = connection->query(sql);
-            queryFailed = false;
-            return rows;
+            rows = connection->query(sql);
+            answered = true;
+        } else {
+            discard(QuerySlot, connection);
+            reportConnectFailure(connected);
         }
-        discard(QuerySlot, connection);
-        reportConnectFailure(connected);
     } catch (const Zuf::ZufsAdminClientTimeoutException &) {
         timedOut(QuerySlot, connection, sqlStatementSummary(sql));
     } catch (const Zuf::ZufsAdminClientException &e) {
@@ -410,7 +413,8 @@ QAny DataBaseSer::query(const QString &sql)
         discard(QuerySlot, connection);
         emit sysMsg(tr("ServerCon exception: query!"), LogError);
     }
-    return QAny(QAny::Null);
+    queryFailed = !answered;
+    return rows;
 }
 
 QAny DataBaseSer::query(const QString &sql, const QVariantList &values)

@@ -183,8 +183,8 @@ void StressCheck::checkEvaluations(Summary *summary) const
             if (it.value().size() == most)
                 continue;
             summary->oddEvaluations += it.value().size();
-            summary->notes << QStringLiteral("%1 evaluated %2 unlike the others measured alike")
-                                  .arg(it.value().join(QStringLiteral(", ")), it.key());
+            summary->faults << QStringLiteral("%1 evaluated %2 unlike the others measured alike")
+                                   .arg(it.value().join(QStringLiteral(", ")), it.key());
         }
     }
 }

@@ -29,7 +29,6 @@ public:
         int givenUp = 0;
         bool readable = false;
         QStringList faults; // one line for each fault found
-        QStringList notes; // evaluations unlike the others: shown, not counted as faults
     };
 
     explicit StressCheck(const QList<ClaimLine> &claims);

@@ -248,8 +248,6 @@ int StressRun::print(const StressCheck::Summary &summary, double minutes) const
                 minutes > 0 ? summary.archived / minutes : 0.0, minutes);
     for (const QString &fault : summary.faults)
         std::printf("FAULT %s\n", qPrintable(fault));
-    for (const QString &note : summary.notes)
-        std::printf("NOTE %s\n", qPrintable(note));
     std::fflush(stdout);
     return summary.faults.isEmpty() ? 0 : 1;
 }

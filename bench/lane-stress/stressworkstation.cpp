@@ -302,12 +302,21 @@ bool StressWorkstation::retest(const Vehicle &vehicle)
     return false;
 }
 
+// Pressed again on the slot in the group the vehicle leaves (a copy that an attempt left in
+// the other group goes with the next one); found in the other group only, the move was made by
+// an attempt whose answer was lost.
 bool StressWorkstation::moveLane(const Vehicle &vehicle)
 {
     for (Retry retry; retry.again();) {
-        const int slot = slotOf(vehicle.regno);
-        if (slot == 0)
-            continue;
+        const int slot = slotInGroup(vehicle.regno, vehicle.truck);
+        if (slot == 0) {
+            const int moved
+                = dbAccess()->serverQueryFailed() ? 0 : slotInGroup(vehicle.regno, !vehicle.truck);
+            if (moved == 0)
+                continue;
+            m_claims.write(Claim::Moved, vehicle.regno, QString::number(moved));
+            return true;
+        }
         DialogTestStat dialog(nullptr, slot, StatusInInspection);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
             continue;
@@ -347,6 +356,20 @@ int StressWorkstation::slotOf(const QString &regno)
 {
     const QAny rows = dbAccess()->query(
         QStringLiteral("select ID,VER from orxR.vintest where REGNO=? order by ID"), { regno });
+    if (rows.type() != QAny::List || rows.size() == 0)
+        return 0;
+    const int slot = int(vehId(rows.value(0)));
+    noteVer(slot, vehVer(rows.value(0)));
+    return slot;
+}
+
+// The vehicle's slot in the first or the second lane group; 0 when none or no answer.
+int StressWorkstation::slotInGroup(const QString &regno, bool secondGroup)
+{
+    const int first = secondGroup ? SlotsPerLaneGroup + 1 : 1;
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID,VER from orxR.vintest where REGNO=? and ID between ? and ?"),
+        { regno, first, first + SlotsPerLaneGroup - 1 });
     if (rows.type() != QAny::List || rows.size() == 0)
         return 0;
     const int slot = int(vehId(rows.value(0)));

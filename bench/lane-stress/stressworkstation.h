@@ -57,6 +57,7 @@ private:
     bool moveLane(const Vehicle &vehicle);
     bool save(const Vehicle &vehicle);
     int slotOf(const QString &regno);
+    int slotInGroup(const QString &regno, bool secondGroup);
     int lookUpSlot(const QString &regno);
     qint64 slotVer(int slot);
     void noteVer(int slot, qint64 ver);

@@ -429,8 +429,11 @@ bool DialogTestStat::saveVeh()
         return false;
     }
     addLogVeh(row, QStringLiteral("shranjeno v bazo"));
-    if (!clearSlot(id))
+    // Saved again, the archive keeps its one copy and the slot is freed then.
+    if (!clearSlot(id)) {
         message(tr("Vozilo je shranjeno, steza pa ni sproščena!"), LogError);
+        return false;
+    }
     accept();
     return true;
 }
@@ -492,9 +495,38 @@ void DialogTestStat::on_pushButtonReTest_clicked()
 
 // ---- Lane change ----------------------------------------------------------------------------
 
+// A copy in the other group is left by a change whose write answered nothing and whose clean-up
+// failed too: it is kept in orxR.tmpres and its slot emptied, so that the vehicle is on the lane
+// once. False when that could not be done or not be told.
+bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
+{
+    const int first = secondGroup ? SlotsPerLaneGroup + 1 : 1;
+    const int failedBefore = dbAccess()->failedQueries();
+    const QAny rows = dbAccess()->query(
+        QStringLiteral(
+            "select ID from orxR.vintest where REGNO=? and ID<>? and ID between ? and ?"),
+        { text(veh, "REGNO"), id, first, first + SlotsPerLaneGroup - 1 });
+    if (dbAccess()->failedQueries() != failedBefore)
+        return false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int copy = int(vehId(rows.value(i)));
+        qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
+        if (!backupVehicleRecord(copy)
+            || !dbAccess()->exec(resetVehicleResults(copy) + QStringLiteral(" and REGNO=?"),
+                                 { text(veh, "REGNO") }))
+            return false;
+    }
+    return true;
+}
+
 void DialogTestStat::on_toolButtonLineChg_clicked()
 {
-    const int slot = haveSpace(id <= SlotsPerLaneGroup);
+    const bool toSecondGroup = id <= SlotsPerLaneGroup;
+    if (!removeCopiesFromGroup(toSecondGroup)) {
+        message(tr("Kopija vozila v drugi stezi ni odstranjena; steza ni zamenjana."), LogError);
+        return;
+    }
+    const int slot = haveSpace(toSecondGroup);
     if (slot == 0) {
         message(tr("Ni prostora za vozilo!"), LogAppMsg);
         return;
@@ -521,7 +553,10 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
         return;
     }
-    if (!clearSlot(id))
+    // Changed again, the copy written now is removed first.
+    if (!clearSlot(id)) {
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
+        return;
+    }
     accept();
 }

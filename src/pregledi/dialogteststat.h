@@ -72,6 +72,7 @@ private:
     void restoreSettings();
     void message(const QString &text, int type);
     bool closingConfirmed();
+    bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
 

@@ -73,6 +73,7 @@ private slots:
     void refusedLogin();
     void refusedProtocolIsNoLogin();
     void nestedCallDuringRetryPause();
+    void failedQueryOutlivesNestedQuery();
     void failingLogWritesNoMoreRows();
     void serverErrorRestart();
     void replyCountsMustMatchCells_data();
@@ -324,6 +325,30 @@ void TestServerCon::nestedCallDuringRetryPause()
     QVERIFY2(texts.contains(QStringLiteral("TERM DBEXEC.Napaka : INSERT orxL.config")),
              qPrintable(texts.join('|')));
     QVERIFY(setLocalConfig(QStringLiteral("AFTER"), QStringLiteral("4")));
+}
+
+// The message about a cut reply may run the event loop, and the lane's poll with it: the cut
+// query still counts as failed, not as one without rows.
+void TestServerCon::failedQueryOutlivesNestedQuery()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    // The reading connection is open: the cut hits the query's own reply.
+    QCOMPARE(getLocalConfig(QStringLiteral("A")), QStringLiteral("1"));
+    QString nested;
+    const QMetaObject::Connection poll
+        = connect(dbAccess()->server.get(), &DataBaseSer::sysMsg, this, [&nested, &poll]() {
+              disconnect(poll);
+              nested = getLocalConfig(QStringLiteral("A"));
+          });
+    const int failedBefore = dbAccess()->failedQueries();
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.config")).type(), QAny::Null);
+    QCOMPARE(nested, QStringLiteral("1"));
+    QVERIFY(dbAccess()->serverQueryFailed());
+    QCOMPARE(dbAccess()->failedQueries(), failedBefore + 1);
 }
 
 // Every statement refused or every connection cut: log() ends, writing no row about its own row.

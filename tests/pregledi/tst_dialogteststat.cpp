@@ -192,6 +192,10 @@ private slots:
     void laneChangeFullGroup();
     void laneChangeRefusedNewSlot_data() { addEditionRows(); }
     void laneChangeRefusedNewSlot();
+    void laneChangeRemovesLeftCopy_data();
+    void laneChangeRemovesLeftCopy();
+    void slotNotFreedIsNoSuccess_data();
+    void slotNotFreedIsNoSuccess();
     void serverFaultsKeepVehicle_data();
     void serverFaultsKeepVehicle();
     void readOnlyFileKeepsVehicle_data();
@@ -650,6 +654,92 @@ void TestDialogTestStat::laneChangeRefusedNewSlot()
     QVERIFY(dialog.result() != QDialog::Accepted);
     QVERIFY(bannerMessages().contains(
         QStringLiteral("Vozilo ni zapisano v novo stezo; ostaja v stezi 3.")));
+}
+
+void TestDialogTestStat::laneChangeRemovesLeftCopy_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("copyRefused");
+    QTest::newRow("field") << int(TestStation::Field) << false;
+    QTest::newRow("network") << int(TestStation::Network) << false;
+    QTest::newRow("network, copy refused") << int(TestStation::Network) << true;
+}
+
+// An earlier change wrote slot 6 but got no answer, and its clean-up failed: the vehicle is in
+// slots 3 and 6. Changing again leaves it in one slot of the other group, the copy kept aside;
+// a copy that cannot be removed stops the change.
+void TestDialogTestStat::laneChangeRemovesLeftCopy()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, copyRefused);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    QAny copy = completeCar(6, 1);
+    copy["RECTYPE"] = QAny(int(RecTypePutBack));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), copy));
+    if (copyRefused)
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("create trigger orxR.refuse_slot6 before update on vintest when "
+                           "old.ID=6 begin select raise(abort, 'slot 6 refused'); end")));
+    DialogTestStat dialog(nullptr, 3, 1);
+    bannerMessages();
+    dialog.on_toolButtonLineChg_clicked();
+
+    QStringList holding;
+    for (int slot = 1; slot <= LaneSlotCount; ++slot)
+        if (slotRegno(slot) == regno)
+            holding << QString::number(slot);
+    if (copyRefused) {
+        QCOMPARE(holding, QStringList({ "3", "6" }));
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!bannerMessages().isEmpty());
+        return;
+    }
+    QCOMPARE(holding.size(), 1);
+    QVERIFY2(holding.first().toInt() > SlotsPerLaneGroup, qPrintable(holding.first()));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // The lane row before the change and the removed copy.
+    QCOMPARE(rowCount("orxR.tmpres", regno), 2);
+}
+
+void TestDialogTestStat::slotNotFreedIsNoSuccess_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : { "save", "move" }) {
+        QTest::addRow("field, %s", operation) << int(TestStation::Field) << operation;
+        QTest::addRow("network, %s", operation) << int(TestStation::Network) << operation;
+    }
+}
+
+// Slot 3 refuses to be emptied: the dialog answers failure and stays open; pressed again once
+// the slot can be emptied, the vehicle ends in one place.
+void TestDialogTestStat::slotNotFreedIsNoSuccess()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, operation);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create trigger orxR.keep_slot3 before update on vintest when old.ID=3 "
+                       "and new.REGNO='' begin select raise(abort, 'slot 3 kept'); end")));
+    DialogTestStat dialog(nullptr, 3, 3);
+    bannerMessages();
+    QVERIFY(!runOperation(dialog, operation));
+    QVERIFY(!bannerMessages().isEmpty());
+    QCOMPARE(slotRegno(3), regno);
+
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop trigger orxR.keep_slot3")));
+    QVERIFY(runOperation(dialog, operation));
+    checkNotLost(operation, true);
+    int holding = 0;
+    for (int slot = 1; slot <= LaneSlotCount; ++slot)
+        holding += slotRegno(slot) == regno ? 1 : 0;
+    QCOMPARE(holding, operation == QLatin1String("save") ? 0 : 1);
 }
 
 // The window settings go to the station's settings file, not to the working folder.

@@ -42,6 +42,7 @@ void TestLaneStress::noVehicleLostOrDoubled()
     QCOMPARE(summaryNumber(output, "duplicate"), 0);
     QCOMPARE(summaryNumber(output, "repeated"), 0);
     QCOMPARE(summaryNumber(output, "false success"), 0);
+    QCOMPARE(summaryNumber(output, "evaluated unlike the others"), 0);
     QCOMPARE(summaryNumber(output, "VER backwards"), 0);
     QVERIFY2(summaryNumber(output, "claims") > 0, qPrintable(output));
 }
