@@ -4,9 +4,9 @@
 #include "db.h"
 #include "globals.h"
 #include "passwordhash.h"
+#include "serverfaultclient.h"
 #include "stressworkstation.h"
 #include "util.h"
-#include "zufsadminclient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -214,18 +214,9 @@ void StressRun::armFault()
 
 bool StressRun::setServerFault(const char *name, int value)
 {
-    try {
-        if (!m_faultClient) {
-            m_faultClient = std::make_unique<Zuf::ZufsAdminClient>();
-            m_faultClient->connect("127.0.0.1", m_port);
-        }
-        m_faultClient->callAndWait("TestSetFault", Zuf::JsonValue::build("[si]", name, value));
-        bool accepted = false;
-        return m_faultClient->result().scan("b", &accepted) == 1 && accepted;
-    } catch (const Zuf::ZufsAdminClientException &) {
-        m_faultClient.reset();
-        return false;
-    }
+    if (!m_faultClient)
+        m_faultClient = std::make_unique<ServerFaultClient>(m_port);
+    return m_faultClient->set(name, value);
 }
 
 int StressRun::print(const StressCheck::Summary &summary, double minutes) const

@@ -12,9 +12,7 @@
 
 class DbAccess;
 
-namespace Zuf {
-class ZufsAdminClient;
-}
+class ServerFaultClient;
 
 // The coordinator of the stress run: a fresh network-edition station, one orxdbserver that
 // cuts a reply now and then, the workstation processes (this program again), and at the end
@@ -55,7 +53,7 @@ private:
     quint16 m_port = 0;
     QProcess m_server;
     std::unique_ptr<DbAccess> m_access;
-    std::unique_ptr<Zuf::ZufsAdminClient> m_faultClient;
+    std::unique_ptr<ServerFaultClient> m_faultClient;
     std::vector<std::unique_ptr<QProcess>> m_workstations;
     QStringList m_passwords;
     int m_faultsArmed = 0;

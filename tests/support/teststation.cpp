@@ -4,9 +4,9 @@
 #include "formsysmsg.h"
 #include "mainwindow.h"
 #include "servercon.h"
+#include "serverfaultclient.h"
 #include "stationschema.h"
 #include "util.h"
-#include "zufsadminclient.h"
 
 #include <QDir>
 #include <QSettings>
@@ -95,18 +95,9 @@ void TestStation::setSetting(const QString &key, const QVariant &value)
 
 bool TestStation::setServerFault(const char *name, int value)
 {
-    try {
-        if (!m_faultClient) {
-            m_faultClient = std::make_unique<Zuf::ZufsAdminClient>();
-            m_faultClient->connect("127.0.0.1", m_server.port());
-        }
-        m_faultClient->callAndWait("TestSetFault", Zuf::JsonValue::build("[si]", name, value));
-        bool accepted = false;
-        return m_faultClient->result().scan("b", &accepted) == 1 && accepted;
-    } catch (const Zuf::ZufsAdminClientException &) {
-        m_faultClient.reset();
-        return false;
-    }
+    if (!m_faultClient)
+        m_faultClient = std::make_unique<ServerFaultClient>(m_server.port());
+    return m_faultClient->set(name, value);
 }
 
 void addEditionRows()

@@ -11,9 +11,7 @@
 class DbAccess;
 class MainWindow;
 
-namespace Zuf {
-class ZufsAdminClient;
-}
+class ServerFaultClient;
 
 // A fresh station in a temporary folder that ORX3_HOME names, with the process-wide objects
 // the entry function makes: the settings file, the database selector and the main window with
@@ -54,7 +52,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_previousHome;
     DbServerFixture m_server;
-    std::unique_ptr<Zuf::ZufsAdminClient> m_faultClient;
+    std::unique_ptr<ServerFaultClient> m_faultClient;
     Edition m_edition;
     std::unique_ptr<DbAccess> m_access;
     std::unique_ptr<MainWindow> m_window;
