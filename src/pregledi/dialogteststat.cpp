@@ -448,6 +448,12 @@ bool DialogTestStat::clearSlot(int id)
     return dbAccess()->exec(resetVehicleResults(id));
 }
 
+bool DialogTestStat::clearSlotHoldingVehicle(int slot)
+{
+    return dbAccess()->exec(resetVehicleResults(slot) + QStringLiteral(" and REGNO=?"),
+                            { text(veh, "REGNO") });
+}
+
 void DialogTestStat::on_pushButtonDel_clicked()
 {
     emit pAct();
@@ -511,9 +517,7 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        if (!backupVehicleRecord(copy)
-            || !dbAccess()->exec(resetVehicleResults(copy) + QStringLiteral(" and REGNO=?"),
-                                 { text(veh, "REGNO") }))
+        if (!backupVehicleRecord(copy) || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;
@@ -547,8 +551,7 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
     if (writeIntoFreeSlot(record, slot) != SlotWrite::Written) {
         // A write whose answer was lost may have landed: no second copy stays on the lane.
-        if (!dbAccess()->exec(resetVehicleResults(slot) + QStringLiteral(" and REGNO=?"),
-                              { text(record, "REGNO") }))
+        if (!clearSlotHoldingVehicle(slot))
             qCWarning(lcLane) << "lane change: slot" << slot << "may hold a copy of slot" << id;
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
         return;

@@ -75,6 +75,8 @@ private:
     bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
+    // Empties the slot only while it holds this vehicle's registration.
+    bool clearSlotHoldingVehicle(int slot);
 
     Ui::DialogTestStat *ui;
     int id;
