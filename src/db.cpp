@@ -1,6 +1,5 @@
 #include "db.h"
 
-#include "dialoglogin.h"
 #include "globals.h"
 #include "servercon.h"
 #include "util.h"
@@ -245,7 +244,7 @@ bool DataBase::termLog(int llevel, int lgroup, qint64 ftimestamp, const QString 
     QAny wrapped(QAny::Hash);
     wrapped.insert(QStringLiteral("data"), data);
     query.addBindValue(logIdx);
-    query.addBindValue(loginDialog()->fullName());
+    query.addBindValue(currentUser().fullName);
     query.addBindValue(ftimestamp);
     query.addBindValue(llevel);
     query.addBindValue(lgroup);

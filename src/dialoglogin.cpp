@@ -68,6 +68,7 @@ int DialogLogin::execLogin()
 void DialogLogin::resetLogin()
 {
     m_login = LoginState();
+    publishLogin();
     m_typingTimer->stop();
     ui->lineEditPass->clear();
     ui->lineEditUser->setText(QStringLiteral("P"));
@@ -91,12 +92,14 @@ void DialogLogin::pushLogin()
 {
     savedLogin = m_login;
     savedLogin.user = m_login.user.clone();
+    publishLogin();
 }
 
 void DialogLogin::popLogin()
 {
     m_login = savedLogin;
     m_login.user = savedLogin.user.clone();
+    publishLogin();
 }
 
 void DialogLogin::setInspector(const QAny &inspector)
@@ -110,6 +113,23 @@ void DialogLogin::setAdministrator()
     m_login = LoginState();
     m_login.loggedIn = true;
     m_login.admin = true;
+    publishLogin();
+}
+
+void DialogLogin::publishLogin()
+{
+    CurrentUser user;
+    user.loggedIn = m_login.loggedIn;
+    user.id = m_login.userId;
+    user.userName = userName();
+    user.fullName = fullName();
+    user.firstName = firstName();
+    user.lastName = lastName();
+    user.admin = m_login.admin;
+    user.globalAdmin = m_login.globalAdmin;
+    user.stationAdmin = m_login.stationAdmin;
+    user.inspectorAdmin = m_login.inspectorAdmin;
+    setCurrentUser(user);
 }
 
 bool DialogLogin::isLoggedIn() const
@@ -194,6 +214,7 @@ void DialogLogin::on_lineEditUser_returnPressed()
     }
     if (user.toLower() == QLatin1String(AdminUserWord) && checkAdmin(pass)) {
         m_login.loggedIn = true;
+        publishLogin();
         close();
         return;
     }
@@ -268,14 +289,12 @@ bool DialogLogin::checkAdmin(const QString &pass)
     if (StoredPassword::matchesConfig(pass, QStringLiteral("STATPASS"), false)) {
         m_login.admin = true;
         m_login.stationAdmin = true;
-        return true;
-    }
-    if (StoredPassword::matchesConfig(pass, QStringLiteral("ADMIN"), true)) {
+    } else if (StoredPassword::matchesConfig(pass, QStringLiteral("ADMIN"), true)) {
         m_login.admin = true;
         m_login.globalAdmin = true;
-        return true;
     }
-    return false;
+    publishLogin();
+    return m_login.admin;
 }
 
 // The first active inspector, in ID order, whose stored password the typed text matches.
@@ -312,6 +331,7 @@ void DialogLogin::acceptInspector(const QAny &row)
     m_login.loggedIn = true;
     m_login.inspectorAdmin = user.value(QStringLiteral("ADMIN")).toLongLong() != 0;
     m_login.userId = int(user.value(QStringLiteral("ID")).toLongLong());
+    publishLogin();
 }
 
 void DialogLogin::showResult(const QString &text, bool ok)

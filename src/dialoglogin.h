@@ -80,6 +80,8 @@ private:
         QAny user = QAny(QAny::Null);
     };
 
+    // Hands the login state to currentUser(); called after every change of it.
+    void publishLogin();
     void onTypingPaused();
     bool checkAdmin(const QString &pass);
     void loginByPass(const QString &user, const QString &pass, bool quiet);

@@ -10,6 +10,7 @@ namespace {
 QWidget *theMainWidget = nullptr;
 FormAllVeh *theFormAllVeh = nullptr;
 DialogLogin *theLoginDialog = nullptr;
+CurrentUser theCurrentUser;
 FormSysMsg *theSysMsgStrip = nullptr;
 FormProgAct *theFormProgAct = nullptr;
 DbAccess *theDbAccess = nullptr;
@@ -42,6 +43,16 @@ DialogLogin *loginDialog()
 void setLoginDialog(DialogLogin *dialog)
 {
     theLoginDialog = dialog;
+}
+
+const CurrentUser &currentUser()
+{
+    return theCurrentUser;
+}
+
+void setCurrentUser(const CurrentUser &user)
+{
+    theCurrentUser = user;
 }
 
 FormSysMsg *sysMsgStrip()

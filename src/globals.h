@@ -3,13 +3,14 @@
 // The process-wide objects and edition flags. The data and utility units reach the program's
 // shared objects through here, never through the main window's unit.
 
+#include <QString>
+
 class DataBase;
 class DbAccess;
 class DialogLogin;
 class FormProgAct;
 class FormSysMsg;
 class QApplication;
-class QString;
 class QWidget;
 
 QApplication *application();
@@ -22,6 +23,29 @@ void setMainWidget(QWidget *window);
 // null until the window made it (the countdown until the start-up sequence made it).
 DialogLogin *loginDialog();
 void setLoginDialog(DialogLogin *dialog);
+
+// Who is logged in: the login dialog sets it at every login, logout, push and pop of the login,
+// so that data and utility units need not ask the dialog.
+struct CurrentUser
+{
+    bool loggedIn = false;
+    int id = -1;
+    // "Administrator" after an administrator login, else "LNAME FNAME" of the inspector.
+    QString userName;
+    // "LNAME FNAME" of the inspector's record, also after an administrator login.
+    QString fullName;
+    QString firstName;
+    QString lastName;
+    bool admin = false;
+    bool globalAdmin = false;
+    bool stationAdmin = false;
+    bool inspectorAdmin = false;
+
+    bool hasAdminRights() const { return admin || globalAdmin || stationAdmin; }
+    bool hasConfigRights() const { return admin || globalAdmin || inspectorAdmin; }
+};
+const CurrentUser &currentUser();
+void setCurrentUser(const CurrentUser &user);
 FormSysMsg *sysMsgStrip();
 void setSysMsgStrip(FormSysMsg *strip);
 FormProgAct *formProgAct();

@@ -1,6 +1,5 @@
 #include "util.h"
 
-#include "dialoglogin.h"
 #include "globals.h"
 #include "logging.h"
 #include "platform/processstart.h"
@@ -81,7 +80,7 @@ bool setConfigValue(const QString &table, const QString &key, const QString &val
 
 QString currentUserName()
 {
-    return loginDialog()->userName();
+    return currentUser().userName;
 }
 
 QString vehicleRegistration(const QAny &veh)
@@ -1060,7 +1059,7 @@ QString readServerName()
 
 bool checkNotAdmin()
 {
-    if (!loginDialog()->userName().contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
+    if (!currentUser().userName.contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
         return true;
     sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
     return false;

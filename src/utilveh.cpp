@@ -1,7 +1,6 @@
 #include "utilveh.h"
 
 #include "db.h"
-#include "dialoglogin.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -54,7 +53,7 @@ QString iniColumn(const QAny &veh, const char *column)
 
 QString loggedInName()
 {
-    return loginDialog()->userName();
+    return currentUser().userName;
 }
 
 // ---- Print templates ------------------------------------------------------------------------
@@ -403,10 +402,10 @@ bool getInspPrintParams(QAny &veh)
 
 void setInspPrintParams(QAny &veh, bool second)
 {
-    DialogLogin *login = loginDialog();
-    setDocg(veh, second ? "PG_INSP2" : "PG_INSP", login->userName());
-    setDocg(veh, second ? "PG_INSPN2" : "PG_INSPN1", login->lastName());
-    setDocg(veh, second ? "PG_INSPF2" : "PG_INSPF1", login->firstName());
+    const CurrentUser &user = currentUser();
+    setDocg(veh, second ? "PG_INSP2" : "PG_INSP", user.userName);
+    setDocg(veh, second ? "PG_INSPN2" : "PG_INSPN1", user.lastName);
+    setDocg(veh, second ? "PG_INSPF2" : "PG_INSPF1", user.firstName);
 }
 
 // ---- Report numbers -------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "db.h"
 #include "globals.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "globals.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/laneslotwrite.h"

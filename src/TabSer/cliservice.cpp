@@ -4,8 +4,8 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
-#include "pregledi/pictrecord.h"
-#include "pregledi/vehrecord.h"
+#include "record/pictrecord.h"
+#include "record/vehrecord.h"
 #include "storedpassword.h"
 #include "util.h"
 

@@ -3,10 +3,10 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/exhrecord.h"
-#include "pregledi/lightsrecord.h"
-#include "vozutil/docrecord.h"
+#include "record/brkrecord.h"
+#include "record/exhrecord.h"
+#include "record/lightsrecord.h"
+#include "record/docrecord.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "parsebrk.h"
 
 #include "eval/evalutil.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/speedrecord.h"
+#include "record/brkrecord.h"
+#include "record/speedrecord.h"
 #include "util.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "db.h"
 #include "globals.h"
-#include "pregledi/exhrecord.h"
+#include "record/exhrecord.h"
 #include "util.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 #include <QDate>
 

@@ -2,7 +2,7 @@
 
 #include "eval/evalutil.h"
 #include "logging.h"
-#include "pregledi/lightsrecord.h"
+#include "record/lightsrecord.h"
 #include "util.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "eval/evalutil.h"
 #include "logging.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/visrecord.h"
+#include "record/brkrecord.h"
+#include "record/visrecord.h"
 
 #include <QStringList>
 

@@ -2,23 +2,19 @@
 
 #include "eval/evaltexts.h"
 #include "eval/prepackbrk.h"
+#include "codelists.h"
 #include "globals.h"
 #include "logging.h"
 #include "mrvl/mrvlxmlread.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/exhrecord.h"
-#include "pregledi/lightsrecord.h"
-#include "pregledi/remarkrecord.h"
-#include "pregledi/speedrecord.h"
-#include "pregledi/visrecord.h"
+#include "record/brkrecord.h"
+#include "record/exhrecord.h"
+#include "record/lightsrecord.h"
+#include "record/remarkrecord.h"
+#include "record/speedrecord.h"
+#include "record/visrecord.h"
 #include "util.h"
 #include "utilveh.h"
-#include "vozutil/dialogbarva.h"
-#include "vozutil/dialogdodnadgradnja.h"
-#include "vozutil/dialoggorivo.h"
-#include "vozutil/dialogkategorija.h"
-#include "vozutil/dialognadgradnja.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -449,10 +445,10 @@ void oPod2nPod(QAny &veh)
 {
     using namespace DocRecord;
     veh[Column][SectionDoc][CodeTextsDone] = QStringLiteral("1");
-    pairFromRegister(veh, RegCategoryId, &DialogKategorija::getKategorija, Category, CategoryId);
-    pairFromRegister(veh, RegFuelId, &DialogGorivo::getGorivo, Fuel, FuelId);
-    pairFromRegister(veh, RegColourId, &DialogBarva::getBarva, Colour, ColourId);
-    pairFromRegister(veh, RegBodyId, &DialogNadgradnja::getNadgradnja, Body, BodyId);
-    pairFromRegister(veh, RegExtraBodyId, &DialogDodNadgradnja::getDodNadgradnja, ExtraBody,
+    pairFromRegister(veh, RegCategoryId, &CodeLists::categoryText, Category, CategoryId);
+    pairFromRegister(veh, RegFuelId, &CodeLists::fuelText, Fuel, FuelId);
+    pairFromRegister(veh, RegColourId, &CodeLists::colourText, Colour, ColourId);
+    pairFromRegister(veh, RegBodyId, &CodeLists::bodyText, Body, BodyId);
+    pairFromRegister(veh, RegExtraBodyId, &CodeLists::extraBodyText, ExtraBody,
                      ExtraBodyId);
 }

@@ -3,9 +3,9 @@
 #include "eval/evalutil.h"
 #include "logging.h"
 #include "mrvlxmlwrite.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/speedrecord.h"
-#include "vozutil/docrecord.h"
+#include "record/brkrecord.h"
+#include "record/speedrecord.h"
+#include "record/docrecord.h"
 
 #include <QDomDocument>
 

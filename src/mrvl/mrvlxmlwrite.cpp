@@ -3,12 +3,12 @@
 #include "eval/evalutil.h"
 #include "logging.h"
 #include "mrvlbrkxml.h"
-#include "pregledi/exhrecord.h"
-#include "pregledi/lightsrecord.h"
-#include "pregledi/remarkrecord.h"
-#include "pregledi/vehrecord.h"
-#include "pregledi/visrecord.h"
-#include "vozutil/docrecord.h"
+#include "record/exhrecord.h"
+#include "record/lightsrecord.h"
+#include "record/remarkrecord.h"
+#include "record/vehrecord.h"
+#include "record/visrecord.h"
+#include "record/docrecord.h"
 
 #include <QDomDocument>
 #include <QHash>

@@ -12,7 +12,7 @@
 #include "logging.h"
 #include "mrvl/mrvlpage.h"
 #include "mrvl/mrvlxmlwrite.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
 #include "ui_dialogteststat.h"

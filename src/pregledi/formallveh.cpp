@@ -5,7 +5,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "pregledi/formveh.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "ui_formallveh.h"
 #include "utilveh.h"
 

@@ -6,15 +6,15 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/exhrecord.h"
-#include "pregledi/lightsrecord.h"
-#include "pregledi/remarkrecord.h"
-#include "pregledi/speedrecord.h"
-#include "pregledi/visrecord.h"
+#include "record/brkrecord.h"
+#include "record/exhrecord.h"
+#include "record/lightsrecord.h"
+#include "record/remarkrecord.h"
+#include "record/speedrecord.h"
+#include "record/visrecord.h"
 #include "ui_formeval.h"
 #include "util.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 #include <QSettings>
 

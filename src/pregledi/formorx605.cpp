@@ -6,10 +6,10 @@
 #include "globals.h"
 #include "logging.h"
 #include "pregledi/preparedremark.h"
-#include "pregledi/visrecord.h"
+#include "record/visrecord.h"
 #include "ui_formorx605.h"
 #include "util.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 #include <QAction>
 #include <QDebug>

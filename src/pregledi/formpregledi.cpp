@@ -11,7 +11,7 @@
 #include "pregledi/formeditdata.h"
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formpregledi.h"
 #include "util.h"

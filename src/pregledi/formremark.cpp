@@ -4,7 +4,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/preparedremark.h"
-#include "pregledi/remarkrecord.h"
+#include "record/remarkrecord.h"
 #include "ui_formremark.h"
 #include "util.h"
 

@@ -4,7 +4,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/formallveh.h"
-#include "pregledi/visrecord.h"
+#include "record/visrecord.h"
 #include "ui_formsled.h"
 #include "util.h"
 

@@ -1,7 +1,7 @@
 #include "formveh.h"
 
 #include "pregledi/dialogteststat.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formveh.h"
 

@@ -2,7 +2,7 @@
 
 #include "util.h"
 
-#include "pregledi/pictrecord.h"
+#include "record/pictrecord.h"
 
 #include <QBoxLayout>
 #include <QFrame>

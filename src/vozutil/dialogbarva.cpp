@@ -1,5 +1,7 @@
 #include "dialogbarva.h"
 
+#include "codelists.h"
+
 DialogBarva::DialogBarva(QWidget *parent)
     : DialogCodeList(
         parent, QStringLiteral("Barva"),
@@ -12,7 +14,5 @@ DialogBarva::DialogBarva(QWidget *parent)
 
 QString DialogBarva::getBarva(int idmrvl)
 {
-    return lookupText(
-        QStringLiteral("select oznaka||' - '||opis as BARVA from orxG.A07BARVE where idmrvl=?"),
-        QStringLiteral("BARVA"), idmrvl);
+    return CodeLists::colourText(idmrvl);
 }

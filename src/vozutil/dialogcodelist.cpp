@@ -135,7 +135,3 @@ void DialogCodeList::addFilterWidget(QWidget *widget, int row, int column)
     ui->gridLayout->addWidget(widget, row, column);
 }
 
-QString DialogCodeList::lookupText(const QString &sql, const QString &key, int idmrvl)
-{
-    return dbAccess()->query(sql, { idmrvl }).value(0).value(key).toString();
-}

@@ -59,9 +59,6 @@ protected:
     void setFilterTitle(const QString &title);
     void addFilterWidget(QWidget *widget, int row, int column);
 
-    // The text of the first row of a lookup by register id; empty when there is none.
-    static QString lookupText(const QString &sql, const QString &key, int idmrvl);
-
 private slots:
     void onClearFilter();
 

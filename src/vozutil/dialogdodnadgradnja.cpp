@@ -1,5 +1,7 @@
 #include "dialogdodnadgradnja.h"
 
+#include "codelists.h"
+
 DialogDodNadgradnja::DialogDodNadgradnja(QWidget *parent)
     : DialogCodeList(parent, QStringLiteral("Nadgradnja dodatno"),
                      QStringLiteral("select distinct idmrvl,OPIS from orxG.A06DODNADGRADNJE"),
@@ -11,6 +13,5 @@ DialogDodNadgradnja::DialogDodNadgradnja(QWidget *parent)
 
 QString DialogDodNadgradnja::getDodNadgradnja(int idmrvl)
 {
-    return lookupText(QStringLiteral("select OPIS from orxG.A06DODNADGRADNJE where idmrvl=?"),
-                      QStringLiteral("OPIS"), idmrvl);
+    return CodeLists::extraBodyText(idmrvl);
 }

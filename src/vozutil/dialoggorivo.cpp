@@ -1,5 +1,7 @@
 #include "dialoggorivo.h"
 
+#include "codelists.h"
+
 DialogGorivo::DialogGorivo(QWidget *parent)
     : DialogCodeList(
         parent, QStringLiteral("Gorivo"),
@@ -12,7 +14,5 @@ DialogGorivo::DialogGorivo(QWidget *parent)
 
 QString DialogGorivo::getGorivo(int idmrvl)
 {
-    return lookupText(
-        QStringLiteral("select oznaka||' - '||opis as GORIVO from orxG.A13GORIVO where idmrvl=?"),
-        QStringLiteral("GORIVO"), idmrvl);
+    return CodeLists::fuelText(idmrvl);
 }

@@ -1,5 +1,7 @@
 #include "dialogkategorija.h"
 
+#include "codelists.h"
+
 #include <QRadioButton>
 
 DialogKategorija::DialogKategorija(QWidget *parent)
@@ -33,7 +35,5 @@ DialogKategorija::DialogKategorija(QWidget *parent)
 
 QString DialogKategorija::getKategorija(int idmrvl)
 {
-    return lookupText(QStringLiteral("select sifra1||sifra2||' - '||opis as KATEGORIJA from "
-                                     "orxG.A04KATEGORIJE where idmrvl=?"),
-                      QStringLiteral("KATEGORIJA"), idmrvl);
+    return CodeLists::categoryText(idmrvl);
 }

@@ -1,5 +1,7 @@
 #include "dialognadgradnja.h"
 
+#include "codelists.h"
+
 #include <QRadioButton>
 
 DialogNadgradnja::DialogNadgradnja(QWidget *parent)
@@ -23,8 +25,5 @@ DialogNadgradnja::DialogNadgradnja(QWidget *parent)
 
 QString DialogNadgradnja::getNadgradnja(int idmrvl)
 {
-    return lookupText(
-        QStringLiteral(
-            "select oznaka||' - '||opis as NADGRADNJA from orxG.A05NADGRADNJE where idmrvl=?"),
-        QStringLiteral("NADGRADNJA"), idmrvl);
+    return CodeLists::bodyText(idmrvl);
 }

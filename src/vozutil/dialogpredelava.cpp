@@ -1,6 +1,6 @@
 #include "dialogpredelava.h"
 
-#include "docrecord.h"
+#include "record/docrecord.h"
 #include "ui_dialogpredelava.h"
 
 #include <QRadioButton>

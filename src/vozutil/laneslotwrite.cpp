@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
 
 #include <QStringList>

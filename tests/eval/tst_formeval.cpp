@@ -3,7 +3,7 @@
 #include "globals.h"
 #include "pregledi/formeval.h"
 #include "pregledi/formevalreport.h"
-#include "pregledi/visrecord.h"
+#include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"
 

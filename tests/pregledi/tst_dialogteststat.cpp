@@ -7,7 +7,7 @@
 #include "mrvl/mrvlpage.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "print/reportprinter.h"
 #include "teststation.h"
 #include "util.h"

@@ -5,7 +5,7 @@
 #include "globals.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formveh.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"

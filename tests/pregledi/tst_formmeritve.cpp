@@ -9,7 +9,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "pregledi/brkrecord.h"
+#include "record/brkrecord.h"
 #include "pregledi/formmeritve.h"
 #include "prompt.h"
 #include "util.h"

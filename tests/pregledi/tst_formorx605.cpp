@@ -2,7 +2,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/formorx605.h"
-#include "pregledi/visrecord.h"
+#include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"
 #include "visfixtures.h"

@@ -1,7 +1,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/formremark.h"
-#include "pregledi/remarkrecord.h"
+#include "record/remarkrecord.h"
 #include "remarkfixtures.h"
 #include "teststation.h"
 #include "util.h"

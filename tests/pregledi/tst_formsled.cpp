@@ -4,7 +4,7 @@
 #include "globals.h"
 #include "passwordhash.h"
 #include "pregledi/formsled.h"
-#include "pregledi/visrecord.h"
+#include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"
 #include "visfixtures.h"

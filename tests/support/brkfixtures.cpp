@@ -2,7 +2,7 @@
 
 #include "sectionfixture.h"
 
-#include "pregledi/brkrecord.h"
+#include "record/brkrecord.h"
 
 namespace BrkFixtures {
 

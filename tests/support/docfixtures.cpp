@@ -1,7 +1,7 @@
 #include "docfixtures.h"
 
 #include "util.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 namespace DocFixtures {
 

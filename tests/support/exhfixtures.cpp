@@ -2,7 +2,7 @@
 
 #include "sectionfixture.h"
 
-#include "pregledi/exhrecord.h"
+#include "record/exhrecord.h"
 
 namespace ExhFixtures {
 

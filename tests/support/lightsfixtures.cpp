@@ -2,7 +2,7 @@
 
 #include "sectionfixture.h"
 
-#include "pregledi/lightsrecord.h"
+#include "record/lightsrecord.h"
 
 namespace LightsFixtures {
 

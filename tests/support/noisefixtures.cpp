@@ -3,7 +3,7 @@
 #include "sectionfixture.h"
 #include "util.h"
 
-#include "pregledi/noiserecord.h"
+#include "record/noiserecord.h"
 
 namespace NoiseFixtures {
 

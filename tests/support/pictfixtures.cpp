@@ -3,7 +3,7 @@
 #include "qany.h"
 #include "util.h"
 
-#include "pregledi/pictrecord.h"
+#include "record/pictrecord.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "remarkfixtures.h"
 
-#include "pregledi/remarkrecord.h"
+#include "record/remarkrecord.h"
 
 #include <QString>
 

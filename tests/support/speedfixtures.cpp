@@ -2,7 +2,7 @@
 
 #include "sectionfixture.h"
 
-#include "pregledi/speedrecord.h"
+#include "record/speedrecord.h"
 
 namespace SpeedFixtures {
 

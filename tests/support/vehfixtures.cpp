@@ -1,7 +1,7 @@
 #include "vehfixtures.h"
 
 #include "db.h"
-#include "pregledi/vehrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
 

@@ -2,7 +2,7 @@
 
 #include "dialoglogin.h"
 #include "globals.h"
-#include "pregledi/visrecord.h"
+#include "record/visrecord.h"
 
 #include <QStringList>
 

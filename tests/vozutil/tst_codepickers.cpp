@@ -1,3 +1,4 @@
+#include "codelists.h"
 #include "docfixtures.h"
 #include "teststation.h"
 #include "vozutil/dialogbarva.h"
@@ -258,6 +259,7 @@ void TestCodePickers::lookups()
     QCOMPARE(DialogBarva::getBarva(6), QString::fromUtf8(DocFixtures::BlueText));
     QCOMPARE(DialogGorivo::getGorivo(2), QString::fromUtf8(DocFixtures::PetrolText));
     QCOMPARE(DialogGorivo::getGorivo(0), QString());
+    QCOMPARE(CodeLists::countryText(705), QStringLiteral("SI - Slovenija"));
 }
 
 void TestCodePickers::grabPickers()

@@ -1,6 +1,6 @@
 #include "docfixtures.h"
 #include "vozutil/dialogpredelava.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 #include <QGridLayout>
 #include <QRadioButton>

@@ -5,7 +5,7 @@
 #include "globals.h"
 #include "teststation.h"
 #include "util.h"
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 #include "vozutil/formdocuedit.h"
 #include "vozutil/laneslotwrite.h"
 

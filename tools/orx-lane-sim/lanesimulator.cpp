@@ -1,12 +1,12 @@
 #include "lanesimulator.h"
 
 #include "db.h"
-#include "pregledi/brkrecord.h"
-#include "pregledi/exhrecord.h"
-#include "pregledi/lightsrecord.h"
-#include "pregledi/noiserecord.h"
-#include "pregledi/speedrecord.h"
-#include "pregledi/vehrecord.h"
+#include "record/brkrecord.h"
+#include "record/exhrecord.h"
+#include "record/lightsrecord.h"
+#include "record/noiserecord.h"
+#include "record/speedrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
 

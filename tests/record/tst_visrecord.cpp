@@ -1,5 +1,5 @@
-#include "pregledi/remarkrecord.h"
-#include "pregledi/visrecord.h"
+#include "record/remarkrecord.h"
+#include "record/visrecord.h"
 #include "remarkfixtures.h"
 #include "util.h"
 #include "visfixtures.h"

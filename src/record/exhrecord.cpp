@@ -1,6 +1,6 @@
 #include "exhrecord.h"
 
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 namespace Exh {
 

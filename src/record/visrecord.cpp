@@ -1,6 +1,6 @@
 #include "visrecord.h"
 
-#include "vozutil/docrecord.h"
+#include "record/docrecord.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "brkfixtures.h"
 #include "pictfixtures.h"
 
-#include "pregledi/brkrecord.h"
-#include "pregledi/pictrecord.h"
+#include "record/brkrecord.h"
+#include "record/pictrecord.h"
 
 #include <QtTest>
 
