@@ -4,6 +4,20 @@
 #include <QStringList>
 
 class FormSysMsg;
+class QString;
+
+namespace RegisterFixtures {
+
+// A register answer document of tests/mrvl/data.
+QString document(const char *name);
+// The station reaches the register through the service on this port (orxL.config MRVLSRV,
+// MRVLIP, MRVLPORT); timeoutMs > 0 also sets the call time-out MRVLTIMEOUT.
+bool useService(quint16 port, int timeoutMs = 0);
+// Loads the stand-in register library built beside the program, so that the program's own
+// search by name ("MrvlIntDll") finds it.
+bool loadStandInLibrary();
+
+} // namespace RegisterFixtures
 
 // The stand-in register service (tools/orx-register-service) on a free loopback port, stopped
 // when the object goes.

@@ -7,6 +7,7 @@
 //   MRVL_STANDIN_FAIL    non-empty: answer 0 with an error text
 //   MRVL_STANDIN_SILENT  non-empty: write nothing into the output area
 //   MRVL_STANDIN_CODEC   encoding of texts in and out (default UTF-8), e.g. Windows-1250
+//   MRVL_STANDIN_RECORD_DIR  folder that keeps every sent inspection record (sent-NNNN.json)
 
 #include "registeranswers.h"
 
@@ -110,6 +111,13 @@ MRVL_EXPORT int _GetZapisnikMrvl(const char *ids, const char *razlog, char *out)
 
 MRVL_EXPORT int _SetZapisnikMrvl(const char *xmlfs, const char *ids, char *out)
 {
+    const QString folder = qEnvironmentVariable("MRVL_STANDIN_RECORD_DIR");
+    if (!folder.isEmpty()
+        && !RegisterAnswers::recordSent(folder, stationCodec()->toUnicode(ids),
+                                        stationCodec()->toUnicode(xmlfs))) {
+        writeOutput(out, QStringLiteral("MRVL: zapisnika ni bilo mogoče shraniti"));
+        return 0;
+    }
     return serve("_SetZapisnikMrvl", QStringLiteral("SetZapisnikMrvl"),
                  { { "xmlfs", xmlfs }, { "ids", ids } }, out);
 }
