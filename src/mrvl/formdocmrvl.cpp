@@ -172,12 +172,12 @@ const QStringList FieldKeys
 // The rows of one inspection section (prefix VTP or ZTP) under its title.
 void appendInspection(QAny &rows, const QAny &pod, const QString &title, const QString &prefix)
 {
-    auto value = [&](const char *name) {
-        return pod.value(prefix + QLatin1String(name)).toString();
-    };
+    auto value
+        = [&](const char *name) { return pod.value(prefix + QLatin1String(name)).toString(); };
     rows.append(labelRow(title, QString()));
     rows.append(labelRow(QStringLiteral("ZapisnikStevilka"), value("ZapisnikStevilka")));
-    rows.append(labelRow(QStringLiteral("RazlogPregledaId"), reasonText(value("RazlogPregledaId"))));
+    rows.append(
+        labelRow(QStringLiteral("RazlogPregledaId"), reasonText(value("RazlogPregledaId"))));
     rows.append(labelRow(QStringLiteral("IzvajalnaEnotaOpis"), value("IzvajalnaEnotaOpis")));
     rows.append(labelRow(QStringLiteral("DatumPregleda"), value("DatumPregleda")));
     rows.append(labelRow(QStringLiteral("VeljaDoTZ"), value("VeljaDoTZ")));
@@ -307,8 +307,8 @@ void FormDocMrvl::showDodatno()
         const QString name = QLatin1String(field->name);
         if (name == QLatin1String("CO2WLTP"))
             continue;
-        const QString code = name == QLatin1String("Status") ? text(DodatnoStatusCode)
-                                                             : text(field->code);
+        const QString code
+            = name == QLatin1String("Status") ? text(DodatnoStatusCode) : text(field->code);
         rows.append(fieldRow(name, pod.value(name).toString(), code));
     }
     rows.append(fieldRow(QStringLiteral("Opomba"), pod.value(QStringLiteral("Opomba")).toString(),

@@ -45,7 +45,8 @@ QAny recordRegisterData(QAny veh)
 // when its id is above 0; empty otherwise.
 QString registerErrorText(const QAny &message)
 {
-    const QAny error = firstNamedChild(firstNamedChild(firstNamedChild(message, "Message"), "Method"), "Error");
+    const QAny error
+        = firstNamedChild(firstNamedChild(firstNamedChild(message, "Message"), "Method"), "Error");
     const QString id = error.value(QStringLiteral("id")).toString();
     if (id.toInt() <= 0)
         return QString();
@@ -107,8 +108,7 @@ FormMrvl::FormMrvl(QWidget *parent)
 
     on_groupBoxMrvl_clicked(true);
     if (FormSysMsg *banner = sysMsgStrip())
-        connect(this, &FormMrvl::mrvlMsg, banner,
-                qOverload<QString, int>(&FormSysMsg::onNewMsg));
+        connect(this, &FormMrvl::mrvlMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
     ui->toolButtonOdjava->hide();
     setFormMrvl(this);
 }
@@ -575,8 +575,9 @@ bool FormMrvl::parseMrvlMsg(const QString &text, QAny &q)
 void FormMrvl::parseDodatno(QAny q)
 {
     const QAny p = firstNamedChild(
-        firstNamedChild(firstNamedChild(firstNamedChild(firstNamedChild(q, "Message"), "Method"), "Parameter"),
-                   "MRVLVoziloStezaDataDodatno"),
+        firstNamedChild(
+            firstNamedChild(firstNamedChild(firstNamedChild(q, "Message"), "Method"), "Parameter"),
+            "MRVLVoziloStezaDataDodatno"),
         "PodatkiOVozilu");
     if (p.keys().isEmpty())
         return;

@@ -10,8 +10,9 @@
 #include <QSettings>
 
 const MrvlCodeText vrstaPdTable[13] = {
-    { 0, "" },    { 55, "B" },  { 56, "BI" }, { 33, "P" },  { 53, "S" },  { 34, "PZ" }, { 35, "PI" },
-    { 36, "PM" }, { 50, "SM" }, { 51, "SI" }, { 52, "SZ" }, { 54, "SA" }, { 57, "BM" },
+    { 0, "" },    { 55, "B" },  { 56, "BI" }, { 33, "P" },  { 53, "S" },
+    { 34, "PZ" }, { 35, "PI" }, { 36, "PM" }, { 50, "SM" }, { 51, "SI" },
+    { 52, "SZ" }, { 54, "SA" }, { 57, "BM" },
 };
 
 namespace {
@@ -28,9 +29,9 @@ const int ClearedPlateTypeRow = 1;
 FormMrvlPod::FormMrvlPod(QWidget *parent) : QWidget(parent), ui(new Ui::FormMrvlPod)
 {
     ui->setupUi(this);
-    for (QRadioButton *radio : { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM,
-                                 ui->radioButtonN, ui->radioButtonO, ui->radioButtonT,
-                                 ui->radioButtonOTH, ui->radioButtonPodNav })
+    for (QRadioButton *radio :
+         { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM, ui->radioButtonN,
+           ui->radioButtonO, ui->radioButtonT, ui->radioButtonOTH, ui->radioButtonPodNav })
         connect(radio, &QRadioButton::toggled, this, &FormMrvlPod::onChange);
     for (const MrvlCodeText &row : vrstaPdTable)
         ui->comboBoxVrstaPD->addItem(QString::fromUtf8(row.text));
@@ -72,7 +73,8 @@ QString FormMrvlPod::getFilter() const
             { ui->radioButtonO, "O" }, { ui->radioButtonT, "T" }, { ui->radioButtonOTH, "A" } };
     for (const auto &group : groups)
         if (group.first->isChecked())
-            filter = QStringLiteral(" where kategorija like '%%1%'").arg(QLatin1String(group.second));
+            filter
+                = QStringLiteral(" where kategorija like '%%1%'").arg(QLatin1String(group.second));
     if (ui->radioButtonPodNav->isChecked())
         filter += filter.isEmpty() ? QStringLiteral(" where podvrsta='navadna' ")
                                    : QStringLiteral(" and podvrsta='navadna' ");
@@ -188,9 +190,9 @@ void FormMrvlPod::setPar(QAny veh)
 
 void FormMrvlPod::clearPar()
 {
-    for (QLineEdit *edit : { ui->lineEditSerPD, ui->lineEditMrvlId, ui->lineEditVin,
-                             ui->lineEditReg, ui->lineEditStevilkaPos, ui->lineEditZap,
-                             ui->lineEditTipTab })
+    for (QLineEdit *edit :
+         { ui->lineEditSerPD, ui->lineEditMrvlId, ui->lineEditVin, ui->lineEditReg,
+           ui->lineEditStevilkaPos, ui->lineEditZap, ui->lineEditTipTab })
         edit->clear();
     for (QComboBox *combo : { ui->comboBoxPOS, ui->comboBoxRazlog, ui->comboBoxVrstaPD })
         combo->setCurrentIndex(0);

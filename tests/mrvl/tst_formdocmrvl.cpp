@@ -102,9 +102,10 @@ void TestFormDocMrvl::hiddenViewIgnoresRecords()
     loginDialog()->setAdministrator();
     BannerProbe banner;
     FormDocMrvl view;
-    view.onShowVeh(vehicle("LJ1", QStringLiteral(R"({"Znamka":"ŠKODA","VTPVeljaDoTZ":"%1",
+    view.onShowVeh(vehicle("LJ1",
+                           QStringLiteral(R"({"Znamka":"ŠKODA","VTPVeljaDoTZ":"%1",
                                                    "VTPZapisnikStevilka":"1"})")
-                                       .arg(inDays(40))));
+                               .arg(inDays(40))));
     view.show();
     QCOMPARE(child<QTableWidget>(&view, "tableWidgetPod")->rowCount(), 0);
     QCOMPARE(child<QTreeWidget>(&view, "treeWidget")->topLevelItemCount(), 0);
@@ -159,7 +160,8 @@ void TestFormDocMrvl::tablesKeepTheirOrder()
     QCOMPARE(pod->horizontalHeaderItem(2)->text(), QStringLiteral("OPIS"));
     QVERIFY(pod->item(0, 0)->font().bold());
     auto *dod = child<QTableWidget>(&view, "tableWidgetDod");
-    QCOMPARE(column(dod, 0), QStringList({ "MRVLVoziloID", "Status", "CO2 (g/km) po postopku WLTP." }));
+    QCOMPARE(column(dod, 0),
+             QStringList({ "MRVLVoziloID", "Status", "CO2 (g/km) po postopku WLTP." }));
     QCOMPARE(column(dod, 1), QStringList({ "1001", "A", "120" }));
 }
 
@@ -204,10 +206,11 @@ void TestFormDocMrvl::inspectionDates()
     BannerProbe banner;
     FormDocMrvl view;
     view.show();
-    view.onShowVeh(vehicle("LJ1", QStringLiteral(R"({"VTPZapisnikStevilka":"12","VTPVeljaDoTZ":"%1",
+    view.onShowVeh(vehicle("LJ1",
+                           QStringLiteral(R"({"VTPZapisnikStevilka":"12","VTPVeljaDoTZ":"%1",
                                                    "VTPRazlogPregledaId":"1",
                                                    "ZTPZapisnikStevilka":"%2","ZTPVeljaDoTZ":"%1"})")
-                                       .arg(inDays(days), lastNumber)));
+                               .arg(inDays(days), lastNumber)));
     QCOMPARE(banner.message(), message);
     auto *table = child<QTableWidget>(&view, "tableWidgetTP");
     QCOMPARE(table->rowCount(), rows);
@@ -221,13 +224,19 @@ void TestFormDocMrvl::conversionsButton_data()
 {
     QTest::addColumn<QString>("pod");
     QTest::addColumn<QString>("text");
-    QTest::newRow("none") << R"({"Opomba":"","DovPnevmatikeInPlatisca":""})" << "";
-    QTest::newRow("conversion") << R"({"Predelava1":"kljuka","Opomba":""})" << "Predelava";
-    QTest::newRow("remark") << R"({"Opomba":"op"})" << "Opomba";
-    QTest::newRow("conversion and remark") << R"({"Predelava1":"k","Opomba":"op"})" << "Pred./Op.";
-    QTest::newRow("tyres") << R"({"DovPnevmatikeInPlatisca":"205/55"})" << "Pne.Pla.";
-    QTest::newRow("all three") << R"({"Predelava1":"k","Opomba":"op","DovPnevmatikeInPlatisca":"x"})"
-                               << "Pred./Op./Pne.Pla.";
+    QTest::newRow("none") << R"({"Opomba":"","DovPnevmatikeInPlatisca":""})"
+                          << "";
+    QTest::newRow("conversion") << R"({"Predelava1":"kljuka","Opomba":""})"
+                                << "Predelava";
+    QTest::newRow("remark") << R"({"Opomba":"op"})"
+                            << "Opomba";
+    QTest::newRow("conversion and remark") << R"({"Predelava1":"k","Opomba":"op"})"
+                                           << "Pred./Op.";
+    QTest::newRow("tyres") << R"({"DovPnevmatikeInPlatisca":"205/55"})"
+                           << "Pne.Pla.";
+    QTest::newRow("all three")
+        << R"({"Predelava1":"k","Opomba":"op","DovPnevmatikeInPlatisca":"x"})"
+        << "Pred./Op./Pne.Pla.";
 }
 
 void TestFormDocMrvl::conversionsButton()
@@ -291,7 +300,8 @@ void TestFormDocMrvl::layoutKept()
         QVERIFY2(settings.contains(QLatin1String(key)), key);
     QCOMPARE(settings.value(QStringLiteral("hdrpod")).toByteArray(), header);
     FormDocMrvl again;
-    QCOMPARE(child<QTableWidget>(&again, "tableWidgetPod")->horizontalHeader()->saveState(), header);
+    QCOMPARE(child<QTableWidget>(&again, "tableWidgetPod")->horizontalHeader()->saveState(),
+             header);
 }
 
 void TestFormDocMrvl::sectionResizedTitle()

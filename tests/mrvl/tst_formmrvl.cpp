@@ -106,8 +106,7 @@ QAny sentRecord(const char *zapisnik = "zapisnik-1001.xml", const char *id = "10
 {
     QAny veh = BrkFixtures::carRecord();
     veh.insert(QStringLiteral("XMLF"), QAny(document(zapisnik)));
-    veh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")][QStringLiteral("MRVLVoziloId")]
-        = QAny(id);
+    veh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")][QStringLiteral("MRVLVoziloId")] = QAny(id);
     return veh;
 }
 
@@ -117,10 +116,7 @@ class NumberAnswerService : public QObject
     Q_OBJECT
 
 public slots:
-    QAny SetZapisnikMrvl(QString, QAny)
-    {
-        return QAny::fromJson(QStringLiteral(R"({"XML": 5})"));
-    }
+    QAny SetZapisnikMrvl(QString, QAny) { return QAny::fromJson(QStringLiteral(R"({"XML": 5})")); }
 };
 
 } // namespace
@@ -141,6 +137,9 @@ private slots:
     void clearingKeepsLogAndEntryState();
     void newVehicleIsTypedIn();
     void codeList();
+    void loginInformation();
+    void pastedMessages_data();
+    void pastedMessages();
     void operationLogKeepsThirty();
     void idOfAnotherVehicleCallsNothing();
     void rpcErrorRecordIsShown();
@@ -369,6 +368,45 @@ void TestFormMrvl::codeList()
     QVERIFY(child<QPlainTextEdit>(page.get(), "plainTextEdit")->toPlainText().contains("Sifra"));
 }
 
+void TestFormMrvl::loginInformation()
+{
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    click(page.get(), "pushButtonLogInfo");
+    QCOMPARE(lastMessage(messages), QStringLiteral("Tomaž Žagar - TP Demo Šiška"));
+    QCOMPARE(lastType(messages), int(LogEvent));
+    QCOMPARE(logTitles(page.get()), QStringList({ "getXmlLoginInfoOK", "getXmlLoginInfo" }));
+}
+
+void TestFormMrvl::pastedMessages_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("length"); // Dolzina in the record view's additional data
+    QTest::newRow("no XML") << "<Message>" << "Napaka v XML datoteki!" << "";
+    QTest::newRow("register refusal") << document("notfound.xml")
+                                      << "17 - Vozilo ne obstaja v evidenci" << "";
+    QTest::newRow("additional data") << document("dodatno-1001.xml") << "" << "4659";
+}
+
+// The support tool reads a pasted register message; additional data go to the record view.
+void TestFormMrvl::pastedMessages()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, length);
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    child<QPlainTextEdit>(page.get(), "plainTextEdit")->setPlainText(text);
+    click(page.get(), "pushButtonXml2Qany");
+    QCOMPARE(lastMessage(messages), message);
+    if (!message.isEmpty())
+        QCOMPARE(lastType(messages), int(LogWarning));
+    auto *dod = child<QTableWidget>(page.get(), "tableWidgetDod");
+    const int row = column(dod, 0).indexOf(QStringLiteral("Dolzina"));
+    QCOMPARE(row >= 0 ? column(dod, 1).at(row) : QString(), length);
+}
+
 void TestFormMrvl::operationLogKeepsThirty()
 {
     auto page = makePage();
@@ -478,11 +516,14 @@ void TestFormMrvl::sendChecksTheRecord_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("dumps");
-    QTest::newRow("no XMLF") << "" << "1001" << "Ni XML datoteke Vozila!" << QStringList();
-    QTest::newRow("malformed") << "<ZapisnikTP><Meritve>" << "1001" << "Napaka v XML datoteki!"
-                               << QStringList { "setZapisnikXMLF" };
-    QTest::newRow("no id") << document("zapisnik-1001.xml") << "" << "Ni MRVL-ID Vozila!"
-                           << QStringList { "setZapisnikXMLF" };
+    QTest::newRow("no XMLF") << ""
+                             << "1001"
+                             << "Ni XML datoteke Vozila!" << QStringList();
+    QTest::newRow("malformed") << "<ZapisnikTP><Meritve>"
+                               << "1001"
+                               << "Napaka v XML datoteki!" << QStringList { "setZapisnikXMLF" };
+    QTest::newRow("no id") << document("zapisnik-1001.xml") << ""
+                           << "Ni MRVL-ID Vozila!" << QStringList { "setZapisnikXMLF" };
 }
 
 void TestFormMrvl::sendChecksTheRecord()
@@ -515,8 +556,9 @@ void TestFormMrvl::sendAnswers_data()
     QTest::newRow("error") << true << QStringList { "--error", "Napaka registra" } << "" << false
                            << "Napaka registra";
     QTest::newRow("register error document")
-        << true << QStringList() << "<Message><Method><Error id=\"23\"><Description>Zapisnik "
-                                    "zaklenjen</Description></Error></Method></Message>"
+        << true << QStringList()
+        << "<Message><Method><Error id=\"23\"><Description>Zapisnik "
+           "zaklenjen</Description></Error></Method></Message>"
         << false << "23 - Zapisnik zaklenjen";
 }
 

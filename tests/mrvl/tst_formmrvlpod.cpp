@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -104,26 +104,43 @@ void TestFormMrvlPod::getPar_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("par"); // JSON; empty: Null
 
-    QTest::newRow("no plate type") << 0 << -1 << "LJ1" << "" << "" << 0 << "" << 0
-                                   << "Ni tipa tablice!" << "";
-    QTest::newRow("no plate") << 0 << 1 << "" << "" << "" << 0 << "" << 0
-                              << "Ni registrske oznake!" << "";
-    QTest::newRow("lower case") << 0 << 1 << "lj ab-1" << "vin" << "" << 1 << "" << 0 << ""
+    QTest::newRow("no plate type") << 0 << -1 << "LJ1"
+                                   << ""
+                                   << "" << 0 << "" << 0 << "Ni tipa tablice!"
+                                   << "";
+    QTest::newRow("no plate") << 0 << 1 << ""
+                              << ""
+                              << "" << 0 << "" << 0 << "Ni registrske oznake!"
+                              << "";
+    QTest::newRow("lower case") << 0 << 1 << "lj ab-1"
+                                << "vin"
+                                << "" << 1 << "" << 0 << ""
                                 << R"({"reg":"LJ AB-1","tt":"1","vin":"","zap":"","pd":"",
                                        "pdt":"","oznaka":"","stevilka":""})";
-    QTest::newRow("nothing") << 1 << -1 << "" << "" << "" << 0 << "" << 0
-                             << "Ni iskalnega parametra!" << "";
-    QTest::newRow("serial without kind") << 1 << -1 << "" << "" << "S12" << 0 << "" << 0
-                                         << "Ni vrste prometnega dovoljenja!" << "";
-    QTest::newRow("VIN only") << 1 << 1 << "LJ1" << "VIN7" << "" << 0 << "" << 0 << ""
+    QTest::newRow("nothing") << 1 << -1 << ""
+                             << ""
+                             << "" << 0 << "" << 0 << "Ni iskalnega parametra!"
+                             << "";
+    QTest::newRow("serial without kind")
+        << 1 << -1 << ""
+        << ""
+        << "S12" << 0 << "" << 0 << "Ni vrste prometnega dovoljenja!"
+        << "";
+    QTest::newRow("VIN only") << 1 << 1 << "LJ1"
+                              << "VIN7"
+                              << "" << 0 << "" << 0 << ""
                               << R"({"reg":"","tt":"","vin":"VIN7","zap":"","pd":"","pdt":"0",
                                      "oznaka":"","stevilka":""})";
-    QTest::newRow("B") << 1 << -1 << "" << "" << "S12" << 1 << "C9" << 3 << ""
+    QTest::newRow("B") << 1 << -1 << ""
+                       << ""
+                       << "S12" << 1 << "C9" << 3 << ""
                        << R"({"reg":"","tt":"","vin":"","zap":"","pd":"S12","pdt":"55",
                               "oznaka":"C","stevilka":"C9"})";
-    QTest::newRow("certificate number without type") << 1 << -1 << "" << "V" << "" << 0 << "C9"
-                                                     << 0 << "Ni tipa potrdila o skladnosti!"
-                                                     << "";
+    QTest::newRow("certificate number without type")
+        << 1 << -1 << ""
+        << "V"
+        << "" << 0 << "C9" << 0 << "Ni tipa potrdila o skladnosti!"
+        << "";
 }
 
 void TestFormMrvlPod::getPar()
@@ -173,13 +190,13 @@ void TestFormMrvlPod::plateGroupStatements_data()
     QTest::newRow("T") << "radioButtonT" << true << QStringList { "TR" } << false;
     QTest::newRow("O") << "radioButtonO" << true << QStringList { "PR" } << false;
     QTest::newRow("L") << "radioButtonL" << true << QStringList { "K", "MK" } << false;
-    QTest::newRow("others force all") << "radioButtonOTH" << true << QStringList { "DT", "PT" }
-                                      << true;
+    QTest::newRow("others force all")
+        << "radioButtonOTH" << true << QStringList { "DT", "PT" } << true;
     QTest::newRow("every group ordinary")
         << "radioButtonALL" << true << QStringList { "A", "K", "MK", "PR", "PT", "TR" } << false;
     QTest::newRow("every group all")
-        << "radioButtonALL" << false
-        << QStringList { "A", "AP", "DT", "K", "MK", "PR", "PT", "TR" } << true;
+        << "radioButtonALL" << false << QStringList { "A", "AP", "DT", "K", "MK", "PR", "PT", "TR" }
+        << true;
 }
 
 void TestFormMrvlPod::plateGroupStatements()
@@ -228,10 +245,18 @@ void TestFormMrvlPod::setParFillsPlateAndId_data()
     QTest::addColumn<QString>("pod");
     QTest::addColumn<QString>("plate");
     QTest::addColumn<QString>("id");
-    QTest::newRow("both") << "" << R"({"RegistrskaOznacba":"lj1","MRVLVoziloId":"1001"})"
-                          << "LJ1" << "1001";
-    QTest::newRow("no plate, typed kept") << "KP9" << R"({"MRVLVoziloId":"7"})" << "KP9" << "7";
-    QTest::newRow("no plate at all") << "" << R"({})" << "NI R.T." << "";
+    QTest::newRow("both") << ""
+                          << R"({"RegistrskaOznacba":"lj1","MRVLVoziloId":"1001"})"
+                          << "LJ1"
+                          << "1001";
+    QTest::newRow("no plate, typed kept") << "KP9"
+                                          << R"({"MRVLVoziloId":"7"})"
+                                          << "KP9"
+                                          << "7";
+    QTest::newRow("no plate at all") << ""
+                                     << R"({})"
+                                     << "NI R.T."
+                                     << "";
 }
 
 void TestFormMrvlPod::setParFillsPlateAndId()

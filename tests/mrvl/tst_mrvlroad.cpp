@@ -50,8 +50,7 @@ bool playScenario(quint16 serverPort, const QString &regno, const char *scenario
     sim.setProcessEnvironment(environment);
     sim.start(TestSupport::toolPath(QStringLiteral("orx-lane-sim")),
               { QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(serverPort),
-                QStringLiteral("--regno"), regno, QStringLiteral("--interval"),
-                QStringLiteral("0"),
+                QStringLiteral("--regno"), regno, QStringLiteral("--interval"), QStringLiteral("0"),
                 QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/")
                     + QLatin1String(scenario) });
     return sim.waitForFinished(30000) && sim.exitCode() == 0;

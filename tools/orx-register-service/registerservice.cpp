@@ -61,7 +61,8 @@ QAny RegisterService::answerFor(const QString &operation, const QAny &params) co
         values.insert(key.toLower(), params.value(key).toString());
     if (operation == QLatin1String("SetZapisnikMrvl") && !recordFolder.isEmpty()
         && !RegisterAnswers::recordSent(recordFolder, values.value("ids"), values.value("xmlfs"))) {
-        answer.insert(QStringLiteral("error"), QAny(QStringLiteral("Zapisnika ni bilo mogoče shraniti")));
+        answer.insert(QStringLiteral("error"),
+                      QAny(QStringLiteral("Zapisnika ni bilo mogoče shraniti")));
         return answer;
     }
     const QString document = RegisterAnswers::answer(folder, operation, values);
