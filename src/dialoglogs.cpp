@@ -19,20 +19,20 @@
 
 namespace {
 
-const char SettingsGroup[] = "LOGS";
-const char EventLogStyle[] = "background-color: rgb(170, 255, 0);";
-const char PictureLogStyle[] = "background-color: rgb(0, 170, 255);";
-constexpr int typeColumn = 2;
+const char logsSettingsGroup[] = "LOGS";
+const char logsEventLogStyle[] = "background-color: rgb(170, 255, 0);";
+const char logsPictureLogStyle[] = "background-color: rgb(0, 170, 255);";
+constexpr int logsTypeColumn = 2;
 
-struct WordColour
+struct logsWordColour
 {
     const char *word;
     QColor colour;
 };
 
-const WordColour eventLogColours[] = { { "SYSTEM", QColor(0x00, 0xff, 0x00) },
+const logsWordColour logsEventLogColours[] = { { "SYSTEM", QColor(0x00, 0xff, 0x00) },
                                        { "ERROR", QColor(0xff, 0x00, 0x00) } };
-const WordColour pictureLogColours[] = { { "LOGS", QColor(0xc0, 0xc0, 0xc0) },
+const logsWordColour logsPictureLogColours[] = { { "LOGS", QColor(0xc0, 0xc0, 0xc0) },
                                          { "PICT", QColor(0x00, 0xff, 0x00) },
                                          { "PASS", QColor(0xff, 0x00, 0x00) } };
 
@@ -101,14 +101,14 @@ void DialogLogs::refTable()
                       QStringLiteral("LTEXT") },
                     { tr("ID"), tr("ČAS"), tr("TIP dogodka"), tr("Opis") });
     ui->tableWidget->resizeColumnsToContents();
-    const auto colour = [this](const WordColour &entry) {
-        colorCellsMatching(ui->tableWidget, typeColumn, QString::fromLatin1(entry.word),
+    const auto colour = [this](const logsWordColour &entry) {
+        colorCellsMatching(ui->tableWidget, logsTypeColumn, QString::fromLatin1(entry.word),
                            entry.colour);
     };
     if (showVidLogs)
-        std::for_each(std::begin(pictureLogColours), std::end(pictureLogColours), colour);
+        std::for_each(std::begin(logsPictureLogColours), std::end(logsPictureLogColours), colour);
     else
-        std::for_each(std::begin(eventLogColours), std::end(eventLogColours), colour);
+        std::for_each(std::begin(logsEventLogColours), std::end(logsEventLogColours), colour);
 }
 
 void DialogLogs::on_toolButtonRef_clicked()
@@ -160,7 +160,7 @@ void DialogLogs::on_toolButtonVid_clicked()
 void DialogLogs::showLog(bool vidLogs, const QDateTime &earliest)
 {
     showVidLogs = vidLogs;
-    ui->tableWidget->setStyleSheet(QLatin1String(vidLogs ? PictureLogStyle : EventLogStyle));
+    ui->tableWidget->setStyleSheet(QLatin1String(vidLogs ? logsPictureLogStyle : logsEventLogStyle));
     period->setMinDateTime(earliest);
     refTable();
 }
@@ -168,7 +168,7 @@ void DialogLogs::showLog(bool vidLogs, const QDateTime &earliest)
 void DialogLogs::saveSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.beginGroup(QLatin1String(SettingsGroup));
+    settings.beginGroup(QLatin1String(logsSettingsGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("splitterSizes"), ui->splitter->saveState());
     settings.setValue(QStringLiteral("splitterSizes2"), ui->splitter_2->saveState());
@@ -178,7 +178,7 @@ void DialogLogs::saveSettings()
 void DialogLogs::restoreSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.beginGroup(QLatin1String(SettingsGroup));
+    settings.beginGroup(QLatin1String(logsSettingsGroup));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
     ui->splitter_2->restoreState(settings.value(QStringLiteral("splitterSizes2")).toByteArray());

@@ -30,16 +30,16 @@
 namespace {
 
 // Where the icons are taken from when the icon theme has none.
-const QString rsrcPath = QStringLiteral(":/images/win");
+const QString editorRsrcPath = QStringLiteral(":/images/win");
 
-QPixmap filledPixmap(const QColor &color)
+QPixmap editorFilledPixmap(const QColor &color)
 {
     QPixmap pix(16, 16);
     pix.fill(color);
     return pix;
 }
 
-QFont actionFont(bool bold, bool italic, bool underline)
+QFont editorActionFont(bool bold, bool italic, bool underline)
 {
     QFont font;
     font.setBold(bold);
@@ -111,7 +111,7 @@ void TextEdit::closeEvent(QCloseEvent *e)
 QAction *TextEdit::addAction(QMenu *menu, QToolBar *toolBar, const QString &themeName,
                              const QString &iconFile, const QString &text)
 {
-    const QIcon icon = QIcon::fromTheme(themeName, QIcon(rsrcPath + iconFile));
+    const QIcon icon = QIcon::fromTheme(themeName, QIcon(editorRsrcPath + iconFile));
     auto *action = new QAction(icon, text, this);
     menu->addAction(action);
     if (toolBar)
@@ -185,17 +185,17 @@ void TextEdit::setupTextActions()
     actionTextBold = addAction(menu, toolBar, QStringLiteral("format-text-bold"),
                                QStringLiteral("/textbold.png"), tr("&Bold"));
     actionTextBold->setShortcut(Qt::CTRL + Qt::Key_B);
-    actionTextBold->setFont(actionFont(true, false, false));
+    actionTextBold->setFont(editorActionFont(true, false, false));
     connect(actionTextBold, &QAction::triggered, this, &TextEdit::textBold);
     actionTextItalic = addAction(menu, toolBar, QStringLiteral("format-text-italic"),
                                  QStringLiteral("/textitalic.png"), tr("&Italic"));
     actionTextItalic->setShortcut(Qt::CTRL + Qt::Key_I);
-    actionTextItalic->setFont(actionFont(false, true, false));
+    actionTextItalic->setFont(editorActionFont(false, true, false));
     connect(actionTextItalic, &QAction::triggered, this, &TextEdit::textItalic);
     actionTextUnderline = addAction(menu, toolBar, QStringLiteral("format-text-underline"),
                                     QStringLiteral("/textunder.png"), tr("&Underline"));
     actionTextUnderline->setShortcut(Qt::CTRL + Qt::Key_U);
-    actionTextUnderline->setFont(actionFont(false, false, true));
+    actionTextUnderline->setFont(editorActionFont(false, false, true));
     connect(actionTextUnderline, &QAction::triggered, this, &TextEdit::textUnderline);
     for (QAction *action : { actionTextBold, actionTextItalic, actionTextUnderline }) {
         action->setPriority(QAction::LowPriority);
@@ -207,7 +207,7 @@ void TextEdit::setupTextActions()
     connect(group, &QActionGroup::triggered, this, &TextEdit::textAlign);
     const auto alignAction = [&](const QString &theme, const QString &file, const QString &text,
                                  const QKeySequence &shortcut) {
-        auto *action = new QAction(QIcon::fromTheme(theme, QIcon(rsrcPath + file)), text, group);
+        auto *action = new QAction(QIcon::fromTheme(theme, QIcon(editorRsrcPath + file)), text, group);
         action->setShortcut(shortcut);
         action->setCheckable(true);
         action->setPriority(QAction::LowPriority);
@@ -242,7 +242,7 @@ void TextEdit::setupTextActions()
     menu->addActions(group->actions());
     menu->addSeparator();
 
-    actionTextColor = new QAction(filledPixmap(Qt::black), tr("&Color..."), this);
+    actionTextColor = new QAction(editorFilledPixmap(Qt::black), tr("&Color..."), this);
     connect(actionTextColor, &QAction::triggered, this, &TextEdit::textColor);
     toolBar->addAction(actionTextColor);
     menu->addAction(actionTextColor);
@@ -560,7 +560,7 @@ void TextEdit::fontChanged(const QFont &f)
 
 void TextEdit::colorChanged(const QColor &c)
 {
-    actionTextColor->setIcon(filledPixmap(c));
+    actionTextColor->setIcon(editorFilledPixmap(c));
 }
 
 void TextEdit::alignmentChanged(Qt::Alignment a)

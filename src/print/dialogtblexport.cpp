@@ -13,15 +13,15 @@
 namespace {
 
 // Events are processed after this many rows and then again after every further as many.
-constexpr int rowsBetweenEvents = 51;
+constexpr int exportRowsBetweenEvents = 51;
 
-QString itemText(const QTableWidgetItem *item)
+QString exportItemText(const QTableWidgetItem *item)
 {
     return item ? item->text() : QString();
 }
 
 // One line of the clipboard text: every cell followed by a tab, then a line feed.
-QString clipboardLine(const QStringList &cells)
+QString exportClipboardLine(const QStringList &cells)
 {
     QString line;
     for (const QString &cell : cells)
@@ -29,14 +29,14 @@ QString clipboardLine(const QStringList &cells)
     return line + QLatin1Char('\n');
 }
 
-QStringList sortedKeys(const QAny &rows)
+QStringList exportSortedKeys(const QAny &rows)
 {
     QStringList keys = rows.value(0).keys();
     keys.sort(Qt::CaseSensitive);
     return keys;
 }
 
-QStringList rowTexts(const QAny &row, const QStringList &keys)
+QStringList exportRowTexts(const QAny &row, const QStringList &keys)
 {
     QStringList cells;
     for (const QString &key : keys)
@@ -44,7 +44,7 @@ QStringList rowTexts(const QAny &row, const QStringList &keys)
     return cells;
 }
 
-QString htmlCell(const QString &text)
+QString exportHtmlCell(const QString &text)
 {
     return QStringLiteral("<td bkcolor=0>%1</td>")
         .arg(text.isEmpty() ? QStringLiteral("&nbsp;") : text);
@@ -95,13 +95,13 @@ QString DialogTblExport::clipboardText(QTableWidget *table)
 {
     QStringList headers;
     for (int col = 0; col < table->columnCount(); ++col)
-        headers << itemText(table->horizontalHeaderItem(col));
-    QString text = clipboardLine(headers);
+        headers << exportItemText(table->horizontalHeaderItem(col));
+    QString text = exportClipboardLine(headers);
     for (int row = 0; row < table->rowCount(); ++row) {
         QStringList cells;
         for (int col = 0; col < table->columnCount(); ++col)
-            cells << itemText(table->item(row, col));
-        text += clipboardLine(cells);
+            cells << exportItemText(table->item(row, col));
+        text += exportClipboardLine(cells);
     }
     return text + QLatin1Char('\n');
 }
@@ -115,10 +115,10 @@ QString DialogTblExport::clipboardText(QAny rows)
 {
     if (rows.size() == 0)
         return QString();
-    const QStringList keys = sortedKeys(rows);
-    QString text = clipboardLine(keys);
+    const QStringList keys = exportSortedKeys(rows);
+    QString text = exportClipboardLine(keys);
     for (int row = 0; row < rows.size(); ++row)
-        text += clipboardLine(rowTexts(rows.value(row), keys));
+        text += exportClipboardLine(exportRowTexts(rows.value(row), keys));
     return text + QLatin1Char('\n');
 }
 
@@ -138,7 +138,7 @@ QString DialogTblExport::tableToHtml(QTableWidget *table)
                     [&](int row) {
                         QStringList cells;
                         for (int col : qAsConst(columns))
-                            cells << itemText(table->item(row, col)).simplified();
+                            cells << exportItemText(table->item(row, col)).simplified();
                         return cells;
                     });
 }
@@ -147,9 +147,9 @@ QString DialogTblExport::qanyToHtml(QAny rows)
 {
     if (rows.size() == 0)
         return QString();
-    const QStringList keys = sortedKeys(rows);
+    const QStringList keys = exportSortedKeys(rows);
     const QString html = htmlPage(QStringLiteral("Title"), QString(), keys, rows.size(),
-                                  [&](int row) { return rowTexts(rows.value(row), keys); });
+                                  [&](int row) { return exportRowTexts(rows.value(row), keys); });
     qCDebug(lcPrint) << Q_FUNC_INFO << "Rows: " << rows.size() << "Cols: " << keys.size()
                      << html;
     return html;
@@ -174,9 +174,9 @@ QString DialogTblExport::htmlPage(const QString &pageTitle, const QString &headi
     for (int row = 0; row < rowCount; ++row) {
         html += QStringLiteral("<tr>");
         for (const QString &cell : rowCells(row))
-            html += htmlCell(cell);
+            html += exportHtmlCell(cell);
         html += QStringLiteral("</tr>\n");
-        if (sinceEvents >= rowsBetweenEvents) {
+        if (sinceEvents >= exportRowsBetweenEvents) {
             processEvents();
             sinceEvents = 0;
         } else {

@@ -11,29 +11,29 @@
 
 namespace {
 
-const char VidPassKey[] = "VIDPASS";
+const char vidPassConfigKey[] = "VIDPASS";
 
 // Wrong entries in a row and the time before which no new try is taken; for the whole process,
 // since every wrong Return closes its dialog.
-int wrongEntries = 0;
-QDeadlineTimer retryAfter(0);
+int vidPassWrongEntries = 0;
+QDeadlineTimer vidPassRetryAfter(0);
 
-constexpr int firstRetryDelayMs = 250;
-constexpr int longestRetryDelayMs = 8000;
+constexpr int vidPassFirstRetryDelayMs = 250;
+constexpr int vidPassLongestRetryDelayMs = 8000;
 
-int retryDelayAfter(int wrong)
+int vidPassRetryDelayAfter(int wrong)
 {
-    int delay = firstRetryDelayMs;
-    for (int i = 1; i < wrong && delay < longestRetryDelayMs; ++i)
+    int delay = vidPassFirstRetryDelayMs;
+    for (int i = 1; i < wrong && delay < vidPassLongestRetryDelayMs; ++i)
         delay *= 2;
-    return qMin(delay, longestRetryDelayMs);
+    return qMin(delay, vidPassLongestRetryDelayMs);
 }
 
 } // namespace
 
 QString getVidPass()
 {
-    return getLocalConfig(QLatin1String(VidPassKey));
+    return getLocalConfig(QLatin1String(vidPassConfigKey));
 }
 
 bool isVidPassSet()
@@ -43,7 +43,7 @@ bool isVidPassSet()
 
 bool vidPassMatches(const QString &typed)
 {
-    return StoredPassword::matchesConfig(typed, QLatin1String(VidPassKey), false);
+    return StoredPassword::matchesConfig(typed, QLatin1String(vidPassConfigKey), false);
 }
 
 DialogVidPass::DialogVidPass(QWidget *parent) : QDialog(parent), ui(new Ui::DialogVidPass)
@@ -77,7 +77,7 @@ int DialogVidPass::exec()
 
 int DialogVidPass::retryDelayMs()
 {
-    return int(qMax<qint64>(0, retryAfter.remainingTime()));
+    return int(qMax<qint64>(0, vidPassRetryAfter.remainingTime()));
 }
 
 void DialogVidPass::on_lineEdit_textChanged(const QString &arg1)
@@ -89,8 +89,8 @@ void DialogVidPass::on_lineEdit_returnPressed()
 {
     if (result() == Accepted)
         return;
-    ++wrongEntries;
-    retryAfter = QDeadlineTimer(retryDelayAfter(wrongEntries));
+    ++vidPassWrongEntries;
+    vidPassRetryAfter = QDeadlineTimer(vidPassRetryDelayAfter(vidPassWrongEntries));
     reject();
 }
 
@@ -98,8 +98,8 @@ void DialogVidPass::checkTyped(const QString &typed)
 {
     if (!ui->lineEdit->isEnabled() || !vidPassMatches(typed))
         return;
-    wrongEntries = 0;
-    retryAfter = QDeadlineTimer(0);
+    vidPassWrongEntries = 0;
+    vidPassRetryAfter = QDeadlineTimer(0);
     for (QRadioButton *button : qAsConst(reasonButtons)) {
         if (button->isChecked())
             m_reason = button->text();

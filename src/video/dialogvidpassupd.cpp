@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int shortestPassword = 8;
+constexpr int vidPassUpdShortestPassword = 8;
 
 } // namespace
 
@@ -36,7 +36,7 @@ void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
 void DialogVidPassUpd::on_toolButtonSave_clicked()
 {
     const QString password = ui->lineEditPass1->text();
-    if (password.size() < shortestPassword) {
+    if (password.size() < vidPassUpdShortestPassword) {
         Prompt::information(this, tr("Vnos gesla"), tr("Novo geslo je prekratko \n\n 8 znakov min. !"));
         return;
     }

@@ -6,34 +6,34 @@
 
 namespace {
 
-const char DateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-const char TimeFormat[] = "hh:mm:ss";
-const QTime DayStart(0, 0, 0);
-const QTime DayEnd(23, 59, 59);
+const char periodDateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char periodTimeFormat[] = "hh:mm:ss";
+const QTime periodDayStart(0, 0, 0);
+const QTime periodDayEnd(23, 59, 59);
 
-enum class Unit { Day, Week, Month, Year };
+enum class NavigationUnit { Day, Week, Month, Year };
 
-struct Period
+struct NavigationSpan
 {
     QDate from;
     QDate to;
 };
 
 // The day, week (Monday to Sunday), month or year that holds the date.
-Period periodAround(Unit unit, const QDate &date)
+NavigationSpan spanAround(NavigationUnit unit, const QDate &date)
 {
     switch (unit) {
-    case Unit::Day:
+    case NavigationUnit::Day:
         return { date, date };
-    case Unit::Week: {
+    case NavigationUnit::Week: {
         const QDate monday = date.addDays(1 - date.dayOfWeek());
         return { monday, monday.addDays(6) };
     }
-    case Unit::Month: {
+    case NavigationUnit::Month: {
         const QDate first(date.year(), date.month(), 1);
         return { first, first.addMonths(1).addDays(-1) };
     }
-    case Unit::Year:
+    case NavigationUnit::Year:
         return { QDate(date.year(), 1, 1), QDate(date.year(), 12, 31) };
     }
     return { date, date };
@@ -46,8 +46,8 @@ FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::Fo
     Q_INIT_RESOURCE(period);
     ui->setupUi(this);
     const QDate today = QDate::currentDate();
-    ui->dateTimeEditFrom->setDateTime(QDateTime(today, DayStart));
-    ui->dateTimeEditTo->setDateTime(QDateTime(today, DayEnd));
+    ui->dateTimeEditFrom->setDateTime(QDateTime(today, periodDayStart));
+    ui->dateTimeEditTo->setDateTime(QDateTime(today, periodDayEnd));
     ui->checkBoxFrom->setChecked(true);
     ui->checkBoxTo->setChecked(true);
     enableNavigation(true);
@@ -74,17 +74,17 @@ QString FormDatePeriod::getTestWhere()
         return where;
     QString prefix = QStringLiteral("where");
     if (ui->checkBoxFrom->isChecked()) {
-        where += QStringLiteral(" %1 tdate>='%2' ").arg(prefix, dateTimeFrom().toString(DateTimeFormat));
+        where += QStringLiteral(" %1 tdate>='%2' ").arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
         prefix = QStringLiteral("and");
     }
     if (ui->checkBoxTo->isChecked()) {
-        where += QStringLiteral(" %1 tdate<='%2' ").arg(prefix, dateTimeTo().toString(DateTimeFormat));
+        where += QStringLiteral(" %1 tdate<='%2' ").arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
         prefix = QStringLiteral("and");
     }
     if (timeBandOn())
         where += QStringLiteral(" %1 STIME>='%2' and ETIME<='%3'")
-                     .arg(prefix, dateTimeFrom().time().toString(TimeFormat),
-                          dateTimeTo().time().toString(TimeFormat));
+                     .arg(prefix, dateTimeFrom().time().toString(periodTimeFormat),
+                          dateTimeTo().time().toString(periodTimeFormat));
     return where;
 }
 
@@ -95,12 +95,12 @@ QString FormDatePeriod::getLogWhere(QString conditions)
     QString prefix = conditions.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
     if (ui->checkBoxFrom->isChecked()) {
         conditions += QStringLiteral(" %1 ltime >=  '%2'")
-                          .arg(prefix, dateTimeFrom().toString(DateTimeFormat));
+                          .arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
         prefix = QStringLiteral("and");
     }
     if (ui->checkBoxTo->isChecked())
         conditions += QStringLiteral(" %1 ltime <  '%2'")
-                          .arg(prefix, dateTimeTo().toString(DateTimeFormat));
+                          .arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
     return conditions;
 }
 
@@ -121,8 +121,8 @@ QString FormDatePeriod::getFtsWhere(QString &prefix)
     }
     if (timeBandOn()) {
         where += QStringLiteral(" and STIME>='%1' and STIME<='%2'")
-                     .arg(dateTimeFrom().time().toString(TimeFormat),
-                          dateTimeTo().time().toString(TimeFormat));
+                     .arg(dateTimeFrom().time().toString(periodTimeFormat),
+                          dateTimeTo().time().toString(periodTimeFormat));
         prefix = QStringLiteral("and");
     }
     return where;
@@ -215,20 +215,20 @@ void FormDatePeriod::on_pushButtonNext_clicked()
 void FormDatePeriod::navigate(Step step)
 {
     emit pAct();
-    Unit unit = Unit::Day;
+    NavigationUnit unit = NavigationUnit::Day;
     if (ui->radioButtonWeek->isChecked())
-        unit = Unit::Week;
+        unit = NavigationUnit::Week;
     else if (ui->radioButtonMonth->isChecked())
-        unit = Unit::Month;
+        unit = NavigationUnit::Month;
     else if (ui->radioButtonYear->isChecked())
-        unit = Unit::Year;
+        unit = NavigationUnit::Year;
     const QDate reference = step == Step::This ? QDate::currentDate() : dateFrom();
-    Period period = periodAround(unit, reference);
+    NavigationSpan span = spanAround(unit, reference);
     if (step == Step::Previous)
-        period = periodAround(unit, period.from.addDays(-1));
+        span = spanAround(unit, span.from.addDays(-1));
     else if (step == Step::Next)
-        period = periodAround(unit, period.to.addDays(1));
-    setDates(period.from, period.to);
+        span = spanAround(unit, span.to.addDays(1));
+    setDates(span.from, span.to);
 }
 
 void FormDatePeriod::setDates(const QDate &from, const QDate &to)
@@ -321,12 +321,12 @@ void FormDatePeriod::on_toolButtonDet_clicked()
 
 void FormDatePeriod::resetTimeFrom()
 {
-    ui->dateTimeEditFrom->setTime(DayStart);
+    ui->dateTimeEditFrom->setTime(periodDayStart);
 }
 
 void FormDatePeriod::resetTimeTo()
 {
-    ui->dateTimeEditTo->setTime(DayEnd);
+    ui->dateTimeEditTo->setTime(periodDayEnd);
 }
 
 void FormDatePeriod::enableNavigation(bool on)
