@@ -27,6 +27,7 @@ void TstResources::initTestCase()
     Q_INIT_RESOURCE(period);
     Q_INIT_RESOURCE(logs);
     Q_INIT_RESOURCE(export);
+    Q_INIT_RESOURCE(docu);
 }
 
 void TstResources::namedPathResolves_data()
