@@ -30,11 +30,11 @@ struct logsWordColour
     QColor colour;
 };
 
-const logsWordColour logsEventLogColours[] = { { "SYSTEM", QColor(0x00, 0xff, 0x00) },
-                                       { "ERROR", QColor(0xff, 0x00, 0x00) } };
+const logsWordColour logsEventLogColours[]
+    = { { "SYSTEM", QColor(0x00, 0xff, 0x00) }, { "ERROR", QColor(0xff, 0x00, 0x00) } };
 const logsWordColour logsPictureLogColours[] = { { "LOGS", QColor(0xc0, 0xc0, 0xc0) },
-                                         { "PICT", QColor(0x00, 0xff, 0x00) },
-                                         { "PASS", QColor(0xff, 0x00, 0x00) } };
+                                                 { "PICT", QColor(0x00, 0xff, 0x00) },
+                                                 { "PASS", QColor(0xff, 0x00, 0x00) } };
 
 } // namespace
 
@@ -125,8 +125,7 @@ void DialogLogs::on_toolButtonDEL_clicked()
 
 void DialogLogs::on_toolButtonExp_clicked()
 {
-    DialogTblExport dialog(this, ui->tableWidget, tr("Tabela Logov"),
-                           period->getDescription(true));
+    DialogTblExport dialog(this, ui->tableWidget, tr("Tabela Logov"), period->getDescription(true));
     dialog.exec();
 }
 
@@ -160,7 +159,8 @@ void DialogLogs::on_toolButtonVid_clicked()
 void DialogLogs::showLog(bool vidLogs, const QDateTime &earliest)
 {
     showVidLogs = vidLogs;
-    ui->tableWidget->setStyleSheet(QLatin1String(vidLogs ? logsPictureLogStyle : logsEventLogStyle));
+    ui->tableWidget->setStyleSheet(
+        QLatin1String(vidLogs ? logsPictureLogStyle : logsEventLogStyle));
     period->setMinDateTime(earliest);
     refTable();
 }

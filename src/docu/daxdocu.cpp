@@ -77,9 +77,10 @@ DaxDocu::DaxDocu() : def(QAny::Null), buttonSave(nullptr), formObject(nullptr) {
 
 void DaxDocu::setDocGrid(QGridLayout *gl)
 {
-    const QAny rows = dbAccess()->query(QStringLiteral(
-        "select * from orxG.PARAMS where TYPE='DOC' and active=1 order by ind limit %1")
-                                            .arg(daxMostFields));
+    const QAny rows = dbAccess()->query(
+        QStringLiteral(
+            "select * from orxG.PARAMS where TYPE='DOC' and active=1 order by ind limit %1")
+            .arg(daxMostFields));
     gl->setHorizontalSpacing(20);
     int row = 0;
     int col = 0;
@@ -205,8 +206,8 @@ void DaxDocu::setCombo(QGridLayout *gl, int row, int col)
         for (int i = 0; i < items.size(); ++i)
             combo->addItem(items.value(i).toString());
     } else {
-        const QString sql = def.value(KeySql).toString().replace(QLatin1Char('"'),
-                                                                 QLatin1Char('\''));
+        const QString sql
+            = def.value(KeySql).toString().replace(QLatin1Char('"'), QLatin1Char('\''));
         const QString column = def.value(KeySqlField).toString();
         if (!hasRefusedWord(sql)) {
             qCDebug(lcDb) << "SQL: " << column << sql;
@@ -277,8 +278,8 @@ void DaxDocu::setFormDetails(QObject *form, QAny values)
             combo->setCurrentIndex(findComboText(combo, valueOf(combo).toString()));
     }
     for (DaxSpinBox *spin : form->findChildren<DaxSpinBox *>())
-        spin->setValue(int(qBound<qint64>(spin->minimum(), valueOf(spin).toLongLong(),
-                                          spin->maximum())));
+        spin->setValue(
+            int(qBound<qint64>(spin->minimum(), valueOf(spin).toLongLong(), spin->maximum())));
     for (DaxCheckBox *box : form->findChildren<DaxCheckBox *>()) {
         const QAny value = valueOf(box);
         box->setChecked(value.toLongLong() == 1 || value.toBool());

@@ -23,12 +23,12 @@ struct fieldTypeGroupItemWidgets
 // The four item rows of the group-box tab, in order.
 static QList<fieldTypeGroupItemWidgets> fieldTypeGroupItems(Ui::DialogFieldType *ui)
 {
-    return { { ui->radioButtonGBDef1, ui->lineEditGBDisLab1, ui->lineEditGBSaveLab1, nullptr },
-             { ui->radioButtonGBDef2, ui->lineEditGBDisLab2, ui->lineEditGBSaveLab2, nullptr },
-             { ui->radioButtonGBDef3, ui->lineEditGBDisLab3, ui->lineEditGBSaveLab3,
-               ui->checkBoxGB3 },
-             { ui->radioButtonGBDef4, ui->lineEditGBDisLab4, ui->lineEditGBSaveLab4,
-               ui->checkBoxGB4 } };
+    return {
+        { ui->radioButtonGBDef1, ui->lineEditGBDisLab1, ui->lineEditGBSaveLab1, nullptr },
+        { ui->radioButtonGBDef2, ui->lineEditGBDisLab2, ui->lineEditGBSaveLab2, nullptr },
+        { ui->radioButtonGBDef3, ui->lineEditGBDisLab3, ui->lineEditGBSaveLab3, ui->checkBoxGB3 },
+        { ui->radioButtonGBDef4, ui->lineEditGBDisLab4, ui->lineEditGBSaveLab4, ui->checkBoxGB4 }
+    };
 }
 
 DialogFieldType::DialogFieldType(QWidget *parent)
@@ -252,8 +252,7 @@ void DialogFieldType::onGBoxChange()
 
 void DialogFieldType::on_toolButtonComboListAdd_clicked()
 {
-    ui->listWidgetComboItems->addItem(
-        tr("Item %1").arg(ui->listWidgetComboItems->count() + 1));
+    ui->listWidgetComboItems->addItem(tr("Item %1").arg(ui->listWidgetComboItems->count() + 1));
 }
 
 void DialogFieldType::on_toolButtonComboListDelete_clicked()

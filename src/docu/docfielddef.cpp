@@ -82,8 +82,8 @@ QAny runItemQuery(const QString &sql, const QString &fieldName)
 {
     if (!isReadOnlyQuery(sql)) {
         if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(
-                QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName), LogWarning);
+            sysMsgStrip()->onNewMsg(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName),
+                                    LogWarning);
         return QAny(QAny::List);
     }
     if (dbAccess()->useLocal)

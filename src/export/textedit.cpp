@@ -161,8 +161,8 @@ void TextEdit::setupEditActions()
     actionRedo->setPriority(QAction::LowPriority);
     actionRedo->setShortcut(QKeySequence::Redo);
     menu->addSeparator();
-    actionCut = addAction(menu, toolBar, QStringLiteral("edit-cut"),
-                          QStringLiteral("/editcut.png"), tr("Cu&t"));
+    actionCut = addAction(menu, toolBar, QStringLiteral("edit-cut"), QStringLiteral("/editcut.png"),
+                          tr("Cu&t"));
     actionCut->setPriority(QAction::LowPriority);
     actionCut->setShortcut(QKeySequence::Cut);
     actionCopy = addAction(menu, toolBar, QStringLiteral("edit-copy"),
@@ -207,7 +207,8 @@ void TextEdit::setupTextActions()
     connect(group, &QActionGroup::triggered, this, &TextEdit::textAlign);
     const auto alignAction = [&](const QString &theme, const QString &file, const QString &text,
                                  const QKeySequence &shortcut) {
-        auto *action = new QAction(QIcon::fromTheme(theme, QIcon(editorRsrcPath + file)), text, group);
+        auto *action
+            = new QAction(QIcon::fromTheme(theme, QIcon(editorRsrcPath + file)), text, group);
         action->setShortcut(shortcut);
         action->setCheckable(true);
         action->setPriority(QAction::LowPriority);
@@ -215,29 +216,29 @@ void TextEdit::setupTextActions()
     };
     // Left alignment always stands on the left.
     if (QApplication::isLeftToRight()) {
-        actionAlignLeft = alignAction(QStringLiteral("format-justify-left"),
-                                      QStringLiteral("/textleft.png"), tr("&Left"),
-                                      Qt::CTRL + Qt::Key_L);
-        actionAlignCenter = alignAction(QStringLiteral("format-justify-center"),
-                                        QStringLiteral("/textcenter.png"), tr("C&enter"),
-                                        Qt::CTRL + Qt::Key_E);
-        actionAlignRight = alignAction(QStringLiteral("format-justify-right"),
-                                       QStringLiteral("/textright.png"), tr("&Right"),
-                                       Qt::CTRL + Qt::Key_R);
+        actionAlignLeft
+            = alignAction(QStringLiteral("format-justify-left"), QStringLiteral("/textleft.png"),
+                          tr("&Left"), Qt::CTRL + Qt::Key_L);
+        actionAlignCenter
+            = alignAction(QStringLiteral("format-justify-center"),
+                          QStringLiteral("/textcenter.png"), tr("C&enter"), Qt::CTRL + Qt::Key_E);
+        actionAlignRight
+            = alignAction(QStringLiteral("format-justify-right"), QStringLiteral("/textright.png"),
+                          tr("&Right"), Qt::CTRL + Qt::Key_R);
     } else {
-        actionAlignRight = alignAction(QStringLiteral("format-justify-right"),
-                                       QStringLiteral("/textright.png"), tr("&Right"),
-                                       Qt::CTRL + Qt::Key_R);
-        actionAlignCenter = alignAction(QStringLiteral("format-justify-center"),
-                                        QStringLiteral("/textcenter.png"), tr("C&enter"),
-                                        Qt::CTRL + Qt::Key_E);
-        actionAlignLeft = alignAction(QStringLiteral("format-justify-left"),
-                                      QStringLiteral("/textleft.png"), tr("&Left"),
-                                      Qt::CTRL + Qt::Key_L);
+        actionAlignRight
+            = alignAction(QStringLiteral("format-justify-right"), QStringLiteral("/textright.png"),
+                          tr("&Right"), Qt::CTRL + Qt::Key_R);
+        actionAlignCenter
+            = alignAction(QStringLiteral("format-justify-center"),
+                          QStringLiteral("/textcenter.png"), tr("C&enter"), Qt::CTRL + Qt::Key_E);
+        actionAlignLeft
+            = alignAction(QStringLiteral("format-justify-left"), QStringLiteral("/textleft.png"),
+                          tr("&Left"), Qt::CTRL + Qt::Key_L);
     }
-    actionAlignJustify = alignAction(QStringLiteral("format-justify-fill"),
-                                     QStringLiteral("/textjustify.png"), tr("&Justify"),
-                                     Qt::CTRL + Qt::Key_J);
+    actionAlignJustify
+        = alignAction(QStringLiteral("format-justify-fill"), QStringLiteral("/textjustify.png"),
+                      tr("&Justify"), Qt::CTRL + Qt::Key_J);
     toolBar->addActions(group->actions());
     menu->addActions(group->actions());
     menu->addSeparator();
@@ -255,14 +256,13 @@ void TextEdit::setupTextActions()
 
     comboStyle = new QComboBox(tb);
     tb->addWidget(comboStyle);
-    comboStyle->addItems({ QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
-                           QStringLiteral("Bullet List (Circle)"),
-                           QStringLiteral("Bullet List (Square)"),
-                           QStringLiteral("Ordered List (Decimal)"),
-                           QStringLiteral("Ordered List (Alpha lower)"),
-                           QStringLiteral("Ordered List (Alpha upper)"),
-                           QStringLiteral("Ordered List (Roman lower)"),
-                           QStringLiteral("Ordered List (Roman upper)") });
+    comboStyle->addItems(
+        { QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
+          QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
+          QStringLiteral("Ordered List (Decimal)"), QStringLiteral("Ordered List (Alpha lower)"),
+          QStringLiteral("Ordered List (Alpha upper)"),
+          QStringLiteral("Ordered List (Roman lower)"),
+          QStringLiteral("Ordered List (Roman upper)") });
     connect(comboStyle, QOverload<int>::of(&QComboBox::activated), this, &TextEdit::textStyle);
 
     comboFont = new QFontComboBox(tb);
@@ -304,10 +304,10 @@ bool TextEdit::maybeSave()
 {
     if (!textEdit->document()->isModified())
         return true;
-    const QMessageBox::StandardButton answer = Prompt::warning(
-        this, tr("Application"),
-        tr("The document has been modified.\nDo you want to save your changes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer
+        = Prompt::warning(this, tr("Application"),
+                          tr("The document has been modified.\nDo you want to save your changes?"),
+                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save)
         return fileSave();
     return answer == QMessageBox::Discard;

@@ -134,13 +134,12 @@ QString DialogTblExport::tableToHtml(QTableWidget *table)
     }
     const QString headings
         = QStringLiteral("<h1>%1</h1><h2><i>%2</i></h2><br>").arg(title, subtitle);
-    return htmlPage(title, headings, headers, table->rowCount(),
-                    [&](int row) {
-                        QStringList cells;
-                        for (int col : qAsConst(columns))
-                            cells << exportItemText(table->item(row, col)).simplified();
-                        return cells;
-                    });
+    return htmlPage(title, headings, headers, table->rowCount(), [&](int row) {
+        QStringList cells;
+        for (int col : qAsConst(columns))
+            cells << exportItemText(table->item(row, col)).simplified();
+        return cells;
+    });
 }
 
 QString DialogTblExport::qanyToHtml(QAny rows)
@@ -150,8 +149,7 @@ QString DialogTblExport::qanyToHtml(QAny rows)
     const QStringList keys = exportSortedKeys(rows);
     const QString html = htmlPage(QStringLiteral("Title"), QString(), keys, rows.size(),
                                   [&](int row) { return exportRowTexts(rows.value(row), keys); });
-    qCDebug(lcPrint) << Q_FUNC_INFO << "Rows: " << rows.size() << "Cols: " << keys.size()
-                     << html;
+    qCDebug(lcPrint) << Q_FUNC_INFO << "Rows: " << rows.size() << "Cols: " << keys.size() << html;
     return html;
 }
 

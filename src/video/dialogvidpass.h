@@ -49,4 +49,3 @@ private:
     QList<QRadioButton *> reasonButtons;
     QString m_reason;
 };
-

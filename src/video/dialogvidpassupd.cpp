@@ -14,8 +14,7 @@ constexpr int vidPassUpdShortestPassword = 8;
 
 } // namespace
 
-DialogVidPassUpd::DialogVidPassUpd(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogVidPassUpd)
+DialogVidPassUpd::DialogVidPassUpd(QWidget *parent) : QDialog(parent), ui(new Ui::DialogVidPassUpd)
 {
     Q_INIT_RESOURCE(logs);
     ui->setupUi(this);
@@ -37,11 +36,13 @@ void DialogVidPassUpd::on_toolButtonSave_clicked()
 {
     const QString password = ui->lineEditPass1->text();
     if (password.size() < vidPassUpdShortestPassword) {
-        Prompt::information(this, tr("Vnos gesla"), tr("Novo geslo je prekratko \n\n 8 znakov min. !"));
+        Prompt::information(this, tr("Vnos gesla"),
+                            tr("Novo geslo je prekratko \n\n 8 znakov min. !"));
         return;
     }
     if (ui->lineEditPass2->text() != password) {
-        Prompt::information(this, tr("Vnos gesla"), tr("Novo geslo in potrditev gesla nista enaka!"));
+        Prompt::information(this, tr("Vnos gesla"),
+                            tr("Novo geslo in potrditev gesla nista enaka!"));
         return;
     }
     const QString hash = PasswordHash::make(password);

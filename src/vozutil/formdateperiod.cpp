@@ -74,11 +74,13 @@ QString FormDatePeriod::getTestWhere()
         return where;
     QString prefix = QStringLiteral("where");
     if (ui->checkBoxFrom->isChecked()) {
-        where += QStringLiteral(" %1 tdate>='%2' ").arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
+        where += QStringLiteral(" %1 tdate>='%2' ")
+                     .arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
         prefix = QStringLiteral("and");
     }
     if (ui->checkBoxTo->isChecked()) {
-        where += QStringLiteral(" %1 tdate<='%2' ").arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
+        where += QStringLiteral(" %1 tdate<='%2' ")
+                     .arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
         prefix = QStringLiteral("and");
     }
     if (timeBandOn())
@@ -130,8 +132,8 @@ QString FormDatePeriod::getFtsWhere(QString &prefix)
 
 QString FormDatePeriod::getDescription(bool withTime)
 {
-    const QString format = withTime ? QStringLiteral("dd.MM.yyyy hh:mm:ss")
-                                    : QStringLiteral("dd.MM.yyyy");
+    const QString format
+        = withTime ? QStringLiteral("dd.MM.yyyy hh:mm:ss") : QStringLiteral("dd.MM.yyyy");
     QString text;
     if (ui->checkBoxFrom->isChecked())
         text += QStringLiteral("Od ") + dateTimeFrom().toString(format);

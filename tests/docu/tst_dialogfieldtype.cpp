@@ -57,13 +57,17 @@ void TestDialogFieldType::roundTrip_data()
     QTest::newRow("1 number") << R"({"TYPE": 1, "MIN": -5, "MAX": 500, )" + common + "}";
     QTest::newRow("2 check box") << R"({"TYPE": 2, "V0": "ne", "V1": "da", )" + common + "}";
     QTest::newRow("3 list") << R"({"TYPE": 3, "SEL": 0, "LIST": ["a", "b"], "CANEDIT": false,
-        "DEFIND": 1, "SQL": "select X from T", "SQLFLD": "X", )" + common + "}";
+        "DEFIND": 1, "SQL": "select X from T", "SQLFLD": "X", )"
+            + common + "}";
     QTest::newRow("3 query") << R"({"TYPE": 3, "SEL": 1, "SQL": "select NAME from T",
-        "SQLFLD": "NAME", "CANEDIT": true, "DEFIND": -1, "LIST": ["z"], )" + common + "}";
+        "SQLFLD": "NAME", "CANEDIT": true, "DEFIND": -1, "LIST": ["z"], )"
+            + common + "}";
     QTest::newRow("4 group box") << R"({"TYPE": 4, "DEF": 2, "ITEMS": [{"LAB": "Da", "SAVE": "D"},
-        {"LAB": "Ne", "SAVE": "N"}, {"LAB": "Mogoče", "SAVE": "M"}], )" + common + "}";
+        {"LAB": "Ne", "SAVE": "N"}, {"LAB": "Mogoče", "SAVE": "M"}], )"
+            + common + "}";
     QTest::newRow("5 text edit") << R"({"TYPE": 5, "LEN": 300, "RSPAN": 4, "CSPAN": 3,
-        "MINHEI": 200, )" + common + "}";
+        "MINHEI": 200, )"
+            + common + "}";
 }
 
 void TestDialogFieldType::roundTrip()

@@ -31,8 +31,7 @@ void TestDocFieldDef::itemQuery_data()
     QTest::newRow("drop") << "drop table orxG.PARAMS" << 0 << false;
     QTest::newRow("replace") << "replace into orxG.PARAMS (ID) values (99)" << 0 << false;
     QTest::newRow("with replace")
-        << "with t as (select 99 as I) replace into orxG.PARAMS (ID) select I from t" << 0
-        << false;
+        << "with t as (select 99 as I) replace into orxG.PARAMS (ID) select I from t" << 0 << false;
     QTest::newRow("comment") << "select 1 --; drop table orxG.PARAMS" << 0 << false;
 }
 
@@ -44,8 +43,9 @@ void TestDocFieldDef::itemQuery()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const auto tables = [&] {
-        return station.access()->query(QStringLiteral(
-            "select name from orxG.sqlite_master union all select ID||TYPE||NOTE from orxG.PARAMS"));
+        return station.access()->query(
+            QStringLiteral("select name from orxG.sqlite_master union all select ID||TYPE||NOTE "
+                           "from orxG.PARAMS"));
     };
     const QAny before = tables();
     QCOMPARE(DocFieldDef::isReadOnlyQuery(sql), runs);

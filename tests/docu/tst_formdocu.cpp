@@ -26,7 +26,8 @@ struct Page
     void putOnLane(const QString &regno, const QString &docJson, int status = 1)
     {
         QVERIFY(station.access()->exec(
-            QStringLiteral("update orxR.vintest set REGNO=?, STATUS=?, DOC=?, VER=VER+1 where ID=1"),
+            QStringLiteral(
+                "update orxR.vintest set REGNO=?, STATUS=?, DOC=?, VER=VER+1 where ID=1"),
             { regno, status, qanyToIniText(QAny::fromJson(docJson)) }));
     }
     QAny laneRecord()

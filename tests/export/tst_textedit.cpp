@@ -66,10 +66,14 @@ void TestTextEdit::saveAsSuffix_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("odt");
-    QTest::newRow("no suffix") << "tabela" << "tabela.odt" << true;
-    QTest::newRow(".txt") << "tabela.txt" << "tabela.txt.odt" << true;
-    QTest::newRow(".HTML kept") << "TABELA.HTML" << "TABELA.HTML" << false;
-    QTest::newRow(".htm") << "tabela.htm" << "tabela.htm" << false;
+    QTest::newRow("no suffix") << "tabela"
+                               << "tabela.odt" << true;
+    QTest::newRow(".txt") << "tabela.txt"
+                          << "tabela.txt.odt" << true;
+    QTest::newRow(".HTML kept") << "TABELA.HTML"
+                                << "TABELA.HTML" << false;
+    QTest::newRow(".htm") << "tabela.htm"
+                          << "tabela.htm" << false;
 }
 
 void TestTextEdit::saveAsSuffix()

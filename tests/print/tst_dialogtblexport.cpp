@@ -11,8 +11,7 @@
 
 namespace {
 
-QTableWidget *makeTable(QWidget *parent, const QStringList &headers,
-                        const QList<QStringList> &rows)
+QTableWidget *makeTable(QWidget *parent, const QStringList &headers, const QList<QStringList> &rows)
 {
     auto *table = new QTableWidget(rows.size(), headers.size(), parent);
     table->setHorizontalHeaderLabels(headers);

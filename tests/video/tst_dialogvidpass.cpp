@@ -188,7 +188,8 @@ void TestDialogVidPass::newPasswordLength()
     QCOMPARE(change.result() == QDialog::Accepted, stored);
     QCOMPARE(vidPassMatches(password), stored);
     if (!stored) {
-        QCOMPARE(Prompt::lastText(), QStringLiteral("Novo geslo je prekratko \n\n 8 znakov min. !"));
+        QCOMPARE(Prompt::lastText(),
+                 QStringLiteral("Novo geslo je prekratko \n\n 8 znakov min. !"));
         QCOMPARE(storedVidPass(), before);
         return;
     }
@@ -196,7 +197,8 @@ void TestDialogVidPass::newPasswordLength()
         QStringLiteral("select LTYPE, LTEXT from orxL.vidlogs order by ID"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.value(0).value("LTYPE").toString(), QStringLiteral("PASS"));
-    QVERIFY(rows.value(0).value("LTEXT").toString().startsWith("Geslo za slike vozil spremenjeno! - "));
+    QVERIFY(
+        rows.value(0).value("LTEXT").toString().startsWith("Geslo za slike vozil spremenjeno! - "));
     QVERIFY(!rows.toJson().contains(password));
 }
 

@@ -42,7 +42,8 @@ public:
     {
         db.setDatabaseName(QStringLiteral(":memory:"));
         db.open();
-        run("create table testres (ID integer primary key, TDATE timestamp, STIME text, ETIME text)");
+        run("create table testres (ID integer primary key, TDATE timestamp, STIME text, ETIME "
+            "text)");
         run("create table logs (ID integer primary key, LTIME timestamp, LTYPE text, LTEXT text)");
         run("create table terminal (ID integer primary key, ftimestamp integer, STIME text)");
     }
@@ -108,9 +109,9 @@ void TestFormDatePeriod::navigation_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
-    QTest::newRow("day before 1 March 2024") << "radioButtonDay" << QDate(2024, 3, 1)
-                                             << "pushButtonPrev" << QDate(2024, 2, 29)
-                                             << QDate(2024, 2, 29);
+    QTest::newRow("day before 1 March 2024")
+        << "radioButtonDay" << QDate(2024, 3, 1) << "pushButtonPrev" << QDate(2024, 2, 29)
+        << QDate(2024, 2, 29);
     QTest::newRow("day after 31 December 2024")
         << "radioButtonDay" << QDate(2024, 12, 31) << "pushButtonNext" << QDate(2025, 1, 1)
         << QDate(2025, 1, 1);
@@ -169,8 +170,8 @@ void TestFormDatePeriod::unitRadioMovesEnd_data()
         << "radioButtonMonth" << QDate(2024, 2, 15) << QDate(2024, 3, 14);
     QTest::newRow("week from Thursday 7 March 2024")
         << "radioButtonWeek" << QDate(2024, 3, 7) << QDate(2024, 3, 13);
-    QTest::newRow("year keeps the end") << "radioButtonYear" << QDate(2024, 3, 7)
-                                        << QDate(2024, 4, 1);
+    QTest::newRow("year keeps the end")
+        << "radioButtonYear" << QDate(2024, 3, 7) << QDate(2024, 4, 1);
 }
 
 void TestFormDatePeriod::unitRadioMovesEnd()
