@@ -6,10 +6,14 @@
 #include "util.h"
 #include "video/dialogvidpass.h"
 
+#include "print/dialogtblexport.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -83,6 +87,7 @@ private slots:
     void apostropheFilter();
     void noMatchLeavesNoColumns();
     void clearKeepsPeriod();
+    void exportTable();
     void pictureLogButtonNeedsConfigRights();
     void pictureLogWithPassword();
     void pictureLogRefused();
@@ -157,6 +162,23 @@ void TestDialogLogs::clearKeepsPeriod()
     QCOMPARE(viewer.text->text(), QString());
     QCOMPARE(viewer.type->currentText(), QString());
     QCOMPARE(viewer.table->rowCount(), 2);
+}
+
+void TestDialogLogs::exportTable()
+{
+    Viewer viewer;
+    viewer.addRow("orxL.logs", "EVENT", "ena");
+    viewer.open();
+    viewer.dialog->refTable();
+    QApplication::clipboard()->clear();
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<DialogTblExport *>(QApplication::activeModalWidget()))
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClip"))->click();
+    });
+    viewer.dialog->findChild<QToolButton *>(QStringLiteral("toolButtonExp"))->click();
+    const QString text = QApplication::clipboard()->text();
+    QVERIFY2(text.startsWith(QStringLiteral("ID\tČAS\tTIP dogodka\tOpis\t\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("\tEVENT\tena\t\n")));
 }
 
 void TestDialogLogs::pictureLogButtonNeedsConfigRights()

@@ -12,6 +12,8 @@ class TestDocFieldDef : public QObject
 private slots:
     void itemQuery_data();
     void itemQuery();
+    void itemQueryOnServer_data();
+    void itemQueryOnServer();
 };
 
 void TestDocFieldDef::itemQuery_data()
@@ -56,6 +58,26 @@ void TestDocFieldDef::itemQuery()
     // The connection is writable again afterwards.
     QVERIFY(setLocalConfig(QStringLiteral("DOCTEST"), QStringLiteral("1")));
     QCOMPARE(getLocalConfig(QStringLiteral("DOCTEST")), QStringLiteral("1"));
+}
+
+void TestDocFieldDef::itemQueryOnServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("select") << "select MNEMONIC from orxG.PARAMS" << 3;
+    QTest::newRow("stacked delete") << "select 1; delete from orxG.PARAMS" << 0;
+    QTest::newRow("stacked drop") << "select 1; drop table orxG.PARAMS" << 0;
+}
+
+// The server gets the statement only after the same check.
+void TestDocFieldDef::itemQueryOnServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QCOMPARE(DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE")).size(), rows);
+    QCOMPARE(station.access()->query(QStringLiteral("select ID from orxG.PARAMS")).size(), 3);
 }
 
 QTEST_MAIN(TestDocFieldDef)
