@@ -246,6 +246,10 @@ void FormMeritve::on_toolButtonReport_clicked()
 
 bool FormMeritve::tableToList(QTableWidget *table, QAny &list)
 {
+    // An empty table would head the export with a row of no columns, and the export takes its
+    // columns from the first row.
+    if (table->columnCount() == 0)
+        return true;
     const int count = list.size();
     const int first = count == 0 ? 0 : count + 1;
     auto cellText = [](QTableWidgetItem *item) { return item ? item->text() : QString(); };

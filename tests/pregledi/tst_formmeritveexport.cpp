@@ -1,4 +1,5 @@
 #include "brkfixtures.h"
+#include "exhfixtures.h"
 #include "teststation.h"
 
 #include "export/textedit.h"
@@ -57,6 +58,7 @@ class TestFormMeritveExport : public QObject
 private slots:
     void reportToClipboard();
     void reportToRichText();
+    void reportWithoutBrakes();
 };
 
 void TestFormMeritveExport::reportToClipboard()
@@ -86,6 +88,25 @@ void TestFormMeritveExport::reportToRichText()
         dialog->close();
     });
     QVERIFY(shown.contains(panel.firstBrakeCell()));
+}
+
+void TestFormMeritveExport::reportWithoutBrakes()
+{
+    Panel panel;
+    QAny veh = BrkFixtures::record(1, QStringLiteral("M1 - osebni"), QAny());
+    veh.remove(QStringLiteral("BRK"));
+    veh["EXH"] = ExhFixtures::petrolCatalyst();
+    panel.panel->onShowVeh(veh);
+    auto *exhaust = panel.panel->findChild<QTableWidget *>(QStringLiteral("tableWidgetExh"));
+    QVERIFY(exhaust->rowCount() > 0);
+    QCOMPARE(
+        panel.panel->findChild<QTableWidget *>(QStringLiteral("tableWidgetBrk"))->columnCount(), 0);
+    QApplication::clipboard()->clear();
+    panel.exportWith([](DialogTblExport *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClip"))->click();
+    });
+    const QString text = QApplication::clipboard()->text();
+    QVERIFY2(text.contains(exhaust->item(0, 1)->text()), qPrintable(text));
 }
 
 QTEST_MAIN(TestFormMeritveExport)
