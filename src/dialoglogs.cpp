@@ -24,15 +24,15 @@ const char logsEventLogStyle[] = "background-color: rgb(170, 255, 0);";
 const char logsPictureLogStyle[] = "background-color: rgb(0, 170, 255);";
 constexpr int logsTypeColumn = 2;
 
-struct logsWordColour
+struct LogWordColour
 {
     const char *word;
     QColor colour;
 };
 
-const logsWordColour logsEventLogColours[]
+const LogWordColour logsEventLogColours[]
     = { { "SYSTEM", QColor(0x00, 0xff, 0x00) }, { "ERROR", QColor(0xff, 0x00, 0x00) } };
-const logsWordColour logsPictureLogColours[] = { { "LOGS", QColor(0xc0, 0xc0, 0xc0) },
+const LogWordColour logsPictureLogColours[] = { { "LOGS", QColor(0xc0, 0xc0, 0xc0) },
                                                  { "PICT", QColor(0x00, 0xff, 0x00) },
                                                  { "PASS", QColor(0xff, 0x00, 0x00) } };
 
@@ -101,7 +101,7 @@ void DialogLogs::refTable()
                       QStringLiteral("LTEXT") },
                     { tr("ID"), tr("ČAS"), tr("TIP dogodka"), tr("Opis") });
     ui->tableWidget->resizeColumnsToContents();
-    const auto colour = [this](const logsWordColour &entry) {
+    const auto colour = [this](const LogWordColour &entry) {
         colorCellsMatching(ui->tableWidget, logsTypeColumn, QString::fromLatin1(entry.word),
                            entry.colour);
     };

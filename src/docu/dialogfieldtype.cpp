@@ -10,7 +10,7 @@ using namespace DocFieldDef;
 
 namespace {
 
-struct fieldTypeGroupItemWidgets
+struct GroupItemRow
 {
     QRadioButton *isDefault;
     QLineEdit *label;
@@ -21,7 +21,7 @@ struct fieldTypeGroupItemWidgets
 } // namespace
 
 // The four item rows of the group-box tab, in order.
-static QList<fieldTypeGroupItemWidgets> fieldTypeGroupItems(Ui::DialogFieldType *ui)
+static QList<GroupItemRow> groupItemRows(Ui::DialogFieldType *ui)
 {
     return {
         { ui->radioButtonGBDef1, ui->lineEditGBDisLab1, ui->lineEditGBSaveLab1, nullptr },
@@ -123,7 +123,7 @@ void DialogFieldType::loadComboBox()
 void DialogFieldType::loadGroupBox()
 {
     const qint64 byDefault = def.value(KeyDefault).toLongLong();
-    const QList<fieldTypeGroupItemWidgets> rows = fieldTypeGroupItems(ui);
+    const QList<GroupItemRow> rows = groupItemRows(ui);
     if (byDefault == 0)
         ui->radioButtonGBDefNo->setChecked(true);
     else if (byDefault >= 1 && byDefault <= rows.size())
@@ -205,7 +205,7 @@ void DialogFieldType::buildComboBox()
 
 void DialogFieldType::buildGroupBox()
 {
-    const QList<fieldTypeGroupItemWidgets> rows = fieldTypeGroupItems(ui);
+    const QList<GroupItemRow> rows = groupItemRows(ui);
     qint64 byDefault = 0;
     QAny items(QAny::List);
     for (int i = 0; i < rows.size(); ++i) {
@@ -240,7 +240,7 @@ void DialogFieldType::onComboToggled()
 
 void DialogFieldType::onGBoxChange()
 {
-    for (const fieldTypeGroupItemWidgets &row : fieldTypeGroupItems(ui)) {
+    for (const GroupItemRow &row : groupItemRows(ui)) {
         if (!row.on)
             continue;
         const bool on = row.on->isChecked();
