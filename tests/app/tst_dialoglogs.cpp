@@ -25,7 +25,7 @@ const char Password[] = "Pr3gled-slik";
 
 struct Viewer
 {
-    Viewer() : station(TestStation::Field) { }
+    explicit Viewer(TestStation::Edition edition = TestStation::Field) : station(edition) { }
     void open()
     {
         dialog = std::make_unique<DialogLogs>(nullptr);
@@ -84,6 +84,7 @@ class TestDialogLogs : public QObject
 private slots:
     void newest200();
     void typeFilter();
+    void apostropheFilter_data();
     void apostropheFilter();
     void noMatchLeavesNoColumns();
     void clearKeepsPeriod();
@@ -122,9 +123,16 @@ void TestDialogLogs::typeFilter()
     QCOMPARE(viewer.table->item(1, 2)->data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
 }
 
+void TestDialogLogs::apostropheFilter_data()
+{
+    addEditionRows();
+}
+
 void TestDialogLogs::apostropheFilter()
 {
-    Viewer viewer;
+    QFETCH(int, edition);
+    Viewer viewer { TestStation::Edition(edition) };
+    QVERIFY2(viewer.station.isReady(), qPrintable(viewer.station.errorText()));
     viewer.addRow("orxL.logs", "TEST", "LJ 12-345 - O'Neil Ana : Tiskanje");
     viewer.addRow("orxL.logs", "TEST", "LJ 99-999 - Novak Ana : Tiskanje");
     viewer.open();
