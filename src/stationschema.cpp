@@ -105,7 +105,8 @@ bool StationSchema::prepareDemoInspector()
         return fail(QStringLiteral("The demo password must have at least %1 characters.")
                         .arg(minimumDemoPasswordLength));
     m_demoPasswordHash = PasswordHash::make(m_demoPassword);
-    if (m_demoPasswordHash.isEmpty())
+    m_stationPasswordHash = PasswordHash::make(m_demoPassword);
+    if (m_demoPasswordHash.isEmpty() || m_stationPasswordHash.isEmpty())
         return fail(QStringLiteral("The demo password could not be hashed."));
     return true;
 }
@@ -211,9 +212,15 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
     query.addBindValue(QString::fromLatin1(demoLastName));
     query.addBindValue(QString::fromLatin1(demoFirstName));
     query.addBindValue(m_demoPasswordHash);
-    if (query.exec())
+    if (!query.exec())
+        return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+    // The station administrator logs in with the demo password too.
+    QSqlQuery station(db);
+    station.prepare(QStringLiteral("INSERT INTO orxL.config (KEY, VALUE) VALUES ('STATPASS', ?)"));
+    station.addBindValue(m_stationPasswordHash);
+    if (station.exec())
         return true;
-    return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+    return fail(QStringLiteral("Cannot set the station password: ") + station.lastError().text());
 }
 
 bool StationSchema::fail(const QString &text)
