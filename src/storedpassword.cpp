@@ -78,7 +78,8 @@ QAny matchingInspectors(const QString &typed)
 bool collidesWithOtherInspector(const QString &password, qint64 exceptId)
 {
     const QAny rows = dbAccess()->query(
-        QStringLiteral("select ID, PASS from orxL.inspector where ID<>? order by ID"), { exceptId });
+        QStringLiteral("select ID, PASS from orxL.inspector where ID<>? order by ID"),
+        { exceptId });
     // What cannot be checked is refused.
     if (rows.type() != QAny::List)
         return true;

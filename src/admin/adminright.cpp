@@ -14,7 +14,10 @@ namespace {
 class CloseWhenShown : public QObject
 {
 public:
-    explicit CloseWhenShown(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    explicit CloseWhenShown(QWidget *watched) : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

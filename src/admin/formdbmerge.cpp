@@ -33,15 +33,14 @@ const int CommitPauseMs = 5;
 const int ProgressEndMs = 500;
 
 const char *const dbCodecNames[] = {
-    "UTF-8",        "Windows-1250", "Windows-1251", "Windows-1252", "Windows-1253",
-    "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258",
-    "Apple Roman",  "Big5",         "Big5-HKSCS",   "CP949",        "IBM 850",
-    "IBM 866",      "IBM 874",      "ISO 2022-JP",  "ISO 8859-1",   "ISO 8859-2",
-    "ISO 8859-3",   "ISO 8859-4",   "ISO 8859-5",   "ISO 8859-6",   "ISO 8859-7",
-    "ISO 8859-8",   "ISO 8859-9",   "ISO 8859-10",  "ISO 8859-13",  "ISO 8859-14",
-    "ISO 8859-15",  "ISO 8859-16",  "ROMAN8",       "Shift-JIS",    "TIS-620",
-    "TSCII",        "UTF-16",       "UTF-16BE",     "UTF-16LE",     "UTF-32",
-    "UTF-32BE",     "UTF-32LE",     "WINSAMI2",
+    "UTF-8",        "Windows-1250", "Windows-1251", "Windows-1252", "Windows-1253", "Windows-1254",
+    "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Apple Roman",  "Big5",
+    "Big5-HKSCS",   "CP949",        "IBM 850",      "IBM 866",      "IBM 874",      "ISO 2022-JP",
+    "ISO 8859-1",   "ISO 8859-2",   "ISO 8859-3",   "ISO 8859-4",   "ISO 8859-5",   "ISO 8859-6",
+    "ISO 8859-7",   "ISO 8859-8",   "ISO 8859-9",   "ISO 8859-10",  "ISO 8859-13",  "ISO 8859-14",
+    "ISO 8859-15",  "ISO 8859-16",  "ROMAN8",       "Shift-JIS",    "TIS-620",      "TSCII",
+    "UTF-16",       "UTF-16BE",     "UTF-16LE",     "UTF-32",       "UTF-32BE",     "UTF-32LE",
+    "WINSAMI2",
 };
 
 // Reads the table name at pos of a CREATE TABLE text, bare or quoted as SQLite allows; the
@@ -207,20 +206,10 @@ QString FormDbMerge::selectSql(const QString &prefix) const
     QStringList columns;
     for (const QString &column : checkedColumns())
         columns << quotedName(column);
-    QString sql = QStringLiteral("select %1 from %2%3")
-                      .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(',')),
-                           prefix, quotedName(tableName));
-    const QList<QPair<const char *, QLineEdit *>> parts = {
-        { " where %1", ui->lineEditSql },
-        { " order by %1", ui->lineEditOrder },
-        { " limit %1", ui->lineEditLim },
-        { " offset %1", ui->lineEditOff },
-    };
-    for (const auto &part : parts) {
-        if (!part.second->text().isEmpty())
-            sql += QLatin1String(part.first).arg(part.second->text());
-    }
-    return sql;
+    return QStringLiteral("select %1 from %2%3")
+               .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(',')),
+                    prefix, quotedName(tableName))
+        + browseSuffix(true);
 }
 
 bool FormDbMerge::tableExists(QAny master, const QString &table)
@@ -253,8 +242,7 @@ QString FormDbMerge::createStatement(const QString &sql, const QString &table,
     const QRegularExpressionMatch match = head.match(sql);
     QString name;
     int end = 0;
-    if (!match.hasMatch() || !readTableName(sql, match.capturedEnd(), &name, &end)
-        || name != table)
+    if (!match.hasMatch() || !readTableName(sql, match.capturedEnd(), &name, &end) || name != table)
         return QString();
     const QString definition = sql.mid(end);
     if (!definition.trimmed().startsWith(QLatin1Char('(')) || !isOneStatement(definition))
@@ -283,7 +271,8 @@ void FormDbMerge::listTables(bool main)
     const QString masterSql = QStringLiteral("select * from %1sqlite_master").arg(prefix);
     if (main) {
         mainMaster = dbAccess()->query(masterSql);
-        addQAnyToTree(mainMaster, ui->treeWidget, QStringLiteral("DB sqlite_master"), DbMergeHistoryLimit);
+        addQAnyToTree(mainMaster, ui->treeWidget, QStringLiteral("DB sqlite_master"),
+                      DbMergeHistoryLimit);
     } else {
         extMaster = query(masterSql);
         addQAnyToTree(extMaster, ui->treeWidget,
@@ -360,9 +349,9 @@ bool FormDbMerge::insert(const QString &table, QAny record)
     if (names.isEmpty())
         return false;
     QSqlQuery statement(extDb);
-    statement.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quotedName(table), names.join(QLatin1Char(',')),
-                               marks.join(QLatin1Char(','))));
+    statement.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const QVariant &value : qAsConst(values))
         statement.addBindValue(value);
     if (statement.exec())
@@ -424,24 +413,18 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     extTableName = item->text();
     extTableInfo = query(QStringLiteral("pragma table_info(%1)").arg(quotedName(extTableName)));
     const QStringList names = namesByCid(extTableInfo);
-    addQAnyToTree(extTableInfo, ui->treeWidget,
-                  QStringLiteral("DB %1 TableInfo").arg(extTableName), DbMergeHistoryLimit);
-    QString sql = QStringLiteral("select * from %1").arg(quotedName(extTableName));
-    const QList<QPair<const char *, QLineEdit *>> parts = {
-        { " order by %1", ui->lineEditOrder },
-        { " limit %1", ui->lineEditLim },
-        { " offset %1", ui->lineEditOff },
-    };
-    for (const auto &part : parts) {
-        if (!part.second->text().isEmpty())
-            sql += QLatin1String(part.first).arg(part.second->text());
-    }
+    addQAnyToTree(extTableInfo, ui->treeWidget, QStringLiteral("DB %1 TableInfo").arg(extTableName),
+                  DbMergeHistoryLimit);
+    // The where field is for the main side only.
+    const QString sql
+        = QStringLiteral("select * from %1").arg(quotedName(extTableName)) + browseSuffix(false);
     ui->label->setText(sql);
     const QAny rows = query(sql);
     qanyToTable(rows, ui->tableWidget, names);
     fitTable();
     addQAnyToTree(rows, ui->treeWidget,
-                  QStringLiteral("DB %1 Table : %2").arg(extFileName, extTableName), DbMergeHistoryLimit);
+                  QStringLiteral("DB %1 Table : %2").arg(extFileName, extTableName),
+                  DbMergeHistoryLimit);
     ui->pushButtonImport->setEnabled(true);
     ui->tableWidget->setStyleSheet(ui->listWidget->styleSheet());
 }
@@ -514,9 +497,9 @@ void FormDbMerge::on_pushButtonImport_clicked()
     if (!run.started())
         return;
     if (!tableExists(mainMaster, extTableName)) {
-        const QMessageBox::StandardButton answer = ask(
-            tr("No Table"),
-            tr("Table %1 does not exist - create new?").arg(mainDbPrefix() + extTableName));
+        const QMessageBox::StandardButton answer
+            = ask(tr("No Table"),
+                  tr("Table %1 does not exist - create new?").arg(mainDbPrefix() + extTableName));
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes) {
@@ -528,8 +511,8 @@ void FormDbMerge::on_pushButtonImport_clicked()
         return;
     }
 
-    const QAny rows = query(QStringLiteral("select * from %1%2")
-                                .arg(quotedName(extTableName), whereSuffix()));
+    const QAny rows
+        = query(QStringLiteral("select * from %1%2").arg(quotedName(extTableName), whereSuffix()));
     dbAccess()->exec(QStringLiteral("begin"));
     addQAnyToTree(rows, ui->treeWidget, extTableName, ImportHistoryLimit);
     ui->progressBar->setMaximum(rows.size());
@@ -538,8 +521,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
     int stored = 0;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
         QAny row = rows.value(i).clone();
-        addQAnyToTree(row, ui->treeWidget, QStringLiteral("qat[%1]").arg(i),
-                      ImportRowHistoryLimit);
+        addQAnyToTree(row, ui->treeWidget, QStringLiteral("qat[%1]").arg(i), ImportRowHistoryLimit);
         if (ui->checkBoxId->isChecked()) {
             row.remove(QStringLiteral("ID"));
             row.remove(QStringLiteral("id"));
@@ -548,13 +530,14 @@ void FormDbMerge::on_pushButtonImport_clicked()
             ++stored;
         ui->progressBar->setValue(i);
     }
-    if (!dbAccess()->exec(QStringLiteral("commit")) && dbAccess()->useLocal)
+    if (!dbAccess()->exec(QStringLiteral("commit")))
         report(tr("Uvoza ni bilo mogoče shraniti!"));
     listTables(true);
-    tell(tr("Import Status"), tr("%1 out of %2 Records imported to %3")
-                                  .arg(stored)
-                                  .arg(rows.size())
-                                  .arg(mainDbPrefix() + tableName));
+    tell(tr("Import Status"),
+         tr("%1 out of %2 Records imported to %3")
+             .arg(stored)
+             .arg(rows.size())
+             .arg(mainDbPrefix() + tableName));
     ui->progressBar->hide();
 }
 
@@ -569,13 +552,15 @@ void FormDbMerge::on_pushButtonExport_clicked()
             = ask(tr("No Table"), tr("Table %1 does not exist - create new?").arg(tableName));
         if (answer == QMessageBox::Cancel)
             return;
-        if (answer == QMessageBox::Yes && !createMissingTable(mainMaster, tableName, QString(), false))
+        if (answer == QMessageBox::Yes
+            && !createMissingTable(mainMaster, tableName, QString(), false))
             return;
     } else if (!clearTarget(false)) {
         return;
     }
 
-    const QString sql = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
+    const QString sql
+        = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
     ui->label->setText(sql);
     const QAny rows = dbAccess()->query(sql);
     exec(QStringLiteral("begin"));
@@ -587,10 +572,8 @@ void FormDbMerge::on_pushButtonExport_clicked()
     if (!exec(QStringLiteral("commit")))
         report(tr("Izvoza ni bilo mogoče shraniti!"));
     listTables(false);
-    tell(tr("Import Status"), tr("%1 out of %2 Records exported to %3")
-                                  .arg(stored)
-                                  .arg(rows.size())
-                                  .arg(tableName));
+    tell(tr("Import Status"),
+         tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
 }
 
 void FormDbMerge::on_pushButtonCompare_clicked()
@@ -598,10 +581,12 @@ void FormDbMerge::on_pushButtonCompare_clicked()
     Operation run(this);
     if (!run.started())
         return;
-    const QAny mainRows = dbAccess()->query(QStringLiteral("select * from %1").arg(mainTable(tableName)));
+    const QAny mainRows
+        = dbAccess()->query(QStringLiteral("select * from %1").arg(mainTable(tableName)));
     const QAny fileRows = query(QStringLiteral("select * from %1").arg(quotedName(extTableName)));
-    tell(tr("Compare"), mainRows.toJson() == fileRows.toJson() ? tr("Tables are equal.")
-                                                             : tr("Tables are NOT equal !"));
+    tell(tr("Compare"),
+         mainRows.toJson() == fileRows.toJson() ? tr("Tables are equal.")
+                                                : tr("Tables are NOT equal !"));
 }
 
 // The lane poll and the register XML copies are off while the stored records are rewritten.
@@ -677,7 +662,7 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
             }
         }
     }
-    if (!dbAccess()->exec(QStringLiteral("commit")) && dbAccess()->useLocal)
+    if (!dbAccess()->exec(QStringLiteral("commit")))
         report(tr("Pretvorbe ni bilo mogoče shraniti!"));
     return processed;
 }
@@ -688,16 +673,17 @@ bool FormDbMerge::storeConverted(const QAny &row)
     const QString sql = row.value(QStringLiteral("XMLF")).toString().isEmpty()
         ? QStringLiteral("update orxR.testres set DOC=?, XMLF='' where ID=?")
         : QStringLiteral("update orxR.testres set DOC=? where ID=?");
-    return dbAccess()->exec(sql, { row.value(QStringLiteral("DOC")).toString(),
-                                   row.value(QStringLiteral("ID")).toLongLong() });
+    return dbAccess()->exec(sql,
+                            { row.value(QStringLiteral("DOC")).toString(),
+                              row.value(QStringLiteral("ID")).toLongLong() });
 }
 
 QList<QWidget *> FormDbMerge::operationWidgets() const
 {
-    return { ui->pushButtonOpen,    ui->pushButtonOpenLocal, ui->pushButtonImport,
-             ui->pushButtonExport,  ui->pushButtonCompare,   ui->pushButtonVeh2Orx3,
-             ui->toolButtonGetId,   ui->toolButtonRefresh,   ui->listWidget,
-             ui->listWidgetMain,    ui->groupBox_5 };
+    return { ui->pushButtonOpen,   ui->pushButtonOpenLocal, ui->pushButtonImport,
+             ui->pushButtonExport, ui->pushButtonCompare,   ui->pushButtonVeh2Orx3,
+             ui->toolButtonGetId,  ui->toolButtonRefresh,   ui->listWidget,
+             ui->listWidgetMain,   ui->groupBox_5 };
 }
 
 QMessageBox::StandardButton FormDbMerge::ask(const QString &text, const QString &informativeText)
@@ -727,7 +713,8 @@ void FormDbMerge::readSettings()
     hostWindow->restoreGeometry(
         settings.value(group + QStringLiteral("geometry"), saveGeometry()).toByteArray());
     if (settings.contains(group + QStringLiteral("splitterSizes")))
-        ui->splitter->restoreState(settings.value(group + QStringLiteral("splitterSizes")).toByteArray());
+        ui->splitter->restoreState(
+            settings.value(group + QStringLiteral("splitterSizes")).toByteArray());
     if (settings.contains(group + QStringLiteral("splitterSizes2")))
         ui->splitter_2->restoreState(
             settings.value(group + QStringLiteral("splitterSizes2")).toByteArray());
@@ -770,6 +757,22 @@ QStringList FormDbMerge::checkedColumns() const
     return columns;
 }
 
+QString FormDbMerge::browseSuffix(bool withWhere) const
+{
+    const QList<QPair<const char *, QLineEdit *>> parts = {
+        { " where %1", withWhere ? ui->lineEditSql : nullptr },
+        { " order by %1", ui->lineEditOrder },
+        { " limit %1", ui->lineEditLim },
+        { " offset %1", ui->lineEditOff },
+    };
+    QString suffix;
+    for (const auto &part : parts) {
+        if (part.second && !part.second->text().isEmpty())
+            suffix += QLatin1String(part.first).arg(part.second->text());
+    }
+    return suffix;
+}
+
 QString FormDbMerge::whereSuffix() const
 {
     QString suffix;
@@ -796,8 +799,8 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
     }
     const QString create = createStatement(sql, table, prefix);
     if (create.isEmpty()) {
-        report(tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!")
-                   .arg(table));
+        report(
+            tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!").arg(table));
         return false;
     }
     if (!(main ? dbAccess()->exec(create) : exec(create))) {
@@ -816,8 +819,9 @@ bool FormDbMerge::clearTarget(bool main)
     if (rows.size() == 0)
         return true;
     const QMessageBox::StandardButton answer
-        = ask(tr("Clear Table"), tr("Clear existing records of %1 before import?")
-                                     .arg(main ? mainDbPrefix() + tableName : tableName));
+        = ask(tr("Clear Table"),
+              tr("Clear existing records of %1 before import?")
+                  .arg(main ? mainDbPrefix() + tableName : tableName));
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::No)

@@ -81,6 +81,8 @@ private:
     void fitTable();
     void setAllChecked(bool checked);
     QStringList checkedColumns() const;
+    // The administrator's where (main side only), order, limit and offset fields, as typed.
+    QString browseSuffix(bool withWhere) const;
     QString whereSuffix() const;
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);

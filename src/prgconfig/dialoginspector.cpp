@@ -90,7 +90,8 @@ void DialogInspector::on_toolButtonDEL_clicked()
 {
     if (m_selectedId < 1)
         return;
-    if (!dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"), { m_selectedId }))
+    if (!dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"),
+                          { m_selectedId }))
         report(tr("Preglednika ni bilo mogoče izbrisati!"));
     refTable();
 }
@@ -224,13 +225,15 @@ void DialogInspector::report(const QString &text)
 void DialogInspector::restoreSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    restoreGeometry(settings.value(QLatin1String(InspectorSettingsGroup) + QStringLiteral("/geometry"),
-                                   saveGeometry())
+    restoreGeometry(settings
+                        .value(QLatin1String(InspectorSettingsGroup) + QStringLiteral("/geometry"),
+                               saveGeometry())
                         .toByteArray());
 }
 
 void DialogInspector::saveSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(InspectorSettingsGroup) + QStringLiteral("/geometry"), saveGeometry());
+    settings.setValue(QLatin1String(InspectorSettingsGroup) + QStringLiteral("/geometry"),
+                      saveGeometry());
 }

@@ -178,10 +178,10 @@ bool DialogPrgConfig::writeSettings()
     settings.beginGroup(QLatin1String(PrgCfgGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     const QList<QPair<const char *, QCheckBox *>> flags = {
-        { "MRVL", ui->checkBoxMrvl },         { "VOZILA", ui->checkBoxVoz },
-        { "STAT", ui->checkBoxStat },         { "PREGMRVL", ui->checkBoxPrgMrvl },
-        { "PREGEDIT", ui->checkBoxPrgEdit },  { "PREGMER", ui->checkBoxPrgMer },
-        { "PREGTSV", ui->checkBoxPrgTsv },    { "PREGEVAL", ui->checkBoxPrgEval },
+        { "MRVL", ui->checkBoxMrvl },        { "VOZILA", ui->checkBoxVoz },
+        { "STAT", ui->checkBoxStat },        { "PREGMRVL", ui->checkBoxPrgMrvl },
+        { "PREGEDIT", ui->checkBoxPrgEdit }, { "PREGMER", ui->checkBoxPrgMer },
+        { "PREGTSV", ui->checkBoxPrgTsv },   { "PREGEVAL", ui->checkBoxPrgEval },
     };
     for (const auto &flag : flags)
         settings.setValue(QLatin1String(flag.first), flag.second->isChecked());

@@ -102,8 +102,7 @@ void TestDialogSuperAdmin::resultFileBytes()
     QFETCH(int, edition);
     ConsoleFixture console { TestStation::Edition(edition) };
     QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
-    QVERIFY(setLocalConfig(QStringLiteral("MARK"),
-                           QStringLiteral("Čep šiv žir \"q\"\\\n\tend")));
+    QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("Čep šiv žir \"q\"\\\n\tend")));
     run(*console.dialog, QStringLiteral("select VALUE from orxL.config where KEY='MARK'"));
     QTableWidget *table = child<QTableWidget>(*console.dialog, "tableWidget");
     QCOMPARE(table->rowCount(), 1);
@@ -118,11 +117,12 @@ void TestDialogSuperAdmin::noRowsSaveAs_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QByteArray>("bytes");
     const QString none = QStringLiteral("select * from orxL.config where KEY='NONE'");
-    QTest::newRow("before any statement") << int(TestStation::Field) << QString() << QByteArray("null");
+    QTest::newRow("before any statement")
+        << int(TestStation::Field) << QString() << QByteArray("null");
     QTest::newRow("no rows, local") << int(TestStation::Field) << none << QByteArray("[]");
     QTest::newRow("no rows, server") << int(TestStation::Network) << none << QByteArray("null");
-    QTest::newRow("failed, local") << int(TestStation::Field) << "select * from orxL.nosuch"
-                                   << QByteArray("null");
+    QTest::newRow("failed, local")
+        << int(TestStation::Field) << "select * from orxL.nosuch" << QByteArray("null");
 }
 
 void TestDialogSuperAdmin::noRowsSaveAs()
@@ -222,7 +222,8 @@ void TestDialogSuperAdmin::grab()
     QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
     run(*console.dialog, QStringLiteral("select KEY, VALUE from orxL.config"));
     console.dialog->resize(500, 400);
-    QVERIFY(console.dialog->grab().save(QDir::temp().filePath(QStringLiteral("dialogsuperadmin.png"))));
+    QVERIFY(
+        console.dialog->grab().save(QDir::temp().filePath(QStringLiteral("dialogsuperadmin.png"))));
 }
 
 QTEST_MAIN(TestDialogSuperAdmin)

@@ -112,7 +112,8 @@ void TestFormAdmin::stationUnitsNotYetThere()
     logIn(true);
     FormAdmin hub(nullptr);
     QSignalSpy blocks(&hub, &FormAdmin::pActBlock);
-    QTest::mouseClick(hub.findChild<QPushButton *>(QStringLiteral("pushButtonEnote")), Qt::LeftButton);
+    QTest::mouseClick(hub.findChild<QPushButton *>(QStringLiteral("pushButtonEnote")),
+                      Qt::LeftButton);
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Urejanje enot še ni na voljo."));
     QCOMPARE(blocks.count(), 0);
 }

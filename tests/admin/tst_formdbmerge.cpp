@@ -126,8 +126,14 @@ struct UtilityFixture
         child<QRadioButton>(*form, radio)->click();
         click(*form, "pushButtonOpen");
     }
-    void chooseMain(const QString &table) { chooseItem(child<QListWidget>(*form, "listWidgetMain"), table); }
-    void chooseFile(const QString &table) { chooseItem(child<QListWidget>(*form, "listWidget"), table); }
+    void chooseMain(const QString &table)
+    {
+        chooseItem(child<QListWidget>(*form, "listWidgetMain"), table);
+    }
+    void chooseFile(const QString &table)
+    {
+        chooseItem(child<QListWidget>(*form, "listWidget"), table);
+    }
 
     TestStation station;
     QTemporaryDir files;
@@ -146,9 +152,10 @@ QString configValue(const QString &schema, const QString &key)
 
 QString docOf(qint64 id, QString *xml = nullptr)
 {
-    const QAny row = dbAccess()
-                         ->query(QStringLiteral("select DOC, XMLF from orxR.testres where ID=?"), { id })
-                         .value(0);
+    const QAny row
+        = dbAccess()
+              ->query(QStringLiteral("select DOC, XMLF from orxR.testres where ID=?"), { id })
+              .value(0);
     if (xml)
         *xml = row.value(QStringLiteral("XMLF")).toString();
     return row.value(QStringLiteral("DOC")).toString();
@@ -194,15 +201,27 @@ void TestFormDbMerge::browseStatement_data()
     QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("statement");
     QTest::newRow("start values")
-        << true << "" << "" << "200" << "0"
+        << true << ""
+        << ""
+        << "200"
+        << "0"
         << R"(select "CODE","NAME","CITTY","ADDRESS" from orxG."tslist" limit 200 offset 0)";
-    QTest::newRow("no column checked")
-        << false << "" << "" << "200" << "0" << R"(select * from orxG."tslist" limit 200 offset 0)";
+    QTest::newRow("no column checked") << false << ""
+                                       << ""
+                                       << "200"
+                                       << "0"
+                                       << R"(select * from orxG."tslist" limit 200 offset 0)";
     QTest::newRow("where and order")
-        << false << "CODE>1" << "NAME desc" << "" << ""
+        << false << "CODE>1"
+        << "NAME desc"
+        << ""
+        << ""
         << R"(select * from orxG."tslist" where CODE>1 order by NAME desc)";
     QTest::newRow("all parts")
-        << false << "NAME like 'a%'" << "CODE" << "5" << "10"
+        << false << "NAME like 'a%'"
+        << "CODE"
+        << "5"
+        << "10"
         << R"(select * from orxG."tslist" where NAME like 'a%' order by CODE limit 5 offset 10)";
 }
 
@@ -252,10 +271,12 @@ void TestFormDbMerge::fileTablesAndBrowse()
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("čšž"));
     QVERIFY(child<QPushButton>(*utility.form, "pushButtonImport")->isEnabled());
-    QVERIFY(!FormDbMerge::tableExists(utility.form->query(QStringLiteral("select * from sqlite_master")),
-                                      QStringLiteral("alpha")));
-    QVERIFY(!FormDbMerge::tableExists(utility.form->query(QStringLiteral("select * from sqlite_master")),
-                                      QStringLiteral("ZETA")));
+    QVERIFY(!FormDbMerge::tableExists(
+        utility.form->query(QStringLiteral("select * from sqlite_master")),
+        QStringLiteral("alpha")));
+    QVERIFY(!FormDbMerge::tableExists(
+        utility.form->query(QStringLiteral("select * from sqlite_master")),
+        QStringLiteral("ZETA")));
 }
 
 // The file's config goes into orxG.config; orxL's table of the same name is not touched.
@@ -279,9 +300,11 @@ void TestFormDbMerge::importIntoQualifiedTarget()
              (QStringList { "Clear existing records of orxG.config before import?",
                             "2 out of 2 Records imported to orxG.config" }));
     QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("KEPT")), QStringLiteral("yes"));
-    QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("IMPKEY")), QStringLiteral("gl'obal"));
+    QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("IMPKEY")),
+             QStringLiteral("gl'obal"));
     QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("IMPKEY2")), QStringLiteral("two"));
-    QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY")), QStringLiteral("station"));
+    QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY")),
+             QStringLiteral("station"));
     QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY2")), QString());
 }
 
@@ -301,12 +324,16 @@ void TestFormDbMerge::importCreatesTheTable()
     QCOMPARE(answers.texts,
              (QStringList { "Table orxL.NOVA does not exist - create new?",
                             "2 out of 2 Records imported to orxL.NOVA" }));
-    const QAny rows = dbAccess()->query(QStringLiteral("select ID, NOTE from orxL.NOVA order by ID"));
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select ID, NOTE from orxL.NOVA order by ID"));
     QCOMPARE(rows.size(), 2);
     // "Remove ID": the rows got new keys.
     QCOMPARE(rows.value(0).value(QStringLiteral("ID")).toLongLong(), qint64(1));
     QCOMPARE(rows.value(1).value(QStringLiteral("NOTE")).toString(), QStringLiteral("y"));
-    QVERIFY(child<QListWidget>(*utility.form, "listWidgetMain")->findItems(QStringLiteral("NOVA"), Qt::MatchExactly).size() == 1);
+    QVERIFY(child<QListWidget>(*utility.form, "listWidgetMain")
+                ->findItems(QStringLiteral("NOVA"), Qt::MatchExactly)
+                .size()
+            == 1);
 }
 
 void TestFormDbMerge::createStatement_data()
@@ -314,24 +341,51 @@ void TestFormDbMerge::createStatement_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("created");
-    QTest::newRow("plain") << "CREATE TABLE t (a TEXT)" << "t" << R"(CREATE TABLE orxG."t" (a TEXT))";
-    QTest::newRow("quoted name") << R"(create table "my ""t""" (a))" << R"(my "t")"
+    QTest::newRow("plain") << "CREATE TABLE t (a TEXT)"
+                           << "t"
+                           << R"(CREATE TABLE orxG."t" (a TEXT))";
+    QTest::newRow("quoted name") << R"(create table "my ""t""" (a))"
+                                 << R"(my "t")"
                                  << R"(CREATE TABLE orxG."my ""t""" (a))";
-    QTest::newRow("brackets") << "CREATE TABLE [A16DRZAVE] ([ID] INTEGER)" << "A16DRZAVE"
+    QTest::newRow("brackets") << "CREATE TABLE [A16DRZAVE] ([ID] INTEGER)"
+                              << "A16DRZAVE"
                               << R"(CREATE TABLE orxG."A16DRZAVE" ([ID] INTEGER))";
-    QTest::newRow("semicolon in a default") << "CREATE TABLE t (a DEFAULT ';')" << "t"
+    QTest::newRow("semicolon in a default") << "CREATE TABLE t (a DEFAULT ';')"
+                                            << "t"
                                             << R"(CREATE TABLE orxG."t" (a DEFAULT ';'))";
-    QTest::newRow("second statement") << "CREATE TABLE t (a); DROP TABLE orxL.inspector" << "t" << "";
-    QTest::newRow("another table") << "CREATE TABLE u (a)" << "t" << "";
-    QTest::newRow("name in another case") << "CREATE TABLE T (a)" << "t" << "";
-    QTest::newRow("schema named") << "CREATE TABLE orxL.t (a)" << "t" << "";
-    QTest::newRow("as select") << "CREATE TABLE t AS SELECT * FROM orxL.inspector" << "t" << "";
-    QTest::newRow("comment") << "CREATE TABLE t (a) -- '\n; DROP TABLE x" << "t" << "";
-    QTest::newRow("block comment") << "CREATE TABLE t (a /* ; */)" << "t" << "";
-    QTest::newRow("open quote") << "CREATE TABLE t (a DEFAULT ')" << "t" << "";
-    QTest::newRow("index") << "CREATE INDEX t ON x (a)" << "t" << "";
-    QTest::newRow("virtual") << "CREATE VIRTUAL TABLE t USING fts5(a)" << "t" << "";
-    QTest::newRow("view") << "CREATE VIEW t AS SELECT 1" << "t" << "";
+    QTest::newRow("second statement") << "CREATE TABLE t (a); DROP TABLE orxL.inspector"
+                                      << "t"
+                                      << "";
+    QTest::newRow("another table") << "CREATE TABLE u (a)"
+                                   << "t"
+                                   << "";
+    QTest::newRow("name in another case") << "CREATE TABLE T (a)"
+                                          << "t"
+                                          << "";
+    QTest::newRow("schema named") << "CREATE TABLE orxL.t (a)"
+                                  << "t"
+                                  << "";
+    QTest::newRow("as select") << "CREATE TABLE t AS SELECT * FROM orxL.inspector"
+                               << "t"
+                               << "";
+    QTest::newRow("comment") << "CREATE TABLE t (a) -- '\n; DROP TABLE x"
+                             << "t"
+                             << "";
+    QTest::newRow("block comment") << "CREATE TABLE t (a /* ; */)"
+                                   << "t"
+                                   << "";
+    QTest::newRow("open quote") << "CREATE TABLE t (a DEFAULT ')"
+                                << "t"
+                                << "";
+    QTest::newRow("index") << "CREATE INDEX t ON x (a)"
+                           << "t"
+                           << "";
+    QTest::newRow("virtual") << "CREATE VIRTUAL TABLE t USING fts5(a)"
+                             << "t"
+                             << "";
+    QTest::newRow("view") << "CREATE VIEW t AS SELECT 1"
+                          << "t"
+                          << "";
 }
 
 void TestFormDbMerge::createStatement()
@@ -358,8 +412,9 @@ void TestFormDbMerge::importRefusesForeignStatements()
     BoxAnswers answers({ QMessageBox::Yes });
     click(*utility.form, "pushButtonImport");
     QVERIFY(answers.allUsed());
-    QCOMPARE(sysMsgStrip()->currentMessage(),
-             QStringLiteral("Tabela EVIL ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!"));
+    QCOMPARE(
+        sysMsgStrip()->currentMessage(),
+        QStringLiteral("Tabela EVIL ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!"));
     QVERIFY(dbAccess()->query(QStringLiteral("select * from orxL.EVIL")).type() == QAny::Null);
     QVERIFY(dbAccess()->query(QStringLiteral("select count(*) as N from orxL.inspector")).type()
             == QAny::List);
@@ -380,7 +435,8 @@ void TestFormDbMerge::exportAndCompare()
     BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
     click(*utility.form, "pushButtonExport");
     QVERIFY(rows > 0);
-    QCOMPARE(answers.texts.value(1), QStringLiteral("%1 out of %1 Records exported to tslist").arg(rows));
+    QCOMPARE(answers.texts.value(1),
+             QStringLiteral("%1 out of %1 Records exported to tslist").arg(rows));
     utility.chooseFile(QStringLiteral("tslist"));
     BoxAnswers compared({ QMessageBox::Ok, QMessageBox::Ok });
     click(*utility.form, "pushButtonCompare");
@@ -404,9 +460,12 @@ void TestFormDbMerge::conversionInBatches()
     QVERIFY(dbAccess()->exec(QStringLiteral("begin")));
     for (int i = 0; i < count; ++i) {
         const qint64 id = 1000 + 7 * qint64(i);
-        const QString rowXml = i == 3 ? QStringLiteral("<ZapisnikTP><broken") : i % 50 == 0 ? xml : QString();
+        const QString rowXml = i == 3 ? QStringLiteral("<ZapisnikTP><broken")
+            : i % 50 == 0             ? xml
+                                      : QString();
         QVERIFY(dbAccess()->exec(
-            QStringLiteral("insert into orxR.testres (ID, REGNO, DOC, XMLF) values (?, 'LJ', ?, ?)"),
+            QStringLiteral(
+                "insert into orxR.testres (ID, REGNO, DOC, XMLF) values (?, 'LJ', ?, ?)"),
             { id, ownerDoc, rowXml }));
     }
     QVERIFY(dbAccess()->exec(QStringLiteral("commit")));
@@ -423,7 +482,8 @@ void TestFormDbMerge::conversionInBatches()
         for (const char *name : { "pushButtonImport", "pushButtonExport", "pushButtonCompare",
                                   "pushButtonVeh2Orx3", "pushButtonOpenLocal" })
             othersDisabled = othersDisabled && !child<QWidget>(*utility.form, name)->isEnabled();
-        othersDisabled = othersDisabled && child<QWidget>(*utility.form, "toolButtonStop")->isEnabled();
+        othersDisabled
+            = othersDisabled && child<QWidget>(*utility.form, "toolButtonStop")->isEnabled();
         click(*utility.form, "toolButtonStop");
     });
     click(*utility.form, "pushButtonVeh2Orx3");
@@ -440,13 +500,15 @@ void TestFormDbMerge::conversionInBatches()
     for (int i = 0; i < count; ++i) {
         QString rowXml;
         const QString doc = docOf(1000 + 7 * qint64(i), &rowXml);
-        QVERIFY2(!doc.contains(QLatin1String("P_OWNER")) && !doc.contains(QLatin1String("LPI_NASLOV")),
+        QVERIFY2(!doc.contains(QLatin1String("P_OWNER"))
+                     && !doc.contains(QLatin1String("LPI_NASLOV")),
                  qPrintable(QString::number(i)));
         QVERIFY2(doc.contains(QLatin1String("P_REMARK=O'Brien's car")), qPrintable(doc));
         QCOMPARE(doc.contains(QLatin1String("[XMLPOD]")), i % 50 == 0);
         QCOMPARE(rowXml.isEmpty(), i != 3);
     }
     QVERIFY(docOf(1000).contains(QLatin1String("LJAB123")));
+    QVERIFY(sysMsgStrip()->currentMessage().isEmpty());
 }
 
 void TestFormDbMerge::conversionStopsAtMaximum()
@@ -455,7 +517,8 @@ void TestFormDbMerge::conversionStopsAtMaximum()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     for (int id : { 20, 30, 40 })
         QVERIFY(dbAccess()->exec(
-            QStringLiteral("insert into orxR.testres (ID, DOC) values (?, '[DOC]\nP_OWNER=X\n')"), { id }));
+            QStringLiteral("insert into orxR.testres (ID, DOC) values (?, '[DOC]\nP_OWNER=X\n')"),
+            { id }));
     child<QLineEdit>(*utility.form, "lineEditMinId")->setText(QStringLiteral("25"));
     child<QLineEdit>(*utility.form, "lineEditMaxId")->setText(QStringLiteral("35"));
     click(*utility.form, "pushButtonVeh2Orx3");

@@ -129,7 +129,9 @@ int loginId(const QString &password)
 
 bool isRed(QWidget &dialog)
 {
-    return child<QLineEdit>(dialog, "lineEditPass")->styleSheet().contains(QLatin1String("255, 0, 0"));
+    return child<QLineEdit>(dialog, "lineEditPass")
+        ->styleSheet()
+        .contains(QLatin1String("255, 0, 0"));
 }
 
 } // namespace
@@ -216,17 +218,28 @@ void TestDialogInspector::passwordRule_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("saved");
     // Ana's own is "kos123"; Novak's "abc" is hashed, Zupan's "zupan9" a legacy plain text.
-    QTest::newRow("empty is unchanged") << "" << "" << true << false;
-    QTest::newRow("too short") << "ab" << "ab" << false << false;
-    QTest::newRow("differ") << "xyz" << "xyw" << false << false;
-    QTest::newRow("differ in case") << "Xyz1" << "xyz1" << false << false;
-    QTest::newRow("new") << "x y'z" << "x y'z" << true << true;
-    QTest::newRow("equal to another") << "abc" << "abc" << true << false;
-    QTest::newRow("begins with another") << "abcdef" << "abcdef" << true << false;
-    QTest::newRow("begins with a plain one") << "zupan9x" << "zupan9x" << true << false;
-    QTest::newRow("a plain one begins with it") << "zupa" << "zupa" << true << false;
-    QTest::newRow("begins like another") << "abX" << "abX" << true << true;
-    QTest::newRow("own again") << "kos123" << "kos123" << true << true;
+    QTest::newRow("empty is unchanged") << ""
+                                        << "" << true << false;
+    QTest::newRow("too short") << "ab"
+                               << "ab" << false << false;
+    QTest::newRow("differ") << "xyz"
+                            << "xyw" << false << false;
+    QTest::newRow("differ in case") << "Xyz1"
+                                    << "xyz1" << false << false;
+    QTest::newRow("new") << "x y'z"
+                         << "x y'z" << true << true;
+    QTest::newRow("equal to another") << "abc"
+                                      << "abc" << true << false;
+    QTest::newRow("begins with another") << "abcdef"
+                                         << "abcdef" << true << false;
+    QTest::newRow("begins with a plain one") << "zupan9x"
+                                             << "zupan9x" << true << false;
+    QTest::newRow("a plain one begins with it") << "zupa"
+                                                << "zupa" << true << false;
+    QTest::newRow("begins like another") << "abX"
+                                         << "abX" << true << true;
+    QTest::newRow("own again") << "kos123"
+                               << "kos123" << true << true;
 }
 
 void TestDialogInspector::passwordRule()
@@ -261,8 +274,9 @@ void TestDialogInspector::passwordRule()
         QCOMPARE(after, before);
     }
     if (!saved && !pass.isEmpty())
-        QCOMPARE(sysMsgStrip()->currentMessage(),
-                 QStringLiteral("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"));
+        QCOMPARE(
+            sysMsgStrip()->currentMessage(),
+            QStringLiteral("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"));
     // Everyone still logs in with his own password, and only as himself.
     QCOMPARE(loginId(QStringLiteral("abc")), int(novak));
     QCOMPARE(loginId(QStringLiteral("zupan9")), int(zupan));

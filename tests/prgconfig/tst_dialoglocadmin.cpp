@@ -35,8 +35,8 @@ QToolButton *saveButton(QWidget &dialog)
 
 void typePasswords(QWidget &dialog, const QString &pass, const QString &pass2)
 {
-    const QList<QPair<const char *, QString>> fields = { { "lineEditPass", pass },
-                                                         { "lineEditPass2", pass2 } };
+    const QList<QPair<const char *, QString>> fields
+        = { { "lineEditPass", pass }, { "lineEditPass2", pass2 } };
     for (const auto &field : fields) {
         child<QLineEdit>(dialog, field.first)->setText(field.second);
     }
@@ -44,7 +44,9 @@ void typePasswords(QWidget &dialog, const QString &pass, const QString &pass2)
 
 bool isRed(QWidget &dialog)
 {
-    return child<QLineEdit>(dialog, "lineEditPass")->styleSheet().contains(QLatin1String("255, 0, 0"));
+    return child<QLineEdit>(dialog, "lineEditPass")
+        ->styleSheet()
+        .contains(QLatin1String("255, 0, 0"));
 }
 
 void logInAsStationAdministrator()
@@ -138,11 +140,16 @@ void TestDialogLocAdmin::passwordCheck_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("pass2");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("two characters") << "ab" << "ab" << false;
-    QTest::newRow("three equal") << "abc" << "abc" << true;
-    QTest::newRow("letter case") << "abc" << "aBc" << false;
-    QTest::newRow("one more in the second") << "abc" << "abcd" << false;
-    QTest::newRow("one more in the first") << "abcd" << "abc" << false;
+    QTest::newRow("two characters") << "ab"
+                                    << "ab" << false;
+    QTest::newRow("three equal") << "abc"
+                                 << "abc" << true;
+    QTest::newRow("letter case") << "abc"
+                                 << "aBc" << false;
+    QTest::newRow("one more in the second") << "abc"
+                                            << "abcd" << false;
+    QTest::newRow("one more in the first") << "abcd"
+                                           << "abc" << false;
 }
 
 void TestDialogLocAdmin::passwordCheck()
@@ -162,9 +169,12 @@ void TestDialogLocAdmin::savedHashedAndExact_data()
 {
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("other");
-    QTest::newRow("blanks") << " a b " << "a b";
-    QTest::newRow("quote") << "o'Hara\"" << "o''Hara\"";
-    QTest::newRow("letters") << "Žiga čšž" << "žiga čšž";
+    QTest::newRow("blanks") << " a b "
+                            << "a b";
+    QTest::newRow("quote") << "o'Hara\""
+                           << "o''Hara\"";
+    QTest::newRow("letters") << "Žiga čšž"
+                             << "žiga čšž";
 }
 
 void TestDialogLocAdmin::savedHashedAndExact()
@@ -189,9 +199,8 @@ void TestDialogLocAdmin::refusedSaveStaysEnabled()
 {
     AdminFixture fixture;
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
-    QVERIFY(dbAccess()->exec(
-        QStringLiteral("create trigger orxL.noconfig before insert on config "
-                       "begin select raise(abort, 'read only'); end")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.noconfig before insert on config "
+                                            "begin select raise(abort, 'read only'); end")));
     DialogLocAdmin dialog(nullptr);
     typePasswords(dialog, QStringLiteral("novo1"), QStringLiteral("novo1"));
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
@@ -255,7 +264,8 @@ void TestDialogLocAdmin::consoleRunsOtherStatements()
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    runConsole(dialog, QStringLiteral("insert into orxL.config (KEY, VALUE) values ('MARK', 'x''y')"));
+    runConsole(dialog,
+               QStringLiteral("insert into orxL.config (KEY, VALUE) values ('MARK', 'x''y')"));
     QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("x'y"));
     runConsole(dialog, QStringLiteral("update orxL.nosuchtable set a=1"));
     QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));

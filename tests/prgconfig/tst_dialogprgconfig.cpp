@@ -17,11 +17,11 @@
 
 namespace {
 
-const char *const OptionKeys[] = { "MRVL",      "VOZILA",         "STAT",          "PREGMRVL",
-                                   "PREGEDIT",  "PREGMER",        "PREGTSV",       "PREGEVAL",
-                                   "TIMLOGOUT", "TIMVEHREF",      "TPCON",         "TPCONBB",
-                                   "TPCONRFID", "TPCONRF",        "HIDEONEXIT",    "HIDEMRVLONEXIT",
-                                   "FORMEXCLUSIVE", "AUTOLOGOUT", "TABSER" };
+const char *const OptionKeys[]
+    = { "MRVL",           "VOZILA",        "STAT",       "PREGMRVL",  "PREGEDIT",
+        "PREGMER",        "PREGTSV",       "PREGEVAL",   "TIMLOGOUT", "TIMVEHREF",
+        "TPCON",          "TPCONBB",       "TPCONRFID",  "TPCONRF",   "HIDEONEXIT",
+        "HIDEMRVLONEXIT", "FORMEXCLUSIVE", "AUTOLOGOUT", "TABSER" };
 
 QVariantMap defaultOptions()
 {
@@ -44,7 +44,8 @@ void writePrgCfg(const QVariantMap &values)
 
 QVariant storedOption(const QString &key)
 {
-    return QSettings(settingsFileName(), QSettings::IniFormat).value(QStringLiteral("PRGCFG/") + key);
+    return QSettings(settingsFileName(), QSettings::IniFormat)
+        .value(QStringLiteral("PRGCFG/") + key);
 }
 
 template<class T> T *child(QWidget &dialog, const char *name)
@@ -103,12 +104,13 @@ void TestDialogPrgConfig::optionsRecord_data()
     QTest::newRow("timer is no number")
         << true << QVariantMap { { "TIMLOGOUT", "abc" }, { "TIMVEHREF", "hitro" } }
         << QVariantMap { { "TIMLOGOUT", 0 }, { "TIMVEHREF", 0 } };
-    QTest::newRow("set by hand")
-        << true
-        << QVariantMap { { "TIMLOGOUT", 150 },    { "AUTOLOGOUT", true }, { "MRVL", false },
-                         { "TPCON", "false" },     { "TABSER", "true" },   { "FORMEXCLUSIVE", 1 } }
-        << QVariantMap { { "TIMLOGOUT", 150 }, { "AUTOLOGOUT", true }, { "MRVL", false },
-                         { "TPCON", false },   { "TABSER", true },     { "FORMEXCLUSIVE", true } };
+    QTest::newRow("set by hand") << true
+                                 << QVariantMap { { "TIMLOGOUT", 150 }, { "AUTOLOGOUT", true },
+                                                  { "MRVL", false },    { "TPCON", "false" },
+                                                  { "TABSER", "true" }, { "FORMEXCLUSIVE", 1 } }
+                                 << QVariantMap { { "TIMLOGOUT", 150 }, { "AUTOLOGOUT", true },
+                                                  { "MRVL", false },    { "TPCON", false },
+                                                  { "TABSER", true },   { "FORMEXCLUSIVE", true } };
 }
 
 void TestDialogPrgConfig::optionsRecord()
@@ -131,8 +133,8 @@ void TestDialogPrgConfig::optionsRecord()
     QCOMPARE(options.size(), 19);
     for (const char *key : OptionKeys) {
         const QVariant value = want.value(QLatin1String(key));
-        const QAny expectedValue = value.type() == QVariant::Bool ? QAny(value.toBool())
-                                                                  : QAny(qint64(value.toInt()));
+        const QAny expectedValue
+            = value.type() == QVariant::Bool ? QAny(value.toBool()) : QAny(qint64(value.toInt()));
         QVERIFY2(options.value(QLatin1String(key)) == expectedValue, key);
     }
 }
@@ -186,8 +188,12 @@ void TestDialogPrgConfig::saveWritesBothStoresAndKeepsHiddenKeys()
     AdminStation admin;
     TestStation &station = admin.station;
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    writePrgCfg({ { "TPCON", false }, { "TPCONBB", false }, { "TPCONRFID", false },
-                  { "TPCONRF", false }, { "TABSER", true }, { "TIMLOGOUT", 10 } });
+    writePrgCfg({ { "TPCON", false },
+                  { "TPCONBB", false },
+                  { "TPCONRFID", false },
+                  { "TPCONRF", false },
+                  { "TABSER", true },
+                  { "TIMLOGOUT", 10 } });
 
     DialogPrgConfig dialog(nullptr);
     QCOMPARE(child<QSpinBox>(dialog, "spinBoxVehMinTest")->value(), 10);
@@ -220,13 +226,13 @@ void TestDialogPrgConfig::refusedConfigWriteKeepsSaveEnabled()
     TestStation &station = admin.station;
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     DialogPrgConfig dialog(nullptr);
-    QVERIFY(dbAccess()->exec(
-        QStringLiteral("create trigger orxL.noconfig before insert on config "
-                       "begin select raise(abort, 'read only'); end")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.noconfig before insert on config "
+                                            "begin select raise(abort, 'read only'); end")));
     child<QCheckBox>(dialog, "checkBoxMAININSPOPEN")->click();
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QVERIFY(saveButton(dialog)->isEnabled());
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Nastavitev ni bilo mogoče shraniti!"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Nastavitev ni bilo mogoče shraniti!"));
     QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QString());
     // The settings file took its part all the same.
     QVERIFY(storedOption(QStringLiteral("MRVL")).isValid());
