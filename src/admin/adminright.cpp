@@ -5,12 +5,14 @@
 #include "globals.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
 
 namespace {
 
-// Closes the top-level window of the watched widget whenever the widget is shown.
+// Closes the watched widget whenever it is shown: the dialog that hosts it, or the widget alone
+// when it sits in another window (a page of the main window).
 class CloseWhenShown : public QObject
 {
 public:
@@ -22,9 +24,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(static_cast<QWidget *>(watched)->window(), "close",
-                                      Qt::QueuedConnection);
+        if (event->type() == QEvent::Show) {
+            auto *widget = static_cast<QWidget *>(watched);
+            QWidget *target = qobject_cast<QDialog *>(widget->window()) ? widget->window() : widget;
+            QMetaObject::invokeMethod(target, "close", Qt::QueuedConnection);
+        }
         return QObject::eventFilter(watched, event);
     }
 };

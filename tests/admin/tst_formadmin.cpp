@@ -139,6 +139,13 @@ void TestFormAdmin::refusedWithoutGlobalRights()
     QVERIFY(!hub.isEnabled());
     hub.show();
     QTRY_VERIFY(!hub.isVisible());
+
+    // On a page of another window only the hub goes.
+    QWidget page;
+    auto *embedded = new FormAdmin(&page);
+    page.show();
+    QTRY_VERIFY(embedded->isHidden());
+    QVERIFY(page.isVisible());
 }
 
 void TestFormAdmin::grab()
