@@ -2,6 +2,8 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "mrvl/mrvlxmlread.h"
+#include "pregledi/formallveh.h"
 #include "prompt.h"
 #include "teststation.h"
 #include "util.h"
@@ -187,6 +189,7 @@ private slots:
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
     void conversionStopsAtMaximum();
+    void conversionPausesPollAndDumps();
     void settingsComeBack();
     void refusedWithoutGlobalRights();
     void grab();
@@ -531,6 +534,34 @@ void TestFormDbMerge::conversionStopsAtMaximum()
     child<QLineEdit>(*utility.form, "lineEditMaxId")->setText(QStringLiteral("24"));
     click(*utility.form, "pushButtonVeh2Orx3");
     QCOMPARE(child<QToolButton>(*utility.form, "toolButtonStop")->text(), QStringLiteral("0/0"));
+}
+
+void TestFormDbMerge::conversionPausesPollAndDumps()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(QDir().mkpath(programFile(QStringLiteral("res"))));
+    const QDir res(programFile(QStringLiteral("res")));
+    FormAllVeh lane;
+    setFormAllVeh(&lane);
+    lane.startTimer();
+    for (int id : { 11, 12 })
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxR.testres (ID, DOC, XMLF) values (?, '', ?)"),
+            { id, recordXml() }));
+    click(*utility.form, "toolButtonGetId");
+    bool pollingDuringRun = true;
+    QTimer::singleShot(0, utility.form, [&]() { pollingDuringRun = lane.isPolling(); });
+    click(*utility.form, "pushButtonVeh2Orx3");
+    setFormAllVeh(nullptr);
+    QVERIFY(!pollingDuringRun);
+    QVERIFY(lane.isPolling());
+    QVERIFY(docOf(12).contains(QLatin1String("[XMLPOD]")));
+    QCOMPARE(res.entryList(QDir::Files).size(), 0);
+    // The copies are on again after the run.
+    QAny record(QAny::Hash);
+    getXmlZap(recordXml(), record);
+    QVERIFY(res.entryList(QDir::Files).size() > 0);
 }
 
 void TestFormDbMerge::settingsComeBack()
