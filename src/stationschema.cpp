@@ -105,7 +105,8 @@ bool StationSchema::prepareDemoInspector()
         return fail(QStringLiteral("The demo password must have at least %1 characters.")
                         .arg(minimumDemoPasswordLength));
     m_demoPasswordHash = PasswordHash::make(m_demoPassword);
-    if (m_demoPasswordHash.isEmpty())
+    m_stationPasswordHash = PasswordHash::make(m_demoPassword);
+    if (m_demoPasswordHash.isEmpty() || m_stationPasswordHash.isEmpty())
         return fail(QStringLiteral("The demo password could not be hashed."));
     return true;
 }
@@ -213,6 +214,12 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
     query.addBindValue(m_demoPasswordHash);
     if (!query.exec())
         return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+    // The station administrator logs in with the demo password too.
+    QSqlQuery station(db);
+    station.prepare(QStringLiteral("INSERT INTO orxL.config (KEY, VALUE) VALUES ('STATPASS', ?)"));
+    station.addBindValue(m_stationPasswordHash);
+    if (!station.exec())
+        return fail(QStringLiteral("Cannot set the station password: ") + station.lastError().text());
     return addDemoPicturePassword(db);
 }
 

@@ -18,7 +18,8 @@ class StationSchema
 public:
     explicit StationSchema(const QString &folder);
 
-    // Also adds an active demo inspector to both editions, with this password stored hashed.
+    // Also adds an active demo inspector to both editions and sets the station administrator
+    // password (STATPASS), each with this password stored hashed.
     void setDemoPassword(const QString &password);
 
     // Creates every file; refuses when any file of a station is already there. On failure
@@ -71,5 +72,6 @@ private:
     bool m_withDemoInspector = false;
     QString m_demoPassword;
     QString m_demoPasswordHash;
+    QString m_stationPasswordHash;
     QString m_errorText;
 };

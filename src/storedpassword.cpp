@@ -22,6 +22,21 @@ void storeInspectorHash(const QAny &row, const QString &typed)
                    << id;
 }
 
+// The login looks a typed text up from its third character on.
+constexpr int shortestLookedUpText = 3;
+
+bool beginsWithStored(const QString &password, const QString &stored)
+{
+    if (!PasswordHash::isHash(stored))
+        return !stored.isEmpty() && (password.startsWith(stored) || stored.startsWith(password));
+    for (int length = qMin(shortestLookedUpText, password.size()); length <= password.size();
+         ++length) {
+        if (PasswordHash::matches(password.left(length), stored))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool matchesConfig(const QString &typed, const QString &key, bool global)
@@ -58,6 +73,21 @@ QAny matchingInspectors(const QString &typed)
         found.append(row);
     }
     return found;
+}
+
+bool collidesWithOtherInspector(const QString &password, qint64 exceptId)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID, PASS from orxL.inspector where ID<>? order by ID"),
+        { exceptId });
+    // What cannot be checked is refused.
+    if (rows.type() != QAny::List)
+        return true;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (beginsWithStored(password, rows.value(i).value(QStringLiteral("PASS")).toString()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace StoredPassword

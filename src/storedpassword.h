@@ -16,4 +16,10 @@ bool matchesConfig(const QString &typed, const QString &key, bool global);
 // password the typed one matches; an empty List when none does or the query fails.
 QAny matchingInspectors(const QString &typed);
 
+// Whether a new password for the inspector exceptId would log in as another inspector: it
+// equals another's stored password, or begins with one (the login looks the typed text up as
+// soon as typing pauses). A stored hash cannot tell whether it begins with the new password;
+// only a legacy plain text can. True also when the inspectors cannot be read.
+bool collidesWithOtherInspector(const QString &password, qint64 exceptId);
+
 } // namespace StoredPassword

@@ -1,10 +1,22 @@
 #include "dialogprgconfig.h"
 
+#include "admin/adminright.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "ui_dialogprgconfig.h"
 #include "util.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QSettings>
+#include <QTextEdit>
 
 namespace {
+
+const char PrgCfgGroup[] = "PRGCFG";
+// Below one minute, or absent, the minimum inspection time counts as ten minutes.
+const int DefaultMinimumTestMinutes = 10;
 
 struct PrgCfgOption
 {
@@ -31,17 +43,182 @@ QAny optionValue(const QVariant &stored, const QVariant &defaultValue)
     return QAny(qint64(stored.toInt()));
 }
 
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
 
 QAny getPrgCfg()
 {
     QAny options(QAny::Null);
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("PRGCFG"));
+    settings.beginGroup(QLatin1String(PrgCfgGroup));
     for (const PrgCfgOption &option : PrgCfgOptions) {
         const QString key = QLatin1String(option.key);
         options[key] = optionValue(settings.value(key, option.defaultValue), option.defaultValue);
     }
     settings.endGroup();
     return options;
+}
+
+QString getPrgCfgValue(const QString &key)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(PrgCfgGroup));
+    return settings.value(key, QString()).toString();
+}
+
+DialogPrgConfig::DialogPrgConfig(QWidget *parent) : QDialog(parent), ui(new Ui::DialogPrgConfig)
+{
+    Q_INIT_RESOURCE(admin);
+    ui->setupUi(this);
+    ui->toolButtonSave->setEnabled(false);
+    if (!requireRight(this, currentUser().hasAdminRights()))
+        return;
+    readStationOptions();
+    readSettings();
+    enableAddress();
+    connectEditCallBacks();
+}
+
+DialogPrgConfig::~DialogPrgConfig()
+{
+    delete ui;
+}
+
+// Every store is written even when one fails; Save stays enabled until all of them took it.
+void DialogPrgConfig::on_toolButtonSave_clicked()
+{
+    const bool stationSaved = writeStationOptions();
+    const bool settingsSaved = writeSettings();
+    if (stationSaved && settingsSaved) {
+        ui->toolButtonSave->setEnabled(false);
+        return;
+    }
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(tr("Nastavitev ni bilo mogoče shraniti!"), LogError);
+}
+
+void DialogPrgConfig::on_radioButtonMrvlSrv_clicked()
+{
+    enableAddress();
+}
+
+void DialogPrgConfig::on_radioButtonMrvlLoc_clicked()
+{
+    enableAddress();
+}
+
+void DialogPrgConfig::onEditCallBack()
+{
+    ui->toolButtonSave->setEnabled(true);
+}
+
+void DialogPrgConfig::readStationOptions()
+{
+    ui->lineEditMrvlSrv->setText(getLocalConfig(QStringLiteral("MRVLIP")));
+    if (getLocalConfig(QStringLiteral("MRVLSRV")).toInt() > 0)
+        ui->radioButtonMrvlSrv->setChecked(true);
+    else
+        ui->radioButtonMrvlLoc->setChecked(true);
+    const int minutes = getLocalConfig(QStringLiteral("TIMVEHMINTST")).toInt();
+    ui->spinBoxVehMinTest->setValue(minutes < 1 ? DefaultMinimumTestMinutes : minutes);
+    ui->checkBoxMAININSPOPEN->setChecked(getLocalConfig(QStringLiteral("MAININSPOPEN")).toInt()
+                                         != 0);
+    ui->checkBoxMAININSPCLOSE->setChecked(getLocalConfig(QStringLiteral("MAININSPCLOSE")).toInt()
+                                          != 0);
+}
+
+bool DialogPrgConfig::writeStationOptions()
+{
+    const QList<QPair<QString, QString>> values = {
+        { QStringLiteral("MRVLIP"), ui->lineEditMrvlSrv->text() },
+        { QStringLiteral("MRVLSRV"), flagText(ui->radioButtonMrvlSrv->isChecked()) },
+        { QStringLiteral("MAININSPCLOSE"), flagText(ui->checkBoxMAININSPCLOSE->isChecked()) },
+        { QStringLiteral("MAININSPOPEN"), flagText(ui->checkBoxMAININSPOPEN->isChecked()) },
+        { QStringLiteral("TIMVEHMINTST"), QString::number(ui->spinBoxVehMinTest->value()) },
+    };
+    bool saved = true;
+    for (const auto &value : values)
+        saved = setLocalConfig(value.first, value.second) && saved;
+    return saved;
+}
+
+// The dialog shows AUTOLOGOUT checked when the file lacks it, while getPrgCfg reads false.
+void DialogPrgConfig::readSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(PrgCfgGroup));
+    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    const auto flag = [&settings](const char *key, bool defaultValue) {
+        return settings.value(QLatin1String(key), defaultValue).toBool();
+    };
+    ui->checkBoxMrvl->setChecked(flag("MRVL", true));
+    ui->checkBoxVoz->setChecked(flag("VOZILA", true));
+    ui->checkBoxStat->setChecked(flag("STAT", true));
+    ui->checkBoxPrgMrvl->setChecked(flag("PREGMRVL", true));
+    ui->checkBoxPrgEdit->setChecked(flag("PREGEDIT", true));
+    ui->checkBoxPrgMer->setChecked(flag("PREGMER", true));
+    ui->checkBoxPrgTsv->setChecked(flag("PREGTSV", true));
+    ui->checkBoxPrgEval->setChecked(flag("PREGEVAL", true));
+    ui->checkBoxHIDEONEXIT->setChecked(flag("HIDEONEXIT", true));
+    ui->checkBoxHIDEMRVLONEXIT->setChecked(flag("HIDEMRVLONEXIT", true));
+    ui->checkBoxAUTOLOGOUT->setChecked(flag("AUTOLOGOUT", true));
+    ui->checkBoxFORMEXCLUSIVE->setChecked(flag("FORMEXCLUSIVE", false));
+    ui->spinBoxLogout->setValue(settings.value(QStringLiteral("TIMLOGOUT"), 20).toInt());
+    ui->spinBoxVehRef->setValue(settings.value(QStringLiteral("TIMVEHREF"), 2000).toInt());
+}
+
+// TPCON, TPCONBB, TPCONRFID, TPCONRF and TABSER stay as the file has them.
+bool DialogPrgConfig::writeSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QLatin1String(PrgCfgGroup));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    const QList<QPair<const char *, QCheckBox *>> flags = {
+        { "MRVL", ui->checkBoxMrvl },        { "VOZILA", ui->checkBoxVoz },
+        { "STAT", ui->checkBoxStat },        { "PREGMRVL", ui->checkBoxPrgMrvl },
+        { "PREGEDIT", ui->checkBoxPrgEdit }, { "PREGMER", ui->checkBoxPrgMer },
+        { "PREGTSV", ui->checkBoxPrgTsv },   { "PREGEVAL", ui->checkBoxPrgEval },
+    };
+    for (const auto &flag : flags)
+        settings.setValue(QLatin1String(flag.first), flag.second->isChecked());
+    settings.setValue(QStringLiteral("TIMLOGOUT"), ui->spinBoxLogout->value());
+    settings.setValue(QStringLiteral("AUTOLOGOUT"), ui->checkBoxAUTOLOGOUT->isChecked());
+    settings.setValue(QStringLiteral("TIMVEHREF"), ui->spinBoxVehRef->value());
+    settings.setValue(QStringLiteral("HIDEONEXIT"), ui->checkBoxHIDEONEXIT->isChecked());
+    settings.setValue(QStringLiteral("HIDEMRVLONEXIT"), ui->checkBoxHIDEMRVLONEXIT->isChecked());
+    settings.setValue(QStringLiteral("FORMEXCLUSIVE"), ui->checkBoxFORMEXCLUSIVE->isChecked());
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+// Made after the filling, so that filling does not enable Save.
+void DialogPrgConfig::connectEditCallBacks()
+{
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (auto *line = qobject_cast<QLineEdit *>(widget))
+            connect(line, &QLineEdit::textChanged, this, &DialogPrgConfig::onEditCallBack);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            connect(combo, &QComboBox::editTextChanged, this, &DialogPrgConfig::onEditCallBack);
+        else if (auto *text = qobject_cast<QTextEdit *>(widget))
+            connect(text, &QTextEdit::textChanged, this, &DialogPrgConfig::onEditCallBack);
+        else if (qobject_cast<QRadioButton *>(widget) || qobject_cast<QCheckBox *>(widget))
+            connect(static_cast<QAbstractButton *>(widget), &QAbstractButton::toggled, this,
+                    &DialogPrgConfig::onEditCallBack);
+        else if (auto *spin = qobject_cast<QSpinBox *>(widget))
+            connect(spin, qOverload<int>(&QSpinBox::valueChanged), this,
+                    &DialogPrgConfig::onEditCallBack);
+        else if (auto *group = qobject_cast<QGroupBox *>(widget))
+            connect(group, &QGroupBox::toggled, this, &DialogPrgConfig::onEditCallBack);
+    }
+}
+
+void DialogPrgConfig::enableAddress()
+{
+    ui->lineEditMrvlSrv->setEnabled(ui->radioButtonMrvlSrv->isChecked());
 }

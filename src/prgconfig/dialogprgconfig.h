@@ -2,6 +2,41 @@
 
 #include "qany.h"
 
+#include <QDialog>
+
+namespace Ui {
+class DialogPrgConfig;
+}
+
 // The program options of this workstation (settings group PRGCFG), read afresh on every call;
 // every option is present, with its default when the file lacks it.
 QAny getPrgCfg();
+// The text of one key of the group PRGCFG; empty when the key is absent.
+QString getPrgCfgValue(const QString &key);
+
+// Edits the workstation's program options and the station options MRVLIP, MRVLSRV,
+// TIMVEHMINTST, MAININSPOPEN and MAININSPCLOSE of orxL.config. For administrators only.
+class DialogPrgConfig : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogPrgConfig(QWidget *parent);
+    ~DialogPrgConfig() override;
+
+public slots:
+    void on_toolButtonSave_clicked();
+    void on_radioButtonMrvlSrv_clicked();
+    void on_radioButtonMrvlLoc_clicked();
+    void onEditCallBack();
+
+private:
+    void readStationOptions();
+    bool writeStationOptions();
+    void readSettings();
+    bool writeSettings();
+    void connectEditCallBacks();
+    void enableAddress();
+
+    Ui::DialogPrgConfig *ui;
+};

@@ -18,6 +18,7 @@ private slots:
 
 void TstResources::initTestCase()
 {
+    Q_INIT_RESOURCE(admin);
     Q_INIT_RESOURCE(dialogs);
     Q_INIT_RESOURCE(icons);
     Q_INIT_RESOURCE(meritve);

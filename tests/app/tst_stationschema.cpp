@@ -323,6 +323,14 @@ void TestStationSchema::demoInspector()
     QVERIFY(PasswordHash::matches(password, stored));
     QCOMPARE(query.value(2).toInt(), 1);
     QVERIFY(!query.next());
+
+    // The station administrator password is the demo password, hashed with a salt of its own.
+    const QVariantList statpass
+        = firstColumn(db, QStringLiteral("select VALUE from orxL.config where KEY='STATPASS'"));
+    QCOMPARE(statpass.size(), 1);
+    QVERIFY(PasswordHash::isHash(statpass.first().toString()));
+    QVERIFY(PasswordHash::matches(password, statpass.first().toString()));
+    QVERIFY(statpass.first().toString() != stored);
 }
 
 void TestStationSchema::shortDemoPasswordIsRefused()

@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoPassword(
         QStringLiteral("demo-password-stdin"),
         QStringLiteral("Adds an active demo inspector who logs in with the password given as "
-                       "the first line of the standard input; it is also the picture "
-                       "password."));
+                       "the first line of the standard input; the station administrator "
+                       "password and the picture password are set to it too."));
     parser.addOption(demoPassword);
     parser.process(app);
 

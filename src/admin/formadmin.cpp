@@ -1,0 +1,60 @@
+#include "formadmin.h"
+
+#include "admin/adminright.h"
+#include "admin/dialogsuperadmin.h"
+#include "admin/formdbmerge.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "ui_formadmin.h"
+
+#include <QHBoxLayout>
+
+FormAdmin::FormAdmin(QWidget *parent) : QWidget(parent), ui(new Ui::FormAdmin)
+{
+    Q_INIT_RESOURCE(admin);
+    ui->setupUi(this);
+    requireRight(this, currentUser().globalAdmin);
+}
+
+FormAdmin::~FormAdmin()
+{
+    delete ui;
+}
+
+void FormAdmin::onPact()
+{
+    emit pAct();
+}
+
+// The utility saves its host dialog's geometry when it is deleted, so it goes first.
+void FormAdmin::on_pushButtonDBUtil_clicked()
+{
+    emit pActBlock(true);
+    auto *host = new QDialog(this);
+    auto *layout = new QHBoxLayout(host);
+    auto *utility = new FormDbMerge(host);
+    layout->addWidget(utility);
+    host->setModal(true);
+    host->exec();
+    delete utility;
+    delete host;
+    emit pActBlock(false);
+}
+
+// The station units editor is not part of the program yet.
+void FormAdmin::on_pushButtonEnote_clicked()
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(tr("Urejanje enot še ni na voljo."), LogAppMsg);
+}
+
+void FormAdmin::on_pushButtonSql_clicked()
+{
+    auto *console = new DialogSuperAdmin(this);
+    console->setModal(true);
+    emit pActBlock(true);
+    console->exec();
+    emit pActBlock(false);
+    delete console;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ui {
+class FormAdmin;
+}
+
+// The global administrator's tools: the database utility, the station units and the SQL
+// console, each run modally with the auto-logout countdown paused.
+class FormAdmin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormAdmin(QWidget *parent);
+    ~FormAdmin() override;
+
+signals:
+    void pAct();
+    void pActBlock(bool b);
+
+public slots:
+    void onPact();
+    void on_pushButtonDBUtil_clicked();
+    void on_pushButtonEnote_clicked();
+    void on_pushButtonSql_clicked();
+
+private:
+    Ui::FormAdmin *ui;
+};

@@ -1,0 +1,840 @@
+#include "formdbmerge.h"
+
+#include "admin/adminright.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "mrvl/mrvlxmlread.h"
+#include "pregledi/formallveh.h"
+#include "prompt.h"
+#include "ui_formdbmerge.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QFileDialog>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+namespace {
+
+const char ExtConnection[] = "tempa";
+const char DbMergeSettingsGroup[] = "FORMDBM/";
+const int DbMergeHistoryLimit = 20;
+const int ImportHistoryLimit = 30;
+const int ImportRowHistoryLimit = 50;
+const int BatchRows = 4000;
+const int CommitRows = 100;
+const int CommitPauseMs = 5;
+const int ProgressEndMs = 500;
+
+const char *const dbCodecNames[] = {
+    "UTF-8",        "Windows-1250", "Windows-1251", "Windows-1252", "Windows-1253", "Windows-1254",
+    "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Apple Roman",  "Big5",
+    "Big5-HKSCS",   "CP949",        "IBM 850",      "IBM 866",      "IBM 874",      "ISO 2022-JP",
+    "ISO 8859-1",   "ISO 8859-2",   "ISO 8859-3",   "ISO 8859-4",   "ISO 8859-5",   "ISO 8859-6",
+    "ISO 8859-7",   "ISO 8859-8",   "ISO 8859-9",   "ISO 8859-10",  "ISO 8859-13",  "ISO 8859-14",
+    "ISO 8859-15",  "ISO 8859-16",  "ROMAN8",       "Shift-JIS",    "TIS-620",      "TSCII",
+    "UTF-16",       "UTF-16BE",     "UTF-16LE",     "UTF-32",       "UTF-32BE",     "UTF-32LE",
+    "WINSAMI2",
+};
+
+// Reads the table name at pos of a CREATE TABLE text, bare or quoted as SQLite allows; the
+// position after it goes to end. False when there is no name.
+bool readTableName(const QString &sql, int pos, QString *name, int *end)
+{
+    if (pos >= sql.size())
+        return false;
+    const QChar open = sql.at(pos);
+    const QString closers = QStringLiteral("\"`]'");
+    const int quoteIndex = QStringLiteral("\"`['").indexOf(open);
+    if (quoteIndex < 0) {
+        int i = pos;
+        while (i < sql.size()
+               && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_')
+                   || sql.at(i) == QLatin1Char('$')))
+            ++i;
+        *name = sql.mid(pos, i - pos);
+        *end = i;
+        return !name->isEmpty();
+    }
+    const QChar close = closers.at(quoteIndex);
+    name->clear();
+    for (int i = pos + 1; i < sql.size(); ++i) {
+        if (sql.at(i) != close) {
+            *name += sql.at(i);
+            continue;
+        }
+        // A doubled closing quote stands for itself, except in brackets.
+        if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close) {
+            *name += close;
+            ++i;
+            continue;
+        }
+        *end = i + 1;
+        return !name->isEmpty();
+    }
+    return false;
+}
+
+// No statement follows and nothing is hidden in a comment: no semicolon and no comment outside
+// quotes, and every quote closed.
+bool isOneStatement(const QString &sql)
+{
+    QChar close;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!close.isNull()) {
+            if (c == close)
+                close = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            close = c;
+        else if (c == QLatin1Char('['))
+            close = QLatin1Char(']');
+        else if (c == QLatin1Char(';'))
+            return false;
+        else if ((c == QLatin1Char('-') || c == QLatin1Char('/')) && i + 1 < sql.size()
+                 && sql.at(i + 1) == (c == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('*')))
+            return false;
+    }
+    return close.isNull();
+}
+
+} // namespace
+
+// Keeps one operation running at a time: the operation buttons and lists are disabled while it
+// runs (Stop stays enabled) and get their states back after it.
+class FormDbMerge::Operation
+{
+public:
+    explicit Operation(FormDbMerge *form) : m_form(form), m_started(!form->m_busy)
+    {
+        if (!m_started)
+            return;
+        form->m_busy = true;
+        m_widgets = form->operationWidgets();
+        for (QWidget *widget : qAsConst(m_widgets)) {
+            m_enabled << widget->isEnabled();
+            widget->setEnabled(false);
+        }
+    }
+    ~Operation()
+    {
+        if (!m_started)
+            return;
+        for (int i = 0; i < m_widgets.size(); ++i)
+            m_widgets.at(i)->setEnabled(m_enabled.at(i));
+        m_form->m_busy = false;
+    }
+    Operation(const Operation &) = delete;
+    Operation &operator=(const Operation &) = delete;
+
+    bool started() const { return m_started; }
+
+private:
+    FormDbMerge *m_form;
+    bool m_started;
+    QList<QWidget *> m_widgets;
+    QList<bool> m_enabled;
+};
+
+FormDbMerge::FormDbMerge(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::FormDbMerge),
+      extMaster(QAny::Null),
+      extTableInfo(QAny::Null),
+      mainMaster(QAny::Null),
+      mainTableInfo(QAny::Null),
+      stopRequested(false),
+      hostWindow(parent),
+      m_granted(currentUser().globalAdmin)
+{
+    ui->setupUi(this);
+    ui->treeWidget->setHeaderLabels({ QStringLiteral("History tree panel") });
+    for (const char *name : dbCodecNames)
+        ui->comboBox->addItem(QLatin1String(name));
+    ui->comboBox->setCurrentIndex(0);
+    ui->progressBar->hide();
+    if (requireRight(this, m_granted))
+        readSettings();
+}
+
+FormDbMerge::~FormDbMerge()
+{
+    if (m_granted)
+        writeSettings();
+    delete ui;
+}
+
+QString FormDbMerge::mainDbPrefix() const
+{
+    if (ui->radioButtonDbL->isChecked())
+        return QStringLiteral("orxL.");
+    if (ui->radioButtonDbR->isChecked())
+        return QStringLiteral("orxR.");
+    return QStringLiteral("orxG.");
+}
+
+QAny FormDbMerge::query(const QString &sql)
+{
+    if (!extDb.isOpen())
+        return QAny(QAny::Null);
+    QSqlQuery statement(extDb);
+    if (!statement.exec(sql))
+        return QAny(QAny::Null);
+    return ui->checkBox->isChecked() ? QAny::fromSqlQuery(statement, ui->comboBox->currentText())
+                                     : QAny::fromSqlQuery(statement);
+}
+
+bool FormDbMerge::exec(const QString &sql)
+{
+    if (!extDb.isOpen())
+        return false;
+    QSqlQuery statement(extDb);
+    return statement.exec(sql);
+}
+
+// The where, order, limit and offset fields are the administrator's own SQL, as typed.
+QString FormDbMerge::selectSql(const QString &prefix) const
+{
+    QStringList columns;
+    for (const QString &column : checkedColumns())
+        columns << quotedName(column);
+    return QStringLiteral("select %1 from %2%3")
+               .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(',')),
+                    prefix, quotedName(tableName))
+        + browseSuffix(true);
+}
+
+bool FormDbMerge::tableExists(QAny master, const QString &table)
+{
+    for (int i = 0; i < master.size() && master.type() == QAny::List; ++i) {
+        const QAny row = master.value(i);
+        if (row.value(QStringLiteral("TYPE")).toString() == QLatin1String("table")
+            && row.value(QStringLiteral("TBL_NAME")).toString() == table)
+            return true;
+    }
+    return false;
+}
+
+QString FormDbMerge::tableSql(QAny master, const QString &table)
+{
+    for (int i = 0; i < master.size() && master.type() == QAny::List; ++i) {
+        const QAny row = master.value(i);
+        if (row.value(QStringLiteral("TYPE")).toString() == QLatin1String("table")
+            && row.value(QStringLiteral("TBL_NAME")).toString() == table)
+            return row.value(QStringLiteral("SQL")).toString();
+    }
+    return QString();
+}
+
+QString FormDbMerge::createStatement(const QString &sql, const QString &table,
+                                     const QString &prefix)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = head.match(sql);
+    QString name;
+    int end = 0;
+    if (!match.hasMatch() || !readTableName(sql, match.capturedEnd(), &name, &end) || name != table)
+        return QString();
+    const QString definition = sql.mid(end);
+    if (!definition.trimmed().startsWith(QLatin1Char('(')) || !isOneStatement(definition))
+        return QString();
+    return QStringLiteral("CREATE TABLE ") + prefix + quotedName(table) + definition;
+}
+
+QString FormDbMerge::quotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void FormDbMerge::listTables(bool main)
+{
+    QListWidget *list = main ? ui->listWidgetMain : ui->listWidget;
+    list->clear();
+    const QString prefix = main ? mainDbPrefix() : QString();
+    const QString sql = QStringLiteral("select tbl_name from %1sqlite_master where type='table' "
+                                       "or type='view' order by tbl_name")
+                            .arg(prefix);
+    const QAny names = main ? dbAccess()->query(sql) : query(sql);
+    for (int i = 0; i < names.size() && names.type() == QAny::List; ++i)
+        list->addItem(names.value(i).value(QStringLiteral("TBL_NAME")).toString());
+    const QString masterSql = QStringLiteral("select * from %1sqlite_master").arg(prefix);
+    if (main) {
+        mainMaster = dbAccess()->query(masterSql);
+        addQAnyToTree(mainMaster, ui->treeWidget, QStringLiteral("DB sqlite_master"),
+                      DbMergeHistoryLimit);
+    } else {
+        extMaster = query(masterSql);
+        addQAnyToTree(extMaster, ui->treeWidget,
+                      QStringLiteral("DB %1 sqlite_master").arg(extFileName), DbMergeHistoryLimit);
+    }
+}
+
+void FormDbMerge::startProgressBar(int steps)
+{
+    ui->progressBar->setMaximum(steps);
+    ui->progressBar->setValue(1);
+    ui->progressBar->show();
+}
+
+void FormDbMerge::stepProgressBar()
+{
+    ui->progressBar->setValue(ui->progressBar->value() + 1);
+}
+
+void FormDbMerge::stepProgressBar(int)
+{
+    stepProgressBar();
+}
+
+void FormDbMerge::endProgressBar()
+{
+    ui->progressBar->setValue(ui->progressBar->maximum());
+    QTimer::singleShot(ProgressEndMs, this, &FormDbMerge::onEndProgressBar);
+}
+
+bool FormDbMerge::isStopped() const
+{
+    return stopRequested;
+}
+
+void FormDbMerge::showMainTables()
+{
+    listTables(true);
+    show();
+}
+
+QAny FormDbMerge::rowsAsText(QSqlQuery &query)
+{
+    QAny rows(QAny::List);
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QAny row(QAny::Hash);
+        for (int column = 0; column < record.count(); ++column)
+            row.insert(record.fieldName(column), QAny(query.value(column).toString()));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Only the record's keys that name a column of the file's table (in any letter case) are
+// written, each value bound.
+bool FormDbMerge::insert(const QString &table, QAny record)
+{
+    if (record.type() != QAny::Hash || !extDb.isOpen())
+        return false;
+    const QSqlRecord columns = extDb.record(table);
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        const int column = columns.indexOf(key);
+        if (column < 0)
+            continue;
+        names << quotedName(columns.fieldName(column));
+        marks << QStringLiteral("?");
+        values << record.value(key).toVariant();
+    }
+    if (names.isEmpty())
+        return false;
+    QSqlQuery statement(extDb);
+    statement.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (const QVariant &value : qAsConst(values))
+        statement.addBindValue(value);
+    if (statement.exec())
+        return true;
+    qCWarning(lcDb).noquote() << "FormDbMerge::insert()" << statement.lastError().text();
+    return false;
+}
+
+QAny FormDbMerge::convertRows(QAny rows)
+{
+    for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
+        QAny row = rows.value(i);
+        QAny doc = iniTextToQAny(row.value(QStringLiteral("DOC")).toString());
+        if (doc.type() != QAny::Hash)
+            doc = QAny(QAny::Hash);
+        const QString xml = row.value(QStringLiteral("XMLF")).toString();
+        bool xmlRead = true;
+        if (!doc.contains(QStringLiteral("XMLPOD")) && !xml.isEmpty()) {
+            QAny record(QAny::Hash);
+            getXmlZap(xml, record);
+            xmlRead = !record.contains(QStringLiteral("ERRMSG"));
+            if (xmlRead)
+                doc.insert(QStringLiteral("XMLPOD"), record);
+        }
+        if (xmlRead)
+            row.insert(QStringLiteral("XMLF"), QString());
+        row.insert(QStringLiteral("DOC"), doc);
+        removeOwnerData(row);
+        row.insert(QStringLiteral("DOC"), qanyToIniText(doc));
+    }
+    return rows;
+}
+
+void FormDbMerge::on_pushButtonOpen_clicked()
+{
+    listTables(true);
+}
+
+// A cancelled choice opens an empty private database, as SQLite serves an empty name.
+void FormDbMerge::on_pushButtonOpenLocal_clicked()
+{
+    QFileDialog dialog(this, tr("Open DB File "), QString(), tr("Db Files (*.*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    extFileName = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
+    extDb.close();
+    extDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(ExtConnection));
+    extDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ExtConnection));
+    extDb.setDatabaseName(extFileName);
+    if (!extDb.open()) {
+        qCWarning(lcDb) << "DataBase::Database() can't open client.db";
+        return;
+    }
+    listTables(false);
+}
+
+void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
+{
+    extTableName = item->text();
+    extTableInfo = query(QStringLiteral("pragma table_info(%1)").arg(quotedName(extTableName)));
+    const QStringList names = namesByCid(extTableInfo);
+    addQAnyToTree(extTableInfo, ui->treeWidget, QStringLiteral("DB %1 TableInfo").arg(extTableName),
+                  DbMergeHistoryLimit);
+    // The where field is for the main side only.
+    const QString sql
+        = QStringLiteral("select * from %1").arg(quotedName(extTableName)) + browseSuffix(false);
+    ui->label->setText(sql);
+    const QAny rows = query(sql);
+    qanyToTable(rows, ui->tableWidget, names);
+    fitTable();
+    addQAnyToTree(rows, ui->treeWidget,
+                  QStringLiteral("DB %1 Table : %2").arg(extFileName, extTableName),
+                  DbMergeHistoryLimit);
+    ui->pushButtonImport->setEnabled(true);
+    ui->tableWidget->setStyleSheet(ui->listWidget->styleSheet());
+}
+
+void FormDbMerge::on_listWidgetMain_itemClicked(QListWidgetItem *item)
+{
+    tableName = item->text();
+    emit setTable(tableName);
+    qCDebug(lcDb).noquote() << "emit setTable(tableName); " << tableName;
+    const QString sql
+        = QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), quotedName(tableName));
+    qCDebug(lcDb).noquote() << sql;
+    mainTableInfo = dbAccess()->query(sql);
+    qCDebug(lcDb).noquote() << "INFO: " << tableName;
+    addQAnyToTree(mainTableInfo, ui->treeWidget,
+                  QStringLiteral("DB MAIN %1 TableInfo").arg(tableName), DbMergeHistoryLimit);
+    ui->listWidgetFld->clear();
+    ui->listWidgetFld->addItems(namesByCid(mainTableInfo));
+    setAllChecked(true);
+}
+
+void FormDbMerge::on_toolButtonRefresh_clicked()
+{
+    clearTable(ui->tableWidget);
+    const QStringList columns = checkedColumns();
+    const QString sql = selectSql(mainDbPrefix());
+    ui->label->setText(sql);
+    const QAny rows = dbAccess()->query(sql);
+    qanyToTable(rows, ui->tableWidget, columns);
+    fitTable();
+    addQAnyToTree(rows, ui->treeWidget, QStringLiteral("DB MAIN Table : %1").arg(tableName),
+                  DbMergeHistoryLimit);
+    ui->pushButtonExport->setEnabled(true);
+    ui->tableWidget->setStyleSheet(ui->listWidgetMain->styleSheet());
+}
+
+void FormDbMerge::on_toolButtonAll_clicked()
+{
+    setAllChecked(true);
+}
+
+void FormDbMerge::on_toolButtonNone_clicked()
+{
+    setAllChecked(false);
+}
+
+void FormDbMerge::on_toolButtonGetId_clicked()
+{
+    const auto idText = [](const char *function) {
+        return dbAccess()
+            ->query(QStringLiteral("select %1(ID) as MID from orxR.testres")
+                        .arg(QLatin1String(function)))
+            .value(0)
+            .value(QStringLiteral("MID"))
+            .toString();
+    };
+    ui->lineEditMaxId->setText(idText("max"));
+    ui->lineEditMinId->setText(idText("min"));
+}
+
+void FormDbMerge::on_toolButtonStop_clicked()
+{
+    stopRequested = true;
+}
+
+// From the chosen table of the file into the chosen table of the main schema.
+void FormDbMerge::on_pushButtonImport_clicked()
+{
+    Operation run(this);
+    if (!run.started())
+        return;
+    if (!tableExists(mainMaster, extTableName)) {
+        const QMessageBox::StandardButton answer
+            = ask(tr("No Table"),
+                  tr("Table %1 does not exist - create new?").arg(mainDbPrefix() + extTableName));
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            if (!createMissingTable(extMaster, extTableName, mainDbPrefix(), true))
+                return;
+            tableName = extTableName;
+        }
+    } else if (!clearTarget(true)) {
+        return;
+    }
+
+    const QAny rows
+        = query(QStringLiteral("select * from %1%2").arg(quotedName(extTableName), whereSuffix()));
+    dbAccess()->exec(QStringLiteral("begin"));
+    addQAnyToTree(rows, ui->treeWidget, extTableName, ImportHistoryLimit);
+    ui->progressBar->setMaximum(rows.size());
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
+    int stored = 0;
+    for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
+        QAny row = rows.value(i).clone();
+        addQAnyToTree(row, ui->treeWidget, QStringLiteral("qat[%1]").arg(i), ImportRowHistoryLimit);
+        if (ui->checkBoxId->isChecked()) {
+            row.remove(QStringLiteral("ID"));
+            row.remove(QStringLiteral("id"));
+        }
+        if (dbAccess()->insert(mainTable(tableName), row))
+            ++stored;
+        ui->progressBar->setValue(i);
+    }
+    if (!dbAccess()->exec(QStringLiteral("commit")))
+        report(tr("Uvoza ni bilo mogoče shraniti!"));
+    listTables(true);
+    tell(tr("Import Status"),
+         tr("%1 out of %2 Records imported to %3")
+             .arg(stored)
+             .arg(rows.size())
+             .arg(mainDbPrefix() + tableName));
+    ui->progressBar->hide();
+}
+
+// From the chosen table of the main schema into the table of the same name in the file.
+void FormDbMerge::on_pushButtonExport_clicked()
+{
+    Operation run(this);
+    if (!run.started())
+        return;
+    if (!tableExists(extMaster, tableName)) {
+        const QMessageBox::StandardButton answer
+            = ask(tr("No Table"), tr("Table %1 does not exist - create new?").arg(tableName));
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes
+            && !createMissingTable(mainMaster, tableName, QString(), false))
+            return;
+    } else if (!clearTarget(false)) {
+        return;
+    }
+
+    const QString sql
+        = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
+    ui->label->setText(sql);
+    const QAny rows = dbAccess()->query(sql);
+    exec(QStringLiteral("begin"));
+    int stored = 0;
+    for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
+        if (insert(tableName, rows.value(i)))
+            ++stored;
+    }
+    if (!exec(QStringLiteral("commit")))
+        report(tr("Izvoza ni bilo mogoče shraniti!"));
+    listTables(false);
+    tell(tr("Import Status"),
+         tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
+}
+
+void FormDbMerge::on_pushButtonCompare_clicked()
+{
+    Operation run(this);
+    if (!run.started())
+        return;
+    const QAny mainRows
+        = dbAccess()->query(QStringLiteral("select * from %1").arg(mainTable(tableName)));
+    const QAny fileRows = query(QStringLiteral("select * from %1").arg(quotedName(extTableName)));
+    tell(tr("Compare"),
+         mainRows.toJson() == fileRows.toJson() ? tr("Tables are equal.")
+                                                : tr("Tables are NOT equal !"));
+}
+
+// The lane poll and the register XML copies are off while the stored records are rewritten.
+void FormDbMerge::on_pushButtonVeh2Orx3_clicked()
+{
+    Operation run(this);
+    if (!run.started())
+        return;
+    if (FormAllVeh *lane = formAllVeh())
+        lane->stopTimer();
+    setXmlDump(false);
+    stopRequested = false;
+    const qint64 maximum = ui->lineEditMaxId->text().toLongLong();
+    const qint64 start = ui->lineEditMinId->text().toLongLong() - 1;
+    startProgressBar(int((maximum - start) / CommitRows));
+    processEvents();
+    int stored = 0;
+    const int processed = convertBatches(start, maximum, &stored);
+    ui->toolButtonStop->setText(QStringLiteral("%1/%2").arg(processed).arg(stored));
+    endProgressBar();
+    if (FormAllVeh *lane = formAllVeh())
+        lane->startTimer();
+    setXmlDump(true);
+}
+
+void FormDbMerge::onEndProgressBar()
+{
+    ui->progressBar->hide();
+}
+
+// Batches are read in ID order, each starting after the last ID read, until one comes back
+// empty; a transaction is committed every CommitRows rows and at the end, also after a stop.
+int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
+{
+    int processed = 0;
+    bool done = false;
+    dbAccess()->exec(QStringLiteral("begin"));
+    while (!done && start < maximum) {
+        const int failedBefore = dbAccess()->failedQueries();
+        const QAny rows = convertRows(dbAccess()->query(
+            QStringLiteral("select ID, DOC, XMLF from orxR.testres where ID>? order by ID limit ?"),
+            { start, BatchRows }));
+        if (dbAccess()->failedQueries() != failedBefore)
+            report(tr("Zapisov ni bilo mogoče prebrati!"));
+        if (rows.size() == 0 || rows.type() != QAny::List)
+            break;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QAny row = rows.value(i);
+            // The server gives every value as text.
+            const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
+            if (id > maximum || id <= start) {
+                done = true;
+                break;
+            }
+            start = id;
+            if (storeConverted(row))
+                ++*stored;
+            ++processed;
+            if (i % CommitRows == 0) {
+                processEvents();
+                ui->toolButtonStop->setText(QString::number(processed));
+            }
+            if ((i + 1) % CommitRows == 0) {
+                dbAccess()->exec(QStringLiteral("commit"));
+                stepProgressBar();
+                processEvents();
+                waitMs(CommitPauseMs);
+                dbAccess()->exec(QStringLiteral("begin"));
+                if (stopRequested) {
+                    done = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (!dbAccess()->exec(QStringLiteral("commit")))
+        report(tr("Pretvorbe ni bilo mogoče shraniti!"));
+    return processed;
+}
+
+// A row whose register XML could not be read keeps it.
+bool FormDbMerge::storeConverted(const QAny &row)
+{
+    const QString sql = row.value(QStringLiteral("XMLF")).toString().isEmpty()
+        ? QStringLiteral("update orxR.testres set DOC=?, XMLF='' where ID=?")
+        : QStringLiteral("update orxR.testres set DOC=? where ID=?");
+    return dbAccess()->exec(sql,
+                            { row.value(QStringLiteral("DOC")).toString(),
+                              row.value(QStringLiteral("ID")).toLongLong() });
+}
+
+QList<QWidget *> FormDbMerge::operationWidgets() const
+{
+    return { ui->pushButtonOpen,   ui->pushButtonOpenLocal, ui->pushButtonImport,
+             ui->pushButtonExport, ui->pushButtonCompare,   ui->pushButtonVeh2Orx3,
+             ui->toolButtonGetId,  ui->toolButtonRefresh,   ui->listWidget,
+             ui->listWidgetMain,   ui->groupBox_5 };
+}
+
+QMessageBox::StandardButton FormDbMerge::ask(const QString &text, const QString &informativeText)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Message"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setInformativeText(informativeText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer = Prompt::exec(box);
+    return answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
+}
+
+void FormDbMerge::tell(const QString &text, const QString &informativeText)
+{
+    QMessageBox box(QMessageBox::Information, tr("Message"), text, QMessageBox::Ok);
+    box.setInformativeText(informativeText);
+    Prompt::exec(box);
+}
+
+void FormDbMerge::readSettings()
+{
+    if (!hostWindow)
+        return;
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QString group = QLatin1String(DbMergeSettingsGroup);
+    hostWindow->restoreGeometry(
+        settings.value(group + QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    if (settings.contains(group + QStringLiteral("splitterSizes")))
+        ui->splitter->restoreState(
+            settings.value(group + QStringLiteral("splitterSizes")).toByteArray());
+    if (settings.contains(group + QStringLiteral("splitterSizes2")))
+        ui->splitter_2->restoreState(
+            settings.value(group + QStringLiteral("splitterSizes2")).toByteArray());
+}
+
+void FormDbMerge::writeSettings()
+{
+    if (!hostWindow)
+        return;
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QString group = QLatin1String(DbMergeSettingsGroup);
+    settings.setValue(group + QStringLiteral("splitterSizes"), ui->splitter->saveState());
+    settings.setValue(group + QStringLiteral("splitterSizes2"), ui->splitter_2->saveState());
+    settings.setValue(group + QStringLiteral("geometry"), hostWindow->saveGeometry());
+}
+
+void FormDbMerge::fitTable()
+{
+    if (ui->checkBoxResizeColumns->isChecked())
+        ui->tableWidget->resizeColumnsToContents();
+    if (ui->checkBoxResizeRows->isChecked())
+        ui->tableWidget->resizeRowsToContents();
+}
+
+void FormDbMerge::setAllChecked(bool checked)
+{
+    for (int i = 0; i < ui->listWidgetFld->count(); ++i)
+        ui->listWidgetFld->item(i)->setData(Qt::CheckStateRole,
+                                            checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList FormDbMerge::checkedColumns() const
+{
+    QStringList columns;
+    for (int i = 0; i < ui->listWidgetFld->count(); ++i) {
+        const QListWidgetItem *item = ui->listWidgetFld->item(i);
+        if (item->data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            columns << item->text();
+    }
+    return columns;
+}
+
+QString FormDbMerge::browseSuffix(bool withWhere) const
+{
+    const QList<QPair<const char *, QLineEdit *>> parts = {
+        { " where %1", withWhere ? ui->lineEditSql : nullptr },
+        { " order by %1", ui->lineEditOrder },
+        { " limit %1", ui->lineEditLim },
+        { " offset %1", ui->lineEditOff },
+    };
+    QString suffix;
+    for (const auto &part : parts) {
+        if (part.second && !part.second->text().isEmpty())
+            suffix += QLatin1String(part.first).arg(part.second->text());
+    }
+    return suffix;
+}
+
+QString FormDbMerge::whereSuffix() const
+{
+    QString suffix;
+    if (!ui->lineEditSql->text().isEmpty())
+        suffix += QStringLiteral(" where %1").arg(ui->lineEditSql->text());
+    if (!ui->lineEditOrder->text().isEmpty())
+        suffix += QStringLiteral(" order by %1").arg(ui->lineEditOrder->text());
+    return suffix;
+}
+
+QString FormDbMerge::mainTable(const QString &name) const
+{
+    return mainDbPrefix() + quotedName(name);
+}
+
+// Only one CREATE TABLE of exactly this table runs, for the quoted table in the target schema.
+bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QString &prefix,
+                                     bool main)
+{
+    const QString sql = tableSql(master, table);
+    if (sql.isEmpty()) {
+        qCWarning(lcDb) << "No SQL string";
+        return false;
+    }
+    const QString create = createStatement(sql, table, prefix);
+    if (create.isEmpty()) {
+        report(
+            tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!").arg(table));
+        return false;
+    }
+    if (!(main ? dbAccess()->exec(create) : exec(create))) {
+        report(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table));
+        return false;
+    }
+    return true;
+}
+
+// Asks whether the target's rows go first; false when the operation is to end.
+bool FormDbMerge::clearTarget(bool main)
+{
+    const QString target = main ? mainTable(tableName) : quotedName(tableName);
+    const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(target);
+    const QAny rows = main ? dbAccess()->query(probe) : query(probe);
+    if (rows.size() == 0)
+        return true;
+    const QMessageBox::StandardButton answer
+        = ask(tr("Clear Table"),
+              tr("Clear existing records of %1 before import?")
+                  .arg(main ? mainDbPrefix() + tableName : tableName));
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::No)
+        return true;
+    const QString sql = QStringLiteral("delete from %1").arg(target);
+    if (main ? dbAccess()->exec(sql) : exec(sql))
+        return true;
+    report(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target));
+    return false;
+}
+
+void FormDbMerge::report(const QString &text)
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(text, LogError);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QMessageBox>
+#include <QSqlDatabase>
+#include <QWidget>
+
+class QListWidgetItem;
+class QSqlQuery;
+
+namespace Ui {
+class FormDbMerge;
+}
+
+// The global administrator's database utility: the tables of one schema of the main database
+// (orxG, orxL or orxR) beside those of any SQLite file opened as "tempa"; browsing, import from
+// the file, export to it, comparison, and the batch conversion of stored register XML into the
+// records' DOC. Every main-side statement names the chosen schema; one operation runs at a time.
+class FormDbMerge : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The parent is the host window whose geometry the utility keeps.
+    explicit FormDbMerge(QWidget *parent);
+    ~FormDbMerge() override;
+
+    QString mainDbPrefix() const;
+    QAny query(const QString &sql);
+    bool exec(const QString &sql);
+    QString selectSql(const QString &prefix) const;
+    static bool tableExists(QAny master, const QString &table);
+    static QString tableSql(QAny master, const QString &table);
+    // The CREATE TABLE statement of a sqlite_master row rewritten for the quoted table in the
+    // schema of prefix; empty unless the text is one CREATE TABLE statement of exactly that table.
+    static QString createStatement(const QString &sql, const QString &table, const QString &prefix);
+    // The name as a quoted SQL identifier.
+    static QString quotedName(const QString &name);
+    void listTables(bool main);
+    void startProgressBar(int steps);
+    void stepProgressBar();
+    void stepProgressBar(int);
+    void endProgressBar();
+    bool isStopped() const;
+    void showMainTables();
+    static QAny rowsAsText(QSqlQuery &query);
+    bool insert(const QString &table, QAny record);
+    // Converts a batch of orxR.testres rows (ID, DOC, XMLF) in place: the register data read from
+    // XMLF goes into DOC as the section XMLPOD, the owner's data leaves DOC, and XMLF is emptied
+    // unless it could not be read.
+    static QAny convertRows(QAny rows);
+
+signals:
+    void setTable(QString tbln);
+
+public slots:
+    void on_pushButtonOpen_clicked();
+    void on_pushButtonOpenLocal_clicked();
+    void on_listWidget_itemClicked(QListWidgetItem *item);
+    void on_listWidgetMain_itemClicked(QListWidgetItem *item);
+    void on_toolButtonRefresh_clicked();
+    void on_toolButtonAll_clicked();
+    void on_toolButtonNone_clicked();
+    void on_toolButtonGetId_clicked();
+    void on_toolButtonStop_clicked();
+    void on_pushButtonImport_clicked();
+    void on_pushButtonExport_clicked();
+    void on_pushButtonCompare_clicked();
+    void on_pushButtonVeh2Orx3_clicked();
+    void onEndProgressBar();
+
+private:
+    class Operation;
+
+    QList<QWidget *> operationWidgets() const;
+    QMessageBox::StandardButton ask(const QString &text, const QString &informativeText);
+    void tell(const QString &text, const QString &informativeText);
+    void readSettings();
+    void writeSettings();
+    void fitTable();
+    void setAllChecked(bool checked);
+    QStringList checkedColumns() const;
+    // The administrator's where (main side only), order, limit and offset fields, as typed.
+    QString browseSuffix(bool withWhere) const;
+    QString whereSuffix() const;
+    QString mainTable(const QString &name) const;
+    bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
+    bool clearTarget(bool main);
+    int convertBatches(qint64 start, qint64 maximum, int *stored);
+    static bool storeConverted(const QAny &row);
+    void report(const QString &text);
+
+    Ui::FormDbMerge *ui;
+    QSqlDatabase extDb;
+    QString extFileName;
+    QString extTableName;
+    QString tableName;
+    QAny extMaster;
+    QAny extTableInfo;
+    QAny mainMaster;
+    QAny mainTableInfo;
+    bool stopRequested;
+    QWidget *hostWindow;
+    bool m_granted;
+    bool m_busy = false;
+};

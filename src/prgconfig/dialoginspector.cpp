@@ -1,0 +1,239 @@
+#include "dialoginspector.h"
+
+#include "admin/adminright.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "storedpassword.h"
+#include "ui_dialoginspector.h"
+#include "util.h"
+
+#include <QSettings>
+
+namespace {
+
+const char InspectorTable[] = "orxL.inspector";
+const char InspectorSettingsGroup[] = "INSPECTOR";
+const int ShortestInspectorPassword = 3;
+
+bool mayEditInspectors()
+{
+    return currentUser().hasAdminRights() || currentUser().inspectorAdmin;
+}
+
+// The value to store for a box shown ticked when the stored value is above 0: the stored one
+// while the box still shows it, else 1 or 0.
+qint64 flagValue(bool checked, qint64 stored)
+{
+    return checked == (stored > 0) ? stored : qint64(checked ? 1 : 0);
+}
+
+} // namespace
+
+DialogInspector::DialogInspector(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogInspector), m_granted(mayEditInspectors())
+{
+    Q_INIT_RESOURCE(admin);
+    ui->setupUi(this);
+    ui->toolButtonUPD->setEnabled(false);
+    ui->toolButtonDEL->setEnabled(false);
+    if (!requireRight(this, m_granted))
+        return;
+    restoreSettings();
+    refTable();
+}
+
+DialogInspector::~DialogInspector()
+{
+    if (m_granted)
+        saveSettings();
+    delete ui;
+}
+
+void DialogInspector::on_tableWidget_cellClicked(int row, int /*column*/)
+{
+    if (row < 0 || row >= ui->tableWidget->rowCount() || !ui->tableWidget->item(row, 0))
+        return;
+    m_selectedId = ui->tableWidget->item(row, 0)->text().toLongLong();
+    const QAny inspector
+        = dbAccess()
+              ->query(QStringLiteral("select FNAME, LNAME, STATUS, ADMIN from orxL.inspector "
+                                     "where ID=?"),
+                      { m_selectedId })
+              .value(0);
+    clearEdits();
+    m_storedStatus = inspector.value(QStringLiteral("STATUS")).toLongLong();
+    m_storedAdmin = inspector.value(QStringLiteral("ADMIN")).toLongLong();
+    ui->lineEditFname->setText(inspector.value(QStringLiteral("FNAME")).toString());
+    ui->lineEditLname->setText(inspector.value(QStringLiteral("LNAME")).toString());
+    ui->checkBoxAct->setChecked(m_storedStatus > 0);
+    ui->checkBoxAdmin->setChecked(m_storedAdmin > 0);
+    ui->toolButtonUPD->setEnabled(true);
+    ui->toolButtonDEL->setEnabled(true);
+}
+
+void DialogInspector::on_toolButtonNew_clicked()
+{
+    QAny record(QAny::Hash);
+    record.insert(QStringLiteral("FNAME"), QStringLiteral("N.N."));
+    record.insert(QStringLiteral("LNAME"), QStringLiteral("N.N."));
+    if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record)))
+        report(tr("Preglednika ni bilo mogoče dodati!"));
+    refTable();
+    const int last = ui->tableWidget->rowCount() - 1;
+    ui->tableWidget->setCurrentCell(last, qMax(0, ui->tableWidget->currentColumn()));
+    on_tableWidget_cellClicked(last, 0);
+}
+
+void DialogInspector::on_toolButtonDEL_clicked()
+{
+    if (m_selectedId < 1)
+        return;
+    if (!dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"),
+                          { m_selectedId }))
+        report(tr("Preglednika ni bilo mogoče izbrisati!"));
+    refTable();
+}
+
+void DialogInspector::on_toolButtonUPD_clicked()
+{
+    if (!acceptablePassword())
+        return;
+    const QAny record = editedRecord();
+    if (record.type() != QAny::Hash)
+        return;
+    if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record))) {
+        report(tr("Preglednika ni bilo mogoče shraniti!"));
+        return;
+    }
+    const int row = ui->tableWidget->currentRow();
+    const int column = ui->tableWidget->currentColumn();
+    refTable();
+    ui->tableWidget->setCurrentCell(row, column);
+    on_tableWidget_cellClicked(row, column);
+}
+
+// An empty pair of fields leaves the password as it is; else both must agree, with at least
+// three characters.
+void DialogInspector::on_lineEditPass_textChanged(QString /*arg1*/)
+{
+    const QString pass = ui->lineEditPass->text();
+    const QString pass2 = ui->lineEditPass2->text();
+    if (pass.isEmpty() && pass2.isEmpty()) {
+        setErrorStyle(ui->lineEditPass, false);
+        ui->toolButtonUPD->setEnabled(m_selectedId > 0);
+        return;
+    }
+    const bool ok = pass.size() >= ShortestInspectorPassword && pass == pass2;
+    setErrorStyle(ui->lineEditPass, !ok);
+    ui->toolButtonUPD->setEnabled(ok);
+}
+
+void DialogInspector::on_lineEditPass2_textChanged(QString arg1)
+{
+    on_lineEditPass_textChanged(arg1);
+}
+
+void DialogInspector::refTable()
+{
+    QString sql = QStringLiteral("select ID, FNAME, LNAME, STATUS, ADMIN from orxL.inspector");
+    QVariantList values;
+    if (currentUser().inspectorAdmin) {
+        sql += QStringLiteral(" where ID=?");
+        values << currentUser().id;
+    }
+    sql += QStringLiteral(" order by ID");
+    const QAny rows = dbAccess()->query(sql, values);
+    if (rows.type() == QAny::List)
+        clearTable(ui->tableWidget);
+    qanyToTable(rows, ui->tableWidget,
+                { QStringLiteral("ID"), QStringLiteral("FNAME"), QStringLiteral("LNAME"),
+                  QStringLiteral("STATUS"), QStringLiteral("ADMIN") });
+    ui->tableWidget->resizeColumnsToContents();
+    m_selectedId = 0;
+    clearEdits();
+    ui->toolButtonUPD->setEnabled(false);
+    ui->toolButtonDEL->setEnabled(false);
+}
+
+void DialogInspector::clearEdits()
+{
+    const QSignalBlocker blockPass(ui->lineEditPass);
+    const QSignalBlocker blockPass2(ui->lineEditPass2);
+    ui->lineEditFname->clear();
+    ui->lineEditLname->clear();
+    ui->lineEditPass->clear();
+    ui->lineEditPass2->clear();
+    setErrorStyle(ui->lineEditPass, false);
+    ui->checkBoxAct->setChecked(false);
+    ui->checkBoxAdmin->setChecked(false);
+    m_storedStatus = 0;
+    m_storedAdmin = 0;
+}
+
+// The selected row as stored now with the dialog's fields over it: CODE and a password left
+// empty stay as they are; a new password is stored hashed. Without a selected row, a new row.
+QAny DialogInspector::editedRecord()
+{
+    QAny record(QAny::Hash);
+    if (m_selectedId > 0) {
+        const QAny rows = dbAccess()->query(
+            QStringLiteral("select * from orxL.inspector where ID=?"), { m_selectedId });
+        if (rows.type() != QAny::List) {
+            report(tr("Preglednika ni bilo mogoče prebrati!"));
+            return QAny(QAny::Null);
+        }
+        if (rows.size() > 0)
+            record = rows.value(0).clone();
+    }
+    const QString pass = ui->lineEditPass->text();
+    if (!pass.isEmpty()) {
+        const QString hash = PasswordHash::make(pass);
+        if (hash.isEmpty()) {
+            report(tr("Gesla ni bilo mogoče shraniti!"));
+            return QAny(QAny::Null);
+        }
+        record.insert(QStringLiteral("PASS"), hash);
+    }
+    record.insert(QStringLiteral("FNAME"), ui->lineEditFname->text());
+    record.insert(QStringLiteral("LNAME"), ui->lineEditLname->text());
+    record.insert(QStringLiteral("STATUS"),
+                  QAny(flagValue(ui->checkBoxAct->isChecked(), m_storedStatus)));
+    record.insert(QStringLiteral("ADMIN"),
+                  QAny(flagValue(ui->checkBoxAdmin->isChecked(), m_storedAdmin)));
+    return record;
+}
+
+// A password that would log in as someone else is refused.
+bool DialogInspector::acceptablePassword()
+{
+    const QString pass = ui->lineEditPass->text();
+    if (pass.isEmpty() || !StoredPassword::collidesWithOtherInspector(pass, m_selectedId))
+        return true;
+    setErrorStyle(ui->lineEditPass, true);
+    report(tr("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"));
+    return false;
+}
+
+void DialogInspector::report(const QString &text)
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(text, LogError);
+}
+
+void DialogInspector::restoreSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    restoreGeometry(settings
+                        .value(QLatin1String(InspectorSettingsGroup) + QStringLiteral("/geometry"),
+                               saveGeometry())
+                        .toByteArray());
+}
+
+void DialogInspector::saveSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(InspectorSettingsGroup) + QStringLiteral("/geometry"),
+                      saveGeometry());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+
+namespace Ui {
+class DialogInspector;
+}
+
+// The inspectors who log in (orxL.inspector): list, new, save and delete. An inspector
+// administrator sees and edits only his own row. Stored passwords are never shown: an empty
+// password field on Save leaves the password as it is.
+class DialogInspector : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogInspector(QWidget *parent);
+    ~DialogInspector() override;
+
+public slots:
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_toolButtonNew_clicked();
+    void on_toolButtonDEL_clicked();
+    void on_toolButtonUPD_clicked();
+    void on_lineEditPass_textChanged(QString arg1);
+    void on_lineEditPass2_textChanged(QString arg1);
+
+private:
+    void refTable();
+    void clearEdits();
+    QAny editedRecord();
+    bool acceptablePassword();
+    void report(const QString &text);
+    void restoreSettings();
+    void saveSettings();
+
+    Ui::DialogInspector *ui;
+    bool m_granted;
+    qint64 m_selectedId = 0;
+    // STATUS and ADMIN as stored, kept unless their box is toggled.
+    qint64 m_storedStatus = 0;
+    qint64 m_storedAdmin = 0;
+};

@@ -1,0 +1,98 @@
+#include "dialoglocadmin.h"
+
+#include "admin/adminright.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "prompt.h"
+#include "storedpassword.h"
+#include "ui_dialoglocadmin.h"
+#include "util.h"
+
+#include <QInputDialog>
+
+namespace {
+
+const int ShortestStationPassword = 3;
+const int LocAdminStartHeight = 160;
+
+} // namespace
+
+DialogLocAdmin::DialogLocAdmin(QWidget *parent) : QDialog(parent), ui(new Ui::DialogLocAdmin)
+{
+    Q_INIT_RESOURCE(admin);
+    ui->setupUi(this);
+    ui->toolButtonUPD->setEnabled(false);
+    ui->groupBoxSql->hide();
+    resize(width(), LocAdminStartHeight);
+    requireRight(this, currentUser().hasAdminRights());
+}
+
+DialogLocAdmin::~DialogLocAdmin()
+{
+    delete ui;
+}
+
+void DialogLocAdmin::on_lineEditPass_textChanged(QString /*arg1*/)
+{
+    checkPasswords();
+}
+
+void DialogLocAdmin::on_lineEditPass2_textChanged(QString /*arg1*/)
+{
+    checkPasswords();
+}
+
+// Stored as its hash; the typed text is kept whole, blanks and letter case included.
+void DialogLocAdmin::on_toolButtonUPD_clicked()
+{
+    const QString hash = PasswordHash::make(ui->lineEditPass->text());
+    if (hash.isEmpty() || !setLocalConfig(QStringLiteral("STATPASS"), hash)) {
+        report(tr("Gesla ni bilo mogoče shraniti!"));
+        return;
+    }
+    ui->toolButtonUPD->setEnabled(false);
+}
+
+// The console opens for an administrator who types the station password again.
+void DialogLocAdmin::on_toolButtonHelp_clicked()
+{
+    if (!currentUser().hasAdminRights())
+        return;
+    QInputDialog input(this);
+    input.setWindowTitle(tr("Ključ"));
+    input.setLabelText(tr("Vnesi geslo administratorja postaje"));
+    input.setTextEchoMode(QLineEdit::Password);
+    if (!Prompt::exec(input) || input.textValue().isEmpty())
+        return;
+    if (StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false))
+        ui->groupBoxSql->show();
+}
+
+// A statement that holds "delete" anywhere, in any letter case, is dropped; any other runs as
+// typed.
+void DialogLocAdmin::on_pushButtonSql_clicked()
+{
+    if (ui->groupBoxSql->isHidden())
+        return;
+    const QString sql = ui->plainTextEditSql->toPlainText();
+    if (sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
+        return;
+    if (!dbAccess()->exec(sql))
+        report(tr("Ukaz ni uspel!"));
+}
+
+void DialogLocAdmin::checkPasswords()
+{
+    const QString pass = ui->lineEditPass->text();
+    const bool ok = pass.size() >= ShortestStationPassword && pass == ui->lineEditPass2->text();
+    setErrorStyle(ui->lineEditPass, !ok);
+    ui->toolButtonUPD->setEnabled(ok);
+}
+
+void DialogLocAdmin::report(const QString &text)
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(text, LogError);
+}

@@ -1,0 +1,612 @@
+#include "admin/formdbmerge.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "mrvl/mrvlxmlread.h"
+#include "pregledi/formallveh.h"
+#include "prompt.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+template<class T> T *child(QWidget &form, const char *name)
+{
+    T *widget = form.findChild<T *>(QLatin1String(name));
+    Q_ASSERT(widget);
+    return widget;
+}
+
+void click(QWidget &form, const char *name)
+{
+    QTest::mouseClick(child<QAbstractButton>(form, name), Qt::LeftButton);
+}
+
+void logInAsGlobalAdministrator()
+{
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.globalAdmin = true;
+    setCurrentUser(user);
+}
+
+// Runs the statements on a SQLite file of its own connection.
+bool fillFile(const QString &path, const QStringList &statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &sql : statements) {
+            QSqlQuery query(db);
+            if (ok && !query.exec(sql)) {
+                qWarning() << sql << query.lastError().text();
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+void chooseItem(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    Q_ASSERT(!found.isEmpty());
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(found.first()).center());
+}
+
+// Answers the message boxes as they come, in order, and keeps their informative texts.
+class BoxAnswers : public QObject
+{
+public:
+    explicit BoxAnswers(QList<QMessageBox::StandardButton> answers) : m_answers(answers)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxAnswers::answer);
+        m_timer.start(5);
+    }
+    QStringList texts;
+    bool allUsed() const { return m_answers.isEmpty(); }
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || m_answers.isEmpty())
+            return;
+        texts << box->informativeText();
+        box->button(m_answers.takeFirst())->click();
+    }
+    QList<QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
+
+// A station with a global administrator, the utility in its host dialog and a second SQLite file.
+struct UtilityFixture
+{
+    explicit UtilityFixture(TestStation::Edition edition = TestStation::Field) : station(edition)
+    {
+        logInAsGlobalAdministrator();
+        host = std::make_unique<QDialog>();
+        auto *layout = new QHBoxLayout(host.get());
+        form = new FormDbMerge(host.get());
+        layout->addWidget(form);
+        host->show();
+    }
+    QString filePath() const { return QDir(files.path()).filePath(QStringLiteral("other.db")); }
+
+    void openFile()
+    {
+        Prompt::setNextFileName(filePath());
+        click(*form, "pushButtonOpenLocal");
+    }
+    void chooseSchema(const char *radio)
+    {
+        child<QRadioButton>(*form, radio)->click();
+        click(*form, "pushButtonOpen");
+    }
+    void chooseMain(const QString &table)
+    {
+        chooseItem(child<QListWidget>(*form, "listWidgetMain"), table);
+    }
+    void chooseFile(const QString &table)
+    {
+        chooseItem(child<QListWidget>(*form, "listWidget"), table);
+    }
+
+    TestStation station;
+    QTemporaryDir files;
+    std::unique_ptr<QDialog> host;
+    FormDbMerge *form = nullptr;
+};
+
+QString configValue(const QString &schema, const QString &key)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select VALUE from %1.config where KEY=?").arg(schema), { key })
+        .value(0)
+        .value(QStringLiteral("VALUE"))
+        .toString();
+}
+
+QString docOf(qint64 id, QString *xml = nullptr)
+{
+    const QAny row
+        = dbAccess()
+              ->query(QStringLiteral("select DOC, XMLF from orxR.testres where ID=?"), { id })
+              .value(0);
+    if (xml)
+        *xml = row.value(QStringLiteral("XMLF")).toString();
+    return row.value(QStringLiteral("DOC")).toString();
+}
+
+QString recordXml()
+{
+    QFile file(QStringLiteral(ORX_TEST_DATA_DIR "/mrvl/data/zapisnik-1001.xml"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestFormDbMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void browseStatement_data();
+    void browseStatement();
+    void fileTablesAndBrowse();
+    void importIntoQualifiedTarget_data() { addEditionRows(); }
+    void importIntoQualifiedTarget();
+    void importCreatesTheTable();
+    void createStatement_data();
+    void createStatement();
+    void importRefusesForeignStatements();
+    void exportAndCompare();
+    void conversionInBatches_data() { addEditionRows(); }
+    void conversionInBatches();
+    void conversionStopsAtMaximum();
+    void conversionPausesPollAndDumps();
+    void settingsComeBack();
+    void refusedWithoutGlobalRights();
+    void grab();
+};
+
+void TestFormDbMerge::browseStatement_data()
+{
+    QTest::addColumn<bool>("allColumns");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("start values")
+        << true << ""
+        << ""
+        << "200"
+        << "0"
+        << R"(select "CODE","NAME","CITTY","ADDRESS" from orxG."tslist" limit 200 offset 0)";
+    QTest::newRow("no column checked") << false << ""
+                                       << ""
+                                       << "200"
+                                       << "0"
+                                       << R"(select * from orxG."tslist" limit 200 offset 0)";
+    QTest::newRow("where and order")
+        << false << "CODE>1"
+        << "NAME desc"
+        << ""
+        << ""
+        << R"(select * from orxG."tslist" where CODE>1 order by NAME desc)";
+    QTest::newRow("all parts")
+        << false << "NAME like 'a%'"
+        << "CODE"
+        << "5"
+        << "10"
+        << R"(select * from orxG."tslist" where NAME like 'a%' order by CODE limit 5 offset 10)";
+}
+
+void TestFormDbMerge::browseStatement()
+{
+    QFETCH(bool, allColumns);
+    QFETCH(QString, where);
+    QFETCH(QString, order);
+    QFETCH(QString, limit);
+    QFETCH(QString, offset);
+    QFETCH(QString, statement);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("tslist"));
+    if (!allColumns)
+        click(*utility.form, "toolButtonNone");
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
+    child<QLineEdit>(*utility.form, "lineEditOrder")->setText(order);
+    child<QLineEdit>(*utility.form, "lineEditLim")->setText(limit);
+    child<QLineEdit>(*utility.form, "lineEditOff")->setText(offset);
+    QCOMPARE(utility.form->selectSql(utility.form->mainDbPrefix()), statement);
+    click(*utility.form, "toolButtonRefresh");
+    QCOMPARE(child<QLabel>(*utility.form, "label")->text(), statement);
+    QVERIFY(child<QPushButton>(*utility.form, "pushButtonExport")->isEnabled());
+}
+
+void TestFormDbMerge::fileTablesAndBrowse()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table zeta (ID INTEGER PRIMARY KEY, NAME TEXT)",
+                       "insert into zeta values (1, 'čšž'), (2, 'b')",
+                       "create view alpha as select * from zeta" }));
+    utility.chooseSchema("radioButtonDbR");
+    utility.openFile();
+    QListWidget *files = child<QListWidget>(*utility.form, "listWidget");
+    QCOMPARE(files->count(), 2);
+    QCOMPARE(files->item(0)->text(), QStringLiteral("alpha"));
+    QVERIFY(!child<QPushButton>(*utility.form, "pushButtonImport")->isEnabled());
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(QStringLiteral("nonsense"));
+    utility.chooseFile(QStringLiteral("zeta"));
+    QCOMPARE(child<QLabel>(*utility.form, "label")->text(),
+             QStringLiteral("select * from \"zeta\" limit 200 offset 0"));
+    QTableWidget *table = child<QTableWidget>(*utility.form, "tableWidget");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("čšž"));
+    QVERIFY(child<QPushButton>(*utility.form, "pushButtonImport")->isEnabled());
+    QVERIFY(!FormDbMerge::tableExists(
+        utility.form->query(QStringLiteral("select * from sqlite_master")),
+        QStringLiteral("alpha")));
+    QVERIFY(!FormDbMerge::tableExists(
+        utility.form->query(QStringLiteral("select * from sqlite_master")),
+        QStringLiteral("ZETA")));
+}
+
+// The file's config goes into orxG.config; orxL's table of the same name is not touched.
+void TestFormDbMerge::importIntoQualifiedTarget()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("IMPKEY"), QStringLiteral("station")));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
+                       "insert into config values ('IMPKEY', 'gl''obal'), ('IMPKEY2', 'two')" }));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("config"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("config"));
+    QVERIFY(setGlobalConfig(QStringLiteral("KEPT"), QStringLiteral("yes")));
+    BoxAnswers answers({ QMessageBox::No, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             (QStringList { "Clear existing records of orxG.config before import?",
+                            "2 out of 2 Records imported to orxG.config" }));
+    QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("KEPT")), QStringLiteral("yes"));
+    QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("IMPKEY")),
+             QStringLiteral("gl'obal"));
+    QCOMPARE(configValue(QStringLiteral("orxG"), QStringLiteral("IMPKEY2")), QStringLiteral("two"));
+    QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY")),
+             QStringLiteral("station"));
+    QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY2")), QString());
+}
+
+void TestFormDbMerge::importCreatesTheTable()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT DEFAULT 'a;b')",
+                       "insert into NOVA values (5, 'x'), (9, 'y')" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("NOVA"));
+    child<QCheckBox>(*utility.form, "checkBoxId")->setChecked(true);
+    BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             (QStringList { "Table orxL.NOVA does not exist - create new?",
+                            "2 out of 2 Records imported to orxL.NOVA" }));
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select ID, NOTE from orxL.NOVA order by ID"));
+    QCOMPARE(rows.size(), 2);
+    // "Remove ID": the rows got new keys.
+    QCOMPARE(rows.value(0).value(QStringLiteral("ID")).toLongLong(), qint64(1));
+    QCOMPARE(rows.value(1).value(QStringLiteral("NOTE")).toString(), QStringLiteral("y"));
+    QVERIFY(child<QListWidget>(*utility.form, "listWidgetMain")
+                ->findItems(QStringLiteral("NOVA"), Qt::MatchExactly)
+                .size()
+            == 1);
+}
+
+void TestFormDbMerge::createStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("created");
+    QTest::newRow("plain") << "CREATE TABLE t (a TEXT)"
+                           << "t"
+                           << R"(CREATE TABLE orxG."t" (a TEXT))";
+    QTest::newRow("quoted name") << R"(create table "my ""t""" (a))"
+                                 << R"(my "t")"
+                                 << R"(CREATE TABLE orxG."my ""t""" (a))";
+    QTest::newRow("brackets") << "CREATE TABLE [A16DRZAVE] ([ID] INTEGER)"
+                              << "A16DRZAVE"
+                              << R"(CREATE TABLE orxG."A16DRZAVE" ([ID] INTEGER))";
+    QTest::newRow("semicolon in a default") << "CREATE TABLE t (a DEFAULT ';')"
+                                            << "t"
+                                            << R"(CREATE TABLE orxG."t" (a DEFAULT ';'))";
+    QTest::newRow("second statement") << "CREATE TABLE t (a); DROP TABLE orxL.inspector"
+                                      << "t"
+                                      << "";
+    QTest::newRow("another table") << "CREATE TABLE u (a)"
+                                   << "t"
+                                   << "";
+    QTest::newRow("name in another case") << "CREATE TABLE T (a)"
+                                          << "t"
+                                          << "";
+    QTest::newRow("schema named") << "CREATE TABLE orxL.t (a)"
+                                  << "t"
+                                  << "";
+    QTest::newRow("as select") << "CREATE TABLE t AS SELECT * FROM orxL.inspector"
+                               << "t"
+                               << "";
+    QTest::newRow("comment") << "CREATE TABLE t (a) -- '\n; DROP TABLE x"
+                             << "t"
+                             << "";
+    QTest::newRow("block comment") << "CREATE TABLE t (a /* ; */)"
+                                   << "t"
+                                   << "";
+    QTest::newRow("open quote") << "CREATE TABLE t (a DEFAULT ')"
+                                << "t"
+                                << "";
+    QTest::newRow("index") << "CREATE INDEX t ON x (a)"
+                           << "t"
+                           << "";
+    QTest::newRow("virtual") << "CREATE VIRTUAL TABLE t USING fts5(a)"
+                             << "t"
+                             << "";
+    QTest::newRow("view") << "CREATE VIEW t AS SELECT 1"
+                          << "t"
+                          << "";
+}
+
+void TestFormDbMerge::createStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, table);
+    QFETCH(QString, created);
+    QCOMPARE(FormDbMerge::createStatement(sql, table, QStringLiteral("orxG.")), created);
+}
+
+// A file whose sqlite_master holds more than the table's CREATE statement runs nothing.
+void TestFormDbMerge::importRefusesForeignStatements()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table EVIL (A TEXT)", "insert into EVIL values ('x')",
+                       "pragma writable_schema=ON",
+                       "update sqlite_master set sql='CREATE TABLE EVIL (A TEXT); DROP TABLE "
+                       "orxL.inspector' where name='EVIL'" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("EVIL"));
+    BoxAnswers answers({ QMessageBox::Yes });
+    click(*utility.form, "pushButtonImport");
+    QVERIFY(answers.allUsed());
+    QCOMPARE(
+        sysMsgStrip()->currentMessage(),
+        QStringLiteral("Tabela EVIL ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!"));
+    QVERIFY(dbAccess()->query(QStringLiteral("select * from orxL.EVIL")).type() == QAny::Null);
+    QVERIFY(dbAccess()->query(QStringLiteral("select count(*) as N from orxL.inspector")).type()
+            == QAny::List);
+}
+
+void TestFormDbMerge::exportAndCompare()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxG.tslist (CODE, NAME, CITTY) values (9999, 'Postaja ''A''', 'Kranj')")));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("tslist"));
+    click(*utility.form, "toolButtonRefresh");
+    utility.openFile();
+    const int rows = dbAccess()->query(QStringLiteral("select * from orxG.tslist")).size();
+    BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
+    click(*utility.form, "pushButtonExport");
+    QVERIFY(rows > 0);
+    QCOMPARE(answers.texts.value(1),
+             QStringLiteral("%1 out of %1 Records exported to tslist").arg(rows));
+    utility.chooseFile(QStringLiteral("tslist"));
+    BoxAnswers compared({ QMessageBox::Ok, QMessageBox::Ok });
+    click(*utility.form, "pushButtonCompare");
+    utility.chooseFile(QStringLiteral("other"));
+    click(*utility.form, "pushButtonCompare");
+    QCOMPARE(compared.texts, (QStringList { "Tables are equal.", "Tables are NOT equal !" }));
+}
+
+// Sparse IDs over more than one batch, an apostrophe, unreadable XML, a stop midway and a rerun:
+// every row converted, none skipped or repeated.
+void TestFormDbMerge::conversionInBatches()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    const int count = edition == TestStation::Field ? 4100 : 230;
+    const QString ownerDoc = QStringLiteral(
+        "[DOC]\nP_OWNER=Janez Novak\nP_REMARK=O'Brien's car\n[DOCL]\nLPI_NASLOV=Ulica 1\n");
+    const QString xml = recordXml();
+    QVERIFY(!xml.isEmpty());
+    QVERIFY(dbAccess()->exec(QStringLiteral("begin")));
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = 1000 + 7 * qint64(i);
+        const QString rowXml = i == 3 ? QStringLiteral("<ZapisnikTP><broken")
+            : i % 50 == 0             ? xml
+                                      : QString();
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral(
+                "insert into orxR.testres (ID, REGNO, DOC, XMLF) values (?, 'LJ', ?, ?)"),
+            { id, ownerDoc, rowXml }));
+    }
+    QVERIFY(dbAccess()->exec(QStringLiteral("commit")));
+    const qint64 lastId = 1000 + 7 * qint64(count - 1);
+
+    click(*utility.form, "toolButtonGetId");
+    QCOMPARE(child<QLineEdit>(*utility.form, "lineEditMinId")->text(), QStringLiteral("1000"));
+    QCOMPARE(child<QLineEdit>(*utility.form, "lineEditMaxId")->text(), QString::number(lastId));
+
+    // Stop at the first moment the run takes events; meanwhile only Stop may be pressed.
+    bool othersDisabled = false;
+    QTimer::singleShot(0, utility.form, [&utility, &othersDisabled]() {
+        othersDisabled = true;
+        for (const char *name : { "pushButtonImport", "pushButtonExport", "pushButtonCompare",
+                                  "pushButtonVeh2Orx3", "pushButtonOpenLocal" })
+            othersDisabled = othersDisabled && !child<QWidget>(*utility.form, name)->isEnabled();
+        othersDisabled
+            = othersDisabled && child<QWidget>(*utility.form, "toolButtonStop")->isEnabled();
+        click(*utility.form, "toolButtonStop");
+    });
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QVERIFY(othersDisabled);
+    QToolButton *stop = child<QToolButton>(*utility.form, "toolButtonStop");
+    QCOMPARE(stop->text(), QStringLiteral("100/100"));
+    QVERIFY(child<QPushButton>(*utility.form, "pushButtonVeh2Orx3")->isEnabled());
+    QString keptXml;
+    QVERIFY(!docOf(1000 + 7 * 99).contains(QLatin1String("P_OWNER")));
+    QVERIFY(docOf(1000 + 7 * 100).contains(QLatin1String("P_OWNER")));
+
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QCOMPARE(stop->text(), QStringLiteral("%1/%1").arg(count));
+    for (int i = 0; i < count; ++i) {
+        QString rowXml;
+        const QString doc = docOf(1000 + 7 * qint64(i), &rowXml);
+        QVERIFY2(!doc.contains(QLatin1String("P_OWNER"))
+                     && !doc.contains(QLatin1String("LPI_NASLOV")),
+                 qPrintable(QString::number(i)));
+        QVERIFY2(doc.contains(QLatin1String("P_REMARK=O'Brien's car")), qPrintable(doc));
+        QCOMPARE(doc.contains(QLatin1String("[XMLPOD]")), i % 50 == 0);
+        QCOMPARE(rowXml.isEmpty(), i != 3);
+    }
+    QVERIFY(docOf(1000).contains(QLatin1String("LJAB123")));
+    QVERIFY(sysMsgStrip()->currentMessage().isEmpty());
+}
+
+void TestFormDbMerge::conversionStopsAtMaximum()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    for (int id : { 20, 30, 40 })
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxR.testres (ID, DOC) values (?, '[DOC]\nP_OWNER=X\n')"),
+            { id }));
+    child<QLineEdit>(*utility.form, "lineEditMinId")->setText(QStringLiteral("25"));
+    child<QLineEdit>(*utility.form, "lineEditMaxId")->setText(QStringLiteral("35"));
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QCOMPARE(child<QToolButton>(*utility.form, "toolButtonStop")->text(), QStringLiteral("1/1"));
+    QVERIFY(docOf(20).contains(QLatin1String("P_OWNER")));
+    QVERIFY(!docOf(30).contains(QLatin1String("P_OWNER")));
+    QVERIFY(docOf(40).contains(QLatin1String("P_OWNER")));
+
+    // A range without IDs reads nothing.
+    child<QLineEdit>(*utility.form, "lineEditMaxId")->setText(QStringLiteral("24"));
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QCOMPARE(child<QToolButton>(*utility.form, "toolButtonStop")->text(), QStringLiteral("0/0"));
+}
+
+void TestFormDbMerge::conversionPausesPollAndDumps()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(QDir().mkpath(programFile(QStringLiteral("res"))));
+    const QDir res(programFile(QStringLiteral("res")));
+    FormAllVeh lane;
+    setFormAllVeh(&lane);
+    lane.startTimer();
+    for (int id : { 11, 12 })
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxR.testres (ID, DOC, XMLF) values (?, '', ?)"),
+            { id, recordXml() }));
+    click(*utility.form, "toolButtonGetId");
+    bool pollingDuringRun = true;
+    QTimer::singleShot(0, utility.form, [&]() { pollingDuringRun = lane.isPolling(); });
+    click(*utility.form, "pushButtonVeh2Orx3");
+    setFormAllVeh(nullptr);
+    QVERIFY(!pollingDuringRun);
+    QVERIFY(lane.isPolling());
+    QVERIFY(docOf(12).contains(QLatin1String("[XMLPOD]")));
+    QCOMPARE(res.entryList(QDir::Files).size(), 0);
+    // The copies are on again after the run.
+    QAny record(QAny::Hash);
+    getXmlZap(recordXml(), record);
+    QVERIFY(res.entryList(QDir::Files).size() > 0);
+}
+
+void TestFormDbMerge::settingsComeBack()
+{
+    UtilityFixture first;
+    QVERIFY2(first.station.isReady(), qPrintable(first.station.errorText()));
+    first.host->setGeometry(40, 50, 900, 520);
+    const QRect geometry = first.host->geometry();
+    delete first.form;
+    first.host.reset();
+
+    QDialog host;
+    FormDbMerge form(&host);
+    QCOMPARE(host.geometry().size(), geometry.size());
+}
+
+void TestFormDbMerge::refusedWithoutGlobalRights()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.stationAdmin = true;
+    setCurrentUser(user);
+    QDialog host;
+    auto *layout = new QHBoxLayout(&host);
+    auto *form = new FormDbMerge(&host);
+    layout->addWidget(form);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
+    QVERIFY(!form->isEnabled());
+    QTimer::singleShot(5000, &host, &QDialog::accept);
+    QCOMPARE(host.exec(), int(QDialog::Rejected));
+}
+
+void TestFormDbMerge::grab()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    utility.host->resize(900, 520);
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("tslist"));
+    click(*utility.form, "toolButtonRefresh");
+    QVERIFY(utility.host->grab().save(QDir::temp().filePath(QStringLiteral("formdbmerge.png"))));
+}
+
+QTEST_MAIN(TestFormDbMerge)
+#include "tst_formdbmerge.moc"

@@ -1,0 +1,379 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "prgconfig/dialoginspector.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct Inspector
+{
+    QString fname;
+    QString lname;
+    QString pass;
+    bool legacy;
+    QString code;
+    int status;
+};
+
+qint64 addInspector(const Inspector &row)
+{
+    const QString stored = row.legacy ? row.pass : PasswordHash::make(row.pass);
+    if (!dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, CODE, "
+                                         "ADMIN, STATUS) values (?, ?, ?, ?, 0, ?)"),
+                          { row.fname, row.lname, stored, row.code, row.status }))
+        return -1;
+    return dbAccess()
+        ->query(QStringLiteral("select max(ID) as ID from orxL.inspector"))
+        .value(0)
+        .value(QStringLiteral("ID"))
+        .toLongLong();
+}
+
+QAny storedRow(qint64 id)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select * from orxL.inspector where ID=?"), { id })
+        .value(0);
+}
+
+QString storedPass(qint64 id)
+{
+    return storedRow(id).value(QStringLiteral("PASS")).toString();
+}
+
+template<class T> T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(QLatin1String(name));
+    Q_ASSERT(widget);
+    return widget;
+}
+
+QTableWidget *table(QWidget &dialog)
+{
+    return child<QTableWidget>(dialog, "tableWidget");
+}
+
+QToolButton *button(QWidget &dialog, const char *name)
+{
+    return child<QToolButton>(dialog, name);
+}
+
+int rowOf(QWidget &dialog, qint64 id)
+{
+    QTableWidget *t = table(dialog);
+    for (int row = 0; row < t->rowCount(); ++row) {
+        if (t->item(row, 0)->text().toLongLong() == id)
+            return row;
+    }
+    return -1;
+}
+
+void clickRow(QWidget &dialog, int row)
+{
+    QTableWidget *t = table(dialog);
+    t->scrollToItem(t->item(row, 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      t->visualItemRect(t->item(row, 1)).center());
+}
+
+void typeInto(QWidget &dialog, const char *name, const QString &text)
+{
+    QLineEdit *line = child<QLineEdit>(dialog, name);
+    line->clear();
+    QTest::keyClicks(line, text);
+}
+
+void typePasswords(QWidget &dialog, const QString &pass, const QString &pass2)
+{
+    typeInto(dialog, "lineEditPass", pass);
+    typeInto(dialog, "lineEditPass2", pass2);
+}
+
+void logIn(const CurrentUser &user)
+{
+    setCurrentUser(user);
+}
+
+CurrentUser administrator()
+{
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.stationAdmin = true;
+    return user;
+}
+
+// The inspector that the real login takes for the typed password; -1 for none.
+int loginId(const QString &password)
+{
+    DialogLogin login;
+    login.resetLogin();
+    login.show();
+    login.findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("P"));
+    QLineEdit *pass = login.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+    QTest::keyClicks(pass, password);
+    QTest::keyClick(pass, Qt::Key_Return);
+    return login.isLoggedIn() ? login.userId() : -1;
+}
+
+bool isRed(QWidget &dialog)
+{
+    return child<QLineEdit>(dialog, "lineEditPass")
+        ->styleSheet()
+        .contains(QLatin1String("255, 0, 0"));
+}
+
+} // namespace
+
+class TestDialogInspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newSaveDelete_data() { addEditionRows(); }
+    void newSaveDelete();
+    void passwordRule_data();
+    void passwordRule();
+    void noPasswordShownOrLogged();
+    void inspectorAdministratorSeesOwnRow();
+    void refusedWithoutRights();
+    void grab();
+};
+
+void TestDialogInspector::newSaveDelete()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logIn(administrator());
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "1234567890", 2 });
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    QCOMPARE(table(dialog)->rowCount(), 2);
+    QCOMPARE(table(dialog)->horizontalHeaderItem(3)->text(), QStringLiteral("STATUS"));
+    QVERIFY(!button(dialog, "toolButtonUPD")->isEnabled());
+
+    // Save keeps the card code, a status other than 1 and the password left empty.
+    clickRow(dialog, rowOf(dialog, novak));
+    QVERIFY(child<QCheckBox>(dialog, "checkBoxAct")->isChecked());
+    QVERIFY(button(dialog, "toolButtonUPD")->isEnabled());
+    typeInto(dialog, "lineEditLname", QStringLiteral("O'Brien"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QAny row = storedRow(novak);
+    QCOMPARE(row.value(QStringLiteral("LNAME")).toString(), QStringLiteral("O'Brien"));
+    QCOMPARE(row.value(QStringLiteral("CODE")).toString(), QStringLiteral("1234567890"));
+    QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), qint64(2));
+    QVERIFY(PasswordHash::matches(QStringLiteral("abc"), storedPass(novak)));
+    QCOMPARE(table(dialog)->item(rowOf(dialog, novak), 2)->text(), QStringLiteral("O'Brien"));
+
+    // New: "N.N." with no password, loaded at once; then given a password and made active.
+    QTest::mouseClick(button(dialog, "toolButtonNew"), Qt::LeftButton);
+    QCOMPARE(table(dialog)->rowCount(), 3);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditFname")->text(), QStringLiteral("N.N."));
+    const qint64 added = table(dialog)->item(2, 0)->text().toLongLong();
+    QVERIFY(added > kos);
+    typeInto(dialog, "lineEditLname", QStringLiteral("Zupan"));
+    typePasswords(dialog, QStringLiteral("zup4n"), QStringLiteral("zup4n"));
+    child<QCheckBox>(dialog, "checkBoxAct")->click();
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QVERIFY(PasswordHash::isHash(storedPass(added)));
+    QCOMPARE(storedRow(added).value(QStringLiteral("STATUS")).toLongLong(), qint64(1));
+    QCOMPARE(storedRow(added).value(QStringLiteral("CODE")).toString(), QString());
+
+    // Unticking writes 0; the inspector can no longer log in.
+    clickRow(dialog, rowOf(dialog, kos));
+    child<QCheckBox>(dialog, "checkBoxAct")->click();
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QCOMPARE(storedRow(kos).value(QStringLiteral("STATUS")).toLongLong(), qint64(0));
+
+    QCOMPARE(loginId(QStringLiteral("abc")), int(novak));
+    QCOMPARE(loginId(QStringLiteral("zup4n")), int(added));
+    QCOMPARE(loginId(QStringLiteral("kos123")), -1);
+
+    clickRow(dialog, rowOf(dialog, novak));
+    QTest::mouseClick(button(dialog, "toolButtonDEL"), Qt::LeftButton);
+    QCOMPARE(table(dialog)->rowCount(), 2);
+    QCOMPARE(rowOf(dialog, novak), -1);
+    QCOMPARE(loginId(QStringLiteral("abc")), -1);
+    QVERIFY(!button(dialog, "toolButtonDEL")->isEnabled());
+}
+
+void TestDialogInspector::passwordRule_data()
+{
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("pass2");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("saved");
+    // Ana's own is "kos123"; Novak's "abc" is hashed, Zupan's "zupan9" a legacy plain text.
+    QTest::newRow("empty is unchanged") << ""
+                                        << "" << true << false;
+    QTest::newRow("too short") << "ab"
+                               << "ab" << false << false;
+    QTest::newRow("differ") << "xyz"
+                            << "xyw" << false << false;
+    QTest::newRow("differ in case") << "Xyz1"
+                                    << "xyz1" << false << false;
+    QTest::newRow("new") << "x y'z"
+                         << "x y'z" << true << true;
+    QTest::newRow("equal to another") << "abc"
+                                      << "abc" << true << false;
+    QTest::newRow("begins with another") << "abcdef"
+                                         << "abcdef" << true << false;
+    QTest::newRow("begins with a plain one") << "zupan9x"
+                                             << "zupan9x" << true << false;
+    QTest::newRow("a plain one begins with it") << "zupa"
+                                                << "zupa" << true << false;
+    QTest::newRow("begins like another") << "abX"
+                                         << "abX" << true << true;
+    QTest::newRow("own again") << "kos123"
+                               << "kos123" << true << true;
+}
+
+void TestDialogInspector::passwordRule()
+{
+    QFETCH(QString, pass);
+    QFETCH(QString, pass2);
+    QFETCH(bool, enabled);
+    QFETCH(bool, saved);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logIn(administrator());
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    const qint64 zupan = addInspector({ "Peter", "Zupan", "zupan9", true, "", 1 });
+    const QString before = storedPass(kos);
+
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, kos));
+    typePasswords(dialog, pass, pass2);
+    QCOMPARE(button(dialog, "toolButtonUPD")->isEnabled(), enabled);
+    QCOMPARE(isRed(dialog), !enabled);
+    if (!enabled)
+        return;
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    const QString after = storedPass(kos);
+    if (saved) {
+        QVERIFY(PasswordHash::isHash(after));
+        QVERIFY(PasswordHash::matches(pass, after));
+        QCOMPARE(loginId(pass), int(kos));
+    } else {
+        QCOMPARE(after, before);
+    }
+    if (!saved && !pass.isEmpty())
+        QCOMPARE(
+            sysMsgStrip()->currentMessage(),
+            QStringLiteral("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"));
+    // Everyone still logs in with his own password, and only as himself.
+    QCOMPARE(loginId(QStringLiteral("abc")), int(novak));
+    QCOMPARE(loginId(QStringLiteral("zupan9")), int(zupan));
+    QCOMPARE(loginId(saved ? pass : QStringLiteral("kos123")), int(kos));
+}
+
+namespace {
+QStringList capturedLines;
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedLines << text;
+}
+} // namespace
+
+void TestDialogInspector::noPasswordShownOrLogged()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logIn(administrator());
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", true, "", 1 });
+    QLoggingCategory::setFilterRules(QStringLiteral("orx.*=true"));
+    capturedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, kos));
+    const bool editsEmpty = child<QLineEdit>(dialog, "lineEditPass")->text().isEmpty()
+        && child<QLineEdit>(dialog, "lineEditPass2")->text().isEmpty();
+    typePasswords(dialog, QStringLiteral("skrivno77"), QStringLiteral("skrivno77"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(editsEmpty);
+    QVERIFY(PasswordHash::matches(QStringLiteral("skrivno77"), storedPass(kos)));
+    QVERIFY(!capturedLines.isEmpty());
+    const QString hash = storedPass(kos).section(QLatin1Char('$'), 3);
+    for (const QString &line : qAsConst(capturedLines)) {
+        QVERIFY2(!line.contains(QLatin1String("skrivno77")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1String("kos123")), qPrintable(line));
+        QVERIFY2(!line.contains(hash), qPrintable(line));
+    }
+}
+
+void TestDialogInspector::inspectorAdministratorSeesOwnRow()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logIn(administrator());
+    addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    CurrentUser user;
+    user.loggedIn = true;
+    user.id = int(kos);
+    user.inspectorAdmin = true;
+    logIn(user);
+
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    QCOMPARE(table(dialog)->rowCount(), 1);
+    QTest::mouseClick(button(dialog, "toolButtonNew"), Qt::LeftButton);
+    QCOMPARE(table(dialog)->rowCount(), 1);
+    QCOMPARE(table(dialog)->item(0, 0)->text().toLongLong(), kos);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), QStringLiteral("Kos"));
+}
+
+void TestDialogInspector::refusedWithoutRights()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logIn(administrator());
+    addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    CurrentUser user;
+    user.loggedIn = true;
+    user.id = 1;
+    logIn(user);
+
+    DialogInspector dialog(nullptr);
+    QCOMPARE(table(dialog)->rowCount(), 0);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
+    QTimer::singleShot(5000, &dialog, &QDialog::accept);
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+}
+
+void TestDialogInspector::grab()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logIn(administrator());
+    addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    addInspector({ "Ana", "Kos", "kos123", false, "", 0 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, 0);
+    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialoginspector.png"))));
+}
+
+QTEST_MAIN(TestDialogInspector)
+#include "tst_dialoginspector.moc"

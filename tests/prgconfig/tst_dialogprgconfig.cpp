@@ -1,0 +1,288 @@
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const char *const OptionKeys[]
+    = { "MRVL",           "VOZILA",        "STAT",       "PREGMRVL",  "PREGEDIT",
+        "PREGMER",        "PREGTSV",       "PREGEVAL",   "TIMLOGOUT", "TIMVEHREF",
+        "TPCON",          "TPCONBB",       "TPCONRFID",  "TPCONRF",   "HIDEONEXIT",
+        "HIDEMRVLONEXIT", "FORMEXCLUSIVE", "AUTOLOGOUT", "TABSER" };
+
+QVariantMap defaultOptions()
+{
+    QVariantMap options;
+    for (const char *key : OptionKeys)
+        options.insert(QLatin1String(key), true);
+    options.insert(QStringLiteral("TIMLOGOUT"), 20);
+    options.insert(QStringLiteral("TIMVEHREF"), 2000);
+    for (const char *key : { "FORMEXCLUSIVE", "AUTOLOGOUT", "TABSER" })
+        options.insert(QLatin1String(key), false);
+    return options;
+}
+
+void writePrgCfg(const QVariantMap &values)
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(QStringLiteral("PRGCFG/") + it.key(), it.value());
+}
+
+QVariant storedOption(const QString &key)
+{
+    return QSettings(settingsFileName(), QSettings::IniFormat)
+        .value(QStringLiteral("PRGCFG/") + key);
+}
+
+template<class T> T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(QLatin1String(name));
+    Q_ASSERT(widget);
+    return widget;
+}
+
+QToolButton *saveButton(QWidget &dialog)
+{
+    return child<QToolButton>(dialog, "toolButtonSave");
+}
+
+void logInAsAdministrator()
+{
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.stationAdmin = true;
+    setCurrentUser(user);
+}
+
+// A fresh station with an administrator logged in (the station's login dialog logs out).
+struct AdminStation
+{
+    AdminStation() { logInAsAdministrator(); }
+    TestStation station { TestStation::Field };
+};
+
+} // namespace
+
+class TestDialogPrgConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void optionsRecord_data();
+    void optionsRecord();
+    void optionValueText();
+    void dialogShowsStoredOptions();
+    void saveWritesBothStoresAndKeepsHiddenKeys();
+    void refusedConfigWriteKeepsSaveEnabled();
+    void addressFollowsServiceChoice();
+    void refusedWithoutAdministratorRights();
+    void grab();
+};
+
+void TestDialogPrgConfig::optionsRecord_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::newRow("no file") << false << QVariantMap() << QVariantMap();
+    QTest::newRow("no PRGCFG group") << true << QVariantMap() << QVariantMap();
+    QTest::newRow("timer is no number")
+        << true << QVariantMap { { "TIMLOGOUT", "abc" }, { "TIMVEHREF", "hitro" } }
+        << QVariantMap { { "TIMLOGOUT", 0 }, { "TIMVEHREF", 0 } };
+    QTest::newRow("set by hand") << true
+                                 << QVariantMap { { "TIMLOGOUT", 150 }, { "AUTOLOGOUT", true },
+                                                  { "MRVL", false },    { "TPCON", "false" },
+                                                  { "TABSER", "true" }, { "FORMEXCLUSIVE", 1 } }
+                                 << QVariantMap { { "TIMLOGOUT", 150 }, { "AUTOLOGOUT", true },
+                                                  { "MRVL", false },    { "TPCON", false },
+                                                  { "TABSER", true },   { "FORMEXCLUSIVE", true } };
+}
+
+void TestDialogPrgConfig::optionsRecord()
+{
+    QFETCH(bool, withFile);
+    QFETCH(QVariantMap, stored);
+    QFETCH(QVariantMap, expected);
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    if (withFile)
+        writePrgCfg(stored);
+    else
+        QVERIFY(QFile::remove(settingsFileName()));
+
+    QVariantMap want = defaultOptions();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        want.insert(it.key(), it.value());
+    const QAny options = getPrgCfg();
+    QCOMPARE(options.size(), 19);
+    for (const char *key : OptionKeys) {
+        const QVariant value = want.value(QLatin1String(key));
+        const QAny expectedValue
+            = value.type() == QVariant::Bool ? QAny(value.toBool()) : QAny(qint64(value.toInt()));
+        QVERIFY2(options.value(QLatin1String(key)) == expectedValue, key);
+    }
+}
+
+void TestDialogPrgConfig::optionValueText()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    writePrgCfg({ { "TPCONRF", "false" } });
+    QCOMPARE(getPrgCfgValue(QStringLiteral("TPCONRF")), QStringLiteral("false"));
+    QCOMPARE(getPrgCfgValue(QStringLiteral("TPCONBB")), QString());
+}
+
+void TestDialogPrgConfig::dialogShowsStoredOptions()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    writePrgCfg({ { "TIMLOGOUT", 150 }, { "TIMVEHREF", 50 }, { "STAT", false } });
+    QVERIFY(setLocalConfig(QStringLiteral("TIMVEHMINTST"), QStringLiteral("45")));
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLSRV"), QStringLiteral("-1")));
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPOPEN"), QStringLiteral("1")));
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLIP"), QStringLiteral("10.0.0.7")));
+
+    DialogPrgConfig dialog(nullptr);
+    // AUTOLOGOUT absent: the dialog shows it on, though getPrgCfg reads it off.
+    QVERIFY(child<QCheckBox>(dialog, "checkBoxAUTOLOGOUT")->isChecked());
+    QCOMPARE(getPrgCfg().value(QStringLiteral("AUTOLOGOUT")), QAny(false));
+    QVERIFY(!child<QCheckBox>(dialog, "checkBoxStat")->isChecked());
+    QVERIFY(child<QCheckBox>(dialog, "checkBoxVoz")->isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, "checkBoxFORMEXCLUSIVE")->isChecked());
+    QCOMPARE(child<QSpinBox>(dialog, "spinBoxLogout")->value(), 90);
+    QCOMPARE(child<QSpinBox>(dialog, "spinBoxVehRef")->value(), 200);
+    QCOMPARE(child<QSpinBox>(dialog, "spinBoxVehMinTest")->value(), 30);
+    QVERIFY(child<QRadioButton>(dialog, "radioButtonMrvlLoc")->isChecked());
+    QVERIFY(child<QCheckBox>(dialog, "checkBoxMAININSPOPEN")->isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, "checkBoxMAININSPCLOSE")->isChecked());
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditMrvlSrv")->text(), QStringLiteral("10.0.0.7"));
+    QVERIFY(!saveButton(dialog)->isEnabled());
+
+    // Any change enables Save, also one undone again.
+    QCheckBox *stat = child<QCheckBox>(dialog, "checkBoxStat");
+    stat->click();
+    stat->click();
+    QVERIFY(saveButton(dialog)->isEnabled());
+}
+
+void TestDialogPrgConfig::saveWritesBothStoresAndKeepsHiddenKeys()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    writePrgCfg({ { "TPCON", false },
+                  { "TPCONBB", false },
+                  { "TPCONRFID", false },
+                  { "TPCONRF", false },
+                  { "TABSER", true },
+                  { "TIMLOGOUT", 10 } });
+
+    DialogPrgConfig dialog(nullptr);
+    QCOMPARE(child<QSpinBox>(dialog, "spinBoxVehMinTest")->value(), 10);
+    child<QRadioButton>(dialog, "radioButtonMrvlSrv")->click();
+    QTest::keyClicks(child<QLineEdit>(dialog, "lineEditMrvlSrv"), QStringLiteral("srv'1"));
+    child<QCheckBox>(dialog, "checkBoxMAININSPCLOSE")->click();
+    child<QCheckBox>(dialog, "checkBoxPrgMer")->click();
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QVERIFY(!saveButton(dialog)->isEnabled());
+
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLIP")), QStringLiteral("srv'1"));
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLSRV")), QStringLiteral("1"));
+    QCOMPARE(getLocalConfig(QStringLiteral("MAININSPCLOSE")), QStringLiteral("1"));
+    QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QStringLiteral("0"));
+    QCOMPARE(getLocalConfig(QStringLiteral("TIMVEHMINTST")), QStringLiteral("10"));
+    const QAny options = getPrgCfg();
+    QCOMPARE(options.value(QStringLiteral("PREGMER")), QAny(false));
+    // Untouched, AUTOLOGOUT is written as the dialog showed it; the short timer as its minimum.
+    QCOMPARE(options.value(QStringLiteral("AUTOLOGOUT")), QAny(true));
+    QCOMPARE(options.value(QStringLiteral("TIMLOGOUT")), QAny(qint64(20)));
+    for (const char *key : { "TPCON", "TPCONBB", "TPCONRFID", "TPCONRF" })
+        QVERIFY2(options.value(QLatin1String(key)) == QAny(false), key);
+    QCOMPARE(options.value(QStringLiteral("TABSER")), QAny(true));
+    QVERIFY(!storedOption(QStringLiteral("geometry")).toByteArray().isEmpty());
+}
+
+void TestDialogPrgConfig::refusedConfigWriteKeepsSaveEnabled()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogPrgConfig dialog(nullptr);
+    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.noconfig before insert on config "
+                                            "begin select raise(abort, 'read only'); end")));
+    child<QCheckBox>(dialog, "checkBoxMAININSPOPEN")->click();
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QVERIFY(saveButton(dialog)->isEnabled());
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Nastavitev ni bilo mogoče shraniti!"));
+    QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QString());
+    // The settings file took its part all the same.
+    QVERIFY(storedOption(QStringLiteral("MRVL")).isValid());
+}
+
+void TestDialogPrgConfig::addressFollowsServiceChoice()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogPrgConfig dialog(nullptr);
+    QLineEdit *address = child<QLineEdit>(dialog, "lineEditMrvlSrv");
+    QVERIFY(!address->isEnabled());
+    child<QRadioButton>(dialog, "radioButtonMrvlSrv")->click();
+    QVERIFY(address->isEnabled());
+    address->setText(QStringLiteral("10.1.1.1"));
+    child<QRadioButton>(dialog, "radioButtonMrvlLoc")->click();
+    QVERIFY(!address->isEnabled());
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLIP")), QStringLiteral("10.1.1.1"));
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLSRV")), QStringLiteral("0"));
+}
+
+void TestDialogPrgConfig::refusedWithoutAdministratorRights()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    CurrentUser inspector;
+    inspector.loggedIn = true;
+    inspector.inspectorAdmin = true;
+    setCurrentUser(inspector);
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLIP"), QStringLiteral("10.0.0.7")));
+
+    DialogPrgConfig dialog(nullptr);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
+    QVERIFY(child<QLineEdit>(dialog, "lineEditMrvlSrv")->text().isEmpty());
+    QTimer::singleShot(5000, &dialog, &QDialog::accept);
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+}
+
+void TestDialogPrgConfig::grab()
+{
+    AdminStation admin;
+    TestStation &station = admin.station;
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogPrgConfig dialog(nullptr);
+    dialog.show();
+    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogprgconfig.png"))));
+}
+
+QTEST_MAIN(TestDialogPrgConfig)
+#include "tst_dialogprgconfig.moc"
