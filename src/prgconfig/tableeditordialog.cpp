@@ -279,6 +279,9 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
         fillEdits(QAny(QAny::Hash));
     addToTree(loaded, loadedTitle(QString(sql).replace(QLatin1Char('?'), sqlString(currentKey))));
     currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
+    // A protected row is shown, never selected for Save or Delete.
+    if (found && !editable)
+        currentKey.clear();
     rowLoaded(currentRecord);
 }
 
