@@ -85,7 +85,6 @@ FormMeritve::FormMeritve(QWidget *parent)
         splitter->setCollapsible(0, false);
         splitter->setCollapsible(1, false);
     }
-    ui->toolButtonReport->hide();
     pictPane = new FormShowVideo(this, QAny(QAny::Null), 0, true);
     ui->horizontalLayoutPict->addWidget(pictPane);
 }
@@ -241,7 +240,7 @@ void FormMeritve::on_toolButtonReport_clicked()
          { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh, ui->tableWidgetLig })
         tableToList(table, list);
     qCDebug(lcUi) << list;
-    DialogTblExport dialog(this, Qt::WindowFlags(), list);
+    DialogTblExport dialog(this, list);
     dialog.exec();
 }
 
