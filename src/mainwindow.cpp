@@ -5,6 +5,7 @@
 #include "formprogact.h"
 #include "formsysmsg.h"
 #include "logging.h"
+#include "mrvl/formmrvl.h"
 #include "platform/onscreenkeyboard.h"
 #include "platform/processstart.h"
 #include "pregledi/formpregledi.h"
@@ -14,6 +15,7 @@
 #include "util.h"
 #include "utilveh.h"
 #include "version.h"
+#include "vozutil/formdocuedit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,6 +78,7 @@ MainWindow::MainWindow(QWidget *parent)
       m_loginDialog(nullptr),
       m_sysMsgStrip(nullptr),
       m_formPregledi(nullptr),
+      m_formMrvl(nullptr),
       m_toolBarModules(new QToolBar(this)),
       m_toolBarPreg(new QToolBar(this)),
       m_buttons {},
@@ -83,7 +86,8 @@ MainWindow::MainWindow(QWidget *parent)
       m_buttonCount(0),
       m_pagesLayout(nullptr),
       m_statIndex(-1),
-      m_cfgIndex(-1)
+      m_cfgIndex(-1),
+      m_mrvlIndex(-1)
 {
     Q_INIT_RESOURCE(icons);
     ui->setupUi(this);
@@ -129,13 +133,17 @@ void MainWindow::showForm()
     showStatus(QStringLiteral("Preverjam DB"));
     testVersionDb();
     showStatus(QStringLiteral("Konfiguracija"));
-    getPrgCfg();
+    const QAny options = getPrgCfg();
     setTitle();
 
     // The module pages join here as their subsystems are built; the workstation is always there.
     addToolBarSpacer(m_toolBarModules);
+    if (options.value(QStringLiteral("MRVL")).toBool())
+        buildRegisterPage();
     addToolBarSpacer(m_toolBarModules);
     buildWorkstation();
+    if (m_formMrvl)
+        connect(m_formMrvl, &FormMrvl::odjava, m_formPregledi, &FormPregledi::onLogout);
     addToolBar(Qt::LeftToolBarArea, m_toolBarPreg);
     addToolBar(Qt::LeftToolBarArea, m_toolBarModules);
     restrictPages();
@@ -156,6 +164,25 @@ void MainWindow::buildWorkstation()
     connect(m_formPregledi, &FormPregledi::needClose, this, &MainWindow::onNeedClose);
     m_formPregledi->show();
     connect(this, &MainWindow::pAct, m_formPregledi->countdown(), &FormProgAct::onProgramAction);
+}
+
+void MainWindow::buildRegisterPage()
+{
+    showStatus(QStringLiteral("MRVL"));
+    m_formMrvl = new FormMrvl(this);
+    QCommandLinkButton *button = addModuleButton(QStringLiteral("MRVL"), m_formMrvl);
+    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonMrvl_clicked);
+    connect(m_formMrvl->docuEdit, &FormDocuEdit::closeMrvl, this,
+            &MainWindow::on_pushButtonMrvl_clicked);
+    m_mrvlIndex = m_buttonCount - 1;
+    setButtonKey(m_mrvlIndex, 5);
+    m_pagesLayout->addWidget(m_formMrvl);
+    m_formMrvl->hide();
+}
+
+void MainWindow::on_pushButtonMrvl_clicked()
+{
+    togglePage(m_formMrvl, m_mrvlIndex);
 }
 
 FormProgAct *MainWindow::formProgAct() const
@@ -237,7 +264,23 @@ void MainWindow::togglePage(QWidget *page, int index)
         m_buttons[index]->setChecked(true);
         m_buttons[index]->setStyleSheet(QLatin1String(CheckedButtonStyle));
     }
+    updateWorkstationKeys();
     refreshPregPanel();
+}
+
+bool MainWindow::modulePageShown() const
+{
+    for (int i = 0; i < m_buttonCount; ++i)
+        if (!m_pages[i]->isHidden())
+            return true;
+    return false;
+}
+
+// A module page's own F1 to F4 act while it is shown, the workstation's elsewhere.
+void MainWindow::updateWorkstationKeys()
+{
+    if (m_formPregledi)
+        m_formPregledi->setModulePageShown(modulePageShown());
 }
 
 void MainWindow::hidePages()
@@ -249,12 +292,15 @@ void MainWindow::hidePages()
     }
     if (m_formPregledi)
         m_formPregledi->closeForms();
+    updateWorkstationKeys();
 }
 
 // Without configuration rights the statistics and configuration pages close; their buttons
 // stay.
 void MainWindow::restrictPages()
 {
+    if (m_formMrvl)
+        m_formMrvl->setRights();
     if (m_loginDialog->hasConfigRights())
         return;
     for (int index : { m_statIndex, m_cfgIndex }) {
@@ -263,6 +309,7 @@ void MainWindow::restrictPages()
         m_pages[index]->hide();
         uncheckButton(index);
     }
+    updateWorkstationKeys();
 }
 
 bool MainWindow::hidePregPanel()

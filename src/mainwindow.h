@@ -10,6 +10,7 @@
 class DataBase;
 class DbAccess;
 class DialogLogin;
+class FormMrvl;
 class FormPregledi;
 class FormProgAct;
 class FormSysMsg;
@@ -69,15 +70,23 @@ public slots:
     void onNeedClose();
     void onCheckUpdate();
 
+public:
+    // The module buttons are built in code and connected explicitly, not by name.
+    void on_pushButtonMrvl_clicked();
+
 private:
     void setTitle();
     void buildWorkstation();
+    void buildRegisterPage();
+    bool modulePageShown() const;
+    void updateWorkstationKeys();
     void uncheckButton(int index);
 
     Ui::MainWindow *ui;
     DialogLogin *m_loginDialog;
     FormSysMsg *m_sysMsgStrip;
     FormPregledi *m_formPregledi;
+    FormMrvl *m_formMrvl;
     QToolBar *m_toolBarModules;
     QToolBar *m_toolBarPreg;
     std::array<QCommandLinkButton *, 8> m_buttons;
@@ -87,6 +96,7 @@ private:
     // Button indexes of the statistics and configuration pages; -1 while they are not built.
     int m_statIndex;
     int m_cfgIndex;
+    int m_mrvlIndex;
 };
 
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "mainwindow.h"
+#include "mrvl/formdocmrvl.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formeditdata.h"
@@ -110,9 +111,12 @@ FormPregledi::FormPregledi(MainWindow *mainWindow)
       m_logoutButton(nullptr),
       m_detailsButton(nullptr),
       m_dataEntry(nullptr),
+      m_mrvlView(nullptr),
       m_evalOn(false),
       m_exclusive(false),
-      m_hideOnExit(false)
+      m_hideOnExit(false),
+      m_modulePageShown(false),
+      m_focus(nullptr)
 {
     ui->setupUi(this);
     m_splitter->setFrameShape(QFrame::StyledPanel);
@@ -158,7 +162,14 @@ void FormPregledi::initPreg()
     else
         m_countdown->stop();
 
-    // The register view and the camera join here once they are built.
+    // The camera joins here once it is built.
+    if (options.value(QStringLiteral("PREGMRVL")).toBool()) {
+        m_mrvlView = new FormDocMrvl(this);
+        connect(m_lane, &FormAllVeh::showVeh, m_mrvlView, &FormDocMrvl::onShowVeh);
+        connect(this, &FormPregledi::showVeh, m_mrvlView, &FormDocMrvl::onShowVeh);
+        connect(m_mrvlView, &FormDocMrvl::pAct, this, &FormPregledi::onProgramAction);
+        addWorkForm(FormMrvlView, m_mrvlView);
+    }
     if (options.value(QStringLiteral("PREGEDIT")).toBool()) {
         m_dataEntry = new FormEditData(this);
         connectWorkForm(m_dataEntry);
@@ -446,6 +457,8 @@ void FormPregledi::onLogout()
     m_logoutButton->setText(login->userName());
     m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
     QTimer::singleShot(EnableMainDelayMs, this, &FormPregledi::onEnableMain);
+    if (m_mrvlView)
+        m_mrvlView->setRights(currentUser().admin);
     m_mainWindow->restrictPages();
     m_mainWindow->refreshPregPanel();
 }
@@ -472,14 +485,26 @@ void FormPregledi::scopePageShortcuts(QWidget *page)
 
 void FormPregledi::onFocusChanged(QWidget *now)
 {
+    m_focus = now;
+    updateWorkFormKeys();
+}
+
+void FormPregledi::setModulePageShown(bool shown)
+{
+    m_modulePageShown = shown;
+    updateWorkFormKeys();
+}
+
+void FormPregledi::updateWorkFormKeys()
+{
     for (const WorkForm &workForm : m_workForms) {
         if (!workForm.key)
             continue;
         bool inScopedPage = false;
         for (const ScopedKey &scoped : m_scopedKeys)
-            if (now && scoped.key == workForm.key->key()[0]
-                && (scoped.page == now || scoped.page->isAncestorOf(now)))
+            if (m_focus && scoped.key == workForm.key->key()[0]
+                && (scoped.page == m_focus || scoped.page->isAncestorOf(m_focus)))
                 inScopedPage = true;
-        workForm.key->setEnabled(!inScopedPage);
+        workForm.key->setEnabled(!inScopedPage && !m_modulePageShown);
     }
 }

@@ -2,11 +2,13 @@
 
 #include "qany.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
 class FormAllVeh;
+class FormDocMrvl;
 class FormEditData;
 class FormProgAct;
 class MainWindow;
@@ -48,6 +50,9 @@ public:
     // Moves the F1 to F4 shortcuts of the page's buttons into the page's own context, so that
     // they act only while the focus is inside the page and the workstation's keys act elsewhere.
     void scopePageShortcuts(QWidget *page);
+    // While a module page of the main window is shown, its own F1 to F4 act, not the
+    // workstation's.
+    void setModulePageShown(bool shown);
 
 signals:
     void pAct();
@@ -97,6 +102,7 @@ private:
     void addLogoutButton();
     void addDetailsButton();
     void onFocusChanged(QWidget *now);
+    void updateWorkFormKeys();
 
     FormProgAct *m_countdown;
     FormAllVeh *m_lane;
@@ -108,9 +114,12 @@ private:
     QCommandLinkButton *m_logoutButton;
     QPushButton *m_detailsButton;
     FormEditData *m_dataEntry;
+    FormDocMrvl *m_mrvlView;
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;
     bool m_exclusive;
     bool m_hideOnExit;
+    bool m_modulePageShown;
+    QPointer<QWidget> m_focus;
 };

@@ -3,6 +3,7 @@
 #include "formprogact.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "mainwindow.h"
 #include "passwordhash.h"
 #include "platform/processstart.h"
@@ -24,22 +25,10 @@ namespace {
 
 void addInspector(const QString &fname, const QString &lname, const QString &pass)
 {
-    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
-                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
-                             { fname, lname, PasswordHash::make(pass) }));
+    QVERIFY(LoginFixtures::addInspector(fname, lname, pass));
 }
 
-// Logs in with the password as soon as the login dialog runs.
-void logInWhenAsked(const QString &pass)
-{
-    QTimer::singleShot(10, [pass]() {
-        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        QTest::keyClicks(edit, pass);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
+using LoginFixtures::logInWhenAsked;
 
 QStringList logTexts()
 {

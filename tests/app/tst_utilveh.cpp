@@ -874,10 +874,11 @@ void TestUtilVeh::reasonText()
 {
     STATION(TestStation::Network);
     QVERIFY(
-        sql(QStringLiteral("insert into orxG.A08RAZLOGI (ID,IDMRVL,OPIS) values (1,1,'Redni')")));
-    QCOMPARE(::reasonText(QStringLiteral("1")), QStringLiteral("Redni"));
-    QCOMPARE(::reasonText(QStringLiteral("2")), QString());
-    QCOMPARE(::reasonText(QStringLiteral("1 or 1=1")), QString());
+        sql(QStringLiteral("insert into orxG.A08RAZLOGI (ID,IDMRVL,OPIS) values (9,9,'Drugi')")));
+    QCOMPARE(::reasonText(QStringLiteral("9")), QStringLiteral("Drugi"));
+    QCOMPARE(::reasonText(QStringLiteral("3")), QStringLiteral("Izredni TP"));
+    QCOMPARE(::reasonText(QStringLiteral("8")), QString());
+    QCOMPARE(::reasonText(QStringLiteral("9 or 1=1")), QString());
     QCOMPARE(::reasonText(QString()), QString());
 }
 

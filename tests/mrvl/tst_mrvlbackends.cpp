@@ -1,3 +1,4 @@
+#include "registerfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
 
@@ -17,38 +18,6 @@
 namespace {
 
 const char LibraryPath[] = ORX_BINARY_DIR "/libMrvlIntDll.so";
-
-// The stand-in register service on a free loopback port.
-class RegisterServiceProcess
-{
-public:
-    ~RegisterServiceProcess()
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished();
-    }
-
-    bool start(const QStringList &arguments = {})
-    {
-        process.start(TestSupport::toolPath("orx-register-service"),
-                      QStringList { "--port", QString::number(port), "--keepalive", "200" }
-                          + arguments);
-        QByteArray output;
-        const QDeadlineTimer deadline(20000);
-        while (!output.contains("ready on")) {
-            if (process.state() == QProcess::NotRunning
-                || !process.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-            output += process.readAllStandardOutput();
-        }
-        return true;
-    }
-
-    const quint16 port = TestSupport::freeTcpPort();
-    QProcess process;
-};
 
 // An in-process service that answers every call with the parameters it received.
 class EchoService : public QObject

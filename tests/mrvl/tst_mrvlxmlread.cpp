@@ -191,8 +191,8 @@ void TestMrvlXmlRead::readers_data()
     QTest::newRow("inspection record, no owner")
         << zap << "zapisnik-1001.xml" << QStringLiteral(R"({
         "MRVLVoziloId": "1001", "RegistrskaOznacba": "LJAB123", "Znamka": "ŠKODA",
-        "KomercialnaOznaka": "OCTAVIA", "VIN": "TMBJJ7NE1F0123456", "KategorijaId": "M1",
-        "MaxMasa": "1860", "PodvrstaTabliceId": "1", "StPrometnegaDovoljenja": "S0012345",
+        "KomercialnaOznaka": "OCTAVIA", "VIN": "TMBJJ7NE1F0123456", "KategorijaId": "11",
+        "VrstaGorivaId": "3", "MaxMasa": "1860", "PodvrstaTabliceId": "1", "StPrometnegaDovoljenja": "S0012345",
         "PodvrstaPromDovId": "53", "ZapisnikStevilka": "999-0001", "Veza": "123-4567",
         "RazlogPregledaId": "1", "StatusPrejsnjegaPregleda": "1"})");
     QTest::newRow("additional data, trailer text")

@@ -6,7 +6,9 @@
 //                        call, each ended by a zero byte
 //   MRVL_STANDIN_FAIL    non-empty: answer 0 with an error text
 //   MRVL_STANDIN_SILENT  non-empty: write nothing into the output area
-//   MRVL_STANDIN_CODEC   encoding of texts in and out (default UTF-8), e.g. Windows-1250
+//   MRVL_STANDIN_CODEC   encoding of texts in and out (default Windows-1250, the station's
+//                        code page the program speaks to the library), e.g. UTF-8
+//   MRVL_STANDIN_RECORD_DIR  folder that keeps every sent inspection record (sent-NNNN.json)
 
 #include "registeranswers.h"
 
@@ -23,7 +25,7 @@ const int OutputSize = 200000;
 QTextCodec *stationCodec()
 {
     QTextCodec *codec = QTextCodec::codecForName(qgetenv("MRVL_STANDIN_CODEC"));
-    return codec ? codec : QTextCodec::codecForName("UTF-8");
+    return codec ? codec : QTextCodec::codecForName("Windows-1250");
 }
 
 // The export's name and each argument, every one ended by its zero byte.
@@ -110,6 +112,13 @@ MRVL_EXPORT int _GetZapisnikMrvl(const char *ids, const char *razlog, char *out)
 
 MRVL_EXPORT int _SetZapisnikMrvl(const char *xmlfs, const char *ids, char *out)
 {
+    const QString folder = qEnvironmentVariable("MRVL_STANDIN_RECORD_DIR");
+    if (!folder.isEmpty()
+        && !RegisterAnswers::recordSent(folder, stationCodec()->toUnicode(ids),
+                                        stationCodec()->toUnicode(xmlfs))) {
+        writeOutput(out, QStringLiteral("MRVL: zapisnika ni bilo mogoče shraniti"));
+        return 0;
+    }
     return serve("_SetZapisnikMrvl", QStringLiteral("SetZapisnikMrvl"),
                  { { "xmlfs", xmlfs }, { "ids", ids } }, out);
 }

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace RegisterAnswers {
@@ -64,6 +66,27 @@ QString answer(const QString &folder, const QString &operation,
 {
     const QString document = documentFor(folder, operation, params);
     return document.isNull() ? readDocument(folder, QStringLiteral("notfound.xml")) : document;
+}
+
+bool recordSent(const QString &folder, const QString &ids, const QString &xmlfs)
+{
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return false;
+    static const QRegularExpression numbered(QStringLiteral("^sent-(\\d+)\\.json$"));
+    int last = 0;
+    const QStringList names = dir.entryList({ QStringLiteral("sent-*.json") }, QDir::Files);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = numbered.match(name);
+        if (match.hasMatch())
+            last = qMax(last, match.captured(1).toInt());
+    }
+    QFile file(dir.filePath(QStringLiteral("sent-%1.json").arg(last + 1, 4, 10, QLatin1Char('0'))));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const QJsonObject record { { QStringLiteral("ids"), ids }, { QStringLiteral("xmlfs"), xmlfs } };
+    const QByteArray bytes = QJsonDocument(record).toJson();
+    return file.write(bytes) == bytes.size();
 }
 
 } // namespace RegisterAnswers

@@ -18,4 +18,8 @@ QString defaultFolder();
 QString answer(const QString &folder, const QString &operation,
                const QMap<QString, QString> &params);
 
+// Keeps a sent inspection record: {"ids", "xmlfs"} as the next numbered file sent-NNNN.json of
+// the folder, which is made when missing; false when it cannot be written.
+bool recordSent(const QString &folder, const QString &ids, const QString &xmlfs);
+
 } // namespace RegisterAnswers

@@ -47,10 +47,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption silentOption("no-answer", "Test fault: never answer a call.");
     const QCommandLineOption errorOption("error", "Test fault: answer {\"error\": text}.", "text");
     const QCommandLineOption dropOption("drop", "Test fault: close the connection on a call.");
+    const QCommandLineOption recordOption(
+        "record", "Keep every sent inspection record as FOLDER/sent-NNNN.json {ids, xmlfs}.",
+        "folder");
     const QCommandLineOption keepAliveOption(
         "keepalive", "Interval of the PINGs to the clients (default 5000).", "ms");
     parser.addOptions({ portOption, dataOption, delayOption, silentOption, errorOption, dropOption,
-                        keepAliveOption });
+                        keepAliveOption, recordOption });
     parser.process(app);
 
     RegisterServiceFaults faults;
@@ -71,7 +74,10 @@ int main(int argc, char *argv[])
     XNetCore::RpcSettings settings = controller.settings();
     settings.keepAliveIntervalMs = intOption(parser, keepAliveOption, settings.keepAliveIntervalMs);
     controller.setSettings(settings);
-    controller.addService(QStringLiteral("mrvl"), new RegisterService(&controller, folder, faults));
+    auto *service = new RegisterService(&controller, folder, faults);
+    if (parser.isSet(recordOption))
+        service->setRecordFolder(QDir(parser.value(recordOption)).absolutePath());
+    controller.addService(QStringLiteral("mrvl"), service);
     const quint16 port = quint16(intOption(parser, portOption, 3505));
     if (!controller.startServer(QHostAddress::LocalHost, port)) {
         err << "orx-register-service: cannot listen on port " << port << Qt::endl;

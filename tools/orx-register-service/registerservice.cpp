@@ -12,6 +12,11 @@ RegisterService::RegisterService(XNet2::RpcController *controller, const QString
 {
 }
 
+void RegisterService::setRecordFolder(const QString &folder)
+{
+    recordFolder = folder;
+}
+
 void RegisterService::GetLoginInfo(QString connectionId, QString id, QAny params)
 {
     serve(QStringLiteral("GetLoginInfo"), connectionId, id, params);
@@ -54,6 +59,12 @@ QAny RegisterService::answerFor(const QString &operation, const QAny &params) co
     const QStringList keys = params.keys();
     for (const QString &key : keys)
         values.insert(key.toLower(), params.value(key).toString());
+    if (operation == QLatin1String("SetZapisnikMrvl") && !recordFolder.isEmpty()
+        && !RegisterAnswers::recordSent(recordFolder, values.value("ids"), values.value("xmlfs"))) {
+        answer.insert(QStringLiteral("error"),
+                      QAny(QStringLiteral("Zapisnika ni bilo mogoče shraniti")));
+        return answer;
+    }
     const QString document = RegisterAnswers::answer(folder, operation, values);
     if (document.isNull())
         answer.insert(QStringLiteral("error"),

@@ -27,6 +27,8 @@ class RegisterService : public QObject
 public:
     RegisterService(XNet2::RpcController *controller, const QString &folder,
                     const RegisterServiceFaults &faults);
+    // Every sent inspection record is kept in this folder (RegisterAnswers::recordSent).
+    void setRecordFolder(const QString &folder);
 
 public slots:
     void GetLoginInfo(QString connectionId, QString id, QAny params);
@@ -43,5 +45,6 @@ private:
 
     XNet2::RpcController *controller;
     QString folder;
+    QString recordFolder;
     RegisterServiceFaults faults;
 };

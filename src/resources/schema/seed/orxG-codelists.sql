@@ -76,3 +76,24 @@ INSERT INTO orxG.A16DRZAVE (ID, IDMRVL, KODATRI, KODADVA, CLANEU, IMESLO, IMEANG
   (6, 276, 'DEU', 'DE', 'DA', 'Nemčija', 'Germany'),
   (7, 688, 'SRB', 'RS', 'NE', 'Srbija', 'Serbia'),
   (8, 70, 'BIH', 'BA', 'NE', 'Bosna in Hercegovina', 'Bosnia and Herzegovina');
+
+-- Demo plate types of our own, every plate group (KATEGORIJA holds its group letters; A: the
+-- others). Of the ordinary "M" plates the car plate comes second, the row a cleared query panel
+-- takes.
+INSERT INTO orxG.A01VRSTEREGTAB (ID, IDMRVL, TIP, VRSTA, PODVRSTA, KATEGORIJA) VALUES
+  (1, 2, 'K', 'Kratka tablica', 'navadna', 'LM'),
+  (2, 1, 'A', 'Avtomobilska tablica', 'navadna', 'MN'),
+  (3, 3, 'AP', 'Tablica s poljubnim napisom', 'posebna', 'MN'),
+  (4, 4, 'PR', 'Tablica za priklopno vozilo', 'navadna', 'O'),
+  (5, 5, 'TR', 'Traktorska tablica', 'navadna', 'T'),
+  (6, 6, 'MK', 'Motoristična tablica', 'navadna', 'L'),
+  (7, 7, 'DT', 'Diplomatska tablica', 'posebna', 'A'),
+  (8, 8, 'PT', 'Preizkusna tablica', 'navadna', 'A');
+
+-- Demo texts of the register's inspection reasons, by the ids the query panel sends.
+INSERT INTO orxG.A08RAZLOGI (ID, IDMRVL, OPIS) VALUES
+  (1, 1, 'Redni'),
+  (2, 2, 'Redni s CEMT'),
+  (3, 3, 'Izredni TP'),
+  (4, 4, 'Pregled spremembe barve'),
+  (5, 5, 'TP narejen v tujini');

@@ -1,0 +1,594 @@
+#include "formmrvl.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "mrvl/formdocmrvl.h"
+#include "mrvl/formmrvlpod.h"
+#include "mrvl/formxmlparse.h"
+#include "mrvl/mrvlint.h"
+#include "mrvl/mrvlxmlread.h"
+#include "mrvl/mrvlxmlwrite.h"
+#include "mrvl/xml2qany.h"
+#include "ui_formmrvl.h"
+#include "util.h"
+#include "utilveh.h"
+#include "vozutil/formdocuedit.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QTreeWidgetItem>
+
+namespace {
+
+const int CodeListCount = 17;
+const int RegisterLogItems = 30;
+const int ParseLogItems = 20;
+const int RecTypeRegister = 2;
+const int RecTypeTypedIn = 3;
+
+// An element's first child of that name; a child already taken out of its List as it is.
+QAny firstNamedChild(const QAny &element, const char *name)
+{
+    const QAny child = element.value(QLatin1String(name));
+    return child.type() == QAny::List ? child.value(0) : child;
+}
+
+QAny recordRegisterData(QAny veh)
+{
+    return veh.value(QStringLiteral("DOC")).value(QStringLiteral("XMLPOD"));
+}
+
+// "id - Description" of the register's error block Message/Method/Error of a parsed message,
+// when its id is above 0; empty otherwise.
+QString registerErrorText(const QAny &message)
+{
+    const QAny error
+        = firstNamedChild(firstNamedChild(firstNamedChild(message, "Message"), "Method"), "Error");
+    const QString id = error.value(QStringLiteral("id")).toString();
+    if (id.toInt() <= 0)
+        return QString();
+    const QString description
+        = firstNamedChild(error, "Description").value(QStringLiteral("=")).toString();
+    return id + QStringLiteral(" - ") + description;
+}
+
+// The text of an answer's "error": an RPC error record {code, message} as "code - message".
+QString answerErrorText(const QAny &answer)
+{
+    const QAny error = answer.value(QStringLiteral("error"));
+    if (error.type() != QAny::Hash)
+        return error.toString();
+    return error.value(QStringLiteral("code")).toString() + QStringLiteral(" - ")
+        + error.value(QStringLiteral("message")).toString();
+}
+
+QAny oneEntry(const char *key, const QString &value)
+{
+    QAny rec(QAny::Hash);
+    rec.insert(QLatin1String(key), QAny(value));
+    return rec;
+}
+
+} // namespace
+
+FormMrvl::FormMrvl(QWidget *parent)
+    : QWidget(parent),
+      docuEdit(nullptr),
+      ui(new Ui::FormMrvl),
+      mrvlInt(nullptr),
+      docMrvl(nullptr),
+      mrvlPod(nullptr)
+{
+    Q_INIT_RESOURCE(mrvl);
+    ui->setupUi(this);
+    for (int i = 0; i < CodeListCount; ++i)
+        ui->comboBoxSifranti->addItem(QString::asprintf("A%02d", i));
+    ui->comboBoxSifranti->addItem(QString());
+
+    const bool useDll = MrvlInt::useDllFromConfig();
+    mrvlInt = new MrvlInt(this, useDll);
+    docuEdit = new FormDocuEdit(this, true);
+    connect(docuEdit, &FormDocuEdit::initMrvl, this, &FormMrvl::on_toolButtonClr_clicked);
+    ui->horizontalLayoutDoc->addWidget(docuEdit);
+    docMrvl = new FormDocMrvl(this);
+    ui->horizontalLayout_4->addWidget(docMrvl);
+    mrvlPod = new FormMrvlPod();
+    ui->verticalLayoutPod->addWidget(mrvlPod);
+    setRights();
+
+    if (useDll || isTeren())
+        ui->radioButtonLocal->setChecked(true);
+    else
+        ui->radioButtonServer->setChecked(true);
+    // The backend is the one the radio shows, whoever is logged in.
+    mrvlInt->setUseDll(ui->radioButtonLocal->isChecked());
+
+    on_groupBoxMrvl_clicked(true);
+    if (FormSysMsg *banner = sysMsgStrip())
+        connect(this, &FormMrvl::mrvlMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    ui->toolButtonOdjava->hide();
+    setFormMrvl(this);
+}
+
+FormMrvl::~FormMrvl()
+{
+    if (formMrvl() == this)
+        setFormMrvl(nullptr);
+    delete mrvlPod;
+    delete docMrvl;
+    delete docuEdit;
+    delete mrvlInt;
+    delete ui;
+}
+
+void FormMrvl::setRights()
+{
+    DialogLogin *login = loginDialog();
+    ui->groupBoxAdmin->setVisible(login && login->isSuperAdmin());
+    ui->groupBoxMrvlCon->setVisible(currentUser().admin);
+    docMrvl->setRights(currentUser().admin);
+}
+
+// ---- Modes and clearing ---------------------------------------------------------------------
+
+void FormMrvl::setMode(bool registerMode)
+{
+    ui->groupBoxMrvl->setVisible(registerMode);
+    ui->groupBoxNovo->setVisible(!registerMode);
+    ui->groupBoxMrvl->setChecked(true);
+    ui->groupBoxNovo->setChecked(true);
+    docMrvl->setVisible(registerMode);
+    resetForm();
+}
+
+void FormMrvl::on_groupBoxMrvl_clicked(bool checked)
+{
+    setMode(checked);
+}
+
+void FormMrvl::on_groupBoxNovo_clicked(bool checked)
+{
+    setMode(!checked);
+}
+
+void FormMrvl::on_groupBox_2_toggled(bool arg1)
+{
+    docuEdit->setVisible(arg1);
+    ui->groupBox_2->setTitle(arg1 ? tr("Vozilo podatki") : tr("Vp"));
+}
+
+void FormMrvl::on_groupBoxMrvlPod_toggled(bool arg1)
+{
+    docMrvl->setVisible(arg1);
+    ui->groupBoxMrvlPod->setTitle(arg1 ? tr("Mrvl podatki") : tr("Mp"));
+}
+
+void FormMrvl::on_toolButtonClr_clicked()
+{
+    mrvlPod->clearPar();
+    ui->pushButtonDodatno->setEnabled(false);
+    ui->checkBoxDodatno->setEnabled(false);
+    ui->pushButtonGetZapisnik->setEnabled(false);
+    ui->lineEditRegNovo->clear();
+    ui->lineEditVinNovo->clear();
+    ui->comboBoxZnamka->setCurrentIndex(-1);
+    ui->comboBoxModel->setCurrentIndex(-1);
+    docuEdit->showVeh(QAny());
+    docMrvl->onShowVeh(QAny());
+    zapisnikLoaded = false;
+    mrvlVeh.clear();
+}
+
+// A vehicle typed in needs no register answer, so the entry form takes it at once.
+void FormMrvl::resetForm()
+{
+    on_toolButtonClr_clicked();
+    if (ui->groupBoxNovo->isHidden())
+        return;
+    docuEdit->setEnabled(true);
+    novoToVeh();
+}
+
+void FormMrvl::novoToVeh()
+{
+    QAny veh(QAny::Hash);
+    veh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeTypedIn));
+    veh.insert(QStringLiteral("REGNO"), QAny(ui->lineEditRegNovo->text()));
+    veh.insert(QStringLiteral("VIN"), QAny(ui->lineEditVinNovo->text()));
+    veh.insert(QStringLiteral("MAKE"), QAny(ui->comboBoxZnamka->currentText()));
+    veh.insert(QStringLiteral("MODEL"), QAny(ui->comboBoxModel->currentText()));
+    veh.insert(QStringLiteral("STATUS"), QAny(1));
+    docuEdit->docToVeh(veh);
+    if (!ui->lineEditRegNovo->text().isEmpty())
+        docuEdit->showVeh(veh);
+}
+
+void FormMrvl::on_lineEditRegNovo_textChanged(QString arg1)
+{
+    const QString upper = arg1.toUpper();
+    if (upper != arg1) {
+        ui->lineEditRegNovo->setText(upper);
+        return;
+    }
+    novoToVeh();
+}
+
+void FormMrvl::on_comboBoxZnamka_currentTextChanged(QString)
+{
+    novoToVeh();
+}
+
+void FormMrvl::on_comboBoxModel_currentTextChanged(QString)
+{
+    novoToVeh();
+}
+
+void FormMrvl::on_lineEditVinNovo_textChanged(QString)
+{
+    novoToVeh();
+}
+
+void FormMrvl::on_toolButtonMake_clicked()
+{
+    ui->toolButtonMake->setEnabled(false);
+    repaint();
+    fillMakeCombo(ui->comboBoxZnamka);
+    ui->toolButtonMake->setEnabled(true);
+}
+
+void FormMrvl::on_toolButtonModel_clicked()
+{
+    ui->toolButtonModel->setEnabled(false);
+    repaint();
+    fillModelCombo(ui->comboBoxModel, ui->comboBoxZnamka->currentText());
+    ui->toolButtonModel->setEnabled(true);
+}
+
+void FormMrvl::on_checkBoxDodatno_toggled(bool checked)
+{
+    ui->pushButtonDodatno->setEnabled(!checked);
+}
+
+// The backend is an administrator's choice; the page's own setting of the radio is not.
+void FormMrvl::on_radioButtonServer_toggled(bool checked)
+{
+    if (currentUser().admin)
+        mrvlInt->setUseDll(!checked);
+}
+
+void FormMrvl::on_toolButtonOdjava_clicked()
+{
+    emit odjava();
+}
+
+// ---- Register answers -----------------------------------------------------------------------
+
+bool FormMrvl::answerXml(const QAny &ans, QString &xml)
+{
+    if (ans.contains(QStringLiteral("error"))) {
+        emit mrvlMsg(answerErrorText(ans), LogSystem);
+        return false;
+    }
+    xml = ans.value(QStringLiteral("XML")).toString();
+    return true;
+}
+
+void FormMrvl::registerError(const QAny &rec)
+{
+    QString message = rec.value(QStringLiteral("ERRMSG")).toString();
+    if (rec.contains(QStringLiteral("ERRID")))
+        message = rec.value(QStringLiteral("ERRID")).toString() + QStringLiteral(" - ") + message;
+    emit mrvlMsg(message, LogSystem);
+}
+
+void FormMrvl::addToTree(const QAny &value, QTreeWidget *tree, const QString &title, int limit)
+{
+    auto *item = new QTreeWidgetItem(QStringList(title));
+    tree->insertTopLevelItem(0, item);
+    fillTreeItem(value, item);
+    if (tree->topLevelItemCount() > limit)
+        delete tree->takeTopLevelItem(limit);
+}
+
+void FormMrvl::logAnswer(const QAny &value, const QString &title)
+{
+    addToTree(value, ui->treeWidget, title, RegisterLogItems);
+}
+
+void FormMrvl::showMrvlVeh()
+{
+    docuEdit->showVeh(mrvlVeh);
+    docMrvl->onShowVeh(mrvlVeh);
+}
+
+QString FormMrvl::loadedVehicleId()
+{
+    const QString id = mrvlPod->getMrvlId();
+    if (id.isEmpty()
+        || id != recordRegisterData(mrvlVeh).value(QStringLiteral("MRVLVoziloId")).toString()) {
+        emit mrvlMsg(tr("Ni MRVL ID številke!"), LogAppMsg);
+        return QString();
+    }
+    return id;
+}
+
+void FormMrvl::on_pushButtonGetVozilo_clicked()
+{
+    ui->pushButtonGetZapisnik->setEnabled(false);
+    ui->pushButtonDodatno->setEnabled(false);
+    const QAny par = mrvlPod->getPar().clone();
+    if (par.keys().isEmpty())
+        return;
+    QString xml;
+    if (answerXml(mrvlInt->getPodatki(par), xml))
+        loadPodatki(xml);
+}
+
+// A vehicle-data answer starts a new record; the entry form waits for the inspection record.
+void FormMrvl::loadPodatki(const QString &xml)
+{
+    QAny pod(QAny::Hash);
+    getXmlPod(xml, pod);
+    logAnswer(pod, QStringLiteral("getXmlPodatki"));
+    if (pod.contains(QStringLiteral("ERRMSG"))) {
+        registerError(pod);
+        return;
+    }
+    mrvlVeh.clear();
+    mrvlVeh = QAny(QAny::Hash);
+    mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = pod.clone();
+    mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
+    mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
+    mrvlPod->setPar(mrvlVeh);
+    FormDocuEdit::mrvlToVeh(mrvlVeh);
+    logAnswer(mrvlVeh, QStringLiteral("PODATKI"));
+    docuEdit->showVeh(mrvlVeh);
+    docuEdit->setEnabled(false);
+    docMrvl->onShowVeh(mrvlVeh);
+    ui->pushButtonGetZapisnik->setEnabled(true);
+    ui->pushButtonDodatno->setEnabled(true);
+    ui->checkBoxDodatno->setEnabled(true);
+    zapisnikLoaded = false;
+}
+
+void FormMrvl::on_pushButtonGetZapisnik_clicked()
+{
+    const QString ids = loadedVehicleId();
+    if (ids.isEmpty())
+        return;
+    if (mrvlPod->getRazlog().isEmpty()) {
+        emit mrvlMsg(tr("Ni razloga pregleda!"), LogAppMsg);
+        return;
+    }
+    QAny par = oneEntry("ids", ids);
+    par.insert(QStringLiteral("razlog"), QAny(QString::number(mrvlPod->getRazlogId())));
+    QString xml;
+    if (!answerXml(mrvlInt->getZapisnik(par), xml) || !loadZapisnik(xml))
+        return;
+    if (ui->checkBoxDodatno->isChecked())
+        on_pushButtonDodatno_clicked();
+}
+
+// The inspection record completes the record loaded before; the vehicle may go on the lane.
+bool FormMrvl::loadZapisnik(const QString &xml)
+{
+    QAny zap(QAny::Hash);
+    getXmlZap(xml, zap);
+    logAnswer(zap, QStringLiteral("getXmlZapisnik"));
+    if (zap.contains(QStringLiteral("ERRMSG"))) {
+        registerError(zap);
+        return false;
+    }
+    mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = zap.clone();
+    mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
+    mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
+    mrvlPod->setPar(mrvlVeh);
+    FormDocuEdit::mrvlToVeh(mrvlVeh);
+    logAnswer(mrvlVeh, QStringLiteral("ZAPISNIK"));
+    docuEdit->showVeh(mrvlVeh);
+    docuEdit->setEnabled(true);
+    docMrvl->onShowVeh(mrvlVeh);
+    zapisnikLoaded = true;
+    return true;
+}
+
+void FormMrvl::on_pushButtonDodatno_clicked()
+{
+    const QString id = loadedVehicleId();
+    if (id.isEmpty())
+        return;
+    QString xml;
+    if (!answerXml(mrvlInt->getDodatno(oneEntry("id", id)), xml))
+        return;
+    QAny dod(QAny::Hash);
+    getXmlDod(xml, dod);
+    logAnswer(dod, QStringLiteral("getXmlDodatno"));
+    if (dod.contains(QStringLiteral("ERRMSG"))) {
+        registerError(dod);
+    } else {
+        QAny &pod = mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")];
+        const QStringList keys = dod.keys();
+        for (const QString &key : keys)
+            pod[key] = QAny(dod.value(key).toString());
+        logAnswer(mrvlVeh, QStringLiteral("PODATKI dodatno qVoz"));
+        docuEdit->showVeh(mrvlVeh);
+        docuEdit->setEnabled(zapisnikLoaded);
+        docMrvl->onShowVeh(mrvlVeh);
+    }
+    ui->plainTextEdit->appendPlainText(xml);
+}
+
+void FormMrvl::on_pushButtonLogInfo_clicked()
+{
+    QString xml;
+    if (!answerXml(mrvlInt->getLoginInfo(), xml))
+        return;
+    QAny log(QAny::Hash);
+    getXmlLog(xml, log);
+    logAnswer(log, QStringLiteral("getXmlLoginInfo"));
+    if (log.contains(QStringLiteral("ERRMSG"))) {
+        registerError(log);
+        ui->plainTextEdit->appendPlainText(xml);
+        return;
+    }
+    logAnswer(log, QStringLiteral("getXmlLoginInfoOK"));
+    const QString message = log.value(QStringLiteral("Ime")).toString() + QLatin1Char(' ')
+        + log.value(QStringLiteral("Priimek")).toString() + QStringLiteral(" - ")
+        + log.value(QStringLiteral("IzvajalnaEnota")).toString();
+    emit mrvlMsg(message, LogEvent);
+    ui->plainTextEdit->appendPlainText(message);
+}
+
+void FormMrvl::on_pushButtonGetSifrant_clicked()
+{
+    const QString ids = ui->comboBoxSifranti->currentText();
+    if (ids.isEmpty()) {
+        emit mrvlMsg(tr("šifrant ni izbran!"), LogAppMsg);
+        return;
+    }
+    QString xml;
+    if (!answerXml(mrvlInt->getSifrant(oneEntry("ids", ids)), xml))
+        return;
+    QAny sif(QAny::Hash);
+    getXmlSifrant(xml, sif);
+    logAnswer(sif, QStringLiteral("getXmlSifrant"));
+    if (sif.contains(QStringLiteral("ERRMSG")))
+        registerError(sif);
+    else
+        logAnswer(sif, QStringLiteral("getXmlSifrantOK"));
+    ui->plainTextEdit->appendPlainText(xml);
+}
+
+// ---- Sending the inspection record ----------------------------------------------------------
+
+bool FormMrvl::refuseSend(const QString &error)
+{
+    writeResFile(QStringLiteral("setZapisnikERR"), error);
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(error, LogSystem);
+    return false;
+}
+
+bool FormMrvl::setZapisnik(QAny veh)
+{
+    const QString xmlf = veh.value(QStringLiteral("XMLF")).toString();
+    if (xmlf.isEmpty()) {
+        emit mrvlMsg(QStringLiteral("Ni XML datoteke Vozila!"), LogAppMsg);
+        return false;
+    }
+    writeResFile(QStringLiteral("setZapisnikXMLF"), xmlf);
+    // The writer reads REMTRA; the caller's record stays as it was.
+    QAny work = veh.clone();
+    if (ui->checkBoxRemoveTrailer->isChecked())
+        work.insert(QStringLiteral("REMTRA"), QAny(1));
+    const QString xmlfs = writeVehToXml(xmlf, work);
+    if (xmlfs.isEmpty()) {
+        emit mrvlMsg(QStringLiteral("Napaka v XML datoteki!"), LogAppMsg);
+        return false;
+    }
+    const QString ids = recordRegisterData(veh).value(QStringLiteral("MRVLVoziloId")).toString();
+    if (ids.isEmpty()) {
+        emit mrvlMsg(QStringLiteral("Ni MRVL-ID Vozila!"), LogAppMsg);
+        return false;
+    }
+    QAny par = oneEntry("xmlfs", xmlfs);
+    par.insert(QStringLiteral("ids"), QAny(ids));
+    writeResFile(QStringLiteral("setZapisnikPAR"), par.toJson());
+    qCDebug(lcMrvl) << "IDS: " << ids;
+    const QAny r = mrvlInt->setZapisnik(par);
+    qCDebug(lcMrvl) << "QAny r= " << r;
+    writeResFile(QStringLiteral("setZapisnikQAnyANS"), r.toJson());
+
+    if (r.contains(QStringLiteral("error")))
+        return refuseSend(answerErrorText(r));
+    const QAny answer = r.value(QStringLiteral("XML"));
+    if (answer.type() != QAny::String)
+        return refuseSend(tr("Neveljaven odgovor MRVL: %1").arg(r.toJson()));
+    const QString x = answer.toString();
+    QAny message;
+    if (xmlToQAny(x, message)) {
+        const QString refusal = registerErrorText(message);
+        if (!refusal.isEmpty())
+            return refuseSend(refusal);
+    }
+    writeResFile(QStringLiteral("setZapisnikOK"), x);
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(x, LogEvent);
+    return true;
+}
+
+// ---- Support tools --------------------------------------------------------------------------
+
+void FormMrvl::on_toolButton_clicked()
+{
+    const QString text = ui->plainTextEdit->toPlainText();
+    if (ui->checkBoxZap->isChecked())
+        loadZapisnik(text);
+    else
+        loadPodatki(text);
+}
+
+// The page stays; the dialog takes its form along when it goes.
+void FormMrvl::on_toolButton_2_clicked()
+{
+    QDialog dialog(this);
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->addWidget(new FormXmlParse(&dialog));
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+void FormMrvl::on_pushButtonXml2Qany_clicked()
+{
+    const QString text = ui->plainTextEdit->toPlainText();
+    QAny q;
+    if (parseMrvlMsg(text, q))
+        return;
+    parseDodatno(q);
+    writeResFile(QStringLiteral("parseMrvlMsgQanyErr"), text);
+    addToTree(q, ui->treeWidget, QStringLiteral("Xml2Qany"), ParseLogItems);
+}
+
+bool FormMrvl::parseMrvlMsg(const QString &text, QAny &q)
+{
+    if (!xmlToQAny(text, q)) {
+        writeResFile(QStringLiteral("parseMrvlMsgQanyErr"), text);
+        emit mrvlMsg(QStringLiteral("Napaka v XML datoteki!"), LogWarning);
+        return true;
+    }
+    addToTree(q, ui->treeWidget, QStringLiteral("QANYParseMrvlMessage"), ParseLogItems);
+    if (!q.contains(QStringLiteral("Message")))
+        return false;
+    writeResFile(QStringLiteral("parseMrvlMsg"), text);
+    const QString refusal = registerErrorText(q);
+    if (refusal.isEmpty())
+        return false;
+    emit mrvlMsg(refusal, LogWarning);
+    addToTree(q, ui->treeWidget, QStringLiteral("ParseMrvlMessage"), ParseLogItems);
+    return true;
+}
+
+// The additional data of a pasted message into the record view, each element's text.
+void FormMrvl::parseDodatno(QAny q)
+{
+    const QAny p = firstNamedChild(
+        firstNamedChild(
+            firstNamedChild(firstNamedChild(firstNamedChild(q, "Message"), "Method"), "Parameter"),
+            "MRVLVoziloStezaDataDodatno"),
+        "PodatkiOVozilu");
+    if (p.keys().isEmpty())
+        return;
+    QAny d(QAny::Hash);
+    QAny &pod = d[QStringLiteral("DOC")][QStringLiteral("XMLPOD")];
+    const QStringList keys = p.keys();
+    for (const QString &key : keys) {
+        const QAny children = p.value(key);
+        if (children.type() == QAny::List)
+            pod[key] = QAny(children.value(0).value(QStringLiteral("=")).toString());
+    }
+    addToTree(d, ui->treeWidget, QStringLiteral("parseDodatno"), ParseLogItems);
+    docMrvl->onShowVehDodatno(d);
+}

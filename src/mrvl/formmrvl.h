@@ -1,0 +1,90 @@
+#pragma once
+
+#include "mrvl/mrvlpage.h"
+#include "qany.h"
+
+#include <QWidget>
+
+class FormDocMrvl;
+class FormDocuEdit;
+class FormMrvlPod;
+class MrvlInt;
+class QTreeWidget;
+
+namespace Ui {
+class FormMrvl;
+}
+
+// The register page: the inspector fetches a vehicle's register data (F1) and its inspection
+// record for the chosen reason (F2), checks them in the entry form beside the register record
+// view and puts the vehicle on the lane; or types in a vehicle the register does not know. The
+// lane sends the finished inspection back through setZapisnik. All register traffic goes through
+// the page's MrvlInt.
+class FormMrvl : public QWidget, public MrvlPage
+{
+    Q_OBJECT
+
+public:
+    explicit FormMrvl(QWidget *parent = nullptr);
+    ~FormMrvl() override;
+
+    bool setZapisnik(QAny veh) override;
+    // The connection choice for administrators, the support tools for super administrators and
+    // the record view's tree, for the user logged in now.
+    void setRights();
+
+    FormDocuEdit *docuEdit;
+
+signals:
+    void mrvlMsg(QString msg, int tip);
+    void odjava();
+
+private slots:
+    void on_pushButtonGetVozilo_clicked();
+    void on_pushButtonGetZapisnik_clicked();
+    void on_pushButtonDodatno_clicked();
+    void on_pushButtonLogInfo_clicked();
+    void on_pushButtonGetSifrant_clicked();
+    void on_toolButtonClr_clicked();
+    void on_groupBoxMrvl_clicked(bool checked);
+    void on_groupBoxNovo_clicked(bool checked);
+    void on_groupBox_2_toggled(bool arg1);
+    void on_groupBoxMrvlPod_toggled(bool arg1);
+    void on_checkBoxDodatno_toggled(bool checked);
+    void on_radioButtonServer_toggled(bool checked);
+    void on_toolButtonMake_clicked();
+    void on_toolButtonModel_clicked();
+    void on_lineEditRegNovo_textChanged(QString arg1);
+    void on_comboBoxZnamka_currentTextChanged(QString arg1);
+    void on_comboBoxModel_currentTextChanged(QString arg1);
+    void on_lineEditVinNovo_textChanged(QString arg1);
+    void on_toolButtonOdjava_clicked();
+    void on_toolButton_clicked();
+    void on_toolButton_2_clicked();
+    void on_pushButtonXml2Qany_clicked();
+
+private:
+    void setMode(bool registerMode);
+    void resetForm();
+    void novoToVeh();
+    void loadPodatki(const QString &xml);
+    bool loadZapisnik(const QString &xml);
+    void showMrvlVeh();
+    // The register's answer text into xml; false after reporting its "error" on the banner.
+    bool answerXml(const QAny &ans, QString &xml);
+    void registerError(const QAny &rec);
+    // The panel's register id when it names the loaded vehicle; empty, with a banner note, else.
+    QString loadedVehicleId();
+    bool refuseSend(const QString &error);
+    void addToTree(const QAny &value, QTreeWidget *tree, const QString &title, int limit);
+    void logAnswer(const QAny &value, const QString &title);
+    bool parseMrvlMsg(const QString &text, QAny &q);
+    void parseDodatno(QAny q);
+
+    Ui::FormMrvl *ui;
+    MrvlInt *mrvlInt;
+    FormDocMrvl *docMrvl;
+    FormMrvlPod *mrvlPod;
+    QAny mrvlVeh;
+    bool zapisnikLoaded = false;
+};

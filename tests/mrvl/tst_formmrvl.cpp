@@ -1,0 +1,636 @@
+#include "brkfixtures.h"
+#include "registerfixtures.h"
+#include "teststation.h"
+
+#include "TabSer/xnetrpc2.h"
+#include "db.h"
+#include "dialoglogin.h"
+#include "globals.h"
+#include "mrvl/formmrvl.h"
+#include "mrvl/mrvlint.h"
+#include "testsupport.h"
+#include "util.h"
+#include "vozutil/formdocuedit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace RegisterFixtures;
+
+namespace {
+
+template<class T> T *child(QWidget *form, const char *name)
+{
+    return form->findChild<T *>(QLatin1String(name));
+}
+
+void click(QWidget *form, const char *name)
+{
+    child<QAbstractButton>(form, name)->click();
+}
+
+bool enabled(QWidget *form, const char *name)
+{
+    return child<QWidget>(form, name)->isEnabled();
+}
+
+// The page's own operation log (the record view has a tree of the same name).
+QTreeWidget *operationLog(QWidget *page)
+{
+    return child<QGroupBox>(page, "groupBoxAdmin")->findChild<QTreeWidget *>("treeWidget");
+}
+
+// The text of key in the newest log entry titled title; a null text when there is none.
+QString logged(QWidget *page, const QString &title, const QString &key)
+{
+    QTreeWidget *tree = operationLog(page);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *entry = tree->topLevelItem(i);
+        if (entry->text(0) != title)
+            continue;
+        for (int k = 0; k < entry->childCount(); ++k)
+            if (entry->child(k)->text(0) == key && entry->child(k)->childCount())
+                return entry->child(k)->child(0)->text(0);
+        return QString();
+    }
+    return QString();
+}
+
+QStringList logTitles(QWidget *page)
+{
+    QStringList titles;
+    QTreeWidget *tree = operationLog(page);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        titles << tree->topLevelItem(i)->text(0);
+    return titles;
+}
+
+void fetchVehicle(QWidget *page, const QString &plate)
+{
+    child<QTabWidget>(page, "tabWidget")->setCurrentIndex(0);
+    child<QLineEdit>(page, "lineEditReg")->setText(plate);
+    click(page, "pushButtonGetVozilo");
+}
+
+QStringList column(QTableWidget *table, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, col)->text();
+    return texts;
+}
+
+QString lastMessage(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? QString() : spy.last().at(0).toString();
+}
+
+int lastType(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? -1 : spy.last().at(1).toInt();
+}
+
+// A lane record of a passenger car with its brake results and the register's documents.
+QAny sentRecord(const char *zapisnik = "zapisnik-1001.xml", const char *id = "1001")
+{
+    QAny veh = BrkFixtures::carRecord();
+    veh.insert(QStringLiteral("XMLF"), QAny(document(zapisnik)));
+    veh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")][QStringLiteral("MRVLVoziloId")] = QAny(id);
+    return veh;
+}
+
+// An in-process register service that answers a sent record with {"XML": 5}.
+class NumberAnswerService : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    QAny SetZapisnikMrvl(QString, QAny) { return QAny::fromJson(QStringLiteral(R"({"XML": 5})")); }
+};
+
+} // namespace
+
+class TestFormMrvl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void refusedPanelCallsNothing();
+    void notFoundIsTheRegistersRefusal();
+    void vehicleThenRecord_data();
+    void vehicleThenRecord();
+    void additionalData();
+    void clearingKeepsLogAndEntryState();
+    void newVehicleIsTypedIn();
+    void codeList();
+    void loginInformation();
+    void pastedMessages_data();
+    void pastedMessages();
+    void operationLogKeepsThirty();
+    void idOfAnotherVehicleCallsNothing();
+    void rpcErrorRecordIsShown();
+    void rightsFollowTheLogin();
+    void backendFollowsTheRadio_data();
+    void backendFollowsTheRadio();
+    void sendChecksTheRecord_data();
+    void sendChecksTheRecord();
+    void sendAnswers_data();
+    void sendAnswers();
+    void sendNumberAnswerIsRefused();
+    void sendWithoutTrailer();
+
+private:
+    std::unique_ptr<FormMrvl> makePage();
+    QStringList dumps() const;
+    QList<QJsonObject> sentRecords() const;
+
+    std::unique_ptr<TestStation> station;
+    QTemporaryDir recordDir;
+};
+
+void TestFormMrvl::initTestCase()
+{
+    QVERIFY(loadStandInLibrary());
+}
+
+void TestFormMrvl::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(QDir(station->folder()).mkpath(QStringLiteral("res")));
+    QDir(recordDir.path()).removeRecursively();
+    qputenv("MRVL_STANDIN_RECORD_DIR", QFile::encodeName(recordDir.path()));
+}
+
+void TestFormMrvl::cleanup()
+{
+    qunsetenv("MRVL_STANDIN_RECORD_DIR");
+    setCurrentUser(CurrentUser());
+    setTerenOn(false);
+    station.reset();
+}
+
+std::unique_ptr<FormMrvl> TestFormMrvl::makePage()
+{
+    auto page = std::make_unique<FormMrvl>();
+    page->show();
+    return page;
+}
+
+QStringList TestFormMrvl::dumps() const
+{
+    QStringList names = QDir(station->filePath(QStringLiteral("res"))).entryList(QDir::Files);
+    for (QString &name : names)
+        name.chop(QStringLiteral("hh-mm-ss.txt").size());
+    names.sort();
+    return names;
+}
+
+QList<QJsonObject> TestFormMrvl::sentRecords() const
+{
+    QList<QJsonObject> records;
+    const QDir dir(recordDir.path());
+    for (const QString &name : dir.entryList({ QStringLiteral("sent-*.json") }, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            records << QJsonDocument::fromJson(file.readAll()).object();
+    }
+    return records;
+}
+
+void TestFormMrvl::refusedPanelCallsNothing()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start({ "--record", recordDir.path() }));
+    QVERIFY(useService(service.port));
+    BannerProbe banner;
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    child<QTabWidget>(page.get(), "tabWidget")->setCurrentIndex(1);
+    click(page.get(), "pushButtonGetVozilo");
+    QCOMPARE(banner.message(), QStringLiteral("Ni iskalnega parametra!"));
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(operationLog(page.get())->topLevelItemCount(), 0);
+    QVERIFY(!enabled(page.get(), "pushButtonGetZapisnik"));
+    QVERIFY(!enabled(page.get(), "pushButtonDodatno"));
+}
+
+void TestFormMrvl::notFoundIsTheRegistersRefusal()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start());
+    QVERIFY(useService(service.port));
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    fetchVehicle(page.get(), QStringLiteral("XX999"));
+    QCOMPARE(lastMessage(messages), QStringLiteral("17 - Vozilo ne obstaja v evidenci"));
+    QCOMPARE(lastType(messages), int(LogSystem));
+    QCOMPARE(logTitles(page.get()), QStringList { "getXmlPodatki" });
+    QVERIFY(!enabled(page.get(), "pushButtonGetZapisnik"));
+}
+
+void TestFormMrvl::vehicleThenRecord_data()
+{
+    QTest::addColumn<bool>("throughService");
+    QTest::newRow("service") << true;
+    QTest::newRow("library") << false;
+}
+
+void TestFormMrvl::vehicleThenRecord()
+{
+    QFETCH(bool, throughService);
+    RegisterServiceProcess service;
+    if (throughService) {
+        QVERIFY(service.start());
+        QVERIFY(useService(service.port));
+    }
+    auto page = makePage();
+    QCOMPARE(page->findChild<MrvlInt *>()->usesDll(), !throughService);
+    fetchVehicle(page.get(), QStringLiteral("lj ab 123"));
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text(), QStringLiteral("LJAB123"));
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text(), QStringLiteral("1001"));
+    QVERIFY(!page->docuEdit->isEnabled());
+    QVERIFY(enabled(page.get(), "pushButtonGetZapisnik"));
+    QVERIFY(enabled(page.get(), "checkBoxDodatno"));
+    QVERIFY(logged(page.get(), "PODATKI", "XMLF").contains("<MRVLVoziloStezaData>"));
+    auto *pod = child<QTableWidget>(page.get(), "tableWidgetPod");
+    QVERIFY(column(pod, 1).contains(QStringLiteral("OCTAVIA")));
+
+    click(page.get(), "pushButtonGetZapisnik");
+    QVERIFY(page->docuEdit->isEnabled());
+    QVERIFY(logged(page.get(), "ZAPISNIK", "XMLF").contains("<ZapisnikTP>"));
+    QCOMPARE(logged(page.get(), "ZAPISNIK", "RECTYPE"), QStringLiteral("2"));
+    // The record document's data replace the vehicle data as a whole.
+    QVERIFY(!column(pod, 1).contains(QStringLiteral("dizel")));
+    QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QStringLiteral("LJAB123"));
+}
+
+void TestFormMrvl::additionalData()
+{
+    auto page = makePage();
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    // After the vehicle data alone the vehicle still may not go on the lane.
+    click(page.get(), "pushButtonDodatno");
+    QCOMPARE(logTitles(page.get()).first(), QStringLiteral("PODATKI dodatno qVoz"));
+    QVERIFY(!page->docuEdit->isEnabled());
+    QVERIFY(child<QPlainTextEdit>(page.get(), "plainTextEdit")->toPlainText().contains("Dolzina"));
+
+    child<QCheckBox>(page.get(), "checkBoxDodatno")->setChecked(true);
+    QVERIFY(!enabled(page.get(), "pushButtonDodatno"));
+    click(page.get(), "pushButtonGetZapisnik");
+    QCOMPARE(logTitles(page.get()).mid(0, 3),
+             QStringList({ "PODATKI dodatno qVoz", "getXmlDodatno", "ZAPISNIK" }));
+    QVERIFY(page->docuEdit->isEnabled());
+    auto *dod = child<QTableWidget>(page.get(), "tableWidgetDod");
+    QCOMPARE(column(dod, 1).at(column(dod, 0).indexOf("Dolzina")), QStringLiteral("4659"));
+}
+
+void TestFormMrvl::clearingKeepsLogAndEntryState()
+{
+    auto page = makePage();
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    const int entries = operationLog(page.get())->topLevelItemCount();
+    click(page.get(), "toolButtonClr");
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text(), QString());
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text(), QString());
+    for (const char *name : { "pushButtonGetZapisnik", "pushButtonDodatno", "checkBoxDodatno" })
+        QVERIFY2(!enabled(page.get(), name), name);
+    QCOMPARE(child<QTableWidget>(page.get(), "tableWidgetPod")->rowCount(), 0);
+    QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QString());
+    QCOMPARE(operationLog(page.get())->topLevelItemCount(), entries);
+    QVERIFY(!page->docuEdit->isEnabled());
+}
+
+void TestFormMrvl::newVehicleIsTypedIn()
+{
+    auto page = makePage();
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QVERIFY(child<QGroupBox>(page.get(), "groupBoxNovo")->isVisible());
+    QVERIFY(!child<QGroupBox>(page.get(), "groupBoxMrvl")->isVisible());
+    QVERIFY(page->docuEdit->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("kp 9"));
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditRegNovo")->text(), QStringLiteral("KP 9"));
+    QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QStringLiteral("KP 9"));
+
+    // Category and fuel picked in the entry form, the vehicle goes on the lane as typed in.
+    const auto pickRow = [&page](const char *button) {
+        QTimer::singleShot(0, [] {
+            QWidget *picker = QApplication::activeModalWidget();
+            auto *table = picker->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+            const QRect cell = table->visualRect(table->model()->index(0, 1));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        });
+        click(page->docuEdit, button);
+    };
+    pickRow("toolButtonKat");
+    pickRow("toolButtonGor");
+    QVERIFY(enabled(page->docuEdit, "toolButtonPreg"));
+    click(page->docuEdit, "toolButtonPreg");
+    const QAny row = dbAccess()->query(
+        QStringLiteral("select REGNO, RECTYPE, STATUS from orxR.vintest where ID=1"));
+    QCOMPARE(row.value(0).value(QStringLiteral("REGNO")).toString(), QStringLiteral("KP 9"));
+    QCOMPARE(row.value(0).value(QStringLiteral("RECTYPE")).toLongLong(), 3);
+    QCOMPARE(row.value(0).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    // The page cleared itself for the next vehicle.
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditRegNovo")->text(), QString());
+}
+
+void TestFormMrvl::codeList()
+{
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    auto *lists = child<QComboBox>(page.get(), "comboBoxSifranti");
+    QCOMPARE(lists->count(), 18);
+    QCOMPARE(lists->itemText(16), QStringLiteral("A16"));
+    lists->setCurrentIndex(17);
+    click(page.get(), "pushButtonGetSifrant");
+    QCOMPARE(lastMessage(messages), QStringLiteral("šifrant ni izbran!"));
+    QCOMPARE(lastType(messages), int(LogAppMsg));
+    QCOMPARE(operationLog(page.get())->topLevelItemCount(), 0);
+    lists->setCurrentIndex(8);
+    click(page.get(), "pushButtonGetSifrant");
+    QCOMPARE(logTitles(page.get()), QStringList({ "getXmlSifrantOK", "getXmlSifrant" }));
+    QVERIFY(child<QPlainTextEdit>(page.get(), "plainTextEdit")->toPlainText().contains("Sifra"));
+}
+
+void TestFormMrvl::loginInformation()
+{
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    click(page.get(), "pushButtonLogInfo");
+    QCOMPARE(lastMessage(messages), QStringLiteral("Tomaž Žagar - TP Demo Šiška"));
+    QCOMPARE(lastType(messages), int(LogEvent));
+    QCOMPARE(logTitles(page.get()), QStringList({ "getXmlLoginInfoOK", "getXmlLoginInfo" }));
+}
+
+void TestFormMrvl::pastedMessages_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("length"); // Dolzina in the record view's additional data
+    QTest::newRow("no XML") << "<Message>" << "Napaka v XML datoteki!" << "";
+    QTest::newRow("register refusal") << document("notfound.xml")
+                                      << "17 - Vozilo ne obstaja v evidenci" << "";
+    QTest::newRow("additional data") << document("dodatno-1001.xml") << "" << "4659";
+}
+
+// The support tool reads a pasted register message; additional data go to the record view.
+void TestFormMrvl::pastedMessages()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, length);
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    child<QPlainTextEdit>(page.get(), "plainTextEdit")->setPlainText(text);
+    click(page.get(), "pushButtonXml2Qany");
+    QCOMPARE(lastMessage(messages), message);
+    if (!message.isEmpty())
+        QCOMPARE(lastType(messages), int(LogWarning));
+    auto *dod = child<QTableWidget>(page.get(), "tableWidgetDod");
+    const int row = column(dod, 0).indexOf(QStringLiteral("Dolzina"));
+    QCOMPARE(row >= 0 ? column(dod, 1).at(row) : QString(), length);
+}
+
+void TestFormMrvl::operationLogKeepsThirty()
+{
+    auto page = makePage();
+    page->hide();
+    for (int i = 0; i < 31; ++i)
+        fetchVehicle(page.get(), QStringLiteral("XX%1").arg(i));
+    QCOMPARE(operationLog(page.get())->topLevelItemCount(), 30);
+}
+
+void TestFormMrvl::idOfAnotherVehicleCallsNothing()
+{
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    // The next vehicle's answer carries no register id; the panel still shows the last one.
+    child<QPlainTextEdit>(page.get(), "plainTextEdit")
+        ->setPlainText(QStringLiteral("<MRVLVoziloStezaData><PodatkiOVozilu><RegistrskaOznacba>"
+                                      "NM1</RegistrskaOznacba></PodatkiOVozilu>"
+                                      "</MRVLVoziloStezaData>"));
+    click(page.get(), "toolButton");
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text(), QStringLiteral("1001"));
+    const int entries = operationLog(page.get())->topLevelItemCount();
+    for (const char *button : { "pushButtonGetZapisnik", "pushButtonDodatno" }) {
+        messages.clear();
+        click(page.get(), button);
+        QCOMPARE(lastMessage(messages), QStringLiteral("Ni MRVL ID številke!"));
+        QCOMPARE(lastType(messages), int(LogAppMsg));
+    }
+    QCOMPARE(operationLog(page.get())->topLevelItemCount(), entries);
+    QCOMPARE(logged(page.get(), "PODATKI", "REGNO"), QStringLiteral("NM1"));
+}
+
+void TestFormMrvl::rpcErrorRecordIsShown()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start({ "--no-answer" }));
+    QVERIFY(useService(service.port, 300));
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    QCOMPARE(lastMessage(messages), QStringLiteral("10400 - Timeout"));
+    QCOMPARE(lastType(messages), int(LogSystem));
+
+    BannerProbe banner;
+    QVERIFY(!page->setZapisnik(sentRecord()));
+    QCOMPARE(banner.message(), QStringLiteral("10400 - Timeout"));
+    QFile error(QDir(station->filePath("res"))
+                    .filePath(QDir(station->filePath("res"))
+                                  .entryList({ QStringLiteral("setZapisnikERR*") })
+                                  .value(0)));
+    QVERIFY(error.open(QIODevice::ReadOnly));
+    QCOMPARE(error.readAll(), QByteArray("10400 - Timeout"));
+}
+
+void TestFormMrvl::rightsFollowTheLogin()
+{
+    loginDialog()->setAdministrator();
+    auto page = makePage();
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    auto *backend = page->findChild<MrvlInt *>();
+    QVERIFY(child<QGroupBox>(page.get(), "groupBoxMrvlCon")->isVisible());
+    QVERIFY(!child<QGroupBox>(page.get(), "groupBoxAdmin")->isVisible());
+    auto *viewTree = child<QWidget>(page.get(), "splitterV")->findChild<QTreeWidget *>();
+    QVERIFY(viewTree->isVisible());
+    QVERIFY(viewTree->topLevelItemCount() > 0);
+    child<QRadioButton>(page.get(), "radioButtonServer")->setChecked(true);
+    QVERIFY(!backend->usesDll());
+    child<QRadioButton>(page.get(), "radioButtonLocal")->setChecked(true);
+    QVERIFY(backend->usesDll());
+
+    setCurrentUser(CurrentUser());
+    page->setRights();
+    QVERIFY(!child<QGroupBox>(page.get(), "groupBoxMrvlCon")->isVisible());
+    QVERIFY(!viewTree->isVisible());
+    QCOMPARE(viewTree->topLevelItemCount(), 0);
+    child<QRadioButton>(page.get(), "radioButtonServer")->setChecked(true);
+    QVERIFY(backend->usesDll());
+}
+
+void TestFormMrvl::backendFollowsTheRadio_data()
+{
+    QTest::addColumn<QString>("mrvlsrv");
+    QTest::addColumn<bool>("fieldEdition");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("library, network") << "0" << false << false;
+    QTest::newRow("library, field") << "" << true << false;
+    QTest::newRow("service, network") << "1" << false << true;
+    QTest::newRow("service, field") << "1" << true << false;
+}
+
+void TestFormMrvl::backendFollowsTheRadio()
+{
+    QFETCH(QString, mrvlsrv);
+    QFETCH(bool, fieldEdition);
+    QFETCH(bool, server);
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLSRV"), mrvlsrv));
+    setTerenOn(fieldEdition);
+    auto page = makePage();
+    QCOMPARE(child<QRadioButton>(page.get(), "radioButtonServer")->isChecked(), server);
+    QCOMPARE(child<QRadioButton>(page.get(), "radioButtonLocal")->isChecked(), !server);
+    QCOMPARE(page->findChild<MrvlInt *>()->usesDll(), !server);
+}
+
+void TestFormMrvl::sendChecksTheRecord_data()
+{
+    QTest::addColumn<QString>("xmlf");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("dumps");
+    QTest::newRow("no XMLF") << ""
+                             << "1001"
+                             << "Ni XML datoteke Vozila!" << QStringList();
+    QTest::newRow("malformed") << "<ZapisnikTP><Meritve>"
+                               << "1001"
+                               << "Napaka v XML datoteki!" << QStringList { "setZapisnikXMLF" };
+    QTest::newRow("no id") << document("zapisnik-1001.xml") << ""
+                           << "Ni MRVL-ID Vozila!" << QStringList { "setZapisnikXMLF" };
+}
+
+void TestFormMrvl::sendChecksTheRecord()
+{
+    QFETCH(QString, xmlf);
+    QFETCH(QString, id);
+    QFETCH(QString, message);
+    QFETCH(QStringList, dumps);
+    auto page = makePage();
+    QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
+    QAny veh = sentRecord();
+    veh.insert(QStringLiteral("XMLF"), QAny(xmlf));
+    veh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")][QStringLiteral("MRVLVoziloId")] = QAny(id);
+    QVERIFY(!page->setZapisnik(veh));
+    QCOMPARE(lastMessage(messages), message);
+    QCOMPARE(lastType(messages), int(LogAppMsg));
+    QCOMPARE(this->dumps(), dumps);
+    QVERIFY(sentRecords().isEmpty());
+}
+
+void TestFormMrvl::sendAnswers_data()
+{
+    QTest::addColumn<bool>("throughService");
+    QTest::addColumn<QStringList>("serviceArguments");
+    QTest::addColumn<QString>("answerDocument"); // the service's potrditev.xml; empty: the fixture
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("accepted, service") << true << QStringList() << "" << true << "OK";
+    QTest::newRow("accepted, library") << false << QStringList() << "" << true << "OK";
+    QTest::newRow("error") << true << QStringList { "--error", "Napaka registra" } << "" << false
+                           << "Napaka registra";
+    QTest::newRow("register error document")
+        << true << QStringList()
+        << "<Message><Method><Error id=\"23\"><Description>Zapisnik "
+           "zaklenjen</Description></Error></Method></Message>"
+        << false << "23 - Zapisnik zaklenjen";
+}
+
+void TestFormMrvl::sendAnswers()
+{
+    QFETCH(bool, throughService);
+    QFETCH(QStringList, serviceArguments);
+    QFETCH(QString, answerDocument);
+    QFETCH(bool, accepted);
+    QFETCH(QString, banner);
+    QTemporaryDir answers;
+    RegisterServiceProcess service;
+    if (throughService) {
+        QStringList arguments = serviceArguments + QStringList { "--record", recordDir.path() };
+        if (!answerDocument.isEmpty()) {
+            QFile file(answers.filePath("potrditev.xml"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(answerDocument.toUtf8());
+            arguments += { "--data", answers.path() };
+        }
+        QVERIFY(service.start(arguments));
+        QVERIFY(useService(service.port));
+    }
+    BannerProbe probe;
+    auto page = makePage();
+    const QAny veh = sentRecord();
+    QCOMPARE(page->setZapisnik(veh), accepted);
+    QVERIFY(probe.message().contains(banner));
+    QCOMPARE(dumps(),
+             QStringList({ accepted ? "setZapisnikOK" : "setZapisnikERR", "setZapisnikPAR",
+                           "setZapisnikQAnyANS", "setZapisnikXMLF" }));
+    if (serviceArguments.isEmpty()) {
+        const QList<QJsonObject> sent = sentRecords();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].value("ids").toString(), QStringLiteral("1001"));
+        QVERIFY(sent[0].value("xmlfs").toString().contains("<os1_L>300</os1_L>"));
+    }
+    QVERIFY(!veh.contains(QStringLiteral("REMTRA")));
+}
+
+void TestFormMrvl::sendNumberAnswerIsRefused()
+{
+    XNet2::RpcController server;
+    NumberAnswerService answers;
+    server.addService("mrvl", &answers);
+    const quint16 port = TestSupport::freeTcpPort();
+    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(useService(port));
+    BannerProbe probe;
+    auto page = makePage();
+    QVERIFY(!page->setZapisnik(sentRecord()));
+    QVERIFY(dumps().contains(QStringLiteral("setZapisnikERR")));
+    QVERIFY(!dumps().contains(QStringLiteral("setZapisnikOK")));
+}
+
+void TestFormMrvl::sendWithoutTrailer()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start({ "--record", recordDir.path() }));
+    QVERIFY(useService(service.port));
+    auto page = makePage();
+    for (bool remove : { false, true }) {
+        child<QCheckBox>(page.get(), "checkBoxRemoveTrailer")->setChecked(remove);
+        const QAny veh = sentRecord("zapisnik-2002.xml", "2002");
+        QVERIFY(page->setZapisnik(veh));
+        QVERIFY(!veh.contains(QStringLiteral("REMTRA")));
+    }
+    const QList<QJsonObject> sent = sentRecords();
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[0].value("xmlfs").toString().contains("<Trailer"));
+    QVERIFY(!sent[1].value("xmlfs").toString().contains("<Trailer"));
+}
+
+QTEST_MAIN(TestFormMrvl)
+#include "tst_formmrvl.moc"

@@ -1,0 +1,33 @@
+#include "loginfixtures.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "globals.h"
+#include "passwordhash.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace LoginFixtures {
+
+bool addInspector(const QString &fname, const QString &lname, const QString &pass)
+{
+    return dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                           "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
+                            { fname, lname, PasswordHash::make(pass) });
+}
+
+void logInWhenAsked(const QString &pass)
+{
+    QTimer::singleShot(10, [pass]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        QTest::keyClicks(edit, pass);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+} // namespace LoginFixtures

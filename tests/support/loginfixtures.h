@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Logging in on a test station.
+namespace LoginFixtures {
+
+// An active inspector (not an administrator) with the password, stored hashed.
+bool addInspector(const QString &fname, const QString &lname, const QString &pass);
+// Logs in with the password as soon as the login dialog runs.
+void logInWhenAsked(const QString &pass);
+
+} // namespace LoginFixtures

@@ -1,0 +1,79 @@
+#include "registerfixtures.h"
+
+#include "formsysmsg.h"
+#include "globals.h"
+#include "testsupport.h"
+
+#include "util.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLibrary>
+
+namespace RegisterFixtures {
+
+QString document(const char *name)
+{
+    QFile file(QStringLiteral(ORX_SOURCE_DIR "/tests/mrvl/data/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool useService(quint16 port, int timeoutMs)
+{
+    return setLocalConfig(QStringLiteral("MRVLSRV"), QStringLiteral("1"))
+        && setLocalConfig(QStringLiteral("MRVLIP"), QStringLiteral("127.0.0.1"))
+        && setLocalConfig(QStringLiteral("MRVLPORT"), QString::number(port))
+        && (timeoutMs <= 0
+            || setLocalConfig(QStringLiteral("MRVLTIMEOUT"), QString::number(timeoutMs)));
+}
+
+bool loadStandInLibrary()
+{
+    // Loaded once by its path, the library answers every later load by its name.
+    static QLibrary library(QStringLiteral(ORX_BINARY_DIR "/libMrvlIntDll.so"));
+    return library.load();
+}
+
+} // namespace RegisterFixtures
+
+RegisterServiceProcess::RegisterServiceProcess() : port(TestSupport::freeTcpPort()) { }
+
+RegisterServiceProcess::~RegisterServiceProcess()
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished();
+}
+
+bool RegisterServiceProcess::start(const QStringList &arguments)
+{
+    process.start(TestSupport::toolPath("orx-register-service"),
+                  QStringList { "--port", QString::number(port), "--keepalive", "200" }
+                      + arguments);
+    QByteArray output;
+    const QDeadlineTimer deadline(20000);
+    while (!output.contains("ready on")) {
+        if (process.state() == QProcess::NotRunning
+            || !process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        output += process.readAllStandardOutput();
+    }
+    return true;
+}
+
+BannerProbe::BannerProbe() : banner(new FormSysMsg()), previous(sysMsgStrip())
+{
+    setSysMsgStrip(banner);
+}
+
+BannerProbe::~BannerProbe()
+{
+    setSysMsgStrip(previous);
+    delete banner;
+}
+
+QString BannerProbe::message() const
+{
+    return banner->currentMessage();
+}
