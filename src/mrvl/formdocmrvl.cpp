@@ -131,7 +131,7 @@ const MrvlField mrvlFieldsDod[32] = {
 
 namespace {
 
-const int TreeItems = 20;
+const int RecordTreeItems = 20;
 const char PredelavaStyle[]
     = "background-color: rgb(85, 255, 127);border-style: outset;border-width: 2px;"
       "border-radius: 4px;font: 14pt 'Verdana';border-color: gray;";
@@ -245,7 +245,7 @@ void FormDocMrvl::restoreSettings()
 
 void FormDocMrvl::addToTree(const QAny &v)
 {
-    addQAnyToTree(v, ui->treeWidget, v.value(QStringLiteral("REGNO")).toString(), TreeItems);
+    addQAnyToTree(v, ui->treeWidget, v.value(QStringLiteral("REGNO")).toString(), RecordTreeItems);
 }
 
 void FormDocMrvl::onShowVeh(QAny v)
