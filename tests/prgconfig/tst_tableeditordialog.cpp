@@ -296,7 +296,7 @@ void TestTableEditorDialog::stationUnitsHideImport()
 {
     Fixture fixture(TestStation::Field);
     QVERIFY(fixture.ready);
-    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxG.tslist (CODE, NAME) values (7, 'Demo')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxG.tslist (CODE, NAME) values (8, 'Druga')")));
     DialogEnote dialog(nullptr);
     dialog.show();
     QCOMPARE(dialog.currentTable, QStringLiteral("orxG.TSLIST"));
