@@ -234,6 +234,11 @@ bool DataBase::commit()
     return db.commit();
 }
 
+bool DataBase::rollback()
+{
+    return db.rollback();
+}
+
 bool DataBase::termLog(int llevel, int lgroup, qint64 ftimestamp, const QString &fmessage,
                        QAny data)
 {

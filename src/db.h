@@ -60,6 +60,7 @@ public:
 
     bool transaction();
     bool commit();
+    bool rollback();
 
     // Rows of the terminal log, a ring of logIdxLimit rows in the main file.
     bool termLog(int llevel, int lgroup, qint64 ftimestamp, const QString &fmessage, QAny data);

@@ -6,6 +6,7 @@
 #include "formsysmsg.h"
 #include "logging.h"
 #include "mrvl/formmrvl.h"
+#include "prgconfig/formconfig.h"
 #include "platform/onscreenkeyboard.h"
 #include "platform/processstart.h"
 #include "pregledi/formpregledi.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent)
       m_sysMsgStrip(nullptr),
       m_formPregledi(nullptr),
       m_formMrvl(nullptr),
+      m_formConfig(nullptr),
       m_toolBarModules(new QToolBar(this)),
       m_toolBarPreg(new QToolBar(this)),
       m_buttons {},
@@ -140,10 +142,13 @@ void MainWindow::showForm()
     addToolBarSpacer(m_toolBarModules);
     if (options.value(QStringLiteral("MRVL")).toBool())
         buildRegisterPage();
+    buildConfigPage();
     addToolBarSpacer(m_toolBarModules);
     buildWorkstation();
     if (m_formMrvl)
         connect(m_formMrvl, &FormMrvl::odjava, m_formPregledi, &FormPregledi::onLogout);
+    connect(m_formConfig, &FormConfig::pActBlock, formProgAct(),
+            &FormProgAct::onProgramActionBlock);
     addToolBar(Qt::LeftToolBarArea, m_toolBarPreg);
     addToolBar(Qt::LeftToolBarArea, m_toolBarModules);
     restrictPages();
@@ -178,6 +183,23 @@ void MainWindow::buildRegisterPage()
     setButtonKey(m_mrvlIndex, 5);
     m_pagesLayout->addWidget(m_formMrvl);
     m_formMrvl->hide();
+}
+
+void MainWindow::buildConfigPage()
+{
+    showStatus(QStringLiteral("Konfiguracija"));
+    m_formConfig = new FormConfig(this);
+    m_formConfig->hide();
+    m_pagesLayout->addWidget(m_formConfig);
+    QCommandLinkButton *button = addModuleButton(QStringLiteral("Konfiguracija"), m_formConfig);
+    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonCfg_clicked);
+    m_cfgIndex = m_buttonCount - 1;
+    setButtonIcon(button, QStringLiteral(":/vtest/res/ctrlConfig.ico"));
+}
+
+void MainWindow::on_pushButtonCfg_clicked()
+{
+    togglePage(m_formConfig, m_cfgIndex);
 }
 
 void MainWindow::on_pushButtonMrvl_clicked()
@@ -301,6 +323,8 @@ void MainWindow::restrictPages()
 {
     if (m_formMrvl)
         m_formMrvl->setRights();
+    if (m_formConfig)
+        m_formConfig->applyRights();
     if (m_loginDialog->hasConfigRights())
         return;
     for (int index : { m_statIndex, m_cfgIndex }) {

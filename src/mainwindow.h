@@ -10,6 +10,7 @@
 class DataBase;
 class DbAccess;
 class DialogLogin;
+class FormConfig;
 class FormMrvl;
 class FormPregledi;
 class FormProgAct;
@@ -73,11 +74,13 @@ public slots:
 public:
     // The module buttons are built in code and connected explicitly, not by name.
     void on_pushButtonMrvl_clicked();
+    void on_pushButtonCfg_clicked();
 
 private:
     void setTitle();
     void buildWorkstation();
     void buildRegisterPage();
+    void buildConfigPage();
     bool modulePageShown() const;
     void updateWorkstationKeys();
     void uncheckButton(int index);
@@ -87,6 +90,7 @@ private:
     FormSysMsg *m_sysMsgStrip;
     FormPregledi *m_formPregledi;
     FormMrvl *m_formMrvl;
+    FormConfig *m_formConfig;
     QToolBar *m_toolBarModules;
     QToolBar *m_toolBarPreg;
     std::array<QCommandLinkButton *, 8> m_buttons;

@@ -416,17 +416,19 @@ int stationCode()
 }
 
 // The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
-// the larger of CURZAP and the last claimed number plus one, and the key refuses a repeat.
+// the larger of CURZAP and the last claimed number plus one (plus the rest of a block), and the
+// key refuses a repeat. A field edition's files end at CURZAPEND, past which nothing is claimed.
 // The token finds the claimed row again on any of the server's connections.
-template<class Database> qint64 claimReportCounter(Database &db)
+template<class Database> qint64 claimCounterBlock(Database &db, int count)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const bool claimed
-        = db.exec(QStringLiteral("insert into orxL.REPNOCLAIM (NUM,TOKEN) select max("
-                                 "ifnull((select max(NUM)+1 from orxL.REPNOCLAIM),0),"
-                                 "ifnull((select cast(VALUE as integer) from orxL.config "
-                                 "where KEY='CURZAP'),0)),?"),
-                  { token });
+    const bool claimed = db.exec(
+        QStringLiteral("insert into orxL.REPNOCLAIM (NUM,TOKEN) select n,? from (select max("
+                       "ifnull((select max(NUM)+1 from orxL.REPNOCLAIM),0),"
+                       "ifnull((select cast(VALUE as integer) from orxL.config "
+                       "where KEY='CURZAP'),0))+? as n) where n<=ifnull((select cast(VALUE as "
+                       "integer) from orxL.config where KEY='CURZAPEND'),9223372036854775807)"),
+        { token, count - 1 });
     const qint64 counter = claimed ? claimedCounter(db, token) : -1;
     if (counter < 0) {
         qWarning() << "claimReportCounter() no report number could be claimed";
@@ -439,6 +441,16 @@ template<class Database> qint64 claimReportCounter(Database &db)
                  { QString::number(counter + 1), counter }))
         qWarning() << "claimReportCounter() CURZAP was not advanced past" << counter;
     return counter;
+}
+
+template<class Database> qint64 claimReportCounter(Database &db)
+{
+    return claimCounterBlock(db, 1);
+}
+
+qint64 claimReportBlock(DbAccess &db, int count)
+{
+    return claimCounterBlock(db, count);
 }
 
 template qint64 claimReportCounter<DbAccess>(DbAccess &db);

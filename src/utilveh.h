@@ -32,6 +32,9 @@ template<class Database> qint64 claimReportCounter(Database &db);
 extern template qint64 claimReportCounter<DbAccess>(DbAccess &db);
 extern template qint64 claimReportCounter<DataBase>(DataBase &db);
 extern template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
+// Claims the next count numbers in one claim of the last of them, which it returns (-1 when the
+// claim could not be made); CURZAP moves past the block.
+qint64 claimReportBlock(DbAccess &db, int count);
 // "<station code>-<counter>" with a newly claimed counter; empty when the claim failed.
 QString claimReportNumber();
 

@@ -1,0 +1,727 @@
+#include "dialogbackup.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "pregledi/formallveh.h"
+#include "prompt.h"
+#include "ui_dialogbackup.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <QSet>
+
+#include <cstdio>
+#include <limits>
+
+struct DialogBackup::BackupFile
+{
+    const char *file;
+    const char *connection;
+    const char *schema;
+    const char *label;
+};
+
+// Ends a backup or preparation: a failed read or statement, or the stop button.
+class DialogBackup::Failure
+{
+public:
+    explicit Failure(const QString &reason, bool stopped = false)
+        : reason(reason), stopped(stopped)
+    {
+    }
+    const QString reason;
+    const bool stopped;
+};
+
+namespace {
+
+const char ResultsFile[] = "ORXnetRES.s3db";
+const char LocalFile[] = "ORXnetLOC.s3db";
+const char GlobalFile[] = "ORXnet.s3db";
+const char TempSuffix[] = ".tmp";
+const int TestresPage = 1000;
+const int LongTablePage = 5000;
+const int HideDelayMs = 500;
+const int CatalogueTreeLimit = 100;
+const int DefaultReportBlock = 1000;
+const char CreateTable[] = "CREATE TABLE ";
+
+QString quotedIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
+        + QLatin1Char('"');
+}
+
+// The table's CREATE statement of the source with its leading words replaced.
+QString createStatement(const QAny &catalogueRow, const QString &leadingWords)
+{
+    QString sql = catalogueRow.value(QStringLiteral("SQL")).toString();
+    if (sql.startsWith(QLatin1String(CreateTable), Qt::CaseInsensitive))
+        sql.replace(0, int(qstrlen(CreateTable)), leadingWords);
+    return sql;
+}
+
+QStringList tableNames(const QAny &catalogue)
+{
+    QStringList names;
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QString name = catalogue.value(i).value(QStringLiteral("NAME")).toString();
+        // SQLite's own tables come with their owners.
+        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+bool isCatalogueTable(const QAny &row)
+{
+    return !row.value(QStringLiteral("NAME"))
+                .toString()
+                .startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+// POSIX rename replaces the target in one step: a reader sees the old file or the new one.
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
+        == 0;
+}
+
+// The lane poll rests while a long run owns the GUI thread.
+class LanePollPause
+{
+public:
+    LanePollPause()
+    {
+        if (formAllVeh())
+            formAllVeh()->stopTimer();
+    }
+    ~LanePollPause()
+    {
+        if (formAllVeh())
+            formAllVeh()->startTimer();
+    }
+};
+
+} // namespace
+
+DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
+    : QDialog(parent), ui(new Ui::DialogBackup), fieldMode(fieldMode)
+{
+    ui->setupUi(this);
+    settingsFile = fieldMode ? QStringLiteral("ORX3TEREN.INI") : QStringLiteral("ORX3BCK.INI");
+    workDir = programFile(fieldMode ? QStringLiteral("teren") : QStringLiteral("backup"));
+    ui->toolButtonBrowse->setEnabled(!fieldMode);
+    QDir().mkpath(workDir);
+    ui->groupBoxPBar->hide();
+    if (fieldMode) {
+        ui->label->hide();
+        ui->dateEditLastBck->hide();
+        saveDir = workDir;
+    } else {
+        readSettings();
+    }
+    ui->lineEditSaveDir->setText(saveDir);
+    // The catalogue lists are for a super administrator, which no login is.
+    ui->treeWidget->hide();
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    restoreGeometry(settings.value(QStringLiteral("DialogBackup/geometry")).toByteArray());
+}
+
+DialogBackup::~DialogBackup()
+{
+    writeSettings();
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("DialogBackup/geometry"), saveGeometry());
+    const QString connection = backupDb.connectionName();
+    backupDb = QSqlDatabase();
+    if (!connection.isEmpty())
+        QSqlDatabase::removeDatabase(connection);
+    delete ui;
+}
+
+// ---- Progress -------------------------------------------------------------------------------
+
+void DialogBackup::startProgressBar(int maximum)
+{
+    ++m_phase;
+    ui->progressBar->setMaximum(maximum);
+    ui->progressBar->setValue(1);
+    ui->groupBoxPBar->show();
+}
+
+void DialogBackup::stepProgressBar()
+{
+    advanceProgressBar(1);
+}
+
+void DialogBackup::advanceProgressBar(int steps)
+{
+    ui->progressBar->setValue(ui->progressBar->value() + steps);
+    ui->groupBoxPBar->repaint();
+}
+
+void DialogBackup::setProgressText(const QString &text)
+{
+    ui->labelPBar->setText(text);
+    stepProgressBar();
+}
+
+void DialogBackup::finishProgressBar()
+{
+    ui->progressBar->setValue(ui->progressBar->maximum());
+    m_hidePhase = m_phase;
+    QTimer::singleShot(HideDelayMs, this, &DialogBackup::onEndProgressBar);
+}
+
+void DialogBackup::onEndProgressBar()
+{
+    if (m_hidePhase == m_phase)
+        ui->groupBoxPBar->hide();
+}
+
+bool DialogBackup::isStopped()
+{
+    if (stopBck)
+        finishProgressBar();
+    return stopBck;
+}
+
+// ---- Databases ------------------------------------------------------------------------------
+
+QAny DialogBackup::queryBackupDb(const QString &sql)
+{
+    QSqlQuery query(backupDb);
+    if (!query.exec(sql))
+        return QAny(QAny::Null);
+    return QAny::fromSqlQuery(query);
+}
+
+bool DialogBackup::execBackupDb(const QString &sql)
+{
+    QSqlQuery query(backupDb);
+    if (query.exec(sql))
+        return true;
+    qWarning().noquote() << "DialogBackup::execBackupDb()" << query.lastError().text();
+    return false;
+}
+
+QAny DialogBackup::queryDb(const QString &sql)
+{
+    const QAny rows = dbAccess()->query(sql);
+    return rows.size() > 0 ? rows : QAny(QAny::Null);
+}
+
+// A read of the station database that got no answer ends the run; no rows is an empty list.
+QAny DialogBackup::sourceRows(const QString &sql, const QVariantList &values)
+{
+    const int failedBefore = dbAccess()->failedQueries();
+    const QAny rows = dbAccess()->query(sql, values);
+    if (dbAccess()->failedQueries() != failedBefore)
+        throw Failure(sql);
+    return rows.type() == QAny::List ? rows : QAny(QAny::List);
+}
+
+bool DialogBackup::insert(const QString &table, QAny row)
+{
+    if (row.type() != QAny::Hash)
+        return false;
+    const QSqlRecord columns = backupDb.record(table);
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    const QStringList keys = row.keys();
+    for (const QString &key : keys) {
+        if (columns.indexOf(key) < 0)
+            continue;
+        names << quotedIdentifier(key);
+        marks << QStringLiteral("?");
+        values << row.value(key).toVariant();
+    }
+    if (names.isEmpty())
+        return false;
+    QSqlQuery query(backupDb);
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
+                           marks.join(QLatin1Char(','))));
+    for (const QVariant &value : qAsConst(values))
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    qWarning().noquote() << "DataBase::insert()" << query.lastError().text();
+    return false;
+}
+
+void DialogBackup::openBackupConnection(const QString &connection, const QString &path)
+{
+    const QString previous = backupDb.connectionName();
+    backupDb = QSqlDatabase();
+    if (!previous.isEmpty())
+        QSqlDatabase::removeDatabase(previous);
+    backupDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    backupDb.setDatabaseName(path);
+    if (!backupDb.open()) {
+        qWarning() << "DataBase::Database() can't open db";
+        throw Failure(path);
+    }
+}
+
+// ---- Backup ---------------------------------------------------------------------------------
+
+bool DialogBackup::openDb(const QString &dir)
+{
+    static const BackupFile files[] = {
+        { ResultsFile, "tempa", "orxR", "Rezultati" },
+        { LocalFile, "tempb", "orxL", "Lokalna Baza" },
+        { GlobalFile, "tempc", "orxG", "ORXnet Baza" },
+    };
+    LanePollPause pause;
+    for (const BackupFile &file : files) {
+        if (!backupFile(dir, file))
+            return false;
+    }
+    if (!copyFiles())
+        return false;
+    ui->dateEditLastBck->setDate(QDate::currentDate());
+    qCDebug(lcDb) << "Konec globalne";
+    return true;
+}
+
+// One file under its temporary name, renamed over the old file once committed. The results
+// file grows from run to run, so its temporary copy starts from the old file.
+bool DialogBackup::backupFile(const QString &dir, const BackupFile &file)
+{
+    const QString path = QDir(dir).filePath(QLatin1String(file.file));
+    const QString temporary = path + QLatin1String(TempSuffix);
+    QFile::remove(temporary);
+    const bool results = qstrcmp(file.schema, "orxR") == 0;
+    try {
+        if (results && QFile::exists(path) && !QFile::copy(path, temporary))
+            throw Failure(temporary);
+        openBackupConnection(QLatin1String(file.connection), temporary);
+        if (!execBackupDb(QStringLiteral("begin")))
+            throw Failure(QStringLiteral("begin"));
+        if (results)
+            copyResults();
+        else
+            copySchema(file);
+        if (!execBackupDb(QStringLiteral("commit")))
+            throw Failure(QStringLiteral("commit"));
+        backupDb.close();
+        if (!replaceFile(temporary, path))
+            throw Failure(path);
+        return true;
+    } catch (const Failure &failure) {
+        backupDb.close();
+        QFile::remove(temporary);
+        finishProgressBar();
+        banner(failure.stopped ? tr("Varnostna kopija je prekinjena.")
+                               : tr("Varnostna kopija ni izdelana: %1").arg(failure.reason));
+        return false;
+    }
+}
+
+void DialogBackup::copyResults()
+{
+    startProgressBar(5);
+    setProgressText(tr("Rezultati"));
+    const QAny catalogue
+        = sourceRows(QStringLiteral("select * from orxR.sqlite_master where type='table'"));
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QAny row = catalogue.value(i);
+        // A table the file has keeps its rows.
+        if (isCatalogueTable(row)
+            && !execBackupDb(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS "))))
+            throw Failure(row.value(QStringLiteral("NAME")).toString());
+    }
+    stepProgressBar();
+    // The lane, the temporary saves and the versions are copied whole on every run.
+    for (const char *table : { "vintest", "tmpres", "ver" }) {
+        const QString name = QLatin1String(table);
+        if (!execBackupDb(QStringLiteral("delete from ") + name))
+            throw Failure(name);
+        const QAny rows = sourceRows(QStringLiteral("select * from orxR.") + name);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!insert(name, rows.value(i)))
+                throw Failure(name);
+        }
+        stepProgressBar();
+    }
+    copyTestres();
+    finishProgressBar();
+}
+
+// The archive above the largest ID the file holds, in pages by rising ID.
+void DialogBackup::copyTestres()
+{
+    const qint64 sourceMax = sourceRows(QStringLiteral("select max(ID) as MID from orxR.testres"))
+                                 .value(0)
+                                 .value(QStringLiteral("MID"))
+                                 .toLongLong();
+    qint64 last = queryBackupDb(QStringLiteral("select max(ID) as MID from testres"))
+                      .value(0)
+                      .value(QStringLiteral("MID"))
+                      .toLongLong();
+    startProgressBar(int(sourceMax / TestresPage - last / TestresPage));
+    int pagesSinceCommit = 0;
+    for (;;) {
+        const QAny rows = sourceRows(
+            QStringLiteral("select * from orxR.testres where ID>? order by ID limit %1").arg(TestresPage),
+            { last });
+        if (rows.size() == 0)
+            break;
+        const qint64 before = last;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QAny row = rows.value(i);
+            if (!insert(QStringLiteral("testres"), row))
+                throw Failure(QStringLiteral("testres"));
+            last = qMax(last, row.value(QStringLiteral("ID")).toLongLong());
+            if ((i + 1) % 101 == 0)
+                processEvents();
+        }
+        if (last <= before)
+            throw Failure(QStringLiteral("testres ID"));
+        stepProgressBar();
+        processEvents();
+        if (isStopped())
+            throw Failure(QString(), true);
+        if (++pagesSinceCommit == 10) {
+            if (!execBackupDb(QStringLiteral("commit")) || !execBackupDb(QStringLiteral("begin")))
+                throw Failure(QStringLiteral("commit"));
+            pagesSinceCommit = 0;
+        }
+    }
+}
+
+void DialogBackup::copySchema(const BackupFile &file)
+{
+    const QString schema = QLatin1String(file.schema);
+    startProgressBar(3);
+    setProgressText(tr(file.label));
+    const QAny catalogue = sourceRows(
+        QStringLiteral("select * from %1.sqlite_master where type='table'").arg(schema));
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QAny row = catalogue.value(i);
+        if (!isCatalogueTable(row))
+            continue;
+        const QString name = row.value(QStringLiteral("NAME")).toString();
+        if (!execBackupDb(QStringLiteral("DROP TABLE IF EXISTS ") + quotedIdentifier(name))
+            || !execBackupDb(createStatement(row, QLatin1String(CreateTable))))
+            throw Failure(name);
+    }
+    const QStringList names = tableNames(catalogue);
+    startProgressBar(names.size());
+    for (const QString &name : names) {
+        if (schema == QLatin1String("orxL") && name.contains(QLatin1String("LOGS"), Qt::CaseInsensitive)) {
+            copyLongTable(schema, name);
+        } else {
+            const QAny rows = sourceRows(
+                QStringLiteral("select * from %1.%2").arg(schema, quotedIdentifier(name)));
+            for (int i = 0; i < rows.size(); ++i) {
+                if (!insert(name, rows.value(i)))
+                    throw Failure(name);
+            }
+            stepProgressBar();
+            processEvents();
+        }
+        if (isStopped())
+            throw Failure(QString(), true);
+    }
+    finishProgressBar();
+}
+
+// An event log in pages by rising ID, the bar borrowed for the pages.
+void DialogBackup::copyLongTable(const QString &schema, const QString &table)
+{
+    const QString source = schema + QLatin1Char('.') + quotedIdentifier(table);
+    const qint64 count = sourceRows(QStringLiteral("SELECT Count(*) as MID FROM ") + source)
+                             .value(0)
+                             .value(QStringLiteral("MID"))
+                             .toLongLong();
+    const int value = ui->progressBar->value();
+    const int maximum = ui->progressBar->maximum();
+    ui->progressBar->setMaximum(int(count / LongTablePage));
+    ui->progressBar->setValue(1);
+    stepProgressBar();
+    qint64 last = std::numeric_limits<qint64>::min();
+    int pagesSinceCommit = 0;
+    for (;;) {
+        const QAny rows = sourceRows(
+            QStringLiteral("select * from %1 where ID>? order by ID limit %2").arg(source).arg(LongTablePage),
+            { last });
+        if (rows.size() == 0)
+            break;
+        const qint64 before = last;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QAny row = rows.value(i);
+            if (!insert(table, row))
+                throw Failure(table);
+            last = qMax(last, row.value(QStringLiteral("ID")).toLongLong());
+        }
+        if (last <= before)
+            throw Failure(table + QStringLiteral(" ID"));
+        stepProgressBar();
+        processEvents();
+        if (isStopped())
+            throw Failure(QString(), true);
+        if (++pagesSinceCommit == 100) {
+            if (!execBackupDb(QStringLiteral("commit")) || !execBackupDb(QStringLiteral("begin")))
+                throw Failure(QStringLiteral("commit"));
+            pagesSinceCommit = 0;
+        }
+    }
+    stepProgressBar();
+    ui->progressBar->setValue(value);
+    ui->progressBar->setMaximum(maximum);
+}
+
+bool DialogBackup::copyFiles()
+{
+    if (workDir == saveDir)
+        return true;
+    QDir().mkpath(saveDir);
+    if (!QFileInfo(saveDir).isDir()) {
+        banner(tr("Varnostna kopija ni shranjena: %1").arg(saveDir));
+        return false;
+    }
+    startProgressBar(3);
+    setProgressText(tr("Kopiranje datotek"));
+    for (const char *name : { ResultsFile, LocalFile, GlobalFile }) {
+        const QString from = QDir(workDir).filePath(QLatin1String(name));
+        const QString to = QDir(saveDir).filePath(QLatin1String(name));
+        const QString temporary = to + QLatin1String(TempSuffix);
+        QFile::remove(temporary);
+        const bool copied = QFile::copy(from, temporary)
+            && QFileInfo(temporary).size() == QFileInfo(from).size()
+            && replaceFile(temporary, to);
+        if (!copied) {
+            QFile::remove(temporary);
+            finishProgressBar();
+            banner(tr("Varnostna kopija ni shranjena: %1").arg(to));
+            return false;
+        }
+        stepProgressBar();
+    }
+    finishProgressBar();
+    return true;
+}
+
+// ---- Field database -------------------------------------------------------------------------
+
+bool DialogBackup::terenDbBck(const QString &dir)
+{
+    Q_UNUSED(dir)
+    LanePollPause pause;
+    DataBase *field = localDb();
+    if (!field->transaction()) {
+        banner(tr("Priprava terenskih tabel ni uspela; terenska baza je ostala nespremenjena."));
+        return false;
+    }
+    try {
+        prepareResults();
+        prepareSchema(QStringLiteral("orxL"));
+        prepareSchema(QStringLiteral("orxG"));
+        claimFieldReportNumbers();
+        if (!field->commit())
+            throw Failure(QStringLiteral("commit"));
+    } catch (const Failure &failure) {
+        field->rollback();
+        finishProgressBar();
+        qWarning().noquote() << "DialogBackup::terenDbBck()" << failure.reason;
+        banner(failure.stopped
+                   ? tr("Priprava terenskih tabel je prekinjena; terenska baza je ostala "
+                        "nespremenjena.")
+                   : tr("Priprava terenskih tabel ni uspela; terenska baza je ostala "
+                        "nespremenjena."));
+        return false;
+    }
+    finishProgressBar();
+    ui->dateEditLastBck->setDate(QDate::currentDate());
+    return true;
+}
+
+bool DialogBackup::localExec(const QString &sql, const QVariantList &values)
+{
+    if (!localDb()->exec(sql, values))
+        throw Failure(sql);
+    return true;
+}
+
+// Field results stay; missing tables are made; the lane gets eight free slots.
+void DialogBackup::prepareResults()
+{
+    startProgressBar(5);
+    setProgressText(tr("Rezultati"));
+    const QAny catalogue
+        = sourceRows(QStringLiteral("select * from orxR.sqlite_master where type ='table'"));
+    addQAnyToTree(catalogue, ui->treeWidget, QStringLiteral("orxR.sqlite_master"),
+                  CatalogueTreeLimit);
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QAny row = catalogue.value(i);
+        if (isCatalogueTable(row))
+            localExec(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS orxR.")));
+    }
+    stepProgressBar();
+    localExec(QStringLiteral("delete from orxR.vintest"));
+    for (int id = 1; id <= 8; ++id) {
+        localExec(QStringLiteral("insert into orxR.vintest (ID, REGNO) values (?, '')"), { id });
+        localExec(resetVehicleResults(id));
+    }
+    const QAny known = localDb()->query(QStringLiteral("select ID from orxR.ver"));
+    QSet<QString> knownIds;
+    for (int i = 0; i < known.size(); ++i)
+        knownIds.insert(known.value(i).value(QStringLiteral("ID")).toString());
+    const QAny versions = sourceRows(QStringLiteral("select * from orxR.ver"));
+    for (int i = 0; i < versions.size(); ++i) {
+        const QAny row = versions.value(i);
+        if (!knownIds.contains(row.value(QStringLiteral("ID")).toString())
+            && !localDb()->insert(QStringLiteral("orxR.ver"), row))
+            throw Failure(QStringLiteral("orxR.ver"));
+    }
+    finishProgressBar();
+}
+
+// The station or global schema replaced by the server's tables; the station's event log stays
+// empty.
+void DialogBackup::prepareSchema(const QString &schema)
+{
+    const bool station = schema == QLatin1String("orxL");
+    startProgressBar(3);
+    setProgressText(station ? tr("Lokalna Baza") : tr("ORXnet Baza"));
+    const QAny catalogue = sourceRows(
+        QStringLiteral("select * from %1.sqlite_master where type ='table'").arg(schema));
+    addQAnyToTree(catalogue, ui->treeWidget, schema + QStringLiteral(".sqlite_master"),
+                  CatalogueTreeLimit);
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QAny row = catalogue.value(i);
+        if (!isCatalogueTable(row))
+            continue;
+        localExec(QStringLiteral("DROP TABLE IF EXISTS %1.%2")
+                      .arg(schema, quotedIdentifier(row.value(QStringLiteral("NAME")).toString())));
+        localExec(createStatement(row, QLatin1String(CreateTable) + schema + QLatin1Char('.')));
+    }
+    const QStringList names = tableNames(catalogue);
+    startProgressBar(names.size());
+    for (const QString &name : names) {
+        if (station && name.toUpper() == QLatin1String("LOGS"))
+            continue;
+        const QString table = schema + QLatin1Char('.') + name;
+        const QAny rows = sourceRows(
+            QStringLiteral("select * from %1.%2").arg(schema, quotedIdentifier(name)));
+        localExec(QStringLiteral("delete from %1.%2").arg(schema, quotedIdentifier(name)));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!localDb()->insert(table, rows.value(i))) {
+                qCDebug(lcDb) << "dbTeren()->insert ERR: " << name << " ind: " << i;
+                throw Failure(table);
+            }
+        }
+        stepProgressBar();
+        processEvents();
+        if (isStopped())
+            throw Failure(QString(), true);
+    }
+    finishProgressBar();
+}
+
+// The field edition numbers its reports from a block claimed on the server, so that they
+// never meet the server's own numbers.
+void DialogBackup::claimFieldReportNumbers()
+{
+    int size = programSetting(QStringLiteral("TEREN/REPNOBLOCK"), DefaultReportBlock).toInt();
+    if (size < 1)
+        size = DefaultReportBlock;
+    const qint64 last = claimReportBlock(*dbAccess(), size);
+    if (last < 0)
+        throw Failure(QStringLiteral("CURZAP"));
+    localExec(QStringLiteral("delete from orxL.REPNOCLAIM"));
+    localExec(QStringLiteral("insert or replace into orxL.config (KEY,VALUE) values ('CURZAP',?)"),
+              { QString::number(last - size + 1) });
+    localExec(QStringLiteral("insert or replace into orxL.config (KEY,VALUE) values ('CURZAPEND',?)"),
+              { QString::number(last) });
+}
+
+// ---- Slots, settings ------------------------------------------------------------------------
+
+void DialogBackup::on_pushButtonDoBck_clicked()
+{
+    ui->pushButtonDoBck->setEnabled(false);
+    stopBck = false;
+    if (fieldMode)
+        terenDbBck(workDir);
+    else
+        openDb(workDir);
+    ui->pushButtonDoBck->setEnabled(true);
+}
+
+void DialogBackup::on_toolButtonStopBck_clicked()
+{
+    stopBck = true;
+}
+
+void DialogBackup::on_toolButtonBrowse_clicked()
+{
+    QFileDialog chooser(this, tr("Direktorij za kopijo"), saveDir);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!Prompt::exec(chooser) || chooser.selectedFiles().value(0).isEmpty())
+        return;
+    saveDir = chooser.selectedFiles().value(0);
+    ui->lineEditSaveDir->setText(saveDir);
+}
+
+// Neither Escape nor the window's close button ends a run.
+void DialogBackup::reject()
+{
+    if (!ui->groupBoxPBar->isVisible())
+        QDialog::reject();
+}
+
+void DialogBackup::closeEvent(QCloseEvent *event)
+{
+    if (ui->groupBoxPBar->isVisible())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void DialogBackup::readSettings()
+{
+    QSettings settings(QDir(workDir).filePath(settingsFile), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Settings"));
+    saveDir = settings.value(QStringLiteral("SaveDir"), workDir).toString();
+    const QDate last = QDate::fromString(
+        settings.value(QStringLiteral("LastBck"), ui->dateEditLastBck->date().toString(Qt::TextDate))
+            .toString(),
+        Qt::TextDate);
+    if (last.isValid())
+        ui->dateEditLastBck->setDate(last);
+}
+
+void DialogBackup::writeSettings()
+{
+    QSettings settings(QDir(workDir).filePath(settingsFile), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Settings"));
+    settings.setValue(QStringLiteral("SaveDir"), saveDir);
+    settings.setValue(QStringLiteral("LastBck"), ui->dateEditLastBck->date().toString(Qt::TextDate));
+}
+
+void DialogBackup::banner(const QString &text)
+{
+    if (sysMsgStrip())
+        sysMsgStrip()->onNewMsg(text, LogError);
+    else
+        qWarning().noquote() << text;
+}

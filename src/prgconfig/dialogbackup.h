@@ -1,0 +1,91 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QString>
+
+class QCloseEvent;
+
+namespace Ui {
+class DialogBackup;
+}
+
+// Backup mode: the station's three schemas into "backup/ORXnetRES.s3db", "ORXnetLOC.s3db" and
+// "ORXnet.s3db", then copied to the save folder. Field mode: the field edition's local files
+// filled from the server. Every file is written whole or not at all: a backup file is built
+// under a temporary name and renamed over the old one after its commit, and the field files
+// change in one transaction.
+class DialogBackup : public QDialog
+{
+    Q_OBJECT
+
+public:
+    DialogBackup(QWidget *parent, bool fieldMode);
+    ~DialogBackup() override;
+
+    void startProgressBar(int maximum);
+    void stepProgressBar();
+    void advanceProgressBar(int steps);
+    void setProgressText(const QString &text);
+    void finishProgressBar();
+    bool isStopped();
+
+    QAny queryBackupDb(const QString &sql);
+    bool execBackupDb(const QString &sql);
+    QAny queryDb(const QString &sql);
+    bool insert(const QString &table, QAny row);
+
+    // Copies the three files into the save folder; false, with a banner line, when one of them
+    // is not there afterwards.
+    bool copyFiles();
+    // The backup into the folder; false when it failed or was stopped (the banner says which).
+    bool openDb(const QString &dir);
+    // The field files from the server; false when nothing was changed.
+    bool terenDbBck(const QString &dir);
+
+    QString saveFolder() const { return saveDir; }
+
+public slots:
+    void on_pushButtonDoBck_clicked();
+    void on_toolButtonStopBck_clicked();
+    void on_toolButtonBrowse_clicked();
+    void onEndProgressBar();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct BackupFile;
+    class Failure;
+
+    bool backupFile(const QString &dir, const BackupFile &file);
+    void copySchema(const BackupFile &file);
+    void copyResults();
+    void copyTestres();
+    void copyLongTable(const QString &schema, const QString &table);
+    void openBackupConnection(const QString &connection, const QString &path);
+    QAny sourceRows(const QString &sql, const QVariantList &values = {});
+
+    void prepareResults();
+    void prepareSchema(const QString &schema);
+    void claimFieldReportNumbers();
+    bool localExec(const QString &sql, const QVariantList &values = {});
+
+    void readSettings();
+    void writeSettings();
+    void banner(const QString &text);
+
+    Ui::DialogBackup *ui;
+    QSqlDatabase backupDb;
+    QString workDir;
+    QString saveDir;
+    QString settingsFile;
+    bool stopBck = false;
+    const bool fieldMode;
+    // Phases started so far; a hide scheduled by an earlier phase's finish does not apply.
+    int m_phase = 0;
+    int m_hidePhase = -1;
+};

@@ -1,0 +1,70 @@
+#include "dialoggaragedata.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "ui_dialoggaragedata.h"
+#include "util.h"
+#include "utilveh.h"
+
+namespace {
+
+const char GarageKey[] = "GARAGE";
+
+} // namespace
+
+DialogGarageData::DialogGarageData(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogGarageData)
+{
+    ui->setupUi(this);
+    QAny stored = iniTextToQAny(getLocalConfig(QLatin1String(GarageKey)));
+    QAny garage = stored[QLatin1String(GarageKey)];
+    ui->lineEditEmail->setText(garage[QStringLiteral("EMAIL")].toString());
+    ui->lineEditPhone->setText(garage[QStringLiteral("TEL")].toString());
+    ui->lineEditContact->setText(garage[QStringLiteral("CONTACT")].toString());
+
+    const int failedBefore = dbAccess()->failedQueries();
+    QAny station = dbAccess()
+                       ->query(QStringLiteral("select * from orxG.tslist where code=?"),
+                               { stationCode() })
+                       .value(0);
+    if (dbAccess()->failedQueries() != failedBefore) {
+        // Saving must not blank what the list gave before.
+        station = QAny(QAny::Hash);
+        station[QStringLiteral("NAME")] = garage[QStringLiteral("NAME")];
+        station[QStringLiteral("CITTY")] = garage[QStringLiteral("CITY")];
+        station[QStringLiteral("ADDRESS")] = garage[QStringLiteral("ADDRESS")];
+        if (sysMsgStrip())
+            sysMsgStrip()->onNewMsg(tr("Seznama postaj ni mogoče prebrati."), LogError);
+    }
+    ui->lineEditGarage->setText(station.value(QStringLiteral("NAME")).toString());
+    ui->lineEditCity->setText(station.value(QStringLiteral("CITTY")).toString());
+    ui->lineEditAdr->setText(station.value(QStringLiteral("ADDRESS")).toString());
+    ui->lineEditCode->setText(QString::number(stationCode()));
+}
+
+DialogGarageData::~DialogGarageData()
+{
+    delete ui;
+}
+
+void DialogGarageData::on_toolButtonUPD_clicked()
+{
+    QAny record(QAny::Hash);
+    QAny &garage = record[QLatin1String(GarageKey)];
+    const struct
+    {
+        const char *key;
+        QLineEdit *edit;
+    } fields[] = { { "NAME", ui->lineEditGarage },  { "CITY", ui->lineEditCity },
+                   { "ADDRESS", ui->lineEditAdr },  { "CODE", ui->lineEditCode },
+                   { "EMAIL", ui->lineEditEmail },  { "TEL", ui->lineEditPhone },
+                   { "CONTACT", ui->lineEditContact } };
+    for (const auto &field : fields)
+        garage[QLatin1String(field.key)] = QAny(field.edit->text());
+    const QString text = qanyToIniText(record);
+    qCDebug(lcDb).noquote() << "GARAGE: " << '"' + text + '"' << "   QANY: " << record.toJson();
+    if (!setLocalConfig(QLatin1String(GarageKey), text) && sysMsgStrip())
+        sysMsgStrip()->onNewMsg(tr("Podatkov postaje ni bilo mogoče shraniti!"), LogError);
+}

@@ -1,0 +1,85 @@
+#include "dialogteren.h"
+
+#include "prgconfig/dialogbackup.h"
+#include "prgconfig/dialogterenuvoz.h"
+#include "ui_dialogteren.h"
+#include "util.h"
+
+#include <QSettings>
+
+namespace {
+
+const char EditionKey[] = "TEREN/ON";
+
+} // namespace
+
+DialogTeren::DialogTeren(QWidget *parent) : QDialog(parent), ui(new Ui::DialogTeren)
+{
+    ui->setupUi(this);
+    m_fieldAtOpening = readEdition();
+    updateButtons();
+}
+
+DialogTeren::~DialogTeren()
+{
+    restartIfChanged();
+    delete ui;
+}
+
+bool DialogTeren::readEdition()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    m_fieldNow = settings.value(QLatin1String(EditionKey), false).toBool();
+    ui->labelHeader->setText(m_fieldNow ? tr("Terenska verzija") : tr("Mrežna verzija"));
+    return m_fieldNow;
+}
+
+// The transfers run only while the program works on the server and no switch is pending.
+void DialogTeren::updateButtons()
+{
+    const bool transfers = !m_fieldAtOpening && !m_fieldNow;
+    ui->pushButtonTerenOn->setEnabled(!m_fieldNow);
+    ui->pushButtonTerenOff->setEnabled(m_fieldNow);
+    ui->pushButtonTbl->setEnabled(transfers);
+    ui->pushButtonImport->setEnabled(transfers);
+}
+
+void DialogTeren::switchEdition(bool field)
+{
+    {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        settings.setValue(QLatin1String(EditionKey), field);
+    }
+    m_switched = true;
+    readEdition();
+    updateButtons();
+}
+
+void DialogTeren::on_pushButtonTerenOn_clicked()
+{
+    switchEdition(true);
+}
+
+void DialogTeren::on_pushButtonTerenOff_clicked()
+{
+    switchEdition(false);
+}
+
+void DialogTeren::on_pushButtonTbl_clicked()
+{
+    DialogBackup dialog(this, true);
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+void DialogTeren::on_pushButtonImport_clicked()
+{
+    DialogTerenUvoz dialog(nullptr);
+    dialog.exec();
+}
+
+void DialogTeren::restartIfChanged()
+{
+    if (m_switched && m_fieldNow != m_fieldAtOpening)
+        restartApplication();
+}

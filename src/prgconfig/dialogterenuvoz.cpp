@@ -1,0 +1,249 @@
+#include "dialogterenuvoz.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "print/dialogtblexport.h"
+#include "prompt.h"
+#include "ui_dialogterenuvoz.h"
+#include "util.h"
+#include "vozutil/formdateperiod.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QSettings>
+
+namespace {
+
+const char ListedColumns[]
+    = "ID,REGNO,REPNO,TDATE,STIME,ETIME,STATUS,GC,VIN,MODEL,MAKE,CATTEGORY,PYEAR,COMB,COLOR,INSP,"
+      "SBREFF,HBREFF,WEIGHT,MDIFF1,MDIFF2,MDIFF3,MDIFF4,MDIFFHBR,BRKSTAT,CO,LAMBDA,OPAC,TEMP,"
+      "EXHSTAT,LIGHTSSTAT,VISSTAT,REMARK";
+const int ListLimit = 1000;
+
+// A read of the main database that got an answer; Null when it got none.
+QAny answeredQuery(const QString &sql)
+{
+    const int failedBefore = dbAccess()->failedQueries();
+    const QAny rows = dbAccess()->query(sql);
+    if (dbAccess()->failedQueries() != failedBefore)
+        return QAny(QAny::Null);
+    return rows.type() == QAny::List ? rows : QAny(QAny::List);
+}
+
+} // namespace
+
+DialogTerenUvoz::DialogTerenUvoz(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogTerenUvoz), m_period(new FormDatePeriod(this))
+{
+    ui->setupUi(this);
+    ui->pushButtonImport->setEnabled(false);
+    ui->tabPeriod->layout()->addWidget(m_period);
+    ui->tabFilter->layout()->addWidget(new QLabel(tr("Filter vozil še ni na voljo."), this));
+    on_pushButtonRef_clicked();
+    ui->progressBar->hide();
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QByteArray geometry = settings.value(QStringLiteral("DialogTerenUvoz/geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+DialogTerenUvoz::~DialogTerenUvoz()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("DialogTerenUvoz/geometry"), saveGeometry());
+    delete ui;
+}
+
+QString DialogTerenUvoz::filterWhere() const
+{
+    return m_period->getTestWhere();
+}
+
+void DialogTerenUvoz::on_pushButtonRef_clicked()
+{
+    ui->pushButtonRef->setEnabled(false);
+    processEvents();
+    m_limit = ListLimit;
+    const QString where = filterWhere();
+    const QStringList columns = QString::fromLatin1(ListedColumns).split(QLatin1Char(','));
+    const QAny rows = localDb()->query(QStringLiteral("select %1 from orxR.testres %2 order by id "
+                                                      "desc limit %3")
+                                           .arg(QLatin1String(ListedColumns), where)
+                                           .arg(m_limit));
+    qanyToTableKeys(rows, ui->tableWidget, columns, columns);
+    ui->tableWidget->resizeColumnsToContents();
+    if (ui->groupBoxCount->isChecked()) {
+        const QAny count = localDb()->query(
+            QStringLiteral("select count(id) as CNT from orxR.testres %1 ").arg(where));
+        ui->labelCount->setText(QStringLiteral("%1 od %2")
+                                    .arg(ui->tableWidget->rowCount())
+                                    .arg(count.value(0).value(QStringLiteral("CNT")).toString()));
+    }
+    const bool listed = ui->tableWidget->rowCount() > 0;
+    for (QWidget *button : { static_cast<QWidget *>(ui->pushButtonImport),
+                             static_cast<QWidget *>(ui->toolButtonDelete),
+                             static_cast<QWidget *>(ui->toolButtonExp) })
+        button->setEnabled(listed);
+    ui->pushButtonRef->setEnabled(true);
+}
+
+QAny DialogTerenUvoz::candidates() const
+{
+    return localDb()->query(
+        QStringLiteral("select ID,REPNO from orxR.testres %1 order by id desc limit %2")
+            .arg(filterWhere())
+            .arg(m_limit));
+}
+
+bool DialogTerenUvoz::knownReportNumbers(QSet<QString> &known) const
+{
+    // Nothing is copied unless the main database answers for its archive.
+    if (answeredQuery(QStringLiteral("select count(*) as CNT from orxR.testres")).size() != 1)
+        return false;
+    const QAny rows = answeredQuery(
+        QStringLiteral("select repno from orxR.testres %1").arg(m_period->getTestWhere()));
+    if (rows.type() != QAny::List)
+        return false;
+    for (int i = 0; i < rows.size(); ++i)
+        known.insert(rows.value(i).value(QStringLiteral("REPNO")).toString());
+    return true;
+}
+
+// While an import runs its button stops it; the other buttons and closing wait.
+void DialogTerenUvoz::on_pushButtonImport_clicked()
+{
+    if (m_importing) {
+        m_stop = true;
+        return;
+    }
+    m_stop = false;
+    setBusy(true);
+    importRows();
+    setBusy(false);
+}
+
+void DialogTerenUvoz::importRows()
+{
+    const QAny rows = candidates();
+    const int total = rows.size();
+    QSet<QString> known;
+    const QAny mainInfo = answeredQuery(QStringLiteral("pragma orxR.table_info(testres)"));
+    if (!knownReportNumbers(known) || mainInfo.size() == 0) {
+        banner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; uvoz ni izveden."), LogError);
+        return;
+    }
+    QStringList mainColumns;
+    for (int i = 0; i < mainInfo.size(); ++i)
+        mainColumns << mainInfo.value(i).value(QStringLiteral("NAME")).toString().toUpper();
+    ui->progressBar->setMaximum(total);
+    ui->progressBar->show();
+    int imported = 0;
+    for (int i = 0; i < total && !m_stop; ++i) {
+        ui->progressBar->setValue(i);
+        if (i % 10 == 0)
+            processEvents();
+        const QAny candidate = rows.value(i);
+        if (known.contains(candidate.value(QStringLiteral("REPNO")).toString()))
+            continue;
+        const QAny row = localDb()
+                             ->query(QStringLiteral("select * from orxR.testres where ID=?"),
+                                     { candidate.value(QStringLiteral("ID")).toLongLong() })
+                             .value(0);
+        if (row.type() == QAny::Hash && copyRow(row, mainColumns))
+            ++imported;
+    }
+    ui->progressBar->hide();
+    banner(tr("%1 od %2 vozil uvoženih!").arg(imported).arg(total), LogEvent);
+}
+
+// One statement that adds the row only while its report number is new, so that a statement
+// repeated after a lost answer, or a second run, adds no second copy.
+bool DialogTerenUvoz::copyRow(const QAny &row, const QStringList &mainColumns)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    const QStringList keys = row.keys();
+    for (const QString &key : keys) {
+        if (key.toUpper() == QLatin1String("ID") || !mainColumns.contains(key.toUpper()))
+            continue;
+        names << key;
+        marks << QStringLiteral("?");
+        values << row.value(key).toVariant();
+    }
+    values << row.value(QStringLiteral("REPNO")).toVariant();
+    return dbAccess()->exec(QStringLiteral("insert into orxR.testres (%1) select %2 where not "
+                                           "exists (select 1 from orxR.testres where REPNO=?)")
+                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                            values);
+}
+
+// Only rows the main database holds leave the field database.
+void DialogTerenUvoz::on_toolButtonDelete_clicked()
+{
+    QSet<QString> known;
+    if (!knownReportNumbers(known)) {
+        banner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; brisanje ni izvedeno."),
+               LogError);
+        return;
+    }
+    const QAny rows = candidates();
+    QVariantList imported;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (known.contains(rows.value(i).value(QStringLiteral("REPNO")).toString()))
+            imported << rows.value(i).value(QStringLiteral("ID")).toLongLong();
+    }
+    const int kept = rows.size() - imported.size();
+    if (Prompt::warning(this, windowTitle(),
+                        tr("Število vozil za brisanje iz terenske baze: %1. Nadaljujem?")
+                            .arg(imported.size()),
+                        QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    for (const QVariant &id : qAsConst(imported)) {
+        if (!localDb()->exec(QStringLiteral("delete from orxR.testres where ID=?"), { id }))
+            banner(tr("Vozila ni bilo mogoče izbrisati iz terenske baze!"), LogError);
+    }
+    if (kept > 0)
+        banner(tr("Neuvožena vozila ostanejo v terenski bazi: %1.").arg(kept), LogWarning);
+    on_pushButtonRef_clicked();
+}
+
+void DialogTerenUvoz::on_toolButtonExp_clicked()
+{
+    DialogTblExport dialog(this, ui->tableWidget, tr("Vozila pregledana na terenu"),
+                           m_period->getDescription(true));
+    dialog.exec();
+}
+
+void DialogTerenUvoz::setBusy(bool busy)
+{
+    m_importing = busy;
+    ui->pushButtonImport->setText(busy ? tr("Ustavi") : tr("Uvoz"));
+    for (QWidget *widget : { static_cast<QWidget *>(ui->pushButtonRef),
+                             static_cast<QWidget *>(ui->toolButtonDelete),
+                             static_cast<QWidget *>(ui->toolButtonExp),
+                             static_cast<QWidget *>(ui->tabWidget) })
+        widget->setEnabled(!busy);
+}
+
+void DialogTerenUvoz::reject()
+{
+    if (!m_importing)
+        QDialog::reject();
+}
+
+void DialogTerenUvoz::closeEvent(QCloseEvent *event)
+{
+    if (m_importing)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void DialogTerenUvoz::banner(const QString &text, int type)
+{
+    if (sysMsgStrip())
+        sysMsgStrip()->onNewMsg(text, type);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QString>
+
+class FormDatePeriod;
+class QCloseEvent;
+
+namespace Ui {
+class DialogTerenUvoz;
+}
+
+// The inspections finished in the field edition (the local orxR.testres), listed by period;
+// each is copied into the main database once, keyed by its report number, however often the
+// import runs or is cut; the field copies of imported rows can then be deleted.
+class DialogTerenUvoz : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogTerenUvoz(QWidget *parent);
+    ~DialogTerenUvoz() override;
+
+    bool isImporting() const { return m_importing; }
+
+public slots:
+    void on_pushButtonRef_clicked();
+    void on_pushButtonImport_clicked();
+    void on_toolButtonDelete_clicked();
+    void on_toolButtonExp_clicked();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString filterWhere() const;
+    QAny candidates() const;
+    // The report numbers the main database holds within the period; false when they could not
+    // be read.
+    bool knownReportNumbers(QSet<QString> &known) const;
+    void importRows();
+    bool copyRow(const QAny &row, const QStringList &mainColumns);
+    void setBusy(bool busy);
+    void banner(const QString &text, int type);
+
+    Ui::DialogTerenUvoz *ui;
+    FormDatePeriod *m_period;
+    int m_limit = 1000;
+    bool m_importing = false;
+    bool m_stop = false;
+};

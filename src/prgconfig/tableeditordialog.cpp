@@ -1,0 +1,428 @@
+#include "tableeditordialog.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "prompt.h"
+#include "util.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const char IdColumn[] = "ID";
+const char MaskedText[] = "********";
+const int EditorTreeLimit = 20;
+const int EditorsPerRow = 3;
+
+// The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
+// binds NAME inside SEC; other names bind nothing.
+QStringList boundPath(const QObject *editor)
+{
+    const QStringList parts = editor->objectName().split(QLatin1Char('-'));
+    if (parts.size() == 2 || parts.size() == 3)
+        return parts.mid(1);
+    return {};
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
+        + QLatin1Char('"');
+}
+
+void banner(const QString &text)
+{
+    if (sysMsgStrip())
+        sysMsgStrip()->onNewMsg(text, LogError);
+    else
+        qWarning().noquote() << text;
+}
+
+} // namespace
+
+TableEditorDialog::TableEditorDialog(QWidget *parent, const QString &settingsGroup)
+    : QDialog(parent), currentRecord(QAny::Null), m_settingsGroup(settingsGroup)
+{
+}
+
+TableEditorDialog::~TableEditorDialog()
+{
+    if (m_widgets.table && !m_refused)
+        saveSettings();
+}
+
+int TableEditorDialog::exec()
+{
+    return m_refused ? int(QDialog::Rejected) : QDialog::exec();
+}
+
+bool TableEditorDialog::checkRight(bool allowed)
+{
+    if (allowed)
+        return true;
+    m_refused = true;
+    banner(tr("Za to okno nimate pravic!"));
+    QTimer::singleShot(0, this, &QDialog::reject);
+    return false;
+}
+
+void TableEditorDialog::attachEditor(const Widgets &widgets)
+{
+    m_widgets = widgets;
+    if (m_refused)
+        return;
+    refTable();
+    restoreSettings();
+}
+
+QString TableEditorDialog::loadedTitle(const QString &statement) const
+{
+    Q_UNUSED(statement)
+    return QStringLiteral("krneki");
+}
+
+bool TableEditorDialog::isProtectedRow(const QAny &row) const
+{
+    Q_UNUSED(row)
+    return false;
+}
+
+QString TableEditorDialog::keyColumn() const
+{
+    return columns.value(0);
+}
+
+QString TableEditorDialog::schemaName() const
+{
+    return currentTable.left(4);
+}
+
+QString TableEditorDialog::bareTableName() const
+{
+    return currentTable.mid(5);
+}
+
+void TableEditorDialog::refTable()
+{
+    currentRecord = QAny(QAny::Null);
+    columns.clear();
+    // The schema is named, so that CONFIG of orxL is not read as orxG's.
+    tableInfo = dbAccess()
+                    ->query(QStringLiteral("pragma %1.table_info(%2)")
+                                .arg(schemaName(), quotedName(bareTableName())))
+                    .clone();
+    for (int i = 0; i < tableInfo.size(); ++i)
+        columns << tableInfo.value(i).value(QStringLiteral("NAME")).toString();
+
+    QTableWidget *grid = m_widgets.table;
+    QAny rows(QAny::Null);
+    if (!columns.isEmpty())
+        rows = dbAccess()->query(QStringLiteral("select * from %1").arg(currentTable)
+                                 + selectConditions());
+    grid->setRowCount(0);
+    grid->setColumnCount(0);
+    if (rows.type() == QAny::List) {
+        QAny shown(QAny::List);
+        for (int i = 0; i < rows.size(); ++i)
+            shown.append(masked(rows.value(i)));
+        qanyToTable(shown, grid, columns);
+        grid->resizeColumnsToContents();
+    }
+    currentKey.clear();
+    m_widgets.save->setEnabled(false);
+    m_widgets.remove->setEnabled(false);
+    makeEdits();
+    tableReopened();
+}
+
+void TableEditorDialog::makeEdits()
+{
+    const auto labels = findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->objectName().startsWith(QLatin1String("L-")))
+            delete label;
+    }
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        if (edit->objectName().startsWith(QLatin1String("LE-")))
+            delete edit;
+    }
+    QWidget *box = m_widgets.grid->parentWidget();
+    int n = 0;
+    for (const QString &column : qAsConst(columns)) {
+        if (column == QLatin1String(IdColumn))
+            continue;
+        auto *label = new QLabel(column, box);
+        label->setObjectName(QStringLiteral("L-") + column);
+        auto *edit = new QLineEdit(box);
+        edit->setObjectName(QStringLiteral("LE-") + column);
+        const int row = 2 * (n / EditorsPerRow);
+        m_widgets.grid->addWidget(label, row, n % EditorsPerRow);
+        m_widgets.grid->addWidget(edit, row + 1, n % EditorsPerRow);
+        ++n;
+    }
+}
+
+void TableEditorDialog::fillEdits(QAny row)
+{
+    QAny copy = row.clone();
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        const QStringList path = boundPath(edit);
+        if (!path.isEmpty())
+            edit->setText(path.size() == 1 ? copy[path[0]].toString()
+                                           : copy[path[0]][path[1]].toString());
+    }
+    const auto combos = findChildren<QComboBox *>();
+    for (QComboBox *combo : combos) {
+        const QStringList path = boundPath(combo);
+        if (!path.isEmpty())
+            combo->setEditText(path.size() == 1 ? copy[path[0]].toString()
+                                                : copy[path[0]][path[1]].toString());
+    }
+}
+
+QAny TableEditorDialog::collectEdits() const
+{
+    QAny record(QAny::Hash);
+    auto put = [&record](const QStringList &path, const QString &text) {
+        if (path.size() == 1)
+            record[path[0]] = QAny(text);
+        else if (path.size() == 2)
+            record[path[0]][path[1]] = QAny(text);
+    };
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits)
+        put(boundPath(edit), edit->text());
+    const auto combos = findChildren<QComboBox *>();
+    for (QComboBox *combo : combos)
+        put(boundPath(combo), combo->currentText());
+    return record;
+}
+
+QAny TableEditorDialog::newKey()
+{
+    QAny record(QAny::Hash);
+    for (int i = 0; i < tableInfo.size(); ++i) {
+        const QAny info = tableInfo.value(i);
+        const QString name = info.value(QStringLiteral("NAME")).toString();
+        if (info.value(QStringLiteral("PK")).toLongLong() == 1) {
+            if (name == QLatin1String(IdColumn)) {
+                const int failedBefore = dbAccess()->failedQueries();
+                const QAny max = dbAccess()->query(
+                    QStringLiteral("select max(id) as MID from %1").arg(currentTable));
+                if (max.type() != QAny::List || dbAccess()->failedQueries() != failedBefore)
+                    return QAny(QAny::Invalid);
+                record[name] = QAny(max.value(0).value(QStringLiteral("MID")).toLongLong() + 1);
+                continue;
+            }
+            QInputDialog input(this);
+            input.setWindowTitle(QStringLiteral("New Key"));
+            input.setLabelText(QStringLiteral("Table KEY input"));
+            input.setInputMode(QInputDialog::TextInput);
+            if (Prompt::exec(input) && !input.textValue().isEmpty())
+                record[name] = QAny(input.textValue());
+        } else if (info.value(QStringLiteral("NOTNULL")).toLongLong() != 0) {
+            record[name] = QAny(QStringLiteral("999"));
+        }
+    }
+    return record;
+}
+
+QAny TableEditorDialog::masked(const QAny &row) const
+{
+    if (!isProtectedRow(row))
+        return row;
+    QAny copy = row.clone();
+    const QStringList keys = copy.keys();
+    for (const QString &key : keys) {
+        if (key != keyColumn())
+            copy[key] = QAny(QString::fromLatin1(MaskedText));
+    }
+    return copy;
+}
+
+void TableEditorDialog::addToTree(const QAny &row, const QString &title)
+{
+    addQAnyToTree(masked(row), m_widgets.tree, title, EditorTreeLimit);
+}
+
+void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
+{
+    Q_UNUSED(column)
+    const QTableWidgetItem *first = m_widgets.table->item(row, 0);
+    if (!first || keyColumn().isEmpty())
+        return;
+    currentKey = first->text();
+    const QString sql
+        = QStringLiteral("select * from %1 where %2=?").arg(currentTable, quotedName(keyColumn()));
+    const QAny loaded = dbAccess()->query(sql, { currentKey }).value(0);
+    const bool found = loaded.type() == QAny::Hash;
+    const bool editable = found && !isProtectedRow(loaded);
+    m_widgets.save->setEnabled(editable);
+    m_widgets.remove->setEnabled(editable);
+    if (editable)
+        fillEdits(loaded);
+    else
+        fillEdits(QAny(QAny::Hash));
+    addToTree(loaded, loadedTitle(QString(sql).replace(QLatin1Char('?'), sqlString(currentKey))));
+    currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
+    // A protected row is shown, never selected for Save or Delete.
+    if (found && !editable)
+        currentKey.clear();
+    rowLoaded(currentRecord);
+}
+
+void TableEditorDialog::on_toolButtonUPD_clicked()
+{
+    if (!currentKey.isEmpty())
+        saveRecord(editedRecord(), QStringLiteral("SAVE"));
+}
+
+// Columns without an editor keep what the row held when it was loaded; the key is the selected
+// one, whatever its line edit says.
+QAny TableEditorDialog::editedRecord() const
+{
+    QAny record = currentRecord.type() == QAny::Hash ? currentRecord.clone() : QAny(QAny::Hash);
+    const QAny edited = collectEdits();
+    const QStringList keys = edited.keys();
+    for (const QString &key : keys) {
+        if (columns.contains(key))
+            record[key] = edited.value(key);
+    }
+    record[keyColumn()] = QAny(currentKey);
+    return record;
+}
+
+void TableEditorDialog::saveRecord(QAny record, const QString &title)
+{
+    prepareSave(record);
+    addToTree(record, title);
+    const int row = m_widgets.table->currentRow();
+    const int column = m_widgets.table->currentColumn();
+    if (!writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
+                     QStringLiteral("SAVE click: ")))
+        banner(tr("Vrstice ni bilo mogoče shraniti!"));
+    refTable();
+    // A replaced row may move in the reloaded table: it is found by its key.
+    const int keyRow = rowOfKey(record.value(keyColumn()).toString());
+    selectRow(keyRow >= 0 ? keyRow : row, column);
+}
+
+void TableEditorDialog::on_toolButtonNew_clicked()
+{
+    if (columns.isEmpty())
+        return;
+    const QAny record = newKey();
+    if (record.type() == QAny::Invalid) {
+        banner(tr("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."));
+        return;
+    }
+    if (record.size() == 0)
+        return;
+    addToTree(record, QStringLiteral("NEW key"));
+    const QString key = record.value(keyColumn()).toString();
+    if (record.contains(keyColumn()) && keyExists(key)) {
+        banner(tr("Vrstica s ključem %1 že obstaja!").arg(key));
+        return;
+    }
+    // A plain insert: a row of the same key is never replaced.
+    if (!writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: ")))
+        banner(tr("Nove vrstice ni bilo mogoče dodati!"));
+    const int column = qMax(0, m_widgets.table->currentColumn());
+    refTable();
+    const int row = record.contains(keyColumn()) ? rowOfKey(key) : m_widgets.table->rowCount() - 1;
+    selectRow(row, column);
+}
+
+void TableEditorDialog::on_toolButtonDEL_clicked()
+{
+    if (currentKey.isEmpty())
+        return;
+    if (!dbAccess()->exec(
+            QStringLiteral("delete from %1 where %2=?").arg(currentTable, quotedName(keyColumn())),
+            { currentKey }))
+        banner(tr("Vrstice ni bilo mogoče izbrisati!"));
+    refTable();
+}
+
+bool TableEditorDialog::keyExists(const QString &key)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select count(*) as CNT from %1 where %2=?")
+            .arg(currentTable, quotedName(keyColumn())),
+        { key });
+    // A count that could not be read counts as taken.
+    return rows.type() != QAny::List || rows.value(0).value(QStringLiteral("CNT")).toLongLong() > 0;
+}
+
+// Writes the record's entries that are columns of the table, as bound values.
+bool TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
+                                    const QString &debugTitle)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const QString &column : qAsConst(columns)) {
+        if (!record.contains(column))
+            continue;
+        names << quotedName(column);
+        marks << QStringLiteral("?");
+        values << record.value(column).toVariant();
+    }
+    if (names.isEmpty())
+        return false;
+    const QString sql = QStringLiteral("%1 %2 (%3) VALUES (%4)")
+                            .arg(verb, currentTable, names.join(QLatin1Char(',')),
+                                 marks.join(QLatin1Char(',')));
+    qCDebug(lcDb).noquote() << debugTitle + sql;
+    return dbAccess()->exec(sql, values);
+}
+
+int TableEditorDialog::rowOfKey(const QString &key) const
+{
+    for (int row = 0; row < m_widgets.table->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_widgets.table->item(row, 0);
+        if (item && item->text() == key)
+            return row;
+    }
+    return -1;
+}
+
+// Makes the cell current and loads its row, when the reloaded table has that row.
+void TableEditorDialog::selectRow(int row, int column)
+{
+    if (row < 0 || row >= m_widgets.table->rowCount())
+        return;
+    m_widgets.table->setCurrentCell(row, qMax(0, column));
+    on_tableWidget_cellClicked(row, qMax(0, column));
+}
+
+void TableEditorDialog::restoreSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(m_settingsGroup);
+    if (settings.contains(QStringLiteral("splitterSizes")))
+        m_widgets.splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
+    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+}
+
+void TableEditorDialog::saveSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(m_settingsGroup);
+    settings.setValue(QStringLiteral("splitterSizes"), m_widgets.splitter->saveState());
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QGridLayout;
+class QSplitter;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+
+// The row-by-row editor of one database table that the parameter, code-list and station-unit
+// dialogs share: the rows in a read-only grid, one line edit per column (but "ID") beneath it,
+// and Save, New and Delete of the row whose first column, the key, was clicked. The columns come
+// from the table's pragma, so table and column names in statements are never typed text.
+class TableEditorDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ~TableEditorDialog() override;
+
+    // A dialog refused for want of the right closes at once.
+    int exec() override;
+
+    // (Re)opens currentTable: its columns, its rows, no row selected, new field editors.
+    void refTable();
+    void makeEdits();
+    void fillEdits(QAny row);
+    QAny collectEdits() const;
+    // The record of a new row: its key and "999" in every NOT NULL column; Invalid when the
+    // largest ID could not be read.
+    QAny newKey();
+
+    // The table, schema alias included ("orxG.params").
+    QString currentTable;
+    // The column names in table order; the first is the key column.
+    QStringList columns;
+    QAny tableInfo;
+    // The key of the selected row as its first cell shows it; empty without a selection.
+    QString currentKey;
+    // A deep copy of the row last loaded, Null after every reload; Save starts from it.
+    QAny currentRecord;
+
+public slots:
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_toolButtonUPD_clicked();
+    void on_toolButtonNew_clicked();
+    void on_toolButtonDEL_clicked();
+
+protected:
+    struct Widgets
+    {
+        QTableWidget *table;
+        QGridLayout *grid;
+        QTreeWidget *tree;
+        QSplitter *splitter;
+        QToolButton *save;
+        QToolButton *remove;
+    };
+
+    TableEditorDialog(QWidget *parent, const QString &settingsGroup);
+
+    // False, with a banner line and the dialog closing at once, when the user lacks the right.
+    bool checkRight(bool allowed);
+    // The form's widgets, after setupUi; then the table opens and the settings are restored.
+    void attachEditor(const Widgets &widgets);
+
+    // What the dialogs add: conditions of the rows' select, the title of a loaded row's tree
+    // item, steps after a load, a reload and before a save, rows shown masked and kept from
+    // editing.
+    virtual QString selectConditions() const { return QString(); }
+    virtual QString loadedTitle(const QString &statement) const;
+    virtual void rowLoaded(const QAny &row) { Q_UNUSED(row) }
+    virtual void tableReopened() { }
+    virtual void prepareSave(QAny &record) { Q_UNUSED(record) }
+    virtual bool isProtectedRow(const QAny &row) const;
+
+    QAny editedRecord() const;
+    void saveRecord(QAny record, const QString &title);
+    QTableWidget *table() const { return m_widgets.table; }
+
+private:
+    QString keyColumn() const;
+    QString schemaName() const;
+    QString bareTableName() const;
+    QAny masked(const QAny &row) const;
+    void addToTree(const QAny &row, const QString &title);
+    void selectRow(int row, int column);
+    int rowOfKey(const QString &key) const;
+    bool keyExists(const QString &key);
+    bool writeRecord(const QString &verb, const QAny &record, const QString &debugTitle);
+    void restoreSettings();
+    void saveSettings();
+
+    const QString m_settingsGroup;
+    Widgets m_widgets {};
+    bool m_refused = false;
+};

@@ -1,0 +1,328 @@
+#include "db.h"
+#include "globals.h"
+#include "prgconfig/dialogbackup.h"
+#include "prompt.h"
+#include "teststation.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Every row of every table of the field files, for comparing them before and after.
+QStringList fieldSnapshot()
+{
+    QStringList lines;
+    for (const char *schema : { "orxR", "orxL", "orxG" }) {
+        const QAny tables = localDb()->query(
+            QStringLiteral("select name from %1.sqlite_master where type in ('table','index') "
+                           "order by name")
+                .arg(QLatin1String(schema)));
+        for (int t = 0; t < tables.size(); ++t) {
+            const QString name = tables.value(t).value(QStringLiteral("NAME")).toString();
+            lines << QStringLiteral("%1.%2").arg(QLatin1String(schema), name);
+            const QAny rows = localDb()->query(
+                QStringLiteral("select * from %1.\"%2\"").arg(QLatin1String(schema), name));
+            for (int r = 0; r < rows.size(); ++r)
+                lines << rows.value(r).toJson();
+        }
+    }
+    return lines;
+}
+
+QString localValue(const char *sql)
+{
+    return localDb()->query(QLatin1String(sql)).value(0).value(QStringLiteral("V")).toString();
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Counts rows of a backup file.
+qint64 backupCount(const QString &path, const QString &sql)
+{
+    qint64 result = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                result = query.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+// Calls the action at every event processing of a long run until it returns true.
+class RunWatcher
+{
+public:
+    explicit RunWatcher(std::function<bool()> action) : m_action(std::move(action))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_action())
+                m_timer.stop();
+        });
+        m_timer.start(0);
+    }
+
+private:
+    std::function<bool()> m_action;
+    QTimer m_timer;
+};
+
+void addServerArchive(int from, int to)
+{
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("with recursive n(i) as (select ? union all select i+1 from n where i<?) "
+                       "insert into orxR.testres (ID, REGNO, REPNO) select 3*i-2, 'R'||i, '7-'||i "
+                       "from n"),
+        { from, to }));
+}
+
+} // namespace
+
+class TestDialogBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void preparationEndState();
+    void failedPreparationChangesNothing_data();
+    void failedPreparationChangesNothing();
+    void backupPagesAndReruns();
+    void stoppedBackupKeepsFiles();
+    void copyFiles_data();
+    void copyFiles();
+    void browseChoosesSaveFolder();
+};
+
+void TestDialogBackup::preparationEndState()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(localDb()->exec(
+        QStringLiteral("insert into orxR.testres (REGNO, REPNO) values ('LJ FIELD', '7-900')")));
+    QVERIFY(localDb()->exec(QStringLiteral("create table orxL.LOCALONLY (A text)")));
+    QVERIFY(localDb()->exec(QStringLiteral("insert into orxL.LOCALONLY values ('kept')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.logs (LTIME) values ('x')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert or replace into orxL.config values ('X', '1')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxL.config set VALUE='5000' where KEY='CURZAP'")));
+
+    DialogBackup dialog(nullptr, true);
+    QVERIFY(dialog.terenDbBck(QString()));
+
+    QCOMPARE(localValue("select REGNO as V from orxR.testres where REPNO='7-900'"), QStringLiteral("LJ FIELD"));
+    QCOMPARE(localValue("select count(*) as V from orxL.logs"), QStringLiteral("0"));
+    QCOMPARE(localValue("select A as V from orxL.LOCALONLY"), QStringLiteral("kept"));
+    QCOMPARE(localValue("select VALUE as V from orxL.config where KEY='X'"), QStringLiteral("1"));
+    QCOMPARE(localValue("select group_concat(ID||':'||STATUS||':'||REGNO, ',') as V from "
+                        "(select * from orxR.vintest order by ID)"),
+             QStringLiteral("1:0:,2:0:,3:0:,4:0:,5:0:,6:0:,7:0:,8:0:"));
+    // The field files number from a block the server gave away.
+    QCOMPARE(localValue("select VALUE as V from orxL.config where KEY='CURZAP'"), QStringLiteral("5000"));
+    QCOMPARE(localValue("select VALUE as V from orxL.config where KEY='CURZAPEND'"), QStringLiteral("5999"));
+    QCOMPARE(localValue("select count(*) as V from orxL.REPNOCLAIM"), QStringLiteral("0"));
+    QCOMPARE(claimReportCounter(*localDb()), qint64(5000));
+    QVERIFY(localDb()->exec(QStringLiteral("update orxL.config set VALUE='5999' where KEY='CURZAP'")));
+    QVERIFY(localDb()->exec(QStringLiteral("delete from orxL.REPNOCLAIM")));
+    QCOMPARE(claimReportCounter(*localDb()), qint64(5999));
+    QCOMPARE(claimReportCounter(*localDb()), qint64(-1));
+    QCOMPARE(claimReportCounter(*dbAccess()), qint64(6000));
+}
+
+void TestDialogBackup::failedPreparationChangesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server away") << "away";
+    QTest::newRow("refused statement") << "refused";
+    QTest::newRow("stop in the station tables") << "Lokalna Baza";
+    QTest::newRow("stop in the global tables") << "ORXnet Baza";
+}
+
+void TestDialogBackup::failedPreparationChangesNothing()
+{
+    QFETCH(QString, fault);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(localDb()->exec(
+        QStringLiteral("insert into orxR.testres (REGNO, REPNO) values ('LJ FIELD', '7-900')")));
+    if (fault == QLatin1String("refused")) {
+        // The server's new table meets an index of that name in the field files.
+        QVERIFY(dbAccess()->exec(QStringLiteral("create table orxG.NEWTAB (A text)")));
+        QVERIFY(localDb()->exec(QStringLiteral("create table orxG.LOCALONLY (A text)")));
+        QVERIFY(localDb()->exec(QStringLiteral("create index orxG.NEWTAB on LOCALONLY (A)")));
+    }
+    const QStringList before = fieldSnapshot();
+    const QString serverCurzap = getLocalConfig(QStringLiteral("CURZAP"));
+
+    DialogBackup dialog(nullptr, true);
+    dialog.show();
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("labelPBar"));
+    auto *stop = dialog.findChild<QToolButton *>(QStringLiteral("toolButtonStopBck"));
+    RunWatcher watcher([&] {
+        if (label->text() != fault)
+            return false;
+        QTest::mouseClick(stop, Qt::LeftButton);
+        return true;
+    });
+    if (fault == QLatin1String("away"))
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonDoBck")),
+                      Qt::LeftButton);
+
+    QCOMPARE(fieldSnapshot(), before);
+    QCOMPARE(dialog.findChild<QDateEdit *>()->date() == QDate::currentDate(), false);
+    if (fault != QLatin1String("away"))
+        QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), serverCurzap);
+}
+
+void TestDialogBackup::backupPagesAndReruns()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addServerArchive(1, 12345);
+    DialogBackup dialog(nullptr, false);
+    dialog.show();
+    bool groupAlwaysShown = true;
+    bool escapeRefused = true;
+    RunWatcher watcher([&] {
+        groupAlwaysShown = groupAlwaysShown && dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPBar"))->isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        escapeRefused = escapeRefused && dialog.isVisible();
+        return false;
+    });
+    const QString workDir = programFile(QStringLiteral("backup"));
+    const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    QVERIFY(dialog.openDb(workDir));
+    QVERIFY(groupAlwaysShown);
+    QVERIFY(escapeRefused);
+    // IDs 1, 4, 7 ...: every row once, although the pages reach past every thousand.
+    QCOMPARE(backupCount(results, QStringLiteral("select count(distinct ID) from testres")), qint64(12345));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres")), qint64(12345));
+    QCOMPARE(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnetLOC.s3db")),
+                         QStringLiteral("select count(*) from config where KEY='CURZAP'")),
+             qint64(1));
+    QCOMPARE(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnet.s3db")),
+                         QStringLiteral("select count(*) from tslist")),
+             qint64(1));
+
+    // A second run reads only what is new; the lane is taken whole again.
+    addServerArchive(12346, 12355);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='LJ NEW' where ID=1")));
+    QVERIFY(dialog.openDb(workDir));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres")), qint64(12355));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from vintest where REGNO='LJ NEW'")), qint64(1));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from vintest")), qint64(8));
+    QVERIFY(QDir(workDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
+    QCOMPARE(dialog.findChild<QDateEdit *>()->date(), QDate::currentDate());
+    QTRY_VERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPBar"))->isVisible());
+}
+
+void TestDialogBackup::stoppedBackupKeepsFiles()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addServerArchive(1, 3000);
+    DialogBackup dialog(nullptr, false);
+    const QString workDir = programFile(QStringLiteral("backup"));
+    QVERIFY(dialog.openDb(workDir));
+    QStringList hashes;
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+        hashes << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
+    addServerArchive(3001, 6000);
+    dialog.on_toolButtonStopBck_clicked();
+    QVERIFY(!dialog.openDb(workDir));
+    QStringList after;
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+        after << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
+    QCOMPARE(after, hashes);
+    QVERIFY(QDir(workDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
+}
+
+void TestDialogBackup::copyFiles_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("work folder") << "" << true;
+    QTest::newRow("missing folder") << "new/save" << true;
+    QTest::newRow("older files") << "old" << true;
+    QTest::newRow("not a folder") << "file/save" << false;
+}
+
+void TestDialogBackup::copyFiles()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, copied);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString workDir = programFile(QStringLiteral("backup"));
+    const QString saveDir = target.isEmpty() ? workDir : station.filePath(target);
+    QDir().mkpath(workDir);
+    QSettings(QDir(workDir).filePath(QStringLiteral("ORX3BCK.INI")), QSettings::IniFormat)
+        .setValue(QStringLiteral("Settings/SaveDir"), saveDir);
+    DialogBackup dialog(nullptr, false);
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" }) {
+        QFile file(QDir(workDir).filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("new ") + name);
+    }
+    QDir(station.folder()).mkpath(QStringLiteral("old"));
+    QFile old(station.filePath(QStringLiteral("old/ORXnet.s3db")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QFile blocker(station.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(dialog.saveFolder(), saveDir);
+
+    QCOMPARE(dialog.copyFiles(), copied);
+    if (!copied || target.isEmpty())
+        return;
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" }) {
+        QFile file(QDir(saveDir).filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new ") + name);
+    }
+    QVERIFY(QDir(saveDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
+}
+
+void TestDialogBackup::browseChoosesSaveFolder()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogBackup dialog(nullptr, false);
+    QCOMPARE(dialog.saveFolder(), programFile(QStringLiteral("backup")));
+    Prompt::setNextFileName(QString());
+    dialog.on_toolButtonBrowse_clicked();
+    QCOMPARE(dialog.saveFolder(), programFile(QStringLiteral("backup")));
+    Prompt::setNextFileName(station.folder());
+    dialog.on_toolButtonBrowse_clicked();
+    QCOMPARE(dialog.saveFolder(), station.folder());
+}
+
+QTEST_MAIN(TestDialogBackup)
+#include "tst_dialogbackup.moc"

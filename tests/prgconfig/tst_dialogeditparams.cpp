@@ -1,0 +1,274 @@
+#include "db.h"
+#include "globals.h"
+#include "prgconfig/dialogeditparams.h"
+#include "teststation.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const ParamRows[] = {
+    "insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, ACTIVE, IND, DATA) values "
+    "(1, 'DOC', 'PHONE', 'Telefon', 1, 1, '{\"TYPE\":0}'), "
+    "(2, 'TBRK', 'O''BRK', 'Zavore', 0, 2, ''), "
+    "(3, 'DOCX', 'SEAL', 'Plomba', 1, 3, '{\"TYPE\":2}'), "
+    "(4, 'doc', 'LOWER', 'Mala', 1, 4, '')",
+};
+
+void loginGlobalAdmin()
+{
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.globalAdmin = true;
+    setCurrentUser(user);
+}
+
+QString paramRow(int id)
+{
+    const QAny row = dbAccess()
+                         ->query(QStringLiteral("select * from orxG.params where ID=?"), { id })
+                         .value(0);
+    QStringList cells;
+    for (const char *key : { "TYPE", "MNEMONIC", "NOTE", "ACTIVE", "IND", "DATA" })
+        cells << row.value(QLatin1String(key)).toString();
+    return cells.join(QLatin1Char('|'));
+}
+
+template<class T>
+T *child(QDialog &dialog, const char *name)
+{
+    return dialog.findChild<T *>(QLatin1String(name));
+}
+
+void loadRow(DialogEditParams &dialog, int id)
+{
+    auto *table = child<QTableWidget>(dialog, "tableWidget");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() == QString::number(id)) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualItemRect(table->item(row, 1)).center());
+            return;
+        }
+    }
+    QFAIL("row not shown");
+}
+
+struct Fixture
+{
+    explicit Fixture(TestStation::Edition edition = TestStation::Field) : station(edition)
+    {
+        for (const char *sql : ParamRows)
+            ready = station.isReady() && dbAccess()->exec(QLatin1String(sql));
+        loginGlobalAdmin();
+        dialog = std::make_unique<DialogEditParams>(nullptr);
+        dialog->show();
+    }
+
+    TestStation station;
+    bool ready = false;
+    std::unique_ptr<DialogEditParams> dialog;
+};
+
+} // namespace
+
+class TestDialogEditParams : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filterWhere_data();
+    void filterWhere();
+    void typeListFromTable();
+    void toggle_data();
+    void toggle();
+    void rowCommandsNeedLoadedRow();
+    void saveKeepsStoredData();
+    void fieldTypeNeedsDocType_data();
+    void fieldTypeNeedsDocType();
+    void escapeInFieldTypeWritesNothing();
+    void clearFieldType();
+};
+
+void TestDialogEditParams::filterWhere_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("mnemonic");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("off") << false << "BRK" << "DOC" << true << QString()
+                         << QStringList({ "1", "2", "3", "4" });
+    QTest::newRow("on, nothing") << true << "" << "" << false << QString()
+                                 << QStringList({ "1", "2", "3", "4" });
+    QTest::newRow("quote") << true << "O'B" << "" << false
+                           << " where MNEMONIC like '%O''B%'" << QStringList({ "2" });
+    QTest::newRow("all three") << true << "E" << "DOC" << true
+                               << " where MNEMONIC like '%E%' and TYPE like '%DOC%' and ACTIVE=1"
+                               << QStringList({ "1", "3", "4" });
+    QTest::newRow("wildcards kept") << true << "S_A%" << "" << false
+                                    << " where MNEMONIC like '%S_A%%'" << QStringList({ "3" });
+    QTest::newRow("active only") << true << "" << "" << true << " where ACTIVE=1"
+                                 << QStringList({ "1", "3", "4" });
+}
+
+void TestDialogEditParams::filterWhere()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, mnemonic);
+    QFETCH(QString, type);
+    QFETCH(bool, active);
+    QFETCH(QString, where);
+    QFETCH(QStringList, ids);
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    child<QComboBox>(dialog, "comboBoxType")->setEditText(type);
+    child<QLineEdit>(dialog, "lineEditFiltMne")->setText(mnemonic);
+    child<QCheckBox>(dialog, "checkBoxActive")->setChecked(active);
+    child<QGroupBox>(dialog, "groupBoxFilt")->setChecked(on);
+    QCOMPARE(dialog.filterWhere(), where);
+    auto *table = child<QTableWidget>(dialog, "tableWidget");
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row)
+        shown << table->item(row, 0)->text();
+    shown.sort();
+    QCOMPARE(shown, ids);
+}
+
+void TestDialogEditParams::typeListFromTable()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    auto *types = child<QComboBox>(*fixture.dialog, "comboBoxType");
+    QCOMPARE(types->count(), 4);
+    // The filter is off, so the first type filters nothing until it is switched on.
+    QCOMPARE(child<QTableWidget>(*fixture.dialog, "tableWidget")->rowCount(), 4);
+    child<QGroupBox>(*fixture.dialog, "groupBoxFilt")->setChecked(true);
+    QVERIFY(fixture.dialog->filterWhere().contains(types->itemText(0)));
+}
+
+void TestDialogEditParams::toggle_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("1") << "1" << "0";
+    QTest::newRow("0") << "0" << "1";
+    QTest::newRow("2") << "2" << "1";
+    QTest::newRow("empty") << "" << "1";
+    QTest::newRow("word") << "da" << "1";
+}
+
+void TestDialogEditParams::toggle()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    loadRow(dialog, 2);
+    child<QLineEdit>(dialog, "LE-ACTIVE")->setText(typed);
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonAct"), Qt::LeftButton);
+    QCOMPARE(paramRow(2), QStringLiteral("TBRK|O'BRK|Zavore|%1|2|").arg(stored));
+    QCOMPARE(dialog.currentKey, QStringLiteral("2"));
+}
+
+void TestDialogEditParams::rowCommandsNeedLoadedRow()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    const QString before = paramRow(1);
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonAct")->isEnabled());
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonDelFieldType")->isEnabled());
+    dialog.on_toolButtonAct_clicked();
+    dialog.on_toolButtonDelFieldType_clicked();
+    QCOMPARE(dbAccess()->query(QStringLiteral("select count(*) as N from orxG.params")).value(0)
+                 .value(QStringLiteral("N")).toLongLong(),
+             4);
+    QCOMPARE(paramRow(1), before);
+    // A reload takes the loaded row away again.
+    loadRow(dialog, 1);
+    QVERIFY(child<QToolButton>(dialog, "toolButtonAct")->isEnabled());
+    child<QCheckBox>(dialog, "checkBoxActive")->setChecked(true);
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonAct")->isEnabled());
+}
+
+void TestDialogEditParams::saveKeepsStoredData()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    loadRow(dialog, 1);
+    child<QLineEdit>(dialog, "LE-DATA")->setText(QStringLiteral("{\"TYPE\":5}"));
+    child<QLineEdit>(dialog, "LE-NOTE")->setText(QStringLiteral("Telefon lastnika"));
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QCOMPARE(paramRow(1), QStringLiteral("DOC|PHONE|Telefon lastnika|1|1|{\"TYPE\":0}"));
+}
+
+void TestDialogEditParams::fieldTypeNeedsDocType_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("DOC") << 1 << true;
+    QTest::newRow("TBRK") << 2 << false;
+    QTest::newRow("DOCX") << 3 << true;
+    QTest::newRow("doc") << 4 << false;
+}
+
+void TestDialogEditParams::fieldTypeNeedsDocType()
+{
+    QFETCH(int, id);
+    QFETCH(bool, enabled);
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    loadRow(*fixture.dialog, id);
+    QCOMPARE(child<QToolButton>(*fixture.dialog, "toolButtonFieldType")->isEnabled(), enabled);
+}
+
+void TestDialogEditParams::escapeInFieldTypeWritesNothing()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    loadRow(dialog, 1);
+    child<QLineEdit>(dialog, "LE-NOTE")->setText(QStringLiteral("edited"));
+    const QString before = paramRow(1);
+    QTimer::singleShot(0, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonFieldType"), Qt::LeftButton);
+    QCOMPARE(paramRow(1), before);
+}
+
+void TestDialogEditParams::clearFieldType()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    loadRow(dialog, 3);
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonDelFieldType"), Qt::LeftButton);
+    // Nothing is written until Save.
+    QCOMPARE(paramRow(3), QStringLiteral("DOCX|SEAL|Plomba|1|3|{\"TYPE\":2}"));
+    auto *table = child<QTableWidget>(dialog, "tableWidget");
+    QCOMPARE(table->item(table->currentRow(), table->columnCount() - 1)->text(), QString());
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QCOMPARE(paramRow(3), QStringLiteral("DOCX|SEAL|Plomba|1|3|"));
+}
+
+QTEST_MAIN(TestDialogEditParams)
+#include "tst_dialogeditparams.moc"

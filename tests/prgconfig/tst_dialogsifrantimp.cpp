@@ -1,0 +1,228 @@
+#include "db.h"
+#include "globals.h"
+#include "mrvl/xml2qany.h"
+#include "prgconfig/dialogsifrantimp.h"
+#include "prompt.h"
+#include "teststation.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(ORX_TEST_DATA_DIR "/prgconfig/data/") + QLatin1String(name);
+}
+
+const char CreateText[]
+    = "CREATE TABLE orxG.A16DRZAVE ([ID] INTEGER  PRIMARY KEY NOT NULL,[IDMRVL] INTEGER  NOT "
+      "NULL,[KODATRI] INTEGER  NULL,[KODADVA] text NULL,[TSDRZAVASIFRA] INTEGER  NULL,[TSAVTOKODA] "
+      "INTEGER  NULL,[CLANEU] text  NULL,[IMESLO] text  NULL,[IMEANG] text  NULL)";
+
+bool tableExists()
+{
+    return dbAccess()
+               ->query(QStringLiteral("select count(*) as N from orxG.sqlite_master where "
+                                      "name='A16DRZAVE'"))
+               .value(0)
+               .value(QStringLiteral("N"))
+               .toLongLong()
+        > 0;
+}
+
+// "IDMRVL|KODADVA|IMESLO|TSDRZAVASIFRA|TSAVTOKODA" per stored row, in ID order.
+QStringList storedCountries()
+{
+    QStringList rows;
+    const QAny result = dbAccess()->query(QStringLiteral(
+        "select IDMRVL, KODADVA, IMESLO, TSDRZAVASIFRA, TSAVTOKODA from orxG.A16DRZAVE order by ID"));
+    for (int i = 0; i < result.size(); ++i) {
+        const QAny row = result.value(i);
+        QStringList cells;
+        for (const char *key : { "IDMRVL", "KODADVA", "IMESLO", "TSDRZAVASIFRA", "TSAVTOKODA" })
+            cells << row.value(QLatin1String(key)).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Runs "Open Xml" on the file and returns what the dialog told the user.
+QString import(DialogSifrantImp &dialog, const QString &file)
+{
+    Prompt::setNextFileName(file);
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonOpenXml")),
+                      Qt::LeftButton);
+    return Prompt::lastText();
+}
+
+QStringList topTitles(DialogSifrantImp &dialog)
+{
+    QStringList titles;
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        titles << tree->topLevelItem(i)->text(0);
+    return titles;
+}
+
+void copyToStation(const TestStation &station, const char *from, const char *to)
+{
+    QFile::remove(station.filePath(QLatin1String(to)));
+    QVERIFY(QFile::copy(fixture(from), station.filePath(QLatin1String(to))));
+}
+
+} // namespace
+
+class TestDialogSifrantImp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void importsCountries_data() { addEditionRows(); }
+    void importsCountries();
+    void refusesWhatIsNoCodeList_data();
+    void refusesWhatIsNoCodeList();
+    void oneEntryIsOneRow();
+    void readsItems();
+    void readsReasonGrades_data();
+    void readsReasonGrades();
+    void catalogueWithoutEntriesIsNull();
+};
+
+void TestDialogSifrantImp::importsCountries()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.A16DRZAVE")));
+    DialogSifrantImp dialog(nullptr);
+    dialog.show();
+
+    QCOMPARE(import(dialog, fixture("a16-three.xml")), QStringLiteral("3 držav shranjenih"));
+    // The second Method is not read; an attribute given as an element counts as 0; numbers
+    // above 32 bits keep their low 32 bits.
+    QCOMPARE(storedCountries(),
+             QStringList({ "705|SI|Slovenija|12|3", "40|AT| Avstrija |13|4",
+                           "7|HR|Hrvaška|0|-2147483648" }));
+    QVERIFY(dialog.findChild<QTextEdit *>()->toPlainText().endsWith(
+        QLatin1Char('\n') + QLatin1String(CreateText)));
+    QCOMPARE(topTitles(dialog), QStringList({ "A16tableQ", "A16table", "Sifrant" }));
+
+    QCOMPARE(import(dialog, fixture("a16-one.xml")), QStringLiteral("Tabela že obstaja"));
+    QCOMPARE(storedCountries().size(), 3);
+}
+
+void TestDialogSifrantImp::refusesWhatIsNoCodeList_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not xml") << fixture("notxml.xml") << QStringLiteral("Datoteka ni šifrant");
+    QTest::newRow("no entries") << fixture("a14-empty.xml") << QStringLiteral("Datoteka ni šifrant");
+    QTest::newRow("bad number") << fixture("a16-badid.xml")
+                                << QStringLiteral("Neveljavna številka v šifrantu: Id=\"8e3\"");
+}
+
+void TestDialogSifrantImp::refusesWhatIsNoCodeList()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.A16DRZAVE")));
+    DialogSifrantImp dialog(nullptr);
+    QCOMPARE(import(dialog, file), message);
+    QVERIFY(!tableExists());
+}
+
+void TestDialogSifrantImp::oneEntryIsOneRow()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QFile file(fixture("a16-one.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QAny document;
+    QVERIFY(xmlToQAny(QString::fromUtf8(file.readAll()), document));
+    DialogSifrantImp dialog(nullptr);
+    const QAny rows = dialog.readA16(document);
+    QCOMPARE(rows.size(), 1);
+    const QAny row = rows.value(0);
+    QCOMPARE(row.keys().size(), 8);
+    QCOMPARE(row.value(QStringLiteral("ID")).toLongLong(), 7);
+    QCOMPARE(row.value(QStringLiteral("TSDRZAVASIFRA")).toLongLong(), 12);
+    QCOMPARE(row.value(QStringLiteral("TSAVTOKODA")).toLongLong(), 3);
+    QCOMPARE(row.value(QStringLiteral("KODADVA")).toString(), QStringLiteral("SI"));
+    QCOMPARE(row.value(QStringLiteral("KODATRI")).type(), QAny::Null);
+    QCOMPARE(row.value(QStringLiteral("CLANEU")).type(), QAny::Null);
+}
+
+void TestDialogSifrantImp::readsItems()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    copyToStation(station, "a14.xml", "a14.xml");
+    DialogSifrantImp dialog(nullptr);
+    dialog.show();
+    const QAny rows = dialog.readA14();
+    QCOMPARE(rows.size(), 2);
+    const QAny first = rows.value(0);
+    QCOMPARE(first.value(QStringLiteral("ID")).type(), QAny::String);
+    QCOMPARE(first.value(QStringLiteral("ID")).toString(), QStringLiteral("12"));
+    QCOMPARE(first.value(QStringLiteral("OPIS")).toString(), QStringLiteral(" Zavorni sistem "));
+    QCOMPARE(first.value(QStringLiteral("VELJAOD")).type(), QAny::Null);
+    QCOMPARE(rows.value(1).value(QStringLiteral("PREDHODNIK_ID")).toString(), QStringLiteral("12"));
+    QCOMPARE(topTitles(dialog), QStringList({ "A14tableQ", "A14table", "A14" }));
+    // The path, then the file's text directly after it.
+    QVERIFY(dialog.findChild<QTextEdit *>()->toPlainText().startsWith(
+        station.filePath(QStringLiteral("a14.xml")) + QStringLiteral("<?xml")));
+}
+
+void TestDialogSifrantImp::readsReasonGrades_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("P") << 0 << QStringLiteral("1 0 0");
+    QTest::newRow("N before P") << 1 << QStringLiteral("0 1 0");
+    QTest::newRow("K") << 2 << QStringLiteral("0 0 1");
+    QTest::newRow("lower case") << 3 << QString();
+    QTest::newRow("blank before") << 4 << QString();
+    QTest::newRow("no grade") << 5 << QString();
+}
+
+void TestDialogSifrantImp::readsReasonGrades()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, flags);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    copyToStation(station, "a15.xml", "a15.xml");
+    DialogSifrantImp dialog(nullptr);
+    const QAny row = dialog.readA15().value(entry);
+    QStringList found;
+    for (const char *key : { "POMANKLJIVOST", "NAPAKA", "KRITICNA_NAPAKA" }) {
+        if (row.contains(QLatin1String(key)))
+            found << row.value(QLatin1String(key)).toString();
+    }
+    QCOMPARE(found.join(QLatin1Char(' ')), flags);
+    QCOMPARE(row.value(QStringLiteral("TEH_ZAP_POSTAVKA_ID")).toString(), QStringLiteral("13"));
+    QCOMPARE(row.value(QStringLiteral("ID")).type(), QAny::String);
+}
+
+void TestDialogSifrantImp::catalogueWithoutEntriesIsNull()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    copyToStation(station, "a14-empty.xml", "a14.xml");
+    DialogSifrantImp dialog(nullptr);
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    QCOMPARE(dialog.readA14().type(), QAny::Null);
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Datoteka ni šifrant"));
+    // A missing file gives Null without a message.
+    QCOMPARE(dialog.readA15().type(), QAny::Null);
+}
+
+QTEST_MAIN(TestDialogSifrantImp)
+#include "tst_dialogsifrantimp.moc"

@@ -1,0 +1,309 @@
+#include "admin/dialogenote.h"
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "prgconfig/dialogsifranti.h"
+#include "prompt.h"
+#include "teststation.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Three tables of our own beside the station's: keyed by ID, keyed by text with NOT NULL
+// columns and an ID that is no key, and one whose keys hold quotes.
+const char *const FixtureStatements[] = {
+    "create table orxG.TE_ID (ID INTEGER PRIMARY KEY, NAME text, NOTE text)",
+    "insert into orxG.TE_ID values (1, 'a', 'x'), (3, 'b', 'y')",
+    "create table orxG.TE_TEXT (CODE text PRIMARY KEY NOT NULL, ID INTEGER, NAME text NOT NULL, "
+    "COMMENT text, EXTRA text)",
+    "insert into orxG.TE_TEXT values ('X', 8, 'n2', 'c2', 'e2'), ('Z', 9, 'n3', 'c3', 'e3')",
+    "create table orxG.TE_QUOTE (KEYTEXT text PRIMARY KEY, VALUE text)",
+    "insert into orxG.TE_QUOTE values ('O''Brien', 'v1'), ('plain', 'v2')",
+};
+
+void loginGlobalAdmin(bool globalAdmin = true)
+{
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.globalAdmin = globalAdmin;
+    user.userName = QStringLiteral("Administrator");
+    setCurrentUser(user);
+}
+
+// The table's rows as "col=value|..." texts in key order, for byte-wise comparison.
+QStringList tableText(const QString &table, const QString &order)
+{
+    QStringList rows;
+    const QAny result = dbAccess()->query(QStringLiteral("select * from %1 order by %2").arg(table, order));
+    for (int i = 0; i < result.size(); ++i) {
+        const QAny row = result.value(i);
+        QStringList cells;
+        QStringList keys = row.keys();
+        keys.sort();
+        for (const QString &key : qAsConst(keys))
+            cells << key + QLatin1Char('=') + row.value(key).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QLineEdit *editor(QDialog &dialog, const QString &column)
+{
+    return dialog.findChild<QLineEdit *>(QStringLiteral("LE-") + column);
+}
+
+QTableWidget *grid(QDialog &dialog)
+{
+    return dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+}
+
+int rowOf(QDialog &dialog, const QString &key)
+{
+    QTableWidget *t = grid(dialog);
+    for (int row = 0; row < t->rowCount(); ++row) {
+        if (t->item(row, 0)->text() == key)
+            return row;
+    }
+    return -1;
+}
+
+void clickCell(QDialog &dialog, int row, int column)
+{
+    QTableWidget *t = grid(dialog);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                      t->visualItemRect(t->item(row, column)).center());
+}
+
+void click(QDialog &dialog, const char *button)
+{
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
+}
+
+struct Fixture
+{
+    explicit Fixture(int edition) : station(TestStation::Edition(edition))
+    {
+        if (!station.isReady())
+            return;
+        for (const char *sql : FixtureStatements)
+            ready = dbAccess()->exec(QLatin1String(sql)) && ready;
+        loginGlobalAdmin();
+    }
+
+    std::unique_ptr<DialogSifranti> open(const QString &table)
+    {
+        auto dialog = std::make_unique<DialogSifranti>(nullptr);
+        dialog->show();
+        dialog->currentTable = table;
+        dialog->refTable();
+        return dialog;
+    }
+
+    TestStation station;
+    bool ready = true;
+};
+
+} // namespace
+
+class TestTableEditorDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gridPositions();
+    void newRowById_data() { addEditionRows(); }
+    void newRowById();
+    void newRowNeverOverwrites_data() { addEditionRows(); }
+    void newRowNeverOverwrites();
+    void saveKeepsColumnsWithoutEditor_data() { addEditionRows(); }
+    void saveKeepsColumnsWithoutEditor();
+    void quotedKeyLoadsSavesDeletes_data() { addEditionRows(); }
+    void quotedKeyLoadsSavesDeletes();
+    void failedMaxIdAddsNothing();
+    void treeKeepsTwentyNewest();
+    void withoutRightNothingOpens();
+    void stationUnitsHideImport();
+};
+
+void TestTableEditorDialog::gridPositions()
+{
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_TEXT"));
+    QCOMPARE(dialog->columns, QStringList({ "CODE", "ID", "NAME", "COMMENT", "EXTRA" }));
+    QVERIFY(!editor(*dialog, QStringLiteral("ID")));
+    auto *layout = dialog->findChild<QGridLayout *>(QStringLiteral("gridLayoutPar"));
+    const struct
+    {
+        const char *column;
+        int row, col;
+    } places[] = { { "CODE", 0, 0 }, { "NAME", 0, 1 }, { "COMMENT", 0, 2 }, { "EXTRA", 2, 0 } };
+    for (const auto &place : places) {
+        int row, col, rowSpan, colSpan;
+        layout->getItemPosition(layout->indexOf(dialog->findChild<QLabel *>(
+                                    QStringLiteral("L-") + QLatin1String(place.column))),
+                                &row, &col, &rowSpan, &colSpan);
+        QCOMPARE(QPoint(col, row), QPoint(place.col, place.row));
+        layout->getItemPosition(layout->indexOf(editor(*dialog, QLatin1String(place.column))),
+                                &row, &col, &rowSpan, &colSpan);
+        QCOMPARE(QPoint(col, row), QPoint(place.col, place.row + 1));
+    }
+    // Another table rebuilds the editors.
+    dialog->currentTable = QStringLiteral("orxG.TE_QUOTE");
+    dialog->refTable();
+    QVERIFY(!editor(*dialog, QStringLiteral("CODE")));
+    QVERIFY(editor(*dialog, QStringLiteral("VALUE")));
+}
+
+void TestTableEditorDialog::newRowById()
+{
+    QFETCH(int, edition);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
+    const QStringList before = tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID"));
+    click(*dialog, "toolButtonNew");
+    const QStringList after = tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID"));
+    QCOMPARE(after.mid(0, 2), before);
+    QCOMPARE(after.value(2), QStringLiteral("ID=4|NAME=|NOTE="));
+    // The new row is the one loaded.
+    QCOMPARE(dialog->currentKey, QStringLiteral("4"));
+}
+
+void TestTableEditorDialog::newRowNeverOverwrites()
+{
+    QFETCH(int, edition);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_TEXT"));
+    const QStringList before = tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE"));
+
+    Prompt::setNextText(true, QStringLiteral("X"));
+    click(*dialog, "toolButtonNew");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")), before);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Vrstica s ključem X že obstaja!"));
+
+    // A cancelled key still writes the NOT NULL defaults, which the key constraint refuses.
+    Prompt::setNextText(false, QString());
+    click(*dialog, "toolButtonNew");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")), before);
+
+    Prompt::setNextText(true, QStringLiteral("Y"));
+    click(*dialog, "toolButtonNew");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")),
+             QStringList({ before.value(0), "CODE=Y|COMMENT=|EXTRA=|ID=|NAME=999", before.value(1) }));
+    QCOMPARE(dialog->currentKey, QStringLiteral("Y"));
+}
+
+void TestTableEditorDialog::saveKeepsColumnsWithoutEditor()
+{
+    QFETCH(int, edition);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_TEXT"));
+    clickCell(*dialog, rowOf(*dialog, QStringLiteral("X")), 2);
+    QCOMPARE(dialog->currentKey, QStringLiteral("X"));
+    QCOMPARE(editor(*dialog, QStringLiteral("NAME"))->text(), QStringLiteral("n2"));
+    editor(*dialog, QStringLiteral("NAME"))->setText(QStringLiteral("renamed"));
+    editor(*dialog, QStringLiteral("COMMENT"))->clear();
+    // An edited key does not rename the row.
+    editor(*dialog, QStringLiteral("CODE"))->setText(QStringLiteral("Q"));
+    click(*dialog, "toolButtonUPD");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")),
+             QStringList({ "CODE=X|COMMENT=|EXTRA=e2|ID=8|NAME=renamed",
+                           "CODE=Z|COMMENT=c3|EXTRA=e3|ID=9|NAME=n3" }));
+    const QAny comment = dbAccess()->query(
+        QStringLiteral("select typeof(COMMENT) as T from orxG.TE_TEXT where CODE='X'"));
+    QCOMPARE(comment.value(0).value(QStringLiteral("T")).toString(), QStringLiteral("text"));
+}
+
+void TestTableEditorDialog::quotedKeyLoadsSavesDeletes()
+{
+    QFETCH(int, edition);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_QUOTE"));
+    clickCell(*dialog, rowOf(*dialog, QStringLiteral("O'Brien")), 1);
+    QCOMPARE(editor(*dialog, QStringLiteral("VALUE"))->text(), QStringLiteral("v1"));
+    editor(*dialog, QStringLiteral("VALUE"))->setText(QStringLiteral("it's"));
+    click(*dialog, "toolButtonUPD");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_QUOTE"), QStringLiteral("KEYTEXT")),
+             QStringList({ "KEYTEXT=O'Brien|VALUE=it's", "KEYTEXT=plain|VALUE=v2" }));
+    QCOMPARE(dialog->currentKey, QStringLiteral("O'Brien"));
+    click(*dialog, "toolButtonDEL");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_QUOTE"), QStringLiteral("KEYTEXT")),
+             QStringList({ "KEYTEXT=plain|VALUE=v2" }));
+    QVERIFY(dialog->currentKey.isEmpty());
+    QVERIFY(!dialog->findChild<QToolButton *>(QStringLiteral("toolButtonDEL"))->isEnabled());
+}
+
+void TestTableEditorDialog::failedMaxIdAddsNothing()
+{
+    Fixture fixture(TestStation::Network);
+    QVERIFY(fixture.ready);
+    fixture.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
+    const QStringList before = tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID"));
+    // The reply to the largest-ID query is cut.
+    QVERIFY(fixture.station.setServerFault("cutReplyAfter", 0));
+    click(*dialog, "toolButtonNew");
+    // The connection's own message comes first.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        sysMsgStrip()->currentMessage(),
+        QStringLiteral("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."), 10000);
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID")), before);
+}
+
+void TestTableEditorDialog::treeKeepsTwentyNewest()
+{
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
+    for (int i = 0; i < 21; ++i)
+        dialog->on_tableWidget_cellClicked(i % 2, 0);
+    auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QCOMPARE(tree->topLevelItemCount(), 20);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("krneki"));
+}
+
+void TestTableEditorDialog::withoutRightNothingOpens()
+{
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    loginGlobalAdmin(false);
+    DialogSifranti codeLists(nullptr);
+    DialogEnote units(nullptr);
+    for (TableEditorDialog *dialog : { static_cast<TableEditorDialog *>(&codeLists),
+                                       static_cast<TableEditorDialog *>(&units) }) {
+        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+        QVERIFY(dialog->columns.isEmpty());
+        QCOMPARE(grid(*dialog)->rowCount(), 0);
+    }
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to okno nimate pravic!"));
+}
+
+void TestTableEditorDialog::stationUnitsHideImport()
+{
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxG.tslist (CODE, NAME) values (8, 'Druga')")));
+    DialogEnote dialog(nullptr);
+    dialog.show();
+    QCOMPARE(dialog.currentTable, QStringLiteral("orxG.TSLIST"));
+    QVERIFY(!dialog.findChild<QToolButton *>(QStringLiteral("toolButtonImport"))->isVisible());
+    QVERIFY(grid(dialog)->rowCount() > 0);
+    QVERIFY(!dialog.findChild<QToolButton *>(QStringLiteral("toolButtonUPD"))->isEnabled());
+}
+
+QTEST_MAIN(TestTableEditorDialog)
+#include "tst_tableeditordialog.moc"
