@@ -1,6 +1,7 @@
 #include "formadmin.h"
 
 #include "admin/adminright.h"
+#include "admin/dialogenote.h"
 #include "admin/dialogsuperadmin.h"
 #include "admin/formdbmerge.h"
 #include "db.h"
@@ -42,11 +43,14 @@ void FormAdmin::on_pushButtonDBUtil_clicked()
     emit pActBlock(false);
 }
 
-// The station units editor is not part of the program yet.
 void FormAdmin::on_pushButtonEnote_clicked()
 {
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(tr("Urejanje enot še ni na voljo."), LogAppMsg);
+    auto *units = new DialogEnote(nullptr);
+    units->setModal(true);
+    emit pActBlock(true);
+    units->exec();
+    emit pActBlock(false);
+    delete units;
 }
 
 void FormAdmin::on_pushButtonSql_clicked()

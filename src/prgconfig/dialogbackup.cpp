@@ -121,6 +121,8 @@ public:
 DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
     : QDialog(parent), ui(new Ui::DialogBackup), fieldMode(fieldMode)
 {
+    Q_INIT_RESOURCE(config);
+    Q_INIT_RESOURCE(update);
     ui->setupUi(this);
     settingsFile = fieldMode ? QStringLiteral("ORX3TEREN.INI") : QStringLiteral("ORX3BCK.INI");
     workDir = programFile(fieldMode ? QStringLiteral("teren") : QStringLiteral("backup"));

@@ -17,6 +17,7 @@ const char GarageKey[] = "GARAGE";
 DialogGarageData::DialogGarageData(QWidget *parent)
     : QDialog(parent), ui(new Ui::DialogGarageData)
 {
+    Q_INIT_RESOURCE(update);
     ui->setupUi(this);
     QAny stored = iniTextToQAny(getLocalConfig(QLatin1String(GarageKey)));
     QAny garage = stored[QLatin1String(GarageKey)];

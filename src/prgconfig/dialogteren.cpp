@@ -15,6 +15,7 @@ const char EditionKey[] = "TEREN/ON";
 
 DialogTeren::DialogTeren(QWidget *parent) : QDialog(parent), ui(new Ui::DialogTeren)
 {
+    Q_INIT_RESOURCE(config);
     ui->setupUi(this);
     m_fieldAtOpening = readEdition();
     updateButtons();

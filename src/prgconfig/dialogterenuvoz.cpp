@@ -36,6 +36,8 @@ QAny answeredQuery(const QString &sql)
 DialogTerenUvoz::DialogTerenUvoz(QWidget *parent)
     : QDialog(parent), ui(new Ui::DialogTerenUvoz), m_period(new FormDatePeriod(this))
 {
+    Q_INIT_RESOURCE(config);
+    Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     ui->pushButtonImport->setEnabled(false);
     ui->tabPeriod->layout()->addWidget(m_period);

@@ -1,5 +1,6 @@
 #include "formconfig.h"
 
+#include "admin/formadmin.h"
 #include "dialoglogs.h"
 #include "dialogmail.h"
 #include "formsysmsg.h"
@@ -7,6 +8,9 @@
 #include "prgconfig/dialogbackup.h"
 #include "prgconfig/dialogeditparams.h"
 #include "prgconfig/dialoggaragedata.h"
+#include "prgconfig/dialoginspector.h"
+#include "prgconfig/dialoglocadmin.h"
+#include "prgconfig/dialogprgconfig.h"
 #include "prgconfig/dialogsifranti.h"
 #include "prgconfig/dialogteren.h"
 #include "ui_formconfig.h"
@@ -14,10 +18,15 @@
 #include "util.h"
 #include "video/dialogvidpassupd.h"
 
+#include <QHBoxLayout>
+
 #include <memory>
 
 FormConfig::FormConfig(QWidget *parent) : QWidget(parent), ui(new Ui::FormConfig)
 {
+    Q_INIT_RESOURCE(config);
+    Q_INIT_RESOURCE(dialogs);
+    Q_INIT_RESOURCE(update);
     ui->setupUi(this);
     ui->pushButtonTab->hide();
     // The dialogs that change the station's own tables work on the server only.
@@ -63,12 +72,12 @@ void FormConfig::notAvailable()
 
 void FormConfig::on_pushButtonCfg_clicked()
 {
-    notAvailable();
+    runModal(new DialogPrgConfig(nullptr));
 }
 
 void FormConfig::on_pushButtonInsp_clicked()
 {
-    notAvailable();
+    runModal(new DialogInspector(nullptr));
 }
 
 void FormConfig::on_pushButtonSifr_clicked()
@@ -98,7 +107,7 @@ void FormConfig::on_pushButtonBackup_clicked()
 
 void FormConfig::on_pushButtonAdmin_clicked()
 {
-    notAvailable();
+    runModal(new DialogLocAdmin(nullptr));
 }
 
 void FormConfig::on_pushButtonUpdate_clicked()
@@ -132,7 +141,12 @@ void FormConfig::on_pushButtonVidPass_clicked()
     dialog.exec();
 }
 
+// The administrator hub in a window of its own, the countdown held while it is open.
 void FormConfig::on_pushButtonSadmin_clicked()
 {
-    notAvailable();
+    auto *host = new QDialog(nullptr);
+    host->setWindowTitle(tr("Administracija"));
+    auto *layout = new QHBoxLayout(host);
+    layout->addWidget(new FormAdmin(host));
+    runModal(host);
 }

@@ -1,5 +1,6 @@
 #include "tableeditordialog.h"
 
+#include "admin/adminright.h"
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -15,7 +16,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -55,6 +55,7 @@ void banner(const QString &text)
 TableEditorDialog::TableEditorDialog(QWidget *parent, const QString &settingsGroup)
     : QDialog(parent), currentRecord(QAny::Null), m_settingsGroup(settingsGroup)
 {
+    Q_INIT_RESOURCE(dialogs);
 }
 
 TableEditorDialog::~TableEditorDialog()
@@ -63,19 +64,10 @@ TableEditorDialog::~TableEditorDialog()
         saveSettings();
 }
 
-int TableEditorDialog::exec()
-{
-    return m_refused ? int(QDialog::Rejected) : QDialog::exec();
-}
-
 bool TableEditorDialog::checkRight(bool allowed)
 {
-    if (allowed)
-        return true;
-    m_refused = true;
-    banner(tr("Za to okno nimate pravic!"));
-    QTimer::singleShot(0, this, &QDialog::reject);
-    return false;
+    m_refused = !requireRight(this, allowed);
+    return !m_refused;
 }
 
 void TableEditorDialog::attachEditor(const Widgets &widgets)

@@ -23,9 +23,6 @@ class TableEditorDialog : public QDialog
 public:
     ~TableEditorDialog() override;
 
-    // A dialog refused for want of the right closes at once.
-    int exec() override;
-
     // (Re)opens currentTable: its columns, its rows, no row selected, new field editors.
     void refTable();
     void makeEdits();
@@ -64,7 +61,7 @@ protected:
 
     TableEditorDialog(QWidget *parent, const QString &settingsGroup);
 
-    // False, with a banner line and the dialog closing at once, when the user lacks the right.
+    // False when the user lacks the right: the dialog then loads nothing and closes when shown.
     bool checkRight(bool allowed);
     // The form's widgets, after setupUi; then the table opens and the settings are restored.
     void attachEditor(const Widgets &widgets);

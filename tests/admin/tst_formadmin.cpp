@@ -1,3 +1,4 @@
+#include "admin/dialogenote.h"
 #include "admin/dialogsuperadmin.h"
 #include "admin/formadmin.h"
 #include "admin/formdbmerge.h"
@@ -37,6 +38,7 @@ public:
     }
     bool utilityShown = false;
     bool consoleShown = false;
+    bool unitsShown = false;
     int blocksWhileShown = -1;
 
 private:
@@ -47,6 +49,7 @@ private:
             return;
         utilityShown = modal->findChild<FormDbMerge *>() != nullptr;
         consoleShown = qobject_cast<DialogSuperAdmin *>(modal) != nullptr;
+        unitsShown = qobject_cast<DialogEnote *>(modal) != nullptr;
         blocksWhileShown = m_blocks.count();
         modal->resize(870, 500);
         modal->close();
@@ -64,7 +67,7 @@ class TestFormAdmin : public QObject
 private slots:
     void toolsRunModallyWithTheCountdownPaused_data();
     void toolsRunModallyWithTheCountdownPaused();
-    void stationUnitsNotYetThere();
+    void stationUnitsEditorOpens();
     void activityPassedOn();
     void refusedWithoutGlobalRights();
     void grab();
@@ -105,17 +108,20 @@ void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
                     .contains(QStringLiteral("FORMDBM/geometry")));
 }
 
-void TestFormAdmin::stationUnitsNotYetThere()
+void TestFormAdmin::stationUnitsEditorOpens()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     logIn(true);
     FormAdmin hub(nullptr);
+    hub.show();
     QSignalSpy blocks(&hub, &FormAdmin::pActBlock);
+    ModalCloser closer(blocks);
     QTest::mouseClick(hub.findChild<QPushButton *>(QStringLiteral("pushButtonEnote")),
                       Qt::LeftButton);
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Urejanje enot še ni na voljo."));
-    QCOMPARE(blocks.count(), 0);
+    QVERIFY(closer.unitsShown);
+    QCOMPARE(closer.blocksWhileShown, 1);
+    QCOMPARE(blocks.count(), 2);
 }
 
 void TestFormAdmin::activityPassedOn()

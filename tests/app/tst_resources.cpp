@@ -30,6 +30,7 @@ void TstResources::initTestCase()
     Q_INIT_RESOURCE(logs);
     Q_INIT_RESOURCE(export);
     Q_INIT_RESOURCE(docu);
+    Q_INIT_RESOURCE(config);
 }
 
 void TstResources::namedPathResolves_data()

@@ -19,7 +19,9 @@
 
 namespace {
 
+// The station's demo rows make way for the fixture's.
 const char *const ParamRows[] = {
+    "delete from orxG.params",
     "insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, ACTIVE, IND, DATA) values "
     "(1, 'DOC', 'PHONE', 'Telefon', 1, 1, '{\"TYPE\":0}'), "
     "(2, 'TBRK', 'O''BRK', 'Zavore', 0, 2, ''), "
@@ -70,8 +72,9 @@ struct Fixture
 {
     explicit Fixture(TestStation::Edition edition = TestStation::Field) : station(edition)
     {
+        ready = station.isReady();
         for (const char *sql : ParamRows)
-            ready = station.isReady() && dbAccess()->exec(QLatin1String(sql));
+            ready = ready && dbAccess()->exec(QLatin1String(sql));
         loginGlobalAdmin();
         dialog = std::make_unique<DialogEditParams>(nullptr);
         dialog->show();

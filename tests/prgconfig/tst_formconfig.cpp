@@ -113,9 +113,10 @@ void TestFormConfig::buttonsFollowTheLogin()
 void TestFormConfig::onePActBlockPairPerDialog_data()
 {
     QTest::addColumn<QString>("button");
-    for (const char *name : { "pushButtonSifr", "pushButtonParams", "pushButtonTeren",
-                              "pushButtonGarage", "pushButtonBackup", "pushButtonUpdate",
-                              "pushButtonLogs", "pushButton" })
+    for (const char *name : { "pushButtonCfg", "pushButtonInsp", "pushButtonSifr",
+                              "pushButtonParams", "pushButtonTeren", "pushButtonGarage",
+                              "pushButtonBackup", "pushButtonAdmin", "pushButtonUpdate",
+                              "pushButtonLogs", "pushButton", "pushButtonSadmin" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -289,7 +289,7 @@ void TestTableEditorDialog::withoutRightNothingOpens()
         QVERIFY(dialog->columns.isEmpty());
         QCOMPARE(grid(*dialog)->rowCount(), 0);
     }
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to okno nimate pravic!"));
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
 }
 
 void TestTableEditorDialog::stationUnitsHideImport()
