@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -78,5 +79,14 @@ void setUpDateEdit(QDateEdit *edit, const QDate &minimum)
     edit->setDisplayFormat(DisplayDateFormat);
     edit->setDateRange(minimum, QDate::currentDate());
     edit->setCalendarPopup(true);
-    edit->calendarWidget()->installEventFilter(new CalendarAtToday(edit));
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->installEventFilter(new CalendarAtToday(edit));
+    // Wide enough for the short day names ("sob.") at the application's font.
+    const QFontMetrics metrics(calendar->font());
+    int widest = 0;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        widest = qMax(
+            widest,
+            metrics.horizontalAdvance(calendar->locale().dayName(day, QLocale::ShortFormat)));
+    calendar->setMinimumWidth(8 * (widest + 16));
 }

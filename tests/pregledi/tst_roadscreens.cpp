@@ -19,9 +19,18 @@
 #include "utilveh.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"
+#include "vozutil/dialogbarva.h"
+#include "vozutil/dialogdodnadgradnja.h"
+#include "vozutil/dialogdrzava.h"
+#include "vozutil/dialoggorivo.h"
+#include "vozutil/dialogkategorija.h"
+#include "vozutil/dialognadgradnja.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCommandLinkButton>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -88,6 +97,8 @@ private slots:
     void workstation();
     void workForms_data();
     void workForms();
+    void entryCalendar();
+    void codePickers();
     void stateDialog_data();
     void stateDialog();
     void closingWarnings();
@@ -98,6 +109,7 @@ private:
     bool logIn(QSize windowSize);
     void checkForm(QWidget *form, const QString &name);
 
+    QTemporaryDir styleFolder;
     std::unique_ptr<TestStation> station;
     FormPregledi *preg = nullptr;
 };
@@ -105,7 +117,18 @@ private:
 void TestRoadScreens::initTestCase()
 {
     QVERIFY(installSlovenianTranslations(qApp));
+    // The style sheet with its indicator images, as the program's folder has them, before any
+    // widget is built.
+    QVERIFY(styleFolder.isValid());
+    const QDir images(QStringLiteral(ORX_SOURCE_DIR "/src/resources/styles/cb"));
+    const QDir target(styleFolder.filePath(QStringLiteral("styles/cb")));
+    QVERIFY(QDir().mkpath(target.path()));
+    for (const QString &name : images.entryList(QDir::Files))
+        QVERIFY(QFile::copy(images.filePath(name), target.filePath(name)));
+    const QByteArray home = qgetenv("ORX3_HOME");
+    qputenv("ORX3_HOME", QFile::encodeName(styleFolder.path()));
     setUpApplicationLook(qApp);
+    qputenv("ORX3_HOME", home);
 }
 
 void TestRoadScreens::init()
@@ -127,8 +150,7 @@ void TestRoadScreens::cleanup()
 
 void TestRoadScreens::checkForm(QWidget *form, const QString &name)
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    LayoutCheck::settle(form);
     QVERIFY(LayoutCheck::saveScreen(form, name));
     const QStringList cut = LayoutCheck::cutTexts(form);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
@@ -229,6 +251,43 @@ void TestRoadScreens::workForms()
             tabs->setCurrentIndex(tab);
             checkForm(station->window(), name + QStringLiteral("-tab%1").arg(tab));
         }
+    }
+}
+
+// The calendar of the first registration opens at today for a car without the date.
+void TestRoadScreens::entryCalendar()
+{
+    QVERIFY(logIn(LayoutCheck::stationScreenSize()));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    auto *edit = preg->workForm(FormPregledi::FormEdit)->findChild<QDateEdit *>("dateEditReg");
+    QVERIFY(edit && edit->isEnabled());
+    QCOMPARE(edit->date(), edit->minimumDate());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    QCalendarWidget *calendar = edit->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+    QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+    checkForm(calendar->window(), QStringLiteral("entry-calendar"));
+}
+
+// The six code-list pickers at the size the entry form opens them.
+void TestRoadScreens::codePickers()
+{
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    const QList<QPair<QString, std::function<QDialog *()>>> pickers = {
+        { "picker-category", [] { return new DialogKategorija(nullptr); } },
+        { "picker-body", [] { return new DialogNadgradnja(nullptr); } },
+        { "picker-extra-body", [] { return new DialogDodNadgradnja(nullptr); } },
+        { "picker-colour", [] { return new DialogBarva(nullptr); } },
+        { "picker-fuel", [] { return new DialogGorivo(nullptr); } },
+        { "picker-country", [] { return new DialogDrzava(nullptr); } },
+    };
+    for (const auto &picker : pickers) {
+        std::unique_ptr<QDialog> dialog(picker.second());
+        dialog->resize(800, 600);
+        dialog->show();
+        QVERIFY2(dialog->windowTitle() != QLatin1String("Dialog"), qPrintable(picker.first));
+        checkForm(dialog.get(), picker.first);
     }
 }
 

@@ -4,9 +4,11 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCommandLinkButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QTableView>
 #include <QTreeView>
@@ -41,9 +43,12 @@ bool outsideItsParents(const QWidget *widget, const QWidget *form)
     return false;
 }
 
+// Frames of splitters and group boxes may take a pixel or two that no size hint counts.
+const int FramePixels = 3;
+
 bool squeezed(const QWidget *widget)
 {
-    const QSize need = widget->minimumSizeHint();
+    const QSize need = widget->minimumSizeHint() - QSize(FramePixels, FramePixels);
     return widget->width() < need.width() || widget->height() < need.height();
 }
 
@@ -99,6 +104,16 @@ void addElidedColumns(QWidget *form, QStringList &cut)
 } // namespace
 
 namespace LayoutCheck {
+
+void settle(QWidget *form)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (QLayout *layout : form->window()->findChildren<QLayout *>())
+        layout->invalidate();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 QStringList cutTexts(QWidget *form)
 {

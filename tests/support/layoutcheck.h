@@ -20,9 +20,15 @@ inline QSize stationScreenSize()
     return { 1280, 800 };
 }
 
+// Processes the pending events of a form just shown and lays it out once more, as its next
+// resize would: styled check boxes and radio buttons take their indicator's size only after
+// the first layout of a form that was built hidden.
+void settle(QWidget *form);
+
 // Texts of the visible labels, buttons and item-view columns of the form that are cut: squeezed
-// below their text, elided by their view, or lying outside their parent where no scroll area
-// can bring them into sight. Each entry names the widget and its text.
+// below their text (by more than a frame's few pixels), elided by their view, or lying outside
+// their parent where no scroll area can bring them into sight. Each entry names the widget and its
+// text.
 QStringList cutTexts(QWidget *form);
 
 // Grabs the form into <folder>/<name>.png; the folder is ORX_SCREENS_DIR when it is set, else
