@@ -28,11 +28,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QDateEdit>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -128,7 +126,10 @@ void TestRoadScreens::initTestCase()
     const QByteArray home = qgetenv("ORX3_HOME");
     qputenv("ORX3_HOME", QFile::encodeName(styleFolder.path()));
     setUpApplicationLook(qApp);
-    qputenv("ORX3_HOME", home);
+    if (home.isEmpty())
+        qunsetenv("ORX3_HOME");
+    else
+        qputenv("ORX3_HOME", home);
 }
 
 void TestRoadScreens::init()
