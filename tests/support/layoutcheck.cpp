@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLayout>
 #include <QPixmap>
 #include <QTableView>
 #include <QTreeView>
@@ -107,10 +106,13 @@ namespace LayoutCheck {
 
 void settle(QWidget *form)
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    for (QLayout *layout : form->window()->findChildren<QLayout *>())
-        layout->invalidate();
+    // Styled check boxes and radio buttons report their indicator's size once painted; the
+    // layouts above them catch up in the events that follow.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        form->window()->grab();
+    }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }

@@ -20,9 +20,8 @@ inline QSize stationScreenSize()
     return { 1280, 800 };
 }
 
-// Processes the pending events of a form just shown and lays it out once more, as its next
-// resize would: styled check boxes and radio buttons take their indicator's size only after
-// the first layout of a form that was built hidden.
+// Runs the events of a form just shown, with its paints, until its layouts have settled as
+// they do in the event loop.
 void settle(QWidget *form);
 
 // Texts of the visible labels, buttons and item-view columns of the form that are cut: squeezed
