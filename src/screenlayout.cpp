@@ -20,7 +20,7 @@ const QString DisplayDateFormat = QStringLiteral("dd.MM.yyyy");
 class CalendarAtToday : public QObject
 {
 public:
-    CalendarAtToday(QDateEdit *edit) : QObject(edit), m_edit(edit) { }
+    explicit CalendarAtToday(QDateEdit *edit) : QObject(edit), m_edit(edit) { }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
