@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "print/dialogprintprinter.h"
 #include "servercon.h"
+#include "translations.h"
 #include "util.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installSlovenianTranslations(&app);
     setUpApplicationLook(&app);
     setServerName(readServerName());
     qCDebug(lcDb) << "database server" << serverName();

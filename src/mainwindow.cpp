@@ -11,6 +11,7 @@
 #include "platform/processstart.h"
 #include "pregledi/formpregledi.h"
 #include "prgconfig/dialogprgconfig.h"
+#include "screenlayout.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
 #include "util.h"
@@ -391,8 +392,8 @@ void MainWindow::restoreWindowState()
     settings.beginGroup(QStringLiteral("mainwindow"));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     restoreState(settings.value(QStringLiteral("savestate"), saveState(0)).toByteArray(), 0);
-    move(settings.value(QStringLiteral("pos"), pos()).toPoint());
-    resize(settings.value(QStringLiteral("size"), size()).toSize());
+    restoreOnScreen(this, settings.value(QStringLiteral("pos"), pos()).toPoint(),
+                    settings.value(QStringLiteral("size"), size()).toSize());
     if (settings.value(QStringLiteral("maximized"), isMaximized()).toBool())
         setWindowState(windowState() | Qt::WindowMaximized);
 }

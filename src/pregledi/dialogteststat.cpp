@@ -15,6 +15,7 @@
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
+#include "screenlayout.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"
@@ -101,6 +102,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
                                    && !text(veh, "XMLF").isEmpty());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
+    fitColumnsToContents(this);
     // A read without an answer leaves the evaluation without its limits, settings or record.
     evalIncomplete = dbAccess()->failedQueries() != failedBefore;
 }
@@ -129,6 +131,8 @@ void DialogTestStat::showStatus()
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
     repairTestConfig();
     auto *formEval = new FormEval(this, veh.clone());
+    // The evaluation keeps the width its stage buttons need; the inspectors table scrolls.
+    formEval->setMinimumWidth(formEval->sizeHint().width());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
     const QAny evaluated = formEval->getVeh();
@@ -201,15 +205,22 @@ void DialogTestStat::setUnavailable()
 QPair<QString, QString> DialogTestStat::elapsedTimeLook(qint64 seconds, int minTestTime)
 {
     const qint64 minutes = seconds / 60;
+    // Seconds and, past the hour, minutes with two digits: 1:01 reads as one minute.
+    const auto twoDigits
+        = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const QString minutesSeconds
+        = QStringLiteral("%1:%2").arg(minutes).arg(twoDigits(seconds % 60));
     if (minutes < minTestTime)
-        return { QStringLiteral("%1:%2").arg(minutes).arg(seconds % 60),
+        return { minutesSeconds,
                  QStringLiteral("font: bold;font-size: 20pt;background-color: rgb(255, 0, "
                                 "0);color: rgb(0, 0, 127);") };
     if (minutes > 60)
-        return { QStringLiteral("%1:%2:%3").arg(minutes / 60).arg(minutes % 60).arg(seconds % 60),
+        return { QStringLiteral("%1:%2:%3")
+                     .arg(minutes / 60)
+                     .arg(twoDigits(minutes % 60), twoDigits(seconds % 60)),
                  QStringLiteral("font: bold;font-size: 16pt;background-color: rgb(0, 0, "
                                 "200);color: rgb(255, 255, 255);") };
-    return { QStringLiteral("%1:%2").arg(minutes).arg(seconds % 60),
+    return { minutesSeconds,
              QStringLiteral("font: bold;font-size: 20pt;background-color: rgb(0, 170, 0);color: "
                             "rgb(255, 255, 255);") };
 }
@@ -267,8 +278,8 @@ void DialogTestStat::restoreSettings()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
-    move(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50);
-    resize(settings.value(QStringLiteral("size"), size()).toSize());
+    restoreOnScreen(this, QPoint(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50),
+                    settings.value(QStringLiteral("size"), size()).toSize());
 }
 
 // ---- Closing --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "logging.h"
 #include "pregledi/preparedremark.h"
 #include "record/visrecord.h"
+#include "screenlayout.h"
 #include "ui_formorx605.h"
 #include "util.h"
 #include "record/docrecord.h"
@@ -175,6 +176,7 @@ FormOrx605::FormOrx605(QWidget *parent)
     ui->setupUi(this);
     ui->treeWidget->setColumnCount(3);
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
+    fitColumnsToContents(this);
     readSettings();
     ui->toolButtonDel->setEnabled(false);
     ui->toolButtonRemList->setEnabled(false);

@@ -22,6 +22,7 @@ DialogCodeList::DialogCodeList(QWidget *parent, const QString &banner, const QSt
 {
     ui->setupUi(this);
     ui->label->setText(banner);
+    setWindowTitle(banner.trimmed());
 }
 
 DialogCodeList::~DialogCodeList()

@@ -13,6 +13,7 @@
 #include "globals.h"
 #include "laneslotwrite.h"
 #include "logging.h"
+#include "screenlayout.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "prgconfig/dialogprgconfig.h"
@@ -110,7 +111,7 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
 {
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
-    ui->dateEditReg->setMinimumDate(NoDate);
+    setUpDateEdit(ui->dateEditReg, NoDate);
     ui->dateEditReg->setSpecialValueText(NotChosen);
     enableButtons(false);
     connectInputs();

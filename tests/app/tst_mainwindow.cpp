@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -60,6 +61,7 @@ private slots:
     void moduleButtonsTogglePages();
     void windowStateKeptAcrossARestart();
     void maximizedWindowKeptAcrossARestart();
+    void sizeOfALargerScreenNotRestored();
     void restartStartsTheSameProgram();
 };
 
@@ -319,6 +321,19 @@ void TestMainWindow::maximizedWindowKeptAcrossARestart()
     QTRY_VERIFY(window.isMaximized());
     window.showNormal();
     QTRY_COMPARE(window.size(), QSize(700, 450));
+}
+
+void TestMainWindow::sizeOfALargerScreenNotRestored()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    station.setSetting(QStringLiteral("mainwindow/pos"), screen.topLeft());
+    station.setSetting(QStringLiteral("mainwindow/size"), screen.size() + QSize(200, 100));
+    MainWindow window;
+    window.resize(500, 400);
+    window.restoreWindowState();
+    QCOMPARE(window.size(), QSize(500, 400));
 }
 
 // Quitting ends every running event loop, so this test runs last.

@@ -222,16 +222,18 @@ void TestDialogTestStat::elapsedTime_data()
     QTest::addColumn<int>("minimum");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
-    QTest::newRow("5:7 red") << 307 << 10 << "5:7"
-                             << "rgb(255, 0, 0)";
-    QTest::newRow("10:0 green") << 600 << 10 << "10:0"
-                                << "rgb(0, 170, 0)";
-    QTest::newRow("60:0 green") << 3600 << 10 << "60:0"
-                                << "rgb(0, 170, 0)";
-    QTest::newRow("1:1:5 blue") << 3665 << 10 << "1:1:5"
-                                << "rgb(0, 0, 200)";
-    QTest::newRow("70:0 red before the hour") << 4200 << 90 << "70:0"
-                                              << "rgb(255, 0, 0)";
+    QTest::newRow("5:07 red") << 307 << 10 << "5:07"
+                              << "rgb(255, 0, 0)";
+    QTest::newRow("1:01 red") << 61 << 10 << "1:01"
+                              << "rgb(255, 0, 0)";
+    QTest::newRow("10:00 green") << 600 << 10 << "10:00"
+                                 << "rgb(0, 170, 0)";
+    QTest::newRow("60:00 green") << 3600 << 10 << "60:00"
+                                 << "rgb(0, 170, 0)";
+    QTest::newRow("1:01:05 blue") << 3665 << 10 << "1:01:05"
+                                  << "rgb(0, 0, 200)";
+    QTest::newRow("70:00 red before the hour") << 4200 << 90 << "70:00"
+                                               << "rgb(255, 0, 0)";
 }
 
 void TestDialogTestStat::elapsedTime()

@@ -1,0 +1,355 @@
+#include "brkfixtures.h"
+#include "db.h"
+#include "dialoglogin.h"
+#include "docfixtures.h"
+#include "exhfixtures.h"
+#include "globals.h"
+#include "layoutcheck.h"
+#include "lightsfixtures.h"
+#include "mainwindow.h"
+#include "passwordhash.h"
+#include "pregledi/dialogtestendwar.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/formpregledi.h"
+#include "pregledi/formveh.h"
+#include "print/dialogprint.h"
+#include "teststation.h"
+#include "translations.h"
+#include "utilveh.h"
+#include "vehfixtures.h"
+#include "visfixtures.h"
+#include "vozutil/dialogbarva.h"
+#include "vozutil/dialogdodnadgradnja.h"
+#include "vozutil/dialogdrzava.h"
+#include "vozutil/dialoggorivo.h"
+#include "vozutil/dialogkategorija.h"
+#include "vozutil/dialognadgradnja.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCommandLinkButton>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+// Every form on the road of one inspection, laid out at the main window's default size and at
+// 1280 x 800: nothing an inspector must read is cut, and every lane tile can be reached. The
+// forms are grabbed into PNG files for looking at (LayoutCheck::saveScreen).
+namespace {
+
+const char *const Password = "geslo12";
+
+// A car in inspection in slot 1 with every result, and vehicles in the other seven slots.
+QAny roadCar()
+{
+    QAny car = VisFixtures::carInInspection();
+    car.insert(QStringLiteral("DOC"), DocFixtures::laneCar().value(QStringLiteral("DOC")).clone());
+    car.insert(QStringLiteral("BRK"), BrkFixtures::car());
+    car.insert(QStringLiteral("EXH"), ExhFixtures::petrolCatalyst());
+    car.insert(QStringLiteral("LIGHTS"), LightsFixtures::measured());
+    car.insert(QStringLiteral("TDATE"),
+               QAny(QDateTime::currentDateTime().addSecs(-61).toString("yyyy-MM-dd hh:mm:ss")));
+    return car;
+}
+
+bool fillLane()
+{
+    if (!VehFixtures::putIntoSlot(*dbAccess(), roadCar()))
+        return false;
+    const QStringList regnos = { "KP M1-01",  "LJ CD-456", "MB EF-789", "CE TR-777",
+                                 "NM GH-012", "KR IJ-345", "GO KL-678" };
+    for (int id = 2; id <= 8; ++id) {
+        QAny veh = id >= 5 ? VehFixtures::truckInSlot(id) : VehFixtures::carInSlot(id);
+        veh.insert(QStringLiteral("REGNO"), QAny(regnos.at(id - 2)));
+        veh.insert(QStringLiteral("STATUS"), QAny(1 + id % 5));
+        if (!VehFixtures::putIntoSlot(*dbAccess(), veh))
+            return false;
+    }
+    return true;
+}
+
+QString sizeName(const QSize &size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+class TestRoadScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void login();
+    void workstation_data();
+    void workstation();
+    void workForms_data();
+    void workForms();
+    void entryCalendar();
+    void codePickers();
+    void stateDialog_data();
+    void stateDialog();
+    void closingWarnings();
+    void printDialog_data();
+    void printDialog();
+
+private:
+    bool logIn(QSize windowSize);
+    void checkForm(QWidget *form, const QString &name);
+
+    QTemporaryDir styleFolder;
+    std::unique_ptr<TestStation> station;
+    FormPregledi *preg = nullptr;
+};
+
+void TestRoadScreens::initTestCase()
+{
+    QVERIFY(installSlovenianTranslations(qApp));
+    // The style sheet with its indicator images, as the program's folder has them, before any
+    // widget is built.
+    QVERIFY(styleFolder.isValid());
+    const QDir images(QStringLiteral(ORX_SOURCE_DIR "/src/resources/styles/cb"));
+    const QDir target(styleFolder.filePath(QStringLiteral("styles/cb")));
+    QVERIFY(QDir().mkpath(target.path()));
+    for (const QString &name : images.entryList(QDir::Files))
+        QVERIFY(QFile::copy(images.filePath(name), target.filePath(name)));
+    const QByteArray home = qgetenv("ORX3_HOME");
+    qputenv("ORX3_HOME", QFile::encodeName(styleFolder.path()));
+    setUpApplicationLook(qApp);
+    if (home.isEmpty())
+        qunsetenv("ORX3_HOME");
+    else
+        qputenv("ORX3_HOME", home);
+}
+
+void TestRoadScreens::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
+                             { QStringLiteral("Janez"), QStringLiteral("Novak"),
+                               PasswordHash::make(QLatin1String(Password)) }));
+    QVERIFY(fillLane());
+}
+
+void TestRoadScreens::cleanup()
+{
+    preg = nullptr;
+    station.reset();
+}
+
+void TestRoadScreens::checkForm(QWidget *form, const QString &name)
+{
+    LayoutCheck::settle(form);
+    QVERIFY(LayoutCheck::saveScreen(form, name));
+    const QStringList cut = LayoutCheck::cutTexts(form);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// Logs the inspector in through the login dialog, which is grabbed on the way.
+bool TestRoadScreens::logIn(QSize windowSize)
+{
+    MainWindow *window = station->window();
+    window->resize(windowSize);
+    window->show();
+    bool grabbed = false;
+    QStringList cutInLogin;
+    QTimer::singleShot(10, [&]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        grabbed = LayoutCheck::saveScreen(dialog, QStringLiteral("login"));
+        cutInLogin = LayoutCheck::cutTexts(dialog);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        QTest::keyClicks(edit, QLatin1String(Password));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    window->showForm();
+    preg = window->formPregledi();
+    if (!preg || !loginDialog()->isLoggedIn() || !grabbed || !cutInLogin.isEmpty()) {
+        qWarning() << "login cut:" << cutInLogin;
+        return false;
+    }
+    preg->lane()->stopTimer();
+    preg->lane()->onTimer();
+    preg->lane()->onVehSelected(0);
+    window->resize(windowSize);
+    return true;
+}
+
+void TestRoadScreens::login()
+{
+    QVERIFY(logIn(LayoutCheck::defaultWindowSize()));
+}
+
+void TestRoadScreens::workstation_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << LayoutCheck::defaultWindowSize();
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
+}
+
+void TestRoadScreens::workstation()
+{
+    QFETCH(QSize, size);
+    QVERIFY(logIn(size));
+    MainWindow *window = station->window();
+    checkForm(window, QStringLiteral("workstation-") + sizeName(size));
+    QCOMPARE(window->size(), size);
+    QToolBar *panel = preg->sidePanel();
+    for (int i = 0; i < 8; ++i) {
+        FormVeh *tile = preg->lane()->tile(i);
+        QVERIFY2(tile->isVisible(), qPrintable(QString::number(i + 1)));
+        QVERIFY2(panel->rect().contains(tile->geometry()), qPrintable(QString::number(i + 1)));
+    }
+}
+
+void TestRoadScreens::workForms_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    const QList<QPair<FormPregledi::WorkFormKind, QString>> forms
+        = { { FormPregledi::FormEdit, QStringLiteral("entry") },
+            { FormPregledi::FormMeasurements, QStringLiteral("measurements") },
+            { FormPregledi::Form605, QStringLiteral("visual") } };
+    for (const auto &form : forms) {
+        for (const QSize &size :
+             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+            const QString name = form.second + QLatin1Char('-') + sizeName(size);
+            QTest::newRow(qPrintable(name)) << int(form.first) << name << size;
+        }
+    }
+}
+
+void TestRoadScreens::workForms()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QVERIFY(logIn(size));
+    QCommandLinkButton *button = preg->workFormButton(FormPregledi::WorkFormKind(kind));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QWidget *form = preg->workForm(FormPregledi::WorkFormKind(kind));
+    QVERIFY(form->isVisible());
+    checkForm(station->window(), name);
+    // The measurement panel's other tabs.
+    if (auto *tabs = form->findChild<QTabWidget *>()) {
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            if (!tabs->isTabEnabled(tab))
+                continue;
+            tabs->setCurrentIndex(tab);
+            checkForm(station->window(), name + QStringLiteral("-tab%1").arg(tab));
+        }
+    }
+}
+
+// The calendar of the first registration opens at today for a car without the date.
+void TestRoadScreens::entryCalendar()
+{
+    QVERIFY(logIn(LayoutCheck::stationScreenSize()));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    auto *edit = preg->workForm(FormPregledi::FormEdit)->findChild<QDateEdit *>("dateEditReg");
+    QVERIFY(edit && edit->isEnabled());
+    QCOMPARE(edit->date(), edit->minimumDate());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    QCalendarWidget *calendar = edit->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+    QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+    checkForm(calendar->window(), QStringLiteral("entry-calendar"));
+}
+
+// The six code-list pickers at the size the entry form opens them.
+void TestRoadScreens::codePickers()
+{
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    const QList<QPair<QString, std::function<QDialog *()>>> pickers = {
+        { "picker-category", [] { return new DialogKategorija(nullptr); } },
+        { "picker-body", [] { return new DialogNadgradnja(nullptr); } },
+        { "picker-extra-body", [] { return new DialogDodNadgradnja(nullptr); } },
+        { "picker-colour", [] { return new DialogBarva(nullptr); } },
+        { "picker-fuel", [] { return new DialogGorivo(nullptr); } },
+        { "picker-country", [] { return new DialogDrzava(nullptr); } },
+    };
+    for (const auto &picker : pickers) {
+        std::unique_ptr<QDialog> dialog(picker.second());
+        dialog->resize(800, 600);
+        dialog->show();
+        QVERIFY2(dialog->windowTitle() != QLatin1String("Dialog"), qPrintable(picker.first));
+        checkForm(dialog.get(), picker.first);
+    }
+}
+
+void TestRoadScreens::stateDialog_data()
+{
+    QTest::addColumn<QSize>("size");
+    // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen; the
+    // offscreen screen is smaller, so the sizes are given here.
+    QTest::newRow("1024x640") << QSize(1024, 640);
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
+}
+
+void TestRoadScreens::stateDialog()
+{
+    QFETCH(QSize, size);
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    DialogTestStat dialog(nullptr, 1, 1);
+    dialog.resize(size);
+    dialog.show();
+    QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
+    QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
+    checkForm(&dialog, QStringLiteral("state-") + sizeName(dialog.size()));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text().right(3),
+             QStringLiteral(":01"));
+}
+
+void TestRoadScreens::closingWarnings()
+{
+    QAny car = roadCar();
+    car[QStringLiteral("DOC")][QStringLiteral("DOC")].insert(QStringLiteral("PNI_PREVKM"),
+                                                             QAny(QString()));
+    DialogTestEndWar dialog(nullptr, car);
+    QVERIFY(dialog.warnings);
+    dialog.show();
+    checkForm(&dialog, QStringLiteral("closing-warnings"));
+    QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("LJ AB-123")));
+}
+
+void TestRoadScreens::printDialog_data()
+{
+    workstation_data();
+}
+
+void TestRoadScreens::printDialog()
+{
+    QFETCH(QSize, size);
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    QAny veh = roadCar();
+    veh.insert(QStringLiteral("STATUS"), QAny(2));
+    QAny doc = getPrintTemplateFromDb(veh);
+    QCOMPARE(doc.type(), QAny::Hash);
+    doc[QStringLiteral("DATA")].insert(QStringLiteral("VAL"), veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    if (size != LayoutCheck::defaultWindowSize())
+        dialog.resize(size);
+    dialog.show();
+    QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
+    QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
+    QVERIFY(dialog.windowTitle() != QLatin1String("Dialog"));
+    checkForm(&dialog, QStringLiteral("print-") + sizeName(dialog.size()));
+}
+
+QTEST_MAIN(TestRoadScreens)
+#include "tst_roadscreens.moc"

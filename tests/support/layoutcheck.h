@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Checks of what an inspector can read on a shown form, and its picture for looking at.
+namespace LayoutCheck {
+
+// The sizes every form of the road is laid out for: the main window's default size and a
+// 1280 x 800 station screen.
+inline QSize defaultWindowSize()
+{
+    return { 1047, 635 };
+}
+inline QSize stationScreenSize()
+{
+    return { 1280, 800 };
+}
+
+// Runs the events of a form just shown, with its paints, until its layouts have settled as
+// they do in the event loop.
+void settle(QWidget *form);
+
+// Texts of the visible labels, buttons and item-view columns of the form that are cut: squeezed
+// below their text (by more than a frame's few pixels), elided by their view, or lying outside
+// their parent where no scroll area can bring them into sight. Each entry names the widget and its
+// text.
+QStringList cutTexts(QWidget *form);
+
+// Grabs the form into <folder>/<name>.png; the folder is ORX_SCREENS_DIR when it is set, else
+// "screens" in the build folder. Returns false when the picture was not written.
+bool saveScreen(QWidget *form, const QString &name);
+
+} // namespace LayoutCheck
