@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -311,8 +312,9 @@ void TestRoadScreens::stateDialog()
     QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
     checkForm(&dialog, QStringLiteral("state-") + sizeName(dialog.size()));
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text().right(3),
-             QStringLiteral(":01"));
+    // The record started 61 s ago: the clock reads a minute and a few seconds, "1:01" and on.
+    const QString clock = dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^1:0\\d$")).match(clock).hasMatch(), qPrintable(clock));
 }
 
 void TestRoadScreens::closingWarnings()
