@@ -149,6 +149,7 @@ DialogBackup::~DialogBackup()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("DialogBackup/geometry"), saveGeometry());
     const QString connection = backupDb.connectionName();
+    m_inserts.clear();
     backupDb = QSqlDatabase();
     if (!connection.isEmpty())
         QSqlDatabase::removeDatabase(connection);
@@ -241,34 +242,41 @@ bool DialogBackup::insert(const QString &table, QAny row)
 {
     if (row.type() != QAny::Hash)
         return false;
-    const QSqlRecord columns = backupDb.record(table);
+    auto columns = m_columns.find(table);
+    if (columns == m_columns.end())
+        columns = m_columns.insert(table, backupDb.record(table));
     QStringList names;
-    QStringList marks;
     QVariantList values;
     const QStringList keys = row.keys();
     for (const QString &key : keys) {
-        if (columns.indexOf(key) < 0)
+        if (columns->indexOf(key) < 0)
             continue;
         names << quotedIdentifier(key);
-        marks << QStringLiteral("?");
         values << row.value(key).toVariant();
     }
     if (names.isEmpty())
         return false;
-    QSqlQuery query(backupDb);
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
-                           marks.join(QLatin1Char(','))));
-    for (const QVariant &value : qAsConst(values))
-        query.addBindValue(value);
-    if (query.exec())
+    // Rows of one table come with the same columns: the statement is prepared once.
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
+                                 QStringLiteral("?,").repeated(names.size()).chopped(1));
+    auto query = m_inserts.find(sql);
+    if (query == m_inserts.end()) {
+        query = m_inserts.insert(sql, QSqlQuery(backupDb));
+        query->prepare(sql);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    if (query->exec())
         return true;
-    qWarning().noquote() << "DataBase::insert()" << query.lastError().text();
+    qWarning().noquote() << "DataBase::insert()" << query->lastError().text();
     return false;
 }
 
 void DialogBackup::openBackupConnection(const QString &connection, const QString &path)
 {
+    m_columns.clear();
+    m_inserts.clear();
     const QString previous = backupDb.connectionName();
     backupDb = QSqlDatabase();
     if (!previous.isEmpty())
@@ -322,11 +330,13 @@ bool DialogBackup::backupFile(const QString &dir, const BackupFile &file)
             copySchema(file);
         if (!execBackupDb(QStringLiteral("commit")))
             throw Failure(QStringLiteral("commit"));
+        m_inserts.clear();
         backupDb.close();
         if (!replaceFile(temporary, path))
             throw Failure(path);
         return true;
     } catch (const Failure &failure) {
+        m_inserts.clear();
         backupDb.close();
         QFile::remove(temporary);
         finishProgressBar();

@@ -3,7 +3,10 @@
 #include "qany.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 class QCloseEvent;
@@ -80,6 +83,9 @@ private:
 
     Ui::DialogBackup *ui;
     QSqlDatabase backupDb;
+    // The backup file's columns and prepared inserts, per table and statement.
+    QHash<QString, QSqlRecord> m_columns;
+    QHash<QString, QSqlQuery> m_inserts;
     QString workDir;
     QString saveDir;
     QString settingsFile;
