@@ -592,6 +592,7 @@ void DialogBackup::prepareResults()
         localExec(QStringLiteral("insert into orxR.vintest (ID, REGNO) values (?, '')"), { id });
         localExec(resetVehicleResults(id));
     }
+    processEvents();
     const QAny known = localDb()->query(QStringLiteral("select ID from orxR.ver"));
     QSet<QString> knownIds;
     for (int i = 0; i < known.size(); ++i)

@@ -1,12 +1,15 @@
 #include "db.h"
 #include "globals.h"
+#include "mainwindow.h"
 #include "prgconfig/dialogbackup.h"
 #include "prompt.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -19,6 +22,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -101,6 +105,53 @@ void addServerArchive(int from, int to)
         { from, to }));
 }
 
+QString integrity(const QString &path)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integrity"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
+                result = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("integrity"));
+    return result;
+}
+
+// The child process of killedRunsLeaveFilesWhole: runs a backup or a preparation of the station
+// that ORX3_HOME names and, once the phase given in ORX_BACKUP_KILL_AT shows, says so on its
+// output and waits on its input until it is killed.
+int runKilledChild(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const bool preparation = qgetenv("ORX_BACKUP_CHILD") == "preparation";
+    const QString killAt = qEnvironmentVariable("ORX_BACKUP_KILL_AT");
+    setServerName(readServerName());
+    MainWindow window;
+    setMainWindow(&window);
+    DbAccess access(false);
+    setDbAccess(&access);
+    DialogBackup dialog(nullptr, preparation);
+    dialog.show();
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("labelPBar"));
+    RunWatcher watcher([&] {
+        if (label->text() != killAt)
+            return false;
+        std::printf("PHASE %s\n", qPrintable(killAt));
+        std::fflush(stdout);
+        std::getchar();
+        return true;
+    });
+    const QString workDir = programFile(preparation ? QStringLiteral("teren") : QStringLiteral("backup"));
+    const bool done = preparation ? dialog.terenDbBck(workDir) : dialog.openDb(workDir);
+    setDbAccess(nullptr);
+    setMainWindow(nullptr);
+    return done ? 0 : 1;
+}
+
 } // namespace
 
 class TestDialogBackup : public QObject
@@ -113,6 +164,8 @@ private slots:
     void failedPreparationChangesNothing();
     void backupPagesAndReruns();
     void stoppedBackupKeepsFiles();
+    void killedRunsLeaveFilesWhole_data();
+    void killedRunsLeaveFilesWhole();
     void copyFiles_data();
     void copyFiles();
     void browseChoosesSaveFolder();
@@ -262,6 +315,67 @@ void TestDialogBackup::stoppedBackupKeepsFiles()
     QVERIFY(QDir(workDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
 }
 
+void TestDialogBackup::killedRunsLeaveFilesWhole_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("phase");
+    for (const char *run : { "backup", "preparation" }) {
+        for (const char *phase : { "Rezultati", "Lokalna Baza", "ORXnet Baza" })
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(run), QLatin1String(phase))))
+                << QString::fromLatin1(run) << QString::fromLatin1(phase);
+    }
+}
+
+void TestDialogBackup::killedRunsLeaveFilesWhole()
+{
+    QFETCH(QString, run);
+    QFETCH(QString, phase);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addServerArchive(1, 2000);
+    const bool preparation = run == QLatin1String("preparation");
+    const QString workDir = programFile(preparation ? QStringLiteral("teren") : QStringLiteral("backup"));
+    QStringList hashes;
+    if (!preparation) {
+        DialogBackup first(nullptr, false);
+        QVERIFY(first.openDb(workDir));
+        addServerArchive(2001, 4000);
+    }
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+        hashes << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
+    const QStringList before = fieldSnapshot();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORX_BACKUP_CHILD"), run);
+    environment.insert(QStringLiteral("ORX_BACKUP_KILL_AT"), phase);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("PHASE") && child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    QVERIFY2(output.contains("PHASE " + phase.toUtf8()), output.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" }) {
+        const QString path = QDir(workDir).filePath(QLatin1String(name));
+        QCOMPARE(integrity(path), QStringLiteral("ok"));
+    }
+    if (preparation) {
+        QCOMPARE(fieldSnapshot(), before);
+        return;
+    }
+    // The phase under way had not renamed its file: each file is the one the first run left.
+    QStringList after;
+    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+        after << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
+    const int phaseIndex = QStringList({ "Rezultati", "Lokalna Baza", "ORXnet Baza" }).indexOf(phase);
+    QCOMPARE(after.mid(phaseIndex), hashes.mid(phaseIndex));
+}
+
 void TestDialogBackup::copyFiles_data()
 {
     QTest::addColumn<QString>("target");
@@ -324,5 +438,12 @@ void TestDialogBackup::browseChoosesSaveFolder()
     QCOMPARE(dialog.saveFolder(), station.folder());
 }
 
-QTEST_MAIN(TestDialogBackup)
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("ORX_BACKUP_CHILD"))
+        return runKilledChild(argc, argv);
+    QApplication app(argc, argv);
+    TestDialogBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dialogbackup.moc"
