@@ -12,6 +12,7 @@
 #include "logging.h"
 #include "mrvl/mrvlpage.h"
 #include "mrvl/mrvlxmlwrite.h"
+#include "pictures.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
@@ -277,19 +278,7 @@ bool DialogTestStat::havePict()
 {
     if (id < 1)
         return false;
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select PICT from orxR.vintest where ID=?"), { id });
-    if (rows.type() != QAny::List || rows.size() != 1)
-        return false;
-    const QAny pictures = QAny::fromJson(text(rows.value(0), "PICT"));
-    bool first = false;
-    bool second = false;
-    for (const QString &key : pictures.keys()) {
-        const bool present = !pictures.value(key).toString().isEmpty();
-        first = first || (key.contains(QLatin1Char('1')) && present);
-        second = second || (key.contains(QLatin1Char('2')) && present);
-    }
-    if (first && second)
+    if (Pictures::haveBoth(Pictures::read(id)))
         return true;
     message(tr("Ni slik vozila!"), LogAppMsg);
     return false;
