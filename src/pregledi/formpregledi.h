@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class Camera;
 class FormAllVeh;
 class FormEditData;
 class FormProgAct;
@@ -94,6 +95,7 @@ private:
     void toggleWorkForm(WorkFormKind kind);
     void showWorkForm(const WorkForm &workForm);
     void hideWorkForm(const WorkForm &workForm);
+    void addCameraForm();
     void addLogoutButton();
     void addDetailsButton();
     void onFocusChanged(QWidget *now);
@@ -108,6 +110,7 @@ private:
     QCommandLinkButton *m_logoutButton;
     QPushButton *m_detailsButton;
     FormEditData *m_dataEntry;
+    Camera *m_camera = nullptr;
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

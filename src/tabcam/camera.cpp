@@ -27,6 +27,8 @@ const int SetUpDelayMs = 500;
 
 Camera::Camera(QWidget *parent) : QMainWindow(parent), ui(new Ui::Camera)
 {
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     ui->toolButton->hide();
     connect(ui->actionStartCamera, &QAction::triggered, this, &Camera::startCamera);

@@ -27,6 +27,8 @@ bool inInspection(const QAny &veh)
 FormTabCam::FormTabCam(QWidget *parent, QAny camSett)
     : QWidget(parent), ui(new Ui::FormTabCam), veh(QAny::Null), qCam(QAny::Null)
 {
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     readCamSett(camSett);
     setVehicle(QAny(QAny::Null));

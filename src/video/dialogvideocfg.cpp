@@ -14,6 +14,8 @@
 DialogVideoCfg::DialogVideoCfg(QWidget *parent)
     : QDialog(parent), ui(new Ui::DialogVideoCfg), record(QAny::Null)
 {
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     for (int i = 0; i < 8; ++i) {

@@ -46,6 +46,8 @@ FormCam::FormCam(QWidget *parent, QAny camSett)
       nam(new QNetworkAccessManager(this)),
       cycleTimer(new QTimer(this))
 {
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(update);
     ui->setupUi(this);
     ui->textEdit->hide();
     address = this->camSett.value(QStringLiteral("CAMADR")).toString();

@@ -8,6 +8,7 @@
 
 FormCamCfg::FormCamCfg(QWidget *parent) : QWidget(parent), ui(new Ui::FormCamCfg)
 {
+    Q_INIT_RESOURCE(video);
     ui->setupUi(this);
 }
 

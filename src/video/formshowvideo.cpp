@@ -42,6 +42,8 @@ QImage string2img(QString simg)
 FormShowVideo::FormShowVideo(QWidget *parent, QAny veh, int horizontal, bool canDelete)
     : QWidget(parent), ui(new Ui::FormShowVideo), veh(veh.clone())
 {
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     splitter = new QSplitter(horizontal ? Qt::Horizontal : Qt::Vertical, this);
     splitter->setFrameShape(QFrame::StyledPanel);
