@@ -350,8 +350,6 @@ void FormCam::showStoredImage(QAny v)
 
 // ---- Set-up row and frame -------------------------------------------------------------------
 
-void FormCam::on_spinBox_valueChanged(int) { }
-
 void FormCam::on_toolButton_clicked()
 {
     ui->textEdit->setVisible(ui->textEdit->isHidden());

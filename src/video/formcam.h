@@ -42,7 +42,6 @@ public slots:
     void onVehSelected(QAny veh);
     void finishedSlot(QNetworkReply *nr);
     void on_toolButtonUpd_clicked();
-    void on_spinBox_valueChanged(int arg1);
     void on_toolButton_clicked();
     void on_toolButtonSave_clicked();
     void on_checkBoxFromDb_toggled(bool checked);

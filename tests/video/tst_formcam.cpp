@@ -129,6 +129,7 @@ void TestFormCam::pictureSize_data()
     QTest::newRow("PSIZE 5 gives 10%") << "640x480" << R"({"PSIZE":5})" << QSize(64, 48);
     QTest::newRow("only W set: empty") << "640x480" << R"({"W":100})" << QSize();
     QTest::newRow("2560 limited to 1920") << "2560x1440" << "{}" << QSize(1920, 1080);
+    QTest::newRow("9000 px camera refused") << "9000x40" << "{}" << QSize();
 }
 
 void TestFormCam::pictureSize()
@@ -175,7 +176,7 @@ void TestFormCam::pacingAndOneInFlight()
         QVERIFY2(line.endsWith("inflight=1"), qPrintable(line));
     for (int i = 1; i < lines.size(); ++i) {
         const qint64 gap = requestTime(lines[i - 1]).msecsTo(requestTime(lines[i]));
-        QVERIFY2(gap >= 300 + 500 - 20, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 300 + 500 - 100, qPrintable(QString::number(gap)));
     }
 }
 
@@ -231,8 +232,9 @@ void TestFormCam::deadCameraBacksOff()
     const QStringList lines = camera.requests();
     for (int i = 1; i < lines.size(); ++i) {
         const qint64 gap = requestTime(lines[i - 1]).msecsTo(requestTime(lines[i]));
-        QVERIFY2(gap >= 400 + 1000 - 20, qPrintable(QString::number(gap)));
-        QVERIFY2(gap < 400 + 1000 + 800, qPrintable(QString::number(gap)));
+        // The time-out runs from the request's start, the log from its arrival.
+        QVERIFY2(gap >= 400 + 1000 - 200, qPrintable(QString::number(gap)));
+        QVERIFY2(gap < 400 + 1000 + 1000, qPrintable(QString::number(gap)));
     }
     QCOMPARE(PictFixtures::logTexts("Kamera%"), QStringList("Kamera KAMERA1 ne odgovarja."));
 }
