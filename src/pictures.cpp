@@ -87,9 +87,8 @@ Result merge(const QAny &veh, const QString &name, const QString &text)
 void logResult(const QAny &veh, const Result &result, const char *success, const char *failure)
 {
     const bool stored = result.outcome == Outcome::Stored;
-    const QString line = QLatin1String(stored ? success : failure)
-                             .arg(registration(veh))
-                             .arg(result.repetitions);
+    const QString line
+        = QLatin1String(stored ? success : failure).arg(registration(veh)).arg(result.repetitions);
     qCDebug(lcVideo).noquote() << '"' + line + '"';
     dbAccess()->log(line, stored ? LogResult : LogError);
 }
@@ -113,7 +112,8 @@ QAny read(qint64 id, Source source)
     const QAny rows = dbAccess()->query(sql, { id });
     if (rows.type() != QAny::List || rows.size() != 1)
         return QAny(QAny::Invalid);
-    const QAny pictures = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
+    const QAny pictures
+        = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
     return pictures.type() == QAny::Hash ? pictures : QAny(QAny::Invalid);
 }
 
@@ -190,8 +190,7 @@ QImage decode(const QString &text)
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.width() > MaxSide
-        || size.height() > MaxSide)
+    if (!reader.canRead() || !size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
     return reader.read();
 }

@@ -24,7 +24,7 @@ enum class Outcome {
     Skipped, // no ID of 1 or more, no vehicle, or nothing to empty: nothing written or logged
     Refused, // the picture is no acceptable JPEG or the name is not letters and digits
     NotHeld, // the slot holds another vehicle now
-    Failed,  // four failed executions, or the read-back did not find the picture
+    Failed, // four failed executions, or the read-back did not find the picture
 };
 struct Result
 {

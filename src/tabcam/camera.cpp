@@ -114,21 +114,19 @@ void Camera::setCamera(QByteArray cameraDevice)
     delete camera;
     camera = cameraDevice.isEmpty() ? new QCamera : new QCamera(cameraDevice);
     connect(camera, &QCamera::stateChanged, this, &Camera::updateCameraState);
-    connect(camera, qOverload<QCamera::Error>(&QCamera::error), this,
-            &Camera::displayCameraError);
+    connect(camera, qOverload<QCamera::Error>(&QCamera::error), this, &Camera::displayCameraError);
     imageCapture = new QCameraImageCapture(camera);
     camera->setViewfinder(ui->viewfinder);
     updateCameraState(camera->state());
     if (imageCapture->isCaptureDestinationSupported(QCameraImageCapture::CaptureToBuffer))
         imageCapture->setCaptureDestination(QCameraImageCapture::CaptureToBuffer);
-    connect(imageCapture, &QCameraImageCapture::imageCaptured, this,
-            &Camera::processCapturedImage);
+    connect(imageCapture, &QCameraImageCapture::imageCaptured, this, &Camera::processCapturedImage);
     connect(imageCapture, &QCameraImageCapture::imageSaved, this, &Camera::imageSaved);
     connect(imageCapture, &QCameraImageCapture::imageAvailable, this, &Camera::imageAvailable);
-    connect(imageCapture,
-            qOverload<int, QCameraImageCapture::Error, const QString &>(
-                &QCameraImageCapture::error),
-            this, &Camera::displayCaptureError);
+    connect(
+        imageCapture,
+        qOverload<int, QCameraImageCapture::Error, const QString &>(&QCameraImageCapture::error),
+        this, &Camera::displayCaptureError);
     updateCaptureMode();
     camera->start();
 }
@@ -150,7 +148,8 @@ void Camera::writeSettingsCam(QByteArray cameraDevice)
 void Camera::readSettingsCam()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    const QByteArray device = settings.value(QStringLiteral("CAMERA/NAME"), QString()).toByteArray();
+    const QByteArray device
+        = settings.value(QStringLiteral("CAMERA/NAME"), QString()).toByteArray();
     if (device.isEmpty())
         return;
     setCamera(device);

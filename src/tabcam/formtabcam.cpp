@@ -194,10 +194,8 @@ bool FormTabCam::saveImage()
 
 void FormTabCam::writeFile(const QImage &image, int number, const QString &suffix) const
 {
-    image.save(programFile(QStringLiteral("camim/TABCAM-%1-ID%2%3.jpg")
-                               .arg(image.width())
-                               .arg(number)
-                               .arg(suffix)));
+    image.save(programFile(
+        QStringLiteral("camim/TABCAM-%1-ID%2%3.jpg").arg(image.width()).arg(number).arg(suffix)));
 }
 
 void FormTabCam::writeSettings()

@@ -43,9 +43,9 @@ VideoSettings::VideoSettings(QMediaRecorder *mediaRecorder, QWidget *parent)
                                        QVariant(double(rate)));
     ui->containerFormatBox->addItem(tr("Default container"), QVariant(QString()));
     for (const QString &format : mediaRecorder->supportedContainers())
-        ui->containerFormatBox->addItem(
-            format + QLatin1Char(':') + mediaRecorder->containerDescription(format),
-            QVariant(format));
+        ui->containerFormatBox->addItem(format + QLatin1Char(':')
+                                            + mediaRecorder->containerDescription(format),
+                                        QVariant(format));
 }
 
 VideoSettings::~VideoSettings()

@@ -28,9 +28,9 @@ void ensureLoaded()
         loadCamFlags();
 }
 
-const char *const PositionNames[] = { "Osebna spredaj",   "Osebna zadaj",  "Tovorna spredaj",
-                                      "Tovorna zadaj",    "Motorna stranska", "Motorna zadaj",
-                                      "Osebna ALPR",      "Tovorna ALPR" };
+const char *const PositionNames[]
+    = { "Osebna spredaj",   "Osebna zadaj",  "Tovorna spredaj", "Tovorna zadaj",
+        "Motorna stranska", "Motorna zadaj", "Osebna ALPR",     "Tovorna ALPR" };
 
 // The keys a completed entry of cameras 5 to 8 gets when the record predates them.
 void setEntryDefaults(QAny entry, int camera)

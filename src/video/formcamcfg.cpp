@@ -26,9 +26,9 @@ void FormCamCfg::setCamSett(QAny entry)
     ui->lineEditUser1->setText(entry.value(QStringLiteral("USER")).toString());
     ui->lineEditUrl1->setText(entry.value(QStringLiteral("CAMADR")).toString());
     ui->groupBoxKamera1->setChecked(entry.value(QStringLiteral("ON")).toBool());
-    ui->spinBoxText1->setValue(int(qBound<qint64>(
-        ui->spinBoxText1->minimum(), entry.value(QStringLiteral("TSIZE")).toLongLong(),
-        ui->spinBoxText1->maximum())));
+    ui->spinBoxText1->setValue(int(qBound<qint64>(ui->spinBoxText1->minimum(),
+                                                  entry.value(QStringLiteral("TSIZE")).toLongLong(),
+                                                  ui->spinBoxText1->maximum())));
     ui->lineEditColor1->setText(entry.value(QStringLiteral("LCOLOR")).toString());
 }
 

@@ -80,7 +80,8 @@ void TestPictures::store_data()
     QTest::addColumn<QStringList>("kept");
     const QString first = jpegBase64(32, 24, 0x102030);
     for (const EditionRow &row : StationEditions) {
-        QTest::addRow("%s empty", row.name) << int(row.edition) << "" << "IMG1" << QStringList();
+        QTest::addRow("%s empty", row.name) << int(row.edition) << ""
+                                            << "IMG1" << QStringList();
         QTest::addRow("%s IMG1 only, IMG2 added", row.name)
             << int(row.edition) << QString(R"({"IMG1":"%1"})").arg(first) << "IMG2"
             << QStringList { "IMG1" };
@@ -89,8 +90,8 @@ void TestPictures::store_data()
             << QStringList { "CAMX" };
         QTest::addRow("%s cut off", row.name)
             << int(row.edition) << invalidJson() << "IMG2" << QStringList();
-        QTest::addRow("%s a JSON list", row.name)
-            << int(row.edition) << "[1,2]" << "IMG1" << QStringList();
+        QTest::addRow("%s a JSON list", row.name) << int(row.edition) << "[1,2]"
+                                                  << "IMG1" << QStringList();
     }
 }
 
@@ -202,7 +203,8 @@ void TestPictures::retries()
     const QList<double> times = attemptTimes();
     QCOMPARE(times.size(), qMin(refusals + 1, 4));
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] >= 99.0, qPrintable(QString::number(times[i] - times[i - 1])));
+        QVERIFY2(times[i] - times[i - 1] >= 99.0,
+                 qPrintable(QString::number(times[i] - times[i - 1])));
 }
 
 void TestPictures::refused_data()
@@ -215,8 +217,10 @@ void TestPictures::refused_data()
     QTest::newRow("20000 px wide") << "IMG1" << encoded(filled(20000, 4), "JPG") << 0;
     QTest::newRow("8193 px high") << "IMG1" << encoded(filled(4, 8193), "JPG") << 0;
     QTest::newRow("longer than the limit") << "IMG1" << jpeg << jpeg.size() - 1;
-    QTest::newRow("empty") << "IMG1" << "" << 0;
-    QTest::newRow("not base64 JPEG") << "IMG1" << "aGVsbG8=" << 0;
+    QTest::newRow("empty") << "IMG1"
+                           << "" << 0;
+    QTest::newRow("not base64 JPEG") << "IMG1"
+                                     << "aGVsbG8=" << 0;
     QTest::newRow("name with a quote") << "IMG1'" << jpeg << 0;
     QTest::newRow("name with a path") << "IMG1.x" << jpeg << 0;
     QTest::newRow("empty name") << "" << jpeg << 0;
@@ -244,11 +248,13 @@ void TestPictures::clear_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("emptied"); // "" when nothing is written
     for (const EditionRow &row : StationEditions) {
-        QTest::addRow("%s first", row.name)
-            << int(row.edition) << 0 << R"({"IMG1":"a","IMG2":"b"})" << "IMG1";
+        QTest::addRow("%s first", row.name) << int(row.edition) << 0 << R"({"IMG1":"a","IMG2":"b"})"
+                                            << "IMG1";
         QTest::addRow("%s second", row.name)
-            << int(row.edition) << 1 << R"({"IMG1":"a","IMG2":"b"})" << "IMG2";
-        QTest::addRow("%s no first", row.name) << int(row.edition) << 0 << R"({"IMG2":"b"})" << "";
+            << int(row.edition) << 1 << R"({"IMG1":"a","IMG2":"b"})"
+            << "IMG2";
+        QTest::addRow("%s no first", row.name) << int(row.edition) << 0 << R"({"IMG2":"b"})"
+                                               << "";
         QTest::addRow("%s cut off", row.name) << int(row.edition) << 0 << invalidJson() << "";
     }
 }

@@ -56,8 +56,8 @@ private:
 
 void TestCamera::init()
 {
-    for (const char *name : { "ORX_TESTCAM_SIZE", "ORX_TESTCAM_FAIL", "ORX_TESTCAM_DELAYMS",
-                              "ORX_TESTCAM_NOBUFFER" })
+    for (const char *name :
+         { "ORX_TESTCAM_SIZE", "ORX_TESTCAM_FAIL", "ORX_TESTCAM_DELAYMS", "ORX_TESTCAM_NOBUFFER" })
         qunsetenv(name);
     station = std::make_unique<TestStation>(TestStation::Field);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));

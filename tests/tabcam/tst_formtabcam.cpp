@@ -120,7 +120,8 @@ void TestFormTabCam::captureStoredScaled()
     int stampRows = 0;
     for (int row = 0; row < picture.height(); ++row)
         for (int column = picture.width() / 2; column < picture.width(); ++column)
-            if (qGreen(picture.pixel(column, row)) > 180 && qRed(picture.pixel(column, row)) < 100) {
+            if (qGreen(picture.pixel(column, row)) > 180
+                && qRed(picture.pixel(column, row)) < 100) {
                 stampRows = row + 1;
                 break;
             }
@@ -136,8 +137,10 @@ void TestFormTabCam::otherSlotKept()
     slot.onVehSelected(vehicle(1));
     slot.addOverlay(capture(320, 240));
     const QAny after = QAny::fromJson(slotPict(6));
-    QCOMPARE(after.value("IMG1").toString(), QAny::fromJson(twoPictures()).value("IMG1").toString());
-    QVERIFY(after.value("IMG2").toString() != QAny::fromJson(twoPictures()).value("IMG2").toString());
+    QCOMPARE(after.value("IMG1").toString(),
+             QAny::fromJson(twoPictures()).value("IMG1").toString());
+    QVERIFY(after.value("IMG2").toString()
+            != QAny::fromJson(twoPictures()).value("IMG2").toString());
 }
 
 void TestFormTabCam::failedStoreStaysSaveable()

@@ -133,23 +133,29 @@ void TestCamSettings::completion_data()
     QTest::addColumn<QString>("camera");
     QTest::addColumn<QString>("expectedJson"); // keys that must hold these values
     QTest::newRow("default record")
-        << "" << "CAM4"
+        << ""
+        << "CAM4"
         << R"({"ON":1,"IND":3,"CAMADR":"http://127.0.0.1/snap.jpg","CAMNAME":"KAMERA4",)"
            R"("IMGNAME":"IMG4","USER":"user","PASSWORD":"","TSIZE":15,"PSIZE":300,)"
            R"("LCOLOR":"#FF0000"})";
     QTest::newRow("no CAM8: CAM5 gets defaults, keeps its frame")
-        << R"({"CAM5":{"ON":0,"USER":"u","X":40,"W":300,"IND":2}})" << "CAM5"
+        << R"({"CAM5":{"ON":0,"USER":"u","X":40,"W":300,"IND":2}})"
+        << "CAM5"
         << R"({"ON":1,"USER":"user","X":40,"W":300,"IND":4,"CAMNAME":"KAMERA5","PSIZE":300})";
     QTest::newRow("no CAM8: CAM8 added")
-        << R"({"CAM1":{"ON":true}})" << "CAM8"
+        << R"({"CAM1":{"ON":true}})"
+        << "CAM8"
         << R"({"ON":1,"IND":7,"CAMNAME":"KAMERA8","IMGNAME":"IMG8","TSIZE":15})";
     QTest::newRow("CAM1 kept but named and indexed")
-        << R"({"CAM1":{"ON":false,"CAMNAME":"CAMERA1","IND":5,"TSIZE":40},"CAM8":{}})" << "CAM1"
+        << R"({"CAM1":{"ON":false,"CAMNAME":"CAMERA1","IND":5,"TSIZE":40},"CAM8":{}})"
+        << "CAM1"
         << R"({"ON":false,"CAMNAME":"KAMERA1","IND":0,"TSIZE":40})";
-    QTest::newRow("IND of CAM2 reset")
-        << R"({"CAM2":{"IND":5},"CAM8":{}})" << "CAM2" << R"({"IND":1,"CAMNAME":"KAMERA2"})";
-    QTest::newRow("not JSON: CAM1 holds name and index only")
-        << "{cut" << "CAM1" << R"({"IND":0,"CAMNAME":"KAMERA1"})";
+    QTest::newRow("IND of CAM2 reset") << R"({"CAM2":{"IND":5},"CAM8":{}})"
+                                       << "CAM2"
+                                       << R"({"IND":1,"CAMNAME":"KAMERA2"})";
+    QTest::newRow("not JSON: CAM1 holds name and index only") << "{cut"
+                                                              << "CAM1"
+                                                              << R"({"IND":0,"CAMNAME":"KAMERA1"})";
 }
 
 void TestCamSettings::completion()
@@ -161,8 +167,7 @@ void TestCamSettings::completion()
     const QAny entry = CamSettings::loadForEditing().value(camera);
     const QAny expected = QAny::fromJson(expectedJson);
     for (const QString &key : expected.keys())
-        QVERIFY2(entry.value(key) == expected.value(key),
-                 qPrintable(key + ": " + entry.toJson()));
+        QVERIFY2(entry.value(key) == expected.value(key), qPrintable(key + ": " + entry.toJson()));
     if (camera == "CAM1" && stored == "{cut")
         QCOMPARE(entry.keys().size(), 2);
     QCOMPARE(getLocalConfig("CAMSETT"), stored);
@@ -252,7 +257,8 @@ void TestCamSettings::passwordNeverShown()
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     const QString messages = capturedMessages.join('\n');
-    QVERIFY(!messages.contains("Tajno") && !messages.contains("Drugo") && !messages.contains("Novo-9"));
+    QVERIFY(!messages.contains("Tajno") && !messages.contains("Drugo")
+            && !messages.contains("Novo-9"));
     const QAny stored = storedRecord();
     QCOMPARE(stored.value("CAM1").value("PASSWORD").toString(), QString("Tajno-7"));
     QCOMPARE(stored.value("CAM2").value("PASSWORD").toString(), QString("Novo-9"));

@@ -118,18 +118,27 @@ void TestFormCam::pictureSize_data()
     QTest::addColumn<QString>("cameraSize");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QSize>("expected");
-    QTest::newRow("no frame: whole") << "640x480" << "{}" << QSize(640, 480);
+    QTest::newRow("no frame: whole") << "640x480"
+                                     << "{}" << QSize(640, 480);
     QTest::newRow("100x100 at 50 by 50%")
-        << "640x480" << R"({"X":50,"Y":50,"W":100,"H":100,"PSIZE":50})" << QSize(50, 50);
+        << "640x480"
+        << R"({"X":50,"Y":50,"W":100,"H":100,"PSIZE":50})" << QSize(50, 50);
     QTest::newRow("200x100 by 50%")
-        << "640x480" << R"({"X":50,"Y":50,"W":200,"H":100,"PSIZE":50})" << QSize(100, 50);
+        << "640x480"
+        << R"({"X":50,"Y":50,"W":200,"H":100,"PSIZE":50})" << QSize(100, 50);
     QTest::newRow("100x200 by 50%")
-        << "640x480" << R"({"X":50,"Y":50,"W":100,"H":200,"PSIZE":50})" << QSize(25, 50);
-    QTest::newRow("PSIZE 300 is 100") << "640x480" << R"({"PSIZE":300})" << QSize(640, 480);
-    QTest::newRow("PSIZE 5 gives 10%") << "640x480" << R"({"PSIZE":5})" << QSize(64, 48);
-    QTest::newRow("only W set: empty") << "640x480" << R"({"W":100})" << QSize();
-    QTest::newRow("2560 limited to 1920") << "2560x1440" << "{}" << QSize(1920, 1080);
-    QTest::newRow("9000 px camera refused") << "9000x40" << "{}" << QSize();
+        << "640x480"
+        << R"({"X":50,"Y":50,"W":100,"H":200,"PSIZE":50})" << QSize(25, 50);
+    QTest::newRow("PSIZE 300 is 100") << "640x480"
+                                      << R"({"PSIZE":300})" << QSize(640, 480);
+    QTest::newRow("PSIZE 5 gives 10%") << "640x480"
+                                       << R"({"PSIZE":5})" << QSize(64, 48);
+    QTest::newRow("only W set: empty") << "640x480"
+                                       << R"({"W":100})" << QSize();
+    QTest::newRow("2560 limited to 1920") << "2560x1440"
+                                          << "{}" << QSize(1920, 1080);
+    QTest::newRow("9000 px camera refused") << "9000x40"
+                                            << "{}" << QSize();
 }
 
 void TestFormCam::pictureSize()
@@ -185,8 +194,10 @@ void TestFormCam::logins_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("picture");
-    QTest::newRow("no login") << "" << "" << false;
-    QTest::newRow("wrong password") << "kamera" << "napacno-geslo" << false;
+    QTest::newRow("no login") << ""
+                              << "" << false;
+    QTest::newRow("wrong password") << "kamera"
+                                    << "napacno-geslo" << false;
     QTest::newRow("right login") << "kamera" << QString(Password) << true;
 }
 

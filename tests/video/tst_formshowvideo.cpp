@@ -66,8 +66,8 @@ void TestFormShowVideo::keyToPane_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<uint>("first"); // 0: no picture
     QTest::addColumn<uint>("second");
-    QTest::newRow("IMG1 and IMG2") << pict({ { "IMG1", 0xff0000 }, { "IMG2", 0x0000ff } })
-                                   << 0xff0000u << 0x0000ffu;
+    QTest::newRow("IMG1 and IMG2")
+        << pict({ { "IMG1", 0xff0000 }, { "IMG2", 0x0000ff } }) << 0xff0000u << 0x0000ffu;
     QTest::newRow("IMG12 in both") << pict({ { "IMG12", 0x00ff00 } }) << 0x00ff00u << 0x00ff00u;
     QTest::newRow("IMG10 in the first") << pict({ { "IMG10", 0x00ff00 } }) << 0x00ff00u << 0u;
     QTest::newRow("CAMX in neither") << pict({ { "CAMX", 0x00ff00 } }) << 0u << 0u;

@@ -4,9 +4,9 @@
 #include "video/formcam.h"
 #include "video/formvideo.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QGroupBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -69,13 +69,20 @@ void TestFormVideo::kinds_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     const QList<int> all { 1, 2, 3, 4, 5, 6, 7, 8 };
-    QTest::newRow("cars") << 0 << all << "KAMERA1" << "KAMERA2";
-    QTest::newRow("trucks") << 1 << all << "KAMERA3" << "KAMERA4";
-    QTest::newRow("motorcycles") << 2 << all << "KAMERA5" << "KAMERA6";
-    QTest::newRow("plates") << 3 << all << "KAMERA7" << "KAMERA8";
-    QTest::newRow("kind 5 as cars") << 5 << all << "KAMERA1" << "KAMERA2";
-    QTest::newRow("truck rear off") << 1 << QList<int> { 3 } << "KAMERA3" << "";
-    QTest::newRow("car front off") << 0 << QList<int> { 2 } << "" << "KAMERA2";
+    QTest::newRow("cars") << 0 << all << "KAMERA1"
+                          << "KAMERA2";
+    QTest::newRow("trucks") << 1 << all << "KAMERA3"
+                            << "KAMERA4";
+    QTest::newRow("motorcycles") << 2 << all << "KAMERA5"
+                                 << "KAMERA6";
+    QTest::newRow("plates") << 3 << all << "KAMERA7"
+                            << "KAMERA8";
+    QTest::newRow("kind 5 as cars") << 5 << all << "KAMERA1"
+                                    << "KAMERA2";
+    QTest::newRow("truck rear off") << 1 << QList<int> { 3 } << "KAMERA3"
+                                    << "";
+    QTest::newRow("car front off") << 0 << QList<int> { 2 } << ""
+                                   << "KAMERA2";
 }
 
 void TestFormVideo::kinds()

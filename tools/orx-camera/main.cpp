@@ -27,10 +27,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption slowOption("slow", "Answer each request after ms.", "ms", "0");
     const QCommandLineOption deadOption("dead", "Accept requests and never answer them.");
     const QCommandLineOption htmlOption("html", "Answer an HTML page instead of a picture.");
-    const QCommandLineOption statusOption("status", "Answer this HTTP status (e.g. 500).",
-                                          "code", "200");
-    parser.addOptions({ portOption, sizeOption, userOption, passwordOption, slowOption,
-                        deadOption, htmlOption, statusOption });
+    const QCommandLineOption statusOption("status", "Answer this HTTP status (e.g. 500).", "code",
+                                          "200");
+    parser.addOptions({ portOption, sizeOption, userOption, passwordOption, slowOption, deadOption,
+                        htmlOption, statusOption });
     parser.process(app);
 
     QTextStream err(stderr);

@@ -30,8 +30,8 @@ SnapshotServer::SnapshotServer(const SnapshotOptions &options, QObject *parent)
     : QObject(parent), m_options(options)
 {
     if (!options.user.isEmpty())
-        m_expectedAuthorization = "Basic "
-            + (options.user + QLatin1Char(':') + options.password).toUtf8().toBase64();
+        m_expectedAuthorization
+            = "Basic " + (options.user + QLatin1Char(':') + options.password).toUtf8().toBase64();
     connect(&m_server, &QTcpServer::newConnection, this, &SnapshotServer::onNewConnection);
 }
 
@@ -68,8 +68,9 @@ void SnapshotServer::onReadyRead(QTcpSocket *socket)
     if (m_options.dead)
         return;
     const QByteArray path = first.value(1);
-    QTimer::singleShot(m_options.slowMs, socket,
-                       [this, socket, path, authorization] { answer(socket, path, authorization); });
+    QTimer::singleShot(m_options.slowMs, socket, [this, socket, path, authorization] {
+        answer(socket, path, authorization);
+    });
 }
 
 void SnapshotServer::answer(QTcpSocket *socket, const QByteArray &path,

@@ -12,10 +12,10 @@ struct SnapshotOptions
     QSize size { 1920, 1080 };
     QString user;
     QString password;
-    int slowMs = 0;   // each answer waits this long
+    int slowMs = 0; // each answer waits this long
     bool dead = false; // takes connections, never answers
     bool html = false; // answers an HTML page instead of a picture
-    int status = 200;  // answers this status with a short text body when not 200
+    int status = 200; // answers this status with a short text body when not 200
 };
 
 // Answers GET /snap.jpg with a generated JPEG frame (a moving bar, so frames differ); asks for

@@ -35,8 +35,7 @@ QList<QByteArray> TestCamPlugin::devices(const QByteArray &service) const
 
 QString TestCamPlugin::deviceDescription(const QByteArray &service, const QByteArray &device)
 {
-    return isCamera(service) && device == DeviceId ? QStringLiteral("ORX test camera")
-                                                   : QString();
+    return isCamera(service) && device == DeviceId ? QStringLiteral("ORX test camera") : QString();
 }
 
 QCamera::Position TestCamPlugin::cameraPosition(const QByteArray &) const

@@ -13,7 +13,7 @@ class TestCamPlugin : public QMediaServiceProviderPlugin,
     Q_INTERFACES(QMediaServiceDefaultDeviceInterface)
     Q_INTERFACES(QMediaServiceCameraInfoInterface)
     Q_PLUGIN_METADATA(IID "org.qt-project.qt.mediaserviceproviderfactory/5.0" FILE
-                      "orx-testcam.json")
+                          "orx-testcam.json")
 
 public:
     QMediaService *create(const QString &key) override;

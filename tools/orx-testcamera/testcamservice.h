@@ -99,7 +99,8 @@ public:
     TestCamEncoder(const TestCamOptions &options, TestCamCapture *capture, QObject *parent);
     QStringList supportedImageCodecs() const override;
     QString imageCodecDescription(const QString &codec) const override;
-    QList<QSize> supportedResolutions(const QImageEncoderSettings &, bool *continuous) const override;
+    QList<QSize> supportedResolutions(const QImageEncoderSettings &,
+                                      bool *continuous) const override;
     QImageEncoderSettings imageSettings() const override { return m_settings; }
     void setImageSettings(const QImageEncoderSettings &settings) override;
 
