@@ -54,6 +54,8 @@ private slots:
     void interleavedWritersKeepBoth();
     void retries_data();
     void retries();
+    void serverRefusals_data();
+    void serverRefusals();
     void refused_data();
     void refused();
     void clear_data();
@@ -205,6 +207,29 @@ void TestPictures::retries()
     for (int i = 1; i < times.size(); ++i)
         QVERIFY2(times[i] - times[i - 1] >= 99.0,
                  qPrintable(QString::number(times[i] - times[i - 1])));
+}
+
+void TestPictures::serverRefusals_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QString>("logLine");
+    // The server connection repeats a refused statement three times itself.
+    QTest::newRow("2") << 2 << "slika shranjena: MB 1-AA R-0";
+    QTest::newRow("4") << 4 << "slika shranjena: MB 1-AA R-1";
+}
+
+void TestPictures::serverRefusals()
+{
+    QFETCH(int, refusals);
+    QFETCH(QString, logLine);
+    startStation(TestStation::Network);
+    QVERIFY(putVehicle(5, "MB 1-AA", ""));
+    QVERIFY(station->setServerFault("refuseStatements", refusals));
+    const QString picture = jpegBase64(16, 16, 0x123456);
+    const Pictures::Result result = Pictures::store(vehicle(5, "MB 1-AA"), "IMG1", picture);
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
+    QCOMPARE(logTexts("%R-_"), QStringList(logLine));
+    QCOMPARE(slotVer(5), qint64(5));
 }
 
 void TestPictures::refused_data()
