@@ -1,5 +1,6 @@
 #include "prompt.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -12,6 +13,9 @@ double Prompt::s_nextInputValue = 0.0;
 QString Prompt::s_nextInputText;
 bool Prompt::s_hasNextFileName = false;
 QString Prompt::s_nextFileName;
+bool Prompt::s_hasNextColor = false;
+QRgb Prompt::s_nextColor = 0;
+bool Prompt::s_nextColorValid = false;
 
 QMessageBox::StandardButton Prompt::exec(QMessageBox &box)
 {
@@ -114,4 +118,20 @@ void Prompt::setNextFileName(const QString &name)
 {
     s_hasNextFileName = true;
     s_nextFileName = name;
+}
+
+QColor Prompt::getColor(const QColor &initial, QWidget *parent)
+{
+    if (s_hasNextColor) {
+        s_hasNextColor = false;
+        return s_nextColorValid ? QColor::fromRgb(s_nextColor) : QColor();
+    }
+    return QColorDialog::getColor(initial, parent, QString());
+}
+
+void Prompt::setNextColor(const QColor &colour)
+{
+    s_hasNextColor = true;
+    s_nextColorValid = colour.isValid();
+    s_nextColor = colour.rgb();
 }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QColor;
 class QFileDialog;
 class QInputDialog;
 class QWidget;
@@ -46,6 +47,11 @@ public:
     // The file name of the next file dialog; it is used once.
     static void setNextFileName(const QString &name);
 
+    // The colour dialog; an invalid colour when it is cancelled.
+    static QColor getColor(const QColor &initial, QWidget *parent);
+    // The next getColor answers this colour (invalid: cancelled) without a dialog.
+    static void setNextColor(const QColor &colour);
+
 private:
     static QMessageBox::StandardButton s_nextAnswer;
     static QString s_lastText;
@@ -55,4 +61,7 @@ private:
     static QString s_nextInputText;
     static bool s_hasNextFileName;
     static QString s_nextFileName;
+    static bool s_hasNextColor;
+    static QRgb s_nextColor;
+    static bool s_nextColorValid;
 };

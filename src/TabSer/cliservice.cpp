@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "record/pictrecord.h"
+#include "pictures.h"
 #include "record/vehrecord.h"
 #include "storedpassword.h"
 #include "util.h"
@@ -12,7 +13,6 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
-#include <QImage>
 #include <QRandomGenerator>
 
 namespace {
@@ -20,33 +20,12 @@ namespace {
 XNet2::RpcController *tabletController = nullptr;
 
 const quint16 DefaultPort = 3310;
-const int MaxRepetitions = 3;
-const int RetryPauseMs = 100;
 const int DefaultAllowedFailures = 5;
 const int DefaultLockoutMs = 30000;
 const int TestFileCount = 8;
 
 // The columns of a lane record that the tablets list.
 const char *const VehicleKeys[] = { "REGNO", "MAKE", "MODEL", "STATUS" };
-
-// Base64 text of a picture that reads as a JPEG image; anything else is refused.
-bool isJpegBase64(const QString &text)
-{
-    const QByteArray ascii = text.toLatin1();
-    if (text.isEmpty() || QString::fromLatin1(ascii) != text)
-        return false;
-    const auto decoded
-        = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-    QImage image;
-    return decoded && image.loadFromData(*decoded, "JPEG");
-}
-
-bool writePictures(qint64 slot, const QString &json)
-{
-    return dbAccess()->exec(
-        QStringLiteral("update orxR.vintest set %1=? where ID=?").arg(Pict::Column),
-        { json, slot });
-}
 
 // A sample register answer "xml/<0..7>.xml"; empty when that file is missing.
 QString readRandomXml()
@@ -165,41 +144,18 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
     if (!isLaneSlotId(slot))
         return;
     const QString picture = params.value(QStringLiteral("IMG")).toString();
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select REGNO, %1 from orxR.vintest where ID=?").arg(Pict::Column),
-        { slot });
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { slot });
     if (rows.type() != QAny::List || rows.size() != 1)
         return;
-    const QString registration = registrationOf(slot, rows.value(0));
-    if (!isJpegBase64(picture)) {
-        qWarning() << "CliService::SetVehicleImg() refused a picture that is no JPEG for slot"
-                   << slot;
-        dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1").arg(registration),
+    QAny veh(QAny::Hash);
+    veh.insert(QStringLiteral("ID"), QAny(slot));
+    veh.insert(QStringLiteral("REGNO"), registrationOf(slot, rows.value(0)));
+    const Pictures::Result result = Pictures::store(veh, Pict::pictureName(int(number)), picture);
+    if (result.outcome == Pictures::Outcome::Refused)
+        dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1")
+                            .arg(veh.value(QStringLiteral("REGNO")).toString()),
                         LogWarning);
-        return;
-    }
-
-    QAny pictures = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
-    if (pictures.type() != QAny::Hash)
-        pictures = QAny(QAny::Hash);
-    pictures.insert(Pict::pictureName(int(number)), picture);
-    const QString json = pictures.toJson();
-
-    int repetitions = 0;
-    bool stored = writePictures(slot, json);
-    while (!stored && repetitions < MaxRepetitions) {
-        ++repetitions;
-        waitMs(RetryPauseMs);
-        stored = writePictures(slot, json);
-    }
-    if (stored)
-        dbAccess()->log(
-            QStringLiteral("slika shranjena: %1 R-%2").arg(registration).arg(repetitions),
-            LogResult);
-    else
-        dbAccess()->log(
-            QStringLiteral("Napaka shranjevanja slike: %1 R-%2").arg(registration).arg(repetitions),
-            LogError);
 }
 
 void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
@@ -207,18 +163,27 @@ void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
     const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
     if (!isLaneSlotId(slot))
         return;
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select %1 from orxR.vintest where ID=?").arg(Pict::Column), { slot });
-    answer(connectionId, id,
-           QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString()));
+    answer(connectionId, id, Pictures::read(slot));
 }
 
-// The settings hold camera passwords: they are sent to the tablet but never written out.
+// A tablet takes its own pictures and proves nothing before it asks: the camera logins are
+// emptied in every entry.
 void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
 {
     Q_UNUSED(params)
     const QString settings = getLocalConfig(QStringLiteral("CAMSETT"));
-    answer(connectionId, id, settings.isEmpty() ? QAny(QAny::Hash) : QAny::fromJson(settings));
+    if (settings.isEmpty()) {
+        answer(connectionId, id, QAny(QAny::Hash));
+        return;
+    }
+    QAny cameras = QAny::fromJson(settings);
+    for (const QString &key : cameras.keys()) {
+        QAny entry = cameras.value(key);
+        for (const char *login : { "USER", "PASSWORD" })
+            if (entry.type() == QAny::Hash && entry.contains(QLatin1String(login)))
+                entry.insert(QLatin1String(login), QString(""));
+    }
+    answer(connectionId, id, cameras);
 }
 
 bool CliService::mayTryPassword(const QString &connectionId) const

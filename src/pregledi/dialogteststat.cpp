@@ -12,6 +12,7 @@
 #include "logging.h"
 #include "mrvl/mrvlpage.h"
 #include "mrvl/mrvlxmlwrite.h"
+#include "pictures.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
@@ -19,11 +20,15 @@
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"
+#include "video/camsettings.h"
+#include "video/formshowvideo.h"
+#include "video/formvideo.h"
 #include "vozutil/laneslotwrite.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -31,7 +36,6 @@
 namespace {
 
 const int MessageMs = 3000;
-const char NoCameras[] = "Kamere še niso na voljo.";
 const char NoPrinting[] = "Tiskanje še ni na voljo.";
 const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
 
@@ -76,8 +80,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     showStatus();
     ui->labelTitle->setText(QStringLiteral("%1 - %2 %3")
                                 .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
-    // No camera layer yet: no picture panel, so the capture button stays hidden.
-    ui->toolButtonCam->hide();
+    addPicturePanel();
     setButtons();
     setUnavailable();
     minTestTime = int(getLocalConfig(QStringLiteral("TIMVEHMINTST")).toLongLong());
@@ -199,7 +202,6 @@ void DialogTestStat::setUnavailable()
         ui->pushButtonPrint->setToolTip(tr(NoPrinting));
     if (!formMrvl())
         ui->pushButtonMrvl->setToolTip(tr(NoRegister));
-    ui->toolButtonCam->setToolTip(tr(NoCameras));
 }
 
 QPair<QString, QString> DialogTestStat::elapsedTimeLook(qint64 seconds, int minTestTime)
@@ -234,7 +236,28 @@ void DialogTestStat::onRefTime()
     ui->labelTime->setStyleSheet(look.second);
 }
 
-void DialogTestStat::onLoadPict() { }
+// The viewer of the slot's pictures where the station takes pictures of this kind of vehicle;
+// the capture button only in the network edition.
+void DialogTestStat::addPicturePanel()
+{
+    ui->toolButtonCam->hide();
+    pictPanelOn = false;
+    pictNeeded = false;
+    if (!isCamVideoOn() || !isCamForVehicle(veh))
+        return;
+    formPict = new FormShowVideo(this, QAny(QAny::Null), 0, true);
+    ui->horizontalLayout->addWidget(formPict);
+    QTimer::singleShot(20, this, &DialogTestStat::onLoadPict);
+    pictPanelOn = true;
+    ui->toolButtonCam->setVisible(!terenOn());
+    pictNeeded = testStatus == StatusInInspection;
+}
+
+void DialogTestStat::onLoadPict()
+{
+    if (formPict)
+        formPict->setVehicle(veh, false);
+}
 
 void DialogTestStat::onSledStatus(bool b, QAny v)
 {
@@ -248,9 +271,22 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
     ui->pushButtonEnd->setEnabled(b);
 }
 
+// The capture window on the cameras of the vehicle's kind; Ctrl only reloads the pictures.
 void DialogTestStat::on_toolButtonCam_clicked()
 {
-    message(tr(NoCameras), LogAppMsg);
+    if (!ctrlAlone()) {
+        QDialog window(this);
+        auto *layout = new QHBoxLayout(&window);
+        const int kind = id <= SlotsPerLaneGroup ? 0 : (IsVehMotorcycle(veh) ? 2 : 1);
+        auto *view = new FormVideo(&window, kind, false);
+        window.resize(view->size());
+        window.move(view->pos());
+        layout->addWidget(view);
+        view->setVehicle(veh);
+        window.exec();
+        delete view;
+    }
+    onLoadPict();
 }
 
 void DialogTestStat::on_toolButtonXml_clicked()
@@ -288,19 +324,7 @@ bool DialogTestStat::havePict()
 {
     if (id < 1)
         return false;
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select PICT from orxR.vintest where ID=?"), { id });
-    if (rows.type() != QAny::List || rows.size() != 1)
-        return false;
-    const QAny pictures = QAny::fromJson(text(rows.value(0), "PICT"));
-    bool first = false;
-    bool second = false;
-    for (const QString &key : pictures.keys()) {
-        const bool present = !pictures.value(key).toString().isEmpty();
-        first = first || (key.contains(QLatin1Char('1')) && present);
-        second = second || (key.contains(QLatin1Char('2')) && present);
-    }
-    if (first && second)
+    if (Pictures::haveBoth(Pictures::read(id)))
         return true;
     message(tr("Ni slik vozila!"), LogAppMsg);
     return false;
@@ -318,6 +342,8 @@ void DialogTestStat::on_pushButtonEnd_clicked()
 {
     emit pAct();
     const bool chain = ctrlAlone();
+    if (isCamVideoOn() && !isSaveNoPict() && !havePict())
+        return;
     if (!closingConfirmed())
         return;
     pictNeeded = false;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class FormShowVideo;
 class FormSled;
 class QCloseEvent;
 
@@ -68,6 +69,7 @@ private:
     void showWarnings();
     void setButtons();
     void setUnavailable();
+    void addPicturePanel();
     void saveSettings();
     void restoreSettings();
     void message(const QString &text, int type);
@@ -90,4 +92,5 @@ private:
     bool mainInspClose = false;
     bool evalIncomplete = false;
     FormSled *formSled = nullptr;
+    FormShowVideo *formPict = nullptr;
 };

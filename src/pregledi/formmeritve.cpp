@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "record/lightsrecord.h"
 #include "logging.h"
+#include "pictures.h"
 #include "record/noiserecord.h"
 #include "record/pictrecord.h"
 #include "print/dialogtblexport.h"
@@ -1088,19 +1089,14 @@ void FormMeritve::pictResults(QAny veh)
     const qint64 id = vehId(veh);
     if (id < 1)
         return;
-    qCDebug(lcUi) << "void FormMeritve::pictResults(QAny veh) 2";
-    const QString sql = QStringLiteral("select PICT from orxR.vintest where id=?");
-    const QAny rows = dbAccess()->query(sql, { QVariant(id) });
-    if (rows.type() != QAny::List || rows.size() != 1)
-        return;
-    const QAny pictures = QAny::fromJson(rows.value(0).value(Pict::Column).toString());
+    const QAny pictures = Pictures::read(id);
     const Pict::Presence found = Pict::presence(pictures);
     if (found.first && found.second)
         setTabState(TabImg, 2);
     else if (found.first || found.second)
         setTabState(TabImg, 1);
-    qCDebug(lcUi) << "void FormMeritve::pictResults(QAny veh) 3 " << sql << pictures.keys()
-                  << found.first << found.second;
+    qCDebug(lcUi) << "void FormMeritve::pictResults(QAny veh)" << pictures.keys() << found.first
+                  << found.second;
     pictPane->showImages(pictures);
 }
 

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "formprogact.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "mainwindow.h"
@@ -14,6 +15,7 @@
 #include "pregledi/formorx605.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
+#include "tabcam/camera.h"
 #include "ui_formpregledi.h"
 #include "util.h"
 
@@ -162,7 +164,6 @@ void FormPregledi::initPreg()
     else
         m_countdown->stop();
 
-    // The camera joins here once it is built.
     if (options.value(QStringLiteral("PREGMRVL")).toBool()) {
         m_mrvlView = new FormDocMrvl(this);
         connect(m_lane, &FormAllVeh::showVeh, m_mrvlView, &FormDocMrvl::onShowVeh);
@@ -187,6 +188,7 @@ void FormPregledi::initPreg()
         connectWorkForm(visual);
         addWorkForm(Form605, visual);
     }
+    addCameraForm();
 
     addLogoutButton();
     auto *spacer = new QWidget();
@@ -196,6 +198,18 @@ void FormPregledi::initPreg()
     addDetailsButton();
     connect(m_lane, &FormAllVeh::showVeh, this, &FormPregledi::onShowVeh);
     enableButtons(false);
+}
+
+// The local camera window is always a work form; its errors go to the banner.
+void FormPregledi::addCameraForm()
+{
+    m_camera = new Camera();
+    connect(m_lane, &FormAllVeh::showVeh, m_camera, &Camera::onSetVehicle);
+    connect(this, &FormPregledi::showVeh, m_camera, &Camera::onSetVehicle);
+    if (FormSysMsg *banner = sysMsgStrip())
+        connect(m_camera, &Camera::cameraMsg, banner,
+                qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    addWorkForm(FormCamera, m_camera);
 }
 
 void FormPregledi::addLogoutButton()
@@ -302,14 +316,20 @@ QWidget *FormPregledi::workForm(WorkFormKind kind) const
 
 void FormPregledi::showWorkForm(const WorkForm &workForm)
 {
-    workForm.form->show();
+    if (workForm.kind == FormCamera)
+        m_camera->showCamera();
+    else
+        workForm.form->show();
     workForm.button->setChecked(true);
     workForm.button->setStyleSheet(workForm.openStyle);
 }
 
 void FormPregledi::hideWorkForm(const WorkForm &workForm)
 {
-    workForm.form->hide();
+    if (workForm.kind == FormCamera)
+        m_camera->hideCamera();
+    else
+        workForm.form->hide();
     workForm.button->setStyleSheet(QString());
     workForm.button->setCheckable(true);
     workForm.button->setChecked(false);
@@ -324,7 +344,10 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
         closeForms();
         showWorkForm(*workForm);
     } else if (workForm->form->isVisible()) {
-        workForm->form->hide();
+        if (kind == FormCamera)
+            m_camera->hideCamera();
+        else
+            workForm->form->hide();
         workForm->button->setStyleSheet(QString());
         workForm->button->setChecked(false);
         m_mainWindow->refreshPregPanel();
@@ -456,6 +479,7 @@ void FormPregledi::onLogout()
     m_countdown->resume();
     m_logoutButton->setText(login->userName());
     m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
+    m_camera->updateMenuBar();
     QTimer::singleShot(EnableMainDelayMs, this, &FormPregledi::onEnableMain);
     if (m_mrvlView)
         m_mrvlView->setRights(currentUser().admin);

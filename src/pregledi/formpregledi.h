@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class Camera;
 class FormAllVeh;
 class FormDocMrvl;
 class FormEditData;
@@ -99,6 +100,7 @@ private:
     void toggleWorkForm(WorkFormKind kind);
     void showWorkForm(const WorkForm &workForm);
     void hideWorkForm(const WorkForm &workForm);
+    void addCameraForm();
     void addLogoutButton();
     void addDetailsButton();
     void onFocusChanged(QWidget *now);
@@ -115,6 +117,7 @@ private:
     QPushButton *m_detailsButton;
     FormEditData *m_dataEntry;
     FormDocMrvl *m_mrvlView;
+    Camera *m_camera = nullptr;
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

@@ -1,75 +1,219 @@
 #include "formshowvideo.h"
 
-#include "util.h"
+#include "logging.h"
+#include "pictures.h"
+#include "ui_dialogfullpict.h"
+#include "ui_formshowvideo.h"
 
-#include "record/pictrecord.h"
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
 
-#include <QBoxLayout>
-#include <QFrame>
-#include <QPixmap>
+namespace {
 
-FormShowVideo::FormShowVideo(QWidget *parent, QAny /*veh*/, int orientation, bool /*allowDelete*/)
-    : QWidget(parent)
+// The brush of a widget's background, in all colour groups, with filling on.
+void setBackground(QWidget *widget, const QBrush &brush)
 {
-    QBoxLayout *layout = orientation != 0 ? static_cast<QBoxLayout *>(new QHBoxLayout(this))
-                                          : static_cast<QBoxLayout *>(new QVBoxLayout(this));
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    for (int index = 0; index < 2; ++index) {
-        m_panes[index] = new QFrame(this);
-        m_panes[index]->setObjectName(QStringLiteral("framePict%1").arg(index + 1));
-        m_panes[index]->setFrameShape(QFrame::StyledPanel);
-        m_panes[index]->setAutoFillBackground(true);
-        m_panes[index]->setMinimumSize(80, 60);
-        layout->addWidget(m_panes[index]);
+    QPalette palette;
+    palette.setBrush(widget->backgroundRole(), brush);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void showFixed(QWidget *widget, const QImage &image)
+{
+    setBackground(widget, QBrush(image));
+    widget->setMinimumSize(image.size());
+    widget->setMaximumSize(image.size());
+}
+
+} // namespace
+
+QImage string2img(QString simg)
+{
+    const QImage image = Pictures::decode(simg);
+    if (!image.isNull())
+        qCDebug(lcVideo) << "string2img(QString simg): image size" << image.size();
+    return image;
+}
+
+FormShowVideo::FormShowVideo(QWidget *parent, QAny veh, int horizontal, bool canDelete)
+    : QWidget(parent), ui(new Ui::FormShowVideo), veh(veh.clone())
+{
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
+    ui->setupUi(this);
+    splitter = new QSplitter(horizontal ? Qt::Horizontal : Qt::Vertical, this);
+    splitter->setFrameShape(QFrame::StyledPanel);
+    splitter->setFrameShadow(QFrame::Sunken);
+    splitter->setChildrenCollapsible(false);
+    scrollArea1 = new QScrollArea(splitter);
+    scrollArea2 = new QScrollArea(splitter);
+    widget1 = new QWidget(this);
+    widget2 = new QWidget(this);
+    widget1->setObjectName(QStringLiteral("widget1"));
+    widget2->setObjectName(QStringLiteral("widget2"));
+    scrollArea1->setWidget(widget1);
+    scrollArea2->setWidget(widget2);
+    splitter->addWidget(scrollArea1);
+    splitter->addWidget(scrollArea2);
+    ui->verticalLayout->addWidget(splitter);
+    if (canDelete) {
+        widget1->setContextMenuPolicy(Qt::CustomContextMenu);
+        widget2->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget1, &QWidget::customContextMenuRequested, this,
+                &FormShowVideo::ShowContextMenu1);
+        connect(widget2, &QWidget::customContextMenuRequested, this,
+                &FormShowVideo::ShowContextMenu2);
     }
 }
 
-void FormShowVideo::clearImages()
+FormShowVideo::~FormShowVideo()
 {
-    for (int index = 0; index < 2; ++index) {
-        m_images[index] = QImage();
-        paintPane(index);
-    }
+    delete ui;
 }
 
-void FormShowVideo::showImages(QAny pictures)
+void FormShowVideo::setVehicle(QAny veh, bool fromTestres)
 {
-    const QStringList names = pictures.keys();
-    for (const QString &name : names) {
-        for (int n = 1; n <= 2; ++n) {
-            if (!Pict::isPictureKey(name, n))
+    this->veh = veh.clone();
+    clearImages();
+    loadPict(int(this->veh.value(QStringLiteral("ID")).toLongLong()), fromTestres);
+}
+
+void FormShowVideo::loadPict(int id, bool fromTestres)
+{
+    if (id < 1)
+        return;
+    assignPictures(
+        Pictures::read(id, fromTestres ? Pictures::Source::Archive : Pictures::Source::Lane),
+        Sizing::Stored);
+}
+
+void FormShowVideo::showImages(QAny pict)
+{
+    assignPictures(pict, Sizing::Handed);
+}
+
+// Names in key order; a later name of the same pane wins.
+void FormShowVideo::assignPictures(const QAny &pict, Sizing sizing)
+{
+    for (const QString &name : pict.keys()) {
+        for (int pane = 1; pane <= 2; ++pane) {
+            if (!name.contains(QString::number(pane)))
                 continue;
-            QImage image;
-            imageFromBase64(image, pictures.value(name).toString());
-            m_images[n - 1] = image;
-            paintPane(n - 1);
+            const QImage image = string2img(pict.value(name).toString());
+            (pane == 1 ? img1 : img2) = image;
+            showInPane(pane, image, sizing);
         }
     }
 }
 
-QImage FormShowVideo::image(int pane) const
+// Fitted into the pane's scroll area less a twelfth of its width; pictures handed in go into
+// a small area as if it were at least 350 x 250.
+void FormShowVideo::showInPane(int pane, const QImage &image, Sizing sizing)
 {
-    return pane == 1 || pane == 2 ? m_images[pane - 1] : QImage();
+    const QScrollArea *area = pane == 1 ? scrollArea1 : scrollArea2;
+    QSize box = area->size();
+    if (sizing == Sizing::Handed && box.width() < 300)
+        box = box.scaled(350, 250, Qt::KeepAspectRatio);
+    const QImage shown = image.scaled(box.width() - box.width() / 12, box.height(),
+                                      Qt::KeepAspectRatio, Qt::FastTransformation);
+    showFixed(pane == 1 ? widget1 : widget2, shown);
 }
 
-void FormShowVideo::resizeEvent(QResizeEvent *event)
+void FormShowVideo::clearImages()
 {
-    QWidget::resizeEvent(event);
-    for (int index = 0; index < 2; ++index)
-        paintPane(index);
+    clearPane(1);
+    clearPane(2);
 }
 
-void FormShowVideo::paintPane(int index)
+void FormShowVideo::clearPane(int pane)
 {
-    QFrame *pane = m_panes[index];
-    QPalette palette = pane->palette();
-    if (m_images[index].isNull()) {
-        palette.setBrush(QPalette::Window, QBrush());
-    } else {
-        const QImage scaled
-            = m_images[index].scaled(pane->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(scaled)));
-    }
-    pane->setPalette(palette);
+    clearWidgetImage(pane == 1 ? widget1 : widget2);
+    (pane == 1 ? img1 : img2) = QImage();
+}
+
+void FormShowVideo::clearWidgetImage(QWidget *w)
+{
+    setBackground(w, QBrush(Qt::NoBrush));
+}
+
+// Empties the picture in the lane row; a failure goes to the banner.
+void FormShowVideo::deleteImage(int ind)
+{
+    const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
+    qCDebug(lcVideo) << "deleteImage(int ind) " << ind << " ID: " << id;
+    if (id < 1)
+        return;
+    clearPane(ind == 0 ? 1 : 2);
+    Pictures::reportFailure(Pictures::clear(veh, ind), true);
+}
+
+void FormShowVideo::ShowContextMenu1(const QPoint &pos)
+{
+    showContextMenu(1, pos);
+}
+
+void FormShowVideo::deleteImage1()
+{
+    deleteImage(0);
+}
+
+void FormShowVideo::ShowContextMenu2(const QPoint &pos)
+{
+    showContextMenu(2, pos);
+}
+
+void FormShowVideo::deleteImage2()
+{
+    deleteImage(1);
+}
+
+// Offered only while a lane record is held.
+void FormShowVideo::showContextMenu(int pane, const QPoint &pos)
+{
+    if (veh.value(QStringLiteral("ID")).toLongLong() < 1)
+        return;
+    QMenu menu;
+    menu.setIcon(QIcon(QStringLiteral(":/cfgimg/res/delete.ico")));
+    QAction *remove = menu.addAction(tr("Izbriši sliko"));
+    connect(remove, &QAction::triggered, this,
+            pane == 1 ? &FormShowVideo::deleteImage1 : &FormShowVideo::deleteImage2);
+    menu.exec((pane == 1 ? widget1 : widget2)->mapToGlobal(pos));
+}
+
+void FormShowVideo::on_toolButtonScale1_clicked()
+{
+    zoom(img1);
+}
+
+void FormShowVideo::on_toolButtonScale2_clicked()
+{
+    zoom(img2);
+}
+
+void FormShowVideo::zoom(const QImage &image)
+{
+    DialogFullPict dialog(this, image);
+    dialog.exec();
+}
+
+DialogFullPict::DialogFullPict(QWidget *parent, QImage img)
+    : QDialog(parent), ui(new Ui::DialogFullPict)
+{
+    ui->setupUi(this);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : img.size();
+    if (img.width() > screenSize.width())
+        img = img.scaled(screenSize.width() - screenSize.width() / 10,
+                         screenSize.height() - screenSize.height() / 10, Qt::KeepAspectRatio,
+                         Qt::FastTransformation);
+    showFixed(ui->widget, img);
+}
+
+DialogFullPict::~DialogFullPict()
+{
+    delete ui;
 }

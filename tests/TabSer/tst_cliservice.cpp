@@ -87,6 +87,7 @@ private slots:
     void refusedPictures();
     void pictureWriteRetries_data();
     void pictureWriteRetries();
+    void staleListWritesNothing();
     void peerLeavesWhileRetrying();
     void login_data();
     void login();
@@ -241,6 +242,7 @@ void TestCliService::pictureWriteRetries()
     QFETCH(bool, stored);
     QVERIFY(startStation(TestStation::Field));
     service->setVehicles(params(R"([{},{},{},{},{"REGNO":"MB 1-AA"}])"));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='MB 1-AA' where ID=5")));
     QVERIFY(failPictureWrites(failures));
 
     const QString jpeg = jpegBase64(Qt::green);
@@ -250,6 +252,18 @@ void TestCliService::pictureWriteRetries()
 }
 
 // The tablet goes away while the service waits between write attempts.
+// The tablet's list is older than the lane: the slot holds another vehicle now.
+void TestCliService::staleListWritesNothing()
+{
+    QVERIFY(startStation(TestStation::Field));
+    service->setVehicles(params(R"([{},{"REGNO":"MB 1-OLD"}])"));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='MB 2-NEW' where ID=2")));
+    tablet->send("SetVehicleImg",
+                 params(QString(R"({"VNUM":2,"IND":1,"IMG":"%1"})").arg(jpegBase64(Qt::red))));
+    QTRY_COMPARE(logTexts("%R-_"), QStringList("Napaka shranjevanja slike: MB 1-OLD R-0"));
+    QCOMPARE(slotPictures(2), QString());
+}
+
 void TestCliService::peerLeavesWhileRetrying()
 {
     QVERIFY(startStation(TestStation::Field));
@@ -442,8 +456,8 @@ void TestCliService::cameraSettingsStaySecret()
     QVERIFY(startStation(TestStation::Field));
     QCOMPARE(tablet->call("GetCamCfg").toJson(), QString("{}"));
 
-    const QString settings
-        = R"({"CAM1":{"URL":"http://127.0.0.1/snap","PASS":"kamera-skrivnost"}})";
+    const QString settings = R"({"CAM":{"ON":true},"CAM1":{"CAMADR":"http://127.0.0.1/snap.jpg",)"
+                             R"("USER":"kamera-uporabnik","PASSWORD":"kamera-skrivnost"}})";
     QVERIFY(setLocalConfig("CAMSETT", settings));
     QLoggingCategory::setFilterRules("*.debug=true");
     capturedMessages.clear();
@@ -451,7 +465,9 @@ void TestCliService::cameraSettingsStaySecret()
     const QAny answer = tablet->call("GetCamCfg");
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    QVERIFY(answer == params(settings));
+    QVERIFY2(answer == params(R"({"CAM":{"ON":true},"CAM1":{"CAMADR":"http://127.0.0.1/snap.jpg",)"
+                              R"("USER":"","PASSWORD":""}})"),
+             qPrintable(answer.toJson()));
     QVERIFY(!capturedMessages.join('\n').contains("kamera-skrivnost"));
     QCOMPARE(logTexts("%kamera-skrivnost%").size(), 0);
 }

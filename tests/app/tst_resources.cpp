@@ -24,6 +24,7 @@ void TstResources::initTestCase()
     Q_INIT_RESOURCE(meritve);
     Q_INIT_RESOURCE(mrvl);
     Q_INIT_RESOURCE(update);
+    Q_INIT_RESOURCE(video);
     Q_INIT_RESOURCE(visual);
     Q_INIT_RESOURCE(vutil);
     Q_INIT_RESOURCE(period);

@@ -13,7 +13,10 @@
 #include "util.h"
 #include "utilveh.h"
 #include "vehfixtures.h"
+#include "video/camsettings.h"
+#include "video/formshowvideo.h"
 #include "visfixtures.h"
+#include "pictfixtures.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -206,6 +209,8 @@ private slots:
     void geometryInSettingsFile();
     void endTest_data() { addEditionRows(); }
     void endTest();
+    void picturesRequiredForEnd_data();
+    void picturesRequiredForEnd();
     void lostAnswerStoresNoEvaluation();
 
 private:
@@ -921,6 +926,54 @@ void TestDialogTestStat::endTest()
     DialogTestStat dialog(nullptr, 3, 1);
     QVERIFY(dialog.endTest());
     QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+}
+
+void TestDialogTestStat::picturesRequiredForEnd_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("saveWithout");
+    QTest::addColumn<QString>("pictures");
+    QTest::addColumn<bool>("closes");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s none", row.name) << int(row.edition) << 0 << "" << false;
+        QTest::addRow("%s second empty", row.name)
+            << int(row.edition) << 0 << PictFixtures::onePictureAndEmpty() << false;
+        QTest::addRow("%s both", row.name)
+            << int(row.edition) << 0 << PictFixtures::twoPictures() << true;
+    }
+    QTest::newRow("field none, saving without allowed") << int(TestStation::Field) << 1 << ""
+                                                        << true;
+}
+
+// Cameras on for cars: End closes only with both pictures unless saving without is allowed.
+void TestDialogTestStat::picturesRequiredForEnd()
+{
+    QFETCH(int, edition);
+    QFETCH(int, saveWithout);
+    QFETCH(QString, pictures);
+    QFETCH(bool, closes);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig("CAMSETT",
+                           QString(R"({"CAM":{"ON":true,"SAVENP":%1},"CAM1":{"ON":true}})")
+                               .arg(saveWithout)));
+    forgetCamFlags();
+    setTerenOn(edition == TestStation::Field);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(2, 1)));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=2"),
+                             { pictures }));
+    DialogTestStat dialog(nullptr, 2, 1);
+    QVERIFY(dialog.findChild<FormShowVideo *>());
+    QCOMPARE(dialog.findChild<QToolButton *>("toolButtonCam")->isVisibleTo(&dialog),
+             edition == TestStation::Network);
+    dialog.onSledStatus(true, dialog.vehicle());
+    answerModal<DialogTestEndWar>(&dialog, [](DialogTestEndWar *warnings) { warnings->close(); });
+    bannerMessages();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonEnd"), Qt::LeftButton);
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 2).value("STATUS").toLongLong() > 1, closes);
+    QCOMPARE(bannerMessages().contains("Ni slik vozila!"), !closes);
+    forgetCamFlags();
+    setTerenOn(false);
 }
 
 // The answer to the dialog's first read is cut: it closes nothing on what it could not read.

@@ -363,8 +363,8 @@ void TestFormMeritveViews::pictures()
     if (enabled)
         QVERIFY(tabIconIs(f.tabs(), 3, qPrintable(icon)));
     auto *pane = f.panel->findChild<FormShowVideo *>();
-    QCOMPARE(!pane->image(1).isNull(), enabled);
-    QCOMPARE(!pane->image(2).isNull(), second);
+    QCOMPARE(!pane->img1.isNull(), enabled);
+    QCOMPARE(!pane->img2.isNull(), second);
 }
 
 void TestFormMeritveViews::noPictureQuery_data()

@@ -10,6 +10,7 @@
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
+#include "tabcam/camera.h"
 #include "teststation.h"
 #include "vehfixtures.h"
 
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -122,6 +124,7 @@ private slots:
     void detailsButtonShowsVehicle();
     void detailsButtonOpensStateDialog();
     void recordFromListDeselectsTile();
+    void cameraWorkForm();
     void failedLoginCloses();
     void loginAgainLogsAndEnables();
     void grabWithLane();
@@ -160,9 +163,10 @@ void TestFormPregledi::workFormButtonsByOptions_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("all") << true << true << true
                          << QStringList { "pushButtonEdit", "pushButtonMeritve", "pushButton605",
-                                          "" };
-    QTest::newRow("visual only") << false << false << true << QStringList { "pushButton605", "" };
-    QTest::newRow("none") << false << false << false << QStringList { "" };
+                                          "pushButtonCam", "" };
+    QTest::newRow("visual only") << false << false << true
+                                 << QStringList { "pushButton605", "pushButtonCam", "" };
+    QTest::newRow("none") << false << false << false << QStringList { "pushButtonCam", "" };
 }
 
 void TestFormPregledi::workFormButtonsByOptions()
@@ -179,7 +183,8 @@ void TestFormPregledi::workFormButtonsByOptions()
     const QList<QPair<FormPregledi::WorkFormKind, const char *>> kinds
         = { { FormPregledi::FormEdit, "pushButtonEdit" },
             { FormPregledi::FormMeasurements, "pushButtonMeritve" },
-            { FormPregledi::Form605, "pushButton605" } };
+            { FormPregledi::Form605, "pushButton605" },
+            { FormPregledi::FormCamera, "pushButtonCam" } };
     for (const auto &kind : kinds)
         QCOMPARE(w.preg->buttonIndex(kind.first), names.indexOf(QLatin1String(kind.second)));
     if (visual) {
@@ -361,6 +366,32 @@ void TestFormPregledi::recordFromListDeselectsTile()
     QCOMPARE(w.preg->lane()->selectedIndex(), -1);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+}
+
+// The camera window opens and closes by its button; its menus follow each login.
+void TestFormPregledi::cameraWorkForm()
+{
+    WORKSTATION(w);
+    auto *camera = qobject_cast<Camera *>(w.preg->workForm(FormPregledi::FormCamera));
+    QVERIFY(camera);
+    QCommandLinkButton *button = w.preg->workFormButton(FormPregledi::FormCamera);
+    QCOMPARE(button->text(), QStringLiteral("CAM"));
+    QTRY_VERIFY(camera->pictureSlot(2));
+    w.preg->onShowVeh(VehFixtures::carInSlot(1));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(camera->isVisible());
+    QCOMPARE(button->styleSheet(), QStringLiteral("background-color: rgb(0, 170, 255)"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!camera->isVisible());
+    auto *menuBar = camera->findChild<QMenuBar *>("menubar");
+    QVERIFY(menuBar->isHidden());
+    loginDialog()->setAdministrator();
+    camera->updateMenuBar();
+    QVERIFY(!menuBar->isHidden());
+    answerLogin(QLatin1String(Password));
+    w.preg->onLogout();
+    QCOMPARE(w.preg->logoutButton()->text(), QStringLiteral("Novak Janez"));
+    QVERIFY(menuBar->isHidden());
 }
 
 void TestFormPregledi::failedLoginCloses()

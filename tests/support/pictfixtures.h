@@ -16,4 +16,16 @@ QString combinedKey();
 // Text that is not JSON.
 QString invalidJson();
 
+// Lane slot id holds this vehicle with this PICT text and VER 5.
+bool putVehicle(int id, const QString &regno, const QString &pict);
+// PICT and VER of lane slot id.
+QString slotPict(int id);
+qint64 slotVer(int id);
+// The next `failures` writes of PICT in the lane fail (local database only); every attempt,
+// failed or not, is timed (milliseconds since the epoch) for attemptTimes.
+bool failPictureWrites(int failures);
+QList<double> attemptTimes();
+// LTEXT of the event-log rows whose text is like the pattern, oldest first.
+QStringList logTexts(const QString &like);
+
 } // namespace PictFixtures

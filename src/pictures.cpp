@@ -1,0 +1,225 @@
+#include "pictures.h"
+
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "record/pictrecord.h"
+#include "util.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace Pictures {
+
+namespace {
+
+const int MaxExecutions = 4;
+const int RetryPauseMs = 100;
+const int MaxSide = 8192;
+const int DefaultMaxTextBytes = 8 * 1024 * 1024;
+const int BannerMs = 3000;
+
+// An invalid or non-object PICT counts as an empty object; the member is set in place, so a
+// member another writer stored a moment ago stays.
+const char MergeStatement[]
+    = "update orxR.vintest set PICT=json_set(case when json_valid(PICT)=0 then '{}' "
+      "when json_type(PICT)='object' then PICT else '{}' end, ?, ?) where ID=? and REGNO=?";
+const char ReadBackQuery[]
+    = "select REGNO, case when json_valid(PICT) then coalesce(length(json_extract(PICT, ?)), -1) "
+      "else -1 end as LEN from orxR.vintest where ID=?";
+
+QString memberPath(const QString &name)
+{
+    return QStringLiteral("$.") + name;
+}
+
+qint64 recordId(const QAny &veh)
+{
+    return veh.value(QStringLiteral("ID")).toLongLong();
+}
+
+QString registration(const QAny &veh)
+{
+    return veh.value(QStringLiteral("REGNO")).toString();
+}
+
+// Up to four executions, 100 ms apart with events processed; the failed ones before the last.
+bool executeMerge(const QVariantList &values, int *repetitions)
+{
+    *repetitions = 0;
+    for (int execution = 1;; ++execution) {
+        if (dbAccess()->exec(QLatin1String(MergeStatement), values))
+            return true;
+        if (execution == MaxExecutions)
+            return false;
+        ++*repetitions;
+        waitMs(RetryPauseMs);
+    }
+}
+
+// Writes text under name into the vehicle's row; the read-back of REGNO and the member's
+// length decides the outcome.
+Result merge(const QAny &veh, const QString &name, const QString &text)
+{
+    Result result;
+    const qint64 id = recordId(veh);
+    const QString regno = registration(veh);
+    if (!executeMerge({ memberPath(name), text, id, regno }, &result.repetitions)) {
+        result.repetitions = MaxExecutions - 1;
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    const QAny rows = dbAccess()->query(QLatin1String(ReadBackQuery), { memberPath(name), id });
+    const QAny row = rows.value(0);
+    if (rows.size() != 1)
+        result.outcome = Outcome::Failed;
+    else if (row.value(QStringLiteral("REGNO")).toString() != regno)
+        result.outcome = Outcome::NotHeld;
+    else if (row.value(QStringLiteral("LEN")).toLongLong() != text.size())
+        result.outcome = Outcome::Failed;
+    else
+        result.outcome = Outcome::Stored;
+    return result;
+}
+
+void logResult(const QAny &veh, const Result &result, const char *success, const char *failure)
+{
+    const bool stored = result.outcome == Outcome::Stored;
+    const QString line
+        = QLatin1String(stored ? success : failure).arg(registration(veh)).arg(result.repetitions);
+    qCDebug(lcVideo).noquote() << '"' + line + '"';
+    dbAccess()->log(line, stored ? LogResult : LogError);
+}
+
+// A vehicle the statement can name: an ID of 1 or more and a registration entry (a free slot's
+// is empty).
+bool namesVehicle(const QAny &veh)
+{
+    return recordId(veh) >= 1 && veh.contains(QStringLiteral("REGNO"));
+}
+
+} // namespace
+
+QAny read(qint64 id, Source source)
+{
+    if (id < 1)
+        return QAny(QAny::Invalid);
+    const QString sql = source == Source::Archive
+        ? QStringLiteral("select PICT from orxR.testres where ID=?")
+        : QStringLiteral("select PICT from orxR.vintest where ID=?");
+    const QAny rows = dbAccess()->query(sql, { id });
+    if (rows.type() != QAny::List || rows.size() != 1)
+        return QAny(QAny::Invalid);
+    const QAny pictures
+        = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
+    return pictures.type() == QAny::Hash ? pictures : QAny(QAny::Invalid);
+}
+
+bool haveBoth(const QAny &pictures)
+{
+    const Pict::Presence found = Pict::presence(pictures);
+    return found.first && found.second;
+}
+
+Result store(const QAny &veh, const QString &name, const QString &text)
+{
+    if (!namesVehicle(veh))
+        return {};
+    if (!isPictureName(name) || decode(text).isNull()) {
+        qCWarning(lcVideo) << "Pictures::store() refused a picture for" << registration(veh)
+                           << "under" << name.left(32);
+        return { Outcome::Refused, 0 };
+    }
+    const Result result = merge(veh, name, text);
+    logResult(veh, result, "slika shranjena: %1 R-%2", "Napaka shranjevanja slike: %1 R-%2");
+    return result;
+}
+
+Result clear(const QAny &veh, int which)
+{
+    if (!namesVehicle(veh))
+        return {};
+    const QString digit = which == 0 ? QStringLiteral("1") : QStringLiteral("2");
+    const QAny pictures = read(recordId(veh));
+    QString name;
+    for (const QString &key : pictures.keys())
+        if (key.contains(digit))
+            name = key;
+    if (name.isEmpty())
+        return {};
+    if (!isPictureName(name))
+        return { Outcome::Refused, 0 };
+    const Result result = merge(veh, name, QString(""));
+    logResult(veh, result, "slika izbrisana: %1 R-%2", "Napaka brisanja slike: %1 R-%2");
+    return result;
+}
+
+QString failureText(const Result &result, bool emptying)
+{
+    switch (result.outcome) {
+    case Outcome::Stored:
+    case Outcome::Skipped:
+        return QString();
+    case Outcome::NotHeld:
+        return QCoreApplication::translate("Pictures", "Vozilo ni več na tem mestu!");
+    case Outcome::Refused:
+        return QCoreApplication::translate("Pictures", "Slika ni veljavna in ni shranjena!");
+    case Outcome::Failed:
+        break;
+    }
+    return emptying ? QCoreApplication::translate("Pictures", "Slika ni izbrisana!")
+                    : QCoreApplication::translate("Pictures", "Slika ni shranjena!");
+}
+
+void reportFailure(const Result &result, bool emptying)
+{
+    const QString text = failureText(result, emptying);
+    if (FormSysMsg *banner = sysMsgStrip(); banner && !text.isEmpty())
+        banner->onNewMsg(text, LogError, BannerMs);
+}
+
+QImage decode(const QString &text)
+{
+    if (text.isEmpty() || text.size() > maxTextBytes())
+        return QImage();
+    QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
+        return QImage();
+    return reader.read();
+}
+
+QString encode(const QImage &image)
+{
+    if (image.isNull())
+        return QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG"))
+        return QString();
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+int maxTextBytes()
+{
+    return programSetting(QStringLiteral("PICT/MAXBYTES"), DefaultMaxTextBytes).toInt();
+}
+
+bool isPictureName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            return false;
+    return true;
+}
+
+} // namespace Pictures

@@ -1,0 +1,209 @@
+#include "formtabcam.h"
+
+#include "pictures.h"
+#include "record/vehrecord.h"
+#include "ui_formtabcam.h"
+#include "util.h"
+#include "video/campicture.h"
+
+#include <QSettings>
+
+namespace {
+
+const int StampPointSize = 30;
+const int MaxSide = 1000;
+
+// Shared by both slots for the whole run.
+int fileCounter = 1;
+int captureCounter = 0;
+
+bool inInspection(const QAny &veh)
+{
+    return veh.value(QStringLiteral("STATUS")).toLongLong() == StatusInInspection;
+}
+
+} // namespace
+
+FormTabCam::FormTabCam(QWidget *parent, QAny camSett)
+    : QWidget(parent), ui(new Ui::FormTabCam), veh(QAny::Null), qCam(QAny::Null)
+{
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
+    ui->setupUi(this);
+    readCamSett(camSett);
+    setVehicle(QAny(QAny::Null));
+    ui->spinBox->setValue(pSize);
+    on_checkBoxScale_clicked();
+    ui->toolButtonSave->setEnabled(false);
+    ui->groupBoxSett->hide();
+    ui->labelHdr->setText(QStringLiteral("Slika %1").arg(ind));
+    setSaveEnabled(false);
+}
+
+FormTabCam::~FormTabCam()
+{
+    writeSettings();
+    delete ui;
+}
+
+void FormTabCam::readCamSett(const QAny &camSett)
+{
+    qCam = camSett.clone();
+    ind = int(qCam.value(QStringLiteral("IND")).toLongLong());
+    tSize = int(qBound<qint64>(8, qCam.value(QStringLiteral("TSIZE")).toLongLong(), 100));
+    pSize = int(qBound<qint64>(0, qCam.value(QStringLiteral("PSIZE")).toLongLong(), 100));
+    imgName = qCam.value(QStringLiteral("IMGNAME")).toString();
+    lColor = qCam.contains(QStringLiteral("LCOLOR"))
+        ? qCam.value(QStringLiteral("LCOLOR")).toString()
+        : QStringLiteral("#FF0000");
+}
+
+void FormTabCam::setCamSett(QAny camSett)
+{
+    readCamSett(camSett);
+    ui->labelHdr->setText(QStringLiteral("Slika %1").arg(ind));
+}
+
+void FormTabCam::setVehicle(QAny v)
+{
+    if (v.contains(QStringLiteral("REGNO"))) {
+        regNo = v.value(QStringLiteral("REGNO")).toString();
+        veh = v.clone();
+    } else {
+        regNo = QLatin1String(CamPicture::NoVehicle);
+    }
+    setSaveEnabled(inInspection(v));
+}
+
+void FormTabCam::setSaveEnabled(bool inspection)
+{
+    if (inspection && havePict) {
+        setOverwriteMode();
+        return;
+    }
+    ui->toolButtonSave->setEnabled(inspection);
+    ui->checkBoxOverW->hide();
+}
+
+void FormTabCam::setOverwriteMode()
+{
+    ui->checkBoxOverW->show();
+    ui->checkBoxOverW->setChecked(false);
+    ui->toolButtonSave->setEnabled(false);
+}
+
+void FormTabCam::on_checkBoxOverW_toggled(bool checked)
+{
+    ui->toolButtonSave->setEnabled(checked);
+}
+
+void FormTabCam::refSaveButton()
+{
+    setSaveEnabled(inInspection(veh));
+}
+
+void FormTabCam::on_toolButtonSave_clicked()
+{
+    emit needImage(ind);
+}
+
+void FormTabCam::on_spinBox_valueChanged(int arg1)
+{
+    pSize = arg1;
+}
+
+void FormTabCam::on_checkBoxScale_clicked()
+{
+    ui->spinBox->setEnabled(ui->checkBoxScale->isChecked());
+}
+
+void FormTabCam::onVehSelected(QAny v)
+{
+    clearImage();
+    setVehicle(v);
+    havePict = false;
+    const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
+    if (id >= 1) {
+        const QAny pictures = Pictures::read(id);
+        if (pictures.contains(imgName)) {
+            drawImage(pictures.value(imgName).toString());
+            havePict = true;
+        }
+    }
+    refSaveButton();
+}
+
+void FormTabCam::clearImage()
+{
+    QPalette palette;
+    palette.setBrush(ui->widget->backgroundRole(), QBrush());
+    ui->widget->setPalette(palette);
+    ui->widget->setAutoFillBackground(true);
+}
+
+void FormTabCam::drawImage(const QString &simg)
+{
+    showScaled(Pictures::decode(simg), QSize(270, 180));
+}
+
+// Nine tenths of the scroll area; a side of 0 takes the fallback's.
+void FormTabCam::showScaled(const QImage &image, const QSize &fallback)
+{
+    const QSize area = ui->scrollArea->size();
+    const int width = area.width() ? area.width() - area.width() / 10 : fallback.width();
+    const int height = area.height() ? area.height() - area.height() / 10 : fallback.height();
+    const QImage shown = image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
+    QPalette palette;
+    palette.setBrush(ui->widget->backgroundRole(), QBrush(shown));
+    ui->widget->setPalette(palette);
+    ui->widget->setAutoFillBackground(true);
+    ui->widget->setMinimumSize(shown.size());
+    ui->widget->setMaximumSize(shown.size());
+}
+
+void FormTabCam::addOverlay(QImage img)
+{
+    if (img.isNull())
+        return;
+    tSize = StampPointSize;
+    img = img.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+    const int number = ui->checkBoxSave->isChecked() ? fileCounter++ : 0;
+    if (number)
+        writeFile(img, number, QString());
+    CamPicture::stamp(img, CamPicture::stampText(regNo), QColor(lColor), tSize);
+    imgStr = Pictures::encode(img);
+    ++captureCounter;
+    ui->label->setText(QStringLiteral("%1: %2").arg(captureCounter).arg(imgStr.size()));
+    showScaled(img, QSize());
+    if (number)
+        writeFile(img, number, QStringLiteral("RI"));
+    // A picture that did not reach the record leaves the slot saveable.
+    havePict = saveImage();
+    if (havePict)
+        setOverwriteMode();
+    else
+        refSaveButton();
+}
+
+bool FormTabCam::saveImage()
+{
+    const Pictures::Result result = Pictures::store(veh, imgName, imgStr);
+    Pictures::reportFailure(result, false);
+    return result.outcome == Pictures::Outcome::Stored;
+}
+
+void FormTabCam::writeFile(const QImage &image, int number, const QString &suffix) const
+{
+    image.save(programFile(
+        QStringLiteral("camim/TABCAM-%1-ID%2%3.jpg").arg(image.width()).arg(number).arg(suffix)));
+}
+
+void FormTabCam::writeSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("TABCAM"));
+    settings.setValue(QStringLiteral("SCALE"), ui->checkBoxScale->isChecked());
+    settings.setValue(QStringLiteral("TSIZE"), tSize);
+    settings.setValue(QStringLiteral("PSIZE"), pSize);
+    settings.setValue(QStringLiteral("LCOLOR"), lColor);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// The steps a camera picture goes through before it is shown and stored: cut out the frame,
+// scale by a percentage, limit the width, and stamp the registration, time and date.
+namespace CamPicture {
+
+inline constexpr int MaxWidth = 1920;
+inline constexpr char NoVehicle[] = "Ni-R.T.";
+
+// The frame of the picture; W and H both 0 give the whole picture, only one of them 0 an empty
+// picture, parts outside the picture come out black.
+QImage crop(const QImage &picture, const QRect &frame);
+// Fitted into n x n with n = width * percent / 100; unchanged at 100.
+QImage scaleByPercent(const QImage &picture, int percent);
+// Fitted into maxWidth x maxWidth when it is wider.
+QImage limitWidth(const QImage &picture, int maxWidth = MaxWidth);
+// "%1 %2 %3": registration, "hh:mm", "dd.MM.yy".
+QString stampText(const QString &regno, const QDateTime &when = QDateTime::currentDateTime());
+// The text in bold Verdana at pointSize, right-aligned in the band 0, 0, width, 2 * pointSize.
+void stamp(QImage &picture, const QString &text, const QColor &colour, int pointSize);
+// The picture as it comes back from its stored JPEG text.
+QImage jpegRoundTrip(const QImage &picture);
+
+} // namespace CamPicture

@@ -1,0 +1,185 @@
+#include "camsettings.h"
+
+#include "eval/evalutil.h"
+#include "util.h"
+
+namespace {
+
+struct CamFlags
+{
+    bool loaded = false;
+    bool video = false;
+    bool car = false;
+    bool truck = false;
+    bool motorcycle = false;
+    bool saveNoPict = false;
+};
+
+CamFlags camFlags;
+
+bool entryOn(const QAny &record, int camera)
+{
+    return record.value(CamSettings::entryKey(camera)).value(QStringLiteral("ON")).toBool();
+}
+
+void ensureLoaded()
+{
+    if (!camFlags.loaded)
+        loadCamFlags();
+}
+
+const char *const PositionNames[]
+    = { "Osebna spredaj",   "Osebna zadaj",  "Tovorna spredaj", "Tovorna zadaj",
+        "Motorna stranska", "Motorna zadaj", "Osebna ALPR",     "Tovorna ALPR" };
+
+// The keys a completed entry of cameras 5 to 8 gets when the record predates them.
+void setEntryDefaults(QAny entry, int camera)
+{
+    entry.insert(QStringLiteral("ON"), QAny(1));
+    entry.insert(QStringLiteral("CAMADR"), CamSettings::defaultAddress());
+    entry.insert(QStringLiteral("CAMNAME"), QStringLiteral("KAMERA%1").arg(camera));
+    entry.insert(QStringLiteral("IMGNAME"), QStringLiteral("IMG%1").arg(camera));
+    entry.insert(QStringLiteral("USER"), CamSettings::defaultUser());
+    entry.insert(QStringLiteral("PASSWORD"), QString(""));
+    entry.insert(QStringLiteral("TSIZE"), QAny(15));
+    entry.insert(QStringLiteral("PSIZE"), QAny(300));
+    entry.insert(QStringLiteral("LCOLOR"), QStringLiteral("#FF0000"));
+}
+
+} // namespace
+
+void loadCamFlags()
+{
+    const QAny record = CamSettings::stored();
+    const QAny station = record.value(QStringLiteral("CAM"));
+    camFlags.video = camFlags.video || station.value(QStringLiteral("ON")).toBool();
+    camFlags.car = camFlags.car || entryOn(record, 1) || entryOn(record, 2);
+    camFlags.truck = camFlags.truck || entryOn(record, 3) || entryOn(record, 4);
+    camFlags.motorcycle = camFlags.motorcycle || entryOn(record, 5) || entryOn(record, 6);
+    camFlags.saveNoPict = camFlags.saveNoPict || station.value(QStringLiteral("SAVENP")).toBool();
+    camFlags.loaded = true;
+}
+
+bool isCamVideoOn()
+{
+    ensureLoaded();
+    return camFlags.video;
+}
+
+bool isSaveNoPict()
+{
+    ensureLoaded();
+    return camFlags.saveNoPict;
+}
+
+bool isCamForVehicle(QAny veh)
+{
+    const qint64 line = veh.value(QStringLiteral("LINE")).toLongLong();
+    ensureLoaded();
+    if (line == 0)
+        return camFlags.car;
+    return IsVehMotorcycle(veh) ? camFlags.motorcycle : camFlags.truck;
+}
+
+void forgetCamFlags()
+{
+    camFlags = CamFlags();
+}
+
+const QStringList &camPositionNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char *name : PositionNames)
+            list << QString::fromUtf8(name);
+        return list;
+    }();
+    return names;
+}
+
+QString camPositionName(int index)
+{
+    return camPositionNames().value(index >= 0 && index < 8 ? index : 0);
+}
+
+namespace CamSettings {
+
+QString entryKey(int camera)
+{
+    return QStringLiteral("CAM%1").arg(camera);
+}
+
+QAny stored()
+{
+    const QString text = getLocalConfig(QStringLiteral("CAMSETT"));
+    return text.isEmpty() ? QAny(QAny::Invalid) : QAny::fromJson(text);
+}
+
+QAny defaultRecord()
+{
+    QAny record(QAny::Hash);
+    QAny station(QAny::Hash);
+    station.insert(QStringLiteral("ON"), QAny(0));
+    station.insert(QStringLiteral("SAVENP"), QAny(1));
+    record.insert(QStringLiteral("CAM"), station);
+    for (int camera = 1; camera <= 8; ++camera) {
+        QAny entry(QAny::Hash);
+        setEntryDefaults(entry, camera);
+        entry.insert(QStringLiteral("IND"), QAny(camera - 1));
+        record.insert(entryKey(camera), entry);
+    }
+    return record;
+}
+
+QAny loadForEditing()
+{
+    QAny record = stored();
+    if (getLocalConfig(QStringLiteral("CAMSETT")).isEmpty())
+        return defaultRecord();
+    if (record.type() != QAny::Hash)
+        record = QAny(QAny::Hash);
+    if (!record.contains(QStringLiteral("CAM8")))
+        for (int camera = 5; camera <= 8; ++camera)
+            setEntryDefaults(hashEntry(record, entryKey(camera)), camera);
+    for (int camera = 1; camera <= 8; ++camera) {
+        QAny entry = hashEntry(record, entryKey(camera));
+        entry.insert(QStringLiteral("CAMNAME"), QStringLiteral("KAMERA%1").arg(camera));
+        entry.insert(QStringLiteral("IND"), QAny(camera - 1));
+    }
+    return record.clone();
+}
+
+QString defaultAddress()
+{
+    return QStringLiteral("http://%1/snap.jpg")
+        .arg(programSetting(QStringLiteral("NETCAM/DEFAULTHOST"), QStringLiteral("127.0.0.1"))
+                 .toString());
+}
+
+QString defaultUser()
+{
+    return QStringLiteral("user");
+}
+
+QAny masked(const QAny &record)
+{
+    QAny copy = record.clone();
+    for (const QString &key : copy.keys()) {
+        QAny entry = copy.value(key);
+        if (entry.type() == QAny::Hash && entry.contains(QStringLiteral("PASSWORD")))
+            entry.insert(QStringLiteral("PASSWORD"), QStringLiteral("***"));
+    }
+    return copy;
+}
+
+int requestTimeoutMs()
+{
+    return programSetting(QStringLiteral("NETCAM/TIMEOUTMS"), 3000).toInt();
+}
+
+int retryMs()
+{
+    return programSetting(QStringLiteral("NETCAM/RETRYMS"), 5000).toInt();
+}
+
+} // namespace CamSettings

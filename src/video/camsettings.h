@@ -1,0 +1,48 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+#include <QStringList>
+
+// The station's camera settings CAMSETT in orxL.config: {"CAM": {ON, SAVENP}, "CAM1".."CAM8":
+// {ON, IND, CAMADR, CAMNAME, IMGNAME, USER, PASSWORD, TSIZE, PSIZE, LCOLOR, X, Y, W, H}}.
+// Cameras 1 and 2 serve passenger cars, 3 and 4 trucks, 5 and 6 motorcycles, 7 and 8 plate
+// recognition.
+
+// The flags are read once per run by the first of the three questions; they only ever become
+// true, so a change of CAMSETT reaches them at the next start.
+void loadCamFlags();
+bool isCamVideoOn();
+bool isSaveNoPict();
+// Whether the cameras of the vehicle's kind are in use: LINE 0 the car cameras, else the
+// motorcycle cameras for a motorcycle and the truck cameras for the rest.
+bool isCamForVehicle(QAny veh);
+// Forgets the loaded flags, as a new run would.
+void forgetCamFlags();
+
+// The eight position names; an index outside 0..7 gives the first.
+const QStringList &camPositionNames();
+QString camPositionName(int index);
+
+namespace CamSettings {
+
+// "CAM%1".
+QString entryKey(int camera);
+// The stored text as a value; Invalid when nothing is stored or it is not JSON.
+QAny stored();
+// The stored record completed for editing (the default record when nothing is stored).
+QAny loadForEditing();
+QAny defaultRecord();
+// "http://" + NETCAM/DEFAULTHOST ("127.0.0.1") + "/snap.jpg".
+QString defaultAddress();
+QString defaultUser();
+// A copy of the record with every camera login's password masked, for debug output.
+QAny masked(const QAny &record);
+
+// NETCAM/TIMEOUTMS (3000): a camera request ends after this long.
+int requestTimeoutMs();
+// NETCAM/RETRYMS (5000): the wait before the next request after a failed reply.
+int retryMs();
+
+} // namespace CamSettings

@@ -1,0 +1,89 @@
+#include "dialogvideocfg.h"
+
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "ui_dialogvideocfg.h"
+#include "util.h"
+#include "video/camsettings.h"
+#include "video/formcamcfg.h"
+#include "video/formvideo.h"
+
+#include <QHBoxLayout>
+
+DialogVideoCfg::DialogVideoCfg(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogVideoCfg), record(QAny::Null)
+{
+    Q_INIT_RESOURCE(video);
+    Q_INIT_RESOURCE(dialogs);
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    for (int i = 0; i < 8; ++i) {
+        panels[i] = new FormCamCfg(this);
+        ui->gridLayout->addWidget(panels[i], i % 4, i / 4);
+    }
+    init();
+    panels[6]->hide();
+    panels[7]->hide();
+    ui->radioButton4->hide();
+}
+
+DialogVideoCfg::~DialogVideoCfg()
+{
+    delete ui;
+}
+
+void DialogVideoCfg::init()
+{
+    const QAny completed = CamSettings::loadForEditing();
+    record = completed.clone();
+    qCDebug(lcVideo) << "DialogVideoCfg::init()" << CamSettings::masked(completed);
+    for (int camera = 1; camera <= 8; ++camera)
+        panels[camera - 1]->setCamSett(completed.value(CamSettings::entryKey(camera)));
+    const QAny station = completed.value(QStringLiteral("CAM"));
+    ui->groupBoxKonf->setChecked(station.value(QStringLiteral("ON")).toBool());
+    ui->checkBoxSaveNoPict->setChecked(station.value(QStringLiteral("SAVENP")).toBool());
+}
+
+void DialogVideoCfg::on_toolButtonUpd_clicked()
+{
+    for (int camera = 1; camera <= 8; ++camera) {
+        QAny entry = hashEntry(record, CamSettings::entryKey(camera));
+        panels[camera - 1]->getCamSett(entry);
+        entry.insert(QStringLiteral("CAMNAME"), QStringLiteral("CAMERA%1").arg(camera));
+        entry.insert(QStringLiteral("IMGNAME"), QStringLiteral("IMG%1").arg(camera % 2 ? 1 : 2));
+    }
+    QAny station = hashEntry(record, QStringLiteral("CAM"));
+    station.insert(QStringLiteral("ON"), QAny(ui->groupBoxKonf->isChecked()));
+    station.insert(QStringLiteral("SAVENP"), QAny(ui->checkBoxSaveNoPict->isChecked() ? 1 : 0));
+    if (!setLocalConfig(QStringLiteral("CAMSETT"), record.toJson()))
+        if (FormSysMsg *banner = sysMsgStrip())
+            banner->onNewMsg(tr("Nastavitve kamer niso shranjene!"), LogError, 3000);
+}
+
+int DialogVideoCfg::testKind() const
+{
+    if (ui->radioButton2->isChecked())
+        return 1;
+    if (ui->radioButton3->isChecked())
+        return 2;
+    if (ui->radioButton4->isChecked())
+        return 3;
+    return 0;
+}
+
+// The test view reads the stored settings; afterwards the panels show them again, a frame
+// stored in the view included.
+void DialogVideoCfg::on_toolButtonTest_clicked()
+{
+    QDialog window(this);
+    auto *layout = new QHBoxLayout(&window);
+    auto *view = new FormVideo(&window, testKind(), true);
+    window.resize(view->size());
+    window.move(view->pos());
+    layout->addWidget(view);
+    window.setModal(true);
+    window.exec();
+    delete view;
+    init();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QDialog>
+
+class FormCamCfg;
+
+namespace Ui {
+class DialogVideoCfg;
+}
+
+// Edits the station's camera settings CAMSETT: a panel per camera (six shown), pictures on or
+// off for the station, closing without pictures, and a test view on the live cameras.
+class DialogVideoCfg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogVideoCfg(QWidget *parent);
+    ~DialogVideoCfg() override;
+
+    void init();
+    FormCamCfg *panel(int camera) const { return panels[camera - 1]; }
+
+public slots:
+    void on_toolButtonUpd_clicked();
+    void on_toolButtonTest_clicked();
+
+private:
+    int testKind() const;
+
+    Ui::DialogVideoCfg *ui;
+    QAny record;
+    FormCamCfg *panels[8];
+};

@@ -1,0 +1,120 @@
+#include "formvideo.h"
+
+#include "formsysmsg.h"
+#include "globals.h"
+#include "ui_formvideo.h"
+#include "util.h"
+#include "video/camsettings.h"
+#include "video/formcam.h"
+
+#include <QSettings>
+
+FormVideo::FormVideo(QWidget *parent, int kind, bool config)
+    : QWidget(parent), ui(new Ui::FormVideo), kind(kind), camSett(QAny::Null)
+{
+    ui->setupUi(this);
+    init(config);
+    readSettings();
+    ui->groupBoxShow->setVisible(config);
+    this->config = config;
+}
+
+FormVideo::~FormVideo()
+{
+    writeSettings();
+    delete pane2;
+    delete pane1;
+    delete ui;
+}
+
+QString FormVideo::entryKey(int kind, int pane)
+{
+    const int first = kind >= 0 && kind <= 3 ? 2 * kind + 1 : 1;
+    return CamSettings::entryKey(first + (pane == 2 ? 1 : 0));
+}
+
+void FormVideo::init(bool config)
+{
+    const QString text = getLocalConfig(QStringLiteral("CAMSETT"));
+    if (text.isEmpty())
+        return;
+    const QAny parsed = QAny::fromJson(text);
+    camSett = parsed.clone();
+    pane1 = makePane(1, config);
+    pane2 = makePane(2, config);
+    if (pane1)
+        connect(pane1, &FormCam::newCamSett, this, &FormVideo::onNewCamSett);
+    if (pane2)
+        connect(pane2, &FormCam::newCamSett, this, &FormVideo::onNewCamSett2);
+}
+
+FormCam *FormVideo::makePane(int pane, bool config)
+{
+    QAny entry = camSett.value(entryKey(kind, pane)).clone();
+    if (entry.value(QStringLiteral("ON")).toLongLong() == 0)
+        return nullptr;
+    entry.insert(QStringLiteral("CONFIG"), QAny(config));
+    auto *form = new FormCam(this, entry);
+    ui->verticalLayout_2->addWidget(form);
+    connect(this, &FormVideo::newVeh, form, &FormCam::onVehSelected);
+    return form;
+}
+
+void FormVideo::setVehicle(QAny veh)
+{
+    emit newVeh(veh);
+}
+
+void FormVideo::on_groupBoxShow_toggled(bool arg1)
+{
+    if (pane1)
+        pane1->setVisible(!arg1 || ui->radioButton1->isChecked());
+    if (pane2)
+        pane2->setVisible(!arg1 || ui->radioButton2->isChecked());
+}
+
+void FormVideo::on_radioButton1_toggled(bool)
+{
+    on_groupBoxShow_toggled(ui->groupBoxShow->isChecked());
+}
+
+void FormVideo::on_radioButton2_toggled(bool)
+{
+    on_groupBoxShow_toggled(ui->groupBoxShow->isChecked());
+}
+
+void FormVideo::onNewCamSett(QAny qc)
+{
+    storeEntry(1, qc);
+}
+
+void FormVideo::onNewCamSett2(QAny qc)
+{
+    storeEntry(2, qc);
+}
+
+void FormVideo::storeEntry(int pane, const QAny &entry)
+{
+    camSett.insert(entryKey(kind, pane), entry.clone());
+    if (!setLocalConfig(QStringLiteral("CAMSETT"), camSett.toJson()))
+        if (FormSysMsg *banner = sysMsgStrip())
+            banner->onNewMsg(tr("Nastavitve kamer niso shranjene!"), LogError, 3000);
+}
+
+void FormVideo::readSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FORMVIDEO"));
+    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    move(settings.value(QStringLiteral("pos"), pos()).toPoint());
+    resize(settings.value(QStringLiteral("size"), size()).toSize());
+}
+
+void FormVideo::writeSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FORMVIDEO"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("size"), size());
+}

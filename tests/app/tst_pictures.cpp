@@ -1,0 +1,335 @@
+#include "db.h"
+#include "globals.h"
+#include "pictfixtures.h"
+#include "pictures.h"
+#include "teststation.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PictFixtures;
+
+namespace {
+
+QAny vehicle(int id, const QString &regno)
+{
+    QAny veh(QAny::Hash);
+    veh.insert(QStringLiteral("ID"), QAny(id));
+    veh.insert(QStringLiteral("REGNO"), regno);
+    return veh;
+}
+
+QString encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QImage filled(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+} // namespace
+
+class TestPictures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { station.reset(); }
+    void store_data();
+    void store();
+    void staleCopyWritesNothing_data();
+    void staleCopyWritesNothing();
+    void interleavedWritersKeepBoth();
+    void retries_data();
+    void retries();
+    void serverRefusals_data();
+    void serverRefusals();
+    void refused_data();
+    void refused();
+    void clear_data();
+    void clear();
+    void read_data();
+    void read();
+
+private:
+    void startStation(int edition);
+    std::unique_ptr<TestStation> station;
+};
+
+void TestPictures::startStation(int edition)
+{
+    station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+}
+
+void TestPictures::store_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("kept");
+    const QString first = jpegBase64(32, 24, 0x102030);
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s empty", row.name) << int(row.edition) << ""
+                                            << "IMG1" << QStringList();
+        QTest::addRow("%s IMG1 only, IMG2 added", row.name)
+            << int(row.edition) << QString(R"({"IMG1":"%1"})").arg(first) << "IMG2"
+            << QStringList { "IMG1" };
+        QTest::addRow("%s IMG1 replaced, CAMX kept", row.name)
+            << int(row.edition) << QString(R"({"IMG1":"%1","CAMX":"x"})").arg(first) << "IMG1"
+            << QStringList { "CAMX" };
+        QTest::addRow("%s cut off", row.name)
+            << int(row.edition) << invalidJson() << "IMG2" << QStringList();
+        QTest::addRow("%s a JSON list", row.name) << int(row.edition) << "[1,2]"
+                                                  << "IMG1" << QStringList();
+    }
+}
+
+void TestPictures::store()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    QFETCH(QStringList, kept);
+    startStation(edition);
+    QVERIFY(putVehicle(3, "LJ 12-ABC", before));
+    QVERIFY(putVehicle(4, "KR 1-B", twoPictures()));
+    const QAny beforeHash = QAny::fromJson(before);
+
+    const QString picture = jpegBase64(40, 30, 0xc0ffee);
+    const Pictures::Result result = Pictures::store(vehicle(3, "LJ 12-ABC"), name, picture);
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
+    QCOMPARE(result.repetitions, 0);
+
+    const QAny after = QAny::fromJson(slotPict(3));
+    QStringList expectedKeys = kept;
+    expectedKeys << name;
+    expectedKeys.sort();
+    QStringList keys = after.keys();
+    keys.sort();
+    QCOMPARE(keys, expectedKeys);
+    QCOMPARE(after.value(name).toString(), picture);
+    for (const QString &key : kept)
+        QCOMPARE(after.value(key).toString(), beforeHash.value(key).toString());
+    QCOMPARE(slotVer(3), qint64(5));
+    QCOMPARE(slotPict(4), twoPictures());
+    QCOMPARE(logTexts("slika shranjena%"), QStringList("slika shranjena: LJ 12-ABC R-0"));
+}
+
+void TestPictures::staleCopyWritesNothing_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("emptying");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s store", row.name) << int(row.edition) << false;
+        QTest::addRow("%s empty", row.name) << int(row.edition) << true;
+    }
+}
+
+// The slot was emptied and filled with another vehicle after the copy was taken.
+void TestPictures::staleCopyWritesNothing()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, emptying);
+    startStation(edition);
+    QVERIFY(putVehicle(2, "NM 77-NEW", twoPictures()));
+    const QAny stale = vehicle(2, "NM 11-OLD");
+    const Pictures::Result result = emptying
+        ? Pictures::clear(stale, 0)
+        : Pictures::store(stale, "IMG1", jpegBase64(8, 8, 0xff0000));
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::NotHeld));
+    QCOMPARE(slotPict(2), twoPictures());
+    QCOMPARE(Pictures::failureText(result, emptying), QString("Vozilo ni več na tem mestu!"));
+    QCOMPARE(logTexts(emptying ? "Napaka brisanja slike%" : "Napaka shranjevanja slike%"),
+             QStringList(QString(emptying ? "Napaka brisanja slike: NM 11-OLD R-0"
+                                          : "Napaka shranjevanja slike: NM 11-OLD R-0")));
+}
+
+// A second writer stores while the first waits to repeat its refused statement.
+void TestPictures::interleavedWritersKeepBoth()
+{
+    startStation(TestStation::Field);
+    QVERIFY(putVehicle(1, "CE 5-XY", ""));
+    QVERIFY(failPictureWrites(1));
+    const QString first = jpegBase64(16, 16, 0x00ff00);
+    const QString second = jpegBase64(16, 16, 0x0000ff);
+    Pictures::Result other;
+    QTimer::singleShot(20, [&] { other = Pictures::store(vehicle(1, "CE 5-XY"), "IMG2", second); });
+    const Pictures::Result result = Pictures::store(vehicle(1, "CE 5-XY"), "IMG1", first);
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
+    QCOMPARE(result.repetitions, 1);
+    QCOMPARE(int(other.outcome), int(Pictures::Outcome::Stored));
+    const QAny after = QAny::fromJson(slotPict(1));
+    QCOMPARE(after.value("IMG1").toString(), first);
+    QCOMPARE(after.value("IMG2").toString(), second);
+}
+
+void TestPictures::retries_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("0") << 0 << "slika shranjena: MB 1-AA R-0" << true;
+    QTest::newRow("2") << 2 << "slika shranjena: MB 1-AA R-2" << true;
+    QTest::newRow("3") << 3 << "slika shranjena: MB 1-AA R-3" << true;
+    QTest::newRow("4") << 4 << "Napaka shranjevanja slike: MB 1-AA R-3" << false;
+}
+
+void TestPictures::retries()
+{
+    QFETCH(int, refusals);
+    QFETCH(QString, logLine);
+    QFETCH(bool, stored);
+    startStation(TestStation::Field);
+    QVERIFY(putVehicle(5, "MB 1-AA", ""));
+    QVERIFY(failPictureWrites(refusals));
+    const QString picture = jpegBase64(16, 16, 0x123456);
+    const Pictures::Result result = Pictures::store(vehicle(5, "MB 1-AA"), "IMG1", picture);
+    QCOMPARE(result.outcome == Pictures::Outcome::Stored, stored);
+    QCOMPARE(logTexts("%R-_"), QStringList(logLine));
+    QCOMPARE(slotPict(5).contains(picture), stored);
+    if (!stored)
+        QCOMPARE(Pictures::failureText(result, false), QString("Slika ni shranjena!"));
+    const QList<double> times = attemptTimes();
+    QCOMPARE(times.size(), qMin(refusals + 1, 4));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times[i] - times[i - 1] >= 99.0,
+                 qPrintable(QString::number(times[i] - times[i - 1])));
+}
+
+void TestPictures::serverRefusals_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QString>("logLine");
+    // The server connection repeats a refused statement three times itself.
+    QTest::newRow("2") << 2 << "slika shranjena: MB 1-AA R-0";
+    QTest::newRow("4") << 4 << "slika shranjena: MB 1-AA R-1";
+}
+
+void TestPictures::serverRefusals()
+{
+    QFETCH(int, refusals);
+    QFETCH(QString, logLine);
+    startStation(TestStation::Network);
+    QVERIFY(putVehicle(5, "MB 1-AA", ""));
+    QVERIFY(station->setServerFault("refuseStatements", refusals));
+    const QString picture = jpegBase64(16, 16, 0x123456);
+    const Pictures::Result result = Pictures::store(vehicle(5, "MB 1-AA"), "IMG1", picture);
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
+    QCOMPARE(logTexts("%R-_"), QStringList(logLine));
+    QCOMPARE(slotVer(5), qint64(5));
+}
+
+void TestPictures::refused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("maxBytes");
+    const QString jpeg = jpegBase64(16, 16, 0x808080);
+    QTest::newRow("PNG") << "IMG1" << encoded(filled(16, 16), "PNG") << 0;
+    QTest::newRow("20000 px wide") << "IMG1" << encoded(filled(20000, 4), "JPG") << 0;
+    QTest::newRow("8193 px high") << "IMG1" << encoded(filled(4, 8193), "JPG") << 0;
+    QTest::newRow("longer than the limit") << "IMG1" << jpeg << jpeg.size() - 1;
+    QTest::newRow("empty") << "IMG1"
+                           << "" << 0;
+    QTest::newRow("not base64 JPEG") << "IMG1"
+                                     << "aGVsbG8=" << 0;
+    QTest::newRow("name with a quote") << "IMG1'" << jpeg << 0;
+    QTest::newRow("name with a path") << "IMG1.x" << jpeg << 0;
+    QTest::newRow("empty name") << "" << jpeg << 0;
+}
+
+void TestPictures::refused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, picture);
+    QFETCH(int, maxBytes);
+    startStation(TestStation::Field);
+    if (maxBytes > 0)
+        station->setSetting("PICT/MAXBYTES", maxBytes);
+    QVERIFY(putVehicle(6, "GO 3-C", twoPictures()));
+    const Pictures::Result result = Pictures::store(vehicle(6, "GO 3-C"), name, picture);
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Refused));
+    QCOMPARE(slotPict(6), twoPictures());
+    QCOMPARE(logTexts("%slik%R-_").size(), 0);
+}
+
+void TestPictures::clear_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("emptied"); // "" when nothing is written
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s first", row.name) << int(row.edition) << 0 << R"({"IMG1":"a","IMG2":"b"})"
+                                            << "IMG1";
+        QTest::addRow("%s second", row.name)
+            << int(row.edition) << 1 << R"({"IMG1":"a","IMG2":"b"})"
+            << "IMG2";
+        QTest::addRow("%s no first", row.name) << int(row.edition) << 0 << R"({"IMG2":"b"})"
+                                               << "";
+        QTest::addRow("%s cut off", row.name) << int(row.edition) << 0 << invalidJson() << "";
+    }
+}
+
+void TestPictures::clear()
+{
+    QFETCH(int, edition);
+    QFETCH(int, which);
+    QFETCH(QString, before);
+    QFETCH(QString, emptied);
+    startStation(edition);
+    QVERIFY(putVehicle(7, "PO 9-Z", before));
+    const Pictures::Result result = Pictures::clear(vehicle(7, "PO 9-Z"), which);
+    if (emptied.isEmpty()) {
+        QCOMPARE(int(result.outcome), int(Pictures::Outcome::Skipped));
+        QCOMPARE(slotPict(7), before);
+        QCOMPARE(logTexts("%slik%").size(), 0);
+        return;
+    }
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
+    QAny expected = QAny::fromJson(before);
+    expected.insert(emptied, QString(""));
+    QVERIFY2(QAny::fromJson(slotPict(7)) == expected, qPrintable(slotPict(7)));
+    QCOMPARE(slotVer(7), qint64(5));
+    QCOMPARE(logTexts("slika izbrisana%"), QStringList("slika izbrisana: PO 9-Z R-0"));
+}
+
+void TestPictures::read_data()
+{
+    QTest::addColumn<QString>("pict");
+    QTest::addColumn<bool>("both");
+    QTest::newRow("both") << twoPictures() << true;
+    QTest::newRow("second empty") << onePictureAndEmpty() << false;
+    QTest::newRow("IMG12 counts twice") << combinedKey() << true;
+    QTest::newRow("cut off") << invalidJson() << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestPictures::read()
+{
+    QFETCH(QString, pict);
+    QFETCH(bool, both);
+    startStation(TestStation::Field);
+    QVERIFY(putVehicle(8, "NG 4-D", pict));
+    const QAny pictures = Pictures::read(8);
+    QCOMPARE(Pictures::haveBoth(pictures), both);
+    QCOMPARE(Pictures::read(0).type(), QAny::Invalid);
+    if (both)
+        QVERIFY(!Pictures::decode(pictures.value(pictures.keys().value(0)).toString()).isNull());
+}
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"

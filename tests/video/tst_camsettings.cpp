@@ -1,0 +1,281 @@
+#include "globals.h"
+#include "prompt.h"
+#include "teststation.h"
+#include "util.h"
+#include "video/camsettings.h"
+#include "video/dialogvideocfg.h"
+#include "video/formcamcfg.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QAny vehicle(int line, const QString &category)
+{
+    QAny veh(QAny::Hash);
+    veh.insert("LINE", QAny(line));
+    hashEntry(hashEntry(veh, "DOC"), "DOC").insert("P_KATEGORIJA", category);
+    return veh;
+}
+
+QStringList capturedMessages;
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedMessages << text;
+}
+
+QAny storedRecord()
+{
+    return QAny::fromJson(getLocalConfig("CAMSETT"));
+}
+
+} // namespace
+
+class TestCamSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void predicates_data();
+    void predicates();
+    void positionNames();
+    void completion_data();
+    void completion();
+    void saveFromDialog();
+    void konfigOffKeepsCameras();
+    void openAndCloseStoresNothing();
+    void passwordNeverShown();
+    void colourChoice();
+
+private:
+    std::unique_ptr<TestStation> station;
+};
+
+void TestCamSettings::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    forgetCamFlags();
+}
+
+void TestCamSettings::cleanup()
+{
+    forgetCamFlags();
+    station.reset();
+}
+
+void TestCamSettings::predicates_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("videoOn");
+    QTest::addColumn<bool>("saveNoPict");
+    QTest::addColumn<bool>("forVehicle");
+    const QString onlyCam2 = R"({"CAM":{"ON":true,"SAVENP":0},"CAM2":{"ON":true}})";
+    const QString motorcycle = R"({"CAM":{"ON":1},"CAM5":{"ON":false},"CAM6":{"ON":"true"}})";
+    const QString truck = R"({"CAM":{"ON":true,"SAVENP":1},"CAM3":{"ON":1}})";
+    const QString plates = R"({"CAM":{"ON":true},"CAM7":{"ON":true},"CAM8":{"ON":true}})";
+    QTest::newRow("nothing stored") << "" << 0 << "M1" << false << false << false;
+    QTest::newRow("not JSON") << "{cut" << 0 << "M1" << false << false << false;
+    QTest::newRow("CAM2 for a car") << onlyCam2 << 0 << "M1" << true << false << true;
+    QTest::newRow("CAM2, second group") << onlyCam2 << 1 << "N1" << true << false << false;
+    QTest::newRow("L3e by CAM6") << motorcycle << 1 << "L3e" << true << false << true;
+    QTest::newRow("l3e is no motorcycle") << motorcycle << 1 << "l3e" << true << false << false;
+    QTest::newRow("truck by CAM3") << truck << 1 << "N3" << true << true << true;
+    QTest::newRow("L1e not by CAM3") << truck << 1 << "L1e" << true << true << false;
+    QTest::newRow("plate cameras count for nothing")
+        << plates << 0 << "M1" << true << false << false;
+    QTest::newRow("default record's ON 0")
+        << R"({"CAM":{"ON":0,"SAVENP":1},"CAM1":{"ON":1}})" << 0 << "M1" << false << true << true;
+}
+
+void TestCamSettings::predicates()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, line);
+    QFETCH(QString, category);
+    QVERIFY(setLocalConfig("CAMSETT", stored));
+    QTEST(isCamVideoOn(), "videoOn");
+    QTEST(isSaveNoPict(), "saveNoPict");
+    QTEST(isCamForVehicle(vehicle(line, category)), "forVehicle");
+    // Read once per run: a later change is not seen.
+    const QString later = R"({"CAM":{"ON":true,"SAVENP":1},"CAM1":{"ON":true}})";
+    QVERIFY(setLocalConfig("CAMSETT", later));
+    QTEST(isCamVideoOn(), "videoOn");
+}
+
+void TestCamSettings::positionNames()
+{
+    QCOMPARE(camPositionName(2), QString("Tovorna spredaj"));
+    QCOMPARE(camPositionName(7), QString("Tovorna ALPR"));
+    QCOMPARE(camPositionName(8), QString("Osebna spredaj"));
+    QCOMPARE(camPositionName(-1), QString("Osebna spredaj"));
+    FormCamCfg panel(nullptr);
+    panel.setCamSett(QAny::fromJson(R"({"IND":9,"CAMNAME":"KAMERA3"})"));
+    QCOMPARE(panel.findChild<QGroupBox *>("groupBoxKamera1")->title(),
+             QString("KAMERA3 - Osebna spredaj"));
+}
+
+void TestCamSettings::completion_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<QString>("expectedJson"); // keys that must hold these values
+    QTest::newRow("default record")
+        << ""
+        << "CAM4"
+        << R"({"ON":1,"IND":3,"CAMADR":"http://127.0.0.1/snap.jpg","CAMNAME":"KAMERA4",)"
+           R"("IMGNAME":"IMG4","USER":"user","PASSWORD":"","TSIZE":15,"PSIZE":300,)"
+           R"("LCOLOR":"#FF0000"})";
+    QTest::newRow("no CAM8: CAM5 gets defaults, keeps its frame")
+        << R"({"CAM5":{"ON":0,"USER":"u","X":40,"W":300,"IND":2}})"
+        << "CAM5"
+        << R"({"ON":1,"USER":"user","X":40,"W":300,"IND":4,"CAMNAME":"KAMERA5","PSIZE":300})";
+    QTest::newRow("no CAM8: CAM8 added")
+        << R"({"CAM1":{"ON":true}})"
+        << "CAM8"
+        << R"({"ON":1,"IND":7,"CAMNAME":"KAMERA8","IMGNAME":"IMG8","TSIZE":15})";
+    QTest::newRow("CAM1 kept but named and indexed")
+        << R"({"CAM1":{"ON":false,"CAMNAME":"CAMERA1","IND":5,"TSIZE":40},"CAM8":{}})"
+        << "CAM1"
+        << R"({"ON":false,"CAMNAME":"KAMERA1","IND":0,"TSIZE":40})";
+    QTest::newRow("IND of CAM2 reset") << R"({"CAM2":{"IND":5},"CAM8":{}})"
+                                       << "CAM2"
+                                       << R"({"IND":1,"CAMNAME":"KAMERA2"})";
+    QTest::newRow("not JSON: CAM1 holds name and index only") << "{cut"
+                                                              << "CAM1"
+                                                              << R"({"IND":0,"CAMNAME":"KAMERA1"})";
+}
+
+void TestCamSettings::completion()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, camera);
+    QFETCH(QString, expectedJson);
+    QVERIFY(setLocalConfig("CAMSETT", stored));
+    const QAny entry = CamSettings::loadForEditing().value(camera);
+    const QAny expected = QAny::fromJson(expectedJson);
+    for (const QString &key : expected.keys())
+        QVERIFY2(entry.value(key) == expected.value(key), qPrintable(key + ": " + entry.toJson()));
+    if (camera == "CAM1" && stored == "{cut")
+        QCOMPARE(entry.keys().size(), 2);
+    QCOMPARE(getLocalConfig("CAMSETT"), stored);
+}
+
+void TestCamSettings::saveFromDialog()
+{
+    const QString before
+        = R"({"CAM":{"ON":true,"SAVENP":0},"CAM1":{"ON":true,"TSIZE":5,"PSIZE":300,"X":10,"Y":20,)"
+          R"("W":300,"H":200,"IMGNAME":"IMG9","CAMADR":"http://cam1/snap.jpg","PASSWORD":"p1"},)"
+          R"("CAM2":{"ON":false,"TSIZE":150},"CAM7":{"ON":true,"USER":"alpr","LCOLOR":"#00ff00",)"
+          R"("CAMADR":"http://alpr/snap.jpg","TSIZE":3},"CAM8":{"ON":false}})";
+    QVERIFY(setLocalConfig("CAMSETT", before));
+    DialogVideoCfg dialog(nullptr);
+    QVERIFY(!dialog.panel(7)->isVisibleTo(&dialog));
+    QVERIFY(!dialog.panel(8)->isVisibleTo(&dialog));
+    QCOMPARE(dialog.panel(1)->findChild<QSpinBox *>("spinBoxText1")->value(), 8);
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonUpd"), Qt::LeftButton);
+    const QAny stored = storedRecord();
+    QCOMPARE(stored.value("CAM").value("ON").type(), QAny::Bool);
+    QCOMPARE(stored.value("CAM").value("SAVENP").type(), QAny::Integer);
+    QCOMPARE(stored.value("CAM").value("SAVENP").toLongLong(), 0);
+    const QAny first = stored.value("CAM1");
+    const QString expectedFirst
+        = R"({"ON":true,"TSIZE":8,"PSIZE":300,"X":10,"Y":20,"W":300,"H":200,"IMGNAME":"IMG1",)"
+          R"("CAMNAME":"CAMERA1","IND":0,"CAMADR":"http://cam1/snap.jpg","PASSWORD":"p1",)"
+          R"("USER":"","LCOLOR":""})";
+    QVERIFY2(first == QAny::fromJson(expectedFirst), qPrintable(first.toJson()));
+    QCOMPARE(stored.value("CAM2").value("TSIZE").toLongLong(), 100);
+    QCOMPARE(stored.value("CAM2").value("IMGNAME").toString(), QString("IMG2"));
+    const QAny alpr = stored.value("CAM7");
+    QCOMPARE(alpr.value("USER").toString(), QString("alpr"));
+    QCOMPARE(alpr.value("LCOLOR").toString(), QString("#00ff00"));
+    QCOMPARE(alpr.value("CAMADR").toString(), QString("http://alpr/snap.jpg"));
+    QCOMPARE(alpr.value("TSIZE").toLongLong(), 8);
+    QCOMPARE(alpr.value("IMGNAME").toString(), QString("IMG1"));
+    QCOMPARE(stored.value("CAM8").value("IMGNAME").toString(), QString("IMG2"));
+}
+
+void TestCamSettings::konfigOffKeepsCameras()
+{
+    DialogVideoCfg dialog(nullptr);
+    auto *konfig = dialog.findChild<QGroupBox *>("groupBoxKonf");
+    konfig->setChecked(true);
+    QVERIFY(dialog.panel(1)->isEnabled());
+    konfig->setChecked(false);
+    QVERIFY(!dialog.panel(1)->isEnabled());
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonUpd"), Qt::LeftButton);
+    const QAny stored = storedRecord();
+    QCOMPARE(stored.value("CAM").value("ON").toBool(), false);
+    QCOMPARE(stored.value("CAM").value("SAVENP").toLongLong(), 1);
+    for (int camera = 1; camera <= 8; ++camera) {
+        const QAny entry = stored.value(CamSettings::entryKey(camera));
+        QCOMPARE(entry.value("ON").toBool(), true);
+        QCOMPARE(entry.value("CAMNAME").toString(), QString("CAMERA%1").arg(camera));
+    }
+}
+
+void TestCamSettings::openAndCloseStoresNothing()
+{
+    {
+        DialogVideoCfg dialog(nullptr);
+        dialog.panel(2)->findChild<QLineEdit *>("lineEditUrl1")->setText("http://x/snap.jpg");
+    }
+    QCOMPARE(getLocalConfig("CAMSETT"), QString());
+}
+
+// A stored password stays out of the edit field and the debug output; an empty field keeps it.
+void TestCamSettings::passwordNeverShown()
+{
+    const QString before = R"({"CAM1":{"ON":true,"USER":"kam","PASSWORD":"Tajno-7"},)"
+                           R"("CAM2":{"ON":true,"PASSWORD":"Drugo-8"},"CAM8":{}})";
+    QVERIFY(setLocalConfig("CAMSETT", before));
+    QLoggingCategory::setFilterRules("*.debug=true");
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    {
+        DialogVideoCfg dialog(nullptr);
+        for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+            QVERIFY2(!edit->text().contains("Tajno") && !edit->text().contains("Drugo"),
+                     qPrintable(edit->objectName()));
+        auto *password = dialog.panel(2)->findChild<QLineEdit *>("lineEditPass1");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        password->setText("Novo-9");
+        QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonUpd"), Qt::LeftButton);
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    const QString messages = capturedMessages.join('\n');
+    QVERIFY(!messages.contains("Tajno") && !messages.contains("Drugo")
+            && !messages.contains("Novo-9"));
+    const QAny stored = storedRecord();
+    QCOMPARE(stored.value("CAM1").value("PASSWORD").toString(), QString("Tajno-7"));
+    QCOMPARE(stored.value("CAM2").value("PASSWORD").toString(), QString("Novo-9"));
+}
+
+void TestCamSettings::colourChoice()
+{
+    FormCamCfg panel(nullptr);
+    panel.setCamSett(QAny::fromJson(R"({"LCOLOR":"#FF0000","ON":true})"));
+    auto *colour = panel.findChild<QLineEdit *>("lineEditColor1");
+    Prompt::setNextColor(QColor());
+    panel.on_toolButtonCol1_clicked();
+    QCOMPARE(colour->text(), QString("#FF0000"));
+    Prompt::setNextColor(QColor(Qt::red));
+    panel.on_toolButtonCol1_clicked();
+    QCOMPARE(colour->text(), QString("#ff0000"));
+}
+
+QTEST_MAIN(TestCamSettings)
+#include "tst_camsettings.moc"

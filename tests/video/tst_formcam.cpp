@@ -1,0 +1,318 @@
+#include "camerafixture.h"
+#include "db.h"
+#include "globals.h"
+#include "pictfixtures.h"
+#include "pictures.h"
+#include "teststation.h"
+#include "video/formcam.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char Password[] = "kamera-Skriv-42";
+
+QAny entry(const QString &url, const QString &extraJson = QString())
+{
+    QAny camera = QAny::fromJson(extraJson.isEmpty() ? QStringLiteral("{}") : extraJson);
+    camera.insert("CAMADR", url);
+    camera.insert("CAMNAME", QStringLiteral("KAMERA1"));
+    camera.insert("IMGNAME", QStringLiteral("IMG1"));
+    if (!camera.contains("TSIZE"))
+        camera.insert("TSIZE", QAny(15));
+    if (!camera.contains("PSIZE"))
+        camera.insert("PSIZE", QAny(100));
+    if (!camera.contains("LCOLOR"))
+        camera.insert("LCOLOR", QStringLiteral("#00FF00"));
+    return camera;
+}
+
+QImage currentPicture(FormCam &pane)
+{
+    return Pictures::decode(pane.findChild<QTextEdit *>("textEdit")->toPlainText());
+}
+
+bool waitForPicture(FormCam &pane, int timeoutMs = 5000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (currentPicture(pane).isNull() && elapsed.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return !currentPicture(pane).isNull();
+}
+
+QStringList capturedMessages;
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedMessages << text;
+}
+
+QDateTime requestTime(const QString &line)
+{
+    return QDateTime::fromString(line.section(' ', 0, 0), Qt::ISODateWithMs);
+}
+
+bool isStampColour(QRgb pixel)
+{
+    return qGreen(pixel) > 180 && qRed(pixel) < 110 && qBlue(pixel) < 110;
+}
+
+int stampPixels(const QImage &picture, const QRect &area)
+{
+    int count = 0;
+    for (int row = area.top(); row <= area.bottom(); ++row)
+        for (int column = area.left(); column <= area.right(); ++column)
+            count += isStampColour(picture.pixel(column, row)) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TestFormCam : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pictureSize_data();
+    void pictureSize();
+    void stampBand();
+    void pacingAndOneInFlight();
+    void logins_data();
+    void logins();
+    void deadCameraBacksOff();
+    void storesOnlyAPictureOfThisVehicle();
+    void failedStoreStaysSaveable();
+    void configurationFrame();
+
+private:
+    std::unique_ptr<TestStation> station;
+    CameraFixture camera;
+};
+
+void TestFormCam::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    station->setSetting("NETCAM/TIMEOUTMS", 400);
+    station->setSetting("NETCAM/RETRYMS", 1000);
+}
+
+void TestFormCam::cleanup()
+{
+    camera.stop();
+    station.reset();
+}
+
+void TestFormCam::pictureSize_data()
+{
+    QTest::addColumn<QString>("cameraSize");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("no frame: whole") << "640x480"
+                                     << "{}" << QSize(640, 480);
+    QTest::newRow("100x100 at 50 by 50%")
+        << "640x480"
+        << R"({"X":50,"Y":50,"W":100,"H":100,"PSIZE":50})" << QSize(50, 50);
+    QTest::newRow("200x100 by 50%")
+        << "640x480"
+        << R"({"X":50,"Y":50,"W":200,"H":100,"PSIZE":50})" << QSize(100, 50);
+    QTest::newRow("100x200 by 50%")
+        << "640x480"
+        << R"({"X":50,"Y":50,"W":100,"H":200,"PSIZE":50})" << QSize(25, 50);
+    QTest::newRow("PSIZE 300 is 100") << "640x480"
+                                      << R"({"PSIZE":300})" << QSize(640, 480);
+    QTest::newRow("PSIZE 5 gives 10%") << "640x480"
+                                       << R"({"PSIZE":5})" << QSize(64, 48);
+    QTest::newRow("only W set: empty") << "640x480"
+                                       << R"({"W":100})" << QSize();
+    QTest::newRow("2560 limited to 1920") << "2560x1440"
+                                          << "{}" << QSize(1920, 1080);
+    QTest::newRow("9000 px camera refused") << "9000x40"
+                                            << "{}" << QSize();
+}
+
+void TestFormCam::pictureSize()
+{
+    QFETCH(QString, cameraSize);
+    QFETCH(QString, settings);
+    QFETCH(QSize, expected);
+    QVERIFY(camera.start({ "--size", cameraSize }));
+    FormCam pane(nullptr, entry(camera.url(), settings));
+    if (!expected.isValid()) {
+        QTRY_VERIFY(camera.requests().size() >= 1);
+        QTest::qWait(200);
+        QVERIFY(currentPicture(pane).isNull());
+        return;
+    }
+    QVERIFY(waitForPicture(pane));
+    QCOMPARE(currentPicture(pane).size(), expected);
+}
+
+// The stamp stands right-aligned in the band of twice its size, nothing below it.
+void TestFormCam::stampBand()
+{
+    QVERIFY(camera.start({ "--size", "2560x1440" }));
+    FormCam pane(nullptr, entry(camera.url(), R"({"TSIZE":20})"));
+    QVERIFY(waitForPicture(pane));
+    const QImage picture = currentPicture(pane);
+    QCOMPARE(picture.width(), 1920);
+    QVERIFY(stampPixels(picture, QRect(1920 - 400, 0, 400, 40)) > 50);
+    QCOMPARE(stampPixels(picture, QRect(0, 0, 800, 40)), 0);
+    QCOMPARE(stampPixels(picture, QRect(0, 44, 1920, 400)), 0);
+}
+
+void TestFormCam::pacingAndOneInFlight()
+{
+    QVERIFY(camera.start({ "--size", "64x48", "--slow", "300" }));
+    FormCam pane(nullptr, entry(camera.url()));
+    QTRY_VERIFY(camera.requests().size() >= 1);
+    auto *refresh = pane.findChild<QToolButton *>("toolButtonUpd");
+    for (int i = 0; i < 10; ++i)
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, 5000);
+    const QStringList lines = camera.requests();
+    for (const QString &line : lines)
+        QVERIFY2(line.endsWith("inflight=1"), qPrintable(line));
+    for (int i = 1; i < lines.size(); ++i) {
+        const qint64 gap = requestTime(lines[i - 1]).msecsTo(requestTime(lines[i]));
+        QVERIFY2(gap >= 300 + 500 - 100, qPrintable(QString::number(gap)));
+    }
+}
+
+void TestFormCam::logins_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("no login") << ""
+                              << "" << false;
+    QTest::newRow("wrong password") << "kamera"
+                                    << "napacno-geslo" << false;
+    QTest::newRow("right login") << "kamera" << QString(Password) << true;
+}
+
+void TestFormCam::logins()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, picture);
+    QVERIFY(camera.start({ "--size", "64x48", "--user", "kamera", "--password", Password }));
+    QLoggingCategory::setFilterRules("*.debug=true");
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    QAny settings = entry(camera.url());
+    settings.insert("USER", user);
+    settings.insert("PASSWORD", password);
+    {
+        FormCam pane(nullptr, settings);
+        QTRY_VERIFY(camera.requests().size() >= 1);
+        if (picture)
+            QVERIFY(waitForPicture(pane));
+        else
+            QTRY_COMPARE(PictFixtures::logTexts("Kamera%"),
+                         QStringList("Kamera KAMERA1 ne odgovarja."));
+        QCOMPARE(currentPicture(pane).isNull(), !picture);
+        QVERIFY(!pane.findChild<QLabel *>("labelHdr")->text().contains(Password));
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    camera.stop();
+    QVERIFY(!camera.output().contains(Password));
+    QVERIFY(!capturedMessages.join('\n').contains(Password));
+    QCOMPARE(PictFixtures::logTexts(QString("%%1%").arg(Password)).size(), 0);
+    QCOMPARE(camera.requests().last().contains("login=yes"), !user.isEmpty());
+}
+
+// A camera that never answers: each request ends at the time-out, the next waits the back-off,
+// and the banner names the camera once.
+void TestFormCam::deadCameraBacksOff()
+{
+    QVERIFY(camera.start({ "--dead" }));
+    FormCam pane(nullptr, entry(camera.url()));
+    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, 6000);
+    const QStringList lines = camera.requests();
+    for (int i = 1; i < lines.size(); ++i) {
+        const qint64 gap = requestTime(lines[i - 1]).msecsTo(requestTime(lines[i]));
+        // The time-out runs from the request's start, the log from its arrival.
+        QVERIFY2(gap >= 400 + 1000 - 200, qPrintable(QString::number(gap)));
+        QVERIFY2(gap < 400 + 1000 + 1000, qPrintable(QString::number(gap)));
+    }
+    QCOMPARE(PictFixtures::logTexts("Kamera%"), QStringList("Kamera KAMERA1 ne odgovarja."));
+}
+
+void TestFormCam::storesOnlyAPictureOfThisVehicle()
+{
+    QVERIFY(PictFixtures::putVehicle(2, "LJ 12-ABC", ""));
+    QVERIFY(camera.start({ "--size", "64x48", "--slow", "200" }));
+    FormCam pane(nullptr, entry(camera.url()));
+    auto *save = pane.findChild<QToolButton *>("toolButtonSave");
+    QVERIFY(waitForPicture(pane));
+    QVERIFY(!save->isEnabled()); // no vehicle yet
+
+    QAny veh = QAny::fromJson(R"({"ID":2,"REGNO":"LJ 12-ABC","STATUS":1})");
+    pane.setVehicle(veh);
+    QVERIFY(!save->isEnabled()); // the picture shown was not taken for it
+    QVERIFY(currentPicture(pane).isNull());
+    QTRY_VERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(!save->isEnabled());
+    const QAny stored = QAny::fromJson(PictFixtures::slotPict(2));
+    QVERIFY(!Pictures::decode(stored.value("IMG1").toString()).isNull());
+
+    pane.setVehicle(QAny::fromJson(R"({"ID":2,"REGNO":"KR 9-NEW","STATUS":1})"));
+    QVERIFY(currentPicture(pane).isNull());
+    QVERIFY(!save->isEnabled());
+}
+
+void TestFormCam::failedStoreStaysSaveable()
+{
+    QVERIFY(PictFixtures::putVehicle(3, "NM 1-X", ""));
+    QVERIFY(PictFixtures::failPictureWrites(4));
+    QVERIFY(camera.start({ "--size", "64x48" }));
+    FormCam pane(nullptr, entry(camera.url()));
+    pane.setVehicle(QAny::fromJson(R"({"ID":3,"REGNO":"NM 1-X","STATUS":1})"));
+    auto *save = pane.findChild<QToolButton *>("toolButtonSave");
+    QTRY_VERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY(save->isEnabled());
+    QCOMPARE(PictFixtures::logTexts("Slika ni%"), QStringList("Slika ni shranjena!"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(!Pictures::decode(QAny::fromJson(PictFixtures::slotPict(3)).value("IMG1").toString())
+                 .isNull());
+}
+
+// The frame is kept in camera pixels: not set, it becomes half the camera's picture.
+void TestFormCam::configurationFrame()
+{
+    QVERIFY(camera.start({ "--size", "2560x1440" }));
+    FormCam pane(nullptr, entry(camera.url(), R"({"CONFIG":true})"));
+    pane.show();
+    QVERIFY(waitForPicture(pane));
+    QCOMPARE(currentPicture(pane).width(), 1920);
+    QCOMPARE(pane.findChild<QLineEdit *>("lineEditW")->text(), QString("1280"));
+    QCOMPARE(pane.findChild<QLineEdit *>("lineEditH")->text(), QString("720"));
+    auto *right = pane.findChild<QToolButton *>("toolButtonRight");
+    for (int i = 0; i < 200; ++i)
+        QTest::mouseClick(right, Qt::LeftButton);
+    QCOMPARE(pane.findChild<QLineEdit *>("lineEditX")->text(), QString("1280"));
+    QSignalSpy sent(&pane, &FormCam::newCamSett);
+    QTest::mouseClick(pane.findChild<QToolButton *>("toolButtonSave_2"), Qt::LeftButton);
+    QCOMPARE(sent.size(), 1);
+    const QAny settings = sent.first().first().value<QAny>();
+    QCOMPARE(settings.value("X").toLongLong(), 1280);
+    QCOMPARE(settings.value("W").toLongLong(), 1280);
+    QCOMPARE(settings.value("PSIZE").toLongLong(), 100);
+}
+
+QTEST_MAIN(TestFormCam)
+#include "tst_formcam.moc"

@@ -1,0 +1,161 @@
+#include "db.h"
+#include "globals.h"
+#include "pictfixtures.h"
+#include "pictures.h"
+#include "teststation.h"
+#include "video/formshowvideo.h"
+
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PictFixtures;
+
+namespace {
+
+QString pict(std::initializer_list<std::pair<const char *, unsigned>> members)
+{
+    QAny hash(QAny::Hash);
+    for (const auto &member : members)
+        hash.insert(QLatin1String(member.first), jpegBase64(20, 10, member.second));
+    return hash.toJson();
+}
+
+QRgb centre(const QImage &image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+bool near(QRgb a, unsigned b)
+{
+    return qAbs(qRed(a) - int((b >> 16) & 0xff)) < 12 && qAbs(qGreen(a) - int((b >> 8) & 0xff)) < 12
+        && qAbs(qBlue(a) - int(b & 0xff)) < 12;
+}
+
+} // namespace
+
+class TestFormShowVideo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { station.reset(); }
+    void keyToPane_data();
+    void keyToPane();
+    void deleteKeepsTheName_data();
+    void deleteKeepsTheName();
+    void deleteOfferedOnlyForALaneRecord();
+    void zoomFitsTheScreen();
+
+private:
+    std::unique_ptr<TestStation> station;
+};
+
+void TestFormShowVideo::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+}
+
+void TestFormShowVideo::keyToPane_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<uint>("first"); // 0: no picture
+    QTest::addColumn<uint>("second");
+    QTest::newRow("IMG1 and IMG2")
+        << pict({ { "IMG1", 0xff0000 }, { "IMG2", 0x0000ff } }) << 0xff0000u << 0x0000ffu;
+    QTest::newRow("IMG12 in both") << pict({ { "IMG12", 0x00ff00 } }) << 0x00ff00u << 0x00ff00u;
+    QTest::newRow("IMG10 in the first") << pict({ { "IMG10", 0x00ff00 } }) << 0x00ff00u << 0u;
+    QTest::newRow("CAMX in neither") << pict({ { "CAMX", 0x00ff00 } }) << 0u << 0u;
+    QTest::newRow("only the first") << pict({ { "IMG1", 0xff0000 } }) << 0xff0000u << 0u;
+    QTest::newRow("cut off") << invalidJson() << 0u << 0u;
+}
+
+void TestFormShowVideo::keyToPane()
+{
+    QFETCH(QString, stored);
+    QFETCH(uint, first);
+    QFETCH(uint, second);
+    QVERIFY(putVehicle(1, "LJ 1-A", pict({ { "IMG1", 0x808080 }, { "IMG2", 0x808080 } })));
+    QVERIFY(putVehicle(2, "LJ 2-B", stored));
+    FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
+    viewer.resize(300, 400);
+    viewer.setVehicle(QAny::fromJson(R"({"ID":1,"REGNO":"LJ 1-A"})"), false);
+    viewer.setVehicle(QAny::fromJson(R"({"ID":2,"REGNO":"LJ 2-B"})"), false);
+    QCOMPARE(viewer.img1.isNull(), first == 0);
+    QCOMPARE(viewer.img2.isNull(), second == 0);
+    if (first)
+        QVERIFY(near(centre(viewer.img1), first));
+    if (second)
+        QVERIFY(near(centre(viewer.img2), second));
+}
+
+void TestFormShowVideo::deleteKeepsTheName_data()
+{
+    addEditionRows();
+}
+
+void TestFormShowVideo::deleteKeepsTheName()
+{
+    QFETCH(int, edition);
+    if (edition == TestStation::Network) {
+        station.reset();
+        station = std::make_unique<TestStation>(TestStation::Network);
+        QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    }
+    const QString stored = pict({ { "IMG1", 0xff0000 }, { "IMG2", 0x0000ff } });
+    QVERIFY(putVehicle(3, "KR 3-C", stored));
+    FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
+    viewer.setVehicle(QAny::fromJson(R"({"ID":3,"REGNO":"KR 3-C"})"), false);
+    viewer.deleteImage1();
+    QVERIFY(viewer.img1.isNull());
+    QVERIFY(!viewer.img2.isNull());
+    const QAny after = QAny::fromJson(slotPict(3));
+    QCOMPARE(after.value("IMG1").type(), QAny::String);
+    QCOMPARE(after.value("IMG1").toString(), QString(""));
+    QCOMPARE(after.value("IMG2").toString(), QAny::fromJson(stored).value("IMG2").toString());
+    QCOMPARE(logTexts("slika izbrisana%"), QStringList("slika izbrisana: KR 3-C R-0"));
+}
+
+// Pictures handed in carry no lane record: no menu, nothing emptied.
+void TestFormShowVideo::deleteOfferedOnlyForALaneRecord()
+{
+    const QString stored = pict({ { "IMG1", 0xff0000 } });
+    QVERIFY(putVehicle(4, "NM 4-D", stored));
+    FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
+    viewer.showImages(QAny::fromJson(stored));
+    QVERIFY(!viewer.img1.isNull());
+    bool menuShown = false;
+    QTimer::singleShot(100, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuShown = true;
+            menu->close();
+        }
+    });
+    viewer.ShowContextMenu1(QPoint(1, 1));
+    QTest::qWait(150);
+    QVERIFY(!menuShown);
+    viewer.deleteImage1();
+    QCOMPARE(slotPict(4), stored);
+    QVERIFY(!viewer.img1.isNull());
+}
+
+void TestFormShowVideo::zoomFitsTheScreen()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QImage wide(screen.width() + 80, screen.height() / 2, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    DialogFullPict dialog(nullptr, wide);
+    const QSize shown = dialog.findChild<QWidget *>("widget")->minimumSize();
+    QVERIFY(shown.width() <= screen.width() - screen.width() / 10);
+    QImage tall(screen.width() / 2, screen.height() + 100, QImage::Format_RGB32);
+    DialogFullPict full(nullptr, tall);
+    QCOMPARE(full.findChild<QWidget *>("widget")->minimumSize(), tall.size());
+}
+
+QTEST_MAIN(TestFormShowVideo)
+#include "tst_formshowvideo.moc"
