@@ -3,7 +3,6 @@
 #include "admin/formadmin.h"
 #include "dialoglogs.h"
 #include "dialogmail.h"
-#include "formsysmsg.h"
 #include "globals.h"
 #include "prgconfig/dialogbackup.h"
 #include "prgconfig/dialogeditparams.h"
@@ -16,6 +15,7 @@
 #include "ui_formconfig.h"
 #include "update/dialogupdate.h"
 #include "util.h"
+#include "video/dialogvideocfg.h"
 #include "video/dialogvidpassupd.h"
 
 #include <QHBoxLayout>
@@ -62,12 +62,6 @@ void FormConfig::runModal(QDialog *dialog, bool makeModal)
     emit pActBlock(true);
     owned->exec();
     emit pActBlock(false);
-}
-
-void FormConfig::notAvailable()
-{
-    if (sysMsgStrip())
-        sysMsgStrip()->onNewMsg(tr("Ta del programa še ni na voljo."), LogWarning);
 }
 
 void FormConfig::on_pushButtonCfg_clicked()
@@ -122,7 +116,7 @@ void FormConfig::on_pushButtonLogs_clicked()
 
 void FormConfig::on_pushButtonCam_clicked()
 {
-    notAvailable();
+    runModal(new DialogVideoCfg(nullptr));
 }
 
 // Kept hidden: the tablet's own settings have no dialog.

@@ -45,7 +45,6 @@ public slots:
 private:
     // Runs the dialog modally between pActBlock(true) and pActBlock(false), then deletes it.
     void runModal(QDialog *dialog, bool makeModal = true);
-    void notAvailable();
 
     Ui::FormConfig *ui;
 };

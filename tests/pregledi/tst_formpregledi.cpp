@@ -137,7 +137,8 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
     WORKSTATION(w);
     MainWindow *window = w.station->window();
     QCOMPARE(w.preg->logoutButton()->text(), QStringLiteral("Novak Janez"));
-    QCOMPARE(window->moduleToolBar()->actions().size(), 3);
+    // A spacer, "MRVL", "Konfiguracija", a spacer and the logout button.
+    QCOMPARE(window->moduleToolBar()->actions().size(), 5);
     QCOMPARE(window->moduleToolBar()->widgetForAction(window->moduleToolBar()->actions().last()),
              w.preg->logoutButton());
     QCOMPARE(w.preg->logoutButton()->shortcut(), QKeySequence(Qt::Key_F9));
@@ -162,11 +163,13 @@ void TestFormPregledi::workFormButtonsByOptions_data()
     QTest::addColumn<bool>("visual");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("all") << true << true << true
-                         << QStringList { "pushButtonEdit", "pushButtonMeritve", "pushButton605",
-                                          "pushButtonCam", "" };
+                         << QStringList { "pushButtonMrvl", "pushButtonEdit", "pushButtonMeritve",
+                                          "pushButton605", "pushButtonCam", "" };
     QTest::newRow("visual only") << false << false << true
-                                 << QStringList { "pushButton605", "pushButtonCam", "" };
-    QTest::newRow("none") << false << false << false << QStringList { "pushButtonCam", "" };
+                                 << QStringList { "pushButtonMrvl", "pushButton605", "pushButtonCam",
+                                                  "" };
+    QTest::newRow("none") << false << false << false
+                          << QStringList { "pushButtonMrvl", "pushButtonCam", "" };
 }
 
 void TestFormPregledi::workFormButtonsByOptions()
@@ -433,7 +436,11 @@ void TestFormPregledi::ctrlLogoutRestartsWithoutLogin()
             dialog->reject();
         }
     });
+    // With the main loop noted as running, the restart quits instead of ending the process,
+    // so the test's own exit code still tells its failures.
+    setMainLoopRunning(true);
     QTest::mouseClick(w.preg->logoutButton(), Qt::LeftButton, Qt::ControlModifier);
+    setMainLoopRunning(false);
     Platform::setDetachedStarter({});
     QCOMPARE(started.size(), 1);
     QVERIFY(!loginShown);

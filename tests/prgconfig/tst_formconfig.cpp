@@ -116,7 +116,7 @@ void TestFormConfig::onePActBlockPairPerDialog_data()
     for (const char *name : { "pushButtonCfg", "pushButtonInsp", "pushButtonSifr",
                               "pushButtonParams", "pushButtonTeren", "pushButtonGarage",
                               "pushButtonBackup", "pushButtonAdmin", "pushButtonUpdate",
-                              "pushButtonLogs", "pushButton", "pushButtonSadmin" })
+                              "pushButtonLogs", "pushButtonCam", "pushButton", "pushButtonSadmin" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
