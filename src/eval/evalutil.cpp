@@ -8,7 +8,10 @@
 #include "record/lightsrecord.h"
 #include "record/docrecord.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -29,7 +32,8 @@ QAny &lightsSection(QAny &veh)
 
 QString category(QAny &veh)
 {
-    return docSection(veh)[DocRecord::Category].toString();
+    docSection(veh);
+    return categoryCode(veh);
 }
 
 bool startsWithAny(const QString &text, const QStringList &prefixes)
@@ -113,6 +117,17 @@ QString weightText(float weight)
 }
 
 } // namespace
+
+QString categoryCode(const QAny &veh)
+{
+    const QString text = veh.value(DocRecord::Column)
+                             .value(DocRecord::SectionDoc)
+                             .value(DocRecord::Category)
+                             .toString()
+                             .trimmed();
+    const int labelStart = text.indexOf(QLatin1String(" - "));
+    return labelStart < 0 ? text : text.left(labelStart).trimmed();
+}
 
 bool IsVehHeavy(QAny veh)
 {
@@ -309,8 +324,10 @@ bool isEuro6(QAny veh)
 
 bool isWeight1305(QAny veh)
 {
-    const float mass = strToFloat(registerSection(veh)[DocRecord::RegMass].toString());
-    const bool heavy = mass > 1330.0f || guardedDocFlag(veh, DocRecord::Over1305);
+    const double mass
+        = readNumber(registerSection(veh)[DocRecord::RegMass].toString(), Quantity::Mass)
+              .value_or(0);
+    const bool heavy = mass > 1330.0 || guardedDocFlag(veh, DocRecord::Over1305);
     qCDebug(lcEval) << "isWeight1305(QAny veh) :" << mass << heavy;
     return heavy;
 }
@@ -319,6 +336,11 @@ QDate getDatum1Reg(QAny veh)
 {
     const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
     return readRegDate(text, false, QDate::currentDate());
+}
+
+QDate dieselSmokeRuleDate()
+{
+    return QDate(2008, 7, 1);
 }
 
 bool isEuro6Period(QAny veh)
@@ -341,12 +363,62 @@ bool hasDecSep(QString s)
     return s.contains(QLatin1Char('.')) || s.contains(QLatin1Char(','));
 }
 
-float strToFloat(QString s)
+NumberRange numberRange(Quantity quantity)
 {
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    // One row per quantity; the order follows the enum.
+    static const NumberRange ranges[] = {
+        { 0, 9999999 }, // Odometer
+        { 0, 100000 }, // Mass
+        { 0, 100000 }, // Force
+        { 0, 1000000 }, // ForceNewton
+        { 0, 150 }, // Efficiency
+        { 0, 100 }, // Percent
+        { 0, 20 }, // Pressure
+        { 0, 20 }, // Smoke
+        { 0, 15 }, // Co
+        { 0, 10 }, // Lambda
+        { 0, 400 }, // Speed
+        { 0, 200 }, // Noise
+        { 0, 50 }, // Tread
+        { -60, 1000 }, // Temperature
+        { 0, 20000 }, // Rpm
+        { -20, 20 }, // Inclination
+    };
+    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::Inclination) + 1,
+                  "one range per quantity");
+    return ranges[int(quantity)];
+}
+
+std::optional<double> readNumber(const QString &text, Quantity quantity)
+{
+    // Digits with at most one decimal point or comma; no exponent, no "inf" or "nan".
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const QString trimmed = text.trimmed();
+    if (!plain.match(trimmed).hasMatch())
+        return std::nullopt;
+    const NumberRange range = numberRange(quantity);
+    if (range.min >= 0 && trimmed.startsWith(QLatin1Char('-')) && trimmed != QLatin1String("-0"))
+        return std::nullopt;
     bool ok = false;
-    const double value = s.toDouble(&ok);
-    return ok ? float(value) : 0.0f;
+    const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < range.min || value > range.max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> readOdometer(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(\\.\\d{3})*$"));
+    QString digits = text.trimmed();
+    if (grouped.match(digits).hasMatch())
+        digits.remove(QLatin1Char('.'));
+    static const QRegularExpression whole(QStringLiteral("^\\d+$"));
+    if (!whole.match(digits).hasMatch())
+        return std::nullopt;
+    const std::optional<double> km = readNumber(digits, Quantity::Odometer);
+    if (!km)
+        return std::nullopt;
+    return qint64(*km);
 }
 
 namespace {

@@ -369,6 +369,14 @@ bool DialogTestStat::sendMrvl()
     }
     QAny row = rows.value(0);
     parseVeh(row);
+    QStringList refused;
+    writeVehToXml(text(row, "XMLF"), row, &refused);
+    if (!refused.isEmpty()) {
+        message(tr("Zapisnik ni poslan, neveljavne vrednosti: %1")
+                    .arg(refused.join(QStringLiteral(", "))),
+                LogError);
+        return false;
+    }
     if (isAdmin)
         addQAnyToTree(row, ui->treeWidget, QStringLiteral("VEH%1 - MRVL-QANY").arg(id), 20);
     addLogVeh(row, QStringLiteral("pošiljanje v MRVL"));

@@ -327,25 +327,32 @@ void FormMeritve::manBrkResults(QAny veh)
     ui->toolButtonBrkSave->setEnabled(false);
 }
 
-// A hand-entered number: empty, or a number with a decimal point or comma, stored with a point.
-static bool manualBrakeNumber(const QString &text, QString *stored)
+// A hand-entered number: empty, or a number the number reader takes, stored with a point.
+static bool manualBrakeNumber(const QString &text, Quantity quantity, QString *stored)
 {
-    QString value = text.trimmed();
-    value.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = true;
-    if (!value.isEmpty())
-        value.toDouble(&ok);
+    const QString value = text.trimmed();
+    const bool ok = value.isEmpty() || readNumber(value, quantity);
     if (ok && stored)
-        *stored = value;
+        *stored = QString(value).replace(QLatin1Char(','), QLatin1Char('.'));
     return ok;
+}
+
+static Quantity manualBrakeQuantity(const char *key)
+{
+    return qstrcmp(key, Brk::TotalWeight) == 0 ? Quantity::Mass : Quantity::Efficiency;
 }
 
 bool FormMeritve::manBrkInputValid()
 {
     bool valid = true;
-    for (QLineEdit *edit : { ui->lineEditEffSbrMan, ui->lineEditEffHbrMan, ui->lineEditWeiMan }) {
-        const bool ok = manualBrakeNumber(edit->text(), nullptr);
-        edit->setStyleSheet(ok ? QString() : QStringLiteral("background-color: rgb(255, 0, 0);"));
+    const std::pair<QLineEdit *, Quantity> fields[]
+        = { { ui->lineEditEffSbrMan, Quantity::Efficiency },
+            { ui->lineEditEffHbrMan, Quantity::Efficiency },
+            { ui->lineEditWeiMan, Quantity::Mass } };
+    for (const auto &field : fields) {
+        const bool ok = manualBrakeNumber(field.first->text(), field.second, nullptr);
+        field.first->setStyleSheet(ok ? QString()
+                                      : QStringLiteral("background-color: rgb(255, 0, 0);"));
         valid = valid && ok;
     }
     return valid;
@@ -354,7 +361,7 @@ bool FormMeritve::manBrkInputValid()
 void FormMeritve::setManBrkValue(const char *key, const QString &text)
 {
     QString stored;
-    if (manualBrakeNumber(text, &stored))
+    if (manualBrakeNumber(text, manualBrakeQuantity(key), &stored))
         veh[Brk::Column][Brk::PTot][key] = QAny(stored);
     ui->toolButtonBrkSave->setEnabled(manBrkInputValid());
 }
@@ -389,7 +396,7 @@ void FormMeritve::on_toolButtonBrkSave_clicked()
             { Brk::TotalWeight, ui->lineEditWeiMan } };
     for (const auto &field : fields) {
         QString stored;
-        manualBrakeNumber(field.second->text(), &stored);
+        manualBrakeNumber(field.second->text(), manualBrakeQuantity(field.first), &stored);
         veh[Brk::Column][Brk::PTot][field.first] = QAny(stored);
     }
     veh[Brk::Column][Brk::Header][Brk::TType] = QAny(Brk::Manual);

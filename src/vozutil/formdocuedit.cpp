@@ -167,15 +167,20 @@ void FormDocuEdit::onChange()
 
 bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
 {
-    QString typed = edit->text();
-    if (edit == ui->lineEditKm)
-        typed.remove(QLatin1Char('.'));
-    bool number = true;
-    if (!typed.isEmpty()) {
-        const double value = typed.toDouble(&number);
-        number = number && std::isfinite(value);
-    }
+    const QString typed = edit->text();
+    const Quantity quantity = edit == ui->lineEditKm ? Quantity::Odometer
+        : edit == ui->lineEditProfil                 ? Quantity::Tread
+                                                     : Quantity::Noise;
+    bool number = typed.trimmed().isEmpty();
+    if (!number)
+        number = quantity == Quantity::Odometer ? bool(readOdometer(typed))
+                                                : bool(readNumber(typed, quantity));
     edit->setStyleSheet(number ? QString() : QLatin1String(RedStyle));
+    const NumberRange range = numberRange(quantity);
+    edit->setToolTip(number ? QString()
+                            : tr("Neveljavna vrednost, dovoljeno od %1 do %2")
+                                  .arg(range.min, 0, 'f', 0)
+                                  .arg(range.max, 0, 'f', 0));
     return number;
 }
 
@@ -805,7 +810,8 @@ void FormDocuEdit::onChangeEuroTest()
     if (!diesel)
         return;
     if (IsVehN1(veh.clone()))
-        ui->checkBox1305->setVisible(strToFloat(registerText(veh, RegMass)) <= 0);
+        ui->checkBox1305->setVisible(readNumber(registerText(veh, RegMass), Quantity::Mass).value_or(0)
+                                     <= 0);
     else
         ui->checkBox1305->setVisible(false);
     ui->checkBoxEuro6->setVisible(isEuro6Period(veh.clone()));

@@ -11,7 +11,7 @@
 namespace {
 
 // Six limit rows, in the order of their key: no catalyst before / after 1986-10-01, catalyst
-// before / after 2002-07-01 (row 2 with decimal commas), diesel before / after 2003-07-01.
+// before / after 2002-07-01 (row 2 with decimal commas), diesel before / after 2008-07-01.
 bool seedLimits()
 {
     if (!dbAccess()->exec(QStringLiteral("delete from orxG.evalexh")))
@@ -94,17 +94,17 @@ void TestParseExh::rules_data()
     for (const EditionRow &row : StationEditions) {
         const QByteArray e(row.name);
         const int ed = int(row.edition);
-        QTest::newRow(e + ": diesel after 2003")
+        QTest::newRow(e + ": diesel after 2008")
             << ed << exhRecord("2010-05-01", "DIZEL", "2", opac) << 2 << 2 << "OPAC"
             << "1.5"
             << "";
-        QTest::newRow(e + ": turbo diesel before 2003")
-            << ed << exhRecord("2003-06-30", "DIZEL", "3", measured({ { "_OPAC", "2.8" } })) << 2
+        QTest::newRow(e + ": turbo diesel before 2008")
+            << ed << exhRecord("2008-06-30", "DIZEL", "3", measured({ { "_OPAC", "2.8" } })) << 2
             << 2 << "OPAC"
             << "3.0"
             << "";
         QTest::newRow(e + ": diesel on the threshold")
-            << ed << exhRecord("01.07.2003", "D", "0", opacHigh) << 4 << 3 << "OPAC"
+            << ed << exhRecord("01.07.2008", "D", "0", opacHigh) << 4 << 3 << "OPAC"
             << "1.5"
             << "EV: Napaka visoka dimnost 1.5 < 2.0";
         QTest::newRow(e + ": no catalyst before 1986")
@@ -202,8 +202,8 @@ void TestParseExh::commaInOldRows()
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxG.evalexh set COIDLE='4,5' where ID=2")));
     QAny veh = exhRecord("2000-01-01", "BENCIN", "0",
                          measured({ { "_COB", "0.1" }, { "_COACC", "0" }, { "_PROG", "1" } }));
-    QCOMPARE(ParseExh::evalExh(veh), 4);
-    QCOMPARE(veh.value("EXH").value("EVALZ").value("CO").toString(), QStringLiteral("0.0"));
+    QCOMPARE(ParseExh::evalExh(veh), 2);
+    QCOMPARE(veh.value("EXH").value("EVALZ").value("CO").toString(), QStringLiteral("4.5"));
 }
 
 void TestParseExh::notMeasured()
@@ -216,11 +216,11 @@ void TestParseExh::notMeasured()
     QCOMPARE(ParseExh::evalExh(veh), 2);
     QCOMPARE(veh.value("EXHSTAT").toLongLong(), 0);
     QCOMPARE(remark1(veh), QStringLiteral("EV: Ni meritev izpušnih plinov!"));
-    // Already evaluated: judged again, nothing measured passes.
+    // Already evaluated: judged again, nothing measured is not judged, never passed.
     QAny again = exhRecord("2010-01-01", "BENCIN", "0", measured({ { "_TEMP", "80" } }));
     again["EXHSTAT"] = QAny(3);
     QCOMPARE(ParseExh::evalExh(again), 2);
-    QCOMPARE(again.value("EXHSTAT").toLongLong(), 2);
+    QCOMPARE(again.value("EXHSTAT").toLongLong(), 0);
 }
 
 QTEST_MAIN(TestParseExh)
