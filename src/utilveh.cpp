@@ -388,7 +388,7 @@ bool getInspPrintParams(QAny &veh)
             .value(QStringLiteral("PG_INSP2"))
             .toString()
         == name)
-        return true;
+        return false;
     setDocg(veh, "PG_INSP", name);
     const QStringList parts = name.split(QLatin1Char(' '));
     if (parts.size() <= 2) {
@@ -397,7 +397,7 @@ bool getInspPrintParams(QAny &veh)
     }
     veh[QStringLiteral("INSP")] = QAny(name);
     veh[QStringLiteral("VIS")][QStringLiteral("SLED")][QStringLiteral("SLN1")] = QAny(name);
-    return false;
+    return true;
 }
 
 void setInspPrintParams(QAny &veh, bool second)

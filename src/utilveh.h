@@ -16,8 +16,8 @@ class DbAccess;
 QAny getPrintTemplateFromDb(QAny veh);
 // The template of the report's second page, or Null.
 QAny getPrintTemplatePG2FromDb();
-// Makes the logged-in user the first inspector of veh unless the user is its second one; true
-// when nothing changed for that reason.
+// Makes the logged-in user the first inspector of veh unless the user is its second one or an
+// administrator; true when it changed veh, which the caller then stores.
 bool getInspPrintParams(QAny &veh);
 // Writes the logged-in user as the first or the second inspector of veh.
 void setInspPrintParams(QAny &veh, bool second);

@@ -131,6 +131,7 @@ void DialogTestStat::showStatus()
     auto *formEval = new FormEval(this, veh.clone());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
+    unjudgedBrakes = formEval->unjudgedBrakes();
     const QAny evaluated = formEval->getVeh();
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
@@ -325,18 +326,21 @@ bool DialogTestStat::endTest()
                 LogError);
         return false;
     }
+    // Brakes measured but not judged: no verdict, so the inspection is not closed.
+    if (!unjudgedBrakes.isEmpty()) {
+        message(unjudgedBrakes, LogError);
+        return false;
+    }
     veh.insert(QStringLiteral("ID"), QAny(id));
     const bool ok = updateStatusRem(veh);
     if (ok)
         veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
-    if (testStatus == StatusInInspection && mainInspClose) {
-        if (getInspPrintParams(veh)) {
-            if (!updateVehicle(veh, UpdateDocInsp))
-                message(tr("Glavni kontrolor ni shranjen!"), LogError);
-            formSled->setInsp(veh);
-        } else {
-            message(tr("Administrator je prijavljen!"), LogAppMsg);
-        }
+    // The closing inspector is stored with the record, so the archive names whom the report
+    // names; an administrator login changes nothing (getInspPrintParams says so on the banner).
+    if (testStatus == StatusInInspection && mainInspClose && getInspPrintParams(veh)) {
+        if (!updateVehicle(veh, UpdateDocInsp))
+            message(tr("Glavni kontrolor ni shranjen!"), LogError);
+        formSled->setInsp(veh);
     }
     if (ok) {
         testStatus = evalStatus;

@@ -89,5 +89,6 @@ private:
     bool pictNeeded = false;
     bool mainInspClose = false;
     bool evalIncomplete = false;
+    QString unjudgedBrakes;
     FormSled *formSled = nullptr;
 };

@@ -219,7 +219,7 @@ void FormEval::setStageIndicator(QWidget *w, int stage)
 
 int FormEval::evaluate(QAny veh)
 {
-    brakeVerdictMissing = false;
+    brakeVerdictMissing.clear();
     const bool moto = IsVehMotorcycle(veh);
     statusEntry("Start Status:%1", 2);
     const bool brk = isBrkWanted(veh);
@@ -264,7 +264,7 @@ int FormEval::evaluate(QAny veh)
     statusEntry("A-LIG Status:%1", r);
     setStageIndicator(ui->pushButtonLig, statusOf(veh, Lights::StatusColumn));
     // Brakes measured but not judged: no pass, the inspection stays open.
-    if (brakeVerdictMissing && r == 2)
+    if (!brakeVerdictMissing.isEmpty() && r == 2)
         r = 1;
 
     setStatus(veh, OverallStatusColumn, r);
@@ -386,7 +386,7 @@ int FormEval::brakesNotJudged(QAny veh, const QString &text)
     remarkLine(veh, text, Qt::red);
     treeEntry(text);
     setStatus(veh, Brk::StatusColumn, 0);
-    brakeVerdictMissing = true;
+    brakeVerdictMissing = text;
     return 2;
 }
 

@@ -38,7 +38,9 @@ public:
 
     int getStatus() const;
     // The brakes were measured but could not be judged: the inspection cannot pass or close.
-    bool brakesUnjudged() const { return brakeVerdictMissing; }
+    bool brakesUnjudged() const { return !brakeVerdictMissing.isEmpty(); }
+    // The remark that says why; empty when the brakes were judged.
+    QString unjudgedBrakes() const { return brakeVerdictMissing; }
     // The form's own deep copy of the evaluated record.
     QAny getVeh() const;
 
@@ -118,6 +120,6 @@ private:
     QAny lastLookup;
     QAny evaluatedVeh;
     bool hbrCritical = false;
-    bool brakeVerdictMissing = false;
+    QString brakeVerdictMissing;
     FormEvalReport *report = nullptr;
 };

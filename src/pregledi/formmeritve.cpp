@@ -424,8 +424,7 @@ static bool isBeforeThreshold(const QDate &date, const QDate &threshold)
 
 QAny FormMeritve::brkLimits(QAny veh)
 {
-    const QString prefix
-        = panelDocValue(veh, DocRecord::SectionDoc, DocRecord::Category).toString().left(2);
+    const QString prefix = categoryCode(veh).left(2);
     const QDate date = panelFirstRegistration(
         panelDocValue(veh, DocRecord::SectionDoc, DocRecord::FirstRegDate).toString());
     const QAny rows

@@ -113,6 +113,7 @@ private slots:
     void predicate_data();
     void predicate();
     void recordWithoutDoc();
+    void predicatesReadTheCode();
     void testConfigurationCreatesNothing();
     void datum1Reg_data();
     void datum1Reg();
@@ -225,6 +226,29 @@ void TestEvalUtil::predicate()
     QFETCH(bool, expected);
     QVERIFY2(predicates().contains(function), qPrintable(function));
     QCOMPARE(predicates().value(function)(veh.clone()), expected);
+}
+
+// Every category of the seeded code list, as the pickers show it ("N1 - Lahko tovorno vozilo"),
+// gives each predicate the answer of its bare code: the label's letters never count.
+void TestEvalUtil::predicatesReadTheCode()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select SIFRA1 || SIFRA2 as CODE, OPIS from orxG.A04KATEGORIJE"));
+    QVERIFY(rows.size() > 10);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString code = rows.value(i).value("CODE").toString();
+        const QString label = code + QStringLiteral(" - ") + rows.value(i).value("OPIS").toString();
+        QCOMPARE(categoryCode(withCategory(label)), code);
+        for (auto it = predicates().cbegin(); it != predicates().cend(); ++it) {
+            const bool byCode = it.value()(withCategory(code));
+            QVERIFY2(it.value()(withCategory(label)) == byCode,
+                     qPrintable(it.key() + QStringLiteral(": ") + label));
+        }
+    }
+    // The case that was judged wrong: an N1 is no L category.
+    QVERIFY(IsVehNoL(withCategory(QStringLiteral("N1 - Lahko tovorno vozilo"))));
 }
 
 void TestEvalUtil::recordWithoutDoc()

@@ -4,6 +4,7 @@
 
 #include "db.h"
 #include "eval/parseexh.h"
+#include "pregledi/formeval.h"
 #include "globals.h"
 
 #include <QtTest>
@@ -76,6 +77,8 @@ private slots:
     void registerLimits();
     void commaInOldRows();
     void notMeasured();
+    void sameAsFormEval_data();
+    void sameAsFormEval();
 };
 
 void TestParseExh::rules_data()
@@ -221,6 +224,40 @@ void TestParseExh::notMeasured()
     again["EXHSTAT"] = QAny(3);
     QCOMPARE(ParseExh::evalExh(again), 2);
     QCOMPARE(again.value("EXHSTAT").toLongLong(), 0);
+}
+
+void TestParseExh::sameAsFormEval_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("opacity");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("diesel 2008-06-30 below 2.5") << "2008-06-30" << "2" << "2.0" << 2;
+    QTest::newRow("diesel 2008-07-01 above 1.5") << "2008-07-01" << "2" << "2.0" << 3;
+    QTest::newRow("diesel 2003-07-01 above 1.5") << "2003-07-01" << "2" << "2.0" << 2;
+    QTest::newRow("turbo 2008-06-30 at 3.0") << "2008-06-30" << "3" << "3.0" << 2;
+    QTest::newRow("diesel 2010 equal to 1.5 passes") << "2010-05-01" << "2" << "1.5" << 2;
+    QTest::newRow("diesel 2010 above 1.5") << "2010-05-01" << "2" << "1.6" << 3;
+    QTest::newRow("refused opacity") << "2010-05-01" << "2" << "inf" << 0;
+}
+
+// The seeded limits and the evaluation form judge the same records alike.
+void TestParseExh::sameAsFormEval()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, code);
+    QFETCH(QString, opacity);
+    QFETCH(int, stage);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny veh = exhRecord(qPrintable(date), "D - Dizel", qPrintable(code),
+                         measured({ { "_OPAC", qPrintable(opacity) } }));
+    veh["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(QStringLiteral("M1 - Osebni avtomobil"));
+    QAny forForm = veh.clone();
+    ParseExh::evalExh(veh);
+    QCOMPARE(int(veh.value("EXHSTAT").toLongLong()), stage);
+    FormEval form(nullptr, forForm);
+    QCOMPARE(int(forForm.value("EXHSTAT").toLongLong()), stage);
 }
 
 QTEST_MAIN(TestParseExh)

@@ -1,5 +1,6 @@
 #include "brkfixtures.h"
 #include "db.h"
+#include "dialoglogin.h"
 #include "exhfixtures.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -207,6 +208,10 @@ private slots:
     void endTest_data() { addEditionRows(); }
     void endTest();
     void lostAnswerStoresNoEvaluation();
+    void endRefusedWithoutBrakeVerdict_data();
+    void endRefusedWithoutBrakeVerdict();
+    void closingInspectorStored_data() { addEditionRows(); }
+    void closingInspectorStored();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -935,6 +940,55 @@ void TestDialogTestStat::lostAnswerStoresNoEvaluation()
     const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
     QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
+}
+
+void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("group without a row") << "R - Traktorski priklopnik" << "";
+    QTest::newRow("empty parking-brake figure")
+        << "M1" << "update orxG.evalbrk set HA20100728='', HB20100728='' where KAT='M1'";
+}
+
+// Brakes measured but not judged: the vehicle does not close as passed.
+void TestDialogTestStat::endRefusedWithoutBrakeVerdict()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, statement);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    if (!statement.isEmpty())
+        QVERIFY(dbAccess()->exec(statement));
+    QAny car = completeCar(3, 1);
+    car["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(!dialog.endTest());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QVERIFY(bannerMessages().contains(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+}
+
+// With MAININSPCLOSE the inspector who closes is stored, the one the report names.
+void TestDialogTestStat::closingInspectorStored()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    loginDialog()->setInspector(
+        QAny::fromJson(QStringLiteral(R"({"ID": 7, "LNAME": "Zupan", "FNAME": "Eva"})")));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.endTest());
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    QCOMPARE(slot.value(QStringLiteral("INSP")).toString(), QStringLiteral("Zupan Eva"));
+    QCOMPARE(slot.value(QStringLiteral("DOC"))
+                 .value(QStringLiteral("DOCG"))
+                 .value(QStringLiteral("PG_INSP"))
+                 .toString(),
+             QStringLiteral("Zupan Eva"));
 }
 
 QTEST_MAIN(TestDialogTestStat)
