@@ -10,6 +10,7 @@
 #include "globals.h"
 #include "passwordhash.h"
 #include "record/brkrecord.h"
+#include "eval/prepackbrk.h"
 #include "pregledi/formmeritve.h"
 #include "prompt.h"
 #include "util.h"
@@ -119,6 +120,8 @@ private slots:
     void pressureWarning();
     void splitterSettingsRoundTrip();
     void grabBrakeTabs();
+    void reportDifferencesAreThePanels_data();
+    void reportDifferencesAreThePanels();
 };
 
 void TestFormMeritve::brakeDispatch_data()
@@ -566,6 +569,55 @@ void TestFormMeritve::grabBrakeTabs()
         QCoreApplication::processEvents();
         const QString file = QStringLiteral(ORX_BINARY_DIR "/formmeritve-%1.png").arg(record.first);
         QVERIFY(f.panel->grab().save(file));
+    }
+}
+
+void TestFormMeritve::reportDifferencesAreThePanels_data()
+{
+    QTest::addColumn<QAny>("record");
+    // Panel column -> the report's section and key for that axle's difference.
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("reportKeys");
+    using namespace BrkFixtures;
+    QTest::newRow("car") << carRecord() << QStringList { "DZA-1", "DZA-2", "PZA" }
+                         << QStringList { "PBRKF/_BRFFRONTDIFF", "PBRKR/_BRFREARDIFF",
+                                          "PBRKH/_BRFHBRDIFF" };
+    QTest::newRow("truck, two runs")
+        << truckRecord(truckTwoRuns())
+        << QStringList { "DZA-1", "DZA-2", "PZA-1", "DZA-2-1", "DZA-2-2", "PZA-2-1" }
+        << QStringList { "DZA1/_BRFDIFF",   "DZA2/_BRFDIFF",   "PZA1/_BRFDIFF",
+                         "DZA1-2/_BRFDIFF", "DZA2-2/_BRFDIFF", "PZA1-2/_BRFDIFF" };
+}
+
+// The report prints the difference of each axle that the measurement panel shows.
+void TestFormMeritve::reportDifferencesAreThePanels()
+{
+    QFETCH(QAny, record);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, reportKeys);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->onShowVeh(record);
+    QTableWidget *table = f.table("tableWidgetBrk");
+    int row = -1;
+    for (int r = 0; r < table->rowCount() && row < 0; ++r) {
+        const QString label = cell(table, r, 0);
+        if (label == QLatin1String("Razlika pri blokiranju") || label == QLatin1String("Razlika"))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    QAny printed = record.clone();
+    if (QTest::currentDataTag() == QByteArray("truck, two runs"))
+        printed["CATTEGORY"] = QAny(QStringLiteral("N3")); // the truck's axle table
+    PrepackBrk().prepack(printed);
+    const QStringList shown = headers(table);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QStringList key = reportKeys.at(i).split(QLatin1Char('/'));
+        const QString onPaper
+            = printed.value("BRK").value(key.at(0)).value(key.at(1)).toString();
+        const QString onPanel = cell(table, row, shown.indexOf(columns.at(i)));
+        QVERIFY2(!onPanel.isEmpty(), qPrintable(columns.at(i)));
+        QCOMPARE(onPaper, onPanel + QLatin1Char('%'));
     }
 }
 
