@@ -545,18 +545,26 @@ static int archivedCopies(const QAny &record)
     return dbAccess()->serverQueryFailed() || dbAccess()->useLocal ? -1 : 0;
 }
 
-bool archiveVehicleOnce(int id)
+QString slotReportNumber(int id)
 {
     QAny record = laneRowCopy(id);
     if (record.type() != QAny::Hash || recordText(record, "REGNO").isEmpty())
-        return false;
+        return QString();
     if (recordText(record, "REPNO").isEmpty()) {
         if (!storeClaimedNumber(id, record))
-            return false;
+            return QString();
         record = laneRowCopy(id);
-        if (recordText(record, "REPNO").isEmpty())
-            return false;
     }
+    return recordText(record, "REPNO");
+}
+
+bool archiveVehicleOnce(int id)
+{
+    if (slotReportNumber(id).isEmpty())
+        return false;
+    const QAny record = laneRowCopy(id);
+    if (record.type() != QAny::Hash || recordText(record, "REPNO").isEmpty())
+        return false;
     const int copies = archivedCopies(record);
     if (copies != 0)
         return copies > 0;

@@ -52,6 +52,9 @@ bool backupVehicleRecord(int id);
 // so that a save made again after a lost answer finds its own copy and stores no second one.
 // False when the slot is free or nothing could be stored.
 bool archiveVehicleOnce(int id);
+// The report number of the vehicle in slot id: the one the slot holds, or one claimed now and
+// stored in the slot, so that print, register and archive carry the same; empty when none.
+QString slotReportNumber(int id);
 
 // ---- Lane record writer ---------------------------------------------------------------------
 

@@ -373,6 +373,8 @@ bool DialogTestStat::sendMrvl()
     }
     QAny row = rows.value(0);
     parseVeh(row);
+    if (!takeReportNumber(row))
+        return false;
     QStringList refused;
     writeVehToXml(text(row, "XMLF"), row, &refused);
     if (!refused.isEmpty()) {
@@ -390,6 +392,20 @@ bool DialogTestStat::sendMrvl()
         return false;
     }
     return page->setZapisnik(row);
+}
+
+// The report number under which the inspection is archived, in the record that is printed or
+// sent.
+bool DialogTestStat::takeReportNumber(QAny record)
+{
+    const QString number = slotReportNumber(id);
+    if (number.isEmpty()) {
+        message(tr("Številka zapisnika ni dodeljena!"), LogError);
+        return false;
+    }
+    record.insert(QStringLiteral("REPNO"), QAny(number));
+    veh.insert(QStringLiteral("REPNO"), QAny(number));
+    return true;
 }
 
 bool DialogTestStat::setRecType(int t)
@@ -414,6 +430,8 @@ bool DialogTestStat::printVeh()
         message(tr(NoPrinting), LogAppMsg);
         return false;
     }
+    if (!takeReportNumber(veh))
+        return false;
     QAny doc = getPrintTemplateFromDb(veh);
     if (doc.type() != QAny::Hash) {
         message(tr("Ni predloge za tiskanje!"), LogError);

@@ -599,8 +599,9 @@ void FormDocuEdit::mrvlToVeh(QAny veh)
     veh[QStringLiteral("MAKE")] = QAny(text(pod, RegMake));
     veh[QStringLiteral("MODEL")] = QAny(text(pod, RegModel));
     veh[QStringLiteral("VIN")] = QAny(text(pod, RegVin));
-    // The register's vehicle id; the report numbering only numbers a record without one.
-    veh[QStringLiteral("REPNO")] = QAny(text(pod, RegVehicleId));
+    // The register's vehicle id stays under its own key (XMLPOD/MRVLVoziloId): REPNO is the
+    // station's report number, claimed when the inspection first needs one.
+    veh.remove(QStringLiteral("REPNO"));
 
     const QString category = DialogKategorija::getKategorija(registerId(pod, RegCategoryId));
     doc[Category] = QAny(category);

@@ -38,10 +38,12 @@ public:
     bool setZapisnik(QAny veh) override
     {
         sent << veh.value(QStringLiteral("REGNO")).toString();
+        numbers << veh.value(QStringLiteral("REPNO")).toString();
         return accepts;
     }
     bool accepts = true;
     QStringList sent;
+    QStringList numbers;
 };
 
 // The print dialog in place of the real one: answers as told and counts the reports.
@@ -50,14 +52,14 @@ class PrinterDouble : public ReportPrinter
 public:
     bool printReport(QWidget *, QAny doc) override
     {
-        printed << doc.value(QStringLiteral("DATA"))
-                       .value(QStringLiteral("VAL"))
-                       .value(QStringLiteral("REGNO"))
-                       .toString();
+        const QAny record = doc.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
+        printed << record.value(QStringLiteral("REGNO")).toString();
+        numbers << record.value(QStringLiteral("REPNO")).toString();
         return accepts;
     }
     bool accepts = true;
     QStringList printed;
+    QStringList numbers;
 };
 
 // A car with everything measured and entered, so that closing raises no warning.
@@ -212,6 +214,7 @@ private slots:
     void endRefusedWithoutBrakeVerdict();
     void closingInspectorStored_data() { addEditionRows(); }
     void closingInspectorStored();
+    void reportNumberFromFirstStep();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -989,6 +992,33 @@ void TestDialogTestStat::closingInspectorStored()
                  .value(QStringLiteral("PG_INSP"))
                  .toString(),
              QStringLiteral("Zupan Eva"));
+}
+
+// The number is claimed by the first step that needs it; send, print and archive carry it.
+void TestDialogTestStat::reportNumberFromFirstStep()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    PrinterDouble printer;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    QAny car = completeCar(4, 3);
+    car.remove(QStringLiteral("REPNO"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 3);
+    QVERIFY(dialog.sendMrvl());
+    QVERIFY(dialog.printVeh());
+    QVERIFY(dialog.saveVeh());
+    QCOMPARE(page.numbers.size(), 1);
+    QVERIFY(!page.numbers.first().isEmpty());
+    QCOMPARE(printer.numbers, page.numbers);
+    const QAny archived = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(archived.size(), 1);
+    QCOMPARE(archived.value(0).value(QStringLiteral("REPNO")).toString(), page.numbers.first());
+    setFormMrvl(nullptr);
+    setReportPrinter(nullptr);
 }
 
 QTEST_MAIN(TestDialogTestStat)

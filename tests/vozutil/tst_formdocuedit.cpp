@@ -618,7 +618,9 @@ void TestFormDocuEdit::mrvlToVeh()
     QCOMPARE(registerText(veh, RegVin), vin);
     QCOMPARE(column("MAKE"), pod.value(RegMake).toString());
     QCOMPARE(column("MODEL"), pod.value(RegModel).toString());
-    QCOMPARE(column("REPNO"), pod.value(RegVehicleId).toString());
+    // The register's vehicle id is no report number.
+    QCOMPARE(column("REPNO"), QString());
+    QCOMPARE(registerText(veh, RegVehicleId), pod.value(RegVehicleId).toString());
     QCOMPARE(column("CATTEGORY"), category);
     QCOMPARE(docText(veh, Category), category);
     QCOMPARE(docText(veh, CategoryId), pod.value(RegCategoryId).toString());
@@ -807,7 +809,7 @@ void TestFormDocuEdit::storedSlotRow()
     QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
     QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(row.value(QStringLiteral("RECTYPE")).toLongLong(), 2);
-    QCOMPARE(row.value(QStringLiteral("REPNO")).toString(), QStringLiteral("7001234"));
+    QCOMPARE(row.value(QStringLiteral("REPNO")).toString(), QString());
     QCOMPARE(row.value(QStringLiteral("CATTEGORY")).toString(),
              QString::fromUtf8(DocFixtures::CarCategoryText));
     QCOMPARE(row.value(QStringLiteral("PYEAR")).toString(), QStringLiteral("2016-03-15"));
