@@ -20,6 +20,8 @@ public:
 
     // Also adds an active demo inspector to both editions, with this password stored hashed.
     void setDemoPassword(const QString &password);
+    // Also adds a second demo inspector (closing needs two), with a password of their own.
+    void setSecondDemoPassword(const QString &password);
 
     // Creates every file; refuses when any file of a station is already there. On failure
     // nothing of the new station is left behind.
@@ -30,8 +32,9 @@ public:
 
     // The station's files, relative to the folder.
     static QStringList fileNames();
-    // The demo inspector's display name, "LNAME FNAME".
+    // The demo inspectors' display names, "LNAME FNAME".
     static QString demoInspectorName();
+    static QString secondDemoInspectorName();
     // The statements of an SQL script: split at semicolons outside quotes and quoted names,
     // comments dropped.
     static QStringList splitStatements(const QString &script);
@@ -62,6 +65,8 @@ private:
     bool runSeedScripts(QSqlDatabase &db, const QString &alias);
     bool runScript(QSqlDatabase &db, const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
+    bool addInspector(QSqlDatabase &db, const QString &lastName, const QString &firstName,
+                      const QString &passwordHash);
     bool fail(const QString &text);
     void removeFiles() const;
     QString path(const QString &fileName) const;
@@ -70,5 +75,8 @@ private:
     bool m_withDemoInspector = false;
     QString m_demoPassword;
     QString m_demoPasswordHash;
+    bool m_withSecondDemoInspector = false;
+    QString m_secondDemoPassword;
+    QString m_secondDemoPasswordHash;
     QString m_errorText;
 };
