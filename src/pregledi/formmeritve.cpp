@@ -700,24 +700,28 @@ QAny FormMeritve::evalDiff(QAny veh)
     return diff;
 }
 
-static float totalsCellNumber(QTableWidget *table, int row, int col)
+static std::optional<double> totalsCellNumber(QTableWidget *table, int row, int col)
 {
     const QTableWidgetItem *item = table->item(row, col);
-    return item ? float(item->text().toDouble()) : 0.0f;
+    return item ? readNumber(item->text(), Quantity::Efficiency) : std::nullopt;
 }
 
-// Measured cell of a row against its legal minimum: green when it meets it, red when below.
-static void colourAgainstMinimum(QTableWidget *table, int row, float minimum)
+// Measured cell of a row against its legal minimum: green when it meets it, red when below or
+// when either figure does not read.
+static void colourAgainstMinimum(QTableWidget *table, int row, std::optional<double> minimum)
 {
-    const bool below = minimum > totalsCellNumber(table, row, 2);
+    const std::optional<double> measured = totalsCellNumber(table, row, 2);
+    const bool below = !minimum || !measured || *minimum > *measured;
     setCellColor(table, below ? QColor(Qt::red) : QColor(Qt::green), 2, row);
 }
 
 void FormMeritve::showEvalBrkLimits(QAny limits)
 {
     QTableWidget *table = ui->tableWidgetBrkTot;
-    const float sbr = float(limits.value("SBR").toDouble());
-    const float hbr = float(limits.value("HBR").toDouble());
+    const std::optional<double> sbr
+        = readNumber(limits.value("SBR").toString(), Quantity::Efficiency);
+    const std::optional<double> hbr
+        = readNumber(limits.value("HBR").toString(), Quantity::Efficiency);
     const bool threeRows = table->rowCount() > 2;
     const bool run2 = limits.contains("R2");
     setCellColor(table, Qt::cyan, 1, 1);

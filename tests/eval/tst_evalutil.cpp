@@ -441,6 +441,10 @@ void TestEvalUtil::brkEff_data()
             %1, "_RESULTS2": "R2"}}})")
                     .arg(totals))
         << R"({"HBR":"20","HBRNDM":"21","SBR":"54"})";
+    QTest::newRow("truck pressure") << json(QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"},
+            "TBRK1": {"_PZ": "6"}, %1}}})")
+                                                .arg(totals))
+                                    << R"({"HBR":"20","HBRNDM":"21","SBR":"52"})";
     QTest::newRow("truck run 2") << json(
         QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1, "_RESULTS2": "R2"}}})")
             .arg(totals)) << R"({"HBR":"20","HBRNDM":"21","SBR":"53"})";

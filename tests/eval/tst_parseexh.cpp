@@ -110,6 +110,14 @@ void TestParseExh::rules_data()
             << ed << exhRecord("01.07.2008", "D", "0", opacHigh) << 4 << 3 << "OPAC"
             << "1.5"
             << "EV: Napaka visoka dimnost 1.5 < 2.0";
+        // High-idle CO without a decimal separator: no catalyst, so the limit is row 1's 3.5.
+        QTest::newRow(e + ": catalyst needs a separator in _COACC")
+            << ed
+            << exhRecord("2010-05-01", "BENCIN", "0",
+                         measured({ { "_COB", "0.4" }, { "_COACC", "0" }, { "_PROG", "2" } }))
+            << 2 << 2 << "CO"
+            << "3.5"
+            << "";
         QTest::newRow(e + ": no catalyst before 1986")
             << ed << exhRecord("1985-01-01", "BENCIN", "0", co4) << 2 << 2 << "CO"
             << "4.5"

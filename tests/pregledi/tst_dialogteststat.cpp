@@ -215,6 +215,9 @@ private slots:
     void closingInspectorStored_data() { addEditionRows(); }
     void closingInspectorStored();
     void reportNumberFromFirstStep();
+    void measuredTestSwitchedOnBeforeEvaluation();
+    void evaluatedStagesStoredOnClosing();
+    void laneChangeKeepsStatus();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -1019,6 +1022,57 @@ void TestDialogTestStat::reportNumberFromFirstStep()
     QCOMPARE(archived.value(0).value(QStringLiteral("REPNO")).toString(), page.numbers.first());
     setFormMrvl(nullptr);
     setReportPrinter(nullptr);
+}
+
+// A test switched off but measured is switched on before the evaluation judges the record.
+void TestDialogTestStat::measuredTestSwitchedOnBeforeEvaluation()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny car = completeCar(3, 1);
+    car["DOC"]["TSTCFG"]["NOBRK"] = QAny("true");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.vehicle().value(QStringLiteral("BRKSTAT")).toLongLong() > 0);
+    QVERIFY(!dialog.vehicle()
+                 .value(QStringLiteral("REMARK"))
+                 .toJson()
+                 .contains(QStringLiteral("niso zahtevane")));
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    QVERIFY(!slot.value("DOC").value("TSTCFG").value("NOBRK").toBool());
+}
+
+// Closing stores the stage statuses the evaluation gave, not those the slot held.
+void TestDialogTestStat::evaluatedStagesStoredOnClosing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny car = completeCar(3, 1);
+    for (const char *column : { "BRKSTAT", "EXHSTAT", "LIGHTSSTAT", "VISSTAT" })
+        car[QLatin1String(column)] = QAny(0);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.endTest());
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    for (const char *column : { "BRKSTAT", "EXHSTAT", "LIGHTSSTAT", "VISSTAT" })
+        QCOMPARE(slot.value(QLatin1String(column)).toLongLong(),
+                 dialog.vehicle().value(QLatin1String(column)).toLongLong());
+    QVERIFY(slot.value(QStringLiteral("BRKSTAT")).toLongLong() > 0);
+}
+
+// A closed vehicle moved to the other lane stays closed there.
+void TestDialogTestStat::laneChangeKeepsStatus()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::freeSlot(5)));
+    DialogTestStat dialog(nullptr, 3, 3);
+    dialog.on_toolButtonLineChg_clicked();
+    const QAny moved = VehFixtures::readSlot(*dbAccess(), 5);
+    QCOMPARE(moved.value(QStringLiteral("REGNO")).toString(),
+             QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 3);
 }
 
 QTEST_MAIN(TestDialogTestStat)

@@ -103,11 +103,15 @@ private slots:
     void brkLimits_data();
     void brkLimits();
     void carTotalsAndColours();
+    void efficiencyColour_data();
+    void efficiencyColour();
     void differenceColour_data();
     void differenceColour();
     void brakeEfficiency_data();
     void brakeEfficiency();
     void truckSecondRunTotals();
+    void truckRowByPressure_data();
+    void truckRowByPressure();
     void motorcycleView();
     void speedIcon_data();
     void speedIcon();
@@ -266,6 +270,31 @@ void TestFormMeritve::carTotalsAndColours()
     QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
 }
 
+void TestFormMeritve::efficiencyColour_data()
+{
+    QTest::addColumn<QString>("efficiency");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("equal to the limit") << "58" << QColor(Qt::green);
+    QTest::newRow("just below") << "57.9" << QColor(Qt::red);
+    QTest::newRow("comma") << "58,5" << QColor(Qt::green);
+    QTest::newRow("nan") << "nan" << QColor(Qt::red);
+    QTest::newRow("inf") << "inf" << QColor(Qt::red);
+}
+
+// The service-brake efficiency against the M1 limit of 58 %: meeting it is green.
+void TestFormMeritve::efficiencyColour()
+{
+    QFETCH(QString, efficiency);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::carRecord();
+    veh["BRK"]["PBRKTOT"]["_DECELSBR"] = QAny(efficiency);
+    f.panel->onShowVeh(veh);
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    QCOMPARE(cell(totals, 1, 0), QStringLiteral("Pojemek DZA"));
+    QTEST(background(totals, 1, 2), "colour");
+}
+
 void TestFormMeritve::differenceColour_data()
 {
     QTest::addColumn<QString>("front");
@@ -336,6 +365,28 @@ void TestFormMeritve::truckSecondRunTotals()
     QCOMPARE(cell(totals, 6, 2), QStringLiteral("22"));
     QCOMPARE(cell(totals, 7, 2), QStringLiteral("35"));
     QCOMPARE(background(totals, 7, 2), QColor(Qt::red));
+}
+
+void TestFormMeritve::truckRowByPressure_data()
+{
+    QTest::addColumn<QString>("pressure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("air-pressure brakes: laden efficiency") << "6.0" << "49";
+    QTest::newRow("no pressure: measured efficiency") << "0" << "52";
+}
+
+// The first run's service-brake row shows _TOTEFFL for air-pressure brakes, else _TOTEFFU.
+void TestFormMeritve::truckRowByPressure()
+{
+    QFETCH(QString, pressure);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny brk = BrkFixtures::truckTwoRuns();
+    brk["TBRK1"]["_PZ"] = QAny(pressure);
+    f.panel->onShowVeh(BrkFixtures::truckRecord(brk));
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    QCOMPARE(cell(totals, 1, 0), QStringLiteral("Pojemek DZA"));
+    QTEST(cell(totals, 1, 2), "shown");
 }
 
 void TestFormMeritve::motorcycleView()
