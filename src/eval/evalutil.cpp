@@ -406,6 +406,13 @@ std::optional<double> readNumber(const QString &text, Quantity quantity)
     return value;
 }
 
+QString refusedNumberText(Quantity quantity)
+{
+    const NumberRange range = numberRange(quantity);
+    return QStringLiteral("Neveljavna vrednost, dovoljeno od %1 do %2")
+        .arg(QString::number(range.min), QString::number(range.max, 'f', 0));
+}
+
 std::optional<qint64> readOdometer(const QString &text)
 {
     static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(\\.\\d{3})*$"));

@@ -110,6 +110,8 @@ struct NumberRange
 };
 NumberRange numberRange(Quantity quantity);
 std::optional<double> readNumber(const QString &text, Quantity quantity);
+// What a field whose text readNumber refused says: "Neveljavna vrednost, dovoljeno od … do …".
+QString refusedNumberText(Quantity quantity);
 // The odometer as stored ("123.456", dots grouping thousands) or typed: whole km, digits only.
 std::optional<qint64> readOdometer(const QString &text);
 

@@ -353,6 +353,7 @@ bool FormMeritve::manBrkInputValid()
         const bool ok = manualBrakeNumber(field.first->text(), field.second, nullptr);
         field.first->setStyleSheet(ok ? QString()
                                       : QStringLiteral("background-color: rgb(255, 0, 0);"));
+        field.first->setToolTip(ok ? QString() : refusedNumberText(field.second));
         valid = valid && ok;
     }
     return valid;
@@ -459,7 +460,11 @@ QString FormMeritve::brakeEfficiency(float force, float mass)
 {
     if (mass == 0.0f)
         return QStringLiteral("0");
-    const float efficiency = force / 9.81f / mass * 100.0f;
+    const double efficiency = double(force) / 9.81 / double(mass) * 100.0;
+    // Rounded to an integer only within the efficiency's range; anything else shows nothing.
+    const NumberRange range = numberRange(Quantity::Efficiency);
+    if (!(efficiency >= range.min && efficiency <= range.max * 10))
+        return QString();
     return QString::number(qRound(efficiency));
 }
 

@@ -176,11 +176,7 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
         number = quantity == Quantity::Odometer ? bool(readOdometer(typed))
                                                 : bool(readNumber(typed, quantity));
     edit->setStyleSheet(number ? QString() : QLatin1String(RedStyle));
-    const NumberRange range = numberRange(quantity);
-    edit->setToolTip(number ? QString()
-                            : tr("Neveljavna vrednost, dovoljeno od %1 do %2")
-                                  .arg(range.min, 0, 'f', 0)
-                                  .arg(range.max, 0, 'f', 0));
+    edit->setToolTip(number ? QString() : refusedNumberText(quantity));
     return number;
 }
 

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -116,6 +117,7 @@ private slots:
     void speedIcon_data();
     void speedIcon();
     void handEntry();
+    void handEntryRefusesText_data();
     void handEntryRefusesText();
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
@@ -337,6 +339,9 @@ void TestFormMeritve::brakeEfficiency_data()
     QTest::newRow("motorcycle at 250 kg") << 4905.0f << 250.0f << "200";
     QTest::newRow("no mass") << 4905.0f << 0.0f << "0";
     QTest::newRow("no force") << 0.0f << 1200.0f << "0";
+    QTest::newRow("mass not a number") << 4905.0f << std::numeric_limits<float>::quiet_NaN() << "";
+    QTest::newRow("tiny mass") << 1.0e6f << 1.0e-6f << "";
+    QTest::newRow("negative mass") << 4905.0f << -250.0f << "";
 }
 
 void TestFormMeritve::brakeEfficiency()
@@ -464,21 +469,39 @@ void TestFormMeritve::handEntry()
     QCOMPARE(veh.toJson(), before);
 }
 
+void TestFormMeritve::handEntryRefusesText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("weight with a letter") << "lineEditWeiMan" << "1a";
+    QTest::newRow("negative weight") << "lineEditWeiMan" << "-5";
+    QTest::newRow("efficiency nan") << "lineEditEffSbrMan" << "nan";
+    QTest::newRow("efficiency inf") << "lineEditEffSbrMan" << "inf";
+    QTest::newRow("efficiency with exponent") << "lineEditEffSbrMan" << "1e9";
+    QTest::newRow("negative parking efficiency") << "lineEditEffHbrMan" << "-80";
+}
+
+// A refused hand-entered number marks its field, says why and blocks Save.
 void TestFormMeritve::handEntryRefusesText()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
     PanelFixture f;
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     f.panel->onShowVeh(withManualFlag(BrkFixtures::record(1, "M1", QAny())));
     auto *save = f.child<QToolButton>("toolButtonBrkSave");
-    auto *weight = f.child<QLineEdit>("lineEditWeiMan");
-    QCOMPARE(weight->text(), QString());
-    QTest::keyClicks(weight, "1a");
+    auto *edit = f.child<QLineEdit>(qPrintable(field));
+    QCOMPARE(edit->text(), QString());
+    QTest::keyClicks(edit, typed);
     QVERIFY(!save->isEnabled());
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QVERIFY(edit->toolTip().startsWith(QStringLiteral("Neveljavna vrednost")));
     QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
     f.panel->on_toolButtonBrkSave_clicked();
     QCOMPARE(spy.size(), 0);
-    QTest::keyClick(weight, Qt::Key_Backspace);
+    edit->clear();
     QVERIFY(save->isEnabled());
+    QVERIFY(edit->toolTip().isEmpty());
 }
 
 void TestFormMeritve::deleteSendsCodesOfTab_data()
