@@ -561,10 +561,9 @@ bool IsVehPress(QAny veh)
     const QAny brk = veh.value(QLatin1String(Brk::Column));
     if (Brk::type(brk) != QLatin1String(Brk::Truck))
         return false;
-    // QString::toFloat reads a decimal point only, so "6,5" is not a pressure.
     const QString pressure = Brk::text(brk, Brk::axleSection(1), QLatin1String(Brk::Pz));
     qCDebug(lcEval).noquote() << "IsVehPress(QAny veh) :" << pressure;
-    return pressure.toFloat() > 0;
+    return readNumber(pressure, Quantity::Pressure).value_or(0) > 0;
 }
 
 bool isPressOk(QAny veh)
@@ -583,13 +582,17 @@ bool isPressOk(QAny veh)
         if (!result.contains(QLatin1String(Brk::AxleWeight))
             || result[QLatin1String(Brk::AxleType)].toLongLong() != Brk::ServiceAxle)
             continue;
-        const float calculated = float(result[QLatin1String(Brk::CalcPress)].toDouble());
-        const float ratio = calculated == 0
-            ? 0.0f
-            : float(result[QLatin1String(Brk::Pz)].toDouble()) / calculated * 100.0f;
+        // A pressure that does not read counts as none: the axle is not passed.
+        const double calculated
+            = readNumber(result[QLatin1String(Brk::CalcPress)].toString(), Quantity::Pressure)
+                  .value_or(0);
+        const double ratio = calculated == 0
+            ? 0
+            : readNumber(result[QLatin1String(Brk::Pz)].toString(), Quantity::Pressure).value_or(0)
+                / calculated * 100.0;
         qCDebug(lcEval) << "isPressOk axle" << axle << "ratio" << ratio << "pressure"
                         << result[QLatin1String(Brk::Pz)].toString() << "calculated" << calculated;
-        if (ratio < 30.0f) {
+        if (ratio < 30.0) {
             qCDebug(lcEval) << "isPressOk: pressure below 30 %";
             return false;
         }

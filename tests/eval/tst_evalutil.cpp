@@ -388,7 +388,9 @@ void TestEvalUtil::isVehPress_data()
     QTest::newRow("pressure 0")
         << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "0"}}})" << false;
     QTest::newRow("decimal comma")
-        << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "6,5"}}})" << false;
+        << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "6,5"}}})" << true;
+    QTest::newRow("inf") << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "inf"}}})"
+                         << false;
     QTest::newRow("no pressure") << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}}})" << false;
     QTest::newRow("lower-case type")
         << R"({"BRK": {"HEADER": {"TTYPE": "truck"}, "TBRK1": {"_PZ": "6.5"}}})" << false;
