@@ -111,6 +111,12 @@ QString axleKey(int axle)
     return Brk::axleSection(axle);
 }
 
+// A weight of the record in kg; a text that does not read counts as none.
+float weightOf(const QAny &value)
+{
+    return float(readNumber(value.toString(), Quantity::Mass).value_or(0));
+}
+
 QString weightText(float weight)
 {
     return QString::number(weight, 'f', 1);
@@ -534,19 +540,19 @@ bool calcBrkWeights(QAny veh)
     float axleSum = 0;
     QString measured;
     if (IsBrkPassenger(veh)) {
-        axleSum = float(brk[QLatin1String(Brk::PFront)][QLatin1String(Brk::FrontWeight)].toDouble())
-            + float(brk[QLatin1String(Brk::PRear)][QLatin1String(Brk::RearWeight)].toDouble());
+        axleSum = weightOf(brk[QLatin1String(Brk::PFront)][QLatin1String(Brk::FrontWeight)])
+            + weightOf(brk[QLatin1String(Brk::PRear)][QLatin1String(Brk::RearWeight)]);
         measured = brk[QLatin1String(Brk::PTot)][QLatin1String(Brk::TotalWeight)].toString();
     } else if (IsBrkTruck(veh)) {
         for (int axle = 1; axle <= Brk::RunAxleCount; ++axle) {
             if (brk.contains(axleKey(axle)))
-                axleSum += float(brk[axleKey(axle)][QLatin1String(Brk::AxleWeight)].toDouble());
+                axleSum += weightOf(brk[axleKey(axle)][QLatin1String(Brk::AxleWeight)]);
         }
         measured = brk[QLatin1String(Brk::TTot)][QLatin1String(Brk::TotWeightU)].toString();
     } else {
         return false;
     }
-    const float docMass = float(docSection(veh)[DocRecord::Mass].toDouble());
+    const float docMass = weightOf(docSection(veh)[DocRecord::Mass]);
     QAny &header = brk[QLatin1String(Brk::Header)];
     header[Brk::AxleWeightSum] = weightText(axleSum);
     header[Brk::MeasuredWeight] = measured;

@@ -198,9 +198,11 @@ void ParseBrk::evalBrkPress(QAny veh)
 
 void ParseBrk::evalSpeed(QAny veh)
 {
-    const float speed
-        = float(veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toDouble());
-    const bool passed = speed <= Speed::MaxSpeed;
+    // No speed text is no speed test (0); one that does not read is not passed.
+    const QString text = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
+    const std::optional<double> speed
+        = text.trimmed().isEmpty() ? 0.0 : readNumber(text, Quantity::Speed);
+    const bool passed = speed && *speed <= Speed::MaxSpeed;
     hashEntry(hashEntry(veh, Speed::Column), Speed::Eval)[Speed::EvalSpeed] = QAny(passed ? 1 : 0);
     veh[Speed::StatusColumn] = QAny(passed ? 2 : 3);
 }

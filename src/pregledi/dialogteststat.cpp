@@ -373,8 +373,6 @@ bool DialogTestStat::sendMrvl()
     }
     QAny row = rows.value(0);
     parseVeh(row);
-    if (!takeReportNumber(row))
-        return false;
     QStringList refused;
     writeVehToXml(text(row, "XMLF"), row, &refused);
     if (!refused.isEmpty()) {
@@ -383,6 +381,8 @@ bool DialogTestStat::sendMrvl()
                 LogError);
         return false;
     }
+    if (!takeReportNumber(row))
+        return false;
     if (isAdmin)
         addQAnyToTree(row, ui->treeWidget, QStringLiteral("VEH%1 - MRVL-QANY").arg(id), 20);
     addLogVeh(row, QStringLiteral("pošiljanje v MRVL"));

@@ -468,9 +468,10 @@ QString FormMeritve::brakeEfficiency(float force, float mass)
     return QString::number(qRound(efficiency));
 }
 
+// A mass of the record; one that does not read counts as none.
 static float panelMass(const QAny &value)
 {
-    return float(value.toDouble());
+    return float(readNumber(value.toString(), Quantity::Mass).value_or(0));
 }
 
 void FormMeritve::carBrakeResults(QAny veh)

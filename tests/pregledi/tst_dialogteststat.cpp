@@ -215,6 +215,7 @@ private slots:
     void closingInspectorStored_data() { addEditionRows(); }
     void closingInspectorStored();
     void reportNumberFromFirstStep();
+    void refusedValueStopsTheSend();
     void measuredTestSwitchedOnBeforeEvaluation();
     void evaluatedStagesStoredOnClosing();
     void laneChangeKeepsStatus();
@@ -1073,6 +1074,27 @@ void TestDialogTestStat::laneChangeKeepsStatus()
     QCOMPARE(moved.value(QStringLiteral("REGNO")).toString(),
              QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 3);
+}
+
+// A value the number reader refuses is not sent: the send stops and names the field.
+void TestDialogTestStat::refusedValueStopsTheSend()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble page;
+    setFormMrvl(&page);
+    QAny car = completeCar(4, 3);
+    car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("1e9");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 3);
+    bannerMessages();
+    QVERIFY(!dialog.sendMrvl());
+    QVERIFY(page.sent.isEmpty());
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.join('|').contains(QStringLiteral("prevozeni_kilometri_milje")),
+             qPrintable(shown.join('|')));
+    QVERIFY(VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REPNO")).toString().isEmpty());
+    setFormMrvl(nullptr);
 }
 
 QTEST_MAIN(TestDialogTestStat)
