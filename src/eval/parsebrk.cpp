@@ -199,7 +199,8 @@ void ParseBrk::evalBrkPress(QAny veh)
 void ParseBrk::evalSpeed(QAny veh)
 {
     // No speed text is no speed test (0); one that does not read is not passed.
-    const QString text = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
+    const QString text
+        = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
     const std::optional<double> speed
         = text.trimmed().isEmpty() ? 0.0 : readNumber(text, Quantity::Speed);
     const bool passed = speed && *speed <= Speed::MaxSpeed;

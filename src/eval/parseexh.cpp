@@ -3,9 +3,9 @@
 #include "db.h"
 #include "eval/evalutil.h"
 #include "globals.h"
+#include "record/docrecord.h"
 #include "record/exhrecord.h"
 #include "util.h"
-#include "record/docrecord.h"
 
 #include <QDate>
 
@@ -181,7 +181,8 @@ int ParseExh::notJudged(QAny veh, const char *text, int &status)
 
 int ParseExh::evalDiesel(QAny veh, const QAny &limits, bool olderRule, int &status)
 {
-    std::optional<double> limit = registerLimit(veh, DocRecord::RegSmokeCoefficient, Quantity::Smoke);
+    std::optional<double> limit
+        = registerLimit(veh, DocRecord::RegSmokeCoefficient, Quantity::Smoke);
     if (!limit) {
         const bool turbo = quint32(docData(veh).value(DocRecord::EmissionControl).toLongLong())
             == quint32(DocRecord::TurboDiesel);
@@ -228,8 +229,8 @@ int ParseExh::evalPetrol(QAny veh, const QAny &limits, bool before1986, int &sta
     veh[Exh::Column][Exh::EvalLimits][Exh::EvalCo] = QAny(oneDecimal(*limit));
     if (*co > *limit) {
         addRemark(veh,
-                  QStringLiteral("EV: Napaka visok CO ") + oneDecimal(*limit) + QStringLiteral(" < ")
-                      + oneDecimal(*co));
+                  QStringLiteral("EV: Napaka visok CO ") + oneDecimal(*limit)
+                      + QStringLiteral(" < ") + oneDecimal(*co));
         veh[Exh::Column][Exh::Eval][Exh::EvalCo] = QAny(0);
         status = 3;
         return 4;

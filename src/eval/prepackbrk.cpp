@@ -271,7 +271,8 @@ void PrepackBrk::convertUnits(QAny &veh)
             if (key.contains(QLatin1String("BRF"))) {
                 if (!CarDiffPercentKeys.contains(key) && !(truck && key == AxleDiff))
                     section[key] = nToDaN(value);
-            } else if (key.contains(QLatin1String("WEI")) && key != QLatin1String(Brk::TotalWeight)) {
+            } else if (key.contains(QLatin1String("WEI"))
+                       && key != QLatin1String(Brk::TotalWeight)) {
                 // Axle weights print in daN; the vehicle's mass stays in kg, as the report says.
                 section[key] = kgToDaN(value);
             } else if (truck

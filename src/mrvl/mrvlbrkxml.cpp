@@ -159,11 +159,13 @@ void writePassenger(QDomDocument *doc, const QAny &veh)
     put(doc, QStringLiteral("os1p_R"), figure(hbr, Brk::BdifHbr, Quantity::Percent));
     put(doc, QStringLiteral("os1p_L"), xmlNToDaN(copied(hbr, Brk::BrfHbrLeft)));
     put(doc, QStringLiteral("os1p_D"), xmlNToDaN(copied(hbr, Brk::BrfHbrRight)));
-    const std::optional<double> parking = sum({ force(hbr, Brk::BrfHbrLeft), force(hbr, Brk::BrfHbrRight) });
+    const std::optional<double> parking
+        = sum({ force(hbr, Brk::BrfHbrLeft), force(hbr, Brk::BrfHbrRight) });
     putForceSum(doc, QStringLiteral("os1p_S"), parking);
     // The rear forces count also where the rear axle rows are left out.
     putForceSum(doc, QStringLiteral("osD_S"),
-                sum({ force(front, Brk::BrfFrontLeft), force(front, Brk::BrfFrontRight), force(rear, Brk::BrfRearLeft), force(rear, Brk::BrfRearRight) }));
+                sum({ force(front, Brk::BrfFrontLeft), force(front, Brk::BrfFrontRight),
+                      force(rear, Brk::BrfRearLeft), force(rear, Brk::BrfRearRight) }));
     putForceSum(doc, QStringLiteral("osP_S"), parking);
     put(doc, QStringLiteral("osP_U"), figure(total, Brk::DecelHbr, Quantity::Efficiency));
     put(doc, QStringLiteral("osD_U"), figure(total, Brk::DecelSbr, Quantity::Efficiency));
@@ -264,7 +266,8 @@ bool writeTBrkToXml(QDomDocument *doc, QAny veh)
 
     putForceSum(doc, QStringLiteral("osD_S"), GetTBrakesBrfSum(veh, QLatin1String(ServiceAxle)));
     put(doc, QStringLiteral("osD_U"), figure(total, Brk::TotEffU, Quantity::Efficiency));
-    put(doc, QStringLiteral("osD_UEX"), figure(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL, Quantity::Efficiency));
+    put(doc, QStringLiteral("osD_UEX"),
+        figure(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL, Quantity::Efficiency));
     putForceSum(doc, QStringLiteral("osP_S"), GetTBrakesBrfSum(veh, QLatin1String(ParkingAxle)));
     put(doc, QStringLiteral("osP_U"), figure(total, Brk::TotEffHbrTw, Quantity::Efficiency));
     put(doc, QStringLiteral("G_NDM"), xmlKgToDaN(copied(total, Brk::TotWeightL)));

@@ -695,7 +695,8 @@ int FormEval::evalExh(QAny veh)
 int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
 {
     QAny &exhaust = exhaustSection(veh);
-    std::optional<double> limit = registerValue(veh, DocRecord::RegSmokeCoefficient, Quantity::Smoke);
+    std::optional<double> limit
+        = registerValue(veh, DocRecord::RegSmokeCoefficient, Quantity::Smoke);
     if (hasMrvlLimits(veh) && limit && *limit > 0) {
         reportLine(QStringLiteral("MRVL podatek"), Qt::green);
     } else if (isBefore(reg, QDate(1980, 1, 1))) {
@@ -781,8 +782,8 @@ bool FormEval::registerCatalystLimits(QAny veh, double limits[4])
 }
 
 // The limits of one evalexh row; false when one of them does not read.
-bool FormEval::tableLimits(const QAny &rows, int row, const std::initializer_list<LimitColumn> &columns,
-                           double *limits)
+bool FormEval::tableLimits(const QAny &rows, int row,
+                           const std::initializer_list<LimitColumn> &columns, double *limits)
 {
     for (const LimitColumn &column : columns) {
         const std::optional<double> value = readNumber(
@@ -872,8 +873,8 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
         *status = 2;
         return 2;
     }
-    *text = QStringLiteral("EV: Napaka visok CO ") + f1(*coIdle) + QStringLiteral(" > ")
-        + f1(limit);
+    *text
+        = QStringLiteral("EV: Napaka visok CO ") + f1(*coIdle) + QStringLiteral(" > ") + f1(limit);
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhCo);
     *status = 3;

@@ -807,8 +807,8 @@ void FormDocuEdit::onChangeEuroTest()
     if (!diesel)
         return;
     if (IsVehN1(veh.clone()))
-        ui->checkBox1305->setVisible(readNumber(registerText(veh, RegMass), Quantity::Mass).value_or(0)
-                                     <= 0);
+        ui->checkBox1305->setVisible(
+            readNumber(registerText(veh, RegMass), Quantity::Mass).value_or(0) <= 0);
     else
         ui->checkBox1305->setVisible(false);
     ui->checkBoxEuro6->setVisible(isEuro6Period(veh.clone()));

@@ -416,8 +416,8 @@ void TestStationSchema::secondDemoInspector()
         QCOMPARE(query.value(2).toInt(), 1);
     }
     QCOMPARE(names,
-             QStringList({ StationSchema::demoInspectorName(),
-                           StationSchema::secondDemoInspectorName() }));
+             QStringList(
+                 { StationSchema::demoInspectorName(), StationSchema::secondDemoInspectorName() }));
     QVERIFY(PasswordHash::matches(QStringLiteral("prvo-geslo"), hashes.at(0)));
     QVERIFY(PasswordHash::matches(QStringLiteral("drugo-geslo"), hashes.at(1)));
     QVERIFY(!PasswordHash::matches(QStringLiteral("prvo-geslo"), hashes.at(1)));

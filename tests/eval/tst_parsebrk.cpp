@@ -194,9 +194,12 @@ void TestParseBrk::refusedEfficiency_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("service nan") << "_DECELSBR" << "nan";
-    QTest::newRow("service exponent") << "_DECELSBR" << "1e9";
-    QTest::newRow("parking negative") << "_DECELHBR" << "-80";
+    QTest::newRow("service nan") << "_DECELSBR"
+                                 << "nan";
+    QTest::newRow("service exponent") << "_DECELSBR"
+                                      << "1e9";
+    QTest::newRow("parking negative") << "_DECELHBR"
+                                      << "-80";
 }
 
 // A measured efficiency that does not read leaves the brakes not judged.

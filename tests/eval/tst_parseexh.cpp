@@ -4,8 +4,8 @@
 
 #include "db.h"
 #include "eval/parseexh.h"
-#include "pregledi/formeval.h"
 #include "globals.h"
+#include "pregledi/formeval.h"
 
 #include <QtTest>
 
@@ -240,13 +240,27 @@ void TestParseExh::sameAsFormEval_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("opacity");
     QTest::addColumn<int>("stage");
-    QTest::newRow("diesel 2008-06-30 below 2.5") << "2008-06-30" << "2" << "2.0" << 2;
-    QTest::newRow("diesel 2008-07-01 above 1.5") << "2008-07-01" << "2" << "2.0" << 3;
-    QTest::newRow("diesel 2003-07-01 above 1.5") << "2003-07-01" << "2" << "2.0" << 2;
-    QTest::newRow("turbo 2008-06-30 at 3.0") << "2008-06-30" << "3" << "3.0" << 2;
-    QTest::newRow("diesel 2010 equal to 1.5 passes") << "2010-05-01" << "2" << "1.5" << 2;
-    QTest::newRow("diesel 2010 above 1.5") << "2010-05-01" << "2" << "1.6" << 3;
-    QTest::newRow("refused opacity") << "2010-05-01" << "2" << "inf" << 0;
+    QTest::newRow("diesel 2008-06-30 below 2.5") << "2008-06-30"
+                                                 << "2"
+                                                 << "2.0" << 2;
+    QTest::newRow("diesel 2008-07-01 above 1.5") << "2008-07-01"
+                                                 << "2"
+                                                 << "2.0" << 3;
+    QTest::newRow("diesel 2003-07-01 above 1.5") << "2003-07-01"
+                                                 << "2"
+                                                 << "2.0" << 2;
+    QTest::newRow("turbo 2008-06-30 at 3.0") << "2008-06-30"
+                                             << "3"
+                                             << "3.0" << 2;
+    QTest::newRow("diesel 2010 equal to 1.5 passes") << "2010-05-01"
+                                                     << "2"
+                                                     << "1.5" << 2;
+    QTest::newRow("diesel 2010 above 1.5") << "2010-05-01"
+                                           << "2"
+                                           << "1.6" << 3;
+    QTest::newRow("refused opacity") << "2010-05-01"
+                                     << "2"
+                                     << "inf" << 0;
 }
 
 // The seeded limits and the evaluation form judge the same records alike.

@@ -345,8 +345,8 @@ void TestMrvlXmlWrite::refusedValuesNamed()
     const QDomDocument out = parsed(writeVehToXml("<ZapisnikTP/>", veh, &refused));
     refused.sort();
     QCOMPARE(refused,
-             QStringList({ "em_dim", "os1_L", "os1_S", "osD_S", "prevozeni_kilometri_milje",
-                           "profil" }));
+             QStringList(
+                 { "em_dim", "os1_L", "os1_S", "osD_S", "prevozeni_kilometri_milje", "profil" }));
     const QString written = sectionElements(out, "Meritve");
     for (const QString &name : refused)
         QVERIFY2(!written.contains(name + QLatin1Char('=')), qPrintable(name));

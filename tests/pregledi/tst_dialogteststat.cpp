@@ -8,8 +8,8 @@
 #include "mrvl/mrvlpage.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
-#include "record/vehrecord.h"
 #include "print/reportprinter.h"
+#include "record/vehrecord.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -953,9 +953,11 @@ void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("statement");
-    QTest::newRow("group without a row") << "R - Traktorski priklopnik" << "";
+    QTest::newRow("group without a row") << "R - Traktorski priklopnik"
+                                         << "";
     QTest::newRow("empty parking-brake figure")
-        << "M1" << "update orxG.evalbrk set HA20100728='', HB20100728='' where KAT='M1'";
+        << "M1"
+        << "update orxG.evalbrk set HA20100728='', HB20100728='' where KAT='M1'";
 }
 
 // Brakes measured but not judged: the vehicle does not close as passed.
@@ -1018,7 +1020,8 @@ void TestDialogTestStat::reportNumberFromFirstStep()
     QCOMPARE(page.numbers.size(), 1);
     QVERIFY(!page.numbers.first().isEmpty());
     QCOMPARE(printer.numbers, page.numbers);
-    const QAny archived = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
+    const QAny archived
+        = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(archived.size(), 1);
     QCOMPARE(archived.value(0).value(QStringLiteral("REPNO")).toString(), page.numbers.first());
     setFormMrvl(nullptr);
@@ -1093,7 +1096,8 @@ void TestDialogTestStat::refusedValueStopsTheSend()
     const QStringList shown = bannerMessages();
     QVERIFY2(shown.join('|').contains(QStringLiteral("prevozeni_kilometri_milje")),
              qPrintable(shown.join('|')));
-    QVERIFY(VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REPNO")).toString().isEmpty());
+    QVERIFY(
+        VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REPNO")).toString().isEmpty());
     setFormMrvl(nullptr);
 }
 

@@ -6,13 +6,13 @@
 
 #include "db.h"
 #include "dialoglogin.h"
+#include "eval/prepackbrk.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "record/brkrecord.h"
-#include "eval/prepackbrk.h"
 #include "pregledi/formmeritve.h"
 #include "prompt.h"
+#include "record/brkrecord.h"
 #include "util.h"
 
 #include <QGroupBox>
@@ -376,8 +376,10 @@ void TestFormMeritve::truckRowByPressure_data()
 {
     QTest::addColumn<QString>("pressure");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("air-pressure brakes: laden efficiency") << "6.0" << "49";
-    QTest::newRow("no pressure: measured efficiency") << "0" << "52";
+    QTest::newRow("air-pressure brakes: laden efficiency") << "6.0"
+                                                           << "49";
+    QTest::newRow("no pressure: measured efficiency") << "0"
+                                                      << "52";
 }
 
 // The first run's service-brake row shows _TOTEFFL for air-pressure brakes, else _TOTEFFU.
@@ -473,12 +475,18 @@ void TestFormMeritve::handEntryRefusesText_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("weight with a letter") << "lineEditWeiMan" << "1a";
-    QTest::newRow("negative weight") << "lineEditWeiMan" << "-5";
-    QTest::newRow("efficiency nan") << "lineEditEffSbrMan" << "nan";
-    QTest::newRow("efficiency inf") << "lineEditEffSbrMan" << "inf";
-    QTest::newRow("efficiency with exponent") << "lineEditEffSbrMan" << "1e9";
-    QTest::newRow("negative parking efficiency") << "lineEditEffHbrMan" << "-80";
+    QTest::newRow("weight with a letter") << "lineEditWeiMan"
+                                          << "1a";
+    QTest::newRow("negative weight") << "lineEditWeiMan"
+                                     << "-5";
+    QTest::newRow("efficiency nan") << "lineEditEffSbrMan"
+                                    << "nan";
+    QTest::newRow("efficiency inf") << "lineEditEffSbrMan"
+                                    << "inf";
+    QTest::newRow("efficiency with exponent") << "lineEditEffSbrMan"
+                                              << "1e9";
+    QTest::newRow("negative parking efficiency") << "lineEditEffHbrMan"
+                                                 << "-80";
 }
 
 // A refused hand-entered number marks its field, says why and blocks Save.
@@ -687,8 +695,7 @@ void TestFormMeritve::reportDifferencesAreThePanels()
     const QStringList shown = headers(table);
     for (int i = 0; i < columns.size(); ++i) {
         const QStringList key = reportKeys.at(i).split(QLatin1Char('/'));
-        const QString onPaper
-            = printed.value("BRK").value(key.at(0)).value(key.at(1)).toString();
+        const QString onPaper = printed.value("BRK").value(key.at(0)).value(key.at(1)).toString();
         const QString onPanel = cell(table, row, shown.indexOf(columns.at(i)));
         QVERIFY2(!onPanel.isEmpty(), qPrintable(columns.at(i)));
         QCOMPARE(onPaper, onPanel + QLatin1Char('%'));

@@ -81,7 +81,8 @@ QAny scenarioRecord(const char *name, const QString &docJson)
         return QAny(QAny::Null);
     const QAny steps = QAny::fromJson(QString::fromUtf8(file.readAll())).value("steps");
     QAny veh = QAny::fromJson(QStringLiteral(R"({"ID": 3, "STATUS": 1, "DOC": %1,
-        "VIS": {"VISTEST605": {"NUMERR": 0}}})").arg(docJson));
+        "VIS": {"VISTEST605": {"NUMERR": 0}}})")
+                                  .arg(docJson));
     for (int i = 0; i < steps.size(); ++i) {
         const QAny step = steps.value(i);
         veh.insert(step.value("part").toString(), step.value("record").clone());
@@ -239,9 +240,8 @@ void TestLaneSim::scenarioVerdicts_data()
         "P_DATUM1REG": "2015-03-15", "P_GORIVO": "P - Bencin", "PN_GORIVOID": "1"}})";
     QTest::newRow("car-pass") << "car-pass.json" << car;
     QTest::newRow("car-brakes-fail") << "car-brakes-fail.json" << car;
-    QTest::newRow("truck-two-runs")
-        << "truck-two-runs.json"
-        << R"({"DOC": {"P_KATEGORIJA": "N3 - Tovorno vozilo nad 12 t",
+    QTest::newRow("truck-two-runs") << "truck-two-runs.json"
+                                    << R"({"DOC": {"P_KATEGORIJA": "N3 - Tovorno vozilo nad 12 t",
             "P_DATUM1REG": "2015-03-15", "P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}})";
     QTest::newRow("motorcycle-speed")
         << "motorcycle-speed.json"

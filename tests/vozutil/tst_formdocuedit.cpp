@@ -308,16 +308,26 @@ void TestFormDocuEdit::numberFields_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("noise with comma") << "lineEditHrup" << "85,5" << true;
-    QTest::newRow("noise with point") << "lineEditHrup" << "85.5" << true;
-    QTest::newRow("noise exponent") << "lineEditHrup" << "1e3" << false;
-    QTest::newRow("noise inf") << "lineEditHrup" << "inf" << false;
-    QTest::newRow("noise negative") << "lineEditHrup" << "-5" << false;
-    QTest::newRow("tread negative") << "lineEditProfil" << "-5" << false;
-    QTest::newRow("tread nan") << "lineEditProfil" << "nan" << false;
-    QTest::newRow("tread above range") << "lineEditProfil" << "75" << false;
-    QTest::newRow("odometer negative") << "lineEditKm" << "-5" << false;
-    QTest::newRow("odometer exponent") << "lineEditKm" << "1e3" << false;
+    QTest::newRow("noise with comma") << "lineEditHrup"
+                                      << "85,5" << true;
+    QTest::newRow("noise with point") << "lineEditHrup"
+                                      << "85.5" << true;
+    QTest::newRow("noise exponent") << "lineEditHrup"
+                                    << "1e3" << false;
+    QTest::newRow("noise inf") << "lineEditHrup"
+                               << "inf" << false;
+    QTest::newRow("noise negative") << "lineEditHrup"
+                                    << "-5" << false;
+    QTest::newRow("tread negative") << "lineEditProfil"
+                                    << "-5" << false;
+    QTest::newRow("tread nan") << "lineEditProfil"
+                               << "nan" << false;
+    QTest::newRow("tread above range") << "lineEditProfil"
+                                       << "75" << false;
+    QTest::newRow("odometer negative") << "lineEditKm"
+                                       << "-5" << false;
+    QTest::newRow("odometer exponent") << "lineEditKm"
+                                       << "1e3" << false;
 }
 
 void TestFormDocuEdit::numberFields()
