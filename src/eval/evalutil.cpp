@@ -30,6 +30,7 @@ QAny &lightsSection(QAny &veh)
     return veh[QLatin1String(Lights::Column)][QLatin1String(Lights::Section)];
 }
 
+// The creating access leaves DOC/DOC behind, as every predicate here does.
 QString category(QAny &veh)
 {
     docSection(veh);
@@ -403,7 +404,9 @@ std::optional<double> readNumber(const QString &text, Quantity quantity)
     if (!plain.match(trimmed).hasMatch())
         return std::nullopt;
     const NumberRange range = numberRange(quantity);
-    if (range.min >= 0 && trimmed.startsWith(QLatin1Char('-')) && trimmed != QLatin1String("-0"))
+    const bool hasSign
+        = trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'));
+    if (range.min >= 0 && hasSign)
         return std::nullopt;
     bool ok = false;
     const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);

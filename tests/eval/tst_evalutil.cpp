@@ -332,6 +332,8 @@ void TestEvalUtil::readNumber_data()
     QTest::newRow("negative efficiency") << "-80" << efficiency << false << 0.0;
     QTest::newRow("negative odometer") << "-5" << odometer << false << 0.0;
     QTest::newRow("negative aim") << "-1,5" << inclination << true << -1.5;
+    QTest::newRow("plus sign on a non-negative quantity") << "+58" << efficiency << false << 0.0;
+    QTest::newRow("plus sign where negative is allowed") << "+1,5" << inclination << true << 1.5;
     QTest::newRow("above range") << "151" << efficiency << false << 0.0;
     QTest::newRow("top of range") << "150" << efficiency << true << 150.0;
     QTest::newRow("odometer top") << "9999999" << odometer << true << 9999999.0;
