@@ -416,15 +416,15 @@ int FormEval::evalBrkEff(QAny veh)
     const QAny eff = getBrkEff(veh);
     treeEntry(QStringLiteral("evalBrk-Mer"), 20, eff);
     reportLine(QStringLiteral("MERITVE: PZA=%1 DZA:%2")
-                   .arg(eff.value(QStringLiteral("HBR")).toString(),
-                        eff.value(QStringLiteral("SBR")).toString()),
+                   .arg(eff.value(QStringLiteral("HBR")).toString().toHtmlEscaped(),
+                        eff.value(QStringLiteral("SBR")).toString().toHtmlEscaped()),
                Qt::green);
 
     const QAny limits = getBrkLimits(veh);
     treeEntry(QStringLiteral("evalBrk-Zak"), 20, limits);
     reportLine(QStringLiteral("ZAK.VR.: PZA=%1 DZA:%2  %3")
-                   .arg(limits.value(QStringLiteral("HBR")).toString(),
-                        limits.value(QStringLiteral("SBR")).toString(),
+                   .arg(limits.value(QStringLiteral("HBR")).toString().toHtmlEscaped(),
+                        limits.value(QStringLiteral("SBR")).toString().toHtmlEscaped(),
                         limits.value(QStringLiteral("NOTE")).toString()),
                Qt::green);
     const std::optional<double> lSBR = efficiency(limits, "SBR");
