@@ -15,6 +15,8 @@ namespace {
 
 const char *const demoLastName = "Demo";
 const char *const demoFirstName = "Kontrolor";
+const char *const secondDemoLastName = "Demo";
+const char *const secondDemoFirstName = "Pomočnik";
 // Logging in by password starts from the third typed character.
 constexpr int minimumDemoPasswordLength = 3;
 
@@ -28,6 +30,12 @@ void StationSchema::setDemoPassword(const QString &password)
     m_demoPassword = password;
 }
 
+void StationSchema::setSecondDemoPassword(const QString &password)
+{
+    m_withSecondDemoInspector = true;
+    m_secondDemoPassword = password;
+}
+
 QString StationSchema::errorText() const
 {
     return m_errorText;
@@ -36,6 +44,12 @@ QString StationSchema::errorText() const
 QString StationSchema::demoInspectorName()
 {
     return QStringLiteral("%1 %2").arg(QLatin1String(demoLastName), QLatin1String(demoFirstName));
+}
+
+QString StationSchema::secondDemoInspectorName()
+{
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(secondDemoLastName),
+                                       QString::fromUtf8(secondDemoFirstName));
 }
 
 QList<StationSchema::Database> StationSchema::databases()
@@ -108,6 +122,17 @@ bool StationSchema::prepareDemoInspector()
     m_stationPasswordHash = PasswordHash::make(m_demoPassword);
     if (m_demoPasswordHash.isEmpty() || m_stationPasswordHash.isEmpty())
         return fail(QStringLiteral("The demo password could not be hashed."));
+    if (!m_withSecondDemoInspector)
+        return true;
+    // The login finds an inspector by the password alone: the two must differ.
+    if (m_secondDemoPassword.size() < minimumDemoPasswordLength
+        || m_secondDemoPassword == m_demoPassword)
+        return fail(QStringLiteral("The second demo password must have at least %1 characters "
+                                   "and differ from the first.")
+                        .arg(minimumDemoPasswordLength));
+    m_secondDemoPasswordHash = PasswordHash::make(m_secondDemoPassword);
+    if (m_secondDemoPasswordHash.isEmpty())
+        return fail(QStringLiteral("The second demo password could not be hashed."));
     return true;
 }
 
@@ -206,14 +231,13 @@ bool StationSchema::runSeedScripts(QSqlDatabase &db, const QString &alias)
 
 bool StationSchema::addDemoInspector(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "INSERT INTO orxL.inspector (LNAME, FNAME, PASS, STATUS) VALUES (?, ?, ?, 1)"));
-    query.addBindValue(QString::fromLatin1(demoLastName));
-    query.addBindValue(QString::fromLatin1(demoFirstName));
-    query.addBindValue(m_demoPasswordHash);
-    if (!query.exec())
-        return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+    if (!addInspector(db, QString::fromLatin1(demoLastName), QString::fromLatin1(demoFirstName),
+                      m_demoPasswordHash))
+        return false;
+    if (m_withSecondDemoInspector
+        && !addInspector(db, QString::fromUtf8(secondDemoLastName),
+                         QString::fromUtf8(secondDemoFirstName), m_secondDemoPasswordHash))
+        return false;
     // The station administrator logs in with the demo password too.
     QSqlQuery station(db);
     station.prepare(QStringLiteral("INSERT INTO orxL.config (KEY, VALUE) VALUES ('STATPASS', ?)"));
@@ -221,6 +245,20 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
     if (!station.exec())
         return fail(QStringLiteral("Cannot set the station password: ") + station.lastError().text());
     return addDemoPicturePassword(db);
+}
+
+bool StationSchema::addInspector(QSqlDatabase &db, const QString &lastName,
+                                 const QString &firstName, const QString &passwordHash)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "INSERT INTO orxL.inspector (LNAME, FNAME, PASS, STATUS) VALUES (?, ?, ?, 1)"));
+    query.addBindValue(lastName);
+    query.addBindValue(firstName);
+    query.addBindValue(passwordHash);
+    if (query.exec())
+        return true;
+    return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
 }
 
 // The demo station's picture password is the demo password; a station made without one has

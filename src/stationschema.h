@@ -21,6 +21,8 @@ public:
     // Also adds an active demo inspector to both editions and sets the station administrator
     // password (STATPASS), each with this password stored hashed.
     void setDemoPassword(const QString &password);
+    // Also adds a second demo inspector (closing needs two), with a password of their own.
+    void setSecondDemoPassword(const QString &password);
 
     // Creates every file; refuses when any file of a station is already there. On failure
     // nothing of the new station is left behind.
@@ -31,8 +33,9 @@ public:
 
     // The station's files, relative to the folder.
     static QStringList fileNames();
-    // The demo inspector's display name, "LNAME FNAME".
+    // The demo inspectors' display names, "LNAME FNAME".
     static QString demoInspectorName();
+    static QString secondDemoInspectorName();
     // The statements of an SQL script: split at semicolons outside quotes and quoted names,
     // comments dropped.
     static QStringList splitStatements(const QString &script);
@@ -64,6 +67,8 @@ private:
     bool runScript(QSqlDatabase &db, const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
     bool addDemoPicturePassword(QSqlDatabase &db);
+    bool addInspector(QSqlDatabase &db, const QString &lastName, const QString &firstName,
+                      const QString &passwordHash);
     bool fail(const QString &text);
     void removeFiles() const;
     QString path(const QString &fileName) const;
@@ -73,5 +78,8 @@ private:
     QString m_demoPassword;
     QString m_demoPasswordHash;
     QString m_stationPasswordHash;
+    bool m_withSecondDemoInspector = false;
+    QString m_secondDemoPassword;
+    QString m_secondDemoPasswordHash;
     QString m_errorText;
 };

@@ -388,7 +388,7 @@ bool getInspPrintParams(QAny &veh)
             .value(QStringLiteral("PG_INSP2"))
             .toString()
         == name)
-        return true;
+        return false;
     setDocg(veh, "PG_INSP", name);
     const QStringList parts = name.split(QLatin1Char(' '));
     if (parts.size() <= 2) {
@@ -397,7 +397,7 @@ bool getInspPrintParams(QAny &veh)
     }
     veh[QStringLiteral("INSP")] = QAny(name);
     veh[QStringLiteral("VIS")][QStringLiteral("SLED")][QStringLiteral("SLN1")] = QAny(name);
-    return false;
+    return true;
 }
 
 void setInspPrintParams(QAny &veh, bool second)
@@ -557,18 +557,26 @@ static int archivedCopies(const QAny &record)
     return dbAccess()->serverQueryFailed() || dbAccess()->useLocal ? -1 : 0;
 }
 
-bool archiveVehicleOnce(int id)
+QString slotReportNumber(int id)
 {
     QAny record = laneRowCopy(id);
     if (record.type() != QAny::Hash || recordText(record, "REGNO").isEmpty())
-        return false;
+        return QString();
     if (recordText(record, "REPNO").isEmpty()) {
         if (!storeClaimedNumber(id, record))
-            return false;
+            return QString();
         record = laneRowCopy(id);
-        if (recordText(record, "REPNO").isEmpty())
-            return false;
     }
+    return recordText(record, "REPNO");
+}
+
+bool archiveVehicleOnce(int id)
+{
+    if (slotReportNumber(id).isEmpty())
+        return false;
+    const QAny record = laneRowCopy(id);
+    if (record.type() != QAny::Hash || recordText(record, "REPNO").isEmpty())
+        return false;
     const int copies = archivedCopies(record);
     if (copies != 0)
         return copies > 0;

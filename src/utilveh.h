@@ -16,8 +16,8 @@ class DbAccess;
 QAny getPrintTemplateFromDb(QAny veh);
 // The template of the report's second page, or Null.
 QAny getPrintTemplatePG2FromDb();
-// Makes the logged-in user the first inspector of veh unless the user is its second one; true
-// when nothing changed for that reason.
+// Makes the logged-in user the first inspector of veh unless the user is its second one or an
+// administrator; true when it changed veh, which the caller then stores.
 bool getInspPrintParams(QAny &veh);
 // Writes the logged-in user as the first or the second inspector of veh.
 void setInspPrintParams(QAny &veh, bool second);
@@ -55,6 +55,9 @@ bool backupVehicleRecord(int id);
 // so that a save made again after a lost answer finds its own copy and stores no second one.
 // False when the slot is free or nothing could be stored.
 bool archiveVehicleOnce(int id);
+// The report number of the vehicle in slot id: the one the slot holds, or one claimed now and
+// stored in the slot, so that print, register and archive carry the same; empty when none.
+QString slotReportNumber(int id);
 
 // ---- Lane record writer ---------------------------------------------------------------------
 

@@ -8,7 +8,10 @@
 #include "record/lightsrecord.h"
 #include "record/docrecord.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -27,9 +30,11 @@ QAny &lightsSection(QAny &veh)
     return veh[QLatin1String(Lights::Column)][QLatin1String(Lights::Section)];
 }
 
+// The creating access leaves DOC/DOC behind, as every predicate here does.
 QString category(QAny &veh)
 {
-    return docSection(veh)[DocRecord::Category].toString();
+    docSection(veh);
+    return categoryCode(veh);
 }
 
 bool startsWithAny(const QString &text, const QStringList &prefixes)
@@ -107,12 +112,29 @@ QString axleKey(int axle)
     return Brk::axleSection(axle);
 }
 
+// A weight of the record in kg; a text that does not read counts as none.
+float weightOf(const QAny &value)
+{
+    return float(readNumber(value.toString(), Quantity::Mass).value_or(0));
+}
+
 QString weightText(float weight)
 {
     return QString::number(weight, 'f', 1);
 }
 
 } // namespace
+
+QString categoryCode(const QAny &veh)
+{
+    const QString text = veh.value(DocRecord::Column)
+                             .value(DocRecord::SectionDoc)
+                             .value(DocRecord::Category)
+                             .toString()
+                             .trimmed();
+    const int labelStart = text.indexOf(QLatin1String(" - "));
+    return labelStart < 0 ? text : text.left(labelStart).trimmed();
+}
 
 bool IsVehHeavy(QAny veh)
 {
@@ -309,8 +331,10 @@ bool isEuro6(QAny veh)
 
 bool isWeight1305(QAny veh)
 {
-    const float mass = strToFloat(registerSection(veh)[DocRecord::RegMass].toString());
-    const bool heavy = mass > 1330.0f || guardedDocFlag(veh, DocRecord::Over1305);
+    const double mass
+        = readNumber(registerSection(veh)[DocRecord::RegMass].toString(), Quantity::Mass)
+              .value_or(0);
+    const bool heavy = mass > 1330.0 || guardedDocFlag(veh, DocRecord::Over1305);
     qCDebug(lcEval) << "isWeight1305(QAny veh) :" << mass << heavy;
     return heavy;
 }
@@ -319,6 +343,11 @@ QDate getDatum1Reg(QAny veh)
 {
     const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
     return readRegDate(text, false, QDate::currentDate());
+}
+
+QDate dieselSmokeRuleDate()
+{
+    return QDate(2008, 7, 1);
 }
 
 bool isEuro6Period(QAny veh)
@@ -341,12 +370,71 @@ bool hasDecSep(QString s)
     return s.contains(QLatin1Char('.')) || s.contains(QLatin1Char(','));
 }
 
-float strToFloat(QString s)
+NumberRange numberRange(Quantity quantity)
 {
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    // One row per quantity; the order follows the enum.
+    static const NumberRange ranges[] = {
+        { 0, 9999999 }, // Odometer
+        { 0, 100000 }, // Mass
+        { 0, 100000 }, // Force
+        { 0, 1000000 }, // ForceNewton
+        { 0, 150 }, // Efficiency
+        { 0, 100 }, // Percent
+        { 0, 20 }, // Pressure
+        { 0, 20 }, // Smoke
+        { 0, 15 }, // Co
+        { 0, 10 }, // Lambda
+        { 0, 400 }, // Speed
+        { 0, 200 }, // Noise
+        { 0, 50 }, // Tread
+        { -60, 1000 }, // Temperature
+        { 0, 20000 }, // Rpm
+        { -20, 20 }, // Inclination
+    };
+    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::Inclination) + 1,
+                  "one range per quantity");
+    return ranges[int(quantity)];
+}
+
+std::optional<double> readNumber(const QString &text, Quantity quantity)
+{
+    // Digits with at most one decimal point or comma; no exponent, no "inf" or "nan".
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const QString trimmed = text.trimmed();
+    if (!plain.match(trimmed).hasMatch())
+        return std::nullopt;
+    const NumberRange range = numberRange(quantity);
+    const bool hasSign
+        = trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'));
+    if (range.min >= 0 && hasSign)
+        return std::nullopt;
     bool ok = false;
-    const double value = s.toDouble(&ok);
-    return ok ? float(value) : 0.0f;
+    const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < range.min || value > range.max)
+        return std::nullopt;
+    return value;
+}
+
+QString refusedNumberText(Quantity quantity)
+{
+    const NumberRange range = numberRange(quantity);
+    return QStringLiteral("Neveljavna vrednost, dovoljeno od %1 do %2")
+        .arg(QString::number(range.min), QString::number(range.max, 'f', 0));
+}
+
+std::optional<qint64> readOdometer(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(\\.\\d{3})*$"));
+    QString digits = text.trimmed();
+    if (grouped.match(digits).hasMatch())
+        digits.remove(QLatin1Char('.'));
+    static const QRegularExpression whole(QStringLiteral("^\\d+$"));
+    if (!whole.match(digits).hasMatch())
+        return std::nullopt;
+    const std::optional<double> km = readNumber(digits, Quantity::Odometer);
+    if (!km)
+        return std::nullopt;
+    return qint64(*km);
 }
 
 namespace {
@@ -455,19 +543,19 @@ bool calcBrkWeights(QAny veh)
     float axleSum = 0;
     QString measured;
     if (IsBrkPassenger(veh)) {
-        axleSum = float(brk[QLatin1String(Brk::PFront)][QLatin1String(Brk::FrontWeight)].toDouble())
-            + float(brk[QLatin1String(Brk::PRear)][QLatin1String(Brk::RearWeight)].toDouble());
+        axleSum = weightOf(brk[QLatin1String(Brk::PFront)][QLatin1String(Brk::FrontWeight)])
+            + weightOf(brk[QLatin1String(Brk::PRear)][QLatin1String(Brk::RearWeight)]);
         measured = brk[QLatin1String(Brk::PTot)][QLatin1String(Brk::TotalWeight)].toString();
     } else if (IsBrkTruck(veh)) {
         for (int axle = 1; axle <= Brk::RunAxleCount; ++axle) {
             if (brk.contains(axleKey(axle)))
-                axleSum += float(brk[axleKey(axle)][QLatin1String(Brk::AxleWeight)].toDouble());
+                axleSum += weightOf(brk[axleKey(axle)][QLatin1String(Brk::AxleWeight)]);
         }
         measured = brk[QLatin1String(Brk::TTot)][QLatin1String(Brk::TotWeightU)].toString();
     } else {
         return false;
     }
-    const float docMass = float(docSection(veh)[DocRecord::Mass].toDouble());
+    const float docMass = weightOf(docSection(veh)[DocRecord::Mass]);
     QAny &header = brk[QLatin1String(Brk::Header)];
     header[Brk::AxleWeightSum] = weightText(axleSum);
     header[Brk::MeasuredWeight] = measured;
@@ -482,10 +570,9 @@ bool IsVehPress(QAny veh)
     const QAny brk = veh.value(QLatin1String(Brk::Column));
     if (Brk::type(brk) != QLatin1String(Brk::Truck))
         return false;
-    // QString::toFloat reads a decimal point only, so "6,5" is not a pressure.
     const QString pressure = Brk::text(brk, Brk::axleSection(1), QLatin1String(Brk::Pz));
     qCDebug(lcEval).noquote() << "IsVehPress(QAny veh) :" << pressure;
-    return pressure.toFloat() > 0;
+    return readNumber(pressure, Quantity::Pressure).value_or(0) > 0;
 }
 
 bool isPressOk(QAny veh)
@@ -504,13 +591,17 @@ bool isPressOk(QAny veh)
         if (!result.contains(QLatin1String(Brk::AxleWeight))
             || result[QLatin1String(Brk::AxleType)].toLongLong() != Brk::ServiceAxle)
             continue;
-        const float calculated = float(result[QLatin1String(Brk::CalcPress)].toDouble());
-        const float ratio = calculated == 0
-            ? 0.0f
-            : float(result[QLatin1String(Brk::Pz)].toDouble()) / calculated * 100.0f;
+        // A pressure that does not read counts as none: the axle is not passed.
+        const double calculated
+            = readNumber(result[QLatin1String(Brk::CalcPress)].toString(), Quantity::Pressure)
+                  .value_or(0);
+        const double ratio = calculated == 0
+            ? 0
+            : readNumber(result[QLatin1String(Brk::Pz)].toString(), Quantity::Pressure).value_or(0)
+                / calculated * 100.0;
         qCDebug(lcEval) << "isPressOk axle" << axle << "ratio" << ratio << "pressure"
                         << result[QLatin1String(Brk::Pz)].toString() << "calculated" << calculated;
-        if (ratio < 30.0f) {
+        if (ratio < 30.0) {
             qCDebug(lcEval) << "isPressOk: pressure below 30 %";
             return false;
         }

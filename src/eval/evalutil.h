@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 // The stage statuses VISSTAT, BRKSTAT, EXHSTAT, LIGHTSSTAT and SPEEDSTAT. Stage 3 (defect) goes
 // with the overall result 4 and stage 4 (deficiency) with the result 3.
 enum StageStatus {
@@ -20,7 +22,11 @@ enum StageStatus {
 // missing levels are left behind in the caller's record; the test-configuration functions and
 // the guarded reads create nothing.
 
-// Category classes, on DOC/DOC/P_KATEGORIJA.
+// The category code of DOC/DOC/P_KATEGORIJA: the text before " - " ("N1" of
+// "N1 - Lahko tovorno vozilo"); the predicates below read only the code, never the label.
+QString categoryCode(const QAny &veh);
+
+// Category classes, on the category code.
 bool IsVehHeavy(QAny veh);
 bool IsVehM1(QAny veh);
 bool IsVehN1(QAny veh);
@@ -68,11 +74,46 @@ bool isEuro6(QAny veh);
 bool isWeight1305(QAny veh);
 // First registration; today when the record has none, invalid when its text does not parse.
 QDate getDatum1Reg(QAny veh);
+// Diesel smoke: first registered from this day, the newer, lower limit applies.
+QDate dieselSmokeRuleDate();
 // The first registration lies in the Euro 6 introduction window of the vehicle's class.
 bool isEuro6Period(QAny veh);
 bool hasDecSep(QString s);
-// A number with a decimal point or comma; 0 when the text is no number.
-float strToFloat(QString s);
+
+// ---- Numbers from outside ----
+// Every number typed by a user, read from a record or file, or received from a peer is read by
+// readNumber: a decimal point or comma, a sign only where the quantity can be negative, no
+// exponent, finite, and within the quantity's range (numberRange). A refused value gives
+// nullopt; callers treat it as missing, never as 0.
+enum class Quantity {
+    Odometer, // km
+    Mass, // kg or daN, vehicle and axle weights
+    Force, // daN, brake and pedal forces
+    ForceNewton, // N, brake forces as the testers give them
+    Efficiency, // %, braking ratio
+    Percent, // %, differences and other shares
+    Pressure, // bar
+    Smoke, // m^-1, smoke absorption coefficient
+    Co, // % by volume
+    Lambda,
+    Speed, // km/h
+    Noise, // dB(A)
+    Tread, // mm
+    Temperature, // degrees C
+    Rpm, // 1/min
+    Inclination, // %, headlamp aim
+};
+struct NumberRange
+{
+    double min;
+    double max;
+};
+NumberRange numberRange(Quantity quantity);
+std::optional<double> readNumber(const QString &text, Quantity quantity);
+// What a field whose text readNumber refused says: "Neveljavna vrednost, dovoljeno od … do …".
+QString refusedNumberText(Quantity quantity);
+// The odometer as stored ("123.456", dots grouping thousands) or typed: whole km, digits only.
+std::optional<qint64> readOdometer(const QString &text);
 
 // Brake limits and measured efficiencies.
 

@@ -21,9 +21,27 @@ void raiseBrkStatus(QAny &veh)
         veh[Brk::StatusColumn] = QAny(BrkDefect);
 }
 
-float brkNumber(const QAny &veh, const QString &section, const QString &key)
+// A figure of the record; 0 when there is none, nullopt when the number reader refuses it.
+std::optional<double> brkFigure(const QAny &brk, const QString &section, const QString &key,
+                                Quantity quantity)
 {
-    return Brk::number(veh.value(Brk::Column), section, key);
+    const QString text = Brk::text(brk, section, key);
+    return text.trimmed().isEmpty() ? 0.0 : readNumber(text, quantity);
+}
+
+// A value that does not read leaves the brakes not judged (status 0), never passed.
+void brakesNotJudged(QAny &veh, const char *text)
+{
+    veh[Brk::StatusColumn] = QAny(0);
+    ParseBrk::addRemark(veh, QString::fromUtf8(text));
+}
+
+const char NoBrakeMeasurement[] = "EV: Ni meritev zavornih učinkov!";
+const char NoBrakeLimits[] = "EV: Ni zakonskih vrednosti zavor!";
+
+bool judged(const QAny &veh)
+{
+    return veh.value(Brk::StatusColumn).toLongLong() > 0;
 }
 
 } // namespace
@@ -46,10 +64,10 @@ void ParseBrk::evalBrk(QAny veh)
         return;
     veh[Brk::StatusColumn] = QAny(BrkOk);
     evalBrkEff(veh);
-    if (IsVehMotorcycle(veh))
+    if (IsVehMotorcycle(veh) || !judged(veh))
         return;
     evalBrkDiff(veh);
-    if (IsVehPress(veh))
+    if (judged(veh) && IsVehPress(veh))
         evalBrkPress(veh);
 }
 
@@ -70,10 +88,18 @@ void ParseBrk::evalBrkEff(QAny veh)
     for (const auto &brake : brakes) {
         if (motorcycle && brake.key == brakes[1].key)
             break;
-        const float minimum = float(limits.value(brake.key).toDouble());
+        const std::optional<double> minimum
+            = readNumber(limits.value(brake.key).toString(), Quantity::Efficiency);
+        const std::optional<double> value
+            = readNumber(measured.value(brake.key).toString(), Quantity::Efficiency);
+        if (!minimum || !value) {
+            eval[brake.key] = QAny(0);
+            brakesNotJudged(veh, minimum ? NoBrakeMeasurement : NoBrakeLimits);
+            return;
+        }
         eval[brake.key] = QAny(1);
-        applied[brake.key] = QAny(double(minimum));
-        if (float(measured.value(brake.key).toDouble()) < minimum) {
+        applied[brake.key] = QAny(*minimum);
+        if (*value < *minimum) {
             eval[brake.key] = QAny(0);
             raiseBrkStatus(veh);
             addRemark(veh, QString::fromUtf8(brake.remark));
@@ -84,29 +110,41 @@ void ParseBrk::evalBrkEff(QAny veh)
 void ParseBrk::evalBrkDiff(QAny veh)
 {
     using namespace Brk;
-    bool critical = false, service = false, parking = false;
-    auto judgeService = [&](float diff) {
+    bool critical = false, service = false, parking = false, unreadable = false;
+    const QAny brk = veh.value(Column);
+    auto difference = [&](const QString &section, const char *key) {
+        const std::optional<double> value = brkFigure(brk, section, key, Quantity::Percent);
+        unreadable = unreadable || !value;
+        return value.value_or(0);
+    };
+    auto judgeService = [&](double diff) {
         if (diff > CriticalDiffLimit)
             critical = true;
         else if (diff > DiffLimit)
             service = true;
     };
     if (IsBrkTruck(veh)) {
-        const QAny brk = veh.value(Column);
         const int first = hasRun2Key(brk) ? SecondRunFirstAxle : 1;
         for (int axle = first; axle < first + RunAxleCount; ++axle) {
             if (brk.contains(axleSection(axle)) && axleType(brk, axle) == ServiceAxle)
-                judgeService(number(brk, axleSection(axle), Bdiff));
+                judgeService(difference(axleSection(axle), Bdiff));
         }
         for (int axle = 1; axle <= RunAxleCount; ++axle) {
             if (brk.contains(axleSection(axle)) && axleType(brk, axle) == ParkingAxle
-                && number(brk, axleSection(axle), Bdiff) > DiffLimit)
+                && difference(axleSection(axle), Bdiff) > DiffLimit)
                 parking = true;
         }
     } else {
-        judgeService(brkNumber(veh, PFront, BdifFront));
-        judgeService(brkNumber(veh, PRear, BdifRear));
-        parking = brkNumber(veh, PHbr, BdifHbr) > DiffLimit;
+        judgeService(difference(PFront, BdifFront));
+        judgeService(difference(PRear, BdifRear));
+        parking = difference(PHbr, BdifHbr) > DiffLimit;
+    }
+    if (unreadable) {
+        QAny eval = hashEntry(hashEntry(veh, Column), Eval);
+        eval["DIFF"] = QAny(0);
+        eval["HDIFF"] = QAny(0);
+        brakesNotJudged(veh, NoBrakeMeasurement);
+        return;
     }
     QAny eval = hashEntry(hashEntry(veh, Column), Eval);
     eval["DIFF"] = QAny(1);
@@ -139,11 +177,14 @@ void ParseBrk::evalBrkPress(QAny veh)
         if (!brk.contains(name) || brk.value(name).value(PressAxleType).toLongLong() == 2)
             continue;
         QAny section = hashEntry(brk, name);
-        const float calculated = float(section.value(PressCalc).toDouble());
-        const float percent = calculated == 0.0f
-            ? 0.0f
-            : float(section.value(PressMeasured).toDouble()) / calculated * 100.0f;
-        section[PressPercent] = QAny(QString::number(double(percent), 'f', 1) + QLatin1Char('%'));
+        // A pressure that does not read counts as none: the axle is not passed.
+        const double calculated
+            = readNumber(section.value(PressCalc).toString(), Quantity::Pressure).value_or(0);
+        const double percent = calculated == 0
+            ? 0
+            : readNumber(section.value(PressMeasured).toString(), Quantity::Pressure).value_or(0)
+                / calculated * 100.0;
+        section[PressPercent] = QAny(QString::number(percent, 'f', 1) + QLatin1Char('%'));
         if (percent < PressLimit) {
             section[PressResult] = QAny("NIZEK");
             eval["PRESS"] = QAny(0);
@@ -157,9 +198,12 @@ void ParseBrk::evalBrkPress(QAny veh)
 
 void ParseBrk::evalSpeed(QAny veh)
 {
-    const float speed
-        = float(veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toDouble());
-    const bool passed = speed <= Speed::MaxSpeed;
+    // No speed text is no speed test (0); one that does not read is not passed.
+    const QString text
+        = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
+    const std::optional<double> speed
+        = text.trimmed().isEmpty() ? 0.0 : readNumber(text, Quantity::Speed);
+    const bool passed = speed && *speed <= Speed::MaxSpeed;
     hashEntry(hashEntry(veh, Speed::Column), Speed::Eval)[Speed::EvalSpeed] = QAny(passed ? 1 : 0);
     veh[Speed::StatusColumn] = QAny(passed ? 2 : 3);
 }

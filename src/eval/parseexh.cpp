@@ -1,12 +1,15 @@
 #include "parseexh.h"
 
 #include "db.h"
+#include "eval/evalutil.h"
 #include "globals.h"
+#include "record/docrecord.h"
 #include "record/exhrecord.h"
 #include "util.h"
-#include "record/docrecord.h"
 
 #include <QDate>
+
+#include <optional>
 
 namespace {
 
@@ -22,13 +25,10 @@ QAny docData(const QAny &veh)
     return veh.value(DocRecord::Column).value(DocRecord::SectionDoc);
 }
 
-// A limit of a table row; rows 2..5 accept a decimal comma, rows 0 and 1 do not.
-float tableLimit(const QAny &rows, int row, const char *column)
+// A limit of a table row; nullopt when it does not read.
+std::optional<double> tableLimit(const QAny &rows, int row, const char *column, Quantity quantity)
 {
-    QString text = rows.value(row).value(column).toString();
-    if (row >= 2)
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return text.toFloat();
+    return readNumber(rows.value(row).value(column).toString(), quantity);
 }
 
 // A register text that holds a value: neither empty nor "/".
@@ -38,20 +38,35 @@ bool isRegisterValue(const QAny &pod, const QString &key)
     return pod.contains(key) && !text.isEmpty() && text != QLatin1String("/");
 }
 
-float measured(const QAny &veh, const char *key)
+// A register limit above 0, when the document asks for the register's limits.
+std::optional<double> registerLimit(const QAny &veh, const QString &key, Quantity quantity)
 {
-    return float(veh.value(Exh::Column).value(Exh::Exhaust).value(key).toDouble());
+    const QAny pod = xmlPod(veh);
+    if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, key))
+        return std::nullopt;
+    const std::optional<double> value = readNumber(pod.value(key).toString(), quantity);
+    if (!value || *value <= 0)
+        return std::nullopt;
+    return value;
 }
 
-QString oneDecimal(float value)
+std::optional<double> measured(const QAny &veh, const char *key, Quantity quantity)
 {
-    return QString::number(double(value), 'f', 1);
+    return readNumber(veh.value(Exh::Column).value(Exh::Exhaust).value(key).toString(), quantity);
 }
 
-QString threeDecimals(float value)
+QString oneDecimal(double value)
 {
-    return QString::asprintf("%.3f", double(value));
+    return QString::number(value, 'f', 1);
 }
+
+QString threeDecimals(double value)
+{
+    return QString::asprintf("%.3f", value);
+}
+
+const char NoMeasurement[] = "EV: Ni meritev izpušnih plinov!";
+const char NoLimits[] = "EV: Ni zakonskih vrednosti izpušnih plinov!";
 
 QDate exhFirstRegistration(const QAny &veh)
 {
@@ -64,9 +79,9 @@ QDate exhFirstRegistration(const QAny &veh)
 }
 
 // An invalid date is earlier than every threshold.
-bool isBeforeDate(const QDate &date, const char *threshold)
+bool isBeforeDate(const QDate &date, const QDate &threshold)
 {
-    return !date.isValid() || date < QDate::fromString(threshold, QStringLiteral("yyyy-MM-dd"));
+    return !date.isValid() || date < threshold;
 }
 
 } // namespace
@@ -84,22 +99,27 @@ bool getMrvlExhLimits(QAny veh, float &coIdle, float &coHigh, float &lambdaMin, 
         || !isRegisterValue(pod, DocRecord::RegCo2) || !isRegisterValue(pod, DocRecord::RegLambda))
         return false;
     const QString lambda = pod.value(DocRecord::RegLambda).toString();
-    float low, high;
+    std::optional<double> low, high;
     if (lambda.contains(QLatin1Char('-'))) {
         const QStringList parts = lambda.split(QLatin1Char('-'));
         if (parts.size() != 2)
             return false;
-        low = parts.at(0).toFloat();
-        high = parts.at(1).toFloat();
-    } else {
-        const float value = lambda.toFloat();
-        low = value - 0.03f;
-        high = value + 0.03f;
+        low = readNumber(parts.at(0), Quantity::Lambda);
+        high = readNumber(parts.at(1), Quantity::Lambda);
+    } else if (const std::optional<double> value = readNumber(lambda, Quantity::Lambda)) {
+        low = *value - 0.03;
+        high = *value + 0.03;
     }
-    coIdle = pod.value(DocRecord::RegCo1).toString().toFloat();
-    coHigh = pod.value(DocRecord::RegCo2).toString().toFloat();
-    lambdaMin = low;
-    lambdaMax = high;
+    const std::optional<double> idle
+        = readNumber(pod.value(DocRecord::RegCo1).toString(), Quantity::Co);
+    const std::optional<double> high2
+        = readNumber(pod.value(DocRecord::RegCo2).toString(), Quantity::Co);
+    if (!low || !high || !idle || !high2)
+        return false;
+    coIdle = float(*idle);
+    coHigh = float(*high2);
+    lambdaMin = float(*low);
+    lambdaMax = float(*high);
     return true;
 }
 
@@ -132,7 +152,7 @@ int ParseExh::evalExh(QAny veh)
     int status = qint32(veh.value(Exh::StatusColumn).toLongLong());
     if (status <= 0) {
         if (!Exh::hasMeasurement(veh.value(Exh::Column))) {
-            addRemark(veh, QStringLiteral("EV: Ni meritev izpušnih plinov!"));
+            addRemark(veh, QString::fromUtf8(NoMeasurement));
             return 2;
         }
         status = 1;
@@ -142,30 +162,43 @@ int ParseExh::evalExh(QAny veh)
     const quint32 fuelCode = quint32(docData(veh).value(DocRecord::EmissionControl).toLongLong());
     int result = 2;
     if (fuelText.startsWith(QLatin1Char('D')))
-        result = evalDiesel(veh, limits, isBeforeDate(date, "2003-07-01"), status);
+        result = evalDiesel(veh, limits, isBeforeDate(date, dieselSmokeRuleDate()), status);
     else if (Exh::isPetrolFuel(fuelCode))
-        result = evalPetrol(veh, limits, isBeforeDate(date, "1986-10-01"), status);
+        result = evalPetrol(veh, limits, isBeforeDate(date, QDate(1986, 10, 1)), status);
     else
         addRemark(veh, QStringLiteral("EV: Vrsta goriva ni izbrana !"));
     veh[Exh::StatusColumn] = QAny(status);
     return result;
 }
 
-int ParseExh::evalDiesel(QAny veh, const QAny &limits, bool before2003, int &status)
+// A value that does not read leaves the stage not judged (status 0), never passed.
+int ParseExh::notJudged(QAny veh, const char *text, int &status)
 {
-    const QAny pod = xmlPod(veh);
-    float limit = float(pod.value(DocRecord::RegSmokeCoefficient).toDouble());
-    if (!useMrvlExhLimits(veh) || !pod.contains(DocRecord::RegSmokeCoefficient) || limit <= 0.0f) {
+    addRemark(veh, QString::fromUtf8(text));
+    status = 0;
+    return 2;
+}
+
+int ParseExh::evalDiesel(QAny veh, const QAny &limits, bool olderRule, int &status)
+{
+    std::optional<double> limit
+        = registerLimit(veh, DocRecord::RegSmokeCoefficient, Quantity::Smoke);
+    if (!limit) {
         const bool turbo = quint32(docData(veh).value(DocRecord::EmissionControl).toLongLong())
             == quint32(DocRecord::TurboDiesel);
-        limit = tableLimit(limits, before2003 ? 4 : 5, turbo ? "TURBODIESEL" : "DIESEL");
+        limit = tableLimit(limits, olderRule ? 4 : 5, turbo ? "TURBODIESEL" : "DIESEL",
+                           Quantity::Smoke);
     }
-    veh[Exh::Column][Exh::EvalLimits][Exh::EvalOpac] = QAny(oneDecimal(limit));
-    const float opacity = measured(veh, Exh::Opac);
-    if (opacity > limit) {
+    if (!limit)
+        return notJudged(veh, NoLimits, status);
+    const std::optional<double> opacity = measured(veh, Exh::Opac, Quantity::Smoke);
+    if (!opacity)
+        return notJudged(veh, NoMeasurement, status);
+    veh[Exh::Column][Exh::EvalLimits][Exh::EvalOpac] = QAny(oneDecimal(*limit));
+    if (*opacity > *limit) {
         addRemark(veh,
-                  QStringLiteral("EV: Napaka visoka dimnost ") + oneDecimal(limit)
-                      + QStringLiteral(" < ") + oneDecimal(opacity));
+                  QStringLiteral("EV: Napaka visoka dimnost ") + oneDecimal(*limit)
+                      + QStringLiteral(" < ") + oneDecimal(*opacity));
         veh[Exh::Column][Exh::Eval][Exh::EvalOpac] = QAny(0);
         status = 3;
         return 4;
@@ -182,19 +215,22 @@ int ParseExh::evalPetrol(QAny veh, const QAny &limits, bool before1986, int &sta
     const bool catalyst = exhaust.value(Exh::Prog).toLongLong() != 1
         && (coHighText.contains(QLatin1Char('.')) || coHighText.contains(QLatin1Char(',')));
     if (catalyst) {
-        const bool before2002 = isBeforeDate(exhFirstRegistration(veh), "2002-07-01");
+        const bool before2002 = isBeforeDate(exhFirstRegistration(veh), QDate(2002, 7, 1));
         return evalCatalyst(veh, limits, before2002, status);
     }
-    const QAny pod = xmlPod(veh);
-    float limit = float(pod.value(DocRecord::RegCo1).toDouble());
-    if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, DocRecord::RegCo1) || limit <= 0.0f)
-        limit = tableLimit(limits, before1986 ? 0 : 1, "COIDLE");
-    veh[Exh::Column][Exh::EvalLimits][Exh::EvalCo] = QAny(oneDecimal(limit));
-    const float co = measured(veh, Exh::CoIdle);
-    if (co > limit) {
+    std::optional<double> limit = registerLimit(veh, DocRecord::RegCo1, Quantity::Co);
+    if (!limit)
+        limit = tableLimit(limits, before1986 ? 0 : 1, "COIDLE", Quantity::Co);
+    if (!limit)
+        return notJudged(veh, NoLimits, status);
+    const std::optional<double> co = measured(veh, Exh::CoIdle, Quantity::Co);
+    if (!co)
+        return notJudged(veh, NoMeasurement, status);
+    veh[Exh::Column][Exh::EvalLimits][Exh::EvalCo] = QAny(oneDecimal(*limit));
+    if (*co > *limit) {
         addRemark(veh,
-                  QStringLiteral("EV: Napaka visok CO ") + oneDecimal(limit) + QStringLiteral(" < ")
-                      + oneDecimal(co));
+                  QStringLiteral("EV: Napaka visok CO ") + oneDecimal(*limit)
+                      + QStringLiteral(" < ") + oneDecimal(*co));
         veh[Exh::Column][Exh::Eval][Exh::EvalCo] = QAny(0);
         status = 3;
         return 4;
@@ -210,14 +246,29 @@ int ParseExh::evalCatalyst(QAny veh, const QAny &limits, bool before2002, int &s
     float coIdleLimit, coHighLimit, lambdaMin, lambdaMax;
     if (!getMrvlExhLimits(veh, coIdleLimit, coHighLimit, lambdaMin, lambdaMax)) {
         const int row = before2002 ? 2 : 3;
-        coIdleLimit = tableLimit(limits, row, "COIDLE");
-        coHighLimit = tableLimit(limits, row, "COHIGH");
-        lambdaMin = tableLimit(limits, row, "LAMBDAMIN");
-        lambdaMax = tableLimit(limits, row, "LAMBDAMAX");
+        const std::optional<double> table[] = {
+            tableLimit(limits, row, "COIDLE", Quantity::Co),
+            tableLimit(limits, row, "COHIGH", Quantity::Co),
+            tableLimit(limits, row, "LAMBDAMIN", Quantity::Lambda),
+            tableLimit(limits, row, "LAMBDAMAX", Quantity::Lambda),
+        };
+        for (const std::optional<double> &limit : table) {
+            if (!limit)
+                return notJudged(veh, NoLimits, status);
+        }
+        coIdleLimit = float(*table[0]);
+        coHighLimit = float(*table[1]);
+        lambdaMin = float(*table[2]);
+        lambdaMax = float(*table[3]);
     }
-    const float coIdle = measured(veh, Exh::CoIdle);
-    const float coHigh = measured(veh, Exh::CoHigh);
-    const float lambda = measured(veh, Exh::LambdaHigh);
+    const std::optional<double> coIdleRead = measured(veh, Exh::CoIdle, Quantity::Co);
+    const std::optional<double> coHighRead = measured(veh, Exh::CoHigh, Quantity::Co);
+    const std::optional<double> lambdaRead = measured(veh, Exh::LambdaHigh, Quantity::Lambda);
+    if (!coIdleRead || !coHighRead || !lambdaRead)
+        return notJudged(veh, NoMeasurement, status);
+    const float coIdle = float(*coIdleRead);
+    const float coHigh = float(*coHighRead);
+    const float lambda = float(*lambdaRead);
     QAny applied = hashEntry(hashEntry(veh, Exh::Column), Exh::EvalLimits);
     applied[Exh::EvalCo] = QAny(oneDecimal(coIdleLimit));
     applied[Exh::EvalCoHigh] = QAny(oneDecimal(coHighLimit));

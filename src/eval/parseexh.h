@@ -17,7 +17,9 @@ public:
     static void addRemark(QAny veh, const QString &text);
 
 private:
-    static int evalDiesel(QAny veh, const QAny &limits, bool before2003, int &status);
+    // olderRule: first registered before dieselSmokeRuleDate().
+    static int evalDiesel(QAny veh, const QAny &limits, bool olderRule, int &status);
+    static int notJudged(QAny veh, const char *text, int &status);
     static int evalPetrol(QAny veh, const QAny &limits, bool before1986, int &status);
     static int evalCatalyst(QAny veh, const QAny &limits, bool before2002, int &status);
 };

@@ -48,10 +48,22 @@ const char *const CarColumns[] = { Brk::PFront, Brk::PRear, Brk::PHbr };
 enum CarColumn { FrontColumn = 0, RearColumn = 1, HbrColumn = 2 };
 const int CarAxleSearch = 3;
 
-// A force or weight for the sums; a value written with decimals counts rounded.
+// A force or weight for the sums; a value written with decimals counts rounded, one that the
+// number reader refuses counts as none.
 int amount(const QAny &value)
 {
-    return qRound(value.toString().toDouble());
+    return qRound(readNumber(value.toString(), Quantity::ForceNewton).value_or(0));
+}
+
+// The tester's difference of one axle as a whole percentage, the figure the measurement panel
+// and the evaluation use; empty when there is none or it does not read.
+QString axleDifference(const QAny &section, const char *key)
+{
+    const std::optional<double> difference
+        = readNumber(section.value(QLatin1String(key)).toString(), Quantity::Percent);
+    if (!difference)
+        return QString();
+    return QString::number(qRound(*difference)) + QLatin1Char('%');
 }
 
 QString sumText(int sum)
@@ -104,33 +116,30 @@ QStringList truckUnitSections()
     return sections << QLatin1String(Brk::TTot) << TruckTotalsC;
 }
 
-QString converted(const QString &value, float factor)
+// Rounded only from a value in range; a text that does not read prints as empty.
+QString converted(const QString &value, Quantity quantity, double factor)
 {
-    return QString::number(qRound(value.toFloat() * factor));
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("0");
+    const std::optional<double> number = readNumber(value, quantity);
+    return number ? QString::number(qRound(*number * factor)) : QString();
 }
 
 } // namespace
 
-QString diffPercent(int a, int b, int base)
-{
-    if (base < 1)
-        return QString();
-    return QString::number(qAbs(double(a - b) / base * 100), 'f', 0) + QLatin1Char('%');
-}
-
 QString nToDaN(const QString &value)
 {
-    return converted(value, 0.1f);
+    return converted(value, Quantity::ForceNewton, 0.1);
 }
 
 QString kgToDaN(const QString &value)
 {
-    return converted(value, 0.981f);
+    return converted(value, Quantity::Mass, 0.981);
 }
 
 QString barToKPa(const QString &value)
 {
-    return converted(value, 100.0f);
+    return converted(value, Quantity::Pressure, 100.0);
 }
 
 // A record prepared once (a second page is drawn from a prepared copy) keeps its print values:
@@ -178,14 +187,13 @@ void PrepackBrk::carValues(QAny &veh)
     const int fl = amount(front[Brk::BrfFrontLeft]);
     const int fr = amount(front[Brk::BrfFrontRight]);
     front[QStringLiteral("_BRFFRONTTOT")] = sumText(fl + fr);
-    front[QStringLiteral("_BRFFRONTDIFF")] = diffPercent(fl, fr, amount(front[Brk::FrontWeight]));
+    front[QStringLiteral("_BRFFRONTDIFF")] = axleDifference(front, Brk::BdifFront);
 
     QAny &rear = brk[Brk::PRear];
     const int rl = amount(rear[Brk::BrfRearLeft]);
     const int rr = amount(rear[Brk::BrfRearRight]);
-    const int rearWeight = amount(rear[Brk::RearWeight]);
     rear[QStringLiteral("_BRFREARTOT")] = sumText(rl + rr);
-    rear[QStringLiteral("_BRFREARDIFF")] = diffPercent(rl, rr, rearWeight);
+    rear[QStringLiteral("_BRFREARDIFF")] = axleDifference(rear, Brk::BdifRear);
 
     QAny &totals = brk[Brk::PTot];
     totals[QStringLiteral("_BRFLEFTTOT")] = sumText(fl + rl);
@@ -197,7 +205,7 @@ void PrepackBrk::carValues(QAny &veh)
     const int hl = amount(hbr[Brk::BrfHbrLeft]);
     const int hr = amount(hbr[Brk::BrfHbrRight]);
     hbr[QStringLiteral("_BRFHBRTOT")] = sumText(hl + hr);
-    hbr[QStringLiteral("_BRFHBRDIFF")] = diffPercent(hl, hr, rearWeight);
+    hbr[QStringLiteral("_BRFHBRDIFF")] = axleDifference(hbr, Brk::BdifHbr);
 }
 
 // Per axle section and per kind of brake: DZA, PZA, and DZA2, PZA2 for the second run.
@@ -214,7 +222,7 @@ void PrepackBrk::truckValues(QAny &veh)
         const int l = amount(section[Brk::BrfLeft]);
         const int r = amount(section[Brk::BrfRight]);
         section[AxleTot] = QString::number(l + r);
-        section[AxleDiff] = diffPercent(l, r, amount(section[Brk::AxleWeight]));
+        section[AxleDiff] = axleDifference(section, Brk::Bdiff);
         const int kind = (section[Brk::AxleType].toLongLong() == Brk::ServiceAxle ? 0 : 1)
             + (name.contains(QLatin1String("-2")) ? 2 : 0);
         left[kind] += l;
@@ -263,7 +271,9 @@ void PrepackBrk::convertUnits(QAny &veh)
             if (key.contains(QLatin1String("BRF"))) {
                 if (!CarDiffPercentKeys.contains(key) && !(truck && key == AxleDiff))
                     section[key] = nToDaN(value);
-            } else if (key.contains(QLatin1String("WEI"))) {
+            } else if (key.contains(QLatin1String("WEI"))
+                       && key != QLatin1String(Brk::TotalWeight)) {
+                // Axle weights print in daN; the vehicle's mass stays in kg, as the report says.
                 section[key] = kgToDaN(value);
             } else if (truck
                        && (key.contains(QLatin1String("PZ"))

@@ -33,9 +33,8 @@ private:
     QAny carBrk; // the car layout being built
 };
 
-// The difference of a and b as a whole percentage of base, with "%"; empty for a base below 1.
-QString diffPercent(int a, int b, int base);
-// Print units of the tester's texts, as whole numbers.
+// Print units of the tester's texts, as whole numbers; "0" for an empty text, empty for one that
+// the number reader refuses.
 QString nToDaN(const QString &value);
 QString kgToDaN(const QString &value);
 QString barToKPa(const QString &value);

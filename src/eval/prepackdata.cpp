@@ -29,6 +29,8 @@ const int LinesPerText = 3;
 const QString ContinuationFormat = QStringLiteral("     ");
 const QString RemarkFormat = QStringLiteral("     Opomba: ");
 const QString CutMark = QStringLiteral("…");
+// Remark lines of the report's first page.
+const int RemarkPrintLines = 3;
 const QString ResultSection = QStringLiteral("REZULTAT");
 const QString Truck4Print = QStringLiteral("TRUCK4PRINT");
 
@@ -105,6 +107,7 @@ int PrepackData::eva(QAny &veh)
     printDates(veh);
     registerFixes(veh);
     vislist(veh);
+    remarkList(veh);
     PrepackBrk().prepack(veh);
     garage(veh);
     noExh(veh);
@@ -272,6 +275,41 @@ int PrepackData::visItems(QAny &veh)
     for (const QString &key : keys)
         findings[key] = own.value(key).toString();
     vis[VisRecord::Findings] = findings;
+    return 0;
+}
+
+// Every remark in the report's remark lines: one a line while they fit, else packed one after
+// the other; when even that needs more lines, the last one ends with the cut mark.
+int PrepackData::remarkList(QAny &veh)
+{
+    QStringList remarks;
+    for (const QString &line : remarkLines(veh, RemarkRecord::Remark)) {
+        if (!line.trimmed().isEmpty() && line != Placeholder)
+            remarks << line.trimmed();
+    }
+    QStringList lines;
+    bool eachFits = remarks.size() <= RemarkPrintLines;
+    for (const QString &remark : qAsConst(remarks))
+        eachFits = eachFits && remark.size() < ItemsLen;
+    if (eachFits) {
+        lines = remarks;
+    } else {
+        QString current;
+        for (const QString &word : remarks.join(QStringLiteral("; ")).split(QLatin1Char(' '))) {
+            if (!current.isEmpty() && ItemsLen <= current.size() + word.size()) {
+                lines << current.trimmed();
+                current.clear();
+            }
+            current += word + QLatin1Char(' ');
+        }
+        if (!current.trimmed().isEmpty())
+            lines << current.trimmed();
+        if (lines.size() > RemarkPrintLines) {
+            lines = lines.mid(0, RemarkPrintLines);
+            lines.last() += CutMark;
+        }
+    }
+    veh[RemarkRecord::Section][QStringLiteral("PRINT")][QStringLiteral("REMLIST")] = QAny(lines);
     return 0;
 }
 

@@ -27,6 +27,8 @@ public:
     int vislist(QAny &veh);
     int visItems(QAny &veh);
     int remItems(QAny &veh);
+    // REMARK/PRINT/REMLIST: the remark lines of the report.
+    int remarkList(QAny &veh);
 
     int brkParams(QAny &veh);
     int exhParams(QAny &veh);

@@ -9,6 +9,8 @@
 
 #include <QDomDocument>
 
+#include <optional>
+
 namespace {
 
 const char ServiceAxle[] = "1";
@@ -26,28 +28,59 @@ QString copied(const QAny &section, const char *key)
     return section.value(key).toString();
 }
 
-// A value as parsed (decimal point or comma); 0 when it is missing or no number.
-double force(const QAny &section, const char *key)
+// A brake force in N; 0 when it is missing, nullopt when the number reader refuses it.
+std::optional<double> force(const QAny &section, const char *key)
 {
-    return strToFloat(copied(section, key));
+    const QString text = copied(section, key);
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return readNumber(text, Quantity::ForceNewton);
 }
 
-void put(QDomDocument *doc, const QString &name, const QString &text)
+std::optional<double> sum(std::initializer_list<std::optional<double>> forces)
 {
-    setZapisnikElement(doc, QStringLiteral("Meritve"), name, text);
+    double total = 0;
+    for (const std::optional<double> &f : forces) {
+        if (!f)
+            return std::nullopt;
+        total += *f;
+    }
+    return total;
 }
 
-void putIfNotEmpty(QDomDocument *doc, const QString &name, const QString &text)
+void put(QDomDocument *doc, const QString &name, const std::optional<QString> &text)
 {
-    if (!text.isEmpty())
+    setCheckedElement(doc, QStringLiteral("Meritve"), name, text);
+}
+
+void putIfNotEmpty(QDomDocument *doc, const QString &name, const std::optional<QString> &text)
+{
+    if (!text || !text->isEmpty())
         put(doc, name, text);
 }
 
-// A sum of brake forces in N, written in daN when it is not 0; rounded once, after summing.
-void putForceSum(QDomDocument *doc, const QString &name, double sum)
+// A figure of the record as it is sent: difference, efficiency, ovality.
+std::optional<QString> figure(const QAny &section, const char *key, Quantity quantity)
 {
-    if (sum != 0)
-        put(doc, name, xmlNToDaN(QString::number(sum, 'f', 3)));
+    return registerNumber(copied(section, key), quantity);
+}
+
+// A sum of brake forces in N, written in daN when it is not 0; rounded once, after summing.
+void putForceSum(QDomDocument *doc, const QString &name, const std::optional<double> &total)
+{
+    if (!total)
+        put(doc, name, std::nullopt);
+    else if (*total != 0)
+        put(doc, name, xmlNToDaN(QString::number(*total, 'f', 3)));
+}
+
+// The speed cut to whole km/h, not rounded; only from a value in range.
+std::optional<QString> wholeSpeed(const QString &text)
+{
+    const std::optional<double> speed = readNumber(text, Quantity::Speed);
+    if (!speed)
+        return std::nullopt;
+    return QString::number(int(*speed));
 }
 
 QString axleName(const char *format, int axle)
@@ -58,9 +91,9 @@ QString axleName(const char *format, int axle)
 void writeHandEntry(QDomDocument *doc, const QAny &veh)
 {
     const QAny total = brkSection(veh, Brk::PTot);
-    putIfNotEmpty(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
-    putIfNotEmpty(doc, QStringLiteral("osP_U"), copied(total, Brk::DecelHbr));
-    putIfNotEmpty(doc, QStringLiteral("os1_Fp"), copied(total, Brk::PedFront));
+    putIfNotEmpty(doc, QStringLiteral("osD_U"), figure(total, Brk::DecelSbr, Quantity::Efficiency));
+    putIfNotEmpty(doc, QStringLiteral("osP_U"), figure(total, Brk::DecelHbr, Quantity::Efficiency));
+    putIfNotEmpty(doc, QStringLiteral("os1_Fp"), figure(total, Brk::PedFront, Quantity::Force));
     putIfNotEmpty(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
     qCDebug(lcMrvl) << "writeBrkRocnoToXml";
 }
@@ -71,14 +104,14 @@ void writeMotorcycle(QDomDocument *doc, const QAny &veh)
     const QAny rear = brkSection(veh, Brk::PRear);
     const QAny total = brkSection(veh, Brk::PTot);
     putForceSum(doc, QStringLiteral("osD_S"),
-                force(front, Brk::BrfFrontLeft) + force(rear, Brk::BrfRearLeft));
-    putIfNotEmpty(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
+                sum({ force(front, Brk::BrfFrontLeft), force(rear, Brk::BrfRearLeft) }));
+    putIfNotEmpty(doc, QStringLiteral("osD_U"), figure(total, Brk::DecelSbr, Quantity::Efficiency));
     putIfNotEmpty(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
     const QString speed
         = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
     // The speed is cut to whole km/h, not rounded.
     if (!speed.isEmpty())
-        put(doc, QStringLiteral("mk_v"), QString::number(int(strToFloat(speed))));
+        put(doc, QStringLiteral("mk_v"), wholeSpeed(speed));
     qCDebug(lcMrvl) << "writeBrkMotToXml";
 }
 
@@ -99,14 +132,14 @@ void writePassengerAxle(QDomDocument *doc, const QAny &veh, const PassengerAxle 
 {
     const QAny section = brkSection(veh, axle.section);
     const QString prefix = QLatin1String(axle.prefix);
-    put(doc, prefix + QLatin1String("_R"), copied(section, axle.diff));
+    put(doc, prefix + QLatin1String("_R"), figure(section, axle.diff, Quantity::Percent));
     put(doc, prefix + QLatin1String("_L"), xmlNToDaN(copied(section, axle.left)));
     put(doc, prefix + QLatin1String("_D"), xmlNToDaN(copied(section, axle.right)));
     putForceSum(doc, prefix + QLatin1String("_S"),
-                force(section, axle.left) + force(section, axle.right));
+                sum({ force(section, axle.left), force(section, axle.right) }));
     put(doc, prefix + QLatin1String("_Gj"), xmlKgToDaN(copied(section, axle.weight)));
-    put(doc, prefix + QLatin1String("_OV_L"), copied(section, axle.ovalLeft));
-    put(doc, prefix + QLatin1String("_OV_D"), copied(section, axle.ovalRight));
+    put(doc, prefix + QLatin1String("_OV_L"), figure(section, axle.ovalLeft, Quantity::Percent));
+    put(doc, prefix + QLatin1String("_OV_D"), figure(section, axle.ovalRight, Quantity::Percent));
 }
 
 void writePassenger(QDomDocument *doc, const QAny &veh)
@@ -123,33 +156,34 @@ void writePassenger(QDomDocument *doc, const QAny &veh)
         writePassengerAxle(doc, veh,
                            { Brk::PRear, "os2", Brk::BdifRear, Brk::BrfRearLeft, Brk::BrfRearRight,
                              Brk::RearWeight, Brk::OvaRearLeft, Brk::OvaRearRight });
-    put(doc, QStringLiteral("os1p_R"), copied(hbr, Brk::BdifHbr));
+    put(doc, QStringLiteral("os1p_R"), figure(hbr, Brk::BdifHbr, Quantity::Percent));
     put(doc, QStringLiteral("os1p_L"), xmlNToDaN(copied(hbr, Brk::BrfHbrLeft)));
     put(doc, QStringLiteral("os1p_D"), xmlNToDaN(copied(hbr, Brk::BrfHbrRight)));
-    const double parking = force(hbr, Brk::BrfHbrLeft) + force(hbr, Brk::BrfHbrRight);
+    const std::optional<double> parking
+        = sum({ force(hbr, Brk::BrfHbrLeft), force(hbr, Brk::BrfHbrRight) });
     putForceSum(doc, QStringLiteral("os1p_S"), parking);
     // The rear forces count also where the rear axle rows are left out.
     putForceSum(doc, QStringLiteral("osD_S"),
-                force(front, Brk::BrfFrontLeft) + force(front, Brk::BrfFrontRight)
-                    + force(rear, Brk::BrfRearLeft) + force(rear, Brk::BrfRearRight));
+                sum({ force(front, Brk::BrfFrontLeft), force(front, Brk::BrfFrontRight),
+                      force(rear, Brk::BrfRearLeft), force(rear, Brk::BrfRearRight) }));
     putForceSum(doc, QStringLiteral("osP_S"), parking);
-    put(doc, QStringLiteral("osP_U"), copied(total, Brk::DecelHbr));
-    put(doc, QStringLiteral("osD_U"), copied(total, Brk::DecelSbr));
+    put(doc, QStringLiteral("osP_U"), figure(total, Brk::DecelHbr, Quantity::Efficiency));
+    put(doc, QStringLiteral("osD_U"), figure(total, Brk::DecelSbr, Quantity::Efficiency));
     put(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotalWeight)));
     qCDebug(lcMrvl) << "writeBrkPassengerToXml";
 }
 
 void writeServiceAxle(QDomDocument *doc, const QAny &section, int a)
 {
-    put(doc, axleName("os%d_R", a), copied(section, Brk::Bdiff));
+    put(doc, axleName("os%d_R", a), figure(section, Brk::Bdiff, Quantity::Percent));
     put(doc, axleName("os%d_Gj", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
     put(doc, axleName("os%d_Fp", a), xmlNToDaN(copied(section, Brk::PedalForce)));
-    put(doc, axleName("os%d_OV_L", a), copied(section, Brk::OvaLeft));
-    put(doc, axleName("os%d_OV_D", a), copied(section, Brk::OvaRight));
+    put(doc, axleName("os%d_OV_L", a), figure(section, Brk::OvaLeft, Quantity::Percent));
+    put(doc, axleName("os%d_OV_D", a), figure(section, Brk::OvaRight, Quantity::Percent));
     put(doc, axleName("os%d_L", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
     put(doc, axleName("os%d_D", a), xmlNToDaN(copied(section, Brk::BrfRight)));
     putForceSum(doc, axleName("os%d_S", a),
-                force(section, Brk::BrfLeft) + force(section, Brk::BrfRight));
+                sum({ force(section, Brk::BrfLeft), force(section, Brk::BrfRight) }));
     put(doc, axleName("os%d_pj", a), xmlBarToKPa(copied(section, Brk::Pz)));
     put(doc, axleName("os%d_pn", a), xmlBarToKPa(copied(section, Brk::CalcPress)));
 }
@@ -158,24 +192,24 @@ void writeServiceAxle(QDomDocument *doc, const QAny &section, int a)
 // first run's.
 void writeSecondRunAxle(QDomDocument *doc, const QAny &section, int a)
 {
-    put(doc, axleName("os%d_R_OBR", a), copied(section, Brk::Bdiff));
+    put(doc, axleName("os%d_R_OBR", a), figure(section, Brk::Bdiff, Quantity::Percent));
     put(doc, axleName("os%d_Gj_OBR", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
     put(doc, axleName("os%d_L_OBR", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
     put(doc, axleName("os%d_D_OBR", a), xmlNToDaN(copied(section, Brk::BrfRight)));
     putForceSum(doc, axleName("os%d_S_OBR", a),
-                force(section, Brk::BrfLeft) + force(section, Brk::BrfRight));
+                sum({ force(section, Brk::BrfLeft), force(section, Brk::BrfRight) }));
     put(doc, axleName("os%d_pj_OBR", a), xmlBarToKPa(copied(section, Brk::Pz)));
     put(doc, axleName("os%d_pn", a), xmlBarToKPa(copied(section, Brk::CalcPress)));
 }
 
 void writeParkingAxle(QDomDocument *doc, const QAny &section, int a)
 {
-    put(doc, axleName("os%dp_R", a), copied(section, Brk::Bdiff));
+    put(doc, axleName("os%dp_R", a), figure(section, Brk::Bdiff, Quantity::Percent));
     put(doc, axleName("os%dp_L", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
     put(doc, axleName("os%dp_D", a), xmlNToDaN(copied(section, Brk::BrfRight)));
     put(doc, axleName("os%dp_Gj", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
     putForceSum(doc, axleName("os%dp_S", a),
-                force(section, Brk::BrfLeft) + force(section, Brk::BrfRight));
+                sum({ force(section, Brk::BrfLeft), force(section, Brk::BrfRight) }));
 }
 
 using AxleWriter = void (*)(QDomDocument *, const QAny &, int);
@@ -231,10 +265,11 @@ bool writeTBrkToXml(QDomDocument *doc, QAny veh)
     writeAxles(doc, veh, ParkingAxle, ParkingAxles, 1, Brk::RunAxleCount, writeParkingAxle);
 
     putForceSum(doc, QStringLiteral("osD_S"), GetTBrakesBrfSum(veh, QLatin1String(ServiceAxle)));
-    put(doc, QStringLiteral("osD_U"), copied(total, Brk::TotEffU));
-    put(doc, QStringLiteral("osD_UEX"), copied(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL));
+    put(doc, QStringLiteral("osD_U"), figure(total, Brk::TotEffU, Quantity::Efficiency));
+    put(doc, QStringLiteral("osD_UEX"),
+        figure(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL, Quantity::Efficiency));
     putForceSum(doc, QStringLiteral("osP_S"), GetTBrakesBrfSum(veh, QLatin1String(ParkingAxle)));
-    put(doc, QStringLiteral("osP_U"), copied(total, Brk::TotEffHbrTw));
+    put(doc, QStringLiteral("osP_U"), figure(total, Brk::TotEffHbrTw, Quantity::Efficiency));
     put(doc, QStringLiteral("G_NDM"), xmlKgToDaN(copied(total, Brk::TotWeightL)));
     put(doc, QStringLiteral("osT"), xmlKgToDaN(copied(total, Brk::TotWeightU)));
     return false;
@@ -254,11 +289,12 @@ int GetTBrakesAxleIndMax(QAny veh, int n, const QString &axleType, int from, int
 
 double GetTBrakesBrfSum(QAny veh, const QString &axleType)
 {
-    double sum = 0;
+    double total = 0;
     for (int i = 1; i <= Brk::RunAxleCount; ++i) {
         const QAny section = brkSection(veh, Brk::axleSection(i));
         if (copied(section, Brk::AxleType) == axleType)
-            sum += force(section, Brk::BrfLeft) + force(section, Brk::BrfRight);
+            total += force(section, Brk::BrfLeft).value_or(0)
+                + force(section, Brk::BrfRight).value_or(0);
     }
-    return sum;
+    return total;
 }

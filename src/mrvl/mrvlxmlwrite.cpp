@@ -42,11 +42,6 @@ QDomElement textElement(QDomDocument *doc, const QString &name, const QString &t
     return element;
 }
 
-QString withPoint(QString text)
-{
-    return text.replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
 void setIfNotEmpty(QDomDocument *doc, const QString &section, const QString &name,
                    const QString &value)
 {
@@ -54,9 +49,36 @@ void setIfNotEmpty(QDomDocument *doc, const QString &section, const QString &nam
         setZapisnikElement(doc, section, name, value);
 }
 
-QString roundedText(const QString &v, double factor)
+void setIfNotEmpty(QDomDocument *doc, const QString &section, const QString &name,
+                   const std::optional<QString> &value)
 {
-    return QString::number(qRound(double(strToFloat(v)) * factor));
+    if (!value || !value->isEmpty())
+        setCheckedElement(doc, section, name, value);
+}
+
+// The odometer in whole km, digits only: the record keeps thousands grouped by dots.
+std::optional<QString> odometerDigits(const QString &stored)
+{
+    if (stored.trimmed().isEmpty())
+        return QString();
+    const std::optional<qint64> km = readOdometer(stored);
+    if (!km)
+        return std::nullopt;
+    return QString::number(*km);
+}
+
+// The refused values of the write that runs now.
+QStringList *refusedValues = nullptr;
+
+// Rounded only from a value in range, so the integer cannot overflow.
+std::optional<QString> roundedText(const QString &v, Quantity quantity, double (*convert)(double))
+{
+    if (v.trimmed().isEmpty())
+        return QStringLiteral("0");
+    const std::optional<double> value = readNumber(v, quantity);
+    if (!value)
+        return std::nullopt;
+    return QString::number(qRound(convert(*value)));
 }
 
 // Visual-inspection findings as new Napaka elements after those already there.
@@ -123,21 +145,26 @@ void writeMiscellaneous(QDomDocument *doc, const QAny &veh)
     setIfNotEmpty(doc, findings, QStringLiteral("PreglednikImePriimek"),
                   veh.value(QStringLiteral("INSP")).toString());
     setIfNotEmpty(doc, QLatin1String(Meritve), QStringLiteral("profil"),
-                  withPoint(DocRecord::docText(veh, DocRecord::Tread)));
+                  registerNumber(DocRecord::docText(veh, DocRecord::Tread), Quantity::Tread));
     setIfNotEmpty(doc, QLatin1String(Meritve), QStringLiteral("prevozeni_kilometri_milje"),
-                  withPoint(DocRecord::docText(veh, DocRecord::Odometer)));
+                  odometerDigits(DocRecord::docText(veh, DocRecord::Odometer)));
 }
 
 } // namespace
 
-QString writeVehToXml(const QString &xml, QAny veh)
+QString writeVehToXml(const QString &xml, QAny veh, QStringList *refused)
 {
     QDomDocument doc;
     if (!doc.setContent(xml, false))
         return QString();
     if (veh.contains(QStringLiteral("REMTRA")))
         removeTrailer(&doc);
+    QStringList names;
+    refusedValues = &names;
     writeDivToXml(&doc, veh);
+    refusedValues = nullptr;
+    if (refused)
+        *refused = names;
     return doc.toString(1);
 }
 
@@ -176,17 +203,24 @@ bool writeExhToXml(QDomDocument *doc, QAny veh)
         QString opacity = exhaust.value(Exh::Opac).toString();
         if (opacity == QLatin1String("-,--"))
             opacity.clear();
-        setIfNotEmpty(doc, QLatin1String(Meritve), QStringLiteral("em_dim"), withPoint(opacity));
+        setIfNotEmpty(doc, QLatin1String(Meritve), QStringLiteral("em_dim"),
+                      registerNumber(opacity, Quantity::Smoke));
         return true;
     }
     if (!exhaust.contains(Exh::CoIdle))
         return false;
     qCDebug(lcMrvl) << "writeGasToXml";
-    static const char *const pairs[][2]
-        = { { Exh::CoIdle, "em_CO" }, { Exh::CoHigh, "em_COx" }, { Exh::LambdaHigh, "em_lambda" } };
-    for (const auto &pair : pairs)
-        setIfNotEmpty(doc, QLatin1String(Meritve), QLatin1String(pair[1]),
-                      withPoint(exhaust.value(pair[0]).toString()));
+    const struct
+    {
+        const char *key;
+        const char *name;
+        Quantity quantity;
+    } gases[] = { { Exh::CoIdle, "em_CO", Quantity::Co },
+                  { Exh::CoHigh, "em_COx", Quantity::Co },
+                  { Exh::LambdaHigh, "em_lambda", Quantity::Lambda } };
+    for (const auto &gas : gases)
+        setIfNotEmpty(doc, QLatin1String(Meritve), QLatin1String(gas.name),
+                      registerNumber(exhaust.value(gas.key).toString(), gas.quantity));
     return true;
 }
 
@@ -238,18 +272,39 @@ void setZapisnikElement(QDomDocument *doc, const QString &section, const QString
         parent.replaceChild(element, old);
 }
 
-QString xmlBarToKPa(QString v)
+std::optional<QString> xmlBarToKPa(QString v)
 {
-    return roundedText(v, 100.0);
+    return roundedText(v, Quantity::Pressure, [](double bar) { return bar * 100.0; });
 }
 
-QString xmlKgToDaN(QString v)
+std::optional<QString> xmlKgToDaN(QString v)
 {
-    return roundedText(v, 0.981);
+    return roundedText(v, Quantity::Mass, [](double kg) { return kg * 0.981; });
 }
 
-QString xmlNToDaN(QString v)
+std::optional<QString> xmlNToDaN(QString v)
 {
-    // Divided rather than multiplied by 0.1, so that halves stay halves (-15 gives -1).
-    return QString::number(qRound(double(strToFloat(v)) / 10.0));
+    // Divided rather than multiplied by 0.1, so that halves stay halves.
+    return roundedText(v, Quantity::ForceNewton, [](double n) { return n / 10.0; });
+}
+
+std::optional<QString> registerNumber(const QString &v, Quantity quantity)
+{
+    if (v.trimmed().isEmpty())
+        return QString();
+    if (!readNumber(v, quantity))
+        return std::nullopt;
+    return QString(v.trimmed()).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+void setCheckedElement(QDomDocument *doc, const QString &section, const QString &name,
+                       const std::optional<QString> &value)
+{
+    if (value) {
+        setZapisnikElement(doc, section, name, *value);
+        return;
+    }
+    qCWarning(lcMrvl) << "register value refused:" << name;
+    if (refusedValues && !refusedValues->contains(name))
+        refusedValues->append(name);
 }

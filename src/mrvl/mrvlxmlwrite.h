@@ -1,8 +1,12 @@
 #pragma once
 
+#include "eval/evalutil.h"
 #include "qany.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QDomDocument;
 
@@ -10,8 +14,9 @@ class QDomDocument;
 // document (XMLF) completed with the results of the inspection. The record is only read.
 
 // XMLF completed with every result of veh; empty when xml is not well-formed. REMTRA in veh
-// (whatever its value) removes the trailer section first.
-QString writeVehToXml(const QString &xml, QAny veh);
+// (whatever its value) removes the trailer section first. A value that the number reader refuses
+// is not written; its element name is added to refused, and the sender stops on any.
+QString writeVehToXml(const QString &xml, QAny veh, QStringList *refused = nullptr);
 // Brakes, findings, headlamps, status, remarks, inspector, tyre tread, odometer and exhaust, in
 // this order; true when each of brakes, findings, headlamps and exhaust had something to write.
 bool writeDivToXml(QDomDocument *doc, QAny veh);
@@ -30,8 +35,17 @@ QString xmlAimCode(const QString &aim);
 void setZapisnikElement(QDomDocument *doc, const QString &section, const QString &name,
                         const QString &value);
 
+// Sets the element to a value that the number reader gave; nullopt (a refused value) writes
+// nothing and names the element among the refused values of the running write.
+void setCheckedElement(QDomDocument *doc, const QString &section, const QString &name,
+                       const std::optional<QString> &value);
+// A number of the record as the register takes it: a decimal point, empty when there is none,
+// nullopt when the number reader refuses it.
+std::optional<QString> registerNumber(const QString &v, Quantity quantity);
+
 // Unit conversions of a number written with a decimal point or comma, rounded once to a whole
-// number: bar to kPa, kg to daN, N to daN. Text that is no number counts as 0.
-QString xmlBarToKPa(QString v);
-QString xmlKgToDaN(QString v);
-QString xmlNToDaN(QString v);
+// number: bar to kPa, kg to daN, N to daN. An empty text counts as 0; a text that the number
+// reader refuses gives nullopt.
+std::optional<QString> xmlBarToKPa(QString v);
+std::optional<QString> xmlKgToDaN(QString v);
+std::optional<QString> xmlNToDaN(QString v);

@@ -138,6 +138,7 @@ void DialogTestStat::showStatus()
     formEval->setMinimumWidth(formEval->sizeHint().width());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
+    unjudgedBrakes = formEval->unjudgedBrakes();
     const QAny evaluated = formEval->getVeh();
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
@@ -362,18 +363,21 @@ bool DialogTestStat::endTest()
                 LogError);
         return false;
     }
+    // Brakes measured but not judged: no verdict, so the inspection is not closed.
+    if (!unjudgedBrakes.isEmpty()) {
+        message(unjudgedBrakes, LogError);
+        return false;
+    }
     veh.insert(QStringLiteral("ID"), QAny(id));
     const bool ok = updateStatusRem(veh);
     if (ok)
         veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
-    if (testStatus == StatusInInspection && mainInspClose) {
-        if (getInspPrintParams(veh)) {
-            if (!updateVehicle(veh, UpdateDocInsp))
-                message(tr("Glavni kontrolor ni shranjen!"), LogError);
-            formSled->setInsp(veh);
-        } else {
-            message(tr("Administrator je prijavljen!"), LogAppMsg);
-        }
+    // The closing inspector is stored with the record, so the archive names whom the report
+    // names; an administrator login changes nothing (getInspPrintParams says so on the banner).
+    if (testStatus == StatusInInspection && mainInspClose && getInspPrintParams(veh)) {
+        if (!updateVehicle(veh, UpdateDocInsp))
+            message(tr("Glavni kontrolor ni shranjen!"), LogError);
+        formSled->setInsp(veh);
     }
     if (ok) {
         testStatus = evalStatus;
@@ -406,6 +410,16 @@ bool DialogTestStat::sendMrvl()
     }
     QAny row = rows.value(0);
     parseVeh(row);
+    QStringList refused;
+    writeVehToXml(text(row, "XMLF"), row, &refused);
+    if (!refused.isEmpty()) {
+        message(tr("Zapisnik ni poslan, neveljavne vrednosti: %1")
+                    .arg(refused.join(QStringLiteral(", "))),
+                LogError);
+        return false;
+    }
+    if (!takeReportNumber(row))
+        return false;
     if (isAdmin)
         addQAnyToTree(row, ui->treeWidget, QStringLiteral("VEH%1 - MRVL-QANY").arg(id), 20);
     addLogVeh(row, QStringLiteral("pošiljanje v MRVL"));
@@ -415,6 +429,20 @@ bool DialogTestStat::sendMrvl()
         return false;
     }
     return page->setZapisnik(row);
+}
+
+// The report number under which the inspection is archived, in the record that is printed or
+// sent.
+bool DialogTestStat::takeReportNumber(QAny record)
+{
+    const QString number = slotReportNumber(id);
+    if (number.isEmpty()) {
+        message(tr("Številka zapisnika ni dodeljena!"), LogError);
+        return false;
+    }
+    record.insert(QStringLiteral("REPNO"), QAny(number));
+    veh.insert(QStringLiteral("REPNO"), QAny(number));
+    return true;
 }
 
 bool DialogTestStat::setRecType(int t)
@@ -439,6 +467,8 @@ bool DialogTestStat::printVeh()
         message(tr(NoPrinting), LogAppMsg);
         return false;
     }
+    if (!takeReportNumber(veh))
+        return false;
     QAny doc = getPrintTemplateFromDb(veh);
     if (doc.type() != QAny::Hash) {
         message(tr("Ni predloge za tiskanje!"), LogError);

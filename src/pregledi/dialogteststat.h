@@ -77,6 +77,7 @@ private:
     bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
+    bool takeReportNumber(QAny record);
     // Empties the slot only while it holds this vehicle's registration.
     bool clearSlotHoldingVehicle(int slot);
 
@@ -91,6 +92,7 @@ private:
     bool pictNeeded = false;
     bool mainInspClose = false;
     bool evalIncomplete = false;
+    QString unjudgedBrakes;
     FormSled *formSled = nullptr;
     FormShowVideo *formPict = nullptr;
 };

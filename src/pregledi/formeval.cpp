@@ -54,9 +54,12 @@ QAny &exhaustSection(QAny &veh)
     return veh[QLatin1String(Exh::Column)][QLatin1String(Exh::Exhaust)];
 }
 
-float measured(QAny &section, const char *key)
+const char NoExhaustMeasurement[] = "EV: Ni meritev izpušnih plinov!";
+const char NoExhaustLimits[] = "EV: Ni zakonskih vrednosti izpušnih plinov!";
+
+std::optional<double> measured(QAny &section, const char *key, Quantity quantity)
 {
-    return strToFloat(section[QLatin1String(key)].toString());
+    return readNumber(section[QLatin1String(key)].toString(), quantity);
 }
 
 // A register text that is "/" or empty counts as absent.
@@ -69,24 +72,14 @@ bool hasRegisterValue(QAny &veh, const QString &key)
     return !value.isEmpty() && value != QLatin1String("/");
 }
 
-float tableValue(const QAny &rows, int row, const char *column)
+QString f1(double value)
 {
-    return strToFloat(rows.value(row).value(QLatin1String(column)).toString());
+    return QString::number(value, 'f', 1);
 }
 
-float tableValuePointOnly(const QAny &rows, int row, const char *column)
+QString f3(double value)
 {
-    return float(rows.value(row).value(QLatin1String(column)).toString().toDouble());
-}
-
-QString f1(float value)
-{
-    return QString::number(double(value), 'f', 1);
-}
-
-QString f3(float value)
-{
-    return floatToStr(value, true);
+    return floatToStr(float(value), true);
 }
 
 // An invalid date orders before every valid date.
@@ -226,6 +219,7 @@ void FormEval::setStageIndicator(QWidget *w, int stage)
 
 int FormEval::evaluate(QAny veh)
 {
+    brakeVerdictMissing.clear();
     const bool moto = IsVehMotorcycle(veh);
     statusEntry("Start Status:%1", 2);
     const bool brk = isBrkWanted(veh);
@@ -269,6 +263,9 @@ int FormEval::evaluate(QAny veh)
     }
     statusEntry("A-LIG Status:%1", r);
     setStageIndicator(ui->pushButtonLig, statusOf(veh, Lights::StatusColumn));
+    // Brakes measured but not judged: no pass, the inspection stays open.
+    if (!brakeVerdictMissing.isEmpty() && r == 2)
+        r = 1;
 
     setStatus(veh, OverallStatusColumn, r);
     showResult(r);
@@ -279,6 +276,10 @@ int FormEval::evaluate(QAny veh)
 void FormEval::showResult(int result)
 {
     switch (result) {
+    case 1:
+        ui->pushButtonStatus->setText(tr("Ni ocenjeno"));
+        setStageIndicator(ui->pushButtonStatus, StageNotEvaluated);
+        break;
     case 2:
         ui->pushButtonStatus->setText(tr("Brezhibno"));
         setStageIndicator(ui->pushButtonStatus, 2);
@@ -374,19 +375,26 @@ int FormEval::evalVis(QAny veh)
 
 // ---- Brakes ---------------------------------------------------------------------------------
 
-bool FormEval::brkLimitsMissing(QAny veh, const QAny &limits)
+// An efficiency of the record or the limits table; nullopt when missing or refused.
+std::optional<double> FormEval::efficiency(const QAny &values, const char *key)
 {
-    // The parking-brake limit is not used for categories with an "L".
-    const bool needHbr = IsVehNoL(veh);
-    return limits.value(QStringLiteral("SBR")).toString().isEmpty()
-        || (needHbr && limits.value(QStringLiteral("HBR")).toString().isEmpty());
+    return readNumber(values.value(QLatin1String(key)).toString(), Quantity::Efficiency);
+}
+
+int FormEval::brakesNotJudged(QAny veh, const QString &text)
+{
+    remarkLine(veh, text, Qt::red);
+    treeEntry(text);
+    setStatus(veh, Brk::StatusColumn, 0);
+    brakeVerdictMissing = text;
+    return 2;
 }
 
 int FormEval::evalBrkEff(QAny veh)
 {
     hbrCritical = false;
     int stage = statusOf(veh, Brk::StatusColumn);
-    const QString category = docSection(veh)[DocRecord::Category].toString();
+    const QString category = categoryCode(veh);
     if (category.contains(QLatin1String("O1"))) {
         setStatus(veh, Brk::StatusColumn, 2);
         reportLine(QStringLiteral("Kategorija: %1 - ni zavor").arg(category), Qt::blue);
@@ -402,46 +410,51 @@ int FormEval::evalBrkEff(QAny veh)
         stage = 1;
     }
     const bool moto = IsVehMotorcycle(veh);
+    // The parking brake of an L category is not judged.
+    const bool parkingJudged = IsVehNoL(veh);
 
     const QAny eff = getBrkEff(veh);
     treeEntry(QStringLiteral("evalBrk-Mer"), 20, eff);
-    const float mSBR = strToFloat(eff.value(QStringLiteral("SBR")).toString());
-    float mHBR = strToFloat(eff.value(QStringLiteral("HBR")).toString());
-    reportLine(QStringLiteral("MERITVE: PZA=%1 DZA:%2").arg(double(mHBR)).arg(double(mSBR)),
+    reportLine(QStringLiteral("MERITVE: PZA=%1 DZA:%2")
+                   .arg(eff.value(QStringLiteral("HBR")).toString().toHtmlEscaped(),
+                        eff.value(QStringLiteral("SBR")).toString().toHtmlEscaped()),
                Qt::green);
 
     const QAny limits = getBrkLimits(veh);
     treeEntry(QStringLiteral("evalBrk-Zak"), 20, limits);
-    const float lSBR = strToFloat(limits.value(QStringLiteral("SBR")).toString());
-    const float lHBR = strToFloat(limits.value(QStringLiteral("HBR")).toString());
     reportLine(QStringLiteral("ZAK.VR.: PZA=%1 DZA:%2  %3")
-                   .arg(double(lHBR))
-                   .arg(double(lSBR))
-                   .arg(limits.value(QStringLiteral("NOTE")).toString()),
+                   .arg(limits.value(QStringLiteral("HBR")).toString().toHtmlEscaped(),
+                        limits.value(QStringLiteral("SBR")).toString().toHtmlEscaped(),
+                        limits.value(QStringLiteral("NOTE")).toString()),
                Qt::green);
+    const std::optional<double> lSBR = efficiency(limits, "SBR");
+    const std::optional<double> lHBR = efficiency(limits, "HBR");
     // Without a legal value nothing is judged: the brakes must not pass on a missing limit.
-    if (brkLimitsMissing(veh, limits)) {
+    if (!lSBR || (parkingJudged && !lHBR)) {
         qCWarning(lcEval) << "FormEval::evalBrkEff: no brake limits for" << category;
-        remarkLine(veh, QStringLiteral("EV: Ni zakonskih vrednosti zavor!"), Qt::red);
-        treeEntry(QStringLiteral("EV: Ni zakonskih vrednosti zavor!"));
-        setStatus(veh, Brk::StatusColumn, 0);
-        return 2;
+        return brakesNotJudged(veh, QStringLiteral("EV: Ni zakonskih vrednosti zavor!"));
     }
+    const std::optional<double> mSBR = efficiency(eff, "SBR");
+    std::optional<double> mHBR = efficiency(eff, "HBR");
+    if (!parkingJudged)
+        mHBR = lHBR.value_or(0) + 2.0;
+    // A measured figure that does not read is a missing measurement, never a pass.
+    if (!mSBR || !mHBR)
+        return brakesNotJudged(veh, QStringLiteral("EV: Ni meritev zavornih učinkov!"));
 
-    if (!IsVehNoL(veh))
-        mHBR = lHBR + 2.0f;
     QString text;
-    if (mSBR >= lSBR && mHBR >= lHBR) {
+    if (*mSBR >= *lSBR && *mHBR >= lHBR.value_or(0)) {
         text = QStringLiteral("Zavore OK");
         stage = 2;
     }
     int result = 2;
-    if (lSBR > mSBR) {
-        text = QStringLiteral("EV: DZA prenizka ") + floatToStr(mSBR, false)
-            + QStringLiteral(" &lt; ") + floatToStr(lSBR, false);
+    // Below half the required figure is dangerous: the exact half, not a truncated one.
+    if (*lSBR > *mSBR) {
+        text = QStringLiteral("EV: DZA prenizka ") + floatToStr(float(*mSBR), false)
+            + QStringLiteral(" < ") + floatToStr(float(*lSBR), false);
         remarkLine(veh, text, Qt::red);
         stage = qMax(stage, 3);
-        if (mSBR >= int(lSBR * 0.5f)) {
+        if (*mSBR >= *lSBR * 0.5) {
             addFindingItem(veh, effDza);
             result = 4;
         } else {
@@ -450,12 +463,12 @@ int FormEval::evalBrkEff(QAny veh)
             stage = 5;
         }
     }
-    if (lHBR > mHBR && !moto) {
-        text = QStringLiteral("EV: PZA prenizka ") + floatToStr(mHBR, false)
-            + QStringLiteral(" &lt; ") + floatToStr(lHBR, false);
+    if (lHBR && *lHBR > *mHBR && !moto) {
+        text = QStringLiteral("EV: PZA prenizka ") + floatToStr(float(*mHBR), false)
+            + QStringLiteral(" < ") + floatToStr(float(*lHBR), false);
         remarkLine(veh, text, Qt::red);
         stage = qMax(stage, 3);
-        if (mHBR >= int(lHBR * 0.5f)) {
+        if (*mHBR >= *lHBR * 0.5) {
             addFindingItem(veh, effPza);
             result = qMax(result, 4);
         } else {
@@ -479,6 +492,15 @@ int FormEval::evalBrkDiff(QAny veh)
     bool dza30 = false;
     bool pzaCrit = false;
     bool pza30 = false;
+    bool unreadable = false;
+    // No text is no difference (an axle not measured); a text that does not read is missing.
+    auto brakeDifference = [&unreadable](QAny &section, const char *key) {
+        const QString text = section[QLatin1String(key)].toString();
+        const std::optional<double> value
+            = text.isEmpty() ? 0.0 : readNumber(text, Quantity::Percent);
+        unreadable = unreadable || !value;
+        return float(value.value_or(0));
+    };
     auto judgeService = [&](float difference) {
         if (difference > 50)
             dzaCrit = true;
@@ -499,7 +521,7 @@ int FormEval::evalBrkDiff(QAny veh)
         const int first = run2 ? Brk::SecondRunFirstAxle : 1;
         for (int n = first; n < first + Brk::RunAxleCount; ++n) {
             QAny &axle = brk[Brk::axleSection(n)];
-            const float difference = measured(axle, Brk::Bdiff);
+            const float difference = brakeDifference(axle, Brk::Bdiff);
             const qint64 type = axle[QLatin1String(Brk::AxleType)].toLongLong();
             if (type == Brk::ServiceAxle)
                 judgeService(difference);
@@ -507,16 +529,18 @@ int FormEval::evalBrkDiff(QAny veh)
                 judgeParking(difference);
         }
     } else {
-        judgeService(measured(brk[QLatin1String(Brk::PFront)], Brk::BdifFront));
-        judgeService(measured(brk[QLatin1String(Brk::PRear)], Brk::BdifRear));
-        judgeParking(measured(brk[QLatin1String(Brk::PHbr)], Brk::BdifHbr));
+        judgeService(brakeDifference(brk[QLatin1String(Brk::PFront)], Brk::BdifFront));
+        judgeService(brakeDifference(brk[QLatin1String(Brk::PRear)], Brk::BdifRear));
+        judgeParking(brakeDifference(brk[QLatin1String(Brk::PHbr)], Brk::BdifHbr));
     }
 
+    if (unreadable)
+        return brakesNotJudged(veh, QStringLiteral("EV: Ni meritev zavornih učinkov!"));
     int result = 2;
     QString text;
     if (dzaCrit) {
         addFindingItem(veh, diffDzaCrit);
-        text = QStringLiteral("EV: DZA Razlika &gt; 50% ");
+        text = QStringLiteral("EV: DZA Razlika > 50% ");
         remarkLine(veh, text, Qt::red);
         result = 5;
         stage = 5;
@@ -526,12 +550,12 @@ int FormEval::evalBrkDiff(QAny veh)
             result = 4;
         }
         addFindingItem(veh, diffDza);
-        text = QStringLiteral("EV: DZA Razlika &gt; 30% ");
+        text = QStringLiteral("EV: DZA Razlika > 30% ");
         remarkLine(veh, text, Qt::red);
     }
     if (pzaCrit) {
         addFindingItem(veh, diffPzaCrit);
-        text = QStringLiteral("EV: PZA Razlika &gt; 50% ");
+        text = QStringLiteral("EV: PZA Razlika > 50% ");
         remarkLine(veh, text, Qt::red);
         result = 5;
         stage = 5;
@@ -541,7 +565,7 @@ int FormEval::evalBrkDiff(QAny veh)
             result = 4;
         }
         addFindingItem(veh, diffPza);
-        text = QStringLiteral("EV: PZA Razlika &gt; 30% ");
+        text = QStringLiteral("EV: PZA Razlika > 30% ");
         remarkLine(veh, text, Qt::red);
     } else if (!dzaCrit && !dza30) {
         text = QStringLiteral("EV: PZA/DZA Razlika OK ");
@@ -628,7 +652,7 @@ int FormEval::evalExh(QAny veh)
     QAny &exhaust = exhaustSection(veh);
     if (!exhaust.contains(QLatin1String(Exh::Opac))
         && !exhaust.contains(QLatin1String(Exh::CoIdle))) {
-        remarkLine(veh, QStringLiteral("EV: Ni meritev izpušnih plinov!"), Qt::gray);
+        remarkLine(veh, QString::fromUtf8(NoExhaustMeasurement), Qt::gray);
         setStatus(veh, Exh::StatusColumn, 0);
         return 2;
     }
@@ -671,14 +695,12 @@ int FormEval::evalExh(QAny veh)
 int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
 {
     QAny &exhaust = exhaustSection(veh);
-    float limit = 0;
-    QAny &xml = registerSection(veh);
-    const QString coefficient = DocRecord::RegSmokeCoefficient;
-    if (hasMrvlLimits(veh) && xml.contains(coefficient) && xml[coefficient].toDouble() > 0) {
-        limit = float(xml[coefficient].toDouble());
+    std::optional<double> limit
+        = registerValue(veh, DocRecord::RegSmokeCoefficient, Quantity::Smoke);
+    if (hasMrvlLimits(veh) && limit && *limit > 0) {
         reportLine(QStringLiteral("MRVL podatek"), Qt::green);
     } else if (isBefore(reg, QDate(1980, 1, 1))) {
-        remarkLine(veh, QStringLiteral("EV: Meritev dimnosti niso potrebne - leto &lt; 1980!"),
+        remarkLine(veh, QStringLiteral("EV: Meritev dimnosti niso potrebne - leto < 1980!"),
                    Qt::gray);
         setStatus(veh, Exh::StatusColumn, 0);
         return 0;
@@ -696,66 +718,108 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         *status = 3;
         return 4;
     }
-    const float opac = strToFloat(opacText);
-    if (opac <= limit) {
-        *text = QStringLiteral(" Dimnost ") + f1(opac) + QStringLiteral(" &le; ") + f1(limit);
+    const std::optional<double> opac = readNumber(opacText, Quantity::Smoke);
+    if (!opac) {
+        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustMeasurement));
+        return 0;
+    }
+    if (*opac <= *limit) {
+        *text = QStringLiteral(" Dimnost ") + f1(*opac) + QStringLiteral(" &le; ") + f1(*limit);
         reportLine(*text, Qt::green);
         *status = 2;
         return 2;
     }
-    *text = QStringLiteral("EV: Napaka visoka dimnost ") + f1(limit) + QStringLiteral(" &lt; ")
-        + f1(opac);
+    *text = QStringLiteral("EV: Napaka visoka dimnost ") + f1(*limit) + QStringLiteral(" < ")
+        + f1(*opac);
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhSmoke);
     *status = 3;
     return 4;
 }
 
+std::optional<double> FormEval::registerValue(QAny veh, const QString &key, Quantity quantity)
+{
+    if (!hasRegisterValue(veh, key))
+        return std::nullopt;
+    return readNumber(registerSection(veh)[key].toString(), quantity);
+}
+
+void FormEval::exhaustNotJudged(QAny veh, const QString &text)
+{
+    remarkLine(veh, text, Qt::gray);
+    treeEntry(text);
+    setStatus(veh, Exh::StatusColumn, 0);
+}
+
 // The register's catalyst limits {coIdle, coHigh, lambdaMin, lambdaMax}; false when they are
 // not to be used or do not read.
-bool FormEval::registerCatalystLimits(QAny veh, float limits[4])
+bool FormEval::registerCatalystLimits(QAny veh, double limits[4])
 {
-    if (!hasMrvlLimits(veh) || !hasRegisterValue(veh, DocRecord::RegCo1)
-        || !hasRegisterValue(veh, DocRecord::RegCo2)
-        || !hasRegisterValue(veh, DocRecord::RegLambda))
+    if (!hasMrvlLimits(veh) || !hasRegisterValue(veh, DocRecord::RegLambda))
         return false;
-    QAny &xml = registerSection(veh);
-    const QString lambda = xml[DocRecord::RegLambda].toString();
-    float lambdaMin = 0;
-    float lambdaMax = 0;
+    const std::optional<double> coIdle = registerValue(veh, DocRecord::RegCo1, Quantity::Co);
+    const std::optional<double> coHigh = registerValue(veh, DocRecord::RegCo2, Quantity::Co);
+    const QString lambda = registerSection(veh)[DocRecord::RegLambda].toString();
+    std::optional<double> lambdaMin;
+    std::optional<double> lambdaMax;
     if (lambda.contains(QLatin1Char('-'))) {
         const QStringList range = lambda.split(QLatin1Char('-'));
         if (range.size() != 2)
             return false;
-        lambdaMin = float(range.at(0).toDouble());
-        lambdaMax = float(range.at(1).toDouble());
-    } else {
-        const float value = float(lambda.toDouble());
-        lambdaMin = value - 0.03f;
-        lambdaMax = value + 0.03f;
+        lambdaMin = readNumber(range.at(0), Quantity::Lambda);
+        lambdaMax = readNumber(range.at(1), Quantity::Lambda);
+    } else if (const std::optional<double> value = readNumber(lambda, Quantity::Lambda)) {
+        lambdaMin = *value - 0.03;
+        lambdaMax = *value + 0.03;
     }
-    limits[0] = float(xml[DocRecord::RegCo1].toString().toDouble());
-    limits[1] = float(xml[DocRecord::RegCo2].toString().toDouble());
-    limits[2] = lambdaMin;
-    limits[3] = lambdaMax;
+    if (!coIdle || !coHigh || !lambdaMin || !lambdaMax)
+        return false;
+    limits[0] = *coIdle;
+    limits[1] = *coHigh;
+    limits[2] = *lambdaMin;
+    limits[3] = *lambdaMax;
+    return true;
+}
+
+// The limits of one evalexh row; false when one of them does not read.
+bool FormEval::tableLimits(const QAny &rows, int row,
+                           const std::initializer_list<LimitColumn> &columns, double *limits)
+{
+    for (const LimitColumn &column : columns) {
+        const std::optional<double> value = readNumber(
+            rows.value(row).value(QLatin1String(column.name)).toString(), column.quantity);
+        if (!value)
+            return false;
+        *limits++ = *value;
+    }
     return true;
 }
 
 int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status)
 {
     const QString prefix = QStringLiteral("Katalizator:");
-    float limits[4];
-    if (!registerCatalystLimits(veh, limits)) {
-        const int row = isBefore(reg, QDate(2002, 7, 1)) ? 2 : 3;
-        limits[0] = tableValue(rows, row, "COIDLE");
-        limits[1] = tableValue(rows, row, "COHIGH");
-        limits[2] = tableValue(rows, row, "LAMBDAMIN");
-        limits[3] = tableValue(rows, row, "LAMBDAMAX");
+    double limits[4];
+    if (!registerCatalystLimits(veh, limits)
+        && !tableLimits(rows, isBefore(reg, QDate(2002, 7, 1)) ? 2 : 3,
+                        { { "COIDLE", Quantity::Co },
+                          { "COHIGH", Quantity::Co },
+                          { "LAMBDAMIN", Quantity::Lambda },
+                          { "LAMBDAMAX", Quantity::Lambda } },
+                        limits)) {
+        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustLimits));
+        return 2;
     }
     QAny &exhaust = exhaustSection(veh);
-    const float coIdle = measured(exhaust, Exh::CoIdle);
-    const float coHigh = measured(exhaust, Exh::CoHigh);
-    const float lambda = measured(exhaust, Exh::LambdaHigh);
+    const std::optional<double> coIdleRead = measured(exhaust, Exh::CoIdle, Quantity::Co);
+    const std::optional<double> coHighRead = measured(exhaust, Exh::CoHigh, Quantity::Co);
+    const std::optional<double> lambdaRead = measured(exhaust, Exh::LambdaHigh, Quantity::Lambda);
+    if (!coIdleRead || !coHighRead || !lambdaRead) {
+        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustMeasurement));
+        return 2;
+    }
+    const double coIdle = *coIdleRead;
+    const double coHigh = *coHighRead;
+    const double lambda = *lambdaRead;
     if (coIdle <= limits[0] && coHigh <= limits[1] && lambda >= limits[2] && lambda <= limits[3]) {
         *text = tr("Izpušni plini OK");
         reportLine(prefix + *text, Qt::green);
@@ -772,17 +836,15 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
         *status = 3;
     };
     if (coIdle > limits[0])
-        fail(tr("EV: CO previsok") + f3(coIdle) + QStringLiteral(" &gt; ") + f3(limits[0]), exhCo);
+        fail(tr("EV: CO previsok") + f3(coIdle) + QStringLiteral(" > ") + f3(limits[0]), exhCo);
     if (coHigh > limits[1])
-        fail(tr("EV: CO pov.obr. previsok") + f3(coHigh) + QStringLiteral(" &gt; ") + f3(limits[1]),
+        fail(tr("EV: CO pov.obr. previsok") + f3(coHigh) + QStringLiteral(" > ") + f3(limits[1]),
              exhCo);
     if (lambda < limits[2])
-        fail(tr("EV: Lambda faktor prenizek") + f3(lambda) + QStringLiteral(" &lt; ")
-                 + f3(limits[2]),
+        fail(tr("EV: Lambda faktor prenizek") + f3(lambda) + QStringLiteral(" < ") + f3(limits[2]),
              exhCo);
     if (lambda > limits[3])
-        fail(tr("EV: Lambda faktor previsok") + f3(lambda) + QStringLiteral(" &gt; ")
-                 + f3(limits[3]),
+        fail(tr("EV: Lambda faktor previsok") + f3(lambda) + QStringLiteral(" > ") + f3(limits[3]),
              exhLambda);
     return result;
 }
@@ -790,24 +852,29 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
 int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text,
                              int *status)
 {
-    float limit = 0;
-    QAny &xml = registerSection(veh);
-    if (hasMrvlLimits(veh) && hasRegisterValue(veh, DocRecord::RegCo1)
-        && xml[DocRecord::RegCo1].toString().toDouble() > 0) {
-        limit = float(xml[DocRecord::RegCo1].toString().toDouble());
+    double limit = 0;
+    const std::optional<double> registerLimit = registerValue(veh, DocRecord::RegCo1, Quantity::Co);
+    if (hasMrvlLimits(veh) && registerLimit && *registerLimit > 0) {
+        limit = *registerLimit;
         reportLine(QStringLiteral("MRVL podatki"), Qt::green);
-    } else {
-        limit = tableValuePointOnly(rows, isBefore(reg, QDate(1986, 10, 1)) ? 0 : 1, "COIDLE");
+    } else if (!tableLimits(rows, isBefore(reg, QDate(1986, 10, 1)) ? 0 : 1,
+                            { { "COIDLE", Quantity::Co } }, &limit)) {
+        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustLimits));
+        return 2;
     }
-    const float coIdle = measured(exhaustSection(veh), Exh::CoIdle);
-    if (coIdle <= limit) {
-        *text = QStringLiteral("CO ") + f1(coIdle) + QStringLiteral(" &le; ") + f1(limit);
+    const std::optional<double> coIdle = measured(exhaustSection(veh), Exh::CoIdle, Quantity::Co);
+    if (!coIdle) {
+        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustMeasurement));
+        return 2;
+    }
+    if (*coIdle <= limit) {
+        *text = QStringLiteral("CO ") + f1(*coIdle) + QStringLiteral(" &le; ") + f1(limit);
         reportLine(*text, Qt::green);
         *status = 2;
         return 2;
     }
-    *text = QStringLiteral("EV: Napaka visok CO ") + f1(coIdle) + QStringLiteral(" &gt; ")
-        + f1(limit);
+    *text
+        = QStringLiteral("EV: Napaka visok CO ") + f1(*coIdle) + QStringLiteral(" > ") + f1(limit);
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhCo);
     *status = 3;
@@ -817,7 +884,7 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
 float FormEval::smokeLimit(QAny veh)
 {
     const QDate reg = getDatum1Reg(veh);
-    if (isBefore(reg, QDate(2008, 7, 1)))
+    if (isBefore(reg, dieselSmokeRuleDate()))
         return docSection(veh)[DocRecord::EmissionControl].toLongLong() == DocRecord::TurboDiesel
             ? 3.0f
             : 2.5f;
@@ -853,9 +920,17 @@ float FormEval::smokeLimit(QAny veh)
 int FormEval::evalSpeed(QAny veh)
 {
     QAny &section = veh[QLatin1String(Speed::Column)][QLatin1String(Speed::Section)];
-    const float speed = strToFloat(section[QLatin1String(Speed::Speed)].toString());
-    if (speed > Speed::MaxSpeed) {
-        remarkLine(veh, tr("EV: Previsoka hitrost %1").arg(double(speed)), Qt::red);
+    // No speed text is no speed test (0); a text that does not read is a missing measurement.
+    const QString speedText = section[QLatin1String(Speed::Speed)].toString();
+    const std::optional<double> speed
+        = speedText.isEmpty() ? 0.0 : readNumber(speedText, Quantity::Speed);
+    if (!speed) {
+        remarkLine(veh, QStringLiteral("EV: Ni meritve hitrosti!"), Qt::gray);
+        setStatus(veh, Speed::StatusColumn, 0);
+        return 2;
+    }
+    if (*speed > Speed::MaxSpeed) {
+        remarkLine(veh, tr("EV: Previsoka hitrost %1").arg(*speed), Qt::red);
         addFindingItem(veh, speedFinding);
         setStatus(veh, Speed::StatusColumn, 3);
         return 4;
@@ -930,8 +1005,9 @@ void FormEval::reportLine(const QString &line, Qt::GlobalColor color)
 
 void FormEval::remarkLine(QAny veh, const QString &text, Qt::GlobalColor color)
 {
+    // Remarks are plain text; the report pane shows rich text.
     addRemark(veh, text);
-    reportLine(text, color);
+    reportLine(text.toHtmlEscaped(), color);
 }
 
 void FormEval::treeEntry(const QString &title, int maxItems, QAny value)

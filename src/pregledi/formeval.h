@@ -1,10 +1,13 @@
 #pragma once
 
+#include "eval/evalutil.h"
 #include "qany.h"
 
 #include <QDate>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class FormEvalReport;
 class QTreeWidget;
@@ -34,6 +37,10 @@ public:
     ~FormEval() override;
 
     int getStatus() const;
+    // The brakes were measured but could not be judged: the inspection cannot pass or close.
+    bool brakesUnjudged() const { return !brakeVerdictMissing.isEmpty(); }
+    // The remark that says why; empty when the brakes were judged.
+    QString unjudgedBrakes() const { return brakeVerdictMissing; }
     // The form's own deep copy of the evaluated record.
     QAny getVeh() const;
 
@@ -82,12 +89,23 @@ private:
     static const Finding ligFinding, exhCo, exhLambda, exhSmoke, speedFinding;
 
     void addFindingItem(QAny veh, const Finding &finding);
-    bool brkLimitsMissing(QAny veh, const QAny &limits);
+    static std::optional<double> efficiency(const QAny &values, const char *key);
+    // Brakes measured but not judged (no limit, or a figure that does not read): BRKSTAT 0.
+    int brakesNotJudged(QAny veh, const QString &text);
     int evalLamps(QAny veh, bool (*isFault)(const QString &), bool translated);
     int evalSmoke(QAny veh, const QDate &reg, QString *text, int *status);
     int evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status);
     int evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString *text, int *status);
-    bool registerCatalystLimits(QAny veh, float limits[4]);
+    struct LimitColumn
+    {
+        const char *name;
+        Quantity quantity;
+    };
+    bool registerCatalystLimits(QAny veh, double limits[4]);
+    static bool tableLimits(const QAny &rows, int row,
+                            const std::initializer_list<LimitColumn> &columns, double *limits);
+    std::optional<double> registerValue(QAny veh, const QString &key, Quantity quantity);
+    void exhaustNotJudged(QAny veh, const QString &text);
     bool isStageWanted(QAny veh, const QString &flag, const char *statusColumn,
                        const QString &text);
     void treeEntry(const QString &title, int maxItems = 100, QAny value = QAny());
@@ -102,5 +120,6 @@ private:
     QAny lastLookup;
     QAny evaluatedVeh;
     bool hbrCritical = false;
+    QString brakeVerdictMissing;
     FormEvalReport *report = nullptr;
 };

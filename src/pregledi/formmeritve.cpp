@@ -331,25 +331,33 @@ void FormMeritve::manBrkResults(QAny veh)
     ui->toolButtonBrkSave->setEnabled(false);
 }
 
-// A hand-entered number: empty, or a number with a decimal point or comma, stored with a point.
-static bool manualBrakeNumber(const QString &text, QString *stored)
+// A hand-entered number: empty, or a number the number reader takes, stored with a point.
+static bool manualBrakeNumber(const QString &text, Quantity quantity, QString *stored)
 {
-    QString value = text.trimmed();
-    value.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = true;
-    if (!value.isEmpty())
-        value.toDouble(&ok);
+    const QString value = text.trimmed();
+    const bool ok = value.isEmpty() || readNumber(value, quantity);
     if (ok && stored)
-        *stored = value;
+        *stored = QString(value).replace(QLatin1Char(','), QLatin1Char('.'));
     return ok;
+}
+
+static Quantity manualBrakeQuantity(const char *key)
+{
+    return qstrcmp(key, Brk::TotalWeight) == 0 ? Quantity::Mass : Quantity::Efficiency;
 }
 
 bool FormMeritve::manBrkInputValid()
 {
     bool valid = true;
-    for (QLineEdit *edit : { ui->lineEditEffSbrMan, ui->lineEditEffHbrMan, ui->lineEditWeiMan }) {
-        const bool ok = manualBrakeNumber(edit->text(), nullptr);
-        edit->setStyleSheet(ok ? QString() : QStringLiteral("background-color: rgb(255, 0, 0);"));
+    const std::pair<QLineEdit *, Quantity> fields[]
+        = { { ui->lineEditEffSbrMan, Quantity::Efficiency },
+            { ui->lineEditEffHbrMan, Quantity::Efficiency },
+            { ui->lineEditWeiMan, Quantity::Mass } };
+    for (const auto &field : fields) {
+        const bool ok = manualBrakeNumber(field.first->text(), field.second, nullptr);
+        field.first->setStyleSheet(ok ? QString()
+                                      : QStringLiteral("background-color: rgb(255, 0, 0);"));
+        field.first->setToolTip(ok ? QString() : refusedNumberText(field.second));
         valid = valid && ok;
     }
     return valid;
@@ -358,7 +366,7 @@ bool FormMeritve::manBrkInputValid()
 void FormMeritve::setManBrkValue(const char *key, const QString &text)
 {
     QString stored;
-    if (manualBrakeNumber(text, &stored))
+    if (manualBrakeNumber(text, manualBrakeQuantity(key), &stored))
         veh[Brk::Column][Brk::PTot][key] = QAny(stored);
     ui->toolButtonBrkSave->setEnabled(manBrkInputValid());
 }
@@ -393,7 +401,7 @@ void FormMeritve::on_toolButtonBrkSave_clicked()
             { Brk::TotalWeight, ui->lineEditWeiMan } };
     for (const auto &field : fields) {
         QString stored;
-        manualBrakeNumber(field.second->text(), &stored);
+        manualBrakeNumber(field.second->text(), manualBrakeQuantity(field.first), &stored);
         veh[Brk::Column][Brk::PTot][field.first] = QAny(stored);
     }
     veh[Brk::Column][Brk::Header][Brk::TType] = QAny(Brk::Manual);
@@ -421,8 +429,7 @@ static bool isBeforeThreshold(const QDate &date, const QDate &threshold)
 
 QAny FormMeritve::brkLimits(QAny veh)
 {
-    const QString prefix
-        = panelDocValue(veh, DocRecord::SectionDoc, DocRecord::Category).toString().left(2);
+    const QString prefix = categoryCode(veh).left(2);
     const QDate date = panelFirstRegistration(
         panelDocValue(veh, DocRecord::SectionDoc, DocRecord::FirstRegDate).toString());
     const QAny rows
@@ -457,13 +464,18 @@ QString FormMeritve::brakeEfficiency(float force, float mass)
 {
     if (mass == 0.0f)
         return QStringLiteral("0");
-    const float efficiency = force / 9.81f / mass * 100.0f;
+    const double efficiency = double(force) / 9.81 / double(mass) * 100.0;
+    // Rounded to an integer only within the efficiency's range; anything else shows nothing.
+    const NumberRange range = numberRange(Quantity::Efficiency);
+    if (!(efficiency >= range.min && efficiency <= range.max * 10))
+        return QString();
     return QString::number(qRound(efficiency));
 }
 
+// A mass of the record; one that does not read counts as none.
 static float panelMass(const QAny &value)
 {
-    return float(value.toDouble());
+    return float(readNumber(value.toString(), Quantity::Mass).value_or(0));
 }
 
 void FormMeritve::carBrakeResults(QAny veh)
@@ -698,24 +710,28 @@ QAny FormMeritve::evalDiff(QAny veh)
     return diff;
 }
 
-static float totalsCellNumber(QTableWidget *table, int row, int col)
+static std::optional<double> totalsCellNumber(QTableWidget *table, int row, int col)
 {
     const QTableWidgetItem *item = table->item(row, col);
-    return item ? float(item->text().toDouble()) : 0.0f;
+    return item ? readNumber(item->text(), Quantity::Efficiency) : std::nullopt;
 }
 
-// Measured cell of a row against its legal minimum: green when it meets it, red when below.
-static void colourAgainstMinimum(QTableWidget *table, int row, float minimum)
+// Measured cell of a row against its legal minimum: green when it meets it, red when below or
+// when either figure does not read.
+static void colourAgainstMinimum(QTableWidget *table, int row, std::optional<double> minimum)
 {
-    const bool below = minimum > totalsCellNumber(table, row, 2);
+    const std::optional<double> measured = totalsCellNumber(table, row, 2);
+    const bool below = !minimum || !measured || *minimum > *measured;
     setCellColor(table, below ? QColor(Qt::red) : QColor(Qt::green), 2, row);
 }
 
 void FormMeritve::showEvalBrkLimits(QAny limits)
 {
     QTableWidget *table = ui->tableWidgetBrkTot;
-    const float sbr = float(limits.value("SBR").toDouble());
-    const float hbr = float(limits.value("HBR").toDouble());
+    const std::optional<double> sbr
+        = readNumber(limits.value("SBR").toString(), Quantity::Efficiency);
+    const std::optional<double> hbr
+        = readNumber(limits.value("HBR").toString(), Quantity::Efficiency);
     const bool threeRows = table->rowCount() > 2;
     const bool run2 = limits.contains("R2");
     setCellColor(table, Qt::cyan, 1, 1);

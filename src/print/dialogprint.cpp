@@ -157,7 +157,7 @@ void DialogPrint::writeFPath(QString path)
     printSettings().setValue(kGroup + QStringLiteral("/FPATH"), path);
 }
 
-QImage DialogPrint::pageImage(QAny doc, bool printFont) const
+QImage DialogPrint::pageImage(QAny doc) const
 {
     const int width = int(doc[QStringLiteral("WIDTH")].toLongLong());
     const int height = int(doc[QStringLiteral("HEIGHT")].toLongLong());
@@ -166,8 +166,6 @@ QImage DialogPrint::pageImage(QAny doc, bool printFont) const
         return image;
     image.fill(Qt::white);
     QPainter painter(&image);
-    if (printFont)
-        painter.setFont(defaultAppFont());
     Redraw redraw(&painter);
     redraw.redraw(doc.value(QStringLiteral("TEMPLATE")), doc.value(QStringLiteral("DATA")),
                   ui->checkBoxFontSize->isChecked());
@@ -176,7 +174,7 @@ QImage DialogPrint::pageImage(QAny doc, bool printFont) const
 
 void DialogPrint::showPage(QAny doc)
 {
-    const QImage image = pageImage(doc, false);
+    const QImage image = pageImage(doc);
     ui->widget->setAutoFillBackground(true);
     QPalette palette = ui->widget->palette();
     palette.setBrush(QPalette::All, ui->widget->backgroundRole(), QBrush(image));
@@ -250,7 +248,9 @@ bool DialogPrint::chooseOutput(QPrinter &printer)
     return true;
 }
 
-bool DialogPrint::printImages(QPrinter &printer, const QList<QImage> &images, QAny marginDoc)
+// Each page is drawn straight onto the printer's painter, so that a PDF carries text and lines;
+// the template's page, widened by the margins, fills the printer's page as the image did.
+bool DialogPrint::printPages(QPrinter &printer, const QList<QAny> &pages, QAny marginDoc)
 {
     printer.setFullPage(true);
     const int left = docNumber(marginDoc, "ADJUST", "LEFT");
@@ -266,14 +266,29 @@ bool DialogPrint::printImages(QPrinter &printer, const QList<QImage> &images, QA
                                                                  : printer.outputFileName()));
         return false;
     }
-    painter.setFont(defaultAppFont());
     bool ok = true;
-    for (int i = 0; i < images.size() && ok; ++i) {
+    for (int i = 0; i < pages.size() && ok; ++i) {
         if (i > 0)
             ok = printer.newPage();
-        const QImage &image = images.at(i);
-        const QRect source(left, top, image.width() + right - left, image.height() + bottom - top);
-        painter.drawImage(target, image, source);
+        QAny doc = pages.at(i);
+        const int width = int(doc[QStringLiteral("WIDTH")].toLongLong());
+        const int height = int(doc[QStringLiteral("HEIGHT")].toLongLong());
+        const QRect source(left, top, width + right - left, height + bottom - top);
+        if (source.width() <= 0 || source.height() <= 0) {
+            ok = false;
+            break;
+        }
+        painter.save();
+        painter.translate(target.topLeft());
+        painter.scale(qreal(target.width()) / source.width(),
+                      qreal(target.height()) / source.height());
+        painter.translate(-source.topLeft());
+        painter.setClipRect(QRect(0, 0, width, height));
+        painter.setFont(defaultAppFont());
+        Redraw redraw(&painter);
+        redraw.redraw(doc.value(QStringLiteral("TEMPLATE")), doc.value(QStringLiteral("DATA")),
+                      ui->checkBoxFontSize->isChecked());
+        painter.restore();
     }
     ok = painter.end() && ok;
     if (ok && printer.outputFormat() == QPrinter::PdfFormat)
@@ -296,12 +311,11 @@ void DialogPrint::on_toolButtonPrint_clicked()
         printBothPages();
         return;
     }
-    const QImage image = pageImage(doc, true);
     QPrinter printer(QPrinter::HighResolution);
     if (!chooseOutput(printer))
         return;
     printer.setCopyCount(ui->spinBoxCopies->value());
-    if (!printImages(printer, { image }, doc))
+    if (!printPages(printer, { doc }, doc))
         return;
     markPrinted();
     addLogVeh(pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")),
@@ -317,10 +331,9 @@ void DialogPrint::printBothPages()
         return;
     printer.setCopyCount(ui->spinBoxCopies->value());
     printer.setDuplex(QPrinter::DuplexLongSide);
-    const QImage page1 = pageImage(doc1, true);
     loadPage2();
     const QAny doc2 = pageDoc2.clone();
-    if (printImages(printer, { page1, pageImage(doc2, true) }, doc2))
+    if (printPages(printer, { doc1, doc2 }, doc2))
         markPrinted();
 }
 
@@ -330,18 +343,18 @@ QString DialogPrint::writePdf()
     if (folder.isEmpty())
         return QString();
     QAny doc = pageDoc1.clone();
-    QList<QImage> images { pageImage(doc, true) };
+    QList<QAny> pages { doc };
     if (!ui->groupBoxPage->isHidden()) {
         loadPage2();
         doc = pageDoc2.clone();
-        images.append(pageImage(doc, true));
+        pages.append(doc);
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDuplex(QPrinter::DuplexAuto);
     const QString path = firstFreePdf(folder, registration());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    return printImages(printer, images, doc) ? path : QString();
+    return printPages(printer, pages, doc) ? path : QString();
 }
 
 void DialogPrint::markPrinted()

@@ -49,10 +49,12 @@ private slots:
     void on_checkBoxFontSize_clicked();
 
 private:
-    QImage pageImage(QAny doc, bool printFont) const;
-    // Draws the images onto the printer, one page each, with the margins of marginDoc; false
-    // with the reason on the banner when the job could not be started or the file not written.
-    bool printImages(QPrinter &printer, const QList<QImage> &images, QAny marginDoc);
+    // The preview of a page.
+    QImage pageImage(QAny doc) const;
+    // Draws the page documents onto the printer, one page each, with the margins of marginDoc;
+    // false with the reason on the banner when the job could not be started or the file not
+    // written.
+    bool printPages(QPrinter &printer, const QList<QAny> &pages, QAny marginDoc);
     // Sets the printer's output: a PDF file or a print dialog; false when the user cancelled.
     bool chooseOutput(QPrinter &printer);
     QString registration() const;

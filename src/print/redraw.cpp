@@ -98,6 +98,11 @@ bool flag(const QAny &obj, const char *key)
 
 } // namespace
 
+namespace {
+// The resolution of the page images the templates are laid out on.
+const int TemplateDpi = 96;
+} // namespace
+
 Redraw::Redraw(QPainter *painter) : m_painter(painter), m_objects(QAny::Null) { }
 
 void Redraw::redraw(QAny objects, QAny data, bool smallFont)
@@ -274,8 +279,15 @@ void Redraw::setTextFont(QAny obj)
     QFont font(obj.value(QStringLiteral("FONT")).toString(), -1, flag(obj, "BOLD") ? 75 : 50,
                false);
     if (size > 0)
-        font.setPointSize(size);
+        font.setPointSizeF(devicePoints(size));
     m_painter->setFont(font);
+}
+
+qreal Redraw::devicePoints(int size) const
+{
+    const QPaintDevice *device = m_painter->device();
+    const int dpi = device ? device->logicalDpiY() : TemplateDpi;
+    return qAbs(dpi - TemplateDpi) <= 1 ? qreal(size) : qreal(size) * TemplateDpi / dpi;
 }
 
 void Redraw::redrawRect(QAny obj)
@@ -470,7 +482,7 @@ void Redraw::redrawTableText(QAny obj)
         font.fromString(description);
     const int size = number(obj, "FONTH");
     if (size > 0)
-        font.setPointSize(size);
+        font.setPointSizeF(devicePoints(size));
     m_painter->setFont(font);
     const QAny cells = obj.value(kCells);
     const int colW = rect.width() / cols;

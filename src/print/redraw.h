@@ -57,6 +57,10 @@ private:
     void setObjectPen(QAny obj);
     // The font of the text kinds, smaller by a third with smallFont.
     void setTextFont(QAny obj);
+    // A template font size in points on the painter's device: the templates are laid out for a
+    // 96 dpi page image, so a device drawn through a scaling transform (a printer, a PDF
+    // writer) gets the size that keeps the text where the image has it.
+    qreal devicePoints(int size) const;
 
     QPainter *m_painter;
     QAny m_objects;

@@ -168,15 +168,16 @@ void FormDocuEdit::onChange()
 
 bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
 {
-    QString typed = edit->text();
-    if (edit == ui->lineEditKm)
-        typed.remove(QLatin1Char('.'));
-    bool number = true;
-    if (!typed.isEmpty()) {
-        const double value = typed.toDouble(&number);
-        number = number && std::isfinite(value);
-    }
+    const QString typed = edit->text();
+    const Quantity quantity = edit == ui->lineEditKm ? Quantity::Odometer
+        : edit == ui->lineEditProfil                 ? Quantity::Tread
+                                                     : Quantity::Noise;
+    bool number = typed.trimmed().isEmpty();
+    if (!number)
+        number = quantity == Quantity::Odometer ? bool(readOdometer(typed))
+                                                : bool(readNumber(typed, quantity));
     edit->setStyleSheet(number ? QString() : QLatin1String(RedStyle));
+    edit->setToolTip(number ? QString() : refusedNumberText(quantity));
     return number;
 }
 
@@ -595,8 +596,9 @@ void FormDocuEdit::mrvlToVeh(QAny veh)
     veh[QStringLiteral("MAKE")] = QAny(text(pod, RegMake));
     veh[QStringLiteral("MODEL")] = QAny(text(pod, RegModel));
     veh[QStringLiteral("VIN")] = QAny(text(pod, RegVin));
-    // The register's vehicle id; the report numbering only numbers a record without one.
-    veh[QStringLiteral("REPNO")] = QAny(text(pod, RegVehicleId));
+    // The register's vehicle id stays under its own key (XMLPOD/MRVLVoziloId): REPNO is the
+    // station's report number, claimed when the inspection first needs one.
+    veh.remove(QStringLiteral("REPNO"));
 
     const QString category = DialogKategorija::getKategorija(registerId(pod, RegCategoryId));
     doc[Category] = QAny(category);
@@ -806,7 +808,8 @@ void FormDocuEdit::onChangeEuroTest()
     if (!diesel)
         return;
     if (IsVehN1(veh.clone()))
-        ui->checkBox1305->setVisible(strToFloat(registerText(veh, RegMass)) <= 0);
+        ui->checkBox1305->setVisible(
+            readNumber(registerText(veh, RegMass), Quantity::Mass).value_or(0) <= 0);
     else
         ui->checkBox1305->setVisible(false);
     ui->checkBoxEuro6->setVisible(isEuro6Period(veh.clone()));

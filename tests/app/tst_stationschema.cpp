@@ -108,6 +108,9 @@ private slots:
     void shortDemoPasswordIsRefused();
     void picturePasswordOnlyOnDemoStation_data();
     void picturePasswordOnlyOnDemoStation();
+    void secondDemoInspector_data() { freshStationOpens_data(); }
+    void secondDemoInspector();
+    void equalDemoPasswordsAreRefused();
     void existingStationIsRefused_data();
     void existingStationIsRefused();
     void splitStatements_data();
@@ -430,6 +433,45 @@ void TestStationSchema::splitStatements()
     QCOMPARE(StationSchema::splitStatements(script), statements);
 }
 
+// Closing needs two inspectors: a fresh demo station has both, each with a password of their own.
+void TestStationSchema::secondDemoInspector()
+{
+    QFETCH(QString, edition);
+    StationSchema station(m_dir->path());
+    station.setDemoPassword(QStringLiteral("prvo-geslo"));
+    station.setSecondDemoPassword(QStringLiteral("drugo-geslo"));
+    QVERIFY2(station.create(), qPrintable(station.errorText()));
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+    QSqlQuery query(db);
+    QVERIFY(query.exec(
+        QStringLiteral("select LNAME||' '||FNAME, PASS, STATUS from orxL.inspector order by ID")));
+    QStringList names;
+    QStringList hashes;
+    while (query.next()) {
+        names << query.value(0).toString();
+        hashes << query.value(1).toString();
+        QCOMPARE(query.value(2).toInt(), 1);
+    }
+    QCOMPARE(names,
+             QStringList(
+                 { StationSchema::demoInspectorName(), StationSchema::secondDemoInspectorName() }));
+    QVERIFY(PasswordHash::matches(QStringLiteral("prvo-geslo"), hashes.at(0)));
+    QVERIFY(PasswordHash::matches(QStringLiteral("drugo-geslo"), hashes.at(1)));
+    QVERIFY(!PasswordHash::matches(QStringLiteral("prvo-geslo"), hashes.at(1)));
+}
+
+// The login finds an inspector by the password alone.
+void TestStationSchema::equalDemoPasswordsAreRefused()
+{
+    StationSchema station(m_dir->path());
+    station.setDemoPassword(QStringLiteral("isto-geslo"));
+    station.setSecondDemoPassword(QStringLiteral("isto-geslo"));
+    QVERIFY(!station.create());
+    QVERIFY(station.errorText().contains(QStringLiteral("differ")));
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 void TestStationSchema::tool_data()
 {
     QTest::addColumn<bool>("stationFirst");
@@ -440,6 +482,8 @@ void TestStationSchema::tool_data()
                            << StationSchema::demoInspectorName();
     QTest::newRow("existing") << true << QByteArray("tajno-geslo\n") << 1 << "already exists";
     QTest::newRow("short password") << false << QByteArray("ab\n") << 1 << "at least 3";
+    QTest::newRow("two inspectors") << false << QByteArray("tajno-geslo\ndrugo-geslo\n") << 0
+                                    << StationSchema::secondDemoInspectorName();
 }
 
 void TestStationSchema::tool()

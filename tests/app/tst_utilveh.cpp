@@ -784,7 +784,7 @@ void TestUtilVeh::inspectorPrintFields()
 {
     STATION(TestStation::Field);
     QAny veh(QAny::Hash);
-    QVERIFY(!getInspPrintParams(veh));
+    QVERIFY(getInspPrintParams(veh));
     const QAny docg = veh.value(QStringLiteral("DOC")).value(QStringLiteral("DOCG"));
     QCOMPARE(docg.value(QStringLiteral("PG_INSP")).toString(), QStringLiteral("O'Neil Ana"));
     QCOMPARE(docg.value(QStringLiteral("PG_INSPN1")).toString(), QStringLiteral("O'Neil"));
@@ -797,12 +797,12 @@ void TestUtilVeh::inspectorPrintFields()
              QStringLiteral("O'Neil Ana"));
 
     QAny second = json("{\"DOC\": {\"DOCG\": {\"PG_INSP2\": \"O'Neil Ana\"}}}");
-    QVERIFY(getInspPrintParams(second));
+    QVERIFY(!getInspPrintParams(second));
     QVERIFY(!second.contains(QStringLiteral("INSP")));
 
     loginDialog()->setInspector(json(R"({"LNAME": "Van der", "FNAME": "Berg"})"));
     QAny threeWords = json(R"({"DOC": {"DOCG": {"PG_INSPN1": "old", "PG_INSPF1": "old"}}})");
-    QVERIFY(!getInspPrintParams(threeWords));
+    QVERIFY(getInspPrintParams(threeWords));
     const QAny kept = threeWords.value(QStringLiteral("DOC")).value(QStringLiteral("DOCG"));
     QCOMPARE(kept.value(QStringLiteral("PG_INSP")).toString(), QStringLiteral("Van der Berg"));
     QCOMPARE(kept.value(QStringLiteral("PG_INSPN1")).toString(), QStringLiteral("old"));

@@ -113,11 +113,16 @@ private slots:
     void predicate_data();
     void predicate();
     void recordWithoutDoc();
+    void predicatesReadTheCode();
     void testConfigurationCreatesNothing();
     void datum1Reg_data();
     void datum1Reg();
-    void strToFloat_data();
-    void strToFloat();
+    void hasDecSep_data();
+    void hasDecSep();
+    void readNumber_data();
+    void readNumber();
+    void readOdometer_data();
+    void readOdometer();
     void isVehPress_data();
     void isVehPress();
     void isVehPressChangesNothing();
@@ -223,6 +228,29 @@ void TestEvalUtil::predicate()
     QCOMPARE(predicates().value(function)(veh.clone()), expected);
 }
 
+// Every category of the seeded code list, as the pickers show it ("N1 - Lahko tovorno vozilo"),
+// gives each predicate the answer of its bare code: the label's letters never count.
+void TestEvalUtil::predicatesReadTheCode()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select SIFRA1 || SIFRA2 as CODE, OPIS from orxG.A04KATEGORIJE"));
+    QVERIFY(rows.size() > 10);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString code = rows.value(i).value("CODE").toString();
+        const QString label = code + QStringLiteral(" - ") + rows.value(i).value("OPIS").toString();
+        QCOMPARE(categoryCode(withCategory(label)), code);
+        for (auto it = predicates().cbegin(); it != predicates().cend(); ++it) {
+            const bool byCode = it.value()(withCategory(code));
+            QVERIFY2(it.value()(withCategory(label)) == byCode,
+                     qPrintable(it.key() + QStringLiteral(": ") + label));
+        }
+    }
+    // The case that was judged wrong: an N1 is no L category.
+    QVERIFY(IsVehNoL(withCategory(QStringLiteral("N1 - Lahko tovorno vozilo"))));
+}
+
 void TestEvalUtil::recordWithoutDoc()
 {
     QAny veh(QAny::Hash);
@@ -262,28 +290,93 @@ void TestEvalUtil::datum1Reg()
     QCOMPARE(getDatum1Reg(registered("M1", text)), expected);
 }
 
-void TestEvalUtil::strToFloat_data()
+void TestEvalUtil::hasDecSep_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<float>("value");
     QTest::addColumn<bool>("separator");
-    QTest::newRow("comma") << "12,5" << 12.5f << true;
-    QTest::newRow("point") << "45.1" << 45.1f << true;
-    QTest::newRow("integer") << "12" << 12.0f << false;
-    QTest::newRow("comma zero") << "12,0" << 12.0f << true;
-    QTest::newRow("no digits") << "abc" << 0.0f << false;
-    QTest::newRow("two points") << "1.330,5" << 0.0f << true;
+    QTest::newRow("comma") << "12,5" << true;
+    QTest::newRow("point") << "45.1" << true;
+    QTest::newRow("integer") << "12" << false;
 }
 
-void TestEvalUtil::strToFloat()
+void TestEvalUtil::hasDecSep()
 {
     QFETCH(QString, text);
-    QFETCH(float, value);
     QFETCH(bool, separator);
-    const QString before = text;
-    QCOMPARE(::strToFloat(text), value);
-    QCOMPARE(text, before);
-    QCOMPARE(hasDecSep(text), separator);
+    QCOMPARE(::hasDecSep(text), separator);
+}
+
+void TestEvalUtil::readNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("value");
+    const int efficiency = int(Quantity::Efficiency);
+    const int odometer = int(Quantity::Odometer);
+    const int smoke = int(Quantity::Smoke);
+    const int inclination = int(Quantity::Inclination);
+    QTest::newRow("comma") << "12,5" << efficiency << true << 12.5;
+    QTest::newRow("point") << "45.1" << efficiency << true << 45.1;
+    QTest::newRow("integer") << "12" << efficiency << true << 12.0;
+    QTest::newRow("blanks around") << " 58 " << efficiency << true << 58.0;
+    QTest::newRow("leading separator") << ",5" << smoke << true << 0.5;
+    QTest::newRow("register limit with comma") << "0,5" << smoke << true << 0.5;
+    QTest::newRow("empty") << "" << efficiency << false << 0.0;
+    QTest::newRow("nan") << "nan" << efficiency << false << 0.0;
+    QTest::newRow("NaN") << "NaN" << efficiency << false << 0.0;
+    QTest::newRow("inf") << "inf" << efficiency << false << 0.0;
+    QTest::newRow("-inf") << "-inf" << inclination << false << 0.0;
+    QTest::newRow("exponent") << "1e9" << efficiency << false << 0.0;
+    QTest::newRow("small exponent") << "1e1" << efficiency << false << 0.0;
+    QTest::newRow("negative efficiency") << "-80" << efficiency << false << 0.0;
+    QTest::newRow("negative odometer") << "-5" << odometer << false << 0.0;
+    QTest::newRow("negative aim") << "-1,5" << inclination << true << -1.5;
+    QTest::newRow("plus sign on a non-negative quantity") << "+58" << efficiency << false << 0.0;
+    QTest::newRow("plus sign where negative is allowed") << "+1,5" << inclination << true << 1.5;
+    QTest::newRow("above range") << "151" << efficiency << false << 0.0;
+    QTest::newRow("top of range") << "150" << efficiency << true << 150.0;
+    QTest::newRow("odometer top") << "9999999" << odometer << true << 9999999.0;
+    QTest::newRow("odometer above") << "10000000" << odometer << false << 0.0;
+    QTest::newRow("smoke above") << "20,1" << smoke << false << 0.0;
+    QTest::newRow("two separators") << "1.330,5" << efficiency << false << 0.0;
+    QTest::newRow("hex") << "0x10" << efficiency << false << 0.0;
+    QTest::newRow("letters") << "abc" << efficiency << false << 0.0;
+    QTest::newRow("sign alone") << "-" << inclination << false << 0.0;
+    QTest::newRow("huge digits") << QString(400, QLatin1Char('9')) << odometer << false << 0.0;
+}
+
+void TestEvalUtil::readNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(int, quantity);
+    QFETCH(bool, accepted);
+    QFETCH(double, value);
+    const std::optional<double> read = ::readNumber(text, Quantity(quantity));
+    QCOMPARE(bool(read), accepted);
+    if (accepted)
+        QCOMPARE(*read, value);
+}
+
+void TestEvalUtil::readOdometer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("km");
+    QTest::newRow("grouped") << "123.456" << qint64(123456);
+    QTest::newRow("millions") << "1.234.567" << qint64(1234567);
+    QTest::newRow("digits") << "98765" << qint64(98765);
+    QTest::newRow("decimal") << "12.5" << qint64(-1);
+    QTest::newRow("comma") << "123,456" << qint64(-1);
+    QTest::newRow("negative") << "-5" << qint64(-1);
+    QTest::newRow("exponent") << "1e3" << qint64(-1);
+    QTest::newRow("too many") << "10.000.000" << qint64(-1);
+}
+
+void TestEvalUtil::readOdometer()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, km);
+    QCOMPARE(::readOdometer(text).value_or(-1), km);
 }
 
 void TestEvalUtil::isVehPress_data()
@@ -297,7 +390,9 @@ void TestEvalUtil::isVehPress_data()
     QTest::newRow("pressure 0")
         << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "0"}}})" << false;
     QTest::newRow("decimal comma")
-        << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "6,5"}}})" << false;
+        << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "6,5"}}})" << true;
+    QTest::newRow("inf") << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, "TBRK1": {"_PZ": "inf"}}})"
+                         << false;
     QTest::newRow("no pressure") << R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}}})" << false;
     QTest::newRow("lower-case type")
         << R"({"BRK": {"HEADER": {"TTYPE": "truck"}, "TBRK1": {"_PZ": "6.5"}}})" << false;
@@ -350,6 +445,10 @@ void TestEvalUtil::brkEff_data()
             %1, "_RESULTS2": "R2"}}})")
                     .arg(totals))
         << R"({"HBR":"20","HBRNDM":"21","SBR":"54"})";
+    QTest::newRow("truck pressure") << json(QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"},
+            "TBRK1": {"_PZ": "6"}, %1}}})")
+                                                .arg(totals))
+                                    << R"({"HBR":"20","HBRNDM":"21","SBR":"52"})";
     QTest::newRow("truck run 2") << json(
         QStringLiteral(R"({"BRK": {"HEADER": {"TTYPE": "TRUCK"}, %1, "_RESULTS2": "R2"}}})")
             .arg(totals)) << R"({"HBR":"20","HBRNDM":"21","SBR":"53"})";

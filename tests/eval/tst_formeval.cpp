@@ -220,24 +220,24 @@ void TestFormEval::verdict_data()
         { "service brake equal to limit", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "58"}}})", 2,
           "2,2,2,2,-", "", "" },
         { "service brake just below", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "57.9"}}})", 4,
-          "2,3,2,2,-", "EV: DZA prenizka 58 &lt; 58", "1.2.2:N" },
+          "2,3,2,2,-", "EV: DZA prenizka 58 < 58", "1.2.2:N" },
         { "service brake at half limit", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "29"}}})", 4,
-          "2,3,2,2,-", "EV: DZA prenizka 29 &lt; 58", "1.2.2:N" },
+          "2,3,2,2,-", "EV: DZA prenizka 29 < 58", "1.2.2:N" },
         { "service brake critical, parking below",
           R"({"BRK": {"PBRKTOT": {"_DECELSBR": "28", "_DECELHBR": "10"}}})", 5, "2,5,2,2,-",
-          "EV: DZA prenizka 28 &lt; 58|EV: PZA prenizka 10 &lt; 16", "1.2.2:K|1.4.2:N" },
+          "EV: DZA prenizka 28 < 58|EV: PZA prenizka 10 < 16", "1.2.2:K|1.4.2:N" },
         { "critical parking brake", R"({"BRK": {"PBRKTOT": {"_DECELHBR": "7"}}})", 5, "2,5,2,2,-",
-          "EV: PZA prenizka 7 &lt; 16|EV: PZA Razlika &gt; 50% ", "1.4.2:K|1.4.1:K" },
+          "EV: PZA prenizka 7 < 16|EV: PZA Razlika > 50% ", "1.4.2:K|1.4.1:K" },
         { "difference 30 passes", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "30"}}})", 2, "2,2,2,2,-", "",
           "" },
         { "difference above 30", R"({"BRK": {"PBRKR": {"_BDIFREAR": "30.1"}}})", 4, "2,3,2,2,-",
-          "EV: DZA Razlika &gt; 30% ", "1.2.1:N" },
+          "EV: DZA Razlika > 30% ", "1.2.1:N" },
         { "difference 50 is a defect", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "50"}}})", 4,
-          "2,3,2,2,-", "EV: DZA Razlika &gt; 30% ", "1.2.1:N" },
+          "2,3,2,2,-", "EV: DZA Razlika > 30% ", "1.2.1:N" },
         { "difference above 50", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "50.1"}}})", 5, "2,5,2,2,-",
-          "EV: DZA Razlika &gt; 50% ", "1.2.1:K" },
+          "EV: DZA Razlika > 50% ", "1.2.1:K" },
         { "parking difference above 30", R"({"BRK": {"PBRKH": {"_BDIFHBR": "31"}}})", 4,
-          "2,3,2,2,-", "EV: PZA Razlika &gt; 30% ", "1.4.1:N" },
+          "2,3,2,2,-", "EV: PZA Razlika > 30% ", "1.4.1:N" },
         { "truck second run",
           R"({"DOC": {"DOC": {"P_KATEGORIJA": "N3", "P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}},
               "EXH": {"EXHAUST": {"_OPAC": "0.5"}},
@@ -248,7 +248,7 @@ void TestFormEval::verdict_data()
                       "TBRK1": {"_AXLETYPE": "1", "_BDIFF": "60"},
                       "TBRK11": {"_AXLETYPE": "1", "_BDIFF": "35"},
                       "TBRK12": {"_AXLETYPE": "2", "_BDIFF": "10"}}})",
-          4, "2,3,2,2,-", "EV: DZA Razlika &gt; 30% ", "1.2.1:N" },
+          4, "2,3,2,2,-", "EV: DZA Razlika > 30% ", "1.2.1:N" },
         { "lamp faults", R"({"LIGHTS": {"LIGHTS": {"MAINL": "L", "DIPPR": "V", "FOGL": "AX"}}})", 4,
           "2,2,2,3,-", "EV: Dolga luč levo: napaka|EV: Zasenčena luč desno: napaka", "10.5.1.1:N" },
         { "lamp codes that pass",
@@ -263,17 +263,17 @@ void TestFormEval::verdict_data()
         { "smoke above limit",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}},
               "EXH": {"EXHAUST": {"_OPAC": "1.6", "_COB": null}}})",
-          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 1.5 &lt; 1.6", "8.2.2.2:N" },
+          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 1.5 < 1.6", "8.2.2.2:N" },
         { "Euro 6 window M1",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2", "EURO6": "true",
                               "P_DATUM1REG": "2014-09-01"}},
               "EXH": {"EXHAUST": {"_OPAC": "1.0", "_COB": null}}})",
-          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 0.7 &lt; 1.0", "8.2.2.2:N" },
+          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 0.7 < 1.0", "8.2.2.2:N" },
         { "after Euro 6 window M1",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
                               "P_DATUM1REG": "2015-09-01"}},
               "EXH": {"EXHAUST": {"_OPAC": "0.8", "_COB": null}}})",
-          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 0.7 &lt; 0.8", "8.2.2.2:N" },
+          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 0.7 < 0.8", "8.2.2.2:N" },
         { "turbo diesel before 2008-07",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "3",
                               "P_DATUM1REG": "2008-06-30"}},
@@ -283,7 +283,7 @@ void TestFormEval::verdict_data()
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
                               "P_DATUM1REG": "2008-06-30"}},
               "EXH": {"EXHAUST": {"_OPAC": "2.9", "_COB": null}}})",
-          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 2.5 &lt; 2.9", "8.2.2.2:N" },
+          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 2.5 < 2.9", "8.2.2.2:N" },
         { "failed smoke measurement",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}},
               "EXH": {"EXHAUST": {"_OPAC": "-,--", "_COB": null}}})",
@@ -292,15 +292,15 @@ void TestFormEval::verdict_data()
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
                               "P_DATUM1REG": "1979-12-31"}},
               "EXH": {"EXHAUST": {"_OPAC": "5", "_COB": null}}})",
-          2, "2,2,0,2,-", "EV: Meritev dimnosti niso potrebne - leto &lt; 1980!", "" },
+          2, "2,2,0,2,-", "EV: Meritev dimnosti niso potrebne - leto < 1980!", "" },
         { "catalyst CO equal to limit", R"({"EXH": {"EXHAUST": {"_COB": "0.3"}}})", 2, "2,2,2,2,-",
           "", "" },
         { "catalyst CO and lambda fail",
           R"({"EXH": {"EXHAUST": {"_COB": "0.31", "_COACC": "0,25", "_LAMBDAACC": "1.04"}}})", 4,
           "2,2,3,2,-",
-          "Katalizator:EV: CO previsok0.310 &gt; 0.300|"
-          "Katalizator:EV: CO pov.obr. previsok0.250 &gt; 0.200|"
-          "Katalizator:EV: Lambda faktor previsok1.040 &gt; 1.030",
+          "Katalizator:EV: CO previsok0.310 > 0.300|"
+          "Katalizator:EV: CO pov.obr. previsok0.250 > 0.200|"
+          "Katalizator:EV: Lambda faktor previsok1.040 > 1.030",
           "8.2.1.2:N|8.2.1.2:N" },
         { "catalyst before 2002-07",
           R"({"DOC": {"DOC": {"P_DATUM1REG": "2002-06-30"}},
@@ -313,7 +313,7 @@ void TestFormEval::verdict_data()
         { "no catalyst CO above 1987 limit",
           R"({"DOC": {"DOC": {"P_DATUM1REG": "1987-01-01", "PN_GORIVOID": "0"}},
               "EXH": {"EXHAUST": {"_PROG": "1", "_COB": "3.6"}}})",
-          4, "2,2,3,2,-", "EV: Napaka visok CO 3.6 &gt; 3.5", "8.2.1.2:N" },
+          4, "2,2,3,2,-", "EV: Napaka visok CO 3.6 > 3.5", "8.2.1.2:N" },
         { "fuel not chosen", R"({"DOC": {"DOC": {"P_GORIVO": "", "PN_GORIVOID": "5"}}})", 2,
           "2,2,1,2,-", "EV: Vrsta goriva ni izbrana !", "" },
         { "moped speed 45.0",
@@ -344,6 +344,59 @@ void TestFormEval::verdict_data()
           2, "2,2,2,2,-", "", "" },
         { "no brake results", R"({"BRK": {"PBRKTOT": null}})", 2, "2,0,2,2,-",
           "EV: Ni meritev zavornih učinkov!", "" },
+        // Numbers that the number reader refuses count as missing: never passed.
+        { "hand-entered nan efficiency",
+          R"({"DOC": {"TSTCFG": {"MANBRK": "true"}}, "BRK": {"HEADER": {"TTYPE": "MANUAL"},
+              "PBRKTOT": {"_DECELSBR": "nan"}}})",
+          1, "2,0,2,2,-", "EV: Ni meritev zavornih učinkov!", "" },
+        { "hand-entered inf efficiency",
+          R"({"DOC": {"TSTCFG": {"MANBRK": "true"}}, "BRK": {"HEADER": {"TTYPE": "MANUAL"},
+              "PBRKTOT": {"_DECELSBR": "inf"}}})",
+          1, "2,0,2,2,-", "EV: Ni meritev zavornih učinkov!", "" },
+        { "efficiency with exponent", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "1e9"}}})", 1,
+          "2,0,2,2,-", "EV: Ni meritev zavornih učinkov!", "" },
+        { "negative parking efficiency", R"({"BRK": {"PBRKTOT": {"_DECELHBR": "-80"}}})", 1,
+          "2,0,2,2,-", "EV: Ni meritev zavornih učinkov!", "" },
+        { "difference nan", R"({"BRK": {"PBRKF": {"_BDIFFRONT": "nan"}}})", 1, "2,0,2,2,-",
+          "EV: Ni meritev zavornih učinkov!", "" },
+        { "smoke nan",
+          R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}},
+              "EXH": {"EXHAUST": {"_OPAC": "nan", "_COB": null}}})",
+          2, "2,2,0,2,-", "EV: Ni meritev izpušnih plinov!", "" },
+        { "CO inf", R"({"EXH": {"EXHAUST": {"_COB": "inf"}}})", 2, "2,2,0,2,-",
+          "EV: Ni meritev izpušnih plinov!", "" },
+        // Dangerous below the exact half of the required figure (N1 before 2012: 45 %).
+        { "service brake just below the exact half",
+          R"({"DOC": {"DOC": {"P_KATEGORIJA": "N1 - Lahko tovorno vozilo",
+                              "P_DATUM1REG": "2010-01-01"}},
+              "BRK": {"PBRKTOT": {"_DECELSBR": "22.4"}}})",
+          5, "2,5,2,2,-", "EV: DZA prenizka 22 < 45", "1.2.2:K" },
+        { "service brake at the exact half",
+          R"({"DOC": {"DOC": {"P_KATEGORIJA": "N1 - Lahko tovorno vozilo",
+                              "P_DATUM1REG": "2010-01-01"}},
+              "BRK": {"PBRKTOT": {"_DECELSBR": "22.5"}}})",
+          4, "2,3,2,2,-", "EV: DZA prenizka 23 < 45", "1.2.2:N" },
+        // The category label holds an "L": the code decides, the parking brake is judged.
+        { "N1 with its label, parking brake below",
+          R"({"DOC": {"DOC": {"P_KATEGORIJA": "N1 - Lahko tovorno vozilo"}},
+              "BRK": {"PBRKTOT": {"_DECELHBR": "15.9"}}})",
+          4, "2,3,2,2,-", "EV: PZA prenizka 16 < 16", "1.4.2:N" },
+        // Register limits written with a decimal comma.
+        { "register smoke limit with comma",
+          R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
+                              "BP_CBPLINIMRVL": "true"},
+                      "XMLPOD": {"KorAbsorpKoef": "0,5"}},
+              "EXH": {"EXHAUST": {"_OPAC": "1.0", "_COB": null}}})",
+          4, "2,2,3,2,-", "EV: Napaka visoka dimnost 0.5 < 1.0", "8.2.2.2:N" },
+        { "register catalyst limits with comma",
+          R"({"DOC": {"DOC": {"BP_CBPLINIMRVL": "true"},
+                      "XMLPOD": {"VsebinaCO1": "0,5", "VsebinaCO2": "0,3",
+                                 "VrednostLambda": "0,97-1,03"}},
+              "EXH": {"EXHAUST": {"_COB": "0.4"}}})",
+          2, "2,2,2,2,-", "", "" },
+        // Without a decimal separator in the high-idle CO there is no catalyst: limit 3.5.
+        { "catalyst needs a separator in _COACC",
+          R"({"EXH": {"EXHAUST": {"_COB": "0.4", "_COACC": "0"}}})", 2, "2,2,2,2,-", "", "" },
     };
     for (const EditionRow &edition : StationEditions) {
         for (const Case &c : cases) {
@@ -384,6 +437,10 @@ void TestFormEval::missingBrakeLimits_data()
             << int(edition.edition) << "delete from orxG.evalbrk where KAT='M1'";
         QTest::addRow("%s failed query", edition.name)
             << int(edition.edition) << "drop table orxG.evalbrk";
+        QTest::addRow("%s empty parking-brake figure", edition.name)
+            << int(edition.edition) << "update orxG.evalbrk set HA20100728='' where KAT='M1'";
+        QTest::addRow("%s limit that does not read", edition.name)
+            << int(edition.edition) << "update orxG.evalbrk set SA20100728='inf' where KAT='M1'";
     }
 }
 
@@ -399,6 +456,9 @@ void TestFormEval::missingBrakeLimits()
     FormEval form(nullptr, veh);
     QCOMPARE(int(veh.value("BRKSTAT").toLongLong()), 0);
     QCOMPARE(remarks(veh), QStringList { "EV: Ni zakonskih vrednosti zavor!" });
+    // Not passed: the inspection stays open and End refuses to close it.
+    QCOMPARE(form.getStatus(), 1);
+    QVERIFY(form.brakesUnjudged());
     QVERIFY(findings(veh).isEmpty());
     auto *report = form.findChild<FormEvalReport *>();
     QVERIFY(!report->plainText().contains(QStringLiteral("Zavore OK")));

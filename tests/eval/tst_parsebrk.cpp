@@ -49,6 +49,8 @@ private slots:
     void pressure();
     void fiveLowAxles();
     void efficiency();
+    void refusedEfficiency_data();
+    void refusedEfficiency();
     void motorcycleOnlyServiceBrake();
     void notMeasured();
     void speed_data();
@@ -102,6 +104,13 @@ void TestParseBrk::passengerDifferences_data()
         << "51"
         << "31" << 2 << 5 << 0 << 0
         << QStringList { "EV: Kritična Napaka razlika DZA ", "EV: Napaka razlika PZA " };
+    // A difference that does not read is a missing measurement: not judged, never passed.
+    QTest::newRow("nan") << "nan"
+                         << "10" << 2 << 0 << 0 << 0
+                         << QStringList { "EV: Ni meritev zavornih učinkov!" };
+    QTest::newRow("parking inf") << "10"
+                                 << "inf" << 2 << 0 << 0 << 0
+                                 << QStringList { "EV: Ni meritev zavornih učinkov!" };
 }
 
 // Called directly: a defect raises the status to 3 at most, a critical one sets 5.
@@ -179,6 +188,30 @@ void TestParseBrk::fiveLowAxles()
         QCOMPARE(
             veh.value("BRK").value(QStringLiteral("PRESS%1").arg(axle)).value("RES").toString(),
             QStringLiteral("NIZEK"));
+}
+
+void TestParseBrk::refusedEfficiency_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("service nan") << "_DECELSBR"
+                                 << "nan";
+    QTest::newRow("service exponent") << "_DECELSBR"
+                                      << "1e9";
+    QTest::newRow("parking negative") << "_DECELHBR"
+                                      << "-80";
+}
+
+// A measured efficiency that does not read leaves the brakes not judged.
+void TestParseBrk::refusedEfficiency()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QAny veh = BrkFixtures::carRecord();
+    veh["BRK"]["PBRKTOT"][key] = QAny(value);
+    ParseBrk::evalBrk(veh);
+    QCOMPARE(veh.value("BRKSTAT").toLongLong(), 0);
+    QCOMPARE(remarks(veh), QStringList { "EV: Ni meritev zavornih učinkov!" });
 }
 
 void TestParseBrk::efficiency()

@@ -5,13 +5,14 @@
 #include "db.h"
 #include "eval/parseexh.h"
 #include "globals.h"
+#include "pregledi/formeval.h"
 
 #include <QtTest>
 
 namespace {
 
 // Six limit rows, in the order of their key: no catalyst before / after 1986-10-01, catalyst
-// before / after 2002-07-01 (row 2 with decimal commas), diesel before / after 2003-07-01.
+// before / after 2002-07-01 (row 2 with decimal commas), diesel before / after 2008-07-01.
 bool seedLimits()
 {
     if (!dbAccess()->exec(QStringLiteral("delete from orxG.evalexh")))
@@ -76,6 +77,8 @@ private slots:
     void registerLimits();
     void commaInOldRows();
     void notMeasured();
+    void sameAsFormEval_data();
+    void sameAsFormEval();
 };
 
 void TestParseExh::rules_data()
@@ -94,19 +97,27 @@ void TestParseExh::rules_data()
     for (const EditionRow &row : StationEditions) {
         const QByteArray e(row.name);
         const int ed = int(row.edition);
-        QTest::newRow(e + ": diesel after 2003")
+        QTest::newRow(e + ": diesel after 2008")
             << ed << exhRecord("2010-05-01", "DIZEL", "2", opac) << 2 << 2 << "OPAC"
             << "1.5"
             << "";
-        QTest::newRow(e + ": turbo diesel before 2003")
-            << ed << exhRecord("2003-06-30", "DIZEL", "3", measured({ { "_OPAC", "2.8" } })) << 2
+        QTest::newRow(e + ": turbo diesel before 2008")
+            << ed << exhRecord("2008-06-30", "DIZEL", "3", measured({ { "_OPAC", "2.8" } })) << 2
             << 2 << "OPAC"
             << "3.0"
             << "";
         QTest::newRow(e + ": diesel on the threshold")
-            << ed << exhRecord("01.07.2003", "D", "0", opacHigh) << 4 << 3 << "OPAC"
+            << ed << exhRecord("01.07.2008", "D", "0", opacHigh) << 4 << 3 << "OPAC"
             << "1.5"
             << "EV: Napaka visoka dimnost 1.5 < 2.0";
+        // High-idle CO without a decimal separator: no catalyst, so the limit is row 1's 3.5.
+        QTest::newRow(e + ": catalyst needs a separator in _COACC")
+            << ed
+            << exhRecord("2010-05-01", "BENCIN", "0",
+                         measured({ { "_COB", "0.4" }, { "_COACC", "0" }, { "_PROG", "2" } }))
+            << 2 << 2 << "CO"
+            << "3.5"
+            << "";
         QTest::newRow(e + ": no catalyst before 1986")
             << ed << exhRecord("1985-01-01", "BENCIN", "0", co4) << 2 << 2 << "CO"
             << "4.5"
@@ -202,8 +213,8 @@ void TestParseExh::commaInOldRows()
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxG.evalexh set COIDLE='4,5' where ID=2")));
     QAny veh = exhRecord("2000-01-01", "BENCIN", "0",
                          measured({ { "_COB", "0.1" }, { "_COACC", "0" }, { "_PROG", "1" } }));
-    QCOMPARE(ParseExh::evalExh(veh), 4);
-    QCOMPARE(veh.value("EXH").value("EVALZ").value("CO").toString(), QStringLiteral("0.0"));
+    QCOMPARE(ParseExh::evalExh(veh), 2);
+    QCOMPARE(veh.value("EXH").value("EVALZ").value("CO").toString(), QStringLiteral("4.5"));
 }
 
 void TestParseExh::notMeasured()
@@ -216,11 +227,59 @@ void TestParseExh::notMeasured()
     QCOMPARE(ParseExh::evalExh(veh), 2);
     QCOMPARE(veh.value("EXHSTAT").toLongLong(), 0);
     QCOMPARE(remark1(veh), QStringLiteral("EV: Ni meritev izpušnih plinov!"));
-    // Already evaluated: judged again, nothing measured passes.
+    // Already evaluated: judged again, nothing measured is not judged, never passed.
     QAny again = exhRecord("2010-01-01", "BENCIN", "0", measured({ { "_TEMP", "80" } }));
     again["EXHSTAT"] = QAny(3);
     QCOMPARE(ParseExh::evalExh(again), 2);
-    QCOMPARE(again.value("EXHSTAT").toLongLong(), 2);
+    QCOMPARE(again.value("EXHSTAT").toLongLong(), 0);
+}
+
+void TestParseExh::sameAsFormEval_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("opacity");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("diesel 2008-06-30 below 2.5") << "2008-06-30"
+                                                 << "2"
+                                                 << "2.0" << 2;
+    QTest::newRow("diesel 2008-07-01 above 1.5") << "2008-07-01"
+                                                 << "2"
+                                                 << "2.0" << 3;
+    QTest::newRow("diesel 2003-07-01 above 1.5") << "2003-07-01"
+                                                 << "2"
+                                                 << "2.0" << 2;
+    QTest::newRow("turbo 2008-06-30 at 3.0") << "2008-06-30"
+                                             << "3"
+                                             << "3.0" << 2;
+    QTest::newRow("diesel 2010 equal to 1.5 passes") << "2010-05-01"
+                                                     << "2"
+                                                     << "1.5" << 2;
+    QTest::newRow("diesel 2010 above 1.5") << "2010-05-01"
+                                           << "2"
+                                           << "1.6" << 3;
+    QTest::newRow("refused opacity") << "2010-05-01"
+                                     << "2"
+                                     << "inf" << 0;
+}
+
+// The seeded limits and the evaluation form judge the same records alike.
+void TestParseExh::sameAsFormEval()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, code);
+    QFETCH(QString, opacity);
+    QFETCH(int, stage);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny veh = exhRecord(qPrintable(date), "D - Dizel", qPrintable(code),
+                         measured({ { "_OPAC", qPrintable(opacity) } }));
+    veh["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(QStringLiteral("M1 - Osebni avtomobil"));
+    QAny forForm = veh.clone();
+    ParseExh::evalExh(veh);
+    QCOMPARE(int(veh.value("EXHSTAT").toLongLong()), stage);
+    FormEval form(nullptr, forForm);
+    QCOMPARE(int(forForm.value("EXHSTAT").toLongLong()), stage);
 }
 
 QTEST_MAIN(TestParseExh)

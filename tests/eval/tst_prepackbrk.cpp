@@ -74,10 +74,11 @@ void TestPrepackBrk::numberHelpers_data()
     QTest::newRow("N empty") << nToDaN("") << "0";
     QTest::newRow("kg 1000") << kgToDaN("1000") << "981";
     QTest::newRow("bar 6.5") << barToKPa("6.5") << "650";
-    QTest::newRow("bar /") << barToKPa("/") << "0";
-    QTest::newRow("diff 1500 1200 900") << diffPercent(1500, 1200, 900) << "33%";
-    QTest::newRow("diff equal") << diffPercent(700, 700, 1) << "0%";
-    QTest::newRow("diff no weight") << diffPercent(1500, 1200, 0) << "";
+    QTest::newRow("bar /") << barToKPa("/") << "";
+    QTest::newRow("N inf") << nToDaN("inf") << "";
+    QTest::newRow("N 1e12") << nToDaN("1e12") << "";
+    QTest::newRow("kg nan") << kgToDaN("nan") << "";
+    QTest::newRow("kg comma") << kgToDaN("1000,0") << "981";
 }
 
 void TestPrepackBrk::numberHelpers()
@@ -91,9 +92,10 @@ void TestPrepackBrk::carSumsAndUnits()
 {
     QAny veh = json(R"({"BRK":{"HEADER":{"TTYPE":"PASSENGER"},
         "PBRKF":{"_BRFFRONTLEFT":"1500","_BRFFRONTRIGHT":"1200","_FRONTWEIGHT":"900",
-                 "_PEDFRONT":"350","_FRONTDECEL":"61"},
-        "PBRKR":{"_BRFREARLEFT":"800","_BRFREARRIGHT":"800","_REARWEIGHT":"600"},
-        "PBRKH":{"_BRFHBRLEFT":"500","_BRFHBRRIGHT":"400"}}})");
+                 "_PEDFRONT":"350","_FRONTDECEL":"61","_BDIFFRONT":"20"},
+        "PBRKR":{"_BRFREARLEFT":"800","_BRFREARRIGHT":"800","_REARWEIGHT":"600",
+                 "_BDIFREAR":"0"},
+        "PBRKH":{"_BRFHBRLEFT":"500","_BRFHBRRIGHT":"400","_BDIFHBR":"20,4"}}})");
     PrepackBrk brk;
     brk.calcVals(veh);
     QCOMPARE(at(veh, "PBRKF", "_BRFFRONTTOT"), QString("2700"));
@@ -101,13 +103,13 @@ void TestPrepackBrk::carSumsAndUnits()
     QCOMPARE(at(veh, "PBRKTOT", "_BRFDIFF"), QString("300"));
     brk.convertUnits(veh);
     QCOMPARE(at(veh, "PBRKF", "_BRFFRONTTOT"), QString("270"));
-    QCOMPARE(at(veh, "PBRKF", "_BRFFRONTDIFF"), QString("33%"));
+    // The differences are the tester's, as the panel shows them.
+    QCOMPARE(at(veh, "PBRKF", "_BRFFRONTDIFF"), QString("20%"));
     QCOMPARE(at(veh, "PBRKF", "_FRONTWEIGHT"), QString("883"));
     QCOMPARE(at(veh, "PBRKF", "_PEDFRONT"), QString("350"));
     QCOMPARE(at(veh, "PBRKF", "_FRONTDECEL"), QString("61"));
     QCOMPARE(at(veh, "PBRKR", "_BRFREARDIFF"), QString("0%"));
-    // The parking brake's difference is taken over the rear axle's weight.
-    QCOMPARE(at(veh, "PBRKH", "_BRFHBRDIFF"), QString("17%"));
+    QCOMPARE(at(veh, "PBRKH", "_BRFHBRDIFF"), QString("20%"));
     QCOMPARE(at(veh, "PBRKTOT", "_BRFDIFF"), QString("30"));
 }
 
@@ -117,15 +119,19 @@ void TestPrepackBrk::carSums_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("difference");
     QTest::newRow("decimals count") << R"({"_BRFFRONTLEFT":"1234.5","_BRFFRONTRIGHT":"1000",
-        "_FRONTWEIGHT":"900.4"})"
+        "_FRONTWEIGHT":"900.4","_BDIFFRONT":"12.4"})"
                                     << "2235"
-                                    << "26%";
-    QTest::newRow("no forces") << R"({"_FRONTWEIGHT":"900"})"
+                                    << "12%";
+    QTest::newRow("no forces") << R"({"_FRONTWEIGHT":"900","_BDIFFRONT":"0"})"
                                << ""
                                << "0%";
-    QTest::newRow("no weight") << R"({"_BRFFRONTLEFT":"1500","_BRFFRONTRIGHT":"1200"})"
-                               << "2700"
-                               << "";
+    QTest::newRow("no difference") << R"({"_BRFFRONTLEFT":"1500","_BRFFRONTRIGHT":"1200"})"
+                                   << "2700"
+                                   << "";
+    QTest::newRow("difference that does not read")
+        << R"({"_BRFFRONTLEFT":"1500","_BDIFFRONT":"nan"})"
+        << "1500"
+        << "";
 }
 
 void TestPrepackBrk::carSums()
@@ -145,7 +151,7 @@ void TestPrepackBrk::manualRecord()
     QAny veh = json(R"({"DOC":{"TSTCFG":{"MANBRK":"true"}}})");
     veh["BRK"] = BrkFixtures::manual();
     PrepackBrk().prepack(veh);
-    QCOMPARE(at(veh, "PBRKTOT", "_TOTALWEIGHT"), QString("1373"));
+    QCOMPARE(at(veh, "PBRKTOT", "_TOTALWEIGHT"), QString("1400"));
     QCOMPARE(at(veh, "TBRKTOT", "_TOTWEIGHTU"), QString("1400"));
     QCOMPARE(at(veh, "TBRKTOT", "_TOTSBR"), QString("55"));
     QCOMPARE(at(veh, "TBRKTOT", "_TOTEFFHBRTRUTW"), QString("20"));
@@ -206,6 +212,7 @@ void TestPrepackBrk::axleTable()
                              { "1", "1", "1", "4000" } },
                            R"({"_RESULTS2":"R2"})");
     veh["BRK"]["TBRK4"]["_AXLETYPE"] = "1"; // no _AXLEWEIGHT: takes no column
+    veh["BRK"]["TBRK1"]["_BDIFF"] = "10";
     PrepackBrk().prepack(veh);
     const QAny brk = veh.value("BRK");
     QStringList sections;
@@ -217,7 +224,7 @@ void TestPrepackBrk::axleTable()
     QCOMPARE(sections,
              QStringList({ "DZA1", "DZA1-2", "DZA2", "HEADER", "PZA1", "TBRKTOT", "TBRKTOTC" }));
     QCOMPARE(at(veh, "DZA1", "_BRFTOT"), QString("3800"));
-    QCOMPARE(at(veh, "DZA1", "_BRFDIFF"), QString("40%"));
+    QCOMPARE(at(veh, "DZA1", "_BRFDIFF"), QString("10%"));
     QCOMPARE(at(veh, "DZA1", "_AXLEWEIGHT"), QString("4905"));
     QCOMPARE(at(veh, "DZA1", "_CALCPRESS"), QString("150"));
     QCOMPARE(at(veh, "TBRKTOTC", "_BRFDIFFDZA"), QString("200"));
@@ -321,7 +328,7 @@ void TestPrepackBrk::carLayoutFromTruck()
     QCOMPARE(at(veh, "PBRKH", "_BRFHBRLEFT"), QString("70"));
     QVERIFY(!brk.value("PBRKH").contains("_OVAFRONTLEFT"));
     QCOMPARE(at(veh, "PBRKTOT", "_DECELSBR"), QString("58"));
-    QCOMPARE(at(veh, "PBRKTOT", "_TOTALWEIGHT"), QString("1373"));
+    QCOMPARE(at(veh, "PBRKTOT", "_TOTALWEIGHT"), QString("1400"));
 }
 
 QTEST_GUILESS_MAIN(TestPrepackBrk)

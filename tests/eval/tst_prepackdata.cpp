@@ -55,6 +55,8 @@ private slots:
     void cleanup();
     void resultTexts_data();
     void resultTexts();
+    void remarkList_data();
+    void remarkList();
     void printDates_data();
     void printDates();
     void registerFixes_data();
@@ -491,6 +493,46 @@ void TestPrepackData::documentFromRegister()
     QCOMPARE(doc.value("PN_BARVAID").toString(), colourId);
     QCOMPARE(doc.value("P_KATEGORIJA").toString(), QString("M1"));
     QCOMPARE(doc.value("BP_PREKATDONE").toString(), QString("1"));
+}
+
+void TestPrepackData::remarkList_data()
+{
+    QTest::addColumn<QStringList>("remarks");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one a line") << QStringList { "EV: DZA prenizka 40 < 58", "", "Opomba" }
+                                << QStringList { "EV: DZA prenizka 40 < 58", "Opomba" };
+    // The brake-fail report: four remarks, three lines, every remark on paper.
+    QTest::newRow("four remarks")
+        << QStringList { "EV: DZA prenizka 40 < 58", "EV: PZA prenizka 10 < 16",
+                         "EV: DZA Razlika > 30% ", "EV: PZA Razlika > 30% " }
+        << QStringList { "EV: DZA prenizka 40 < 58; EV: PZA prenizka 10 < 16; EV: DZA Razlika > "
+                         "30%; EV: PZA Razlika > 30%" };
+    QStringList many;
+    for (int i = 1; i <= 30; ++i)
+        many << QStringLiteral("Opomba številka %1 o vozilu").arg(i);
+    QTest::newRow("more than the space") << many << QStringList();
+}
+
+void TestPrepackData::remarkList()
+{
+    QFETCH(QStringList, remarks);
+    QFETCH(QStringList, lines);
+    QAny veh(QAny::Hash);
+    for (int i = 0; i < remarks.size(); ++i)
+        veh["REMARK"]["REMARK"][QStringLiteral("REM%1").arg(i + 1)] = QAny(remarks.at(i));
+    PrepackData prepack;
+    prepack.remarkList(veh);
+    const QAny printed = veh.value("REMARK").value("PRINT").value("REMLIST");
+    QStringList got;
+    for (int i = 0; i < printed.size(); ++i)
+        got << printed.value(i).toString();
+    if (!lines.isEmpty()) {
+        QCOMPARE(got, lines);
+        return;
+    }
+    QCOMPARE(got.size(), 3);
+    QVERIFY(got.last().endsWith(QStringLiteral("…")));
+    QVERIFY(got.first().startsWith(QStringLiteral("Opomba številka 1 o vozilu; Opomba")));
 }
 
 QTEST_MAIN(TestPrepackData)

@@ -38,7 +38,7 @@ QAny truckSixAxles()
         axle[QStringLiteral("_BRFLEFT")] = QAny(QString::number(100 * i));
         axle[QStringLiteral("_BRFRIGHT")] = QAny(QString::number(100 * i + 50));
         axle[QStringLiteral("_AXLEWEIGHT")] = QAny("1000");
-        axle[QStringLiteral("_BDIFF")] = QAny(QStringLiteral("d%1").arg(i));
+        axle[QStringLiteral("_BDIFF")] = QAny(QStringLiteral("%1").arg(i));
     }
     return BrkFixtures::truckRecord(brk);
 }
@@ -113,9 +113,10 @@ void TestMrvlBrkXml::branches_data()
            "osT=1324";
     QTest::newRow("forces with a decimal comma")
         << passengerForces("2345,6", "abc")
-        << "os1_R=12 os1_L=235 os1_D=0 os1_S=235 os1_Gj=804 os1_OV_L=5 os1_OV_D=6 "
+        // "abc" is refused: neither the force nor the sums that need it are written.
+        << "os1_R=12 os1_L=235 os1_Gj=804 os1_OV_L=5 os1_OV_D=6 "
            "os2_R=25 os2_L=200 os2_D=200 os2_S=400 os2_Gj=520 os2_OV_L=3 os2_OV_D=4 "
-           "os1p_R=31 os1p_L=120 os1p_D=110 os1p_S=230 osD_S=635 osP_S=230 osP_U=21 osD_U=62 "
+           "os1p_R=31 os1p_L=120 os1p_D=110 os1p_S=230 osP_S=230 osP_U=21 osD_U=62 "
            "osT=1324";
     QTest::newRow("passenger test without forces")
         << record(1, "M1", QAny::fromJson(QStringLiteral(R"({"HEADER": {"TTYPE": "PASSENGER"}})")))
@@ -124,15 +125,15 @@ void TestMrvlBrkXml::branches_data()
 
     QTest::newRow("truck axle types 1,1,2,1,1,1")
         << truckSixAxles()
-        << "os1_R=d1 os1_Gj=981 os1_Fp=0 os1_OV_L= os1_OV_D= os1_L=10 os1_D=15 os1_S=25 "
+        << "os1_R=1 os1_Gj=981 os1_Fp=0 os1_OV_L= os1_OV_D= os1_L=10 os1_D=15 os1_S=25 "
            "os1_pj=0 os1_pn=0 "
-           "os2_R=d2 os2_Gj=981 os2_Fp=0 os2_OV_L= os2_OV_D= os2_L=20 os2_D=25 os2_S=45 "
+           "os2_R=2 os2_Gj=981 os2_Fp=0 os2_OV_L= os2_OV_D= os2_L=20 os2_D=25 os2_S=45 "
            "os2_pj=0 os2_pn=0 "
-           "os3_R=d4 os3_Gj=981 os3_Fp=0 os3_OV_L= os3_OV_D= os3_L=40 os3_D=45 os3_S=85 "
+           "os3_R=4 os3_Gj=981 os3_Fp=0 os3_OV_L= os3_OV_D= os3_L=40 os3_D=45 os3_S=85 "
            "os3_pj=0 os3_pn=0 "
-           "os4_R=d5 os4_Gj=981 os4_Fp=0 os4_OV_L= os4_OV_D= os4_L=50 os4_D=55 os4_S=105 "
+           "os4_R=5 os4_Gj=981 os4_Fp=0 os4_OV_L= os4_OV_D= os4_L=50 os4_D=55 os4_S=105 "
            "os4_pj=0 os4_pn=0 "
-           "os1p_R=d3 os1p_L=30 os1p_D=35 os1p_Gj=981 os1p_S=65 "
+           "os1p_R=3 os1p_L=30 os1p_D=35 os1p_Gj=981 os1p_S=65 "
            "osD_S=385 osD_U= osD_UEX= osP_S=65 osP_U= G_NDM=0 osT=0";
 }
 

@@ -56,6 +56,7 @@ private slots:
     void handEntry_data();
     void handEntry();
     void remarks();
+    void refusedValuesNamed();
     void findings_data();
     void findings();
     void aimCode_data();
@@ -128,14 +129,14 @@ void TestMrvlXmlWrite::remarks()
 {
     QAny veh = plainRecord(R"({"INSP": "Novak Janez", "REMARK": {"REMARK":
         {"REM1": "A", "REM2": "", "REM3": "B", "REM29": "C", "REM30": "X"}},
-        "DOC": {"DOC": {"VD_PROFIL": "7,5", "PNI_PREVKM": "123,456"}}})");
+        "DOC": {"DOC": {"VD_PROFIL": "7,5", "PNI_PREVKM": "123.456"}}})");
     const QDomDocument out = parsed(writeVehToXml("<ZapisnikTP/>", veh));
     const QDomElement findings = out.documentElement().firstChildElement("Ugotovitve");
     QCOMPARE(findings.firstChildElement("Opomba").text(), QStringLiteral("A\r\nB\r\nC"));
     QCOMPARE(findings.firstChildElement("PreglednikImePriimek").text(),
              QStringLiteral("Novak Janez"));
     QCOMPARE(sectionElements(out, "Meritve"),
-             QStringLiteral("profil=7.5 prevozeni_kilometri_milje=123.456"));
+             QStringLiteral("profil=7.5 prevozeni_kilometri_milje=123456"));
 
     // Only empty lines: no Opomba.
     QAny empty = plainRecord(R"({"REMARK": {"REMARK": {"REM1": ""}}})");
@@ -335,6 +336,22 @@ void TestMrvlXmlWrite::setZapisnikElement()
     QCOMPARE(other.toString(-1), QStringLiteral("<Other/>"));
 }
 
+void TestMrvlXmlWrite::refusedValuesNamed()
+{
+    QAny veh = plainRecord(R"({"DOC": {"DOC": {"VD_PROFIL": "nan", "PNI_PREVKM": "-5"}},
+        "EXH": {"EXHAUST": {"_OPAC": "1e3"}},
+        "BRK": {"HEADER": {"TTYPE": "PASSENGER"}, "PBRKF": {"_BRFFRONTLEFT": "inf"}}})");
+    QStringList refused;
+    const QDomDocument out = parsed(writeVehToXml("<ZapisnikTP/>", veh, &refused));
+    refused.sort();
+    QCOMPARE(refused,
+             QStringList(
+                 { "em_dim", "os1_L", "os1_S", "osD_S", "prevozeni_kilometri_milje", "profil" }));
+    const QString written = sectionElements(out, "Meritve");
+    for (const QString &name : refused)
+        QVERIFY2(!written.contains(name + QLatin1Char('=')), qPrintable(name));
+}
+
 void TestMrvlXmlWrite::conversions_data()
 {
     QTest::addColumn<QString>("function");
@@ -348,7 +365,19 @@ void TestMrvlXmlWrite::conversions_data()
                           << "2";
     QTest::newRow("N -15") << "N"
                            << "-15"
-                           << "-1";
+                           << "refused";
+    QTest::newRow("N inf") << "N"
+                           << "inf"
+                           << "refused";
+    QTest::newRow("N nan") << "N"
+                           << "nan"
+                           << "refused";
+    QTest::newRow("N 1e12") << "N"
+                            << "1e12"
+                            << "refused";
+    QTest::newRow("N out of range") << "N"
+                                    << "100000000000"
+                                    << "refused";
     QTest::newRow("N 2345.6") << "N"
                               << "2345.6"
                               << "235";
@@ -363,7 +392,7 @@ void TestMrvlXmlWrite::conversions_data()
                                << "0";
     QTest::newRow("bar no number") << "bar"
                                    << "abc"
-                                   << "0";
+                                   << "refused";
     QTest::newRow("kg 1000") << "kg"
                              << "1000"
                              << "981";
@@ -377,10 +406,10 @@ void TestMrvlXmlWrite::conversions()
     QFETCH(QString, function);
     QFETCH(QString, value);
     QFETCH(QString, expected);
-    const QString result = function == "N" ? xmlNToDaN(value)
-        : function == "bar"                ? xmlBarToKPa(value)
-                                           : xmlKgToDaN(value);
-    QCOMPARE(result, expected);
+    const std::optional<QString> result = function == "N" ? xmlNToDaN(value)
+        : function == "bar"                               ? xmlBarToKPa(value)
+                                                          : xmlKgToDaN(value);
+    QCOMPARE(result.value_or(QStringLiteral("refused")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMrvlXmlWrite)

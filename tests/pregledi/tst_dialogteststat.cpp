@@ -1,5 +1,6 @@
 #include "brkfixtures.h"
 #include "db.h"
+#include "dialoglogin.h"
 #include "exhfixtures.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -7,8 +8,8 @@
 #include "mrvl/mrvlpage.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
-#include "record/vehrecord.h"
 #include "print/reportprinter.h"
+#include "record/vehrecord.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -40,10 +41,12 @@ public:
     bool setZapisnik(QAny veh) override
     {
         sent << veh.value(QStringLiteral("REGNO")).toString();
+        numbers << veh.value(QStringLiteral("REPNO")).toString();
         return accepts;
     }
     bool accepts = true;
     QStringList sent;
+    QStringList numbers;
 };
 
 // The print dialog in place of the real one: answers as told and counts the reports.
@@ -52,14 +55,14 @@ class PrinterDouble : public ReportPrinter
 public:
     bool printReport(QWidget *, QAny doc) override
     {
-        printed << doc.value(QStringLiteral("DATA"))
-                       .value(QStringLiteral("VAL"))
-                       .value(QStringLiteral("REGNO"))
-                       .toString();
+        const QAny record = doc.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
+        printed << record.value(QStringLiteral("REGNO")).toString();
+        numbers << record.value(QStringLiteral("REPNO")).toString();
         return accepts;
     }
     bool accepts = true;
     QStringList printed;
+    QStringList numbers;
 };
 
 // A car with everything measured and entered, so that closing raises no warning.
@@ -212,6 +215,15 @@ private slots:
     void picturesRequiredForEnd_data();
     void picturesRequiredForEnd();
     void lostAnswerStoresNoEvaluation();
+    void endRefusedWithoutBrakeVerdict_data();
+    void endRefusedWithoutBrakeVerdict();
+    void closingInspectorStored_data() { addEditionRows(); }
+    void closingInspectorStored();
+    void reportNumberFromFirstStep();
+    void refusedValueStopsTheSend();
+    void measuredTestSwitchedOnBeforeEvaluation();
+    void evaluatedStagesStoredOnClosing();
+    void laneChangeKeepsStatus();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -990,6 +1002,158 @@ void TestDialogTestStat::lostAnswerStoresNoEvaluation()
     const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
     QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
+}
+
+void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("group without a row") << "R - Traktorski priklopnik"
+                                         << "";
+    QTest::newRow("empty parking-brake figure")
+        << "M1"
+        << "update orxG.evalbrk set HA20100728='', HB20100728='' where KAT='M1'";
+}
+
+// Brakes measured but not judged: the vehicle does not close as passed.
+void TestDialogTestStat::endRefusedWithoutBrakeVerdict()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, statement);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    if (!statement.isEmpty())
+        QVERIFY(dbAccess()->exec(statement));
+    QAny car = completeCar(3, 1);
+    car["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(!dialog.endTest());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QVERIFY(bannerMessages().contains(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+}
+
+// With MAININSPCLOSE the inspector who closes is stored, the one the report names.
+void TestDialogTestStat::closingInspectorStored()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    loginDialog()->setInspector(
+        QAny::fromJson(QStringLiteral(R"({"ID": 7, "LNAME": "Zupan", "FNAME": "Eva"})")));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.endTest());
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    QCOMPARE(slot.value(QStringLiteral("INSP")).toString(), QStringLiteral("Zupan Eva"));
+    QCOMPARE(slot.value(QStringLiteral("DOC"))
+                 .value(QStringLiteral("DOCG"))
+                 .value(QStringLiteral("PG_INSP"))
+                 .toString(),
+             QStringLiteral("Zupan Eva"));
+}
+
+// The number is claimed by the first step that needs it; send, print and archive carry it.
+void TestDialogTestStat::reportNumberFromFirstStep()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    PrinterDouble printer;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    QAny car = completeCar(4, 3);
+    car.remove(QStringLiteral("REPNO"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 3);
+    QVERIFY(dialog.sendMrvl());
+    QVERIFY(dialog.printVeh());
+    QVERIFY(dialog.saveVeh());
+    QCOMPARE(page.numbers.size(), 1);
+    QVERIFY(!page.numbers.first().isEmpty());
+    QCOMPARE(printer.numbers, page.numbers);
+    const QAny archived
+        = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(archived.size(), 1);
+    QCOMPARE(archived.value(0).value(QStringLiteral("REPNO")).toString(), page.numbers.first());
+    setFormMrvl(nullptr);
+    setReportPrinter(nullptr);
+}
+
+// A test switched off but measured is switched on before the evaluation judges the record.
+void TestDialogTestStat::measuredTestSwitchedOnBeforeEvaluation()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny car = completeCar(3, 1);
+    car["DOC"]["TSTCFG"]["NOBRK"] = QAny("true");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.vehicle().value(QStringLiteral("BRKSTAT")).toLongLong() > 0);
+    QVERIFY(!dialog.vehicle()
+                 .value(QStringLiteral("REMARK"))
+                 .toJson()
+                 .contains(QStringLiteral("niso zahtevane")));
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    QVERIFY(!slot.value("DOC").value("TSTCFG").value("NOBRK").toBool());
+}
+
+// Closing stores the stage statuses the evaluation gave, not those the slot held.
+void TestDialogTestStat::evaluatedStagesStoredOnClosing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QAny car = completeCar(3, 1);
+    for (const char *column : { "BRKSTAT", "EXHSTAT", "LIGHTSSTAT", "VISSTAT" })
+        car[QLatin1String(column)] = QAny(0);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dialog.endTest());
+    const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
+    for (const char *column : { "BRKSTAT", "EXHSTAT", "LIGHTSSTAT", "VISSTAT" })
+        QCOMPARE(slot.value(QLatin1String(column)).toLongLong(),
+                 dialog.vehicle().value(QLatin1String(column)).toLongLong());
+    QVERIFY(slot.value(QStringLiteral("BRKSTAT")).toLongLong() > 0);
+}
+
+// A closed vehicle moved to the other lane stays closed there.
+void TestDialogTestStat::laneChangeKeepsStatus()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::freeSlot(5)));
+    DialogTestStat dialog(nullptr, 3, 3);
+    dialog.on_toolButtonLineChg_clicked();
+    const QAny moved = VehFixtures::readSlot(*dbAccess(), 5);
+    QCOMPARE(moved.value(QStringLiteral("REGNO")).toString(),
+             QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 3);
+}
+
+// A value the number reader refuses is not sent: the send stops and names the field.
+void TestDialogTestStat::refusedValueStopsTheSend()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble page;
+    setFormMrvl(&page);
+    QAny car = completeCar(4, 3);
+    car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("1e9");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 3);
+    bannerMessages();
+    QVERIFY(!dialog.sendMrvl());
+    QVERIFY(page.sent.isEmpty());
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.join('|').contains(QStringLiteral("prevozeni_kilometri_milje")),
+             qPrintable(shown.join('|')));
+    QVERIFY(
+        VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REPNO")).toString().isEmpty());
+    setFormMrvl(nullptr);
 }
 
 QTEST_MAIN(TestDialogTestStat)

@@ -6,12 +6,13 @@
 
 #include "db.h"
 #include "dialoglogin.h"
+#include "eval/prepackbrk.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "record/brkrecord.h"
 #include "pregledi/formmeritve.h"
 #include "prompt.h"
+#include "record/brkrecord.h"
 #include "util.h"
 
 #include <QGroupBox>
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -102,15 +104,20 @@ private slots:
     void brkLimits_data();
     void brkLimits();
     void carTotalsAndColours();
+    void efficiencyColour_data();
+    void efficiencyColour();
     void differenceColour_data();
     void differenceColour();
     void brakeEfficiency_data();
     void brakeEfficiency();
     void truckSecondRunTotals();
+    void truckRowByPressure_data();
+    void truckRowByPressure();
     void motorcycleView();
     void speedIcon_data();
     void speedIcon();
     void handEntry();
+    void handEntryRefusesText_data();
     void handEntryRefusesText();
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
@@ -119,6 +126,8 @@ private slots:
     void pressureWarning();
     void splitterSettingsRoundTrip();
     void grabBrakeTabs();
+    void reportDifferencesAreThePanels_data();
+    void reportDifferencesAreThePanels();
 };
 
 void TestFormMeritve::brakeDispatch_data()
@@ -263,6 +272,31 @@ void TestFormMeritve::carTotalsAndColours()
     QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
 }
 
+void TestFormMeritve::efficiencyColour_data()
+{
+    QTest::addColumn<QString>("efficiency");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("equal to the limit") << "58" << QColor(Qt::green);
+    QTest::newRow("just below") << "57.9" << QColor(Qt::red);
+    QTest::newRow("comma") << "58,5" << QColor(Qt::green);
+    QTest::newRow("nan") << "nan" << QColor(Qt::red);
+    QTest::newRow("inf") << "inf" << QColor(Qt::red);
+}
+
+// The service-brake efficiency against the M1 limit of 58 %: meeting it is green.
+void TestFormMeritve::efficiencyColour()
+{
+    QFETCH(QString, efficiency);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::carRecord();
+    veh["BRK"]["PBRKTOT"]["_DECELSBR"] = QAny(efficiency);
+    f.panel->onShowVeh(veh);
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    QCOMPARE(cell(totals, 1, 0), QStringLiteral("Pojemek DZA"));
+    QTEST(background(totals, 1, 2), "colour");
+}
+
 void TestFormMeritve::differenceColour_data()
 {
     QTest::addColumn<QString>("front");
@@ -305,6 +339,9 @@ void TestFormMeritve::brakeEfficiency_data()
     QTest::newRow("motorcycle at 250 kg") << 4905.0f << 250.0f << "200";
     QTest::newRow("no mass") << 4905.0f << 0.0f << "0";
     QTest::newRow("no force") << 0.0f << 1200.0f << "0";
+    QTest::newRow("mass not a number") << 4905.0f << std::numeric_limits<float>::quiet_NaN() << "";
+    QTest::newRow("tiny mass") << 1.0e6f << 1.0e-6f << "";
+    QTest::newRow("negative mass") << 4905.0f << -250.0f << "";
 }
 
 void TestFormMeritve::brakeEfficiency()
@@ -333,6 +370,30 @@ void TestFormMeritve::truckSecondRunTotals()
     QCOMPARE(cell(totals, 6, 2), QStringLiteral("22"));
     QCOMPARE(cell(totals, 7, 2), QStringLiteral("35"));
     QCOMPARE(background(totals, 7, 2), QColor(Qt::red));
+}
+
+void TestFormMeritve::truckRowByPressure_data()
+{
+    QTest::addColumn<QString>("pressure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("air-pressure brakes: laden efficiency") << "6.0"
+                                                           << "49";
+    QTest::newRow("no pressure: measured efficiency") << "0"
+                                                      << "52";
+}
+
+// The first run's service-brake row shows _TOTEFFL for air-pressure brakes, else _TOTEFFU.
+void TestFormMeritve::truckRowByPressure()
+{
+    QFETCH(QString, pressure);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny brk = BrkFixtures::truckTwoRuns();
+    brk["TBRK1"]["_PZ"] = QAny(pressure);
+    f.panel->onShowVeh(BrkFixtures::truckRecord(brk));
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    QCOMPARE(cell(totals, 1, 0), QStringLiteral("Pojemek DZA"));
+    QTEST(cell(totals, 1, 2), "shown");
 }
 
 void TestFormMeritve::motorcycleView()
@@ -410,21 +471,45 @@ void TestFormMeritve::handEntry()
     QCOMPARE(veh.toJson(), before);
 }
 
+void TestFormMeritve::handEntryRefusesText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("weight with a letter") << "lineEditWeiMan"
+                                          << "1a";
+    QTest::newRow("negative weight") << "lineEditWeiMan"
+                                     << "-5";
+    QTest::newRow("efficiency nan") << "lineEditEffSbrMan"
+                                    << "nan";
+    QTest::newRow("efficiency inf") << "lineEditEffSbrMan"
+                                    << "inf";
+    QTest::newRow("efficiency with exponent") << "lineEditEffSbrMan"
+                                              << "1e9";
+    QTest::newRow("negative parking efficiency") << "lineEditEffHbrMan"
+                                                 << "-80";
+}
+
+// A refused hand-entered number marks its field, says why and blocks Save.
 void TestFormMeritve::handEntryRefusesText()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
     PanelFixture f;
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     f.panel->onShowVeh(withManualFlag(BrkFixtures::record(1, "M1", QAny())));
     auto *save = f.child<QToolButton>("toolButtonBrkSave");
-    auto *weight = f.child<QLineEdit>("lineEditWeiMan");
-    QCOMPARE(weight->text(), QString());
-    QTest::keyClicks(weight, "1a");
+    auto *edit = f.child<QLineEdit>(qPrintable(field));
+    QCOMPARE(edit->text(), QString());
+    QTest::keyClicks(edit, typed);
     QVERIFY(!save->isEnabled());
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QVERIFY(edit->toolTip().startsWith(QStringLiteral("Neveljavna vrednost")));
     QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
     f.panel->on_toolButtonBrkSave_clicked();
     QCOMPARE(spy.size(), 0);
-    QTest::keyClick(weight, Qt::Key_Backspace);
+    edit->clear();
     QVERIFY(save->isEnabled());
+    QVERIFY(edit->toolTip().isEmpty());
 }
 
 void TestFormMeritve::deleteSendsCodesOfTab_data()
@@ -566,6 +651,54 @@ void TestFormMeritve::grabBrakeTabs()
         QCoreApplication::processEvents();
         const QString file = QStringLiteral(ORX_BINARY_DIR "/formmeritve-%1.png").arg(record.first);
         QVERIFY(f.panel->grab().save(file));
+    }
+}
+
+void TestFormMeritve::reportDifferencesAreThePanels_data()
+{
+    QTest::addColumn<QAny>("record");
+    // Panel column -> the report's section and key for that axle's difference.
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("reportKeys");
+    using namespace BrkFixtures;
+    QTest::newRow("car") << carRecord() << QStringList { "DZA-1", "DZA-2", "PZA" }
+                         << QStringList { "PBRKF/_BRFFRONTDIFF", "PBRKR/_BRFREARDIFF",
+                                          "PBRKH/_BRFHBRDIFF" };
+    QTest::newRow("truck, two runs")
+        << truckRecord(truckTwoRuns())
+        << QStringList { "DZA-1", "DZA-2", "PZA-1", "DZA-2-1", "DZA-2-2", "PZA-2-1" }
+        << QStringList { "DZA1/_BRFDIFF",   "DZA2/_BRFDIFF",   "PZA1/_BRFDIFF",
+                         "DZA1-2/_BRFDIFF", "DZA2-2/_BRFDIFF", "PZA1-2/_BRFDIFF" };
+}
+
+// The report prints the difference of each axle that the measurement panel shows.
+void TestFormMeritve::reportDifferencesAreThePanels()
+{
+    QFETCH(QAny, record);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, reportKeys);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->onShowVeh(record);
+    QTableWidget *table = f.table("tableWidgetBrk");
+    int row = -1;
+    for (int r = 0; r < table->rowCount() && row < 0; ++r) {
+        const QString label = cell(table, r, 0);
+        if (label == QLatin1String("Razlika pri blokiranju") || label == QLatin1String("Razlika"))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    QAny printed = record.clone();
+    if (QTest::currentDataTag() == QByteArray("truck, two runs"))
+        printed["CATTEGORY"] = QAny(QStringLiteral("N3")); // the truck's axle table
+    PrepackBrk().prepack(printed);
+    const QStringList shown = headers(table);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QStringList key = reportKeys.at(i).split(QLatin1Char('/'));
+        const QString onPaper = printed.value("BRK").value(key.at(0)).value(key.at(1)).toString();
+        const QString onPanel = cell(table, row, shown.indexOf(columns.at(i)));
+        QVERIFY2(!onPanel.isEmpty(), qPrintable(columns.at(i)));
+        QCOMPARE(onPaper, onPanel + QLatin1Char('%'));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "globals.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formeval.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
@@ -72,6 +73,32 @@ QStringList sectionLines(const QAny &record)
     return lines;
 }
 
+// The record a scenario leaves in the slot of a vehicle with the given document data.
+QAny scenarioRecord(const char *name, const QString &docJson)
+{
+    QFile file(scenarioFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QAny(QAny::Null);
+    const QAny steps = QAny::fromJson(QString::fromUtf8(file.readAll())).value("steps");
+    QAny veh = QAny::fromJson(QStringLiteral(R"({"ID": 3, "STATUS": 1, "DOC": %1,
+        "VIS": {"VISTEST605": {"NUMERR": 0}}})")
+                                  .arg(docJson));
+    for (int i = 0; i < steps.size(); ++i) {
+        const QAny step = steps.value(i);
+        veh.insert(step.value("part").toString(), step.value("record").clone());
+    }
+    return veh;
+}
+
+// A difference as the forces give it, in whole per cent of the larger force.
+int forceDifference(const QAny &section, const char *left, const char *right)
+{
+    const double l = section.value(left).toDouble();
+    const double r = section.value(right).toDouble();
+    const double larger = qMax(l, r);
+    return larger > 0 ? qRound(qAbs(l - r) / larger * 100) : 0;
+}
+
 #define STATION(edition)                                                                           \
     const std::unique_ptr<TestStation> station                                                     \
         = std::make_unique<TestStation>(TestStation::Edition(edition));                            \
@@ -91,6 +118,8 @@ private slots:
     void refusesBadScenario();
     void laneFollowsWithinOnePoll_data() { addEditionRows(); }
     void laneFollowsWithinOnePoll();
+    void scenarioVerdicts_data();
+    void scenarioVerdicts();
 };
 
 void TestLaneSim::writesLayoutsAndSummaries_data()
@@ -100,9 +129,9 @@ void TestLaneSim::writesLayoutsAndSummaries_data()
     QTest::addColumn<QString>("summary");
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s car", edition.name) << int(edition.edition) << "car-pass.json"
-                                              << "1|62|21|1350.0|14|27|33|1|0.12|1.010|86|1|1";
+                                              << "1|73|17|1350.0|9|7|10|1|0.12|1.010|86|1|1";
         QTest::addRow("%s truck", edition.name) << int(edition.edition) << "truck-two-runs.json"
-                                                << "1|52|18|11800|9|13|11|1|1.25|85";
+                                                << "1|42|16|17200|3|8|5|1|0.60|85";
         QTest::addRow("%s motorcycle", edition.name)
             << int(edition.edition) << "motorcycle-speed.json"
             << "1|58||250|||1|1";
@@ -195,12 +224,65 @@ void TestLaneSim::laneFollowsWithinOnePoll()
     QTRY_VERIFY(shown.count() > 0
                 && shown.last().at(0).value<QAny>().value(QStringLiteral("VER")).toLongLong() == 4);
     const QAny veh = shown.last().at(0).value<QAny>();
-    QCOMPARE(veh.value(QStringLiteral("SBREFF")).toString(), QStringLiteral("38"));
+    QCOMPARE(veh.value(QStringLiteral("SBREFF")).toString(), QStringLiteral("42"));
     QCOMPARE(veh.value(QStringLiteral("BRK"))
                  .value(QStringLiteral("PBRKR"))
                  .value(QStringLiteral("_MDIFREAR"))
                  .toString(),
              QStringLiteral("52"));
+}
+
+void TestLaneSim::scenarioVerdicts_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("doc");
+    const QString car = R"({"DOC": {"P_KATEGORIJA": "M1 - Osebni avtomobil",
+        "P_DATUM1REG": "2015-03-15", "P_GORIVO": "P - Bencin", "PN_GORIVOID": "1"}})";
+    QTest::newRow("car-pass") << "car-pass.json" << car;
+    QTest::newRow("car-brakes-fail") << "car-brakes-fail.json" << car;
+    QTest::newRow("truck-two-runs") << "truck-two-runs.json"
+                                    << R"({"DOC": {"P_KATEGORIJA": "N3 - Tovorno vozilo nad 12 t",
+            "P_DATUM1REG": "2015-03-15", "P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}})";
+    QTest::newRow("motorcycle-speed")
+        << "motorcycle-speed.json"
+        << R"({"DOC": {"P_KATEGORIJA": "L1e - Kolo z motorjem", "P_DATUM1REG": "2015-03-15",
+            "P_GORIVO": "P - Bencin", "PN_GORIVOID": "1"}})";
+}
+
+// Each scenario is self-consistent (its differences are those its forces give) and passes or
+// fails as its name says.
+void TestLaneSim::scenarioVerdicts()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, doc);
+    STATION(TestStation::Field);
+    QAny veh = scenarioRecord(qPrintable(scenario), doc);
+    QVERIFY(veh.type() == QAny::Hash);
+    const QAny brk = veh.value("BRK");
+    const struct
+    {
+        const char *section, *left, *right, *difference;
+    } carAxles[] = { { "PBRKF", "_BRFFRONTLEFT", "_BRFFRONTRIGHT", "_BDIFFRONT" },
+                     { "PBRKR", "_BRFREARLEFT", "_BRFREARRIGHT", "_BDIFREAR" },
+                     { "PBRKH", "_BRFHBRLEFT", "_BRFHBRRIGHT", "_BDIFHBR" } };
+    for (const auto &axle : carAxles) {
+        const QAny section = brk.value(axle.section);
+        if (section.contains(axle.difference))
+            QCOMPARE(section.value(axle.difference).toString().toInt(),
+                     forceDifference(section, axle.left, axle.right));
+    }
+    for (int n = 1; n <= 20; ++n) {
+        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(n));
+        if (section.contains("_BDIFF"))
+            QCOMPARE(section.value("_BDIFF").toString().toInt(),
+                     forceDifference(section, "_BRFLEFT", "_BRFRIGHT"));
+    }
+    FormEval form(nullptr, veh);
+    const bool failing = scenario.contains(QLatin1String("fail"));
+    QVERIFY2(failing ? form.getStatus() > 2 : form.getStatus() == 2,
+             qPrintable(QStringLiteral("status %1, remarks: %2")
+                            .arg(form.getStatus())
+                            .arg(veh.value("REMARK").toJson())));
 }
 
 QTEST_MAIN(TestLaneSim)

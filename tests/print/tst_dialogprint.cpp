@@ -37,6 +37,7 @@ private slots:
     void failingJobIsNotPrinted();
     void registrationStaysInFolder();
     void saveAsReplacesAndAccepts();
+    void pdfCarriesText();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -68,6 +69,15 @@ QAny reportRecord(int findings, const QString &regno)
     }
     veh["VIS"].insert("VISTEST605", vis);
     return veh;
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start("pdftotext", { "-layout", path, "-" });
+    if (!text.waitForFinished(10000))
+        return QString();
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 int pdfPages(const QString &path)
@@ -245,6 +255,27 @@ void TstDialogPrint::saveAsReplacesAndAccepts()
     QCOMPARE(QFileInfo(target).size(), QFileInfo(printFile("LJ AB-123-1.pdf")).size());
     QCOMPARE(dialog->readFPath(), QFileInfo(target).absolutePath());
     QCOMPARE(testLogRows("tiskanje"), 0);
+}
+
+// The PDF is drawn as text and lines, not as a picture: its text can be read back.
+void TstDialogPrint::pdfCarriesText()
+{
+    QAny veh = reportRecord(1, "LJ AB-123");
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString verdict
+        = doc.value("DATA").value("VAL").value("REZULTAT").value("TXT1").toString();
+    QVERIFY(!verdict.isEmpty());
+    const QString pdf = dialog.writePdf();
+    QVERIFY(!pdf.isEmpty());
+    const QString text = pdfText(pdf).simplified();
+    QVERIFY2(text.contains("LJ AB-123"), qPrintable(text));
+    QVERIFY2(text.contains("123-4567"), qPrintable(text));
+    QVERIFY2(text.contains(verdict.simplified()), qPrintable(verdict));
+    // The vehicle's mass in kg, as the label says (1350 kg, not 1324 daN).
+    QVERIFY2(text.contains(QRegularExpression("Masa vozila \\(kg\\): *1350")), qPrintable(text));
 }
 
 QTEST_MAIN(TstDialogPrint)

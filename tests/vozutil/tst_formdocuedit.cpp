@@ -110,6 +110,8 @@ QAny mappedRegisterRecord(const QAny &registerData)
 QAny savedRecord(FormDocuEdit *form)
 {
     QSignalSpy saved(form, &FormDocuEdit::updateVehicle);
+    // A fresh odometer each time: appended digits would leave its range.
+    child<QLineEdit>(form, "lineEditKm")->clear();
     typeInto(form, "lineEditKm", QStringLiteral("9"));
     click(form, "toolButtonSave");
     if (saved.count() != 1 || saved.at(0).at(1).toInt() != 10)
@@ -184,7 +186,8 @@ private slots:
     void typedOdometerIsANumber();
     void tread_data();
     void tread();
-    void noiseWithCommaRefused();
+    void numberFields_data();
+    void numberFields();
     void enableMatrix_data();
     void enableMatrix();
     void sameVehicleKeepsTyping();
@@ -300,17 +303,47 @@ void TestFormDocuEdit::tread()
     }
 }
 
-void TestFormDocuEdit::noiseWithCommaRefused()
+void TestFormDocuEdit::numberFields_data()
 {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("noise with comma") << "lineEditHrup"
+                                      << "85,5" << true;
+    QTest::newRow("noise with point") << "lineEditHrup"
+                                      << "85.5" << true;
+    QTest::newRow("noise exponent") << "lineEditHrup"
+                                    << "1e3" << false;
+    QTest::newRow("noise inf") << "lineEditHrup"
+                               << "inf" << false;
+    QTest::newRow("noise negative") << "lineEditHrup"
+                                    << "-5" << false;
+    QTest::newRow("tread negative") << "lineEditProfil"
+                                    << "-5" << false;
+    QTest::newRow("tread nan") << "lineEditProfil"
+                               << "nan" << false;
+    QTest::newRow("tread above range") << "lineEditProfil"
+                                       << "75" << false;
+    QTest::newRow("odometer negative") << "lineEditKm"
+                                       << "-5" << false;
+    QTest::newRow("odometer exponent") << "lineEditKm"
+                                       << "1e3" << false;
+}
+
+void TestFormDocuEdit::numberFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
     STATION(TestStation::Field);
     const auto form = shownForm(false);
     form->showVeh(DocFixtures::laneCar());
-    typeInto(form.get(), "lineEditHrup", QStringLiteral("85,5"));
-    QCOMPARE(child<QLineEdit>(form.get(), "lineEditHrup")->styleSheet(),
-             QStringLiteral("background-color: rgb(255, 0, 0);"));
-    QVERIFY(!enabled(form.get(), "toolButtonSave"));
-    child<QLineEdit>(form.get(), "lineEditHrup")->setText(QStringLiteral("85.5"));
-    QVERIFY(enabled(form.get(), "toolButtonSave"));
+    QLineEdit *edit = child<QLineEdit>(form.get(), qPrintable(field));
+    // setText, not typing: the odometer and tread fields reformat what is typed.
+    edit->setText(typed);
+    QCOMPARE(edit->styleSheet().isEmpty(), accepted);
+    QCOMPARE(edit->toolTip().isEmpty(), accepted);
+    QCOMPARE(enabled(form.get(), "toolButtonSave"), accepted);
 }
 
 void TestFormDocuEdit::enableMatrix_data()
@@ -419,7 +452,7 @@ void TestFormDocuEdit::roundTripKeepsKeys()
         QVERIFY2(doc.value(key).type() == expected, qPrintable(key));
     }
     QCOMPARE(doc.value(QStringLiteral("X_STATION_FIELD")).toString(), QStringLiteral("abc"));
-    QCOMPARE(doc.value(Odometer).toString(), QStringLiteral("1.234.569"));
+    QCOMPARE(doc.value(Odometer).toString(), QStringLiteral("9"));
     QCOMPARE(doc.value(FirstRegDate).toString(), QStringLiteral("15.03.2016"));
     QCOMPARE(saved.value(QStringLiteral("PYEAR")).toString(), QStringLiteral("2016-03-15"));
     QCOMPARE(saved.value(Column).value(SectionOwner), car.value(Column).value(SectionOwner));
@@ -595,7 +628,9 @@ void TestFormDocuEdit::mrvlToVeh()
     QCOMPARE(registerText(veh, RegVin), vin);
     QCOMPARE(column("MAKE"), pod.value(RegMake).toString());
     QCOMPARE(column("MODEL"), pod.value(RegModel).toString());
-    QCOMPARE(column("REPNO"), pod.value(RegVehicleId).toString());
+    // The register's vehicle id is no report number.
+    QCOMPARE(column("REPNO"), QString());
+    QCOMPARE(registerText(veh, RegVehicleId), pod.value(RegVehicleId).toString());
     QCOMPARE(column("CATTEGORY"), category);
     QCOMPARE(docText(veh, Category), category);
     QCOMPARE(docText(veh, CategoryId), pod.value(RegCategoryId).toString());
@@ -784,7 +819,7 @@ void TestFormDocuEdit::storedSlotRow()
     QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
     QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(row.value(QStringLiteral("RECTYPE")).toLongLong(), 2);
-    QCOMPARE(row.value(QStringLiteral("REPNO")).toString(), QStringLiteral("7001234"));
+    QCOMPARE(row.value(QStringLiteral("REPNO")).toString(), QString());
     QCOMPARE(row.value(QStringLiteral("CATTEGORY")).toString(),
              QString::fromUtf8(DocFixtures::CarCategoryText));
     QCOMPARE(row.value(QStringLiteral("PYEAR")).toString(), QStringLiteral("2016-03-15"));

@@ -1,6 +1,6 @@
 // orx-station-init FOLDER [--demo-password-stdin]: creates a fresh station in FOLDER, the field
 // edition's files under FOLDER/teren and the database server's under FOLDER/server. The files
-// hold password hashes: they are made readable by their owner only, and the demo password is
+// hold password hashes: they are made readable by their owner only, and the demo passwords are
 // read from the standard input, never from the command line that ps shows.
 
 #include "stationschema.h"
@@ -27,8 +27,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoPassword(
         QStringLiteral("demo-password-stdin"),
         QStringLiteral("Adds an active demo inspector who logs in with the password given as "
-                       "the first line of the standard input; the station administrator "
-                       "password and the picture password are set to it too."));
+                       "the first line of the standard input, and a second one with the "
+                       "password of the second line when there is one; the station "
+                       "administrator password and the picture password are the first one."));
     parser.addOption(demoPassword);
     parser.process(app);
 
@@ -41,8 +42,15 @@ int main(int argc, char *argv[])
 
     const QString folder = arguments.first();
     StationSchema station(folder);
-    if (parser.isSet(demoPassword))
-        station.setDemoPassword(QTextStream(stdin).readLine());
+    bool hasSecondInspector = false;
+    if (parser.isSet(demoPassword)) {
+        QTextStream in(stdin);
+        station.setDemoPassword(in.readLine());
+        const QString second = in.readLine();
+        hasSecondInspector = !second.isEmpty();
+        if (hasSecondInspector)
+            station.setSecondDemoPassword(second);
+    }
     if (!station.create()) {
         err << "orx-station-init: " << station.errorText() << '\n';
         return 1;
@@ -54,5 +62,7 @@ int main(int argc, char *argv[])
         out << "  " << QDir::toNativeSeparators(name) << '\n';
     if (parser.isSet(demoPassword))
         out << "Demo inspector: " << StationSchema::demoInspectorName() << '\n';
+    if (hasSecondInspector)
+        out << "Second demo inspector: " << StationSchema::secondDemoInspectorName() << '\n';
     return 0;
 }
