@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "utilveh.h"
 
 #include <QDialog>
 
@@ -75,8 +76,10 @@ private:
     bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
-    // Empties the slot only while it holds this vehicle's registration.
+    // Empties the slot only while it holds this vehicle.
     bool clearSlotHoldingVehicle(int slot);
+    // The vehicle the dialog was opened for, in its slot.
+    SlotVehicle openedVehicle() const;
 
     Ui::DialogTestStat *ui;
     int id;

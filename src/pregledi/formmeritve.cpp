@@ -211,7 +211,7 @@ void FormMeritve::on_toolButtonDel_clicked()
             != QMessageBox::Yes)
         return;
     const int id = int(vehId(veh));
-    if (!backupVehicleRecord(id)) {
+    if (!backupVehicleRecord(slotVehicle(veh))) {
         if (sysMsgStrip())
             sysMsgStrip()->onNewMsg(tr("Kopije rezultatov ni bilo mogoče shraniti, meritve niso "
                                        "izbrisane!"),
@@ -223,6 +223,9 @@ void FormMeritve::on_toolButtonDel_clicked()
     QAny emptied(QAny::Hash);
     emptied[MeritveKeyId] = QAny(qint64(id));
     emptied[MeritveKeyVer] = QAny(vehVer(veh));
+    // The lane writer empties the results only of the vehicle the panel shows.
+    for (const char *key : { MeritveKeyRegno, "TDATE" })
+        emptied[key] = veh.value(QLatin1String(key)).clone();
     emit updateVehicle(emptied, code);
     qCDebug(lcUi) << "Delete Meritve: Out";
     // The speed test is shown on the brake tab and goes with its results only.

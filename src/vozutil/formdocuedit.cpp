@@ -690,6 +690,9 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         case SlotWrite::Written:
             addLogTest(record);
             return true;
+        case SlotWrite::Duplicate:
+            showMessage(tr("Vozilo je že v pregledu!"));
+            return false;
         case SlotWrite::Failed:
             showMessage(tr("Vozila ni bilo mogoče zapisati v pregled!"));
             return false;

@@ -450,11 +450,12 @@ void TestFormMeritve::deleteSendsCodesOfTab()
     PanelFixture f;
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     QVERIFY(dbAccess()->exec(
-        QStringLiteral("update orxR.vintest set REGNO=?, STATUS=1, VER=4 where ID=3"),
-        { "LJ-FX-101" }));
+        QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, VER=4 where ID=3"),
+        { "LJ-FX-101", "2026-12-15 08:30:00" }));
     const QString counter = getLocalConfig(QStringLiteral("CURZAP"));
     QAny veh = BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle());
     veh["VER"] = QAny(4);
+    veh["TDATE"] = QAny("2026-12-15 08:30:00");
     veh["SPEED"] = SpeedFixtures::moped();
     veh["EXH"] = ExhFixtures::petrolCatalyst();
     veh["LIGHTS"] = LightsFixtures::measured();
@@ -469,8 +470,11 @@ void TestFormMeritve::deleteSendsCodesOfTab()
     for (const QList<QVariant> &signal : spy) {
         sent << signal.at(1).toInt();
         const QAny record = signal.at(0).value<QAny>();
-        QCOMPARE(record.keys().size(), 2);
+        // The slot and the vehicle it was shown for, nothing else.
+        QCOMPARE(record.keys().size(), 4);
         QCOMPARE(record.value("ID").toLongLong(), 3);
+        QCOMPARE(record.value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
+        QCOMPARE(record.value("TDATE").toString(), QStringLiteral("2026-12-15 08:30:00"));
     }
     QCOMPARE(sent, codes);
     if (sent.size() == 2)

@@ -212,6 +212,8 @@ private slots:
     void unregisteredVehiclesNumbered();
     void takenSlotNotOverwritten_data() { addEditionRows(); }
     void takenSlotNotOverwritten();
+    void duplicateRefusedInTheWrite_data() { addEditionRows(); }
+    void duplicateRefusedInTheWrite();
     void failedWriteKeepsVehicle();
 
     void presets_data();
@@ -859,6 +861,25 @@ void TestFormDocuEdit::takenSlotNotOverwritten()
     QCOMPARE(laneRow(3).value(QStringLiteral("DOC")).toString(), QString());
     QCOMPARE(writeIntoFreeSlot(record, 4), SlotWrite::Written);
     QCOMPARE(laneRow(4).value(QStringLiteral("MAKE")).toString(), QStringLiteral("VOLKSWAGEN"));
+}
+
+// Another workstation put the same registration into the other lane group after this one's
+// duplicate test: the write itself refuses it. A lane change may write it while it leaves its
+// slot.
+void TestFormDocuEdit::duplicateRefusedInTheWrite()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    QAny record = mappedRegisterRecord(DocFixtures::carRegisterData());
+    const QString regno = record.value(QStringLiteral("REGNO")).toString();
+    OtherWorkstation other(*station, edition);
+    QVERIFY(other.exec(
+        QStringLiteral("update vintest set REGNO='%1',VER=VER+1 where ID=6").arg(regno)));
+    record.insert(QStringLiteral("DOC"), QAny(qanyToIniText(record.value(Column))));
+    QCOMPARE(writeIntoFreeSlot(record, 2), SlotWrite::Duplicate);
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QString());
+    QCOMPARE(laneRow(2).value(QStringLiteral("VER")).toLongLong(), 0);
+    QCOMPARE(writeIntoFreeSlot(record, 2, 6), SlotWrite::Written);
 }
 
 void TestFormDocuEdit::failedWriteKeepsVehicle()
