@@ -201,6 +201,11 @@ private slots:
 
     void registrationChange_data();
     void registrationChange();
+    void notFiniteRefused_data();
+    void notFiniteRefused();
+    void registrationRefused_data();
+    void registrationRefused();
+    void dateTextNotDropped();
     void saveRefusedForAdministrator();
 
     void slotChoice_data();
@@ -313,6 +318,29 @@ void TestFormDocuEdit::noiseWithCommaRefused()
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
     child<QLineEdit>(form.get(), "lineEditHrup")->setText(QStringLiteral("85.5"));
     QVERIFY(enabled(form.get(), "toolButtonSave"));
+}
+
+void TestFormDocuEdit::notFiniteRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    for (const char *field : { "lineEditKm", "lineEditHrup" })
+        for (const char *typed : { "nan", "inf", "-inf", "NaN" })
+            QTest::addRow("%s %s", field, typed) << field << typed;
+}
+
+// toDouble reads these as numbers; they are none.
+void TestFormDocuEdit::notFiniteRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    typeInto(form.get(), qPrintable(field), typed);
+    QCOMPARE(child<QLineEdit>(form.get(), qPrintable(field))->styleSheet(),
+             QStringLiteral("background-color: rgb(255, 0, 0);"));
+    QVERIFY(!enabled(form.get(), "toolButtonSave"));
 }
 
 void TestFormDocuEdit::enableMatrix_data()
@@ -666,8 +694,65 @@ void TestFormDocuEdit::registrationChange_data()
     QTest::addColumn<bool>("emitted");
     QTest::newRow("new") << "LJ NEW-1" << true;
     QTest::newRow("same") << "LJ AB-123" << false;
-    QTest::newRow("empty") << "" << false;
     QTest::newRow("in the lane") << "MB IN-LANE" << false;
+}
+
+// Refused, the field stays open, red, and says why; nothing is cut or stored.
+void TestFormDocuEdit::registrationRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "Ni registrske oznake!";
+    QTest::newRow("500 characters") << QString(500, QLatin1Char('X'))
+                                    << "Registrska oznaka je daljša od 20 znakov!";
+    QTest::newRow("21 characters") << QString(21, QLatin1Char('A'))
+                                   << "Registrska oznaka je daljša od 20 znakov!";
+}
+
+void TestFormDocuEdit::registrationRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    QSignalSpy spy(form.get(), &FormDocuEdit::updateVehicle);
+    QLineEdit *reg = child<QLineEdit>(form.get(), "lineEditReg");
+    click(form.get(), "toolButtonReg");
+    reg->clear();
+    QTest::keyClicks(reg, typed);
+    QCOMPARE(reg->text(), typed);
+    sysMsgStrip()->onClearMsg();
+    click(form.get(), "toolButtonReg");
+    QVERIFY(!reg->isReadOnly());
+    QCOMPARE(reg->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
+    QCOMPARE(reg->toolTip(), message);
+    QVERIFY(sysMsgStrip()->holdsMessage(message));
+    QCOMPARE(spy.count(), 0);
+}
+
+// A typed text that is no date marks the field and keeps Save off.
+void TestFormDocuEdit::dateTextNotDropped()
+{
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    auto *date = child<QDateEdit>(form.get(), "dateEditReg");
+    auto *save = child<QToolButton>(form.get(), "toolButtonSave");
+    QTest::keyClicks(child<QLineEdit>(form.get(), "lineEditKm"), "1");
+    QVERIFY(save->isEnabled());
+    QLineEdit *text = date->findChild<QLineEdit *>();
+    date->setFocus();
+    text->selectAll();
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QVERIFY(!date->hasAcceptableInput());
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(date->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Datum prve registracije ni veljaven!")));
+    text->setText(QStringLiteral("21. 5. 2016"));
+    QVERIFY(date->hasAcceptableInput());
+    QVERIFY(save->isEnabled());
+    QVERIFY(date->styleSheet().isEmpty());
 }
 
 void TestFormDocuEdit::registrationChange()
