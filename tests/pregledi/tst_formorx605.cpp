@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -138,6 +140,7 @@ private slots:
     void saveAfterRemovingRenumbers();
     void unknownGradeRoundTrips();
     void remarkCutAt200();
+    void remarkFromPickList();
     void administratorChangesNothing();
     void secondInspectorSavesWithCode9();
     void refreshKeepsUnsavedChanges();
@@ -396,6 +399,37 @@ void TestFormOrx605::remarkCutAt200()
     QCOMPARE(panel.remark->toPlainText(), text);
     const QAny vis = panel.saved();
     QCOMPARE(key(vis, VisRecord::Remark, 2), text.left(200));
+}
+
+void TestFormOrx605::remarkFromPickList()
+{
+    Panel panel;
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.vlist (VTEXT, VTYP) values ('Pripravljena opomba', 'REMARK')")));
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(1, 0);
+    emit panel.findings->cellClicked(1, 0);
+    panel.remark->setPlainText(QStringLiteral("prva"));
+    QTimer::singleShot(10, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<QTableWidget *>();
+        QVERIFY(table);
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (table->item(row, column)
+                    && table->item(row, column)->text() == QLatin1String("Pripravljena opomba")) {
+                    emit table->cellClicked(row, column);
+                    return;
+                }
+        dialog->reject();
+    });
+    auto *pick = panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonRemList"));
+    QVERIFY(pick->isEnabled());
+    pick->click();
+    QCOMPARE(panel.remark->toPlainText(), QStringLiteral("prva\nPripravljena opomba"));
+    const QAny vis = panel.saved();
+    QCOMPARE(key(vis, VisRecord::Remark, 2), QStringLiteral("prva\nPripravljena opomba"));
 }
 
 void TestFormOrx605::administratorChangesNothing()
