@@ -49,6 +49,7 @@ private slots:
     void on_checkBoxFontSize_clicked();
 
 private:
+    bool copyReport(const QString &pdf, const QString &chosen);
     QImage pageImage(QAny doc, bool printFont) const;
     // Draws the images onto the printer, one page each, with the margins of marginDoc; false
     // with the reason on the banner when the job could not be started or the file not written.

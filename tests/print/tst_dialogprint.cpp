@@ -37,6 +37,7 @@ private slots:
     void failingJobIsNotPrinted();
     void registrationStaysInFolder();
     void saveAsReplacesAndAccepts();
+    void saveAsOntoItsOwnFile();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -245,6 +246,18 @@ void TstDialogPrint::saveAsReplacesAndAccepts()
     QCOMPARE(QFileInfo(target).size(), QFileInfo(printFile("LJ AB-123-1.pdf")).size());
     QCOMPARE(dialog->readFPath(), QFileInfo(target).absolutePath());
     QCOMPARE(testLogRows("tiskanje"), 0);
+}
+
+// The report's own file chosen as the target: it stays, and the save succeeds.
+void TstDialogPrint::saveAsOntoItsOwnFile()
+{
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    Prompt::setNextFileName(printFile("LJ AB-123-1.pdf"));
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(QFileInfo(printFile("LJ AB-123-1.pdf")).size() > 0);
+    QVERIFY(!QFileInfo::exists(printFile("LJ AB-123-1.pdf.part")));
 }
 
 QTEST_MAIN(TstDialogPrint)
