@@ -135,8 +135,7 @@ bool TestCliService::startStation(int edition, const QVariantMap &settings, bool
 // The tablet passes the station password check on its connection.
 bool TestCliService::signInTablet(TabletPeer &peer)
 {
-    return setLocalConfig("STATPASS", PasswordHash::make("tablica"))
-        && peer.call("GetAdmin", params(R"({"PASS":"tablica"})")) == params(R"({"OK":true})");
+    return peer.signIn();
 }
 
 void TestCliService::cleanup()
