@@ -7,12 +7,15 @@
 #include "mrvl/mrvldllint.h"
 #include "mrvl/mrvlint.h"
 #include "mrvl/mrvlsrvint.h"
+#include "mrvl/xnetrpc.h"
 #include "util.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,7 @@ const char LibraryPath[] = ORX_BINARY_DIR "/libMrvlIntDll.so";
 class RegisterServiceProcess
 {
 public:
+    explicit RegisterServiceProcess(quint16 port = TestSupport::freeTcpPort()) : port(port) { }
     ~RegisterServiceProcess()
     {
         process.terminate();
@@ -46,7 +50,7 @@ public:
         return true;
     }
 
-    const quint16 port = TestSupport::freeTcpPort();
+    const quint16 port;
     QProcess process;
 };
 
@@ -138,6 +142,7 @@ private slots:
     void serviceSlowAnswerArrives();
     void serviceErrorAnswer();
     void serviceDropsConnection();
+    void serviceReconnectsAfterDrop();
     void serviceHostNames_data();
     void serviceHostNames();
 
@@ -382,6 +387,27 @@ void TestMrvlBackends::serviceDropsConnection()
         const QAny answer = client.getLoginInfo();
         QVERIFY2(!answer.contains("XML") && answer.contains("error"), qPrintable(answer.toJson()));
     }
+}
+
+// The service goes away between two calls and comes back: the next call connects again.
+void TestMrvlBackends::serviceReconnectsAfterDrop()
+{
+    auto first = std::make_unique<RegisterServiceProcess>();
+    QVERIFY(first->start());
+    const quint16 port = first->port;
+    QVERIFY(setLocalConfig("MRVLPORT", QString::number(port)));
+    MrvlSrvInt client;
+    QVERIFY(client.getLoginInfo().contains("XML"));
+    auto *controller = client.findChild<XNet::RpcController *>();
+    QVERIFY(controller);
+    QSignalSpy dropped(controller, &XNet::RpcController::disconnected);
+    first.reset();
+    QVERIFY(dropped.wait(5000));
+
+    RegisterServiceProcess second(port);
+    QVERIFY(second.start());
+    const QAny answer = client.getLoginInfo();
+    QVERIFY2(answer.contains("XML"), qPrintable(answer.toJson()));
 }
 
 void TestMrvlBackends::serviceHostNames_data()

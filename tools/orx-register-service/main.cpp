@@ -47,10 +47,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption silentOption("no-answer", "Test fault: never answer a call.");
     const QCommandLineOption errorOption("error", "Test fault: answer {\"error\": text}.", "text");
     const QCommandLineOption dropOption("drop", "Test fault: close the connection on a call.");
+    const QCommandLineOption dropCallsOption(
+        "drop-calls", "Test fault: close the connection on the first n calls only.", "n");
     const QCommandLineOption keepAliveOption(
         "keepalive", "Interval of the PINGs to the clients (default 5000).", "ms");
     parser.addOptions({ portOption, dataOption, delayOption, silentOption, errorOption, dropOption,
-                        keepAliveOption });
+                        dropCallsOption, keepAliveOption });
     parser.process(app);
 
     RegisterServiceFaults faults;
@@ -58,6 +60,7 @@ int main(int argc, char *argv[])
     faults.noAnswer = parser.isSet(silentOption);
     faults.errorText = parser.value(errorOption);
     faults.dropConnection = parser.isSet(dropOption);
+    faults.dropCalls = intOption(parser, dropCallsOption, 0);
 
     QTextStream err(stderr);
     const QString folder = QDir(parser.value(dataOption)).absolutePath();
