@@ -219,6 +219,7 @@ private slots:
     void takenSlotNotOverwritten();
     void duplicateRefusedInTheWrite_data() { addEditionRows(); }
     void duplicateRefusedInTheWrite();
+    void slotTakenMeanwhileKeepsVehicle();
     void failedWriteKeepsVehicle();
 
     void presets_data();
@@ -965,6 +966,24 @@ void TestFormDocuEdit::duplicateRefusedInTheWrite()
     QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QString());
     QCOMPARE(laneRow(2).value(QStringLiteral("VER")).toLongLong(), 0);
     QCOMPARE(writeIntoFreeSlot(record, 2, 6), SlotWrite::Written);
+}
+
+// Another workstation takes slot 1 between this one's search and its write: the form does not
+// take that for success but puts the vehicle into the next free slot.
+void TestFormDocuEdit::slotTakenMeanwhileKeepsVehicle()
+{
+    STATION(TestStation::Field);
+    OtherWorkstation other(*station, TestStation::Field);
+    QVERIFY(other.exec(QStringLiteral(
+        "create trigger takeslot before update of REGNO on vintest when old.ID=1 and "
+        "old.REGNO='' and new.REGNO='LJ AB-123' begin update vintest set REGNO='CE OTHER-1',"
+        "VER=VER+1 where ID=1; select raise(ignore); end")));
+    const auto form = shownForm(true);
+    form->showVeh(mappedRegisterRecord(DocFixtures::carRegisterData()));
+    click(form.get(), "toolButtonPreg");
+    QCOMPARE(laneRow(1).value(QStringLiteral("REGNO")).toString(), QStringLiteral("CE OTHER-1"));
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
+    QVERIFY(!enabled(form.get(), "toolButtonPreg"));
 }
 
 void TestFormDocuEdit::failedWriteKeepsVehicle()
