@@ -114,6 +114,7 @@ private slots:
     void handEntryRefusesText();
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
+    void deleteStopsWhenBackupFails();
     void refreshesOnlyWhileShown();
     void treeOnlyForGlobalAdministrator();
     void pressureWarning();
@@ -486,6 +487,30 @@ void TestFormMeritve::deleteSendsCodesOfTab()
         QCOMPARE(backups.value(0).value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
     }
     QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), counter);
+}
+
+// Without the kept copy nothing is deleted, and the banner says so.
+void TestFormMeritve::deleteStopsWhenBackupFails()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1 where ID=3"),
+        { "LJ-FX-101", "2026-12-15 08:30:00" }));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxR.nobackup before insert on tmpres "
+                                            "begin select raise(abort, 'full'); end")));
+    QAny veh = BrkFixtures::carRecord();
+    veh["ID"] = QAny(3);
+    veh["TDATE"] = QAny("2026-12-15 08:30:00");
+    f.panel->onShowVeh(veh);
+    f.tabs()->setCurrentIndex(0);
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
+    sysMsgStrip()->onClearMsg();
+    QTest::mouseClick(f.child<QToolButton>("toolButtonDel"), Qt::LeftButton);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!")));
 }
 
 void TestFormMeritve::refreshesOnlyWhileShown()
