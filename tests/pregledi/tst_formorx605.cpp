@@ -1,6 +1,8 @@
 #include "db.h"
+#include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "passwordhash.h"
 #include "pregledi/formorx605.h"
 #include "record/visrecord.h"
 #include "teststation.h"
@@ -525,6 +527,25 @@ void TestFormOrx605::eventLogFollowsLogin()
     panel.form->onShowVeh(carInInspection());
     QVERIFY(!log->isVisible());
     QCOMPARE(log->topLevelItemCount(), 0);
+
+    // Decided for every record: a global administrator, then an inspector.
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+    DialogLogin *login = loginDialog();
+    login->resetLogin();
+    login->findChild<QLineEdit *>("lineEditUser")->setText("qupiv");
+    QTest::keyClicks(login->findChild<QLineEdit *>("lineEditPass"), "globalno1");
+    QTest::keyClick(login->findChild<QLineEdit *>("lineEditPass"), Qt::Key_Return);
+    QVERIFY(login->isGlobalAdmin());
+    QAny other = carInInspection();
+    other.insert(QStringLiteral("REGNO"), QAny(QStringLiteral("CE DRUGI-1")));
+    panel.form->onShowVeh(other);
+    QVERIFY(log->isVisible());
+    const int entries = log->topLevelItemCount();
+    QVERIFY(entries > 0);
+    logIn(QString::fromUtf8(MainInspector));
+    panel.form->onShowVeh(carInInspection());
+    QVERIFY(!log->isVisible());
+    QCOMPARE(log->topLevelItemCount(), entries);
 }
 
 void TestFormOrx605::grabWithRecord()
