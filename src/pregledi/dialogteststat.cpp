@@ -368,6 +368,13 @@ bool DialogTestStat::sendMrvl()
         return false;
     }
     QAny row = rows.value(0);
+    // Another vehicle in the slot is not sent in this one's name.
+    const SlotVehicle opened = openedVehicle();
+    if (text(row, "REGNO") != opened.regno || text(row, "TDATE") != opened.tdate
+        || opened.regno.isEmpty()) {
+        message(vehicleNotThereText(), LogAppMsg);
+        return false;
+    }
     parseVeh(row);
     if (isAdmin)
         addQAnyToTree(row, ui->treeWidget, QStringLiteral("VEH%1 - MRVL-QANY").arg(id), 20);

@@ -943,7 +943,7 @@ void TestDialogTestStat::staleDialogWritesNothing_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("newcomer"); // "truck": another vehicle; "again": a new inspection
-    for (const char *operation : { "save", "delete", "move", "end", "retest", "sent" })
+    for (const char *operation : { "save", "delete", "move", "end", "retest", "sent", "register" })
         for (const char *newcomer : { "truck", "again" })
             QTest::addRow("%s, %s", operation, newcomer) << operation << newcomer;
 }
@@ -956,6 +956,8 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QFETCH(QString, newcomer);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble register_;
+    setFormMrvl(&register_);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     DialogTestStat dialog(nullptr, 3, 1);
     QAny other = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
@@ -972,10 +974,13 @@ void TestDialogTestStat::staleDialogWritesNothing()
         dialog.on_pushButtonReTest_clicked();
     else if (operation == QLatin1String("sent"))
         answered = dialog.setRecType(RecTypeSentToRegister);
+    else if (operation == QLatin1String("register"))
+        answered = dialog.sendMrvl();
     else
         answered = runOperation(dialog, operation);
 
     QVERIFY(!answered);
+    QVERIFY(register_.sent.isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), lane);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
