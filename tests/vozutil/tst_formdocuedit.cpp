@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -730,6 +731,8 @@ void TestFormDocuEdit::registrationRefused()
     QCOMPARE(reg->toolTip(), message);
     QVERIFY(sysMsgStrip()->holdsMessage(message));
     QCOMPARE(spy.count(), 0);
+    if (typed.size() > 100)
+        QVERIFY(form->grab().save(QDir(ORX_BINARY_DIR).filePath("formdocuedit-refused.png")));
 }
 
 // A typed text that is no date marks the field and keeps Save off.
