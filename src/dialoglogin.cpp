@@ -212,13 +212,17 @@ void DialogLogin::on_lineEditUser_returnPressed()
             return;
         m_server = ui->lineEditSrv->text();
     }
-    if (user.toLower() == QLatin1String(AdminUserWord) && checkAdmin(pass)) {
+    if (user.toLower() != QLatin1String(AdminUserWord)) {
+        loginByPass(user, pass, false);
+        return;
+    }
+    if (checkAdmin(pass)) {
         m_login.loggedIn = true;
         publishLogin();
         close();
         return;
     }
-    loginByPass(user, pass, false);
+    refuseLogin();
 }
 
 void DialogLogin::on_lineEditPass_returnPressed()
@@ -308,13 +312,19 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
         showResult(userName(), true);
         return;
     }
+    if (quiet && !dbAccess()->serverQueryFailed())
+        return;
+    refuseLogin();
+}
+
+// The same answer for a wrong inspector and a wrong administrator password.
+void DialogLogin::refuseLogin()
+{
     // A query that found no server is no wrong password.
     if (dbAccess()->serverQueryFailed()) {
         showResult(tr("Ni povezave s strežnikom!"), false);
         return;
     }
-    if (quiet)
-        return;
     ui->lineEditPass->clear();
     showResult(tr("Neznan uporabnik!"), false);
 }

@@ -85,6 +85,7 @@ private:
     void onTypingPaused();
     bool checkAdmin(const QString &pass);
     void loginByPass(const QString &user, const QString &pass, bool quiet);
+    void refuseLogin();
     void acceptInspector(const QAny &row);
     void showResult(const QString &text, bool ok);
     void readServer();

@@ -7,6 +7,7 @@
 #include "platform/mimemessage.h"
 #include "platform/smtpclient.h"
 #include "prompt.h"
+#include "sealedsecret.h"
 #include "util.h"
 
 #include <QFile>
@@ -46,10 +47,9 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
         for (QRadioButton *button : { ui->radioButtonSSL, ui->radioButtonTCP, ui->radioButtonTLS })
             connect(button, &QRadioButton::toggled, this, &DialogMail::onSettingsChanged);
     }
-    // No key store on the workstation: the password stays as the setting holds it.
     const QAny settings = QAny::fromJson(getLocalConfig(kSettingsKey));
     ui->lineEditEmail->setText(recText(settings, "EMAIL"));
-    ui->lineEditPassword->setText(recText(settings, "PASS"));
+    ui->lineEditPassword->setText(storedPassword(settings));
     ui->lineEditUser->setText(recText(settings, "USER"));
     ui->lineEditSmtp->setText(recText(settings, "SMTP"));
     ui->lineEditPort->setText(recText(settings, "PORT"));
@@ -59,6 +59,27 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     ui->toolButtonSave->setEnabled(false);
     ui->progressBar->hide();
     showRecipients();
+}
+
+// The password of the settings in the clear; a plain stored one is written back sealed.
+QString DialogMail::storedPassword(QAny settings)
+{
+    const QString stored = recText(settings, "PASS");
+    bool opened = false;
+    const QString plain = SealedSecret::open(stored, &opened);
+    if (!opened) {
+        // Sealed under another workstation's key: said at the field, the dialog not yet shown.
+        ui->lineEditPassword->setPlaceholderText(
+            tr("Gesla e-pošte ni mogoče prebrati; vnesite ga znova."));
+        return QString();
+    }
+    if (!stored.isEmpty() && !SealedSecret::isSealed(stored)) {
+        const QString sealed = SealedSecret::seal(plain);
+        settings.insert(QStringLiteral("PASS"), QAny(sealed));
+        if (sealed.isEmpty() || !setLocalConfig(kSettingsKey, settings.toJson()))
+            qWarning("DialogMail: the mail password could not be stored sealed");
+    }
+    return plain;
 }
 
 DialogMail::~DialogMail()
@@ -208,7 +229,12 @@ void DialogMail::on_toolButtonSave_clicked()
 {
     QAny settings(QAny::Hash);
     settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
-    settings.insert(QStringLiteral("PASS"), QAny(ui->lineEditPassword->text()));
+    const QString sealed = SealedSecret::seal(ui->lineEditPassword->text());
+    if (sealed.isEmpty()) {
+        addStatus(tr("Nastavitev ni bilo mogoče shraniti!"));
+        return;
+    }
+    settings.insert(QStringLiteral("PASS"), QAny(sealed));
     settings.insert(QStringLiteral("USER"), QAny(ui->lineEditUser->text()));
     settings.insert(QStringLiteral("SMTP"), QAny(ui->lineEditSmtp->text()));
     settings.insert(QStringLiteral("PORT"), QAny(ui->lineEditPort->text()));

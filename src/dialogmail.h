@@ -41,6 +41,7 @@ private slots:
     void on_toolButtonSend_clicked();
 
 private:
+    QString storedPassword(QAny settings);
     void addStatus(const QString &text);
     // One text input dialog; empty when cancelled or left empty.
     QString askText(const QString &label);

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const int DefaultShowMs = 3000;
@@ -74,6 +76,13 @@ QString FormSysMsg::currentMessage() const
     return m_queue.head().text;
 }
 
+bool FormSysMsg::holdsMessage(const QString &msg) const
+{
+    return (!ui->label->text().isEmpty() && m_shown.base == msg)
+        || std::any_of(m_queue.cbegin(), m_queue.cend(),
+                       [&msg](const Message &m) { return m.base == msg; });
+}
+
 QString FormSysMsg::currentStyle() const
 {
     return ui->label->styleSheet();
@@ -86,11 +95,17 @@ void FormSysMsg::onNewMsg(QString msg, int tip)
 
 void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
 {
+    // A message raised again while it waits or is shown is not queued a second time.
+    const auto same = [&msg, tip](const Message &m) { return m.base == msg && m.tip == tip; };
+    if ((!ui->label->text().isEmpty() && same(m_shown))
+        || std::any_of(m_queue.cbegin(), m_queue.cend(), same))
+        return;
+    const QString base = msg;
     if (tip == LogSrvError)
         msg += QStringLiteral("-%1").arg(srvErrorCount++);
     else
         srvErrorCount = 0;
-    m_queue.enqueue({ msg, tip, mstime });
+    m_queue.enqueue({ base, msg, tip, mstime });
     // One pending showNext for a hidden banner: a burst of messages is shown in turn.
     if (isHidden() && m_queue.size() == 1)
         QTimer::singleShot(NextMessagePauseMs, this, &FormSysMsg::showNext);
@@ -102,6 +117,7 @@ void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
 void FormSysMsg::onClearMsg()
 {
     ui->label->clear();
+    m_shown = Message();
     if (m_queue.isEmpty())
         hide();
     else
@@ -113,10 +129,20 @@ void FormSysMsg::showNext()
     if (m_queue.isEmpty())
         return;
     const Message message = m_queue.dequeue();
+    m_shown = message;
     ui->label->setText(message.text);
     setMsgStyle(message.tip);
     QTimer::singleShot(message.mstime, this, &FormSysMsg::onClearMsg);
     show();
+}
+
+void FormSysMsg::onWithdrawMsg(QString msg)
+{
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [&msg](const Message &m) { return m.base == msg; }),
+                  m_queue.end());
+    if (!ui->label->text().isEmpty() && m_shown.base == msg)
+        onClearMsg();
 }
 
 void FormSysMsg::setMsgStyle(int tip)

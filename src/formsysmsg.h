@@ -21,6 +21,8 @@ public:
 
     // The text shown now, or the one about to be shown; empty when nothing is due.
     QString currentMessage() const;
+    // A message raised with this text is shown or waits.
+    bool holdsMessage(const QString &msg) const;
     // The style sheet of the banner's text.
     QString currentStyle() const;
 
@@ -28,18 +30,23 @@ public slots:
     void onNewMsg(QString msg, int tip);
     void onNewMsg(QString msg, int tip, int mstime);
     void onClearMsg();
+    // Takes every message with this text off the banner, the one shown among them.
+    void onWithdrawMsg(QString msg);
     void showNext();
 
 private:
     struct Message
     {
+        QString base; // the text as raised, before numbering
         QString text;
-        int tip;
-        int mstime;
+        int tip = -1;
+        int mstime = 0;
     };
 
     void setMsgStyle(int tip);
 
     Ui::FormSysMsg *ui;
     QQueue<Message> m_queue;
+    // The message shown now; base empty when none.
+    Message m_shown;
 };

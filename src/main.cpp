@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
     setMainWindow(window);
     QObject::connect(access->server.get(), &DataBaseSer::sysMsg, sysMsgStrip(),
                      qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    QObject::connect(access->server.get(), &DataBaseSer::sysMsgWithdrawn, sysMsgStrip(),
+                     &FormSysMsg::onWithdrawMsg);
 
     window->restoreWindowState();
     window->show();

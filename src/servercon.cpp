@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "prompt.h"
+#include "serverprobe.h"
 #include "util.h"
 #include "zufsadminclient.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 const int DefaultServerPort = 5010;
 const int DefaultRetryPauseMs = 5000;
+const int DefaultProbeIntervalMs = 1000;
+const char NoConnectionText[] = QT_TRANSLATE_NOOP("DataBaseSer", "Ni povezave s strežnikom!");
 const char DefaultServerLogin[] = "orx3";
 const int MaxAttempts = 4;
 const int MaxPauseMask = 127;
@@ -220,8 +223,10 @@ void ServerCon::setLogin(const QString &login)
 
 // ---- DataBaseSer ----------------------------------------------------------------------------
 
-DataBaseSer::DataBaseSer(QObject *parent) : QObject(parent), writingLog(false), queryFailed(false)
+DataBaseSer::DataBaseSer(QObject *parent)
+    : QObject(parent), writingLog(false), queryFailed(false), probe(new ServerProbe(this))
 {
+    connect(probe, &ServerProbe::answered, this, &DataBaseSer::serverAnswered);
 }
 
 bool DataBaseSer::lastQueryFailed() const
@@ -231,14 +236,34 @@ bool DataBaseSer::lastQueryFailed() const
 
 bool DataBaseSer::isServerAway() const
 {
-    return !retryAfter.hasExpired();
+    if (!away)
+        return false;
+    return probe->isTicking() || !retryAfter.hasExpired();
 }
 
-// Until the pause is over every call fails at once instead of waiting on the server again.
+// Until the server answers again every call fails at once instead of waiting on it again.
 void DataBaseSer::serverWentAway()
 {
-    retryAfter.setRemainingTime(
-        programSetting(QStringLiteral("SERVER/RETRYPAUSE"), DefaultRetryPauseMs).toInt());
+    const int pauseMs
+        = programSetting(QStringLiteral("SERVER/RETRYPAUSE"), DefaultRetryPauseMs).toInt();
+    retryAfter.setRemainingTime(pauseMs);
+    if (pauseMs <= 0)
+        return;
+    away = true;
+    probe->start(serverName(),
+                 programSetting(QStringLiteral("SERVER/PORT"), DefaultServerPort).toInt(),
+                 programSetting(QStringLiteral("SERVER/PROBEINTERVAL"), DefaultProbeIntervalMs)
+                     .toInt());
+}
+
+void DataBaseSer::serverAnswered()
+{
+    if (!away)
+        return;
+    away = false;
+    probe->stop();
+    retryAfter = QDeadlineTimer();
+    emit sysMsgWithdrawn(tr(NoConnectionText));
 }
 
 ServerCon::ConnectResult DataBaseSer::connectUnlessAway(ServerCon &connection)
@@ -327,7 +352,10 @@ bool DataBaseSer::runStatement(const Statement &statement, const StatementText &
             reportConnectFailure(connected);
             return false;
         }
-        return attemptWithRetries(statement, text, connection);
+        const bool done = attemptWithRetries(statement, text, connection);
+        if (done)
+            serverAnswered();
+        return done;
     } catch (const Zuf::ZufsAdminClientTimeoutException &) {
         timedOut(statement.slot, connection,
                  QLatin1String(statement.operation) + QLatin1Char(' ') + statement.subject);
@@ -387,7 +415,7 @@ void DataBaseSer::reportConnectFailure(ServerCon::ConnectResult result)
     if (result == ServerCon::ConnectResult::LoginRefused)
         emit sysMsg(tr("Prijava na strežnik ni uspela!"), LogSrvError);
     else
-        emit sysMsg(tr("Ni povezave s strežnikom!"), LogSrvError);
+        emit sysMsg(tr(NoConnectionText), LogSrvError);
 }
 
 // The flag is set last: a message raised on a failure may run the event loop, and with it
@@ -414,6 +442,8 @@ QAny DataBaseSer::query(const QString &sql)
         emit sysMsg(tr("ServerCon exception: query!"), LogError);
     }
     queryFailed = !answered;
+    if (answered)
+        serverAnswered();
     return rows;
 }
 

@@ -67,10 +67,14 @@ private:
     QString login;
 };
 
+class ServerProbe;
+
 // The database of the network edition: the same operations as DataBase, on the database server.
 // Each kind of operation keeps its own connection; refused statements are tried up to four times.
-// After a failed connect or a reply time-out every call fails at once for a pause
-// (SERVER/RETRYPAUSE milliseconds, 5000), so a server that stays away costs one time-out.
+// After a failed connect or a reply time-out every call fails at once, so a server that stays
+// away costs one time-out: until a probe on the event loop (every SERVER/PROBEINTERVAL
+// milliseconds, 1000) gets an answer, or, where no event loop runs the probe, for a pause
+// (SERVER/RETRYPAUSE milliseconds, 5000; 0 turns failing at once off).
 class DataBaseSer : public QObject
 {
     Q_OBJECT
@@ -96,6 +100,8 @@ public:
 
 signals:
     void sysMsg(QString m, int t);
+    // A message of sysMsg no longer holds: the server answers again.
+    void sysMsgWithdrawn(QString m);
 
 private:
     enum Slot { ExecSlot, UpdateSlot, InsertSlot, QuerySlot, SlotCount };
@@ -114,6 +120,7 @@ private:
                             const std::shared_ptr<ServerCon> &connection);
     void reportConnectFailure(ServerCon::ConnectResult result);
     void serverWentAway();
+    void serverAnswered();
     ServerCon::ConnectResult connectUnlessAway(ServerCon &connection);
     void timedOut(Slot which, const std::shared_ptr<ServerCon> &connection, const QString &subject);
     std::shared_ptr<ServerCon> connectionFor(Slot which);
@@ -124,6 +131,8 @@ private:
     bool writingLog;
     bool queryFailed;
     QDeadlineTimer retryAfter;
+    bool away = false;
+    ServerProbe *probe;
 };
 
 // Returns the text without its double quotes.

@@ -377,17 +377,24 @@ namespace {
 const QChar IniQuote = QLatin1Char('"');
 const QChar IniEscape = QLatin1Char('\\');
 
-bool isIniName(const QString &name)
+// Every section name the reader gives: the text between the brackets of one line.
+bool isIniSectionName(const QString &name)
 {
-    for (const QChar c : name)
-        if (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']')
-            || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            return false;
-    return true;
+    return !name.contains(QLatin1Char('\n'));
 }
 
-bool needsIniQuotes(const QString &value)
+// Every key name the reader gives: the start of a trimmed line up to its first "=".
+bool isIniKeyName(const QString &name)
 {
+    return !name.contains(QLatin1Char('=')) && !name.contains(QLatin1Char('\n'))
+        && (name.isEmpty() || !name.front().isSpace());
+}
+
+// A key line that starts with "[" and ends with "]" would read as a section header.
+bool needsIniQuotes(const QString &key, const QString &value)
+{
+    if (key.startsWith(QLatin1Char('[')) && value.endsWith(QLatin1Char(']')))
+        return true;
     if (value.isEmpty())
         return false;
     const QChar first = value.front();
@@ -438,7 +445,7 @@ QString qanyToIniText(QAny data)
     QString text;
     const QStringList sections = data.keys();
     for (const QString &section : sections) {
-        if (!isIniName(section)) {
+        if (!isIniSectionName(section)) {
             qWarning() << "qanyToIniText() leaves out the section" << section;
             continue;
         }
@@ -446,13 +453,13 @@ QString qanyToIniText(QAny data)
         const QAny entries = data.value(section);
         const QStringList keys = entries.keys();
         for (const QString &key : keys) {
-            if (!isIniName(key)) {
+            if (!isIniKeyName(key)) {
                 qWarning() << "qanyToIniText() leaves out the key" << key << "of" << section;
                 continue;
             }
             const QString value = entries.value(key).toString();
-            text += key + QLatin1Char('=') + (needsIniQuotes(value) ? quotedIniValue(value) : value)
-                + QLatin1Char('\n');
+            text += key + QLatin1Char('=')
+                + (needsIniQuotes(key, value) ? quotedIniValue(value) : value) + QLatin1Char('\n');
         }
     }
     return text;

@@ -6,6 +6,9 @@
 #include "globals.h"
 #include "logging.h"
 #include "mrvl/mrvlxmlread.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "servercon.h"
 #include "util.h"
 
@@ -14,6 +17,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -24,6 +28,9 @@ const int LaneSlots = 8;
 const int SlotsPerLane = 4;
 const int TemplateMinLength = 100;
 const int RecentRecords = 10000;
+// Writes of other workstations between the read of a row and the write onto it are rare: after
+// this many the write gives up.
+const int WriteAttempts = 5;
 
 QString laneTimeOfDay()
 {
@@ -230,14 +237,17 @@ Assignments summaryAssignments(const QAny &veh, int tip)
     }
 }
 
-// The columns of one update code, in the order they are written before VER.
-Assignments partAssignments(const QAny &veh, int tip, bool withCategory)
+QString docOnRow(const QAny &veh, const QAny &row, int tip);
+
+// The columns of one update code onto the row as it is now, in the order they are written
+// before VER.
+Assignments partAssignments(const QAny &veh, const QAny &row, int tip, bool withCategory)
 {
     switch (tip) {
     case 0:
         return { { "VIS", iniColumn(veh, "VIS") } };
     case 1:
-        return { { "DOC", iniColumn(veh, "DOC") } };
+        return { { "DOC", docOnRow(veh, row, tip) } };
     case 2:
         return { { "REMARK", iniColumn(veh, "REMARK") } };
     case 3:
@@ -258,18 +268,18 @@ Assignments partAssignments(const QAny &veh, int tip, bool withCategory)
                  { "NOISE", iniColumn(veh, "NOISE") } };
     case 9:
         return { { "INSP", recordText(veh, "INSP") },
-                 { "DOC", iniColumn(veh, "DOC") },
+                 { "DOC", docOnRow(veh, row, tip) },
                  { "VIS", iniColumn(veh, "VIS") } };
     case 10:
         if (withCategory)
             return { { "CATTEGORY", recordText(veh, "CATTEGORY") },
-                     { "DOC", iniColumn(veh, "DOC") },
+                     { "DOC", docOnRow(veh, row, tip) },
                      { "PYEAR", recordText(veh, "PYEAR") } };
-        return { { "DOC", iniColumn(veh, "DOC") }, { "PYEAR", recordText(veh, "PYEAR") } };
+        return { { "DOC", docOnRow(veh, row, tip) }, { "PYEAR", recordText(veh, "PYEAR") } };
     case 11:
         return { { "REGNO", recordText(veh, "REGNO") } };
     case 12:
-        return { { "DOC", iniColumn(veh, "DOC") }, { "INSP", recordText(veh, "INSP") } };
+        return { { "DOC", docOnRow(veh, row, tip) }, { "INSP", recordText(veh, "INSP") } };
     default:
         return {};
     }
@@ -290,22 +300,172 @@ QVariant columnValue(const QVariant &value)
     return value.isNull() ? QVariant(QStringLiteral("")) : value;
 }
 
-// Runs "update orxR.vintest set <assignments>,VER=VER+1 where ID=<id>" with bound values.
-bool updateLaneRow(int id, const Assignments &assignments, const char *tag)
+// ---- Writes bound to the vehicle ------------------------------------------------------------
+
+// What a row must hold for a write to land on the vehicle.
+struct VehicleGuard
 {
-    QStringList columns;
-    QVariantList values;
-    for (const auto &assignment : assignments) {
-        columns << assignment.first + QStringLiteral("=?");
-        values << columnValue(assignment.second);
+    SlotVehicle vehicle;
+    // Hand entries: only while the vehicle is in inspection (STATUS 1).
+    bool inInspection = false;
+    // A change of registration names the vehicle by ID and TDATE; the new one must not be on
+    // the lane yet.
+    QString newRegno;
+};
+
+// Computes the assignments of a write from the row as it is now.
+using AssignmentsOnRow = std::function<Assignments(const QAny &row)>;
+
+void reportNotThere()
+{
+    qCWarning(lcLane) << "lane write refused: the slot no longer holds the vehicle";
+    if (FormSysMsg *strip = sysMsgStrip())
+        strip->onNewMsg(vehicleNotThereText(), LogAppMsg);
+}
+
+bool rowHoldsVehicle(const QAny &row, const VehicleGuard &guard)
+{
+    const QString regno = recordText(row, "REGNO");
+    if (regno.isEmpty() || recordText(row, "TDATE") != guard.vehicle.tdate)
+        return false;
+    if (guard.newRegno.isEmpty() && regno != guard.vehicle.regno)
+        return false;
+    return !guard.inInspection || vehStatus(row) == StatusInInspection;
+}
+
+// The named columns and the identity of slot id; Null when the slot could not be read, an empty
+// Hash when there is no such row.
+QAny readLaneRow(int id, const QStringList &columns)
+{
+    QStringList names = { QStringLiteral("REGNO"), QStringLiteral("TDATE"),
+                          QStringLiteral("STATUS"), QStringLiteral("VER") };
+    for (const QString &column : columns)
+        if (!names.contains(column))
+            names << column;
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select %1 from orxR.vintest where ID=?").arg(names.join(QLatin1Char(','))),
+        { id });
+    if (rows.type() != QAny::List)
+        return QAny(QAny::Null);
+    return rows.size() == 1 ? rows.value(0) : QAny(QAny::Hash);
+}
+
+QString guardCondition(const VehicleGuard &guard, QVariantList &values)
+{
+    QString condition = QStringLiteral("ID=? and TDATE=?");
+    values << guard.vehicle.id << guard.vehicle.tdate;
+    if (guard.newRegno.isEmpty()) {
+        condition += QStringLiteral(" and REGNO=?");
+        values << guard.vehicle.regno;
+    } else {
+        condition += QStringLiteral(" and REGNO<>'' and not exists "
+                                    "(select 1 from orxR.vintest where REGNO=?)");
+        values << guard.newRegno;
     }
-    columns << QStringLiteral("VER=VER+1");
-    values << id;
-    const QString sql = QStringLiteral("update orxR.vintest set %1 where ID=?")
-                            .arg(columns.join(QLatin1Char(',')));
-    if (tag)
-        qCDebug(lcLane).noquote() << tag << '"' + sql + '"';
-    return dbAccess()->exec(sql, values);
+    if (guard.inInspection)
+        condition += QStringLiteral(" and STATUS=1");
+    return condition;
+}
+
+bool rowHasAssignments(const QAny &row, const Assignments &assignments)
+{
+    for (const auto &assignment : assignments)
+        if (row.value(assignment.first).toString() != columnValue(assignment.second).toString())
+            return false;
+    return true;
+}
+
+// "update orxR.vintest set <assignments>,VER=VER+1 where <vehicle> and VER=<read>" onto the row
+// as it is now; the row is read back to tell, so that a lost answer is no failure and a write
+// of another workstation in between is made again.
+LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &assignmentsFor,
+                           const char *tag)
+{
+    if (!isLaneSlotId(guard.vehicle.id))
+        return LaneWrite::Failed;
+    QStringList columns;
+    for (const auto &assignment : assignmentsFor(QAny(QAny::Hash)))
+        columns << assignment.first;
+    for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
+        const QAny row = readLaneRow(guard.vehicle.id, columns);
+        if (row.type() == QAny::Null)
+            return LaneWrite::Failed;
+        if (!rowHoldsVehicle(row, guard)) {
+            reportNotThere();
+            return LaneWrite::NotThere;
+        }
+        const Assignments assignments = assignmentsFor(row);
+        QStringList sets;
+        QVariantList values;
+        for (const auto &assignment : assignments) {
+            sets << assignment.first + QStringLiteral("=?");
+            values << columnValue(assignment.second);
+        }
+        sets << QStringLiteral("VER=VER+1");
+        const QString condition = guardCondition(guard, values);
+        values << vehVer(row);
+        const QString sql = QStringLiteral("update orxR.vintest set %1 where %2 and VER=?")
+                                .arg(sets.join(QLatin1Char(',')), condition);
+        if (tag)
+            qCDebug(lcLane).noquote() << tag << '"' + sql + '"';
+        const bool executed = dbAccess()->exec(sql, values);
+        const QAny after = readLaneRow(guard.vehicle.id, columns);
+        if (after.type() == QAny::Null)
+            return LaneWrite::Failed;
+        VehicleGuard written = guard;
+        if (!guard.newRegno.isEmpty())
+            written.vehicle.regno = guard.newRegno;
+        if (vehVer(after) == vehVer(row)) {
+            // Nothing was written: the statement failed, or its condition refused the new
+            // registration.
+            if (executed)
+                qCWarning(lcLane) << "lane write refused for slot" << guard.vehicle.id;
+            return LaneWrite::Failed;
+        }
+        if (!rowHoldsVehicle(after, written) && !rowHoldsVehicle(after, guard)) {
+            reportNotThere();
+            return LaneWrite::NotThere;
+        }
+        if (rowHasAssignments(after, assignments))
+            return LaneWrite::Written;
+    }
+    qCWarning(lcLane) << "lane write gave up on slot" << guard.vehicle.id;
+    return LaneWrite::Failed;
+}
+
+// The section name of veh's DOC taken into target, or dropped from it when veh has none.
+void takeDocSection(QAny &target, const QAny &source, const QString &name)
+{
+    if (source.contains(name))
+        target.insert(name, source.value(name).clone());
+    else
+        target.remove(name);
+}
+
+// The DOC a part stores: the row's DOC with the sections of this code taken from veh.
+QString docOnRow(const QAny &veh, const QAny &row, int tip)
+{
+    const QString inspectors = QLatin1String(DocgRecord::Section);
+    const QAny edited = veh.value(DocRecord::Column);
+    QAny current = iniTextToQAny(recordText(row, "DOC"));
+    if (current.type() != QAny::Hash)
+        current = QAny(QAny::Hash);
+    switch (tip) {
+    case UpdateDoc:
+        if (edited.contains(DocRecord::SectionTstCfg))
+            takeDocSection(current, edited, DocRecord::SectionTstCfg);
+        return qanyToIniText(current);
+    case UpdateInspDocVis:
+    case UpdateDocInsp:
+        if (edited.contains(inspectors))
+            takeDocSection(current, edited, inspectors);
+        return qanyToIniText(current);
+    default: {
+        QAny merged = edited.type() == QAny::Hash ? edited.clone() : QAny(QAny::Hash);
+        takeDocSection(merged, current, inspectors);
+        return qanyToIniText(merged);
+    }
+    }
 }
 
 // Remark keys in the order of their numbers: REM1, REM2, ..., REM10.
@@ -487,14 +647,18 @@ QString resetVehicleResults(int id)
              sqlString(loggedInName()), QString::number(id));
 }
 
-// The lane row of slot id without its ID; Null when there is none.
-static QAny laneRowCopy(int id)
+// The vehicle's lane row without its ID; Null when the slot does not hold it or cannot be read.
+static QAny laneRowCopy(const SlotVehicle &vehicle)
 {
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"), { id });
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select * from orxR.vintest where ID=? and REGNO=? and TDATE=? and "
+                       "REGNO<>''"),
+        { vehicle.id, vehicle.regno, vehicle.tdate });
     QAny record = rows.value(0).clone();
     if (record.type() != QAny::Hash) {
-        qWarning() << "laneRowCopy() no lane row" << id;
+        if (rows.type() == QAny::List)
+            reportNotThere();
+        qWarning() << "laneRowCopy() slot" << vehicle.id << "does not hold the vehicle";
         return QAny(QAny::Null);
     }
     record.remove(QStringLiteral("ID"));
@@ -507,9 +671,35 @@ static bool insertArchiveCopy(const QString &table, QAny record)
     return dbAccess()->insert(table, record);
 }
 
-bool archiveVehicleRecord(int id, const QString &table)
+SlotVehicle slotVehicle(const QAny &veh)
 {
-    QAny record = laneRowCopy(id);
+    SlotVehicle vehicle;
+    vehicle.id = int(vehId(veh));
+    vehicle.regno = recordText(veh, "REGNO");
+    vehicle.tdate = recordText(veh, "TDATE");
+    return vehicle;
+}
+
+QString vehicleNotThereText()
+{
+    return QStringLiteral("Vozilo ni več na tem mestu!");
+}
+
+bool clearVehicleSlot(const SlotVehicle &vehicle)
+{
+    if (vehicle.regno.isEmpty())
+        return false;
+    dbAccess()->exec(resetVehicleResults(vehicle.id) + QStringLiteral(" and REGNO=? and TDATE=?"),
+                     { vehicle.regno, vehicle.tdate });
+    // A lost answer of a reset that landed is a success.
+    const QAny row = readLaneRow(vehicle.id, {});
+    return row.type() == QAny::Hash && row.contains(QStringLiteral("REGNO"))
+        && !rowHoldsVehicle(row, VehicleGuard { vehicle, false, QString() });
+}
+
+bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table)
+{
+    QAny record = laneRowCopy(vehicle);
     if (record.type() != QAny::Hash)
         return false;
     if (recordText(record, "REPNO").isEmpty()) {
@@ -521,26 +711,26 @@ bool archiveVehicleRecord(int id, const QString &table)
     return insertArchiveCopy(table, record);
 }
 
-bool closeVehicleRecord(int id)
+bool closeVehicleRecord(const SlotVehicle &vehicle)
 {
-    return archiveVehicleRecord(id, QStringLiteral("orxR.tmpres"));
+    return archiveVehicleRecord(vehicle, QStringLiteral("orxR.tmpres"));
 }
 
-bool backupVehicleRecord(int id)
+bool backupVehicleRecord(const SlotVehicle &vehicle)
 {
-    const QAny record = laneRowCopy(id);
+    const QAny record = laneRowCopy(vehicle);
     return record.type() == QAny::Hash && insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
 }
 
 // A number stored by a lost answer is found by the read after the write.
-static bool storeClaimedNumber(int id, const QAny &record)
+static bool storeClaimedNumber(const SlotVehicle &vehicle)
 {
     const QString number = claimReportNumber();
     if (number.isEmpty())
         return false;
     dbAccess()->exec(QStringLiteral("update orxR.vintest set REPNO=?,VER=VER+1 where ID=? and "
-                                    "REGNO=? and ifnull(REPNO,'')=''"),
-                     { number, id, recordText(record, "REGNO") });
+                                    "REGNO=? and TDATE=? and ifnull(REPNO,'')=''"),
+                     { number, vehicle.id, vehicle.regno, vehicle.tdate });
     return true;
 }
 
@@ -557,30 +747,39 @@ static int archivedCopies(const QAny &record)
     return dbAccess()->serverQueryFailed() || dbAccess()->useLocal ? -1 : 0;
 }
 
-QString slotReportNumber(int id)
+QString slotReportNumber(const SlotVehicle &vehicle)
 {
-    QAny record = laneRowCopy(id);
-    if (record.type() != QAny::Hash || recordText(record, "REGNO").isEmpty())
+    if (vehicle.regno.isEmpty())
+        return QString();
+    QAny record = laneRowCopy(vehicle);
+    if (record.type() != QAny::Hash)
         return QString();
     if (recordText(record, "REPNO").isEmpty()) {
-        if (!storeClaimedNumber(id, record))
+        if (!storeClaimedNumber(vehicle))
             return QString();
-        record = laneRowCopy(id);
+        record = laneRowCopy(vehicle);
     }
     return recordText(record, "REPNO");
 }
 
-bool archiveVehicleOnce(int id)
+bool archiveVehicleOnce(const SlotVehicle &vehicle)
 {
-    if (slotReportNumber(id).isEmpty())
+    if (slotReportNumber(vehicle).isEmpty())
         return false;
-    const QAny record = laneRowCopy(id);
+    const QAny record = laneRowCopy(vehicle);
     if (record.type() != QAny::Hash || recordText(record, "REPNO").isEmpty())
         return false;
     const int copies = archivedCopies(record);
     if (copies != 0)
         return copies > 0;
     return insertArchiveCopy(QStringLiteral("orxR.testres"), record);
+}
+
+LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType)
+{
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [recType](const QAny &) { return Assignments { { "RECTYPE", recType } }; }, "UPDREC: ");
 }
 
 // ---- Lane record writer ---------------------------------------------------------------------
@@ -592,12 +791,30 @@ bool updateVehicle(QAny veh, int tip)
 
 bool updateVehicle(QAny veh, int tip, bool withCategory)
 {
+    return writeVehiclePart(veh, tip, withCategory) == LaneWrite::Written;
+}
+
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory)
+{
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
-    if (id < 1 || id > LaneSlots || tip < 0 || tip > 12)
-        return false;
-    if (tip == 11 && recordText(veh, "REGNO").isEmpty())
-        return false;
-    return updateLaneRow(int(id), partAssignments(veh, tip, withCategory), debugTag(tip));
+    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateDocInsp)
+        return LaneWrite::Failed;
+    VehicleGuard guard { slotVehicle(veh), tip >= UpdateBrk && tip <= UpdateNoise, QString() };
+    if (tip == UpdateRegno) {
+        guard.newRegno = recordText(veh, "REGNO");
+        if (guard.newRegno.isEmpty())
+            return LaneWrite::Failed;
+    } else if (guard.vehicle.regno.isEmpty()) {
+        // A free slot holds no vehicle to write for.
+        reportNotThere();
+        return LaneWrite::NotThere;
+    }
+    return guardedLaneWrite(
+        guard,
+        [&veh, tip, withCategory](const QAny &row) {
+            return partAssignments(veh, row, tip, withCategory);
+        },
+        debugTag(tip));
 }
 
 QString resultColumns(QAny veh, int tip)
@@ -659,10 +876,10 @@ QAny remarksWithoutEvaluation(QAny veh)
     return remark;
 }
 
-void updateRemarks(QAny &veh)
+bool updateRemarks(QAny &veh)
 {
     veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
-    updateVehicle(veh, 2);
+    return updateVehicle(veh, UpdateRemark);
 }
 
 bool updateStatusRem(QAny veh)
@@ -674,8 +891,14 @@ bool updateStatusRem(QAny veh)
             { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    return updateLaneRow(int(veh.value(QStringLiteral("ID")).toLongLong()), assignments,
-                         "UPDREM: ");
+    const SlotVehicle vehicle = slotVehicle(veh);
+    if (vehicle.regno.isEmpty()) {
+        reportNotThere();
+        return false;
+    }
+    return guardedLaneWrite(VehicleGuard { vehicle, false, QString() },
+                            [&assignments](const QAny &) { return assignments; }, "UPDREM: ")
+        == LaneWrite::Written;
 }
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------

@@ -38,30 +38,67 @@ qint64 claimReportBlock(DbAccess &db, int count);
 // "<station code>-<counter>" with a newly claimed counter; empty when the claim failed.
 QString claimReportNumber();
 
+// ---- The vehicle a write is for -------------------------------------------------------------
+
+// The vehicle a form or dialog was opened for: its lane slot, registration and start time. Every
+// write into a slot names it, so that nothing lands on a vehicle that took the slot later.
+struct SlotVehicle
+{
+    int id = 0;
+    QString regno;
+    QString tdate;
+};
+SlotVehicle slotVehicle(const QAny &veh);
+
+// How a write into a lane slot ended.
+enum class LaneWrite {
+    Written,
+    // The slot holds another vehicle, or this one is no longer in inspection: nothing written.
+    NotThere,
+    // The statement failed or its result could not be read back.
+    Failed,
+};
+
+// The banner text of LaneWrite::NotThere: "Vozilo ni več na tem mestu!".
+QString vehicleNotThereText();
+
 // ---- Lane slot reset and closing ------------------------------------------------------------
 
 // The statement that empties lane slot id.
 QString resetVehicleResults(int id);
-// Copies lane slot id into orxR.tmpres with a report number and the end time; false when the
-// slot is not there or the copy was not stored.
-bool closeVehicleRecord(int id);
-// Copies lane slot id into the archive table (orxR.testres or orxR.tmpres) with the end time and
-// its report number, claiming one when it has none; false when nothing was stored.
-bool archiveVehicleRecord(int id, const QString &table);
-// Copies lane slot id into orxR.tmpres with the end time and the report number it has, claiming
-// none: the backup before results are deleted. False when it was not stored.
-bool backupVehicleRecord(int id);
-// Copies lane slot id into orxR.testres once. The report number is claimed into the slot first,
-// so that a save made again after a lost answer finds its own copy and stores no second one.
-// False when the slot is free or nothing could be stored.
-bool archiveVehicleOnce(int id);
-// The report number of the vehicle in slot id: the one the slot holds, or one claimed now and
+// Empties the vehicle's slot only while it holds the vehicle; true when the slot no longer holds
+// it afterwards.
+bool clearVehicleSlot(const SlotVehicle &vehicle);
+// Copies the vehicle's lane row into orxR.tmpres with a report number and the end time; false
+// when the slot does not hold it or the copy was not stored.
+bool closeVehicleRecord(const SlotVehicle &vehicle);
+// Copies the vehicle's lane row into the archive table (orxR.testres or orxR.tmpres) with the
+// end time and its report number, claiming one when it has none; false when nothing was stored.
+bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table);
+// Copies the vehicle's lane row into orxR.tmpres with the end time and the report number it has,
+// claiming none: the backup before results are deleted. False when it was not stored.
+bool backupVehicleRecord(const SlotVehicle &vehicle);
+// Copies the vehicle's lane row into orxR.testres once. The report number is claimed into the
+// slot first, so that a save made again after a lost answer finds its own copy and stores no
+// second one. False when the slot does not hold the vehicle or nothing could be stored.
+bool archiveVehicleOnce(const SlotVehicle &vehicle);
+// Sets RECTYPE of the vehicle's lane row.
+LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
+// The report number of the vehicle in its slot: the one the slot holds, or one claimed now and
 // stored in the slot, so that print, register and archive carry the same; empty when none.
-QString slotReportNumber(int id);
+QString slotReportNumber(const SlotVehicle &vehicle);
 
 // ---- Lane record writer ---------------------------------------------------------------------
 
-// Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row.
+// Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row, only while
+// the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8, while it
+// is in inspection; else the banner says vehicleNotThereText(). The part is put onto the row as
+// it is now: of DOC, code 1 stores the test configuration, codes 9 and 12 the inspectors (DOCG)
+// and code 10 everything but the inspectors, so panels never undo each other's keys. Code 11
+// (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
+// lane already.
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory);
+// writeVehiclePart(...) == LaneWrite::Written.
 bool updateVehicle(QAny veh, int tip);
 // The same; withCategory (the lane widget's writer) makes code 10 store CATTEGORY as well.
 bool updateVehicle(QAny veh, int tip, bool withCategory);
@@ -74,9 +111,11 @@ QString axleMaxDiff(QAny brk, int n);
 QString parkingAxleMaxDiff(QAny brk);
 // The REMARK sub-record of veh without the evaluation's lines ("EV:"), the rest renumbered.
 QAny remarksWithoutEvaluation(QAny veh);
-// Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK.
-void updateRemarks(QAny &veh);
-// Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT.
+// Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK; false
+// when it was not stored.
+bool updateRemarks(QAny &veh);
+// Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT, only
+// while the slot holds the vehicle.
 bool updateStatusRem(QAny veh);
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------

@@ -17,6 +17,13 @@ const char Moved[] = "MOVED"; // lane change without an error (detail: the new s
 const char Saved[] = "SAVED"; // saveVeh answered true
 const char VerBack[] = "VERBACK"; // a poll saw a slot's VER go down (detail: slot old new)
 const char GaveUp[] = "GAVEUP"; // an operation kept failing; the vehicle stays where it is
+const char HandEntry[] = "HANDENTRY"; // a hand entry of the vehicle in inspection was stored
+// A write of a dialog or panel left open for a vehicle that has gone was refused (detail: what).
+const char StaleRefused[] = "STALEREFUSED";
+
+// The mark a workstation writes into the DOC and LIGHTS it stores: "[STRESS]\nREG=<REGNO>".
+const char MarkSection[] = "STRESS";
+const char MarkKey[] = "REG";
 
 // The TDATE every vehicle enters the lane with; a retest writes the time of the retest.
 const char FirstTdate[] = "2026-01-05 07:00:00";

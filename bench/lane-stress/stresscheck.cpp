@@ -11,6 +11,7 @@
 namespace {
 
 const char *const MeasuredParts[] = { "BRK", "EXH", "LIGHTS", "SPEED", "NOISE" };
+const char *const MarkedParts[] = { "DOC", "LIGHTS" };
 
 QString text(const QAny &row, const char *column)
 {
@@ -23,6 +24,9 @@ QStringList sortedEntries(const QString &iniText)
     const QAny record = iniTextToQAny(iniText);
     QStringList entries;
     for (const QString &section : record.keys()) {
+        // The workstations' marks are no measurement.
+        if (section == QLatin1String(Claim::MarkSection))
+            continue;
         const QAny keys = record.value(section);
         for (const QString &key : keys.keys())
             entries << section + QLatin1Char('/') + key + QLatin1Char('=')
@@ -97,6 +101,13 @@ StressCheck::Summary StressCheck::check()
     checkNumbers(&summary);
     checkEvaluations(&summary);
     checkClaims(&summary);
+    checkForeignWrites(&summary);
+    for (const ClaimLine &claim : m_claims) {
+        if (claim.word == QLatin1String(Claim::HandEntry))
+            ++summary.handEntries;
+        else if (claim.word == QLatin1String(Claim::StaleRefused))
+            ++summary.staleRefusals;
+    }
     return summary;
 }
 
@@ -250,5 +261,26 @@ void StressCheck::checkClaims(Summary *summary) const
         ++summary->falseSuccess;
         summary->faults << QStringLiteral("%1 %2 %3 answered success but did not happen")
                                .arg(claim.word, claim.regno, claim.detail);
+    }
+}
+
+void StressCheck::checkForeignWrites(Summary *summary) const
+{
+    for (const QHash<QString, QList<QAny>> *table : { &m_archived, &m_lane }) {
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            for (const QAny &row : it.value()) {
+                for (const char *part : MarkedParts) {
+                    const QString mark = iniTextToQAny(text(row, part))
+                                             .value(QLatin1String(Claim::MarkSection))
+                                             .value(QLatin1String(Claim::MarkKey))
+                                             .toString();
+                    if (mark.isEmpty() || mark == it.key())
+                        continue;
+                    ++summary->foreignWrites;
+                    summary->faults << QStringLiteral("%1 holds %2 written for %3")
+                                           .arg(it.key(), QLatin1String(part), mark);
+                }
+            }
+        }
     }
 }

@@ -26,6 +26,9 @@ public:
         int verBackwards = 0;
         int claims = 0;
         int falseSuccess = 0;
+        int foreignWrites = 0;
+        int handEntries = 0;
+        int staleRefusals = 0;
         int givenUp = 0;
         bool readable = false;
         QStringList faults; // one line for each fault found
@@ -47,6 +50,8 @@ private:
     QString partNotAsMeasured(const QString &regno, const QAny &row) const;
     bool claimHappened(const ClaimLine &claim, const QAny &row, int archived, int inLane) const;
     void checkClaims(Summary *summary) const;
+    // Rows whose sub-records carry the mark of another vehicle (section STRESS, key REG).
+    void checkForeignWrites(Summary *summary) const;
 
     QList<ClaimLine> m_claims;
     QHash<QString, QList<QAny>> m_archived; // REGNO -> testres rows

@@ -235,6 +235,8 @@ int StressRun::print(const StressCheck::Summary &summary, double minutes) const
                 "backwards %d\n",
                 summary.wrongResults, summary.oddEvaluations, summary.verBackwards);
     std::printf("claims %d, false success %d\n", summary.claims, summary.falseSuccess);
+    std::printf("hand entries %d, stale writes refused %d, writes into another vehicle %d\n",
+                summary.handEntries, summary.staleRefusals, summary.foreignWrites);
     std::printf("%.1f vehicles per minute (%.2f min)\n",
                 minutes > 0 ? summary.archived / minutes : 0.0, minutes);
     for (const QString &fault : summary.faults)

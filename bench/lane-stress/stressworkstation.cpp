@@ -82,6 +82,7 @@ QAny laneRecord(const QString &regno, bool truck, const QString &inspector)
         = QAny(QString::fromLatin1(truck ? "N3" : "M1"));
     doc[QStringLiteral("DOC")][QStringLiteral("KM")] = QAny(QStringLiteral("154321"));
     doc[QStringLiteral("DOC")][QStringLiteral("PNI_PREVKM")] = QAny(QStringLiteral("154321"));
+    doc[QLatin1String(Claim::MarkSection)][QLatin1String(Claim::MarkKey)] = QAny(regno);
     QAny veh(QAny::Hash);
     veh.insert(QStringLiteral("REGNO"), QAny(regno));
     veh.insert(QStringLiteral("MAKE"), QAny(QString::fromLatin1(truck ? "MAN" : "VOLKSWAGEN")));
@@ -113,7 +114,7 @@ private:
 } // namespace
 
 StressWorkstation::StressWorkstation(const Options &options)
-    : m_options(options), m_claims(options.claimFile), m_lane(nullptr)
+    : m_options(options), m_claims(options.claimFile), m_lane(nullptr), m_staleRecord(QAny::Null)
 {
     m_lastVer.fill(-1);
 }
@@ -179,8 +180,11 @@ void StressWorkstation::inspect(const Vehicle &vehicle)
     m_claims.write(Claim::Plan, vehicle.regno);
     if (putIntoLane(vehicle) == 0)
         return giveUp(vehicle, QStringLiteral("put"));
+    pressStale();
     if (!measure(vehicle, vehicle.truck ? TruckTwoRuns : vehicle.retest ? CarBrakesFail : CarPass))
         return giveUp(vehicle, QStringLiteral("measure"));
+    if (!handEntry(vehicle))
+        return giveUp(vehicle, QStringLiteral("hand entry"));
     if (vehicle.move && !moveLane(vehicle))
         return giveUp(vehicle, QStringLiteral("move"));
     if (endTest(vehicle) < 0)
@@ -193,8 +197,70 @@ void StressWorkstation::inspect(const Vehicle &vehicle)
         if (endTest(vehicle) < 0)
             return giveUp(vehicle, QStringLiteral("end again"));
     }
-    if (!save(vehicle))
+    keepStaleDialog(vehicle);
+    if (!save(vehicle)) {
+        m_staleDialog.reset();
         giveUp(vehicle, QStringLiteral("save"));
+    }
+}
+
+bool StressWorkstation::handEntry(const Vehicle &vehicle)
+{
+    for (Retry retry; retry.again();) {
+        const int slot = slotOf(vehicle.regno);
+        if (slot == 0)
+            continue;
+        QAny rows(QAny::List);
+        rows[0] = dbAccess()
+                      ->query(QStringLiteral("select * from orxR.vintest where ID=?"), { slot })
+                      .value(0)
+                      .clone();
+        QAny record = unpackVehicleRows(rows).value(0);
+        if (record.value(QStringLiteral("REGNO")).toString() != vehicle.regno)
+            continue;
+        record[QStringLiteral("LIGHTS")][QLatin1String(Claim::MarkSection)]
+              [QLatin1String(Claim::MarkKey)]
+            = QAny(vehicle.regno);
+        BannerProbe banner;
+        if (writeVehiclePart(record, UpdateLights, true) == LaneWrite::Written) {
+            m_claims.write(Claim::HandEntry, vehicle.regno, QString::number(slot));
+            m_staleRecord = record;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StressWorkstation::keepStaleDialog(const Vehicle &vehicle)
+{
+    const int slot = slotOf(vehicle.regno);
+    m_staleDialog.reset(slot ? new DialogTestStat(nullptr, slot, StatusInInspection) : nullptr);
+    m_staleRegno = vehicle.regno;
+}
+
+// The vehicle was saved: every write meant for it is refused now, whoever holds its slot.
+void StressWorkstation::pressStale()
+{
+    const auto note = [this](bool written, const char *what) {
+        if (!written)
+            m_claims.write(Claim::StaleRefused, m_staleRegno, QLatin1String(what));
+    };
+    if (m_staleDialog) {
+        BannerProbe banner;
+        note(m_staleDialog->endTest(), "end");
+        note(m_staleDialog->setRecType(RecTypeSentToRegister), "sent");
+        m_staleDialog->on_pushButtonDel_clicked();
+        note(m_staleDialog->result() == QDialog::Accepted, "delete");
+        m_staleDialog.reset();
+    }
+    if (m_staleRecord.type() == QAny::Hash) {
+        BannerProbe banner;
+        note(writeVehiclePart(m_staleRecord, UpdateLights, true) == LaneWrite::Written,
+             "headlamps");
+        note(writeVehiclePart(m_staleRecord, UpdateDocYear, true) == LaneWrite::Written,
+             "entry form");
+        m_staleRecord = QAny(QAny::Null);
+    }
 }
 
 // The entry form's way: a vehicle already on the lane is not put again, and the search for a

@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+
+class DialogTestStat;
 
 class FormAllVeh;
 
@@ -63,10 +66,20 @@ private:
     void noteVer(int slot, qint64 ver);
     void onLaneData(QAny rows);
     void giveUp(const Vehicle &vehicle, const QString &step);
+    // A tester confirms the headlamps by hand while the vehicle is in inspection; the record
+    // is kept as a panel left open would keep it.
+    bool handEntry(const Vehicle &vehicle);
+    // Presses the buttons of the dialog and panel left open for the vehicle saved last.
+    void pressStale();
+    void keepStaleDialog(const Vehicle &vehicle);
 
     Options m_options;
     ClaimLog m_claims;
     FormAllVeh *m_lane;
     std::array<qint64, 8> m_lastVer;
     QString m_inspector;
+    // The state dialog and the panel record of the vehicle saved last, still open.
+    std::unique_ptr<DialogTestStat> m_staleDialog;
+    QAny m_staleRecord;
+    QString m_staleRegno;
 };

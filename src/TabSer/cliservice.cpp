@@ -69,6 +69,8 @@ void CliService::answer(const QString &connectionId, const QString &id, const QA
 
 void CliService::getKrneki(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     qCDebug(lcRpc) << "CliService::getKrneki()" << params;
     if (params.type() != QAny::Hash) {
         if (XNet2::RpcController *controller = cliController())
@@ -83,37 +85,51 @@ void CliService::getKrneki(QString connectionId, QString id, QAny params)
 
 void CliService::GetSifrantCli(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     answer(connectionId, id, params);
 }
 
 void CliService::GetPodatkiCli(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     answer(connectionId, id, params);
     emit reqIn(params);
 }
 
 void CliService::SetZapisnikCli(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     answer(connectionId, id, params);
 }
 
 void CliService::GetZapisnikCli(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     answer(connectionId, id, params);
 }
 
 void CliService::GetDodatnoCli(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     answer(connectionId, id, params);
 }
 
 void CliService::GetLoginInfo(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     answer(connectionId, id, params);
 }
 
 void CliService::GetVehicles(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     Q_UNUSED(params)
     QAny list(QAny::List);
     for (int i = 0; i < LaneSlotCount; ++i) {
@@ -135,8 +151,8 @@ QString CliService::registrationOf(qint64 slot, const QAny &row) const
 
 void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
 {
-    Q_UNUSED(connectionId)
-    Q_UNUSED(id)
+    if (!signedIn(connectionId, id))
+        return;
     const qint64 number = params.value(QStringLiteral("IND")).toLongLong();
     if (number != 1 && number != 2)
         return;
@@ -160,6 +176,8 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
 
 void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
     if (!isLaneSlotId(slot))
         return;
@@ -170,6 +188,8 @@ void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
 // emptied in every entry.
 void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
 {
+    if (!signedIn(connectionId, id))
+        return;
     Q_UNUSED(params)
     const QString settings = getLocalConfig(QStringLiteral("CAMSETT"));
     if (settings.isEmpty()) {
@@ -184,6 +204,23 @@ void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
                 entry.insert(QLatin1String(login), QString(""));
     }
     answer(connectionId, id, cameras);
+}
+
+// Only the password checks are answered on a connection before one of them succeeded on it.
+bool CliService::signedIn(const QString &connectionId, const QString &id)
+{
+    if (signedInConnections.contains(connectionId))
+        return true;
+    qCWarning(lcRpc) << "CliService: a call before a password check on connection" << connectionId;
+    if (XNet2::RpcController *controller = cliController())
+        controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
+                              QStringLiteral("password check required"));
+    return false;
+}
+
+void CliService::forgetConnection(QString connectionId)
+{
+    signedInConnections.remove(connectionId);
 }
 
 bool CliService::mayTryPassword(const QString &connectionId) const
@@ -219,6 +256,8 @@ void CliService::GetLogin(QString connectionId, QString id, QAny params)
     }
     QAny rows = StoredPassword::matchingInspectors(params.value(QStringLiteral("PASS")).toString());
     notePasswordResult(connectionId, rows.size() > 0);
+    if (rows.size() > 0)
+        signedInConnections.insert(connectionId);
     if (rows.size() == 0) {
         answer(connectionId, id, QAny());
         return;
@@ -239,6 +278,8 @@ void CliService::GetAdmin(QString connectionId, QString id, QAny params)
         params.value(QStringLiteral("PASS")).toString(),
         global ? QStringLiteral("ADMIN") : QStringLiteral("STATPASS"), global);
     notePasswordResult(connectionId, matched);
+    if (matched)
+        signedInConnections.insert(connectionId);
     QAny ok(QAny::Hash);
     ok.insert(QStringLiteral("OK"), true);
     answer(connectionId, id, matched ? ok : QAny());
@@ -246,8 +287,8 @@ void CliService::GetAdmin(QString connectionId, QString id, QAny params)
 
 void CliService::WriteLog(QString connectionId, QString id, QAny params)
 {
-    Q_UNUSED(connectionId)
-    Q_UNUSED(id)
+    if (!signedIn(connectionId, id))
+        return;
     dbAccess()->log(params.value(QStringLiteral("LOG")).toString(),
                     LogType(params.value(QStringLiteral("TIP")).toLongLong()));
 }
@@ -255,6 +296,8 @@ void CliService::WriteLog(QString connectionId, QString id, QAny params)
 void startCliService(CliService *service)
 {
     tabletController = new XNet2::RpcController();
+    QObject::connect(tabletController, &XNet2::RpcController::disconnected, service,
+                     &CliService::forgetConnection);
     const QString addressText = programSetting(QStringLiteral("TABSER/ADDRESS")).toString();
     QHostAddress address(QHostAddress::Any);
     if (!addressText.isEmpty() && !address.setAddress(addressText))

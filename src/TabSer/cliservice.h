@@ -4,6 +4,7 @@
 #include "qany.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 namespace XNet2 {
@@ -12,7 +13,8 @@ class RpcController;
 
 // The tablet service "cli": the tablets list the lane, store and read a slot's pictures, read
 // the camera settings, check passwords and write event-log lines. Every method answers by
-// itself through cliController(); some never answer.
+// itself through cliController(); some never answer. A connection is answered only the password
+// checks until one of them succeeded on it.
 class CliService : public QObject
 {
     Q_OBJECT
@@ -43,15 +45,21 @@ public slots:
     void GetAdmin(QString connectionId, QString id, QAny params);
     void WriteLog(QString connectionId, QString id, QAny params);
 
+    // A connection that closed must check its password again.
+    void forgetConnection(QString connectionId);
+
 private:
     void answer(const QString &connectionId, const QString &id, const QAny &result);
     QString registrationOf(qint64 slot, const QAny &row) const;
     // False, with nothing checked, while the connection's peer is locked out.
     bool mayTryPassword(const QString &connectionId) const;
     void notePasswordResult(const QString &connectionId, bool matched);
+    // True on a connection whose password check succeeded; else answers an error.
+    bool signedIn(const QString &connectionId, const QString &id);
 
     QAny vehicles;
     LoginThrottle throttle;
+    QSet<QString> signedInConnections;
 };
 
 // Publishes the service as "cli" on a new tablet controller listening on the port and address

@@ -9,6 +9,9 @@
 #include <QTextCodec>
 #include <QTextStream>
 #include <QTime>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -244,6 +247,43 @@ void collectSifra(const QAny &element, QAny &rows)
     }
 }
 
+// The Id attributes of the Sifra elements as the document has them; the tree keeps no order
+// between elements of different names.
+QStringList sifraIdsInOrder(const QString &xml)
+{
+    QStringList ids;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement
+            && reader.qualifiedName() == QLatin1String("Sifra"))
+            ids << reader.attributes().value(QLatin1String("Id")).toString();
+    }
+    return ids;
+}
+
+// The rows ordered as their Sifra elements stand in the document; rows with the same id keep
+// the order they had among themselves.
+QAny inDocumentOrder(const QAny &rows, const QStringList &ids)
+{
+    QHash<QString, QList<int>> positions;
+    for (int i = 0; i < ids.size(); ++i)
+        positions[ids.at(i)] << i;
+    QVector<QPair<int, QAny>> placed;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QAny row = rows.value(i);
+        QList<int> &free = positions[row.value(QStringLiteral("id")).toString()];
+        placed << qMakePair(free.isEmpty() ? ids.size() + i : free.takeFirst(), row);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const QPair<int, QAny> &a, const QPair<int, QAny> &b) {
+                         return a.first < b.first;
+                     });
+    QAny ordered(QAny::List);
+    for (const auto &entry : qAsConst(placed))
+        ordered.append(entry.second);
+    return ordered;
+}
+
 bool isTrailerOnlyAnswer(const QAny &rec)
 {
     return rec.size() == 2 && rec.contains(QStringLiteral("UKVO"));
@@ -474,5 +514,5 @@ void getXmlSifrant(const QString &xml, QAny &rec)
         return;
     }
     rec = QAny(QAny::Hash);
-    rec.insert(QStringLiteral("SifrantDataId"), rows);
+    rec.insert(QStringLiteral("SifrantDataId"), inDocumentOrder(rows, sifraIdsInOrder(xml)));
 }

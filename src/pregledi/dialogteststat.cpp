@@ -409,6 +409,13 @@ bool DialogTestStat::sendMrvl()
         return false;
     }
     QAny row = rows.value(0);
+    // Another vehicle in the slot is not sent in this one's name.
+    const SlotVehicle opened = openedVehicle();
+    if (text(row, "REGNO") != opened.regno || text(row, "TDATE") != opened.tdate
+        || opened.regno.isEmpty()) {
+        message(vehicleNotThereText(), LogAppMsg);
+        return false;
+    }
     parseVeh(row);
     QStringList refused;
     writeVehToXml(text(row, "XMLF"), row, &refused);
@@ -435,7 +442,7 @@ bool DialogTestStat::sendMrvl()
 // sent.
 bool DialogTestStat::takeReportNumber(QAny record)
 {
-    const QString number = slotReportNumber(id);
+    const QString number = slotReportNumber(openedVehicle());
     if (number.isEmpty()) {
         message(tr("Številka zapisnika ni dodeljena!"), LogError);
         return false;
@@ -447,9 +454,10 @@ bool DialogTestStat::takeReportNumber(QAny record)
 
 bool DialogTestStat::setRecType(int t)
 {
+    if (setVehicleRecType(openedVehicle(), t) != LaneWrite::Written)
+        return false;
     veh.insert(QStringLiteral("RECTYPE"), QAny(t));
-    return dbAccess()->exec(QStringLiteral("update orxR.vintest set rectype=? where ID=?"),
-                            { t, id });
+    return true;
 }
 
 void DialogTestStat::on_pushButtonPrint_clicked()
@@ -491,7 +499,7 @@ bool DialogTestStat::saveVeh()
 {
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
     QAny row = rows.value(0);
-    if (row.type() != QAny::Hash || !archiveVehicleOnce(id)) {
+    if (row.type() != QAny::Hash || !archiveVehicleOnce(openedVehicle())) {
         message(tr("Vozilo ni shranjeno v bazo!"), LogError);
         return false;
     }
@@ -507,18 +515,28 @@ bool DialogTestStat::saveVeh()
 
 bool DialogTestStat::saveTmpVeh(int id)
 {
-    return closeVehicleRecord(id);
+    SlotVehicle vehicle = openedVehicle();
+    vehicle.id = id;
+    return closeVehicleRecord(vehicle);
 }
 
 bool DialogTestStat::clearSlot(int id)
 {
-    return dbAccess()->exec(resetVehicleResults(id));
+    return clearSlotHoldingVehicle(id);
 }
 
 bool DialogTestStat::clearSlotHoldingVehicle(int slot)
 {
-    return dbAccess()->exec(resetVehicleResults(slot) + QStringLiteral(" and REGNO=?"),
-                            { text(veh, "REGNO") });
+    SlotVehicle vehicle = openedVehicle();
+    vehicle.id = slot;
+    return clearVehicleSlot(vehicle);
+}
+
+SlotVehicle DialogTestStat::openedVehicle() const
+{
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.id = id;
+    return vehicle;
 }
 
 void DialogTestStat::on_pushButtonDel_clicked()
@@ -551,17 +569,26 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
-    updateRemarks(veh);
+    if (!updateRemarks(veh))
+        return;
     const QDateTime now = QDateTime::currentDateTime();
     DialogLogin *login = loginDialog();
     evalStatus = StatusInInspection;
     setButtons();
-    if (!dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,"
-                                         "stime=?,insp=? where ID=?"),
-                          { now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                            now.toString(QStringLiteral("hh:mm:ss")),
-                            login ? login->userName() : QString(), id }))
+    const SlotVehicle vehicle = openedVehicle();
+    const QString start = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,"
+                                    "stime=?,insp=? where ID=? and REGNO=? and TDATE=?"),
+                     { start, now.toString(QStringLiteral("hh:mm:ss")),
+                       login ? login->userName() : QString(), id, vehicle.regno, vehicle.tdate });
+    // Read back, so that a lost answer is no failure and a refusal is one.
+    const QAny after = dbAccess()->query(
+        QStringLiteral("select ID from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
+        { id, vehicle.regno, start });
+    if (after.type() != QAny::List || after.size() != 1) {
         message(tr("Vozilo ni vrnjeno v pregled!"), LogError);
+        return;
+    }
     addLogTest(veh);
     accept();
 }
@@ -584,7 +611,9 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        if (!backupVehicleRecord(copy) || !clearSlotHoldingVehicle(copy))
+        SlotVehicle copyVehicle = openedVehicle();
+        copyVehicle.id = copy;
+        if (!backupVehicleRecord(copyVehicle) || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;
@@ -616,7 +645,7 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     record.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
     record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
-    if (writeIntoFreeSlot(record, slot) != SlotWrite::Written) {
+    if (writeIntoFreeSlot(record, slot, id) != SlotWrite::Written) {
         // A write whose answer was lost may have landed: no second copy stays on the lane.
         if (!clearSlotHoldingVehicle(slot))
             qCWarning(lcLane) << "lane change: slot" << slot << "may hold a copy of slot" << id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "utilveh.h"
 
 #include <QDialog>
 
@@ -78,8 +79,10 @@ private:
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
     bool takeReportNumber(QAny record);
-    // Empties the slot only while it holds this vehicle's registration.
+    // Empties the slot only while it holds this vehicle.
     bool clearSlotHoldingVehicle(int slot);
+    // The vehicle the dialog was opened for, in its slot.
+    SlotVehicle openedVehicle() const;
 
     Ui::DialogTestStat *ui;
     int id;

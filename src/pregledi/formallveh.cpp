@@ -167,7 +167,8 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
         bannerMessage(tr("Napačna registerska oznaka vozila!"), RefusalMsgType);
         return;
     }
-    if (!updateVehicle(veh, tip, true))
+    // A refusal because the slot holds another vehicle is on the banner already.
+    if (writeVehiclePart(veh, tip, true) == LaneWrite::Failed)
         bannerMessage(
             tr("Zapis vozila %1 ni uspel!").arg(veh.value(QStringLiteral("REGNO")).toString()),
             LogError);

@@ -115,9 +115,7 @@ void FormMeritve::clearResults()
     for (QTableWidget *table :
          { ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetBrk, ui->tableWidgetBrkTot })
         clearTable(table);
-    ui->lineEditEffHbrMan->setText(QString());
-    ui->lineEditEffSbrMan->setText(QString());
-    ui->lineEditWeiMan->setText(QString());
+    setManBrkTexts({});
     for (int tab : { TabExh, TabLig, TabBrk, TabImg })
         setTabState(tab, -1);
     showManBrk(false);
@@ -154,6 +152,7 @@ void FormMeritve::onShowVeh(QAny v)
     if (isHidden())
         return;
     const int tab = ui->tabWidget->currentIndex();
+    const TypedEdits edits = typedEdits(v);
     clearResults();
     updateTreeVisibility();
     // The views read and convert a copy of their own: the lane and the other panels share v.
@@ -169,7 +168,51 @@ void FormMeritve::onShowVeh(QAny v)
         Prompt::exec(box);
     }
     veh = v.clone();
+    restoreTypedEdits(edits);
     ui->tabWidget->setCurrentIndex(tab);
+}
+
+FormMeritve::TypedEdits FormMeritve::typedEdits(const QAny &next) const
+{
+    TypedEdits edits { {}, QAny(QAny::Null), QAny(QAny::Null) };
+    const QString regno = veh.value(MeritveKeyRegno).toString();
+    if (regno.isEmpty() || next.value(MeritveKeyRegno).toString() != regno)
+        return edits;
+    if (brakesTyped)
+        edits.brakeTexts = QStringList { ui->lineEditEffSbrMan->text(),
+                                         ui->lineEditEffHbrMan->text(), ui->lineEditWeiMan->text() };
+    if (ui->toolButtonSaveLig->isEnabled()) {
+        edits.lights = veh.value(Lights::Column).clone();
+        edits.lightsStatus = veh.value(Lights::StatusColumn).clone();
+    }
+    return edits;
+}
+
+void FormMeritve::restoreTypedEdits(const TypedEdits &edits)
+{
+    brakesTyped = false;
+    if (!edits.brakeTexts.isEmpty() && isManBrk(veh)) {
+        // Through the fields' own handlers, so that the record and Save follow the texts.
+        ui->lineEditEffSbrMan->setText(edits.brakeTexts.at(0));
+        ui->lineEditEffHbrMan->setText(edits.brakeTexts.at(1));
+        ui->lineEditWeiMan->setText(edits.brakeTexts.at(2));
+        brakesTyped = true;
+    }
+    if (edits.lights.type() != QAny::Null) {
+        veh.insert(Lights::Column, edits.lights);
+        veh.insert(Lights::StatusColumn, edits.lightsStatus);
+        lightResults(veh);
+        ui->toolButtonSaveLig->setEnabled(true);
+    }
+}
+
+void FormMeritve::setManBrkTexts(const QStringList &texts)
+{
+    QLineEdit *edits[] = { ui->lineEditEffSbrMan, ui->lineEditEffHbrMan, ui->lineEditWeiMan };
+    for (int i = 0; i < 3; ++i) {
+        const QSignalBlocker quiet(edits[i]);
+        edits[i]->setText(texts.value(i));
+    }
 }
 
 void FormMeritve::showViews(QAny shown)
@@ -211,7 +254,7 @@ void FormMeritve::on_toolButtonDel_clicked()
             != QMessageBox::Yes)
         return;
     const int id = int(vehId(veh));
-    if (!backupVehicleRecord(id)) {
+    if (!backupVehicleRecord(slotVehicle(veh))) {
         if (sysMsgStrip())
             sysMsgStrip()->onNewMsg(tr("Kopije rezultatov ni bilo mogoče shraniti, meritve niso "
                                        "izbrisane!"),
@@ -223,6 +266,9 @@ void FormMeritve::on_toolButtonDel_clicked()
     QAny emptied(QAny::Hash);
     emptied[MeritveKeyId] = QAny(qint64(id));
     emptied[MeritveKeyVer] = QAny(vehVer(veh));
+    // The lane writer empties the results only of the vehicle the panel shows.
+    for (const char *key : { MeritveKeyRegno, "TDATE" })
+        emptied[key] = veh.value(QLatin1String(key)).clone();
     emit updateVehicle(emptied, code);
     qCDebug(lcUi) << "Delete Meritve: Out";
     // The speed test is shown on the brake tab and goes with its results only.
@@ -325,9 +371,9 @@ void FormMeritve::manBrkResults(QAny veh)
 {
     setTabState(TabBrk, 2);
     const QAny brk = veh.value(Brk::Column);
-    ui->lineEditEffSbrMan->setText(Brk::text(brk, Brk::PTot, Brk::DecelSbr));
-    ui->lineEditEffHbrMan->setText(Brk::text(brk, Brk::PTot, Brk::DecelHbr));
-    ui->lineEditWeiMan->setText(Brk::text(brk, Brk::PTot, Brk::TotalWeight));
+    setManBrkTexts({ Brk::text(brk, Brk::PTot, Brk::DecelSbr),
+                     Brk::text(brk, Brk::PTot, Brk::DecelHbr),
+                     Brk::text(brk, Brk::PTot, Brk::TotalWeight) });
     ui->toolButtonBrkSave->setEnabled(false);
 }
 
@@ -365,6 +411,7 @@ bool FormMeritve::manBrkInputValid()
 
 void FormMeritve::setManBrkValue(const char *key, const QString &text)
 {
+    brakesTyped = true;
     QString stored;
     if (manualBrakeNumber(text, manualBrakeQuantity(key), &stored))
         veh[Brk::Column][Brk::PTot][key] = QAny(stored);
@@ -407,6 +454,7 @@ void FormMeritve::on_toolButtonBrkSave_clicked()
     veh[Brk::Column][Brk::Header][Brk::TType] = QAny(Brk::Manual);
     emit updateVehicle(veh.clone(), UpdateBrk);
     ui->toolButtonBrkSave->setEnabled(false);
+    brakesTyped = false;
 }
 
 // ---- Legal efficiencies ---------------------------------------------------------------------
@@ -924,9 +972,11 @@ void FormMeritve::exhTable(QAny veh, const Exh::Row *rowDefs, int rowCount)
 
 void FormMeritve::lightResults(QAny veh)
 {
+    // An empty LIGHTS column reads as a Null entry: no headlamp results.
+    const QAny results = veh.value(Lights::Column);
     if (isManLig(veh))
         ui->groupBoxLigMan->show();
-    else if (!veh.contains(Lights::Column))
+    else if (results.type() != QAny::Hash || results.size() == 0)
         return;
     setTabState(TabLig, int(veh.value(Lights::StatusColumn).toLongLong()));
     const QAny lights = veh.value(Lights::Column).value(Lights::Section);
@@ -955,6 +1005,9 @@ bool FormMeritve::eventFilter(QObject *watched, QEvent *event)
     if (mouse->button() != Qt::LeftButton)
         return false;
     qCDebug(lcUi) << "left button is pressed";
+    // Only the aiming picture the user sees takes clicks.
+    if (!ui->widget->isVisible())
+        return false;
     const QPoint point = ui->widget->mapFromGlobal(mouse->globalPos());
     if (!ui->widget->rect().contains(point))
         return false;

@@ -113,6 +113,16 @@ private:
     void finishBrkTotals(QAny veh, QAny rows, QAny limits);
     void exhTable(QAny veh, const Exh::Row *rows, int rowCount);
     void askInclination(int column);
+    // Unsaved hand entries of the vehicle shown: taken over when the same REGNO comes back.
+    struct TypedEdits
+    {
+        QStringList brakeTexts;
+        QAny lights;
+        QAny lightsStatus;
+    };
+    TypedEdits typedEdits(const QAny &next) const;
+    void restoreTypedEdits(const TypedEdits &edits);
+    void setManBrkTexts(const QStringList &texts);
 
     Ui::FormMeritve *ui;
     QAny veh;
@@ -120,4 +130,6 @@ private:
     bool hasSpeed = false;
     FormShowVideo *pictPane = nullptr;
     int filterCalls = 0;
+    // The user typed brake values that are not saved yet.
+    bool brakesTyped = false;
 };

@@ -822,7 +822,11 @@ void FormOrx605::on_plainTextEdit_textChanged()
     ui->toolButtonSave->setEnabled(true);
 }
 
-void FormOrx605::on_toolButtonRemList_clicked() { }
+// The appended text is a change of the remark field: the remark edit stores it in the finding.
+void FormOrx605::on_toolButtonRemList_clicked()
+{
+    appendPreparedRemark(ui->plainTextEdit);
+}
 
 void FormOrx605::on_toolButton_clicked()
 {

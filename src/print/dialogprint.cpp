@@ -386,6 +386,27 @@ void DialogPrint::on_checkBoxFontSize_clicked()
     showPage(pageDoc1);
 }
 
+// The copy goes to a temporary name first, so that a failed copy never costs the file it was to
+// replace; the report's own file chosen as the target is already there.
+bool DialogPrint::copyReport(const QString &pdf, const QString &chosen)
+{
+    if (QFileInfo(chosen).canonicalFilePath() == QFileInfo(pdf).canonicalFilePath())
+        return true;
+    const QString partial = chosen + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(pdf, partial) || QFileInfo(partial).size() != QFileInfo(pdf).size()) {
+        QFile::remove(partial);
+        printWarning(tr("Kopiranje ni uspelo: %1").arg(chosen));
+        return false;
+    }
+    if ((QFileInfo::exists(chosen) && !QFile::remove(chosen)) || !QFile::rename(partial, chosen)) {
+        QFile::remove(partial);
+        printWarning(tr("Datoteke ni mogoče zamenjati: %1").arg(chosen));
+        return false;
+    }
+    return true;
+}
+
 void DialogPrint::on_toolButtonSave_clicked()
 {
     const QString pdf = writePdf();
@@ -397,14 +418,8 @@ void DialogPrint::on_toolButtonSave_clicked()
         = Prompt::getSaveFileName(this, tr("Shrani kot..."), proposal, tr("Pdf datoteka (*.pdf)"));
     if (chosen.isEmpty())
         return;
-    if (QFileInfo::exists(chosen) && !QFile::remove(chosen)) {
-        printWarning(tr("Datoteke ni mogoče zamenjati: %1").arg(chosen));
+    if (!copyReport(pdf, chosen))
         return;
-    }
-    if (!QFile::copy(pdf, chosen) || QFileInfo(chosen).size() != QFileInfo(pdf).size()) {
-        printWarning(tr("Kopiranje ni uspelo: %1").arg(chosen));
-        return;
-    }
     const QFileInfo info(chosen);
     writeFPath(info.absolutePath());
     qCDebug(lcPrint) << info.absolutePath() << info.fileName();

@@ -49,6 +49,7 @@ private slots:
     void on_checkBoxFontSize_clicked();
 
 private:
+    bool copyReport(const QString &pdf, const QString &chosen);
     // The preview of a page.
     QImage pageImage(QAny doc) const;
     // Draws the page documents onto the printer, one page each, with the margins of marginDoc;

@@ -251,8 +251,10 @@ void setPainterPen(QPainter *painter, QAny obj)
         return;
     const QAny pen = obj.value(QStringLiteral("PEN"));
     QPen p = painter->pen();
-    p.setStyle(Qt::PenStyle(qBound<qint64>(0, pen.value(QStringLiteral("STYLE")).toLongLong(),
-                                           int(Qt::DashDotDotLine))));
+    // A style outside Qt's drawn styles (NoPen to DashDotDotLine) draws no line.
+    const qint64 style = pen.value(QStringLiteral("STYLE")).toLongLong();
+    p.setStyle(style >= Qt::NoPen && style <= Qt::DashDotDotLine ? Qt::PenStyle(style)
+                                                                  : Qt::NoPen);
     const qint64 cap = pen.value(QStringLiteral("CAP")).toLongLong();
     p.setCapStyle(cap == Qt::SquareCap || cap == Qt::RoundCap ? Qt::PenCapStyle(cap) : Qt::FlatCap);
     painter->setPen(p);

@@ -29,6 +29,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace DocRecord;
@@ -43,6 +44,7 @@ const QString DefaultCountry = QStringLiteral("SI - Slovenija");
 const QString DefaultCountryCode = QStringLiteral("SI");
 const char YellowStyle[] = "background-color: rgb(255, 255, 0);";
 const char RedStyle[] = "background-color: rgb(255, 0, 0);";
+const int RegistrationMaxLength = 20;
 // The date box shows this, its minimum, as "not set".
 const QDate NoDate(1900, 1, 1);
 
@@ -124,6 +126,8 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     ui->groupBoxReg->setEnabled(false);
     ui->dateEditReg->setDate(QDate::currentDate());
     ui->lineEditReg->setReadOnly(true);
+    // A longer text is refused with a message rather than cut without a word.
+    ui->lineEditReg->setMaxLength(std::numeric_limits<short>::max());
     clearEdit();
     hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
     mainInspOpen = getLocalConfig(QStringLiteral("MAININSPOPEN")).toLongLong() != 0;
@@ -143,17 +147,15 @@ void FormDocuEdit::connectInputs()
         connect(box, &QCheckBox::toggled, this, &FormDocuEdit::onChange);
     for (QLineEdit *edit : findChildren<QLineEdit *>()) {
         // The date box's own line edit is covered by its date signal.
-        if (edit->parent() != ui->dateEditReg)
-            connect(edit, &QLineEdit::textChanged, this, &FormDocuEdit::onChange);
+        connect(edit, &QLineEdit::textChanged, this, &FormDocuEdit::onChange);
     }
-    connect(ui->dateEditReg, &QDateEdit::dateChanged, this, &FormDocuEdit::onChange);
 }
 
 // ---- Checks and enabling --------------------------------------------------------------------
 
 void FormDocuEdit::onChange()
 {
-    inputValid = true;
+    inputValid = firstRegistrationValid();
     for (QLineEdit *edit : { ui->lineEditHrup, ui->lineEditKm, ui->lineEditProfil }) {
         if (!checkNumberEdit(edit))
             inputValid = false;
@@ -164,6 +166,17 @@ void FormDocuEdit::onChange()
     updateExhSeparator();
     enableButtons(true);
     qCDebug(lcUi) << "FormDocuEdit::OnChg";
+}
+
+// A typed text that is no date keeps Save off and says so once, instead of being dropped.
+bool FormDocuEdit::firstRegistrationValid()
+{
+    const bool valid = ui->dateEditReg->hasAcceptableInput();
+    ui->dateEditReg->setStyleSheet(valid ? QString() : QLatin1String(RedStyle));
+    if (!valid && !dateShownInvalid)
+        showMessage(tr("Datum prve registracije ni veljaven!"));
+    dateShownInvalid = !valid;
+    return valid;
 }
 
 bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
@@ -383,25 +396,38 @@ void FormDocuEdit::on_toolButtonReg_clicked()
         ui->lineEditReg->setFocus();
         return;
     }
-    changeRegistration();
+    if (!changeRegistration())
+        return;
     ui->lineEditReg->setReadOnly(true);
     ui->lineEditReg->setStyleSheet(QString());
 }
 
-void FormDocuEdit::changeRegistration()
+bool FormDocuEdit::changeRegistration()
 {
     QAny copy = veh.clone();
     const QString typed = ui->lineEditReg->text();
-    if (typed.isEmpty() || typed == regnoOf(copy))
-        return;
+    const QString refusal = typed.isEmpty() ? tr("Ni registrske oznake!")
+        : typed.size() > RegistrationMaxLength
+        ? tr("Registrska oznaka je daljša od %1 znakov!").arg(RegistrationMaxLength)
+        : QString();
+    if (!refusal.isEmpty()) {
+        ui->lineEditReg->setStyleSheet(QLatin1String(RedStyle));
+        ui->lineEditReg->setToolTip(refusal);
+        showMessage(refusal);
+        return false;
+    }
+    ui->lineEditReg->setToolTip(QString());
+    if (typed == regnoOf(copy))
+        return true;
     // The lane holds each registration once, as putting a vehicle on it requires.
     if (regnoExists(typed)) {
         showMessage(tr("Vozilo je že v pregledu!"));
         ui->lineEditReg->setText(regnoOf(copy));
-        return;
+        return true;
     }
     copy[QStringLiteral("REGNO")] = QAny(typed);
     emit updateVehicle(copy, UpdateRegno);
+    return true;
 }
 
 // ---- Record to form -------------------------------------------------------------------------
@@ -693,6 +719,9 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         case SlotWrite::Written:
             addLogTest(record);
             return true;
+        case SlotWrite::Duplicate:
+            showMessage(tr("Vozilo je že v pregledu!"));
+            return false;
         case SlotWrite::Failed:
             showMessage(tr("Vozila ni bilo mogoče zapisati v pregled!"));
             return false;

@@ -86,7 +86,9 @@ private:
     void writeCodeLists();
     void writeTstCfg();
     void setSledList(QAny rec);
-    void changeRegistration();
+    // False when the typed registration is refused (empty or too long); the field says why.
+    bool changeRegistration();
+    bool firstRegistrationValid();
 
     // Test configuration and emission options.
     void on_toolButtonKonfDEF_clicked();
@@ -105,6 +107,7 @@ private:
     QAny veh;
     bool mrvlMode;
     bool hasRecord = false;
+    bool dateShownInvalid = false;
     bool inputValid = false;
     bool hideMrvlOnExit = false;
     bool mainInspOpen = false;

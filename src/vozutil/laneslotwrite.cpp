@@ -28,12 +28,21 @@ QString storedRegno(int slot, bool *ok)
     return rows.value(0).value(QStringLiteral("REGNO")).toString();
 }
 
+bool registrationElsewhere(const QString &regno, int slot, int leavingSlot)
+{
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID from orxR.vintest where REGNO=? and ID<>? and ID<>?"),
+        { regno, slot, leavingSlot });
+    return rows.type() == QAny::List && rows.size() > 0;
+}
+
 } // namespace
 
-SlotWrite writeIntoFreeSlot(QAny record, int slot)
+SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot)
 {
+    const QString regno = record.value(QStringLiteral("REGNO")).toString();
     // A record without registration would leave the slot looking free.
-    if (record.value(QStringLiteral("REGNO")).toString().isEmpty())
+    if (regno.isEmpty())
         return SlotWrite::Failed;
     QStringList assignments;
     QVariantList values;
@@ -45,24 +54,27 @@ SlotWrite writeIntoFreeSlot(QAny record, int slot)
         values << columnValue(record, column);
     }
     assignments << QStringLiteral("VER=VER+1");
-    values << slot;
+    // The duplicate test is part of the write, so that two workstations cannot both pass it.
+    values << slot << regno << slot << leavingSlot;
     const QString sql = QStringLiteral("update orxR.vintest set %1 where ID=? and "
-                                       "(REGNO is null or REGNO='')")
+                                       "(REGNO is null or REGNO='') and not exists (select 1 from "
+                                       "orxR.vintest where REGNO=? and ID<>? and ID<>?)")
                             .arg(assignments.join(QLatin1Char(',')));
     const bool executed = dbAccess()->exec(sql, values);
 
     bool readBack = false;
-    const QString regno = storedRegno(slot, &readBack);
+    const QString stored = storedRegno(slot, &readBack);
     if (!readBack) {
         qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "could not be read back";
         return SlotWrite::Failed;
     }
-    if (regno == record.value(QStringLiteral("REGNO")).toString())
+    if (stored == regno)
         return SlotWrite::Written;
-    if (regno.isEmpty()) {
-        qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "was not written"
-                          << (executed ? "" : "(statement failed)");
-        return SlotWrite::Failed;
-    }
-    return SlotWrite::Taken;
+    if (!stored.isEmpty())
+        return SlotWrite::Taken;
+    if (executed && registrationElsewhere(regno, slot, leavingSlot))
+        return SlotWrite::Duplicate;
+    qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "was not written"
+                      << (executed ? "" : "(statement failed)");
+    return SlotWrite::Failed;
 }

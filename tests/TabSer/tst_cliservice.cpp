@@ -99,10 +99,14 @@ private slots:
     void echoMethods();
     void testMethod();
     void cameraSettingsStaySecret();
+    void methodsOnlyAfterPasswordCheck_data();
+    void methodsOnlyAfterPasswordCheck();
+    void wrappedBase64Stored();
 
 private:
     // A fresh station of the edition running the service, and a tablet connected to it.
-    bool startStation(int edition, const QVariantMap &settings = {});
+    bool startStation(int edition, const QVariantMap &settings = {}, bool signIn = true);
+    static bool signInTablet(TabletPeer &peer);
 
     std::unique_ptr<TestStation> station;
     std::unique_ptr<CliService> service;
@@ -110,7 +114,7 @@ private:
     std::unique_ptr<TabletPeer> tabletPeer;
 };
 
-bool TestCliService::startStation(int edition, const QVariantMap &settings)
+bool TestCliService::startStation(int edition, const QVariantMap &settings, bool signIn)
 {
     station = std::make_unique<TestStation>(TestStation::Edition(edition));
     if (!station->isReady()) {
@@ -126,7 +130,13 @@ bool TestCliService::startStation(int edition, const QVariantMap &settings)
     startCliService(service.get());
     tabletPeer = std::make_unique<TabletPeer>();
     tablet = tabletPeer.get();
-    return tablet->connectTo(port);
+    return tablet->connectTo(port) && (!signIn || signInTablet(*tablet));
+}
+
+// The tablet passes the station password check on its connection.
+bool TestCliService::signInTablet(TabletPeer &peer)
+{
+    return peer.signIn();
 }
 
 void TestCliService::cleanup()
@@ -271,6 +281,9 @@ void TestCliService::peerLeavesWhileRetrying()
     QTcpSocket leaving;
     leaving.connectToHost(QHostAddress::LocalHost, programSetting("TABSER/PORT").toUInt());
     QVERIFY(leaving.waitForConnected(3000));
+    // Its own password check first, on its own connection.
+    leaving.write(QByteArray(R"({"xnetrpc":"1.0","id":"76","method":"cli.GetAdmin",)"
+                             R"("params":{"PASS":"tablica"}})"));
     QAny message = params(R"({"xnetrpc":"1.0","id":"77","method":"cli.SetVehicleImg"})");
     message.insert("params",
                    params(QString(R"({"VNUM":1,"IND":1,"IMG":"%1"})").arg(jpegBase64(Qt::red))));
@@ -470,6 +483,70 @@ void TestCliService::cameraSettingsStaySecret()
              qPrintable(answer.toJson()));
     QVERIFY(!capturedMessages.join('\n').contains("kamera-skrivnost"));
     QCOMPARE(logTexts("%kamera-skrivnost%").size(), 0);
+}
+
+void TestCliService::methodsOnlyAfterPasswordCheck_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("vehicles") << "GetVehicles" << "{}";
+    QTest::newRow("pictures") << "GetVehicleImg" << R"({"VNUM":2})";
+    QTest::newRow("camera settings") << "GetCamCfg" << "{}";
+    QTest::newRow("echo") << "GetLoginInfo" << R"({"A":1})";
+    QTest::newRow("store picture") << "SetVehicleImg" << R"({"VNUM":2,"IND":1,"IMG":"%1"})";
+    QTest::newRow("log row") << "WriteLog" << R"({"LOG":"Tablica: vsiljena vrstica","TIP":3})";
+}
+
+// Before a password check succeeded on the connection nothing is read, stored or logged.
+void TestCliService::methodsOnlyAfterPasswordCheck()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, request);
+    QVERIFY(startStation(TestStation::Field, {}, false));
+    const QString stored = R"({"IMG1":"first"})";
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='CE 1', PICT=? where "
+                                            "ID=2"),
+                             { stored }));
+    const QAny call
+        = params(request.contains("%1") ? request.arg(jpegBase64(Qt::red)) : request);
+    const auto refused = [&] {
+        const QAny answer = tablet->call(method, call, 1000);
+        return answer.contains("error") && !TabletPeer::isTimeout(answer);
+    };
+    QVERIFY(refused());
+    QVERIFY(tablet->call("GetAdmin", params(R"({"PASS":"wrong"})")).type() == QAny::Null);
+    QVERIFY(refused());
+    QCOMPARE(slotPictures(2), stored);
+    QCOMPARE(logTexts("Tablica: vsiljena%").size(), 0);
+
+    QVERIFY(signInTablet(*tablet));
+    const QAny answer = tablet->call(method, call, 1000);
+    if (method == QLatin1String("SetVehicleImg"))
+        QVERIFY(slotPictures(2) != stored);
+    else if (method == QLatin1String("WriteLog"))
+        QCOMPARE(logTexts("Tablica: vsiljena%").size(), 1);
+    else
+        QVERIFY2(!answer.contains("error"), qPrintable(answer.toJson()));
+    // Another connection checks its own password.
+    TabletPeer other;
+    QVERIFY(other.connectTo(quint16(programSetting(QStringLiteral("TABSER/PORT")).toUInt())));
+    const QAny otherAnswer = other.call("GetVehicles", QAny(), 1000);
+    QVERIFY(otherAnswer.contains("error") && !TabletPeer::isTimeout(otherAnswer));
+}
+
+// A tablet that wraps its base64 in lines still stores its picture, decoded as everywhere else.
+void TestCliService::wrappedBase64Stored()
+{
+    QVERIFY(startStation(TestStation::Field));
+    QString wrapped = jpegBase64(Qt::green);
+    for (int at = 76; at < wrapped.size(); at += 77)
+        wrapped.insert(at, QLatin1Char('\n'));
+    QAny request(QAny::Hash);
+    request.insert("VNUM", QAny(2));
+    request.insert("IND", QAny(1));
+    request.insert("IMG", QAny(wrapped));
+    tablet->send("SetVehicleImg", request);
+    QCOMPARE(QAny::fromJson(slotPictures(2)).value("IMG1").toString(), wrapped);
 }
 
 QTEST_MAIN(TestCliService)

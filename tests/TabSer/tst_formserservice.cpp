@@ -68,6 +68,7 @@ void TestFormSerService::newestFiftyRequests()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TabletPeer tablet;
     QVERIFY(tablet.connectTo(port));
+    QVERIFY(tablet.signIn());
     for (int i = 1; i <= 51; ++i)
         tablet.call("GetPodatkiCli",
                     QAny::fromJson(QString(R"({"REGNO":"LJ %1-AB","N":%1})").arg(i)));
@@ -95,6 +96,7 @@ void TestFormSerService::hiddenFormOrOtherMethodsAddNothing()
     auto *tree = form.findChild<QTreeWidget *>("treeWidget");
     TabletPeer tablet;
     QVERIFY(tablet.connectTo(port));
+    QVERIFY(tablet.signIn());
     tablet.call("GetPodatkiCli", QAny::fromJson(R"({"REGNO":"NM 1"})"));
     QCOMPARE(tree->topLevelItemCount(), 0);
 

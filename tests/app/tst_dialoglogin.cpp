@@ -301,10 +301,15 @@ void TestDialogLogin::administratorLogin()
     pressEnter(*login.dialog);
     QCOMPARE(login.dialog->isLoggedIn(), loggedIn);
     QCOMPARE(login.dialog->isVisible(), !loggedIn);
-    QVERIFY(message(*login.dialog)->isHidden());
     QCOMPARE(PasswordHash::isHash(getLocalConfig(QStringLiteral("STATPASS"))), station);
-    if (!loggedIn)
+    if (!loggedIn) {
+        // The same answer as for a wrong inspector password.
+        QVERIFY(message(*login.dialog)->isVisible());
+        QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+        QCOMPARE(edit(*login.dialog, "lineEditPass")->text(), QString());
         return;
+    }
+    QVERIFY(message(*login.dialog)->isHidden());
     QCOMPARE(login.dialog->isStationAdmin(), station);
     QCOMPARE(login.dialog->isGlobalAdmin(), !station);
     QCOMPARE(login.dialog->userName(), QStringLiteral("Administrator"));

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -32,6 +33,7 @@ private slots:
     void failures();
     void missingReportIsNotSent();
     void nothingTickedSendsNothing();
+    void passwordStoredSealed();
 
 private:
     bool startServer(const QStringList &options = {});
@@ -251,6 +253,37 @@ void TstDialogMail::nothingTickedSendsNothing()
         list->item(i)->setCheckState(Qt::Unchecked);
     clickSend(dialog);
     QCOMPARE(dialog.findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
+}
+
+// A plain stored password is read once and written back sealed; the database alone does not
+// reveal it, and another workstation's key does not open it.
+void TstDialogMail::passwordStoredSealed()
+{
+    storeSettings(port);
+    const auto storedPass = [] {
+        return QAny::fromJson(getLocalConfig("MAILSETT")).value("PASS").toString();
+    };
+    {
+        DialogMail dialog(nullptr, reportRecord(), pdf);
+        QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPassword")->text(),
+                 QString::fromLatin1(kPassword));
+    }
+    QVERIFY(storedPass().startsWith(QLatin1String("aes256gcm$")));
+    QVERIFY(!getLocalConfig("MAILSETT").contains(QLatin1String(kPassword)));
+    QVERIFY(!programSetting("SECRETS/KEY").toString().isEmpty());
+    {
+        DialogMail dialog(nullptr, reportRecord(), pdf);
+        QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPassword")->text(),
+                 QString::fromLatin1(kPassword));
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "on_toolButtonSave_clicked"));
+    }
+    QVERIFY(storedPass().startsWith(QLatin1String("aes256gcm$")));
+
+    station->setSetting("SECRETS/KEY", QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    DialogMail other(nullptr, reportRecord(), pdf);
+    QCOMPARE(other.findChild<QLineEdit *>("lineEditPassword")->text(), QString());
+    QCOMPARE(other.findChild<QLineEdit *>("lineEditPassword")->placeholderText(),
+             QStringLiteral("Gesla e-pošte ni mogoče prebrati; vnesite ga znova."));
 }
 
 QTEST_MAIN(TstDialogMail)

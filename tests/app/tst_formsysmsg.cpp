@@ -44,6 +44,8 @@ private slots:
     void messageShowsForItsTimeThenHides();
     void queuedMessagesShowInTurn();
     void serverErrorsAreNumbered();
+    void repeatedMessagesCollapse();
+    void withdrawnMessagesLeave();
 };
 
 void TestFormSysMsg::logsTypesUpToSystem_data()
@@ -156,11 +158,44 @@ void TestFormSysMsg::serverErrorsAreNumbered()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
 
-    for (int type : { 6, 6, 7, 6, 6 })
-        sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), type, 150);
-    QCOMPARE(shownTexts(5),
+    QStringList shown;
+    for (int type : { 6, 6, 7, 6, 6 }) {
+        sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), type, 50);
+        shown << shownTexts(1);
+        QTRY_VERIFY(sysMsgStrip()->isHidden());
+    }
+    QCOMPARE(shown,
              QStringList({ "Ni povezave-0", "Ni povezave-1", "Ni povezave", "Ni povezave-0",
                            "Ni povezave-1" }));
+}
+
+// A message raised again while it waits or is shown is shown once.
+void TestFormSysMsg::repeatedMessagesCollapse()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    for (int i = 0; i < 50; ++i) {
+        sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), 6, 100);
+        sysMsgStrip()->onNewMsg(QStringLiteral("drugo"), 7, 100);
+    }
+    const QStringList shown = shownTexts(3);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.at(0).startsWith(QLatin1String("Ni povezave-")), qPrintable(shown.at(0)));
+    QCOMPARE(shown.at(1), QStringLiteral("drugo"));
+    QTRY_VERIFY(sysMsgStrip()->isHidden());
+}
+
+void TestFormSysMsg::withdrawnMessagesLeave()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), 6, 5000);
+    QTRY_COMPARE(bannerLabel()->text(), QStringLiteral("Ni povezave-0"));
+    sysMsgStrip()->onNewMsg(QStringLiteral("drugo"), 7, 100);
+    sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), 3, 5000);
+    sysMsgStrip()->onWithdrawMsg(QStringLiteral("Ni povezave"));
+    QCOMPARE(shownTexts(2), QStringList({ "drugo" }));
+    QTRY_VERIFY(sysMsgStrip()->isHidden());
 }
 
 QTEST_MAIN(TestFormSysMsg)

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <initializer_list>
@@ -88,7 +89,10 @@ private slots:
     void iniTextWrites();
     void iniTextAwkwardValuesRoundTrip_data();
     void iniTextAwkwardValuesRoundTrip();
-    void iniTextRefusesBadNames();
+    void iniTextNamesRoundTrip_data();
+    void iniTextNamesRoundTrip();
+    void iniTextLeavesOutUnreadableNames();
+    void iniTextRoundTripOfWhatIsRead();
     void iniTextRoundTrip();
 
     void sqlWithLiterals_data();
@@ -219,16 +223,69 @@ void TestUtil::iniTextAwkwardValuesRoundTrip()
     QVERIFY(text.count(QLatin1Char('\n')) == 4);
 }
 
-void TestUtil::iniTextRefusesBadNames()
+void TestUtil::iniTextNamesRoundTrip_data()
 {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("bracket in a section") << "bad]" << "k" << "6";
+    QTest::newRow("brackets around a section") << "[x]" << "k" << "1";
+    QTest::newRow("equals in a section") << "a=b" << "k" << "1";
+    QTest::newRow("blanks around a section") << " a " << "k" << "1";
+    QTest::newRow("empty section") << "" << "k" << "1";
+    QTest::newRow("tab in a section") << "a\tb" << "k" << "1";
+    QTest::newRow("key opening a bracket") << "S" << "[x" << "3";
+    QTest::newRow("key line like a section") << "S" << "[x" << "y]";
+    QTest::newRow("key line like a section, empty key part") << "S" << "[" << "]";
+    QTest::newRow("key closing a bracket") << "S" << "y]" << "4";
+    QTest::newRow("empty key") << "S" << "" << "v";
+    QTest::newRow("key with trailing blank") << "S" << "a \t" << "v";
+    QTest::newRow("carriage return in a key") << "S" << "a\rb" << "v";
+}
+
+// Every name the reader can give back is written so that it reads back.
+void TestUtil::iniTextNamesRoundTrip()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QAny record = sections({ { "T", { { "k", "1" } } } });
+    record[section][key] = QAny(value);
+    const QAny read = iniTextToQAny(qanyToIniText(record));
+    QVERIFY2(read == record, qPrintable(qanyToIniText(record)));
+}
+
+// Names no text reads as: "=" or a line break in a key, a line break in a section, a key
+// starting with a blank.
+void TestUtil::iniTextLeavesOutUnreadableNames()
+{
+    MessageCapture capture;
     QAny record = sections({ { "S",
                                { { "k", "1" },
                                  { "a=b", "2" },
-                                 { "[x", "3" },
-                                 { "y]", "4" },
-                                 { "line\nbreak", "5" } } },
-                             { "bad]", { { "k", "6" } } } });
+                                 { "line\nbreak", "5" },
+                                 { " lead", "7" } } },
+                             { "line\nbreak", { { "k", "6" } } } });
     QCOMPARE(qanyToIniText(record), QStringLiteral("[S]\nk=1\n"));
+    QCOMPARE(capture.text().count(QLatin1String("qanyToIniText() leaves out")), 4);
+}
+
+// The fuzz target's property on texts built from the characters that matter, seeded.
+void TestUtil::iniTextRoundTripOfWhatIsRead()
+{
+    const QString alphabet = QStringLiteral("[]=\"\\ \t\r\nnab");
+    QRandomGenerator random(29);
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        const int length = int(random.bounded(24));
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(int(random.bounded(alphabet.size())));
+        const QAny read = iniTextToQAny(text);
+        const QString written = qanyToIniText(read);
+        QVERIFY2(iniTextToQAny(written) == read,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(text.toUtf8().toPercentEncoding(),
+                                                           written.toUtf8().toPercentEncoding())));
+    }
 }
 
 void TestUtil::iniTextRoundTrip()

@@ -1,5 +1,8 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "record/vehrecord.h"
 #include "mainwindow.h"
 #include "servercon.h"
 #include "teststation.h"
@@ -38,6 +41,20 @@ QString column(int id, const char *name)
 bool sql(const QString &statement, const QVariantList &values = {})
 {
     return dbAccess()->exec(statement, values);
+}
+
+const char StartTime[] = "2026-03-04 08:00:00";
+
+// Puts a vehicle in inspection into slot id and names it in record (ID, REGNO, TDATE) as a form
+// opened for it would; code 11 keeps the record's new registration.
+bool putOnLane(QAny &record, int id, int tip = -1, const QString &regno = QStringLiteral("T 1"))
+{
+    record.insert(QStringLiteral("ID"), QAny(id));
+    record.insert(QStringLiteral("TDATE"), QAny(QString::fromLatin1(StartTime)));
+    if (tip != 11)
+        record.insert(QStringLiteral("REGNO"), QAny(regno));
+    return sql(QStringLiteral("update orxR.vintest set REGNO=?,TDATE=?,STATUS=1 where ID=?"),
+               { regno, QString::fromLatin1(StartTime), id });
 }
 
 std::unique_ptr<TestStation> makeStation(int edition)
@@ -84,6 +101,11 @@ private slots:
     void updateStatusRem_data() { addEditionRows(); }
     void updateStatusRem();
     void updateRemarks();
+    void writesNameTheVehicle_data();
+    void writesNameTheVehicle();
+    void panelsKeepEachOthersKeys_data();
+    void panelsKeepEachOthersKeys();
+    void slotFunctionsNameTheVehicle();
 
     void resetEmptiesSlot_data();
     void resetEmptiesSlot();
@@ -155,9 +177,9 @@ void TestUtilVeh::updateVehicleStoresPart_data()
     const Case cases[] = {
         { "visual", 0, R"({"ID": 1, "VIS": {"SLED": {"SLN1": "A"}}})",
           R"({"VIS": "[SLED]\nSLN1=A\n", "VER": "1"})" },
-        { "document verbatim", 1,
-          "{\"ID\": 1, \"VER\": 6, \"DOC\": {\"DOC\": {\"P_OWNER\": \"O'Brien %2\"}}}",
-          "{\"DOC\": \"[DOC]\\nP_OWNER=O'Brien %2\\n\", \"VER\": \"1\"}" },
+        { "test configuration verbatim", 1,
+          "{\"ID\": 1, \"VER\": 6, \"DOC\": {\"TSTCFG\": {\"NOBRK\": \"O'Brien %2\"}}}",
+          "{\"DOC\": \"[TSTCFG]\\nNOBRK=O'Brien %2\\n\", \"VER\": \"1\"}" },
         { "lights raised to 1", 5, R"({"ID": 1, "LIGHTS": {"L": {"A": "1"}}})",
           R"({"LIGHTSSTAT": "1", "LIGHTS": "[L]\nA=1\n"})" },
         { "lights kept", 5, R"({"ID": 1, "LIGHTSSTAT": 3})",
@@ -212,8 +234,8 @@ void TestUtilVeh::updateVehicleStoresPart_data()
         { "no exhaust values", 4, R"({"ID": 1, "EXHSTAT": 4, "EXH": {"EXHAUST": {"_X": "1"}}})",
           R"({"EXHSTAT": "0", "OPAC": "", "LAMBDA": "", "TEMP": "", "CO": ""})" },
         { "inspector and visual", 9,
-          "{\"ID\": 1, \"INSP\": \"D'Arc\", \"DOC\": {\"D\": {\"A\": \"1\"}}}",
-          "{\"INSP\": \"D'Arc\", \"DOC\": \"[D]\\nA=1\\n\", \"VIS\": \"\"}" },
+          "{\"ID\": 1, \"INSP\": \"D'Arc\", \"DOC\": {\"DOCG\": {\"A\": \"1\"}}}",
+          "{\"INSP\": \"D'Arc\", \"DOC\": \"[DOCG]\\nA=1\\n\", \"VIS\": \"\"}" },
         { "first registration", 10, R"({"ID": 1, "PYEAR": "2001-02-03"})",
           R"({"PYEAR": "2001-02-03"})" },
         { "registration", 11, "{\"ID\": 1, \"REGNO\": \"LJ 'A %2\"}", "{\"REGNO\": \"LJ 'A %2\"}" },
@@ -237,8 +259,9 @@ void TestUtilVeh::updateVehicleStoresPart()
     STATION(edition);
     QVERIFY(sql(QString::fromLatin1(KeepSummaries)));
 
-    const QAny record = QAny::fromJson(veh);
+    QAny record = QAny::fromJson(veh);
     QVERIFY(record.type() == QAny::Hash);
+    QVERIFY(putOnLane(record, 1, tip));
     QVERIFY(updateVehicle(record, tip));
 
     const QAny row = laneRow(1);
@@ -256,7 +279,8 @@ void TestUtilVeh::versionRaisedInDatabase()
 {
     QFETCH(int, edition);
     STATION(edition);
-    const QAny veh = json(R"({"ID": 3, "VER": 6, "REGNO": "A"})");
+    QAny veh = json(R"({"ID": 3, "VER": 6, "REGNO": "A"})");
+    QVERIFY(putOnLane(veh, 3, 11));
     QVERIFY(updateVehicle(veh, 11));
     QVERIFY(updateVehicle(veh, 1));
     QCOMPARE(column(3, "VER"), QStringLiteral("2"));
@@ -326,9 +350,10 @@ void TestUtilVeh::updateStatusRem()
     QFETCH(int, edition);
     STATION(edition);
     QVERIFY(sql(QStringLiteral("update orxR.vintest set VER=7 where ID=2")));
-    const QAny veh = json("{\"ID\": 2, \"VER\": 1, \"STATUS\": 4, \"VISSTAT\": 3, \"BRKSTAT\": 0,\n"
-                          "        \"LIGHTSSTAT\": 2, \"EXHSTAT\": 5, \"SPEEDSTAT\": 3, "
-                          "\"REMARK\": {\"REMARK\": {\"REM1\": \"It's\"}}}");
+    QAny veh = json("{\"ID\": 2, \"VER\": 1, \"STATUS\": 4, \"VISSTAT\": 3, \"BRKSTAT\": 0,\n"
+                    "        \"LIGHTSSTAT\": 2, \"EXHSTAT\": 5, \"SPEEDSTAT\": 3, "
+                    "\"REMARK\": {\"REMARK\": {\"REM1\": \"It's\"}}}");
+    QVERIFY(putOnLane(veh, 2));
     QVERIFY(::updateStatusRem(veh));
     const QAny row = laneRow(2);
     QCOMPARE(row.value(QStringLiteral("VER")).toString(), QStringLiteral("8"));
@@ -348,11 +373,143 @@ void TestUtilVeh::updateRemarks()
     QAny veh = json(R"({"ID": 4, "REMARK": {"REMARK": {
         "REM1": "EV: CO previsok", "REM2": "typed", "REM3": "EV: Napaka visok CO ",
         "REM10": "tenth", "REM4": "ev: lower case", "TECREM1": "tech"}, "OTHER": {"X": "1"}}})");
-    ::updateRemarks(veh);
+    QVERIFY(putOnLane(veh, 4));
+    QVERIFY(::updateRemarks(veh));
     const QAny expected = json(R"({"REMARK": {"REM1": "typed", "REM2": "ev: lower case",
         "REM3": "tenth", "TECREM1": "tech"}})");
     QCOMPARE(veh.value(QStringLiteral("REMARK")), expected);
     QCOMPARE(iniTextToQAny(column(4, "REMARK")), expected);
+}
+
+// The slot no longer holds the vehicle the form was opened for: nothing is written, the banner
+// says so and no success is answered.
+void TestUtilVeh::writesNameTheVehicle_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("tip");
+    QTest::addColumn<QString>("meanwhile"); // statement on slot 2 after the form was opened
+    QTest::addColumn<bool>("written");
+    struct Case
+    {
+        const char *name;
+        int tip;
+        const char *meanwhile;
+        bool written;
+    };
+    const Case cases[] = {
+        { "unchanged", UpdateVis, "", true },
+        { "another vehicle", UpdateVis, "REGNO='CE B-2'", false },
+        { "same registration inspected again", UpdateRemark, "TDATE='2026-03-04 09:00:00'", false },
+        { "slot freed", UpdateDocYear, "REGNO=''", false },
+        { "status and remarks of another vehicle", -1, "REGNO='CE B-2'", false },
+        { "brakes typed for a closed record", UpdateBrk, "STATUS=3", false },
+        { "headlamps typed for a closed record", UpdateLights, "STATUS=2", false },
+        { "visual finding of a closed record", UpdateVis, "STATUS=3", true },
+        { "inspector into another vehicle", UpdateDocInsp, "REGNO='CE B-2'", false },
+        { "new registration on the lane already", UpdateRegno, "", false },
+    };
+    for (const EditionRow &edition : StationEditions)
+        for (const Case &c : cases)
+            QTest::addRow("%s %s", edition.name, c.name)
+                << int(edition.edition) << c.tip << QString::fromLatin1(c.meanwhile) << c.written;
+}
+
+void TestUtilVeh::writesNameTheVehicle()
+{
+    QFETCH(int, edition);
+    QFETCH(int, tip);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, written);
+    STATION(edition);
+    QAny veh = json(R"({"STATUS": 2, "VIS": {"SLED": {"SLN1": "A"}}, "REMARK": {"REMARK":
+        {"REM1": "x"}}, "DOC": {"DOCG": {"PG_INSP": "A"}}, "PYEAR": "2001-01-01",
+        "BRK": {"HEADER": {"TTYPE": "MANUAL"}}, "LIGHTS": {"L": {"A": "1"}}})");
+    QVERIFY(putOnLane(veh, 2, tip));
+    if (tip == UpdateRegno) {
+        veh.insert(QStringLiteral("REGNO"), QAny(QStringLiteral("CE B-2")));
+        QVERIFY(sql(QStringLiteral("update orxR.vintest set REGNO='CE B-2' where ID=6")));
+    }
+    if (!meanwhile.isEmpty())
+        QVERIFY(sql(QStringLiteral("update orxR.vintest set %1 where ID=2").arg(meanwhile)));
+    const QString before = laneRow(2).toJson();
+    sysMsgStrip()->onClearMsg();
+
+    const bool answered = tip < 0 ? ::updateStatusRem(veh) : updateVehicle(veh, tip);
+    QCOMPARE(answered, written);
+    if (written) {
+        QCOMPARE(column(2, "VER"), QStringLiteral("1"));
+        return;
+    }
+    QCOMPARE(laneRow(2).toJson(), before);
+    if (tip != UpdateRegno)
+        QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Vozilo ni več na tem mestu!"));
+}
+
+void TestUtilVeh::panelsKeepEachOthersKeys_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("entryFormFirst");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s entry form first", edition.name) << int(edition.edition) << true;
+        QTest::addRow("%s visual inspection first", edition.name) << int(edition.edition) << false;
+    }
+}
+
+// The entry form (code 10) and the visual inspection (code 9) were opened on the same row; each
+// stores its own keys of DOC onto the row as the other left it.
+void TestUtilVeh::panelsKeepEachOthersKeys()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, entryFormFirst);
+    STATION(edition);
+    QAny opened = json(R"({"DOC": {"DOC": {"PNI_PREVKM": "1000"}, "TSTCFG": {"NOBRK": "false"},
+        "DOCG": {"PG_INSP": "Main"}}})");
+    QVERIFY(putOnLane(opened, 4));
+    QVERIFY(sql(QStringLiteral("update orxR.vintest set DOC=? where ID=4"),
+                { qanyToIniText(opened.value(QStringLiteral("DOC"))) }));
+    QAny entry = opened.clone();
+    entry[QStringLiteral("DOC")][QStringLiteral("DOC")][QStringLiteral("PNI_PREVKM")]
+        = QAny(QStringLiteral("2000"));
+    QAny visual = opened.clone();
+    visual[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")]
+        = QAny(QStringLiteral("Second"));
+    if (entryFormFirst) {
+        QVERIFY(updateVehicle(entry, UpdateDocYear));
+        QVERIFY(updateVehicle(visual, UpdateInspDocVis));
+    } else {
+        QVERIFY(updateVehicle(visual, UpdateInspDocVis));
+        QVERIFY(updateVehicle(entry, UpdateDocYear));
+    }
+    const QAny doc = iniTextToQAny(column(4, "DOC"));
+    QCOMPARE(doc.value(QStringLiteral("DOC")).value(QStringLiteral("PNI_PREVKM")).toString(),
+             QStringLiteral("2000"));
+    QCOMPARE(doc.value(QStringLiteral("DOCG")).value(QStringLiteral("PG_INSP2")).toString(),
+             QStringLiteral("Second"));
+    QCOMPARE(doc.value(QStringLiteral("DOCG")).value(QStringLiteral("PG_INSP")).toString(),
+             QStringLiteral("Main"));
+}
+
+// Car A was in slot 5 when the dialog opened; truck B holds it now.
+void TestUtilVeh::slotFunctionsNameTheVehicle()
+{
+    STATION(TestStation::Field);
+    QAny carA = json("{}");
+    QVERIFY(putOnLane(carA, 5, -1, QStringLiteral("CE A-1")));
+    const SlotVehicle opened = slotVehicle(carA);
+    QAny truckB = json("{}");
+    QVERIFY(putOnLane(truckB, 5, -1, QStringLiteral("CE B-2")));
+    const QString before = laneRow(5).toJson();
+    QVERIFY(!::closeVehicleRecord(opened));
+    QVERIFY(!::backupVehicleRecord(opened));
+    QVERIFY(!::archiveVehicleOnce(opened));
+    // A is not in the slot after it, and B stays.
+    QVERIFY(::clearVehicleSlot(opened));
+    QCOMPARE(::setVehicleRecType(opened, RecTypeSentToRegister), LaneWrite::NotThere);
+    QCOMPARE(laneRow(5).toJson(), before);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
+    QVERIFY(::clearVehicleSlot(slotVehicle(truckB)));
+    QCOMPARE(column(5, "REGNO"), QString());
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
@@ -463,7 +620,7 @@ void TestUtilVeh::closeVehicleRecord()
                                "where ID=6"),
                 { repno }));
 
-    QVERIFY(::closeVehicleRecord(6));
+    QVERIFY(::closeVehicleRecord(slotVehicle(laneRow(6))));
 
     const QAny stored = dbAccess()->query(QStringLiteral("select * from orxR.tmpres"));
     QCOMPARE(stored.size(), 1);
@@ -480,9 +637,9 @@ void TestUtilVeh::closeVehicleRecord()
 void TestUtilVeh::closeMissingSlot()
 {
     STATION(TestStation::Field);
-    QVERIFY(!::closeVehicleRecord(9));
+    QVERIFY(!::closeVehicleRecord(SlotVehicle { 9, QStringLiteral("A"), QString() }));
     QVERIFY(sql(QStringLiteral("delete from orxR.vintest where ID=2")));
-    QVERIFY(!::closeVehicleRecord(2));
+    QVERIFY(!::closeVehicleRecord(SlotVehicle { 2, QStringLiteral("A"), QString() }));
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.tmpres")).size(), 0);
     QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), QStringLiteral("1"));
 }
@@ -512,14 +669,15 @@ void TestUtilVeh::archiveOnce()
     QVERIFY(
         sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
 
-    QVERIFY(::archiveVehicleOnce(6));
+    const SlotVehicle vehicle = slotVehicle(laneRow(6));
+    QVERIFY(::archiveVehicleOnce(vehicle));
     QCOMPARE(column(6, "REPNO"), storedRepno);
-    QVERIFY(::archiveVehicleOnce(6));
+    QVERIFY(::archiveVehicleOnce(vehicle));
 
     const QAny stored = dbAccess()->query(QStringLiteral("select REGNO,REPNO from orxR.testres"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
-    QVERIFY(!::archiveVehicleOnce(2));
+    QVERIFY(!::archiveVehicleOnce(slotVehicle(laneRow(2))));
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 
@@ -630,7 +788,7 @@ void TestUtilVeh::laneLifecycle()
     QCOMPARE(slot, 5);
     QAny veh = json(R"({"REGNO": "KR 1", "BRKSTAT": 0, "BRK": {"HEADER": {"TTYPE": "PASSENGER"},
         "PBRKTOT": {"_DECELSBR": "58"}}})");
-    veh.insert(QStringLiteral("ID"), QAny(slot));
+    QVERIFY(putOnLane(veh, slot, 11, QStringLiteral("TEMP 1")));
     QVERIFY(updateVehicle(veh, 11));
     QVERIFY(updateVehicle(veh, 3));
     QCOMPARE(::haveSpace(true), 6);
@@ -639,7 +797,7 @@ void TestUtilVeh::laneLifecycle()
     QCOMPARE(column(slot, "VER"), QStringLiteral("3"));
     QCOMPARE(column(slot, "SBREFF"), QStringLiteral("58"));
 
-    QVERIFY(::closeVehicleRecord(slot));
+    QVERIFY(::closeVehicleRecord(slotVehicle(veh)));
     const QAny archived = dbAccess()->query(QStringLiteral("select REPNO,STATUS from orxR.tmpres"));
     QCOMPARE(archived.value(0).value(QStringLiteral("REPNO")).toString(), QStringLiteral("3-1"));
     QCOMPARE(archived.value(0).value(QStringLiteral("STATUS")).toString(), QStringLiteral("2"));

@@ -8,12 +8,15 @@
 #include "mrvl/mrvldllint.h"
 #include "mrvl/mrvlint.h"
 #include "mrvl/mrvlsrvint.h"
+#include "mrvl/xnetrpc.h"
 #include "util.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -107,6 +110,7 @@ private slots:
     void serviceSlowAnswerArrives();
     void serviceErrorAnswer();
     void serviceDropsConnection();
+    void serviceReconnectsAfterDrop();
     void serviceHostNames_data();
     void serviceHostNames();
 
@@ -351,6 +355,27 @@ void TestMrvlBackends::serviceDropsConnection()
         const QAny answer = client.getLoginInfo();
         QVERIFY2(!answer.contains("XML") && answer.contains("error"), qPrintable(answer.toJson()));
     }
+}
+
+// The service goes away between two calls and comes back: the next call connects again.
+void TestMrvlBackends::serviceReconnectsAfterDrop()
+{
+    auto first = std::make_unique<RegisterServiceProcess>();
+    QVERIFY(first->start());
+    const quint16 port = first->port;
+    QVERIFY(setLocalConfig("MRVLPORT", QString::number(port)));
+    MrvlSrvInt client;
+    QVERIFY(client.getLoginInfo().contains("XML"));
+    auto *controller = client.findChild<XNet::RpcController *>();
+    QVERIFY(controller);
+    QSignalSpy dropped(controller, &XNet::RpcController::disconnected);
+    first.reset();
+    QVERIFY(dropped.wait(5000));
+
+    RegisterServiceProcess second(port);
+    QVERIFY(second.start());
+    const QAny answer = client.getLoginInfo();
+    QVERIFY2(answer.contains("XML"), qPrintable(answer.toJson()));
 }
 
 void TestMrvlBackends::serviceHostNames_data()

@@ -260,6 +260,11 @@ void TestMrvlXmlRead::codeList_data()
                           "<Sifra Id=\"8\"/></Sifra></a>")
         << QStringLiteral(R"({"SifrantDataId": [
                {"id": "7", "Sifra": "", "Opis": "Zunaj znotraj"}, {"id": "8"}]})");
+    QTest::newRow("document order across element names")
+        << QStringLiteral("<a><Zadnja><Sifra Id=\"1\"/></Zadnja><Prva><Sifra Id=\"2\"/></Prva>"
+                          "<Sifra Id=\"3\"/><Aa><Sifra Id=\"4\"/></Aa></a>")
+        << QStringLiteral(R"({"SifrantDataId": [{"id": "1"}, {"id": "2"}, {"id": "3"},
+               {"id": "4"}]})");
     QTest::newRow("no entries") << QStringLiteral("<Message/>")
                                 << QStringLiteral(R"({"SifrantDataId": []})");
     QTest::newRow("error 17") << fixture(QStringLiteral("notfound.xml"))

@@ -224,6 +224,8 @@ private slots:
     void measuredTestSwitchedOnBeforeEvaluation();
     void evaluatedStagesStoredOnClosing();
     void laneChangeKeepsStatus();
+    void staleDialogWritesNothing_data();
+    void staleDialogWritesNothing();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -1154,6 +1156,53 @@ void TestDialogTestStat::refusedValueStopsTheSend()
     QVERIFY(
         VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REPNO")).toString().isEmpty());
     setFormMrvl(nullptr);
+void TestDialogTestStat::staleDialogWritesNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("newcomer"); // "truck": another vehicle; "again": a new inspection
+    for (const char *operation : { "save", "delete", "move", "end", "retest", "sent", "register" })
+        for (const char *newcomer : { "truck", "again" })
+            QTest::addRow("%s, %s", operation, newcomer) << operation << newcomer;
+}
+
+// The dialog was opened for car A in slot 3; A left and another inspection took slot 3. No
+// button of the dialog touches the newcomer, and none answers success.
+void TestDialogTestStat::staleDialogWritesNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, newcomer);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble register_;
+    setFormMrvl(&register_);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QAny other = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
+    other.insert("TDATE", QAny(QStringLiteral("2026-12-15 10:00:00")));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
+    const QString lane
+        = QAny(dbAccess()->query(QStringLiteral("select * from orxR.vintest"))).toJson();
+    bannerMessages();
+
+    bool answered = false;
+    if (operation == QLatin1String("end"))
+        answered = dialog.endTest();
+    else if (operation == QLatin1String("retest"))
+        dialog.on_pushButtonReTest_clicked();
+    else if (operation == QLatin1String("sent"))
+        answered = dialog.setRecType(RecTypeSentToRegister);
+    else if (operation == QLatin1String("register"))
+        answered = dialog.sendMrvl();
+    else
+        answered = runOperation(dialog, operation);
+
+    QVERIFY(!answered);
+    QVERIFY(register_.sent.isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), lane);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
+    QVERIFY(bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
 }
 
 QTEST_MAIN(TestDialogTestStat)

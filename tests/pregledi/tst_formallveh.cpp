@@ -81,13 +81,14 @@ QAny newValues()
     QAny veh = VehFixtures::carInSlot(3);
     veh.insert("ID", QAny(QStringLiteral("3")));
     veh.insert("VER", QAny(7));
-    veh.insert("REGNO", QAny(QStringLiteral("NM O'K-1")));
     veh.insert("INSP", QAny(QStringLiteral("Nova Ana")));
     veh.insert("CATTEGORY", QAny(QStringLiteral("N1")));
     veh.insert("PYEAR", QAny(QStringLiteral("2020-01-01")));
     veh.insert("MAKE", QAny(QStringLiteral("not stored by any code")));
     for (const char *column : { "DOC", "VIS", "LIGHTS", "SPEED", "NOISE", "REMARK" })
         veh.insert(QLatin1String(column), section("K", "it's new"));
+    veh["DOC"]["TSTCFG"]["NOBRK"] = QAny(QStringLiteral("false"));
+    veh["DOC"]["DOCG"]["PG_INSP2"] = QAny(QStringLiteral("Nova Ana"));
     veh.insert("BRK", BrkFixtures::car());
     veh.insert("EXH", ExhFixtures::petrolCatalyst());
     for (const QString &column : vehStageColumns())
@@ -291,7 +292,9 @@ void TestFormAllVeh::updateWritesExactlyItsColumns()
     STATION(edition);
     QVERIFY(fillSlotWithOldValues());
     const QAny before = rowOf(3);
-    const QAny veh = newValues();
+    QAny veh = newValues();
+    if (tip == UpdateRegno)
+        veh.insert("REGNO", QAny(QStringLiteral("NM O'K-1")));
     const QString sentJson = veh.toJson();
     FormAllVeh lane;
     lane.onUpdateVehicle(veh, tip);
@@ -326,6 +329,15 @@ void TestFormAllVeh::updateRefusals_data()
     QTest::newRow("code 12") << R"({"ID": 3, "DOC": {"A": {"B": "C"}}})" << 12 << "";
     QTest::newRow("code 13") << R"({"ID": 3, "REGNO": "X"})" << 13 << "";
     QTest::newRow("code -1") << R"({"ID": 3, "REGNO": "X"})" << -1 << "";
+    // The slot holds another vehicle, none, or this one no longer in inspection.
+    QTest::newRow("free slot") << R"({"ID": 4, "REGNO": "", "VIS": {"A": {"B": "C"}}})" << 0
+                               << "Vozilo ni več na tem mestu!";
+    QTest::newRow("another vehicle")
+        << R"({"ID": 3, "REGNO": "CE B-2", "TDATE": "2026-12-15 08:30:00", "VIS": {}})" << 0
+        << "Vozilo ni več na tem mestu!";
+    QTest::newRow("hand entry for a closed record")
+        << R"({"ID": 5, "REGNO": "KP M1-01", "TDATE": "2026-12-15 08:30:00", "BRK": {}})" << 3
+        << "Vozilo ni več na tem mestu!";
 }
 
 void TestFormAllVeh::updateRefusals()
@@ -335,6 +347,9 @@ void TestFormAllVeh::updateRefusals()
     QFETCH(QString, message);
     STATION(TestStation::Field);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    QAny closed = VehFixtures::motorcycleInSlot(5);
+    closed.insert("STATUS", QAny(int(StatusDeficiencies)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), closed));
     const QString lane
         = QAny(dbAccess()->query(QStringLiteral("select * from orxR.vintest"))).toJson();
     FormAllVeh widget;

@@ -121,6 +121,7 @@ private slots:
     void handEntryRefusesText();
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
+    void deleteStopsWhenBackupFails();
     void refreshesOnlyWhileShown();
     void treeOnlyForGlobalAdministrator();
     void pressureWarning();
@@ -535,11 +536,12 @@ void TestFormMeritve::deleteSendsCodesOfTab()
     PanelFixture f;
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     QVERIFY(dbAccess()->exec(
-        QStringLiteral("update orxR.vintest set REGNO=?, STATUS=1, VER=4 where ID=3"),
-        { "LJ-FX-101" }));
+        QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, VER=4 where ID=3"),
+        { "LJ-FX-101", "2026-12-15 08:30:00" }));
     const QString counter = getLocalConfig(QStringLiteral("CURZAP"));
     QAny veh = BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle());
     veh["VER"] = QAny(4);
+    veh["TDATE"] = QAny("2026-12-15 08:30:00");
     veh["SPEED"] = SpeedFixtures::moped();
     veh["EXH"] = ExhFixtures::petrolCatalyst();
     veh["LIGHTS"] = LightsFixtures::measured();
@@ -554,8 +556,11 @@ void TestFormMeritve::deleteSendsCodesOfTab()
     for (const QList<QVariant> &signal : spy) {
         sent << signal.at(1).toInt();
         const QAny record = signal.at(0).value<QAny>();
-        QCOMPARE(record.keys().size(), 2);
+        // The slot and the vehicle it was shown for, nothing else.
+        QCOMPARE(record.keys().size(), 4);
         QCOMPARE(record.value("ID").toLongLong(), 3);
+        QCOMPARE(record.value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
+        QCOMPARE(record.value("TDATE").toString(), QStringLiteral("2026-12-15 08:30:00"));
     }
     QCOMPARE(sent, codes);
     if (sent.size() == 2)
@@ -567,6 +572,30 @@ void TestFormMeritve::deleteSendsCodesOfTab()
         QCOMPARE(backups.value(0).value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
     }
     QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), counter);
+}
+
+// Without the kept copy nothing is deleted, and the banner says so.
+void TestFormMeritve::deleteStopsWhenBackupFails()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1 where ID=3"),
+        { "LJ-FX-101", "2026-12-15 08:30:00" }));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxR.nobackup before insert on tmpres "
+                                            "begin select raise(abort, 'full'); end")));
+    QAny veh = BrkFixtures::carRecord();
+    veh["ID"] = QAny(3);
+    veh["TDATE"] = QAny("2026-12-15 08:30:00");
+    f.panel->onShowVeh(veh);
+    f.tabs()->setCurrentIndex(0);
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
+    sysMsgStrip()->onClearMsg();
+    QTest::mouseClick(f.child<QToolButton>("toolButtonDel"), Qt::LeftButton);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!")));
 }
 
 void TestFormMeritve::refreshesOnlyWhileShown()

@@ -13,6 +13,7 @@
 #include "video/formshowvideo.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -95,6 +96,8 @@ private slots:
     void allCorrectAndSave();
     void inclination();
     void headlampsWithoutResults();
+    void hiddenAimPictureTakesNoClicks();
+    void typedValuesSurviveRefresh();
     void exhaustRowsByFuel_data();
     void exhaustRowsByFuel();
     void exhaustStatus();
@@ -263,11 +266,86 @@ void TestFormMeritveViews::headlampsWithoutResults()
     f.panel->onShowVeh(BrkFixtures::carRecord());
     QCOMPARE(f.table("tableWidgetLig")->rowCount(), 0);
     QVERIFY(!f.tabs()->isTabEnabled(2));
+    // An empty LIGHTS column is unpacked as a Null entry.
+    f.panel->onShowVeh(vehicleWith("LIGHTS", QAny(QAny::Null)));
+    QVERIFY(!f.tabs()->isTabEnabled(2));
+    f.panel->onShowVeh(vehicleWith("LIGHTS", QAny(QAny::Hash)));
+    QVERIFY(!f.tabs()->isTabEnabled(2));
     QVERIFY(f.child<QGroupBox>("groupBoxLigMan")->isHidden());
     f.panel->onShowVeh(handJudged());
     QCOMPARE(f.table("tableWidgetLig")->rowCount(), 6);
     QVERIFY(f.tabs()->isTabEnabled(2));
     QVERIFY(tabIconIs(f.tabs(), 2, ":/vtest/res/RedCar.ico"));
+}
+
+// A click on the pictures tab where the aiming picture lies when the headlamp tab is shown.
+void TestFormMeritveViews::hiddenAimPictureTakesNoClicks()
+{
+    ViewFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = handJudged();
+    veh["LIGHTS"] = LightsFixtures::allCorrect();
+    f.panel->onShowVeh(veh);
+    f.tabs()->setCurrentIndex(2);
+    f.aimPicture()->setFixedSize(300, 200);
+    QCoreApplication::processEvents();
+    const QPoint onCorrect = f.aimPicture()->mapTo(f.panel.get(), QPoint(150, 57));
+    f.check("radioButtonManLigDipp");
+    f.check("radioButtonManLigLeft");
+    f.tabs()->setCurrentIndex(3);
+    QVERIFY(!f.aimPicture()->isVisible());
+    QTest::mouseClick(f.panel.get(), Qt::LeftButton, {}, onCorrect);
+    QCOMPARE(f.aim("DIPPL"), QStringLiteral("P"));
+    QVERIFY(!f.child<QToolButton>("toolButtonSaveLig")->isEnabled());
+}
+
+// A tester's write raises VER while the inspector types: the typed brake values and aim clicks
+// stay, the rest is shown anew; another vehicle takes them away.
+void TestFormMeritveViews::typedValuesSurviveRefresh()
+{
+    ViewFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = handJudged();
+    veh["DOC"]["TSTCFG"]["MANBRK"] = QAny("true");
+    f.panel->onShowVeh(veh);
+    auto *sbr = f.child<QLineEdit>("lineEditEffSbrMan");
+    auto *brakeSave = f.child<QToolButton>("toolButtonBrkSave");
+    sbr->clear();
+    QTest::keyClicks(sbr, "55,5");
+    f.tabs()->setCurrentIndex(2);
+    f.aimPicture()->setFixedSize(300, 200);
+    QCoreApplication::processEvents();
+    f.check("radioButtonManLigDipp");
+    f.check("radioButtonManLigRight");
+    QTest::mouseClick(f.aimPicture(), Qt::LeftButton, {}, QPoint(150, 57));
+    QCOMPARE(f.aim("DIPPR"), QStringLiteral("V"));
+
+    QAny raised = veh.clone();
+    raised["VER"] = QAny(2);
+    raised["EXH"] = ExhFixtures::petrolCatalyst();
+    f.panel->onShowVeh(raised);
+    QCOMPARE(sbr->text(), QStringLiteral("55,5"));
+    QVERIFY(brakeSave->isEnabled());
+    QCOMPARE(f.aim("DIPPR"), QStringLiteral("V"));
+    QCOMPARE(f.lightsStat(), 3);
+    QVERIFY(f.child<QToolButton>("toolButtonSaveLig")->isEnabled());
+    QVERIFY(f.tabs()->isTabEnabled(1));
+    QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
+    QTest::mouseClick(brakeSave, Qt::LeftButton);
+    QCOMPARE(spy.at(0).at(0).value<QAny>().value("BRK").value("PBRKTOT").value("_DECELSBR")
+                 .toString(),
+             QStringLiteral("55.5"));
+    QCOMPARE(spy.at(0).at(0).value<QAny>().value("VER").toLongLong(), 2);
+
+    QTest::keyClicks(sbr, "1");
+    QAny other = handJudged();
+    other["DOC"]["TSTCFG"]["MANBRK"] = QAny("true");
+    other["REGNO"] = QAny("CE B-2");
+    f.panel->onShowVeh(other);
+    QCOMPARE(sbr->text(), QStringLiteral("62"));
+    QVERIFY(!brakeSave->isEnabled());
+    QVERIFY(f.aim("DIPPR").isEmpty() || f.aim("DIPPR") != QStringLiteral("V"));
+    QVERIFY(!f.child<QToolButton>("toolButtonSaveLig")->isEnabled());
 }
 
 void TestFormMeritveViews::exhaustRowsByFuel_data()

@@ -1,6 +1,8 @@
 #include "db.h"
+#include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "passwordhash.h"
 #include "pregledi/formorx605.h"
 #include "record/visrecord.h"
 #include "teststation.h"
@@ -17,6 +19,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -138,6 +142,7 @@ private slots:
     void saveAfterRemovingRenumbers();
     void unknownGradeRoundTrips();
     void remarkCutAt200();
+    void remarkFromPickList();
     void administratorChangesNothing();
     void secondInspectorSavesWithCode9();
     void refreshKeepsUnsavedChanges();
@@ -398,6 +403,37 @@ void TestFormOrx605::remarkCutAt200()
     QCOMPARE(key(vis, VisRecord::Remark, 2), text.left(200));
 }
 
+void TestFormOrx605::remarkFromPickList()
+{
+    Panel panel;
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.vlist (VTEXT, VTYP) values ('Pripravljena opomba', 'REMARK')")));
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(1, 0);
+    emit panel.findings->cellClicked(1, 0);
+    panel.remark->setPlainText(QStringLiteral("prva"));
+    QTimer::singleShot(10, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<QTableWidget *>();
+        QVERIFY(table);
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (table->item(row, column)
+                    && table->item(row, column)->text() == QLatin1String("Pripravljena opomba")) {
+                    emit table->cellClicked(row, column);
+                    return;
+                }
+        dialog->reject();
+    });
+    auto *pick = panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonRemList"));
+    QVERIFY(pick->isEnabled());
+    pick->click();
+    QCOMPARE(panel.remark->toPlainText(), QStringLiteral("prva\nPripravljena opomba"));
+    const QAny vis = panel.saved();
+    QCOMPARE(key(vis, VisRecord::Remark, 2), QStringLiteral("prva\nPripravljena opomba"));
+}
+
 void TestFormOrx605::administratorChangesNothing()
 {
     Panel panel;
@@ -491,6 +527,25 @@ void TestFormOrx605::eventLogFollowsLogin()
     panel.form->onShowVeh(carInInspection());
     QVERIFY(!log->isVisible());
     QCOMPARE(log->topLevelItemCount(), 0);
+
+    // Decided for every record: a global administrator, then an inspector.
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+    DialogLogin *login = loginDialog();
+    login->resetLogin();
+    login->findChild<QLineEdit *>("lineEditUser")->setText("qupiv");
+    QTest::keyClicks(login->findChild<QLineEdit *>("lineEditPass"), "globalno1");
+    QTest::keyClick(login->findChild<QLineEdit *>("lineEditPass"), Qt::Key_Return);
+    QVERIFY(login->isGlobalAdmin());
+    QAny other = carInInspection();
+    other.insert(QStringLiteral("REGNO"), QAny(QStringLiteral("CE DRUGI-1")));
+    panel.form->onShowVeh(other);
+    QVERIFY(log->isVisible());
+    const int entries = log->topLevelItemCount();
+    QVERIFY(entries > 0);
+    logIn(QString::fromUtf8(MainInspector));
+    panel.form->onShowVeh(carInInspection());
+    QVERIFY(!log->isVisible());
+    QCOMPARE(log->topLevelItemCount(), entries);
 }
 
 void TestFormOrx605::grabWithRecord()

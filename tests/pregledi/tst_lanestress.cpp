@@ -44,6 +44,8 @@ void TestLaneStress::noVehicleLostOrDoubled()
     QCOMPARE(summaryNumber(output, "false success"), 0);
     QCOMPARE(summaryNumber(output, "evaluated unlike the others"), 0);
     QCOMPARE(summaryNumber(output, "VER backwards"), 0);
+    QCOMPARE(summaryNumber(output, "another vehicle"), 0);
+    QVERIFY2(summaryNumber(output, "stale writes refused") > 0, qPrintable(output));
     QVERIFY2(summaryNumber(output, "claims") > 0, qPrintable(output));
 }
 

@@ -38,6 +38,7 @@ private slots:
     void registrationStaysInFolder();
     void saveAsReplacesAndAccepts();
     void pdfCarriesText();
+    void saveAsOntoItsOwnFile();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -276,6 +277,16 @@ void TstDialogPrint::pdfCarriesText()
     QVERIFY2(text.contains(verdict.simplified()), qPrintable(verdict));
     // The vehicle's mass in kg, as the label says (1350 kg, not 1324 daN).
     QVERIFY2(text.contains(QRegularExpression("Masa vozila \\(kg\\): *1350")), qPrintable(text));
+// The report's own file chosen as the target: it stays, and the save succeeds.
+void TstDialogPrint::saveAsOntoItsOwnFile()
+{
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    Prompt::setNextFileName(printFile("LJ AB-123-1.pdf"));
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(QFileInfo(printFile("LJ AB-123-1.pdf")).size() > 0);
+    QVERIFY(!QFileInfo::exists(printFile("LJ AB-123-1.pdf.part")));
 }
 
 QTEST_MAIN(TstDialogPrint)

@@ -22,6 +22,8 @@ private slots:
     void penAndBrushCopies();
     void colours_data();
     void colours();
+    void penStyles_data();
+    void penStyles();
     void painterPenAndBrush();
     void doubleLine_data();
     void doubleLine();
@@ -213,6 +215,29 @@ void TstGrUtil::colours()
     const QColor c = styleSheet ? colFromStylesheet(text) : colorFromText(text);
     QCOMPARE(c, colour);
     QCOMPARE(c.alpha(), 255);
+}
+
+void TstGrUtil::penStyles_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("drawn");
+    for (int style = Qt::NoPen; style <= Qt::DashDotDotLine; ++style)
+        QTest::addRow("%d", style) << style << style;
+    for (int style : { -1, 6, 7, 99, 1000 })
+        QTest::addRow("%d", style) << style << int(Qt::NoPen);
+}
+
+void TstGrUtil::penStyles()
+{
+    QFETCH(int, style);
+    QFETCH(int, drawn);
+    QImage img(10, 10, QImage::Format_ARGB32);
+    QPainter painter(&img);
+    painter.setPen(Qt::SolidLine);
+    QAny object(QAny::Hash);
+    object["PEN"]["STYLE"] = QAny(style);
+    setPainterPen(&painter, object);
+    QCOMPARE(int(painter.pen().style()), drawn);
 }
 
 void TstGrUtil::painterPenAndBrush()

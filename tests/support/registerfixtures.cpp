@@ -36,7 +36,7 @@ bool loadStandInLibrary()
 
 } // namespace RegisterFixtures
 
-RegisterServiceProcess::RegisterServiceProcess() : port(TestSupport::freeTcpPort()) { }
+RegisterServiceProcess::RegisterServiceProcess(quint16 port) : port(port) { }
 
 RegisterServiceProcess::~RegisterServiceProcess()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testsupport.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -24,7 +26,8 @@ bool loadStandInLibrary();
 class RegisterServiceProcess
 {
 public:
-    RegisterServiceProcess();
+    // On the given loopback port, by default a free one.
+    explicit RegisterServiceProcess(quint16 port = TestSupport::freeTcpPort());
     ~RegisterServiceProcess();
     // Starts it with the extra arguments and waits until it listens.
     bool start(const QStringList &arguments = {});

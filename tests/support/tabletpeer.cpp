@@ -1,5 +1,8 @@
 #include "tabletpeer.h"
 
+#include "passwordhash.h"
+#include "util.h"
+
 #include <QHostAddress>
 
 bool TabletPeer::connectTo(quint16 port)
@@ -19,6 +22,15 @@ void TabletPeer::send(const QString &method, QAny params)
 {
     client.sendCall(connectionId, QStringLiteral("cli.") + method, params, nullptr, "", 3000);
     call(QStringLiteral("GetVehicles"));
+}
+
+bool TabletPeer::signIn(const QString &stationPassword)
+{
+    if (!setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make(stationPassword)))
+        return false;
+    QAny request(QAny::Hash);
+    request.insert(QStringLiteral("PASS"), QAny(stationPassword));
+    return call(QStringLiteral("GetAdmin"), request).value(QStringLiteral("OK")).toBool();
 }
 
 bool TabletPeer::isTimeout(const QAny &answer)

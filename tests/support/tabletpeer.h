@@ -15,6 +15,10 @@ public:
     // A call whose answer is not expected: returns once the service has handled it.
     void send(const QString &method, QAny params);
 
+    // The station password check that the service asks of each connection before the rest;
+    // stores the password as the station's first.
+    bool signIn(const QString &stationPassword = QStringLiteral("tablica"));
+
     static bool isTimeout(const QAny &answer);
 
 private:

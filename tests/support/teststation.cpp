@@ -78,6 +78,8 @@ void TestStation::makeDbAccess()
     setDbAccess(m_access.get());
     QObject::connect(m_access->server.get(), &DataBaseSer::sysMsg, sysMsgStrip(),
                      qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    QObject::connect(m_access->server.get(), &DataBaseSer::sysMsgWithdrawn, sysMsgStrip(),
+                     &FormSysMsg::onWithdrawMsg);
 }
 
 void TestStation::reopenDatabases()

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -204,6 +205,11 @@ private slots:
 
     void registrationChange_data();
     void registrationChange();
+    void notFiniteRefused_data();
+    void notFiniteRefused();
+    void registrationRefused_data();
+    void registrationRefused();
+    void dateTextNotDropped();
     void saveRefusedForAdministrator();
 
     void slotChoice_data();
@@ -215,6 +221,9 @@ private slots:
     void unregisteredVehiclesNumbered();
     void takenSlotNotOverwritten_data() { addEditionRows(); }
     void takenSlotNotOverwritten();
+    void duplicateRefusedInTheWrite_data() { addEditionRows(); }
+    void duplicateRefusedInTheWrite();
+    void slotTakenMeanwhileKeepsVehicle();
     void failedWriteKeepsVehicle();
 
     void presets_data();
@@ -344,6 +353,29 @@ void TestFormDocuEdit::numberFields()
     QCOMPARE(edit->styleSheet().isEmpty(), accepted);
     QCOMPARE(edit->toolTip().isEmpty(), accepted);
     QCOMPARE(enabled(form.get(), "toolButtonSave"), accepted);
+}
+
+void TestFormDocuEdit::notFiniteRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    for (const char *field : { "lineEditKm", "lineEditHrup" })
+        for (const char *typed : { "nan", "inf", "-inf", "NaN" })
+            QTest::addRow("%s %s", field, typed) << field << typed;
+}
+
+// toDouble reads these as numbers; they are none.
+void TestFormDocuEdit::notFiniteRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    typeInto(form.get(), qPrintable(field), typed);
+    QCOMPARE(child<QLineEdit>(form.get(), qPrintable(field))->styleSheet(),
+             QStringLiteral("background-color: rgb(255, 0, 0);"));
+    QVERIFY(!enabled(form.get(), "toolButtonSave"));
 }
 
 void TestFormDocuEdit::enableMatrix_data()
@@ -699,8 +731,67 @@ void TestFormDocuEdit::registrationChange_data()
     QTest::addColumn<bool>("emitted");
     QTest::newRow("new") << "LJ NEW-1" << true;
     QTest::newRow("same") << "LJ AB-123" << false;
-    QTest::newRow("empty") << "" << false;
     QTest::newRow("in the lane") << "MB IN-LANE" << false;
+}
+
+// Refused, the field stays open, red, and says why; nothing is cut or stored.
+void TestFormDocuEdit::registrationRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "Ni registrske oznake!";
+    QTest::newRow("500 characters") << QString(500, QLatin1Char('X'))
+                                    << "Registrska oznaka je daljša od 20 znakov!";
+    QTest::newRow("21 characters") << QString(21, QLatin1Char('A'))
+                                   << "Registrska oznaka je daljša od 20 znakov!";
+}
+
+void TestFormDocuEdit::registrationRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    QSignalSpy spy(form.get(), &FormDocuEdit::updateVehicle);
+    QLineEdit *reg = child<QLineEdit>(form.get(), "lineEditReg");
+    click(form.get(), "toolButtonReg");
+    reg->clear();
+    QTest::keyClicks(reg, typed);
+    QCOMPARE(reg->text(), typed);
+    sysMsgStrip()->onClearMsg();
+    click(form.get(), "toolButtonReg");
+    QVERIFY(!reg->isReadOnly());
+    QCOMPARE(reg->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
+    QCOMPARE(reg->toolTip(), message);
+    QVERIFY(sysMsgStrip()->holdsMessage(message));
+    QCOMPARE(spy.count(), 0);
+    if (typed.size() > 100)
+        QVERIFY(form->grab().save(QDir(ORX_BINARY_DIR).filePath("formdocuedit-refused.png")));
+}
+
+// A typed text that is no date marks the field and keeps Save off.
+void TestFormDocuEdit::dateTextNotDropped()
+{
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    auto *date = child<QDateEdit>(form.get(), "dateEditReg");
+    auto *save = child<QToolButton>(form.get(), "toolButtonSave");
+    QTest::keyClicks(child<QLineEdit>(form.get(), "lineEditKm"), "1");
+    QVERIFY(save->isEnabled());
+    QLineEdit *text = date->findChild<QLineEdit *>();
+    date->setFocus();
+    text->selectAll();
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QVERIFY(!date->hasAcceptableInput());
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(date->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Datum prve registracije ni veljaven!")));
+    text->setText(QStringLiteral("21. 5. 2016"));
+    QVERIFY(date->hasAcceptableInput());
+    QVERIFY(save->isEnabled());
+    QVERIFY(date->styleSheet().isEmpty());
 }
 
 void TestFormDocuEdit::registrationChange()
@@ -894,6 +985,43 @@ void TestFormDocuEdit::takenSlotNotOverwritten()
     QCOMPARE(laneRow(3).value(QStringLiteral("DOC")).toString(), QString());
     QCOMPARE(writeIntoFreeSlot(record, 4), SlotWrite::Written);
     QCOMPARE(laneRow(4).value(QStringLiteral("MAKE")).toString(), QStringLiteral("VOLKSWAGEN"));
+}
+
+// Another workstation put the same registration into the other lane group after this one's
+// duplicate test: the write itself refuses it. A lane change may write it while it leaves its
+// slot.
+void TestFormDocuEdit::duplicateRefusedInTheWrite()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    QAny record = mappedRegisterRecord(DocFixtures::carRegisterData());
+    const QString regno = record.value(QStringLiteral("REGNO")).toString();
+    OtherWorkstation other(*station, edition);
+    QVERIFY(other.exec(
+        QStringLiteral("update vintest set REGNO='%1',VER=VER+1 where ID=6").arg(regno)));
+    record.insert(QStringLiteral("DOC"), QAny(qanyToIniText(record.value(Column))));
+    QCOMPARE(writeIntoFreeSlot(record, 2), SlotWrite::Duplicate);
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QString());
+    QCOMPARE(laneRow(2).value(QStringLiteral("VER")).toLongLong(), 0);
+    QCOMPARE(writeIntoFreeSlot(record, 2, 6), SlotWrite::Written);
+}
+
+// Another workstation takes slot 1 between this one's search and its write: the form does not
+// take that for success but puts the vehicle into the next free slot.
+void TestFormDocuEdit::slotTakenMeanwhileKeepsVehicle()
+{
+    STATION(TestStation::Field);
+    OtherWorkstation other(*station, TestStation::Field);
+    QVERIFY(other.exec(QStringLiteral(
+        "create trigger takeslot before update of REGNO on vintest when old.ID=1 and "
+        "old.REGNO='' and new.REGNO='LJ AB-123' begin update vintest set REGNO='CE OTHER-1',"
+        "VER=VER+1 where ID=1; select raise(ignore); end")));
+    const auto form = shownForm(true);
+    form->showVeh(mappedRegisterRecord(DocFixtures::carRegisterData()));
+    click(form.get(), "toolButtonPreg");
+    QCOMPARE(laneRow(1).value(QStringLiteral("REGNO")).toString(), QStringLiteral("CE OTHER-1"));
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
+    QVERIFY(!enabled(form.get(), "toolButtonPreg"));
 }
 
 void TestFormDocuEdit::failedWriteKeepsVehicle()

@@ -50,10 +50,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption recordOption(
         "record", "Keep every sent inspection record as FOLDER/sent-NNNN.json {ids, xmlfs}.",
         "folder");
+    const QCommandLineOption dropCallsOption(
+        "drop-calls", "Test fault: close the connection on the first n calls only.", "n");
     const QCommandLineOption keepAliveOption(
         "keepalive", "Interval of the PINGs to the clients (default 5000).", "ms");
     parser.addOptions({ portOption, dataOption, delayOption, silentOption, errorOption, dropOption,
-                        keepAliveOption, recordOption });
+                        dropCallsOption, keepAliveOption, recordOption });
     parser.process(app);
 
     RegisterServiceFaults faults;
@@ -61,6 +63,7 @@ int main(int argc, char *argv[])
     faults.noAnswer = parser.isSet(silentOption);
     faults.errorText = parser.value(errorOption);
     faults.dropConnection = parser.isSet(dropOption);
+    faults.dropCalls = intOption(parser, dropCallsOption, 0);
 
     QTextStream err(stderr);
     const QString folder = QDir(parser.value(dataOption)).absolutePath();

@@ -79,7 +79,9 @@ void RegisterService::serve(const QString &operation, const QString &connectionI
 {
     if (faults.noAnswer)
         return;
-    if (faults.dropConnection) {
+    if (faults.dropConnection || faults.dropCalls > 0) {
+        if (faults.dropCalls > 0)
+            --faults.dropCalls;
         controller->closeConnection(connectionId);
         return;
     }

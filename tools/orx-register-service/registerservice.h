@@ -16,6 +16,7 @@ struct RegisterServiceFaults
     bool noAnswer = false; // take calls and never answer
     QString errorText; // answer {"error": text} instead of the document
     bool dropConnection = false; // close the caller's connection instead of answering
+    int dropCalls = 0; // as dropConnection, for the first this many calls only
 };
 
 // The register service "mrvl": each method answers {"XML": document} from the fixture folder,

@@ -1,0 +1,125 @@
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/formveh.h"
+#include "record/vehrecord.h"
+#include "servercon.h"
+#include "teststation.h"
+#include "vehfixtures.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const char NoConnection[] = "Ni povezave s strežnikom!";
+const int ReplyTimeoutMs = 1000;
+const int ActionIntervalMs = 100;
+const int Actions = 30;
+
+// The longest time the event loop went without running a 10 ms timer.
+class LoopWatch : public QObject
+{
+public:
+    LoopWatch()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start(10);
+    }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+bool outageShown()
+{
+    return sysMsgStrip()->holdsMessage(QString::fromUtf8(NoConnection));
+}
+
+} // namespace
+
+// The database server hangs (SIGSTOP of the test's own server) while a user clicks through the
+// lane: tiles, the state dialog and its End.
+class TestLaneOutage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stoppedServerNeverFreezesWindow();
+};
+
+void TestLaneOutage::stoppedServerNeverFreezesWindow()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), ReplyTimeoutMs);
+    // Shorter than the clicking, so that a call after the pause would show.
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 1000);
+    station.reopenDatabases();
+    for (int slot = 1; slot <= 3; ++slot)
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(slot)));
+    FormAllVeh lane;
+    lane.show();
+    QTRY_VERIFY(lane.tile(2)->findChild<QPushButton *>("pushButtonReg")->text().endsWith(
+        QString::fromLatin1(VehFixtures::carRegno())));
+
+    QVERIFY(station.server().pause());
+    // The call in flight when the server stops waits for its reply time-out: the outage is found.
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).type(), QAny::Null);
+    const qint64 discovery = clock.elapsed();
+    QVERIFY(dbAccess()->server->isServerAway());
+
+    LoopWatch watch;
+    qint64 longestAction = 0;
+    int done = 0;
+    QTimer clicks;
+    connect(&clicks, &QTimer::timeout, this, [&] {
+        QElapsedTimer action;
+        action.start();
+        const int slot = done % 3 + 1;
+        QTest::mouseClick(lane.tile(slot - 1)->findChild<QPushButton *>("pushButtonReg"),
+                          Qt::LeftButton);
+        DialogTestStat dialog(nullptr, slot, StatusInInspection);
+        dialog.endTest();
+        longestAction = qMax(longestAction, action.elapsed());
+        if (++done == Actions)
+            clicks.stop();
+    });
+    clicks.start(ActionIntervalMs);
+    QTRY_VERIFY_WITH_TIMEOUT(done == Actions, 30000);
+    const qint64 longestGap = watch.longest();
+    // Fails at once and says so.
+    clock.restart();
+    QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).type(), QAny::Null);
+    QVERIFY(clock.elapsed() < 100);
+    QVERIFY(outageShown());
+
+    QVERIFY(station.server().resume());
+    clock.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!outageShown() && !dbAccess()->server->isServerAway(), 5000);
+    const qint64 cleared = clock.elapsed();
+    qInfo("outage: found after %lld ms (reply time-out %d ms); then %d clicks, longest action "
+          "%lld ms, longest event-loop gap %lld ms; message gone %lld ms after the server "
+          "answered again",
+          discovery, ReplyTimeoutMs, Actions, longestAction, longestGap, cleared);
+    QVERIFY2(longestAction < 500, qPrintable(QString::number(longestAction)));
+    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+    // Within one probe interval (1000 ms) and a poll.
+    QVERIFY2(cleared < 1500, qPrintable(QString::number(cleared)));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).size(), 1);
+}
+
+QTEST_MAIN(TestLaneOutage)
+#include "tst_laneoutage.moc"
