@@ -1156,6 +1156,8 @@ void TestDialogTestStat::refusedValueStopsTheSend()
     QVERIFY(
         VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REPNO")).toString().isEmpty());
     setFormMrvl(nullptr);
+}
+
 void TestDialogTestStat::staleDialogWritesNothing_data()
 {
     QTest::addColumn<QString>("operation");

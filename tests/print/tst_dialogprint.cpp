@@ -277,6 +277,8 @@ void TstDialogPrint::pdfCarriesText()
     QVERIFY2(text.contains(verdict.simplified()), qPrintable(verdict));
     // The vehicle's mass in kg, as the label says (1350 kg, not 1324 daN).
     QVERIFY2(text.contains(QRegularExpression("Masa vozila \\(kg\\): *1350")), qPrintable(text));
+}
+
 // The report's own file chosen as the target: it stays, and the save succeeds.
 void TstDialogPrint::saveAsOntoItsOwnFile()
 {

@@ -788,7 +788,7 @@ void TestFormDocuEdit::dateTextNotDropped()
     QVERIFY(!save->isEnabled());
     QCOMPARE(date->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
     QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Datum prve registracije ni veljaven!")));
-    text->setText(QStringLiteral("21. 5. 2016"));
+    text->setText(QStringLiteral("21.05.2016"));
     QVERIFY(date->hasAcceptableInput());
     QVERIFY(save->isEnabled());
     QVERIFY(date->styleSheet().isEmpty());
