@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QSharedPointer>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,8 +13,9 @@ class QAny;
 class QDebug;
 class QSqlQuery;
 
-// The value record that handles share. Owns its string, list or hash.
-class QAnyData
+// The value record that handles share. Owns its string, list or hash; the count of its
+// handles sits in the record, so that a value is one allocation of 16 bytes.
+class QAnyData : public QSharedData
 {
 public:
     QAnyData();
@@ -32,6 +33,11 @@ public:
     {
         return *std::launder(reinterpret_cast<const QString *>(value.s));
     }
+    // The elements of a List record and the entries of a Hash record, kept in place as well.
+    QList<QAny> &elements();
+    const QList<QAny> &elements() const;
+    QHash<QString, QAny> &entries();
+    const QHash<QString, QAny> &entries() const;
 
     qint32 type;
     union
@@ -39,9 +45,7 @@ public:
         bool b;
         qint64 i;
         double d;
-        alignas(QString) unsigned char s[sizeof(QString)];
-        QList<QAny> *l;
-        QHash<QString, QAny> *h;
+        alignas(QString) unsigned char s[sizeof(QString)]; // QString, QList or QHash
         void *p;
     } value;
 };
@@ -124,10 +128,10 @@ public:
     static const QAny sharedNull;
 
 private:
-    explicit QAny(const QSharedPointer<QAnyData> &record);
+    explicit QAny(QAnyData *record);
     bool keyToIndex(const QString &key, int *index) const;
 
-    QSharedPointer<QAnyData> d;
+    QExplicitlySharedDataPointer<QAnyData> d;
 };
 
 QDebug operator<<(QDebug stream, const QAny &value);

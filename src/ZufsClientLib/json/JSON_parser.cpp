@@ -893,16 +893,8 @@ JSON_parser *JSON_parser_create(const JSON_parser_config *config)
         return nullptr;
     jc->callback = config->callback;
     jc->callback_ctx = config->callback_ctx;
-    jc->state = S_START;
-    jc->state_after_comment = S_START;
-    jc->type = JSON_T_NONE;
-    jc->escaped = false;
-    jc->comment = false;
     jc->allow_comments = config->allow_comments != 0;
     jc->floats_as_text = config->floats_as_text != 0;
-    jc->error = JSON_E_NONE;
-    jc->high_surrogate = 0;
-    jc->current_char = 0;
     jc->depth = config->depth < 0 ? -1 : (config->depth == 0 ? 1 : config->depth);
 
     jc->stack = jc->builtin_stack;
@@ -915,14 +907,27 @@ JSON_parser *JSON_parser_create(const JSON_parser_config *config)
         }
         jc->stack_capacity = jc->depth + 1;
     }
-    jc->top = 0;
-    jc->stack[0] = MODE_DONE;
-
     jc->parse_buffer = jc->builtin_buffer;
     jc->parse_buffer_capacity = builtinBufferSize;
+    JSON_parser_reset(jc);
+    return jc;
+}
+
+void JSON_parser_reset(JSON_parser *jc)
+{
+    using namespace JSON_parser_impl;
+    jc->state = S_START;
+    jc->state_after_comment = S_START;
+    jc->type = JSON_T_NONE;
+    jc->escaped = false;
+    jc->comment = false;
+    jc->error = JSON_E_NONE;
+    jc->high_surrogate = 0;
+    jc->current_char = 0;
+    jc->top = 0;
+    jc->stack[0] = MODE_DONE;
     jc->parse_buffer_count = 0;
     jc->parse_buffer[0] = '\0';
-    return jc;
 }
 
 int JSON_parser_feed(JSON_parser *jc, int next_char)

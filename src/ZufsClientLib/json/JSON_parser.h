@@ -68,6 +68,8 @@ struct JSON_parser;
 
 void JSON_parser_default_config(JSON_parser_config *config);
 JSON_parser *JSON_parser_create(const JSON_parser_config *config);
+// Back to the start of a text, with the configuration and the buffers kept.
+void JSON_parser_reset(JSON_parser *jc);
 int JSON_parser_feed(JSON_parser *jc, int next_char);
 // Feeds the bytes in order as JSON_parser_feed does, stopping at the first refused one;
 // returns the number of bytes accepted.

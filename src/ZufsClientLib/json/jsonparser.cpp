@@ -11,10 +11,11 @@ namespace Json {
 namespace {
 
 constexpr int readerDepth = 128;
-// Keys repeat in every row of a result and in every message of a stream; short ones are
-// kept so that their text is decoded and allocated once.
-constexpr int maxCachedKeyLength = 64;
-constexpr int cachedKeySlots = 128;
+// Keys repeat in every row of a result and in every message of a stream, and so do many
+// values; short ones are kept so that their text is decoded and allocated once.
+constexpr int maxSharedTextLength = 64;
+constexpr int sharedKeySlots = 128;
+constexpr int sharedValueSlots = 4096;
 
 // What the pending key is set back to: no key.
 const QString noPendingKey;
@@ -24,14 +25,31 @@ int forwardToJsonParser(void *ctx, int type, const JSON_value_struct *value)
     return ctx ? static_cast<Parser *>(ctx)->parserCB(type, value) : 0;
 }
 
-QString textOfToken(const JSON_value_struct *value)
+// A word at a time: the texts are short, and their bytes are at hand in the token.
+uint hashOfBytes(const char *bytes, int length)
 {
-    return QString::fromUtf8(value->vu.str.value, int(value->vu.str.length));
+    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
+    quint64 hash = quint64(length) * multiplier;
+    for (int at = 0; at < length; at += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes + at, size_t(qMin(8, length - at)));
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    return uint(hash >> 32);
 }
 
 } // namespace
 
-Parser::Parser() : m_tokenizer(nullptr), m_key(noPendingKey), m_result(QAny::Invalid) { }
+Parser::Parser()
+    : m_tokenizer(nullptr),
+      m_textOpen(false),
+      m_key(noPendingKey),
+      m_result(QAny::Invalid),
+      m_keys(sharedKeySlots),
+      m_values(sharedValueSlots)
+{
+}
 
 Parser::~Parser()
 {
@@ -40,7 +58,7 @@ Parser::~Parser()
 
 bool Parser::parse(const char *data, int len)
 {
-    if (!m_tokenizer && !startText())
+    if (!m_textOpen && !startText())
         return false;
     if (len < 1)
         return true;
@@ -71,7 +89,7 @@ bool Parser::parse(const char *text)
 
 bool Parser::finish()
 {
-    if (!m_tokenizer)
+    if (!m_textOpen)
         return false;
     if (!JSON_parser_end(m_tokenizer) || m_result.type() == QAny::Invalid || !m_stack.isEmpty()) {
         reset();
@@ -83,22 +101,28 @@ bool Parser::finish()
 
 void Parser::reset()
 {
-    if (m_tokenizer)
+    if (m_textOpen)
         endText();
     m_result = QAny(QAny::Invalid);
 }
 
-// Without a tokenizer the stack is empty and no key is pending.
+// Without an open text the stack is empty and no key is pending. The tokenizer is kept for
+// the next text: a stream of messages makes it once.
 void Parser::endText()
 {
-    JSON_parser_destroy(m_tokenizer);
-    m_tokenizer = nullptr;
+    m_textOpen = false;
     m_stack.clear();
     m_key = noPendingKey;
 }
 
 bool Parser::startText()
 {
+    m_result = QAny(QAny::Invalid);
+    if (m_tokenizer) {
+        JSON_parser_reset(m_tokenizer);
+        m_textOpen = true;
+        return true;
+    }
     JSON_parser_config config;
     JSON_parser_default_config(&config);
     config.callback = forwardToJsonParser;
@@ -107,8 +131,8 @@ bool Parser::startText()
     config.allow_comments = 1;
     config.floats_as_text = 0;
     m_tokenizer = JSON_parser_create(&config);
-    m_result = QAny(QAny::Invalid);
-    return m_tokenizer != nullptr;
+    m_textOpen = m_tokenizer != nullptr;
+    return m_textOpen;
 }
 
 int Parser::parserCB(int type, const JSON_value_struct *value)
@@ -138,7 +162,7 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
             return 1;
         break;
     case JSON_T_STRING:
-        if (attach(QAny(textOfToken(value))))
+        if (attach(QAny(m_values.text(value))))
             return 1;
         break;
     case JSON_T_OBJECT_END:
@@ -153,7 +177,7 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
         return 0;
     case JSON_T_KEY:
         if (m_key.isNull()) {
-            m_key = keyText(value);
+            m_key = m_keys.text(value);
             return 1;
         }
         debugLine(Q_FUNC_INFO) << "key after key=" << m_key;
@@ -184,19 +208,15 @@ bool Parser::attach(const QAny &value)
     return true;
 }
 
-// A direct-mapped cache: a miss overwrites the slot, so keys that never repeat cost little.
-QString Parser::keyText(const JSON_value_struct *value)
+QString Parser::SharedTexts::text(const JSON_value_struct *value)
 {
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
-    if (length > maxCachedKeyLength)
+    if (length > maxSharedTextLength)
         return QString::fromUtf8(bytes, length);
-    uint hash = 2166136261u;
-    for (int i = 0; i < length; ++i)
-        hash = (hash ^ uchar(bytes[i])) * 16777619u;
-    if (m_keyCache.isEmpty())
-        m_keyCache.resize(cachedKeySlots);
-    CachedKey &slot = m_keyCache[int(hash % uint(cachedKeySlots))];
+    if (m_slots.isEmpty())
+        m_slots.resize(m_slotCount);
+    Slot &slot = m_slots[int(hashOfBytes(bytes, length) % uint(m_slotCount))];
     const bool hit = !slot.text.isNull() && slot.bytes.size() == length
         && std::memcmp(slot.bytes.constData(), bytes, size_t(length)) == 0;
     if (!hit) {

@@ -42,20 +42,33 @@ private:
     bool attach(const QAny &value);
     bool openContainer(QAny::Type type);
     bool closeContainer(QAny::Type type);
-    QString keyText(const JSON_value_struct *value);
     QDebug debugLine(const char *function) const;
 
     JSON_parser *m_tokenizer;
+    bool m_textOpen; // a text has begun and has not been finished or refused
     QVector<QAny> m_stack; // open containers, outermost first
     QString m_key; // null while no key waits for its value
     QAny m_result;
-    struct CachedKey
+
+    // Texts met before, so that a repeated one is decoded once and its copies share one
+    // string: a direct-mapped cache, made at the first text; a miss overwrites the slot.
+    class SharedTexts
     {
-        QByteArray bytes; // UTF-8
-        QString text;
+    public:
+        explicit SharedTexts(int slotCount) : m_slotCount(slotCount) { }
+        QString text(const JSON_value_struct *value);
+
+    private:
+        struct Slot
+        {
+            QByteArray bytes; // UTF-8
+            QString text;
+        };
+        int m_slotCount;
+        QVector<Slot> m_slots;
     };
-    QVector<CachedKey> m_keyCache; // recent keys, so that repeated ones share one text;
-                                   // made at the first key
+    SharedTexts m_keys; // member names: the columns of every row, the fields of every message
+    SharedTexts m_values; // short values: codes, names and states repeat down a column
 };
 
 } // namespace Json
