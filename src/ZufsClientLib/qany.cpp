@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 // ---- QAnyData -------------------------------------------------------------------------------
@@ -38,12 +39,12 @@ const QHash<QString, QAny> &QAnyData::entries() const
     return *std::launder(reinterpret_cast<const QHash<QString, QAny> *>(value.s));
 }
 
-QAnyData::QAnyData() : type(QAny::Invalid)
+QAnyData::QAnyData() : type(QAny::Invalid), slot(0)
 {
     value.p = nullptr;
 }
 
-QAnyData::QAnyData(int code) : type(code)
+QAnyData::QAnyData(int code) : type(qint16(code)), slot(0)
 {
     value.p = nullptr;
     switch (code) {
@@ -70,7 +71,28 @@ QAnyData::QAnyData(int code) : type(code)
     }
 }
 
-QAnyData::QAnyData(const QAnyData &other) : QSharedData(), type(QAny::Invalid)
+QAnyData::QAnyData(bool b) : type(QAny::Bool), slot(0)
+{
+    value.p = nullptr;
+    value.b = b;
+}
+
+QAnyData::QAnyData(qint64 i) : type(QAny::Integer), slot(0)
+{
+    value.i = i;
+}
+
+QAnyData::QAnyData(double v) : type(QAny::Double), slot(0)
+{
+    value.d = v;
+}
+
+QAnyData::QAnyData(QString &&text) : type(QAny::String), slot(0)
+{
+    new (value.s) QString(std::move(text));
+}
+
+QAnyData::QAnyData(const QAnyData &other) : QSharedData(), type(QAny::Invalid), slot(0)
 {
     value.p = nullptr;
     copyFrom(other);
@@ -142,60 +164,171 @@ void QAnyData::copyFrom(const QAnyData &other)
     }
 }
 
+// ---- Record blocks ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int recordBytes = 16;
+static_assert(sizeof(QAnyData) == recordBytes, "a record is 16 bytes");
+constexpr int firstBlockSlots = 32;
+constexpr int largestBlockSlots = 4096;
+static_assert(largestBlockSlots <= 65536, "a slot number fits in the record");
+
+// The first slot of a block holds the count of its records still alive, plus one while the
+// block is being filled.
+QAtomicInt &liveCount(char *block)
+{
+    return *std::launder(reinterpret_cast<QAtomicInt *>(block));
+}
+
+void dropFromBlock(char *block, int count)
+{
+    if (liveCount(block).fetchAndAddOrdered(-count) == count) {
+        liveCount(block).~QAtomicInt();
+        std::free(block);
+    }
+}
+
+} // namespace
+
+void QAnyData::release(QAnyData *record)
+{
+    if (record->ref.deref())
+        return;
+    const int slot = record->slot;
+    if (slot == 0) {
+        delete record;
+        return;
+    }
+    record->~QAnyData();
+    dropFromBlock(reinterpret_cast<char *>(record) - slot * recordBytes, 1);
+}
+
+QAnyRecordBlocks::QAnyRecordBlocks()
+    : m_block(nullptr), m_used(0), m_size(0), m_nextSize(firstBlockSlots)
+{
+}
+
+QAnyRecordBlocks::~QAnyRecordBlocks()
+{
+    releaseBlock();
+}
+
+// The slots never taken and the filling's own share are given up at once.
+void QAnyRecordBlocks::releaseBlock()
+{
+    if (m_block)
+        dropFromBlock(m_block, m_size - m_used + 1);
+    m_block = nullptr;
+    m_used = m_size = 0;
+}
+
+void QAnyRecordBlocks::restart()
+{
+    releaseBlock();
+    m_nextSize = firstBlockSlots;
+}
+
+template<typename Content> QAny QAnyRecordBlocks::makeRecord(Content &&content)
+{
+    if (m_used == m_size) {
+        releaseBlock();
+        char *block = static_cast<char *>(std::malloc(size_t(m_nextSize) * recordBytes));
+        if (!block)
+            throw std::bad_alloc();
+        // Every slot counts as alive until it is taken or given up.
+        new (block) QAtomicInt(m_nextSize);
+        m_block = block;
+        m_used = 1;
+        m_size = m_nextSize;
+        m_nextSize = qMin(m_nextSize * 2, largestBlockSlots);
+    }
+    auto *record = new (m_block + m_used * recordBytes) QAnyData(std::forward<Content>(content));
+    record->slot = quint16(m_used++);
+    return QAny(record);
+}
+
+QAny QAnyRecordBlocks::make(QAny::Type type)
+{
+    return makeRecord(int(type));
+}
+
+QAny QAnyRecordBlocks::make(bool value)
+{
+    return makeRecord(value);
+}
+
+QAny QAnyRecordBlocks::make(qint64 value)
+{
+    return makeRecord(value);
+}
+
+QAny QAnyRecordBlocks::make(double value)
+{
+    return makeRecord(value);
+}
+
+QAny QAnyRecordBlocks::make(QString text)
+{
+    return makeRecord(std::move(text));
+}
+
 // ---- QAny: construction ---------------------------------------------------------------------
 
 const QAny QAny::sharedNull;
 
-QAny::QAny(QAnyData *record) : d(record) { }
-
-QAny::QAny() : d(new QAnyData(Null)) { }
-
-QAny::QAny(Type type) : d(new QAnyData(type)) { }
-
-QAny::QAny(bool b) : d(new QAnyData(Bool))
+QAny::QAny(QAnyData *record) : d(record)
 {
-    d->value.b = b;
+    d->ref.storeRelaxed(1);
 }
+
+QAny::QAny() : QAny(new QAnyData(int(Null))) { }
+
+QAny::QAny(Type type) : QAny(new QAnyData(int(type))) { }
+
+QAny::QAny(bool b) : QAny(new QAnyData(b)) { }
 
 QAny::QAny(int i) : QAny(qint64(i)) { }
 
-QAny::QAny(qint64 i) : d(new QAnyData(Integer))
+QAny::QAny(qint64 i) : QAny(new QAnyData(i)) { }
+
+QAny::QAny(double v) : QAny(new QAnyData(v)) { }
+
+QAny::QAny(const char *text, int length)
+    : QAny(new QAnyData(text ? QString::fromUtf8(text, length < 0 ? -1 : length) : QString()))
 {
-    d->value.i = i;
 }
 
-QAny::QAny(double v) : d(new QAnyData(Double))
-{
-    d->value.d = v;
-}
+QAny::QAny(const QString &text) : QAny(new QAnyData(QString(text))) { }
 
-QAny::QAny(const char *text, int length) : d(new QAnyData(String))
-{
-    if (text)
-        d->text() = QString::fromUtf8(text, length < 0 ? -1 : length);
-}
-
-QAny::QAny(const QString &text) : d(new QAnyData(String))
-{
-    d->text() = text;
-}
-
-QAny::QAny(const QStringList &texts) : d(new QAnyData(List))
+QAny::QAny(const QStringList &texts) : QAny(new QAnyData(int(List)))
 {
     d->elements().reserve(texts.size());
     for (const QString &text : texts)
         d->elements().append(QAny(text));
 }
 
+QAny::QAny(const QAny &other) : d(other.d)
+{
+    d->ref.ref();
+}
+
+QAny::~QAny()
+{
+    QAnyData::release(d);
+}
+
 QAny &QAny::operator=(const QAny &other)
 {
+    other.d->ref.ref();
+    QAnyData::release(d);
     d = other.d;
     return *this;
 }
 
 void QAny::reset(Type type)
 {
-    d = new QAnyData(type);
+    *this = QAny(type);
 }
 
 QAny QAny::clone() const

@@ -10,22 +10,29 @@
 #include <new>
 
 class QAny;
+class QAnyRecordBlocks;
 class QDebug;
 class QSqlQuery;
 
 // The value record that handles share. Owns its string, list or hash; the count of its
-// handles sits in the record, so that a value is one allocation of 16 bytes.
+// handles sits in the record, so that a record is 16 bytes.
 class QAnyData : public QSharedData
 {
 public:
     QAnyData();
     explicit QAnyData(int type);
+    explicit QAnyData(bool b);
+    explicit QAnyData(qint64 i);
+    explicit QAnyData(double v);
+    explicit QAnyData(QString &&text);
     QAnyData(const QAnyData &other);
     QAnyData &operator=(const QAnyData &other);
     ~QAnyData();
 
     void clear();
     void copyFrom(const QAnyData &other);
+    // Drops one handle's share; the last one destroys the record and frees its memory.
+    static void release(QAnyData *record);
 
     // The string of a String record, kept in place (a QString is one pointer wide).
     QString &text() { return *std::launder(reinterpret_cast<QString *>(value.s)); }
@@ -39,7 +46,8 @@ public:
     QHash<QString, QAny> &entries();
     const QHash<QString, QAny> &entries() const;
 
-    qint32 type;
+    qint16 type;
+    quint16 slot; // place in a QAnyRecordBlocks block, 0 for a record of its own
     union
     {
         bool b;
@@ -74,7 +82,8 @@ public:
     QAny(const char *text, int length = -1);
     QAny(const QString &text);
     QAny(const QStringList &texts);
-    QAny(const QAny &other) = default;
+    QAny(const QAny &other);
+    ~QAny();
     QAny &operator=(const QAny &other);
 
     void reset(Type type = Invalid);
@@ -128,10 +137,43 @@ public:
     static const QAny sharedNull;
 
 private:
+    friend class QAnyRecordBlocks;
+    // Takes a new record, which no handle shares yet.
     explicit QAny(QAnyData *record);
     bool keyToIndex(const QString &key, int *index) const;
 
-    QExplicitlySharedDataPointer<QAnyData> d;
+    QAnyData *d; // shared, never null
+};
+
+// Makes values whose records are packed in blocks of many, as a reader makes the values of a
+// document: one allocation for many records, and a tree half the size. A block is freed
+// when the last record in it is gone, so a value kept from a document keeps its block.
+// One thread makes the values; they may be released anywhere.
+class QAnyRecordBlocks
+{
+public:
+    QAnyRecordBlocks();
+    ~QAnyRecordBlocks();
+    QAnyRecordBlocks(const QAnyRecordBlocks &) = delete;
+    QAnyRecordBlocks &operator=(const QAnyRecordBlocks &) = delete;
+
+    QAny make(QAny::Type type);
+    QAny make(bool value);
+    QAny make(qint64 value);
+    QAny make(double value);
+    QAny make(QString text);
+    // The next value starts a new block, the smallest again: values made after it never
+    // share a block with those made before.
+    void restart();
+
+private:
+    template<typename Content> QAny makeRecord(Content &&content);
+    void releaseBlock();
+
+    char *m_block; // a count, then the records
+    int m_used; // slots taken, the count's own included
+    int m_size; // slots of the block
+    int m_nextSize;
 };
 
 QDebug operator<<(QDebug stream, const QAny &value);

@@ -1,5 +1,6 @@
 #include "JSON_parser.h"
 
+#include <QtAlgorithms>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -844,6 +845,30 @@ constexpr ByteSet buildPlainStringBytes()
 
 constexpr ByteSet plainStringBytes = buildPlainStringBytes();
 
+// How many bytes from the start are plain string bytes, eight at a time: a word holds none
+// but plain bytes when no byte in it is below 0x20, a quote or a backslash.
+size_t plainStringLength(const char *bytes, size_t count)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    size_t length = 0;
+    while (length + 8 <= count) {
+        quint64 word;
+        std::memcpy(&word, bytes + length, 8);
+        const quint64 quotes = word ^ (ones * '"');
+        const quint64 backslashes = word ^ (ones * '\\');
+        // A byte of 0x80 or more is plain; the others are tested as seven-bit values.
+        const quint64 special = ((word - ones * 0x20) | (quotes - ones) | (backslashes - ones))
+            & ~word & highs;
+        if (special)
+            return length + size_t(qCountTrailingZeroBits(special) / 8);
+        length += 8;
+    }
+    while (length < count && plainStringBytes.of[static_cast<unsigned char>(bytes[length])])
+        ++length;
+    return length;
+}
+
 // Inside a string, a run of plain bytes is appended at once: the same as feeding them one by
 // one, which would only append each and stay in the string state. The run ends where the
 // buffer would need to grow; the byte-wise step does that. Returns the bytes taken.
@@ -852,14 +877,9 @@ size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t count)
     if (jc->state != S_STRING)
         return 0;
     const size_t room = jc->parse_buffer_capacity - jc->parse_buffer_count - 1;
-    const size_t limit = count < room ? count : room;
-    char *text = jc->parse_buffer + jc->parse_buffer_count;
-    size_t run = 0;
-    while (run < limit && plainStringBytes.of[static_cast<unsigned char>(bytes[run])]) {
-        text[run] = bytes[run];
-        ++run;
-    }
+    const size_t run = plainStringLength(bytes, count < room ? count : room);
     if (run > 0) {
+        std::memcpy(jc->parse_buffer + jc->parse_buffer_count, bytes, run);
         jc->parse_buffer_count += run;
         jc->current_char = static_cast<unsigned char>(bytes[run - 1]);
     }

@@ -16,6 +16,13 @@ constexpr int readerDepth = 128;
 constexpr int maxSharedTextLength = 64;
 constexpr int sharedKeySlots = 128;
 constexpr int sharedValueSlots = 4096;
+// A small text starts with a small cache; each growth comes after this many lookups a slot.
+constexpr int firstSharedSlots = 64;
+constexpr int lookupsPerSlot = 4;
+static_assert((sharedKeySlots & (sharedKeySlots - 1)) == 0
+                  && (sharedValueSlots & (sharedValueSlots - 1)) == 0
+                  && (firstSharedSlots & (firstSharedSlots - 1)) == 0,
+              "slots are found by masking the hash");
 
 // What the pending key is set back to: no key.
 const QString noPendingKey;
@@ -25,18 +32,116 @@ int forwardToJsonParser(void *ctx, int type, const JSON_value_struct *value)
     return ctx ? static_cast<Parser *>(ctx)->parserCB(type, value) : 0;
 }
 
+quint64 loadBytes(const char *bytes, int count)
+{
+    quint64 word = 0;
+    std::memcpy(&word, bytes, size_t(count));
+    return word;
+}
+
+// The last one to seven bytes as a word, from overlapping loads of fixed size.
+quint64 tailWord(const char *bytes, int count)
+{
+    if (count >= 4)
+        return loadBytes(bytes, 4) | loadBytes(bytes + count - 4, 4) << 32;
+    return quint64(uchar(bytes[0])) | quint64(uchar(bytes[count / 2])) << 8
+        | quint64(uchar(bytes[count - 1])) << 16;
+}
+
 // A word at a time: the texts are short, and their bytes are at hand in the token.
 uint hashOfBytes(const char *bytes, int length)
 {
     constexpr quint64 multiplier = 0x9E3779B97F4A7C15ull;
     quint64 hash = quint64(length) * multiplier;
-    for (int at = 0; at < length; at += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, bytes + at, size_t(qMin(8, length - at)));
-        hash = (hash ^ word) * multiplier;
-        hash ^= hash >> 29;
-    }
+    int at = 0;
+    for (; at + 8 <= length; at += 8)
+        hash = (hash ^ loadBytes(bytes + at, 8)) * multiplier;
+    if (at < length)
+        hash = (hash ^ tailWord(bytes + at, length - at)) * multiplier;
     return uint(hash >> 32);
+}
+
+constexpr quint16 maxSlotCredit = 3;
+
+QString fromUtf8Unchecked(const char *bytes, int length)
+{
+    return QString::fromUtf8(bytes, length);
+}
+
+// The code point of the well-formed sequence at in, which is moved past it; -1 for anything
+// else (a stray, overlong, cut or surrogate sequence), which QString::fromUtf8 is left to read.
+int readUtf8Sequence(const uchar *&in, const uchar *end)
+{
+    uint code = *in;
+    if (code < 0x80) {
+        ++in;
+        return int(code);
+    }
+    int extra;
+    uint smallest;
+    if (code >= 0xC2 && code <= 0xDF) {
+        extra = 1;
+        code &= 0x1F;
+        smallest = 0x80;
+    } else if (code >= 0xE0 && code <= 0xEF) {
+        extra = 2;
+        code &= 0x0F;
+        smallest = 0x800;
+    } else if (code >= 0xF0 && code <= 0xF4) {
+        extra = 3;
+        code &= 0x07;
+        smallest = 0x10000;
+    } else {
+        return -1;
+    }
+    if (end - in <= extra)
+        return -1;
+    for (int k = 1; k <= extra; ++k) {
+        const uint next = in[k];
+        if ((next & 0xC0) != 0x80)
+            return -1;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    in += extra + 1;
+    return int(code);
+}
+
+bool startsWithByteOrderMark(const uchar *in, int length)
+{
+    return length >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
+}
+
+// The text of UTF-8 bytes, decoded once into the string that is kept. Gives what
+// QString::fromUtf8 gives: that reads what is not well formed, and drops a leading byte
+// order mark.
+QString decodeUtf8(const char *bytes, int length)
+{
+    const auto *in = reinterpret_cast<const uchar *>(bytes);
+    const uchar *end = in + length;
+    if (startsWithByteOrderMark(in, length))
+        return fromUtf8Unchecked(bytes, length);
+    QString text(length, Qt::Uninitialized); // never fewer bytes than UTF-16 units
+    ushort *begin = reinterpret_cast<ushort *>(text.data());
+    ushort *out = begin;
+    while (in < end) {
+        if (*in < 0x80) {
+            *out++ = *in++;
+            continue;
+        }
+        const int code = readUtf8Sequence(in, end);
+        if (code < 0)
+            return fromUtf8Unchecked(bytes, length);
+        if (code >= 0x10000) {
+            *out++ = QChar::highSurrogate(uint(code));
+            *out++ = QChar::lowSurrogate(uint(code));
+        } else {
+            *out++ = ushort(code);
+        }
+    }
+    text.resize(int(out - begin));
+    return text;
 }
 
 } // namespace
@@ -76,10 +181,22 @@ bool Parser::parse(const QByteArray &bytes)
     return parse(bytes.constData(), bytes.size());
 }
 
+// In pieces, so that a long text is never held twice; a surrogate pair is never split.
 bool Parser::parse(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return parse(utf8.constData(), utf8.size());
+    constexpr int pieceUnits = 8192;
+    if (text.isEmpty())
+        return parse("", 0);
+    for (int at = 0; at < text.size();) {
+        int units = qMin(pieceUnits, text.size() - at);
+        if (at + units < text.size() && text.at(at + units - 1).isHighSurrogate())
+            --units;
+        const QByteArray utf8 = QStringView(text).mid(at, units).toUtf8();
+        if (!parse(utf8.constData(), utf8.size()))
+            return false;
+        at += units;
+    }
+    return true;
 }
 
 bool Parser::parse(const char *text)
@@ -112,6 +229,7 @@ void Parser::endText()
 {
     m_textOpen = false;
     m_stack.clear();
+    m_records.restart();
     m_key = noPendingKey;
 }
 
@@ -144,11 +262,11 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
             return 1;
         break;
     case JSON_T_INTEGER:
-        if (attach(QAny(qint64(value->vu.integer_value))))
+        if (attach(m_records.make(qint64(value->vu.integer_value))))
             return 1;
         break;
     case JSON_T_FLOAT:
-        if (attach(QAny(value->vu.float_value)))
+        if (attach(m_records.make(value->vu.float_value)))
             return 1;
         break;
     case JSON_T_NULL:
@@ -158,11 +276,11 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
         break;
     case JSON_T_TRUE:
     case JSON_T_FALSE:
-        if (attach(QAny(type == JSON_T_TRUE)))
+        if (attach(m_records.make(type == JSON_T_TRUE)))
             return 1;
         break;
     case JSON_T_STRING:
-        if (attach(QAny(m_values.text(value))))
+        if (attach(m_records.make(m_values.text(value))))
             return 1;
         break;
     case JSON_T_OBJECT_END:
@@ -208,28 +326,52 @@ bool Parser::attach(const QAny &value)
     return true;
 }
 
+// Starts over with four times the slots: what was kept is dropped, as a miss would.
+void Parser::SharedTexts::grow()
+{
+    const int slotCount = m_slots.isEmpty() ? firstSharedSlots : m_slots.size() * 4;
+    m_slots = QVector<Slot>(qMin(slotCount, m_largestSlotCount));
+    m_bytes.reset(new char[size_t(m_slots.size()) * maxSharedTextLength]);
+    m_lookupsLeft = m_slots.size() < m_largestSlotCount ? m_slots.size() * lookupsPerSlot : -1;
+}
+
 QString Parser::SharedTexts::text(const JSON_value_struct *value)
 {
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
     if (length > maxSharedTextLength)
-        return QString::fromUtf8(bytes, length);
-    if (m_slots.isEmpty())
-        m_slots.resize(m_slotCount);
-    Slot &slot = m_slots[int(hashOfBytes(bytes, length) % uint(m_slotCount))];
-    const bool hit = !slot.text.isNull() && slot.bytes.size() == length
-        && std::memcmp(slot.bytes.constData(), bytes, size_t(length)) == 0;
-    if (!hit) {
-        slot.bytes.resize(length);
-        std::memcpy(slot.bytes.data(), bytes, size_t(length));
-        slot.text = QString::fromUtf8(bytes, length);
+        return decodeUtf8(bytes, length);
+    if (m_lookupsLeft-- == 0)
+        grow();
+    const quint32 hash = hashOfBytes(bytes, length);
+    const int index = int(hash & quint32(m_slots.size() - 1));
+    Slot &slot = m_slots[index];
+    char *kept = m_bytes.get() + index * maxSharedTextLength;
+    if (slot.hash == hash && slot.length == length && !slot.text.isNull()
+        && std::memcmp(kept, bytes, size_t(length)) == 0) {
+        slot.credit = qMin(quint16(slot.credit + 1), maxSlotCredit);
+        return slot.text;
     }
-    return slot.text;
+    QString text = decodeUtf8(bytes, length);
+    if (slot.credit > 0) {
+        --slot.credit;
+        return text;
+    }
+    // A text is kept when it is met the second time running: one met once takes no slot.
+    if (slot.candidate != hash) {
+        slot.candidate = hash;
+        return text;
+    }
+    slot.hash = hash;
+    slot.length = quint16(length);
+    std::memcpy(kept, bytes, size_t(length));
+    slot.text = text;
+    return text;
 }
 
 bool Parser::openContainer(QAny::Type type)
 {
-    const QAny container(type);
+    const QAny container = m_records.make(type);
     if (!attach(container))
         return false;
     m_stack.append(container);

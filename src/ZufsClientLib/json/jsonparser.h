@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <memory>
+
 class QDebug;
 
 namespace Json {
@@ -51,22 +53,31 @@ private:
     QAny m_result;
 
     // Texts met before, so that a repeated one is decoded once and its copies share one
-    // string: a direct-mapped cache, made at the first text; a miss overwrites the slot.
+    // string: a direct-mapped cache that grows with the texts read. A text that is met often
+    // keeps its slot against those met once.
     class SharedTexts
     {
     public:
-        explicit SharedTexts(int slotCount) : m_slotCount(slotCount) { }
+        explicit SharedTexts(int largestSlotCount) : m_largestSlotCount(largestSlotCount) { }
         QString text(const JSON_value_struct *value);
 
     private:
         struct Slot
         {
-            QByteArray bytes; // UTF-8
+            quint32 hash; // of the UTF-8 bytes
+            quint16 length; // of the UTF-8 bytes
+            quint16 credit; // hits not yet set against misses
+            quint32 candidate; // hash of the text that missed last
             QString text;
         };
-        int m_slotCount;
+        void grow();
+
+        int m_largestSlotCount; // a power of two, as every count
+        int m_lookupsLeft = 0; // before the cache grows
         QVector<Slot> m_slots;
+        std::unique_ptr<char[]> m_bytes; // the UTF-8 bytes of each slot's text
     };
+    QAnyRecordBlocks m_records; // a text's values, packed
     SharedTexts m_keys; // member names: the columns of every row, the fields of every message
     SharedTexts m_values; // short values: codes, names and states repeat down a column
 };
