@@ -168,8 +168,9 @@ void QAnyData::copyFrom(const QAnyData &other)
 
 namespace {
 
-constexpr int recordBytes = 16;
-static_assert(sizeof(QAnyData) == recordBytes, "a record is 16 bytes");
+constexpr size_t slotBytes = 16;
+static_assert(sizeof(QAnyData) == slotBytes, "a record fills a slot");
+static_assert(sizeof(QAny) + sizeof(char *) <= slotBytes, "a handle and its block fill a slot");
 constexpr int firstBlockSlots = 32;
 constexpr int largestBlockSlots = 4096;
 static_assert(largestBlockSlots <= 65536, "a slot number fits in the record");
@@ -189,6 +190,9 @@ void dropFromBlock(char *block, int count)
     }
 }
 
+// The blocks that take the handles a list puts on the heap, while a reader fills the list.
+thread_local QAnyRecordBlocks *fillingBlocks = nullptr;
+
 } // namespace
 
 void QAnyData::release(QAnyData *record)
@@ -201,7 +205,7 @@ void QAnyData::release(QAnyData *record)
         return;
     }
     record->~QAnyData();
-    dropFromBlock(reinterpret_cast<char *>(record) - slot * recordBytes, 1);
+    dropFromBlock(reinterpret_cast<char *>(record) - slot * slotBytes, 1);
 }
 
 QAnyRecordBlocks::QAnyRecordBlocks()
@@ -229,23 +233,73 @@ void QAnyRecordBlocks::restart()
     m_nextSize = firstBlockSlots;
 }
 
+int QAnyRecordBlocks::takeSlotInNewBlock()
+{
+    releaseBlock();
+    char *block = static_cast<char *>(std::malloc(size_t(m_nextSize) * slotBytes));
+    if (!block)
+        throw std::bad_alloc();
+    // Every slot counts as alive until it is taken or given up.
+    new (block) QAtomicInt(m_nextSize);
+    m_block = block;
+    m_used = 1;
+    m_size = m_nextSize;
+    m_nextSize = qMin(m_nextSize * 2, largestBlockSlots);
+    return m_used++;
+}
+
 template<typename Content> QAny QAnyRecordBlocks::makeRecord(Content &&content)
 {
-    if (m_used == m_size) {
-        releaseBlock();
-        char *block = static_cast<char *>(std::malloc(size_t(m_nextSize) * recordBytes));
-        if (!block)
-            throw std::bad_alloc();
-        // Every slot counts as alive until it is taken or given up.
-        new (block) QAtomicInt(m_nextSize);
-        m_block = block;
-        m_used = 1;
-        m_size = m_nextSize;
-        m_nextSize = qMin(m_nextSize * 2, largestBlockSlots);
-    }
-    auto *record = new (m_block + m_used * recordBytes) QAnyData(std::forward<Content>(content));
-    record->slot = quint16(m_used++);
+    const int slot = takeSlot();
+    auto *record = new (m_block + slot * slotBytes) QAnyData(std::forward<Content>(content));
+    record->slot = quint16(slot);
     return QAny(record);
+}
+
+void QAnyRecordBlocks::handOver(QAny &made)
+{
+    if (made.d->ref.loadRelaxed() != 2)
+        return; // shared already: it is released as any handle
+    made.d->ref.storeRelaxed(1);
+    made.d = nullptr;
+}
+
+QAnyRecordBlocks::Filling::Filling(QAnyRecordBlocks &blocks) : m_outer(fillingBlocks)
+{
+    fillingBlocks = &blocks;
+}
+
+QAnyRecordBlocks::Filling::~Filling()
+{
+    fillingBlocks = m_outer;
+}
+
+// A handle on the heap follows the block it lives in, or null when it has memory of its own.
+void *QAny::operator new(size_t size)
+{
+    char *memory;
+    char *block = nullptr;
+    if (fillingBlocks && size <= slotBytes - sizeof(char *)) {
+        const int slot = fillingBlocks->takeSlot();
+        block = fillingBlocks->m_block;
+        memory = block + slot * slotBytes;
+    } else {
+        memory = static_cast<char *>(::operator new(size + sizeof(char *)));
+    }
+    *reinterpret_cast<char **>(memory) = block;
+    return memory + sizeof(char *);
+}
+
+void QAny::operator delete(void *handle)
+{
+    if (!handle)
+        return;
+    char *memory = static_cast<char *>(handle) - sizeof(char *);
+    char *block = *reinterpret_cast<char **>(memory);
+    if (block)
+        dropFromBlock(block, 1);
+    else
+        ::operator delete(memory);
 }
 
 QAny QAnyRecordBlocks::make(QAny::Type type)
@@ -315,7 +369,8 @@ QAny::QAny(const QAny &other) : d(other.d)
 
 QAny::~QAny()
 {
-    QAnyData::release(d);
+    if (d)
+        QAnyData::release(d);
 }
 
 QAny &QAny::operator=(const QAny &other)

@@ -117,6 +117,13 @@ public:
     bool remove(const QString &key);
     bool remove(int index);
 
+    // A list keeps its handles on the heap: while a QAnyRecordBlocks::Filling lives on the
+    // thread, they are taken from its blocks.
+    static void *operator new(size_t size);
+    static void *operator new(size_t, void *where) { return where; }
+    static void operator delete(void *handle);
+    static void operator delete(void *, void *) { }
+
     bool operator==(const QAny &other) const;
     bool operator!=(const QAny &other) const { return !(*this == other); }
 
@@ -142,7 +149,7 @@ private:
     explicit QAny(QAnyData *record);
     bool keyToIndex(const QString &key, int *index) const;
 
-    QAnyData *d; // shared, never null
+    QAnyData *d; // shared; null only in a handle handed over
 };
 
 // Makes values whose records are packed in blocks of many, as a reader makes the values of a
@@ -162,11 +169,34 @@ public:
     QAny make(qint64 value);
     QAny make(double value);
     QAny make(QString text);
+    // Gives up the handle of a value made here once one copy of it sits in a tree that is
+    // being built: that copy keeps the value. No other thread sees the value yet, so its
+    // count is set without an atomic operation. The handle is left empty: only its
+    // destruction may follow.
+    static void handOver(QAny &made);
+
     // The next value starts a new block, the smallest again: values made after it never
     // share a block with those made before.
     void restart();
 
+    // While it lives, the handles that lists on this thread put on the heap are taken from
+    // the blocks as well.
+    class Filling
+    {
+    public:
+        explicit Filling(QAnyRecordBlocks &blocks);
+        ~Filling();
+        Filling(const Filling &) = delete;
+        Filling &operator=(const Filling &) = delete;
+
+    private:
+        QAnyRecordBlocks *m_outer;
+    };
+
 private:
+    friend class QAny;
+    int takeSlot() { return m_used < m_size ? m_used++ : takeSlotInNewBlock(); }
+    int takeSlotInNewBlock();
     template<typename Content> QAny makeRecord(Content &&content);
     void releaseBlock();
 

@@ -3,7 +3,6 @@
 #include <QtAlgorithms>
 #include <QtGlobal>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -500,9 +499,8 @@ bool reportNumber(JSON_parser *jc)
     JSON_value_struct value;
     int type = jc->type;
     if (type == JSON_T_INTEGER) {
-        errno = 0;
-        value.vu.integer_value = std::strtoll(jc->parse_buffer, nullptr, 10);
-        if (errno != ERANGE)
+        const char *end = jc->parse_buffer + jc->parse_buffer_count;
+        if (std::from_chars(jc->parse_buffer, end, value.vu.integer_value).ec == std::errc())
             return report(jc, type, &value);
         // Outside the 64-bit range: read as a double rather than clamped.
         type = JSON_T_FLOAT;
@@ -794,6 +792,43 @@ Q_NEVER_INLINE int perform(JSON_parser *jc, int action)
     }
 }
 
+// Whitespace between tokens is dropped; inside a comment everything is.
+inline void keepByte(JSON_parser *jc, int next_char, int cls)
+{
+    if (!jc->comment && (jc->type != JSON_T_NONE || cls > C_WHITE))
+        appendByte(jc, next_char);
+}
+
+// The grammar's step for a byte already kept or dropped.
+inline int step(JSON_parser *jc, int cls)
+{
+    const int entry = grammar.next[jc->state][cls];
+    if (Q_LIKELY(entry >= 0)) {
+        jc->state = State(entry);
+        return 1;
+    }
+    return perform(jc, entry);
+}
+
+// A byte that is refused outright, follows a backslash or finds the buffer full; out of the
+// common path, so that it needs no stack frame.
+Q_NEVER_INLINE int feedUncommonByte(JSON_parser *jc, int next_char, int cls)
+{
+    if (cls == C_NONE)
+        return failWith(jc, classifyError(jc));
+    // Room for this byte and the terminating zero.
+    if (jc->parse_buffer_count + 2 > jc->parse_buffer_capacity && !growBuffer(jc))
+        return failWith(jc, JSON_E_OUT_OF_MEMORY);
+    if (jc->escaped) {
+        jc->escaped = false;
+        if (!replaceEscapedByte(jc, next_char))
+            return failWith(jc, JSON_E_INVALID_ESCAPE_SEQUENCE);
+    } else {
+        keepByte(jc, next_char, cls);
+    }
+    return step(jc, cls);
+}
+
 // One byte through the grammar; inline so that a run of bytes is fed in one tight loop.
 inline int feedByte(JSON_parser *jc, int next_char)
 {
@@ -803,28 +838,11 @@ inline int feedByte(JSON_parser *jc, int next_char)
         cls = charClasses.of[next_char];
     else if (next_char < 0)
         return failWith(jc, JSON_E_INVALID_CHAR);
-    if (Q_UNLIKELY(cls == C_NONE))
-        return failWith(jc, classifyError(jc));
-
-    // Room for this byte and the terminating zero.
-    if (Q_UNLIKELY(jc->parse_buffer_count + 2 > jc->parse_buffer_capacity) && !growBuffer(jc))
-        return failWith(jc, JSON_E_OUT_OF_MEMORY);
-
-    if (Q_UNLIKELY(jc->escaped)) {
-        jc->escaped = false;
-        if (!replaceEscapedByte(jc, next_char))
-            return failWith(jc, JSON_E_INVALID_ESCAPE_SEQUENCE);
-    } else if (!jc->comment && (jc->type != JSON_T_NONE || cls > C_WHITE)) {
-        // Whitespace between tokens is dropped.
-        appendByte(jc, next_char);
-    }
-
-    const int entry = grammar.next[jc->state][cls];
-    if (Q_LIKELY(entry >= 0)) {
-        jc->state = State(entry);
-        return 1;
-    }
-    return perform(jc, entry);
+    if (Q_UNLIKELY(cls == C_NONE || jc->escaped
+                   || jc->parse_buffer_count + 2 > jc->parse_buffer_capacity))
+        return feedUncommonByte(jc, next_char, cls);
+    keepByte(jc, next_char, cls);
+    return step(jc, cls);
 }
 
 // Bytes that only extend a string's text: the grammar keeps them in the string state.

@@ -15,7 +15,7 @@ constexpr int readerDepth = 128;
 // values; short ones are kept so that their text is decoded and allocated once.
 constexpr int maxSharedTextLength = 64;
 constexpr int sharedKeySlots = 128;
-constexpr int sharedValueSlots = 4096;
+constexpr int sharedValueSlots = 1024;
 // A small text starts with a small cache; each growth comes after this many lookups a slot.
 constexpr int firstSharedSlots = 64;
 constexpr int lookupsPerSlot = 4;
@@ -24,8 +24,6 @@ static_assert((sharedKeySlots & (sharedKeySlots - 1)) == 0
                   && (firstSharedSlots & (firstSharedSlots - 1)) == 0,
               "slots are found by masking the hash");
 
-// What the pending key is set back to: no key.
-const QString noPendingKey;
 
 int forwardToJsonParser(void *ctx, int type, const JSON_value_struct *value)
 {
@@ -149,7 +147,7 @@ QString decodeUtf8(const char *bytes, int length)
 Parser::Parser()
     : m_tokenizer(nullptr),
       m_textOpen(false),
-      m_key(noPendingKey),
+      m_key(nullptr),
       m_result(QAny::Invalid),
       m_keys(sharedKeySlots),
       m_values(sharedValueSlots)
@@ -161,19 +159,19 @@ Parser::~Parser()
     JSON_parser_destroy(m_tokenizer);
 }
 
-bool Parser::parse(const char *data, int len)
+// The first byte of a text, or a longer piece, which goes through the tokenizer's own loop.
+bool Parser::parsePiece(const char *data, int len)
 {
     if (!m_textOpen && !startText())
         return false;
     if (len < 1)
         return true;
-    // Connections feed one byte per call; longer pieces go through the tokenizer's own loop.
-    const bool accepted = len == 1
-        ? JSON_parser_feed(m_tokenizer, static_cast<unsigned char>(*data)) != 0
-        : JSON_parser_feed_bytes(m_tokenizer, data, size_t(len)) == size_t(len);
-    if (!accepted)
-        reset();
-    return accepted;
+    if (len == 1)
+        return feedOneByte(static_cast<unsigned char>(*data));
+    if (JSON_parser_feed_bytes(m_tokenizer, data, size_t(len)) == size_t(len))
+        return true;
+    reset();
+    return false;
 }
 
 bool Parser::parse(const QByteArray &bytes)
@@ -230,7 +228,7 @@ void Parser::endText()
     m_textOpen = false;
     m_stack.clear();
     m_records.restart();
-    m_key = noPendingKey;
+    m_key = nullptr;
 }
 
 bool Parser::startText()
@@ -262,11 +260,11 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
             return 1;
         break;
     case JSON_T_INTEGER:
-        if (attach(m_records.make(qint64(value->vu.integer_value))))
+        if (attachMade(m_records.make(qint64(value->vu.integer_value))))
             return 1;
         break;
     case JSON_T_FLOAT:
-        if (attach(m_records.make(value->vu.float_value)))
+        if (attachMade(m_records.make(value->vu.float_value)))
             return 1;
         break;
     case JSON_T_NULL:
@@ -276,11 +274,11 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
         break;
     case JSON_T_TRUE:
     case JSON_T_FALSE:
-        if (attach(m_records.make(type == JSON_T_TRUE)))
+        if (attachMade(m_records.make(type == JSON_T_TRUE)))
             return 1;
         break;
     case JSON_T_STRING:
-        if (attach(m_records.make(m_values.text(value))))
+        if (attachMade(m_records.make(m_values.text(value))))
             return 1;
         break;
     case JSON_T_OBJECT_END:
@@ -294,17 +292,17 @@ int Parser::parserCB(int type, const JSON_value_struct *value)
         debugLine(Q_FUNC_INFO) << "mismatched array end";
         return 0;
     case JSON_T_KEY:
-        if (m_key.isNull()) {
-            m_key = m_keys.text(value);
+        if (!m_key) {
+            m_key = &m_keys.keptText(value);
             return 1;
         }
-        debugLine(Q_FUNC_INFO) << "key after key=" << m_key;
+        debugLine(Q_FUNC_INFO) << "key after key=" << *m_key;
         return 0;
     default:
         debugLine(Q_FUNC_INFO) << "internal error - next value type=" << type;
         return 0;
     }
-    debugLine(Q_FUNC_INFO) << "error key=" << m_key;
+    debugLine(Q_FUNC_INFO) << "error key=" << (m_key ? *m_key : QString());
     return 0;
 }
 
@@ -318,11 +316,13 @@ bool Parser::attach(const QAny &value)
     if (m_stack.isEmpty())
         return false;
     QAny &parent = m_stack.last();
-    if (m_key.isNull())
+    if (!m_key) {
+        const QAnyRecordBlocks::Filling filling(m_records);
         return parent.append(value);
-    if (!parent.insert(m_key, value))
+    }
+    if (!parent.insert(*m_key, value))
         return false;
-    m_key = noPendingKey;
+    m_key = nullptr;
     return true;
 }
 
@@ -335,38 +335,76 @@ void Parser::SharedTexts::grow()
     m_lookupsLeft = m_slots.size() < m_largestSlotCount ? m_slots.size() * lookupsPerSlot : -1;
 }
 
+// The slot for the bytes; true when it holds their text.
+bool Parser::SharedTexts::find(const char *bytes, int length, Slot **slot)
+{
+    if (m_lookupsLeft-- == 0)
+        grow();
+    const quint32 hash = hashOfBytes(bytes, length);
+    const int index = int(hash & quint32(m_slots.size() - 1));
+    *slot = &m_slots[index];
+    m_slotBytes = m_bytes.get() + index * maxSharedTextLength;
+    m_foundHash = hash;
+    return (*slot)->hash == hash && (*slot)->length == length && !(*slot)->text.isNull()
+        && std::memcmp(m_slotBytes, bytes, size_t(length)) == 0;
+}
+
+// The slot just found takes the text.
+void Parser::SharedTexts::keep(Slot *slot, const char *bytes, int length, const QString &text)
+{
+    slot->hash = m_foundHash;
+    slot->length = quint16(length);
+    slot->credit = 0;
+    std::memcpy(m_slotBytes, bytes, size_t(length));
+    slot->text = text;
+}
+
 QString Parser::SharedTexts::text(const JSON_value_struct *value)
 {
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
     if (length > maxSharedTextLength)
         return decodeUtf8(bytes, length);
-    if (m_lookupsLeft-- == 0)
-        grow();
-    const quint32 hash = hashOfBytes(bytes, length);
-    const int index = int(hash & quint32(m_slots.size() - 1));
-    Slot &slot = m_slots[index];
-    char *kept = m_bytes.get() + index * maxSharedTextLength;
-    if (slot.hash == hash && slot.length == length && !slot.text.isNull()
-        && std::memcmp(kept, bytes, size_t(length)) == 0) {
-        slot.credit = qMin(quint16(slot.credit + 1), maxSlotCredit);
-        return slot.text;
+    Slot *slot;
+    if (find(bytes, length, &slot)) {
+        slot->credit = qMin(quint16(slot->credit + 1), maxSlotCredit);
+        return slot->text;
     }
     QString text = decodeUtf8(bytes, length);
-    if (slot.credit > 0) {
-        --slot.credit;
+    if (slot->credit > 0) {
+        --slot->credit;
         return text;
     }
     // A text is kept when it is met the second time running: one met once takes no slot.
-    if (slot.candidate != hash) {
-        slot.candidate = hash;
+    if (slot->candidate != m_foundHash) {
+        slot->candidate = m_foundHash;
         return text;
     }
-    slot.hash = hash;
-    slot.length = quint16(length);
-    std::memcpy(kept, bytes, size_t(length));
-    slot.text = text;
+    keep(slot, bytes, length, text);
     return text;
+}
+
+const QString &Parser::SharedTexts::keptText(const JSON_value_struct *value)
+{
+    const char *bytes = value->vu.str.value;
+    const int length = int(value->vu.str.length);
+    if (length > maxSharedTextLength) {
+        m_longText = decodeUtf8(bytes, length);
+        return m_longText;
+    }
+    Slot *slot;
+    if (!find(bytes, length, &slot))
+        keep(slot, bytes, length, decodeUtf8(bytes, length));
+    return slot->text;
+}
+
+// A value just made, whose one copy in the tree then keeps it.
+bool Parser::attachMade(QAny made)
+{
+    if (!attach(made))
+        return false;
+    QAnyRecordBlocks::handOver(made);
+    return true;
 }
 
 bool Parser::openContainer(QAny::Type type)

@@ -24,7 +24,13 @@ public:
     Parser(const Parser &) = delete;
     Parser &operator=(const Parser &) = delete;
 
-    bool parse(const char *data, int len);
+    // Connections feed one byte per call: that byte goes straight to the tokenizer.
+    bool parse(const char *data, int len)
+    {
+        if (len == 1 && m_textOpen)
+            return feedOneByte(static_cast<unsigned char>(*data));
+        return parsePiece(data, len);
+    }
     bool parse(const QByteArray &bytes);
     bool parse(const QString &text);
     bool parse(const char *text);
@@ -39,9 +45,18 @@ public:
     int parserCB(int type, const JSON_value_struct *value);
 
 private:
+    bool feedOneByte(int byte)
+    {
+        if (JSON_parser_feed(m_tokenizer, byte))
+            return true;
+        reset();
+        return false;
+    }
+    bool parsePiece(const char *data, int len);
     bool startText();
     void endText();
     bool attach(const QAny &value);
+    bool attachMade(QAny made);
     bool openContainer(QAny::Type type);
     bool closeContainer(QAny::Type type);
     QDebug debugLine(const char *function) const;
@@ -49,7 +64,7 @@ private:
     JSON_parser *m_tokenizer;
     bool m_textOpen; // a text has begun and has not been finished or refused
     QVector<QAny> m_stack; // open containers, outermost first
-    QString m_key; // null while no key waits for its value
+    const QString *m_key; // the key that waits for its value, kept by m_keys; or null
     QAny m_result;
 
     // Texts met before, so that a repeated one is decoded once and its copies share one
@@ -60,6 +75,8 @@ private:
     public:
         explicit SharedTexts(int largestSlotCount) : m_largestSlotCount(largestSlotCount) { }
         QString text(const JSON_value_struct *value);
+        // The text, always kept: valid until the next call.
+        const QString &keptText(const JSON_value_struct *value);
 
     private:
         struct Slot
@@ -71,11 +88,16 @@ private:
             QString text;
         };
         void grow();
+        bool find(const char *bytes, int length, Slot **slot);
+        void keep(Slot *slot, const char *bytes, int length, const QString &text);
 
         int m_largestSlotCount; // a power of two, as every count
         int m_lookupsLeft = 0; // before the cache grows
         QVector<Slot> m_slots;
         std::unique_ptr<char[]> m_bytes; // the UTF-8 bytes of each slot's text
+        char *m_slotBytes = nullptr; // those of the slot found last
+        quint32 m_foundHash = 0; // of the bytes looked up last
+        QString m_longText; // the last text too long to keep in a slot
     };
     QAnyRecordBlocks m_records; // a text's values, packed
     SharedTexts m_keys; // member names: the columns of every row, the fields of every message
