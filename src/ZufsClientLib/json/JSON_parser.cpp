@@ -973,9 +973,17 @@ int JSON_parser_feed(JSON_parser *jc, int next_char)
     return JSON_parser_impl::feedByte(jc, next_char);
 }
 
-size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count)
+namespace JSON_parser_impl {
+namespace {
+
+// The top-level value has been closed.
+bool isDone(const JSON_parser *jc)
 {
-    using namespace JSON_parser_impl;
+    return jc->top == 0 && jc->state == S_AFTER_VALUE;
+}
+
+template<bool stopWhenDone> size_t feedBytes(JSON_parser *jc, const char *bytes, size_t count)
+{
     size_t i = 0;
     while (i < count) {
         const size_t run = feedPlainStringRun(jc, bytes + i, count - i);
@@ -986,8 +994,28 @@ size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count)
         if (!feedByte(jc, static_cast<unsigned char>(bytes[i])))
             return i;
         ++i;
+        if (stopWhenDone && isDone(jc))
+            return i;
     }
     return count;
+}
+
+} // namespace
+} // namespace JSON_parser_impl
+
+size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count)
+{
+    return JSON_parser_impl::feedBytes<false>(jc, bytes, count);
+}
+
+size_t JSON_parser_feed_value(JSON_parser *jc, const char *bytes, size_t count)
+{
+    return JSON_parser_impl::feedBytes<true>(jc, bytes, count);
+}
+
+int JSON_parser_is_done(const JSON_parser *jc)
+{
+    return JSON_parser_impl::isDone(jc);
 }
 
 int JSON_parser_end(JSON_parser *jc)

@@ -174,6 +174,19 @@ bool Parser::parsePiece(const char *data, int len)
     return false;
 }
 
+int Parser::parseUpToValueEnd(const char *data, int len)
+{
+    if (!m_textOpen && !startText())
+        return -1;
+    if (len < 1)
+        return 0;
+    const size_t taken = JSON_parser_feed_value(m_tokenizer, data, size_t(len));
+    if (taken == size_t(len) || JSON_parser_is_done(m_tokenizer))
+        return int(taken);
+    reset();
+    return -1;
+}
+
 bool Parser::parse(const QByteArray &bytes)
 {
     return parse(bytes.constData(), bytes.size());

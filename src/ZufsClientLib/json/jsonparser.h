@@ -34,6 +34,10 @@ public:
     bool parse(const QByteArray &bytes);
     bool parse(const QString &text);
     bool parse(const char *text);
+    // For a stream of texts: takes the bytes up to the one that completes the top-level
+    // value and gives how many it took (all of them while the value is not complete); -1
+    // when a byte is refused, which resets the reader. The caller then finishes the text.
+    int parseUpToValueEnd(const char *data, int len);
 
     // Asked after every byte of a stream, so the cheap test comes first.
     bool isComplete() const { return m_stack.isEmpty() && m_result.type() != QAny::Invalid; }
