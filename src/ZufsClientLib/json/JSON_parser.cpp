@@ -887,21 +887,60 @@ size_t plainStringLength(const char *bytes, size_t count)
     return length;
 }
 
-// Inside a string, a run of plain bytes is appended at once: the same as feeding them one by
-// one, which would only append each and stay in the string state. The run ends where the
-// buffer would need to grow; the byte-wise step does that. Returns the bytes taken.
-size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t count)
+// A run of bytes that the grammar only appends, staying in the state it is in: the same as
+// feeding them one by one. The run ends where the buffer would need to grow; the byte-wise
+// step does that.
+void appendRun(JSON_parser *jc, const char *bytes, size_t run)
 {
-    if (jc->state != S_STRING)
-        return 0;
+    std::memcpy(jc->parse_buffer + jc->parse_buffer_count, bytes, run);
+    jc->parse_buffer_count += run;
+    jc->current_char = static_cast<unsigned char>(bytes[run - 1]);
+}
+
+size_t roomForRun(const JSON_parser *jc, size_t count)
+{
     const size_t room = jc->parse_buffer_capacity - jc->parse_buffer_count - 1;
-    const size_t run = plainStringLength(bytes, count < room ? count : room);
-    if (run > 0) {
-        std::memcpy(jc->parse_buffer + jc->parse_buffer_count, bytes, run);
-        jc->parse_buffer_count += run;
-        jc->current_char = static_cast<unsigned char>(bytes[run - 1]);
-    }
+    return count < room ? count : room;
+}
+
+// The plain bytes of a string; returns the bytes taken.
+inline size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t count)
+{
+    const size_t run = plainStringLength(bytes, roomForRun(jc, count));
+    if (run > 0)
+        appendRun(jc, bytes, run);
     return run;
+}
+
+constexpr bool isDigitRunState(int state)
+{
+    return state == S_INTEGER || state == S_FRACTION || state == S_EXPONENT_DIGITS;
+}
+static_assert(grammar.next[S_INTEGER][C_DIGIT] == S_INTEGER
+                  && grammar.next[S_FRACTION][C_ZERO] == S_FRACTION
+                  && grammar.next[S_EXPONENT_DIGITS][C_DIGIT] == S_EXPONENT_DIGITS,
+              "digits stay in these states");
+
+// The digits of a number; returns the bytes taken.
+inline size_t feedDigitRun(JSON_parser *jc, const char *bytes, size_t count)
+{
+    const size_t limit = roomForRun(jc, count);
+    size_t run = 0;
+    while (run < limit && unsigned(bytes[run] - '0') <= 9)
+        ++run;
+    if (run > 0)
+        appendRun(jc, bytes, run);
+    return run;
+}
+
+// The run the state allows at the bytes; 0 when the next byte needs the byte-wise step.
+inline size_t feedRun(JSON_parser *jc, const char *bytes, size_t count)
+{
+    if (jc->state == S_STRING)
+        return feedPlainStringRun(jc, bytes, count);
+    if (isDigitRunState(jc->state))
+        return feedDigitRun(jc, bytes, count);
+    return 0;
 }
 
 } // namespace
@@ -986,7 +1025,7 @@ template<bool stopWhenDone> size_t feedBytes(JSON_parser *jc, const char *bytes,
 {
     size_t i = 0;
     while (i < count) {
-        const size_t run = feedPlainStringRun(jc, bytes + i, count - i);
+        const size_t run = feedRun(jc, bytes + i, count - i);
         if (run > 0) {
             i += run;
             continue;
