@@ -10,6 +10,17 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QANY_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QANY_ADDRESS_SANITIZER
+#endif
+#endif
+#ifdef QANY_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 // ---- QAnyData -------------------------------------------------------------------------------
 
 // A string, list or hash lives in the record itself: each is one pointer wide.
@@ -182,6 +193,17 @@ QAtomicInt &liveCount(char *block)
     return *std::launder(reinterpret_cast<QAtomicInt *>(block));
 }
 
+// A slot given back is never taken again; the address sanitizer is told, so that a use of
+// it shows as it would for memory of its own.
+void poisonSlot(void *slot)
+{
+#ifdef QANY_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(slot, slotBytes);
+#else
+    Q_UNUSED(slot)
+#endif
+}
+
 void dropFromBlock(char *block, int count)
 {
     if (liveCount(block).fetchAndAddOrdered(-count) == count) {
@@ -205,6 +227,7 @@ void QAnyData::release(QAnyData *record)
         return;
     }
     record->~QAnyData();
+    poisonSlot(record);
     dropFromBlock(reinterpret_cast<char *>(record) - slot * slotBytes, 1);
 }
 
@@ -296,10 +319,12 @@ void QAny::operator delete(void *handle)
         return;
     char *memory = static_cast<char *>(handle) - sizeof(char *);
     char *block = *reinterpret_cast<char **>(memory);
-    if (block)
-        dropFromBlock(block, 1);
-    else
+    if (!block) {
         ::operator delete(memory);
+        return;
+    }
+    poisonSlot(memory);
+    dropFromBlock(block, 1);
 }
 
 QAny QAnyRecordBlocks::make(QAny::Type type)
