@@ -912,35 +912,11 @@ inline size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t coun
     return run;
 }
 
-constexpr bool isDigitRunState(int state)
-{
-    return state == S_INTEGER || state == S_FRACTION || state == S_EXPONENT_DIGITS;
-}
-static_assert(grammar.next[S_INTEGER][C_DIGIT] == S_INTEGER
-                  && grammar.next[S_FRACTION][C_ZERO] == S_FRACTION
-                  && grammar.next[S_EXPONENT_DIGITS][C_DIGIT] == S_EXPONENT_DIGITS,
-              "digits stay in these states");
-
-// The digits of a number; returns the bytes taken.
-inline size_t feedDigitRun(JSON_parser *jc, const char *bytes, size_t count)
-{
-    const size_t limit = roomForRun(jc, count);
-    size_t run = 0;
-    while (run < limit && unsigned(bytes[run] - '0') <= 9)
-        ++run;
-    if (run > 0)
-        appendRun(jc, bytes, run);
-    return run;
-}
-
 // The run the state allows at the bytes; 0 when the next byte needs the byte-wise step.
+// (Digits are not worth a run: numbers are short.)
 inline size_t feedRun(JSON_parser *jc, const char *bytes, size_t count)
 {
-    if (jc->state == S_STRING)
-        return feedPlainStringRun(jc, bytes, count);
-    if (isDigitRunState(jc->state))
-        return feedDigitRun(jc, bytes, count);
-    return 0;
+    return jc->state == S_STRING ? feedPlainStringRun(jc, bytes, count) : 0;
 }
 
 } // namespace
