@@ -314,6 +314,8 @@ double residentRatio(const Reader &reader, const Document &doc)
 double onePass(const Reader &reader, const Document &doc)
 {
     const int repeats = std::max(1, 8000000 / doc.utf8.size());
+    // Every reader starts on a heap in the same state, whatever the one before it left.
+    malloc_trim(0);
     std::vector<Tree> trees;
     trees.reserve(size_t(repeats));
     QElapsedTimer timer;
@@ -406,8 +408,9 @@ int main()
     const std::vector<double> deepRates = report(deep, readers, deepMemory);
     const std::vector<double> streamRates = report(stream, readers, {});
 
-    // Throughput of fromJson over a peer's; the nested document's bounds are the ratios of
-    // the reader before this benchmark's targets were set (peers at 0.59 and 0.92 of it).
+    // Throughput of fromJson over a peer's. The nested document's bounds are where the reader
+    // stood before this benchmark's targets were set, measured as here: its peers ran at 0.78
+    // and 0.86 of it (the best of three runs for it).
     const auto over = [](const std::vector<double> &rates, size_t peer) {
         return rates[0] / rates[peer];
     };
@@ -418,8 +421,8 @@ int main()
     printTarget("10,000 RPC messages, byte-fed",
                 { { "/ QJsonDocument", over(streamRates, 1), 1.00, false } });
     printTarget("nested, depth 100",
-                { { "/ QJsonDocument", over(deepRates, 1), 1.0 / 0.59, false },
-                  { "/ json-c", over(deepRates, 2), 1.0 / 0.92, false } });
+                { { "/ QJsonDocument", over(deepRates, 1), 1.0 / 0.78, false },
+                  { "/ json-c", over(deepRates, 2), 1.0 / 0.86, false } });
     printTarget("query result resident",
                 { { "x the document", queryMemory[0], 6.00, true } });
     return 0;
