@@ -411,9 +411,8 @@ int main()
     // Throughput of fromJson over a peer's. The nested document's bounds are where the reader
     // stood before this benchmark's targets were set, measured as here: its peers ran at 0.78
     // and 0.86 of it (the best of three runs for it).
-    const auto over = [](const std::vector<double> &rates, size_t peer) {
-        return rates[0] / rates[peer];
-    };
+    const auto over
+        = [](const std::vector<double> &rates, size_t peer) { return rates[0] / rates[peer]; };
     std::printf("\ntargets (fromJson's throughput over a peer's, or its memory):\n");
     printTarget("5 MB query result",
                 { { "/ QJsonDocument", over(queryRates, 1), 1.00, false },
@@ -423,7 +422,6 @@ int main()
     printTarget("nested, depth 100",
                 { { "/ QJsonDocument", over(deepRates, 1), 1.0 / 0.78, false },
                   { "/ json-c", over(deepRates, 2), 1.0 / 0.86, false } });
-    printTarget("query result resident",
-                { { "x the document", queryMemory[0], 6.00, true } });
+    printTarget("query result resident", { { "x the document", queryMemory[0], 6.00, true } });
     return 0;
 }

@@ -426,7 +426,7 @@ void TestJsonParser::textsAsQtReadsThem_data()
     QTest::newRow("four-byte") << QByteArray("x\xF0\x9F\x98\x80");
     QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFx");
     QTest::newRow("byte order mark later") << QByteArray("x\xEF\xBB\xBF");
-    QTest::newRow("stray continuation") << QByteArray("a\x80" "b");
+    QTest::newRow("stray continuation") << QByteArray("a") + '\x80' + 'b';
     QTest::newRow("overlong") << QByteArray("\xC0\xAF");
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80");

@@ -876,8 +876,8 @@ size_t plainStringLength(const char *bytes, size_t count)
         const quint64 quotes = word ^ (ones * '"');
         const quint64 backslashes = word ^ (ones * '\\');
         // A byte of 0x80 or more is plain; the others are tested as seven-bit values.
-        const quint64 special = ((word - ones * 0x20) | (quotes - ones) | (backslashes - ones))
-            & ~word & highs;
+        const quint64 special
+            = ((word - ones * 0x20) | (quotes - ones) | (backslashes - ones)) & ~word & highs;
         if (special)
             return length + size_t(qCountTrailingZeroBits(special) / 8);
         length += 8;

@@ -24,7 +24,6 @@ static_assert((sharedKeySlots & (sharedKeySlots - 1)) == 0
                   && (firstSharedSlots & (firstSharedSlots - 1)) == 0,
               "slots are found by masking the hash");
 
-
 int forwardToJsonParser(void *ctx, int type, const JSON_value_struct *value)
 {
     return ctx ? static_cast<Parser *>(ctx)->parserCB(type, value) : 0;
