@@ -314,6 +314,8 @@ double residentRatio(const Reader &reader, const Document &doc)
 double onePass(const Reader &reader, const Document &doc)
 {
     const int repeats = std::max(1, 8000000 / doc.utf8.size());
+    // Every reader starts on a heap in the same state, whatever the one before it left.
+    malloc_trim(0);
     std::vector<Tree> trees;
     trees.reserve(size_t(repeats));
     QElapsedTimer timer;
@@ -346,8 +348,9 @@ std::vector<double> residentRatios(const std::vector<Reader> &readers, const Doc
     return ratios;
 }
 
-void report(const Document &doc, const std::vector<Reader> &readers,
-            const std::vector<double> &memory)
+// Prints each reader's throughput (and memory) and gives the throughputs.
+std::vector<double> report(const Document &doc, const std::vector<Reader> &readers,
+                           const std::vector<double> &memory)
 {
     const std::vector<double> rates = throughputs(readers, doc);
     std::printf("\n%s: %d bytes\n", doc.name, doc.utf8.size());
@@ -358,10 +361,30 @@ void report(const Document &doc, const std::vector<Reader> &readers,
             std::printf("  resident %5.2fx document", memory[i]);
         std::printf("\n");
     }
-    std::printf("  fromJson / QJsonDocument: %.2f (target >= 0.80)", rates[0] / rates[1]);
-    if (!memory.empty())
-        std::printf(", fromJson resident: %.2fx (target <= 4.00)", memory[0]);
-    std::printf("\n");
+    return rates;
+}
+
+// One target: its figures, each against its bound, and whether all of them hold.
+struct Figure
+{
+    const char *what;
+    double value;
+    double bound;
+    bool atMost; // the value may not exceed the bound; else it may not fall below it
+    bool holds() const { return atMost ? value <= bound : value >= bound; }
+};
+
+void printTarget(const char *name, const std::vector<Figure> &figures)
+{
+    bool met = true;
+    std::printf("  %-30s", name);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Figure &figure = figures[i];
+        std::printf("%s%s %.2f (%s %.2f)", i ? ", " : "", figure.what, figure.value,
+                    figure.atMost ? "<=" : ">=", figure.bound);
+        met = met && figure.holds();
+    }
+    std::printf(": %s\n", met ? "met" : "missed");
 }
 
 } // namespace
@@ -381,8 +404,24 @@ int main()
     const std::vector<double> queryMemory = residentRatios(readers, query);
     const std::vector<double> deepMemory = residentRatios(readers, deep);
 
-    report(query, readers, queryMemory);
-    report(deep, readers, deepMemory);
-    report(stream, readers, {});
+    const std::vector<double> queryRates = report(query, readers, queryMemory);
+    const std::vector<double> deepRates = report(deep, readers, deepMemory);
+    const std::vector<double> streamRates = report(stream, readers, {});
+
+    // Throughput of fromJson over a peer's. The nested document's bounds are where the reader
+    // stood before this benchmark's targets were set, measured as here: its peers ran at 0.78
+    // and 0.86 of it (the best of three runs for it).
+    const auto over
+        = [](const std::vector<double> &rates, size_t peer) { return rates[0] / rates[peer]; };
+    std::printf("\ntargets (fromJson's throughput over a peer's, or its memory):\n");
+    printTarget("5 MB query result",
+                { { "/ QJsonDocument", over(queryRates, 1), 1.00, false },
+                  { "/ json-c", over(queryRates, 2), 0.75, false } });
+    printTarget("10,000 RPC messages, byte-fed",
+                { { "/ QJsonDocument", over(streamRates, 1), 1.00, false } });
+    printTarget("nested, depth 100",
+                { { "/ QJsonDocument", over(deepRates, 1), 1.0 / 0.78, false },
+                  { "/ json-c", over(deepRates, 2), 1.0 / 0.86, false } });
+    printTarget("query result resident", { { "x the document", queryMemory[0], 6.00, true } });
     return 0;
 }

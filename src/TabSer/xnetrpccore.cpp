@@ -240,7 +240,7 @@ void RpcConnection::onReadyRead()
 {
     BusyScope busy(this);
     QAny message;
-    while (!released && bytesAvailable() > 0) {
+    while (!released && (pendingAt < pending.size() || bytesAvailable() > 0)) {
         if (!readMessage(&message))
             return;
         if (message.type() == QAny::Invalid)
@@ -258,22 +258,32 @@ void RpcConnection::onReadyRead()
     }
 }
 
-// Feeds the next byte to the reader; the message when that byte completed one, else Invalid.
-// False, with the peer dropped, when the input cannot be a message.
+// Feeds the bytes that have arrived to the reader, up to the end of the next message; the
+// message when one is complete, else Invalid. False, with the peer dropped, when the input
+// cannot be a message.
 bool RpcConnection::readMessage(QAny *message)
 {
     *message = QAny(QAny::Invalid);
-    if (++messageBytes > maxMessageBytes) {
+    if (pendingAt == pending.size()) {
+        pending = readAll();
+        pendingAt = 0;
+    }
+    // A message may not grow past the size allowed: a byte beyond it drops the peer.
+    const qint64 room = maxMessageBytes - messageBytes;
+    if (room <= 0) {
         qWarning() << "XNet::RpcConnection::onReadyRead() message larger than" << maxMessageBytes
                    << "bytes on" << connectionId;
         disconnectFromHost();
         return false;
     }
-    char byte = 0;
-    if (!getChar(&byte) || !reader->parse(&byte, 1)) {
+    const int offered = int(qMin<qint64>(pending.size() - pendingAt, room));
+    const int taken = reader->parseUpToValueEnd(pending.constData() + pendingAt, offered);
+    if (taken < 0) {
         rejectInput();
         return false;
     }
+    pendingAt += taken;
+    messageBytes += taken;
     if (reader->isComplete() && reader->finish()) {
         *message = reader->result();
         messageBytes = 0;

@@ -132,6 +132,8 @@ private:
     std::unique_ptr<QTimer> activityTimer;
     qint64 maxMessageBytes;
     qint64 messageBytes = 0; // bytes read since the last complete message
+    QByteArray pending; // bytes read from the socket; those before pendingAt are fed
+    int pendingAt = 0;
     const QLoggingCategory &trace;
     int busyDepth = 0; // own slots on the stack; deletion waits for them
     bool released = false;

@@ -57,13 +57,11 @@ void JsonRPC::clearInBuffer()
     m_escape = false;
 }
 
-int JsonRPC::splitByte(char c)
+JsonRPC::ByteRole JsonRPC::scanByte(char c)
 {
     if (!m_escape && c == '\\') {
         m_escape = true;
-        if (m_depth > 0)
-            m_inBuffer += c;
-        return 0;
+        return m_depth > 0 ? ByteRole::Escape : ByteRole::Outside;
     }
     if (!m_escape) {
         if (c == '"')
@@ -74,36 +72,52 @@ int JsonRPC::splitByte(char c)
     if (m_depth == 0) {
         m_inString = false;
         m_escape = false;
-        return 0;
+        return ByteRole::Outside;
     }
-    m_inBuffer += c;
-    if (m_inputCap > 0 && m_inBuffer.size() > size_t(m_inputCap))
-        return -1;
     if (m_escape) {
         m_escape = false;
-        return 0;
+        return ByteRole::Inside;
     }
     if (c != '}' || m_inString || --m_depth > 0)
-        return 0;
+        return ByteRole::Inside;
+    return ByteRole::Completes;
+}
 
+bool JsonRPC::takeMessage()
+{
     std::string replyText;
     const bool processed = processText(m_inBuffer, replyText);
     m_inBuffer.clear();
     if (!processed || !fitsOutputCap(replyText.size()))
-        return -1;
+        return false;
     m_outBuffer += replyText;
-    return 1;
+    return true;
 }
 
+// The bytes of a message go into the buffer a run at a time, not one by one.
 int JsonRPC::processInput(const std::string &bytes)
 {
     int messages = 0;
-    for (char c : bytes) {
-        const int step = splitByte(c);
-        if (step < 0)
+    size_t runStart = 0; // first byte of the message that is not in the buffer yet
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const ByteRole role = scanByte(bytes[i]);
+        if (role == ByteRole::Outside) {
+            runStart = i + 1;
+            continue;
+        }
+        const size_t run = i + 1 - runStart;
+        if (role != ByteRole::Escape && m_inputCap > 0
+            && m_inBuffer.size() + run > size_t(m_inputCap))
             return -1;
-        messages += step;
+        if (role == ByteRole::Completes) {
+            m_inBuffer.append(bytes, runStart, run);
+            runStart = i + 1;
+            if (!takeMessage())
+                return -1;
+            ++messages;
+        }
     }
+    m_inBuffer.append(bytes, runStart, bytes.size() - runStart);
     return messages;
 }
 

@@ -62,9 +62,17 @@ public:
     void clearInBuffer();
 
 private:
+    // What a byte is to the message being cut out of the stream.
+    enum class ByteRole {
+        Outside, // dropped
+        Escape, // a backslash inside a message
+        Inside,
+        Completes // the last byte of the message
+    };
     bool fitsOutputCap(size_t extra) const;
-    // -1 on failure, 1 when the byte completed a message, else 0.
-    int splitByte(char c);
+    ByteRole scanByte(char c);
+    // Processes the message in the buffer, which it empties; false when it is no message.
+    bool takeMessage();
 
     int m_depth;
     bool m_inString;

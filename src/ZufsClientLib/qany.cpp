@@ -7,16 +7,55 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QANY_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QANY_ADDRESS_SANITIZER
+#endif
+#endif
+#ifdef QANY_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 // ---- QAnyData -------------------------------------------------------------------------------
 
-QAnyData::QAnyData() : type(QAny::Invalid)
+// A string, list or hash lives in the record itself: each is one pointer wide.
+static_assert(sizeof(QList<QAny>) == sizeof(QString) && alignof(QList<QAny>) <= alignof(QString),
+              "a list fits in the record");
+static_assert(sizeof(QHash<QString, QAny>) == sizeof(QString)
+                  && alignof(QHash<QString, QAny>) <= alignof(QString),
+              "a hash fits in the record");
+
+QList<QAny> &QAnyData::elements()
+{
+    return *std::launder(reinterpret_cast<QList<QAny> *>(value.s));
+}
+
+const QList<QAny> &QAnyData::elements() const
+{
+    return *std::launder(reinterpret_cast<const QList<QAny> *>(value.s));
+}
+
+QHash<QString, QAny> &QAnyData::entries()
+{
+    return *std::launder(reinterpret_cast<QHash<QString, QAny> *>(value.s));
+}
+
+const QHash<QString, QAny> &QAnyData::entries() const
+{
+    return *std::launder(reinterpret_cast<const QHash<QString, QAny> *>(value.s));
+}
+
+QAnyData::QAnyData() : type(QAny::Invalid), slot(0)
 {
     value.p = nullptr;
 }
 
-QAnyData::QAnyData(int code) : type(code)
+QAnyData::QAnyData(int code) : type(qint16(code)), slot(0)
 {
     value.p = nullptr;
     switch (code) {
@@ -33,17 +72,38 @@ QAnyData::QAnyData(int code) : type(code)
         new (value.s) QString;
         break;
     case QAny::List:
-        value.l = new QList<QAny>;
+        new (value.s) QList<QAny>;
         break;
     case QAny::Hash:
-        value.h = new QHash<QString, QAny>;
+        new (value.s) QHash<QString, QAny>;
         break;
     default:
         break;
     }
 }
 
-QAnyData::QAnyData(const QAnyData &other) : type(QAny::Invalid)
+QAnyData::QAnyData(bool b) : type(QAny::Bool), slot(0)
+{
+    value.p = nullptr;
+    value.b = b;
+}
+
+QAnyData::QAnyData(qint64 i) : type(QAny::Integer), slot(0)
+{
+    value.i = i;
+}
+
+QAnyData::QAnyData(double v) : type(QAny::Double), slot(0)
+{
+    value.d = v;
+}
+
+QAnyData::QAnyData(QString &&text) : type(QAny::String), slot(0)
+{
+    new (value.s) QString(std::move(text));
+}
+
+QAnyData::QAnyData(const QAnyData &other) : QSharedData(), type(QAny::Invalid), slot(0)
 {
     value.p = nullptr;
     copyFrom(other);
@@ -68,10 +128,10 @@ void QAnyData::clear()
         text().~QString();
         break;
     case QAny::List:
-        delete value.l;
+        elements().~QList<QAny>();
         break;
     case QAny::Hash:
-        delete value.h;
+        entries().~QHash<QString, QAny>();
         break;
     default:
         break;
@@ -98,16 +158,16 @@ void QAnyData::copyFrom(const QAnyData &other)
         new (value.s) QString(other.text());
         break;
     case QAny::List:
-        value.l = new QList<QAny>;
-        value.l->reserve(other.value.l->size());
-        for (const QAny &element : qAsConst(*other.value.l))
-            value.l->append(element.clone());
+        new (value.s) QList<QAny>;
+        elements().reserve(other.elements().size());
+        for (const QAny &element : other.elements())
+            elements().append(element.clone());
         break;
     case QAny::Hash:
-        value.h = new QHash<QString, QAny>;
-        value.h->reserve(other.value.h->size());
-        for (auto it = other.value.h->cbegin(); it != other.value.h->cend(); ++it)
-            value.h->insert(it.key(), it.value().clone());
+        new (value.s) QHash<QString, QAny>;
+        entries().reserve(other.entries().size());
+        for (auto it = other.entries().cbegin(); it != other.entries().cend(); ++it)
+            entries().insert(it.key(), it.value().clone());
         break;
     default:
         value.p = nullptr;
@@ -115,65 +175,245 @@ void QAnyData::copyFrom(const QAnyData &other)
     }
 }
 
+// ---- Record blocks ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t slotBytes = 16;
+static_assert(sizeof(QAnyData) == slotBytes, "a record fills a slot");
+static_assert(sizeof(QAny) + sizeof(char *) <= slotBytes, "a handle and its block fill a slot");
+constexpr int firstBlockSlots = 32;
+constexpr int largestBlockSlots = 4096;
+static_assert(largestBlockSlots <= 65536, "a slot number fits in the record");
+
+// The first slot of a block holds the count of its records still alive, plus one while the
+// block is being filled.
+QAtomicInt &liveCount(char *block)
+{
+    return *std::launder(reinterpret_cast<QAtomicInt *>(block));
+}
+
+// A slot given back is never taken again; the address sanitizer is told, so that a use of
+// it shows as it would for memory of its own.
+void poisonSlot(void *slot)
+{
+#ifdef QANY_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(slot, slotBytes);
+#else
+    Q_UNUSED(slot)
+#endif
+}
+
+void dropFromBlock(char *block, int count)
+{
+    if (liveCount(block).fetchAndAddOrdered(-count) == count) {
+        liveCount(block).~QAtomicInt();
+        std::free(block);
+    }
+}
+
+// The blocks that take the handles a list puts on the heap, while a reader fills the list.
+thread_local QAnyRecordBlocks *fillingBlocks = nullptr;
+
+} // namespace
+
+void QAnyData::release(QAnyData *record)
+{
+    if (record->ref.deref())
+        return;
+    const int slot = record->slot;
+    if (slot == 0) {
+        delete record;
+        return;
+    }
+    record->~QAnyData();
+    poisonSlot(record);
+    dropFromBlock(reinterpret_cast<char *>(record) - slot * slotBytes, 1);
+}
+
+QAnyRecordBlocks::QAnyRecordBlocks()
+    : m_block(nullptr), m_used(0), m_size(0), m_nextSize(firstBlockSlots)
+{
+}
+
+QAnyRecordBlocks::~QAnyRecordBlocks()
+{
+    releaseBlock();
+}
+
+// The slots never taken and the filling's own share are given up at once.
+void QAnyRecordBlocks::releaseBlock()
+{
+    if (m_block)
+        dropFromBlock(m_block, m_size - m_used + 1);
+    m_block = nullptr;
+    m_used = m_size = 0;
+}
+
+void QAnyRecordBlocks::restart()
+{
+    releaseBlock();
+    m_nextSize = firstBlockSlots;
+}
+
+int QAnyRecordBlocks::takeSlotInNewBlock()
+{
+    releaseBlock();
+    char *block = static_cast<char *>(std::malloc(size_t(m_nextSize) * slotBytes));
+    if (!block)
+        throw std::bad_alloc();
+    // Every slot counts as alive until it is taken or given up.
+    new (block) QAtomicInt(m_nextSize);
+    m_block = block;
+    m_used = 1;
+    m_size = m_nextSize;
+    m_nextSize = qMin(m_nextSize * 2, largestBlockSlots);
+    return m_used++;
+}
+
+template<typename Content> QAny QAnyRecordBlocks::makeRecord(Content &&content)
+{
+    const int slot = takeSlot();
+    auto *record = new (m_block + slot * slotBytes) QAnyData(std::forward<Content>(content));
+    record->slot = quint16(slot);
+    return QAny(record);
+}
+
+void QAnyRecordBlocks::handOver(QAny &made)
+{
+    if (made.d->ref.loadRelaxed() != 2)
+        return; // shared already: it is released as any handle
+    made.d->ref.storeRelaxed(1);
+    made.d = nullptr;
+}
+
+QAnyRecordBlocks::Filling::Filling(QAnyRecordBlocks &blocks) : m_outer(fillingBlocks)
+{
+    fillingBlocks = &blocks;
+}
+
+QAnyRecordBlocks::Filling::~Filling()
+{
+    fillingBlocks = m_outer;
+}
+
+// A handle on the heap follows the block it lives in, or null when it has memory of its own.
+void *QAny::operator new(size_t size)
+{
+    char *memory;
+    char *block = nullptr;
+    if (fillingBlocks && size <= slotBytes - sizeof(char *)) {
+        const int slot = fillingBlocks->takeSlot();
+        block = fillingBlocks->m_block;
+        memory = block + slot * slotBytes;
+    } else {
+        memory = static_cast<char *>(::operator new(size + sizeof(char *)));
+    }
+    *reinterpret_cast<char **>(memory) = block;
+    return memory + sizeof(char *);
+}
+
+void QAny::operator delete(void *handle)
+{
+    if (!handle)
+        return;
+    char *memory = static_cast<char *>(handle) - sizeof(char *);
+    char *block = *reinterpret_cast<char **>(memory);
+    if (!block) {
+        ::operator delete(memory);
+        return;
+    }
+    poisonSlot(memory);
+    dropFromBlock(block, 1);
+}
+
+QAny QAnyRecordBlocks::make(QAny::Type type)
+{
+    return makeRecord(int(type));
+}
+
+QAny QAnyRecordBlocks::make(bool value)
+{
+    return makeRecord(value);
+}
+
+QAny QAnyRecordBlocks::make(qint64 value)
+{
+    return makeRecord(value);
+}
+
+QAny QAnyRecordBlocks::make(double value)
+{
+    return makeRecord(value);
+}
+
+QAny QAnyRecordBlocks::make(QString text)
+{
+    return makeRecord(std::move(text));
+}
+
 // ---- QAny: construction ---------------------------------------------------------------------
 
 const QAny QAny::sharedNull;
 
-QAny::QAny(const QSharedPointer<QAnyData> &record) : d(record) { }
-
-QAny::QAny() : d(QSharedPointer<QAnyData>::create(Null)) { }
-
-QAny::QAny(Type type) : d(QSharedPointer<QAnyData>::create(type)) { }
-
-QAny::QAny(bool b) : d(QSharedPointer<QAnyData>::create(Bool))
+QAny::QAny(QAnyData *record) : d(record)
 {
-    d->value.b = b;
+    d->ref.storeRelaxed(1);
 }
+
+QAny::QAny() : QAny(new QAnyData(int(Null))) { }
+
+QAny::QAny(Type type) : QAny(new QAnyData(int(type))) { }
+
+QAny::QAny(bool b) : QAny(new QAnyData(b)) { }
 
 QAny::QAny(int i) : QAny(qint64(i)) { }
 
-QAny::QAny(qint64 i) : d(QSharedPointer<QAnyData>::create(Integer))
+QAny::QAny(qint64 i) : QAny(new QAnyData(i)) { }
+
+QAny::QAny(double v) : QAny(new QAnyData(v)) { }
+
+QAny::QAny(const char *text, int length)
+    : QAny(new QAnyData(text ? QString::fromUtf8(text, length < 0 ? -1 : length) : QString()))
 {
-    d->value.i = i;
 }
 
-QAny::QAny(double v) : d(QSharedPointer<QAnyData>::create(Double))
-{
-    d->value.d = v;
-}
+QAny::QAny(const QString &text) : QAny(new QAnyData(QString(text))) { }
 
-QAny::QAny(const char *text, int length) : d(QSharedPointer<QAnyData>::create(String))
+QAny::QAny(const QStringList &texts) : QAny(new QAnyData(int(List)))
 {
-    if (text)
-        d->text() = QString::fromUtf8(text, length < 0 ? -1 : length);
-}
-
-QAny::QAny(const QString &text) : d(QSharedPointer<QAnyData>::create(String))
-{
-    d->text() = text;
-}
-
-QAny::QAny(const QStringList &texts) : d(QSharedPointer<QAnyData>::create(List))
-{
-    d->value.l->reserve(texts.size());
+    d->elements().reserve(texts.size());
     for (const QString &text : texts)
-        d->value.l->append(QAny(text));
+        d->elements().append(QAny(text));
+}
+
+QAny::QAny(const QAny &other) : d(other.d)
+{
+    d->ref.ref();
+}
+
+QAny::~QAny()
+{
+    if (d)
+        QAnyData::release(d);
 }
 
 QAny &QAny::operator=(const QAny &other)
 {
+    other.d->ref.ref();
+    QAnyData::release(d);
     d = other.d;
     return *this;
 }
 
 void QAny::reset(Type type)
 {
-    d = QSharedPointer<QAnyData>::create(type);
+    *this = QAny(type);
 }
 
 QAny QAny::clone() const
 {
-    return QAny(QSharedPointer<QAnyData>::create(*d));
+    return QAny(new QAnyData(*d));
 }
 
 void QAny::clear()
@@ -208,9 +448,9 @@ int QAny::size() const
     case String:
         return d->text().size();
     case List:
-        return d->value.l->size();
+        return d->elements().size();
     case Hash:
-        return d->value.h->size();
+        return d->entries().size();
     default:
         return 0;
     }
@@ -218,17 +458,17 @@ int QAny::size() const
 
 QStringList QAny::keys() const
 {
-    return d->type == Hash ? d->value.h->keys() : QStringList();
+    return d->type == Hash ? d->entries().keys() : QStringList();
 }
 
 QList<QAny> *QAny::list() const
 {
-    return d->type == List ? d->value.l : nullptr;
+    return d->type == List ? &d->elements() : nullptr;
 }
 
 QHash<QString, QAny> *QAny::hash() const
 {
-    return d->type == Hash ? d->value.h : nullptr;
+    return d->type == Hash ? &d->entries() : nullptr;
 }
 
 // A key names a list index when it is a base-10 integer inside the list.
@@ -244,7 +484,7 @@ bool QAny::contains(const QString &key) const
     int index;
     switch (d->type) {
     case Hash:
-        return d->value.h->contains(key);
+        return d->entries().contains(key);
     case List:
         return keyToIndex(key, &index);
     default:
@@ -256,9 +496,9 @@ bool QAny::contains(int index) const
 {
     switch (d->type) {
     case Hash:
-        return d->value.h->contains(QString::number(index));
+        return d->entries().contains(QString::number(index));
     case List:
-        return index >= 0 && index < d->value.l->size();
+        return index >= 0 && index < d->elements().size();
     default:
         return false;
     }
@@ -268,10 +508,10 @@ QAny QAny::value(const QString &key, const QAny &defaultValue) const
 {
     int index;
     if (d->type == List && keyToIndex(key, &index))
-        return d->value.l->at(index);
+        return d->elements().at(index);
     if (d->type == Hash) {
-        auto it = d->value.h->constFind(key);
-        if (it != d->value.h->cend())
+        auto it = d->entries().constFind(key);
+        if (it != d->entries().cend())
             return it.value();
     }
     return defaultValue;
@@ -288,9 +528,9 @@ QAny QAny::value(int index) const
         return sharedNull;
     switch (d->type) {
     case List:
-        return index < d->value.l->size() ? d->value.l->at(index) : sharedNull;
+        return index < d->elements().size() ? d->elements().at(index) : sharedNull;
     case Hash:
-        return d->value.h->value(QString::number(index), sharedNull);
+        return d->entries().value(QString::number(index), sharedNull);
     case String:
         return index < d->text().size() ? QAny(QString(d->text().at(index))) : sharedNull;
     default:
@@ -327,7 +567,7 @@ QAny &QAny::operator[](const QString &key)
         reset(Hash);
         Q_FALLTHROUGH();
     case Hash:
-        return (*d->value.h)[key];
+        return d->entries()[key];
     default:
         warnInvalidType(*this);
         return *this;
@@ -346,13 +586,13 @@ QAny &QAny::operator[](int index)
         reset(List);
         Q_FALLTHROUGH();
     case List: {
-        QList<QAny> &elements = *d->value.l;
+        QList<QAny> &elements = d->elements();
         while (elements.size() <= index)
             elements.append(QAny());
         return elements[index];
     }
     case Hash:
-        return (*d->value.h)[QString::number(index)];
+        return d->entries()[QString::number(index)];
     default:
         warnInvalidIndex(index, *this);
         return *this;
@@ -364,10 +604,10 @@ const QAny &QAny::operator[](const QString &key) const
     int index;
     switch (d->type) {
     case List:
-        return keyToIndex(key, &index) ? d->value.l->at(index) : sharedNull;
+        return keyToIndex(key, &index) ? d->elements().at(index) : sharedNull;
     case Hash: {
-        auto it = d->value.h->constFind(key);
-        return it != d->value.h->cend() ? it.value() : sharedNull;
+        auto it = d->entries().constFind(key);
+        return it != d->entries().cend() ? it.value() : sharedNull;
     }
     default:
         qWarning().noquote() << "QAny::operator[] invalid key=" << QStringLiteral("\"%1\"").arg(key)
@@ -384,10 +624,10 @@ const QAny &QAny::operator[](int index) const
     }
     switch (d->type) {
     case List:
-        return index < d->value.l->size() ? d->value.l->at(index) : sharedNull;
+        return index < d->elements().size() ? d->elements().at(index) : sharedNull;
     case Hash: {
-        auto it = d->value.h->constFind(QString::number(index));
-        return it != d->value.h->cend() ? it.value() : sharedNull;
+        auto it = d->entries().constFind(QString::number(index));
+        return it != d->entries().cend() ? it.value() : sharedNull;
     }
     default:
         warnInvalidIndex(index, *this);
@@ -401,7 +641,7 @@ bool QAny::insert(const QString &key, const QAny &value)
 {
     if (d->type != Hash)
         return false;
-    d->value.h->insert(key, value);
+    d->entries().insert(key, value);
     return true;
 }
 
@@ -409,7 +649,7 @@ bool QAny::append(const QAny &value)
 {
     if (d->type != List)
         return false;
-    d->value.l->append(value);
+    d->elements().append(value);
     return true;
 }
 
@@ -417,15 +657,15 @@ bool QAny::prepend(const QAny &value)
 {
     if (d->type != List)
         return false;
-    d->value.l->prepend(value);
+    d->elements().prepend(value);
     return true;
 }
 
 bool QAny::insert(int index, const QAny &value)
 {
-    if (d->type != List || index < 0 || index > d->value.l->size())
+    if (d->type != List || index < 0 || index > d->elements().size())
         return false;
-    d->value.l->insert(index, value);
+    d->elements().insert(index, value);
     return true;
 }
 
@@ -433,9 +673,9 @@ bool QAny::remove(const QString &key)
 {
     int index;
     if (d->type == Hash)
-        return d->value.h->remove(key) > 0;
+        return d->entries().remove(key) > 0;
     if (d->type == List && keyToIndex(key, &index)) {
-        d->value.l->removeAt(index);
+        d->elements().removeAt(index);
         return true;
     }
     return false;
@@ -443,12 +683,12 @@ bool QAny::remove(const QString &key)
 
 bool QAny::remove(int index)
 {
-    if (d->type == List && index >= 0 && index < d->value.l->size()) {
-        d->value.l->removeAt(index);
+    if (d->type == List && index >= 0 && index < d->elements().size()) {
+        d->elements().removeAt(index);
         return true;
     }
     if (d->type == Hash)
-        return d->value.h->remove(QString::number(index)) > 0;
+        return d->entries().remove(QString::number(index)) > 0;
     return false;
 }
 
@@ -473,10 +713,10 @@ bool QAny::operator==(const QAny &other) const
     case List: {
         if (other.d->type != List || other.size() != size())
             return false;
-        if (other.d->value.l == d->value.l)
+        if (other.d == d)
             return true;
         for (int i = 0; i < size(); ++i) {
-            if (d->value.l->at(i) != other.d->value.l->at(i))
+            if (d->elements().at(i) != other.d->elements().at(i))
                 return false;
         }
         return true;
@@ -484,8 +724,8 @@ bool QAny::operator==(const QAny &other) const
     case Hash: {
         if (other.d->type != Hash || other.size() != size())
             return false;
-        const QHash<QString, QAny> &theirs = *other.d->value.h;
-        for (auto it = d->value.h->cbegin(); it != d->value.h->cend(); ++it) {
+        const QHash<QString, QAny> &theirs = other.d->entries();
+        for (auto it = d->entries().cbegin(); it != d->entries().cend(); ++it) {
             auto match = theirs.constFind(it.key());
             if (match == theirs.cend() || it.value() != match.value())
                 return false;
@@ -740,13 +980,13 @@ QVariant QAny::toVariant() const
     case List: {
         QVariantList variants;
         variants.reserve(size());
-        for (const QAny &element : qAsConst(*d->value.l))
+        for (const QAny &element : qAsConst(d->elements()))
             variants.append(element.toVariant());
         return variants;
     }
     case Hash: {
         QVariantHash variants;
-        for (auto it = d->value.h->cbegin(); it != d->value.h->cend(); ++it)
+        for (auto it = d->entries().cbegin(); it != d->entries().cend(); ++it)
             variants.insert(it.key(), it.value().toVariant());
         return variants;
     }

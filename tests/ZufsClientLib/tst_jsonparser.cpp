@@ -111,6 +111,13 @@ private slots:
     void fromJson();
     void nullsStayApart();
     void manyDistinctKeys();
+    void textsAsQtReadsThem_data();
+    void textsAsQtReadsThem();
+    void plainRunsEndWhereTheGrammarSays_data();
+    void plainRunsEndWhereTheGrammarSays();
+    void rowsSharingTextsStayApart();
+    void valuesOutliveTheReader();
+    void streamOfValuesInOnePiece();
 };
 
 void TestJsonParser::read_data()
@@ -408,6 +415,145 @@ void TestJsonParser::manyDistinctKeys()
         for (int i = 0; i < 300; ++i)
             QCOMPARE(rows[r][QStringLiteral("k%1").arg(i)].toLongLong(), qint64(i));
     }
+}
+
+void TestJsonParser::textsAsQtReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ASCII") << QByteArray("GC");
+    QTest::newRow("two-byte") << QByteArray("\xC4\x8D\xC5\xA1\xC5\xBE");
+    QTest::newRow("three-byte") << QByteArray("\xE2\x82\xAC");
+    QTest::newRow("four-byte") << QByteArray("x\xF0\x9F\x98\x80");
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFx");
+    QTest::newRow("byte order mark later") << QByteArray("x\xEF\xBB\xBF");
+    QTest::newRow("stray continuation") << QByteArray("a") + '\x80' + 'b';
+    QTest::newRow("overlong") << QByteArray("\xC0\xAF");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("cut sequence") << QByteArray("ab\xE2\x82");
+    QTest::newRow("long, not kept") << QByteArray("\xC4\x8D").repeated(40) + "\xFF";
+}
+
+// Every text reads as QString::fromUtf8 reads its bytes, met once or again (kept and shared).
+void TestJsonParser::textsAsQtReadsThem()
+{
+    QFETCH(QByteArray, bytes);
+    const QString expected = QString::fromUtf8(bytes);
+    const QByteArray cell = "\"" + bytes + "\"";
+    const QByteArray text = "{" + cell + ":[" + cell + "," + cell + "," + cell + "]}";
+    for (int chunk : { 0, 1 }) {
+        Json::Parser parser;
+        QVERIFY(feed(parser, text, chunk));
+        QVERIFY(parser.finish());
+        const QAny tree = parser.result();
+        QCOMPARE(tree.keys(), QStringList({ expected }));
+        const QAny cells = tree.value(expected);
+        QCOMPARE(cells.size(), 3);
+        for (int i = 0; i < cells.size(); ++i)
+            QCOMPARE(cells.value(i).toString(), expected);
+    }
+}
+
+void TestJsonParser::plainRunsEndWhereTheGrammarSays_data()
+{
+    QTest::addColumn<QByteArray>("special");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<QString>("text"); // of the string when parsed
+    QTest::newRow("escaped quote") << QByteArray("\\\"") << true << "\"";
+    QTest::newRow("escaped backslash") << QByteArray("\\\\") << true << "\\";
+    QTest::newRow("non-ASCII") << QByteArray("\xC5\xA0") << true << QString::fromUtf8("Š");
+    QTest::newRow("DEL") << QByteArray("\x7F") << true << "\x7F";
+    QTest::newRow("raw newline") << QByteArray("\n") << false << QString();
+    QTest::newRow("raw control byte") << QByteArray("\x1F") << false << QString();
+}
+
+// A run of plain bytes is taken a word at a time: a special byte at any place in a word, and
+// past the last whole word, ends it as feeding byte by byte does.
+void TestJsonParser::plainRunsEndWhereTheGrammarSays()
+{
+    QFETCH(QByteArray, special);
+    QFETCH(bool, parsed);
+    QFETCH(QString, text);
+    for (int before = 0; before < 20; ++before) {
+        const QByteArray padding(before, 'a');
+        const QByteArray json = "[\"" + padding + special + "bcdefghijklmnop\"]";
+        for (int chunk : { 0, 1 }) {
+            Json::Parser parser;
+            QCOMPARE(feed(parser, json, chunk), parsed);
+            QCOMPARE(parser.finish(), parsed);
+            if (parsed) {
+                QCOMPARE(parser.result().value(0).toString(),
+                         QString::fromUtf8(padding) + text + "bcdefghijklmnop");
+            }
+        }
+    }
+}
+
+// Rows of a result share their keys and their repeated texts; a change to one row or cell
+// never shows in another, nor in a clone, nor the other way round.
+void TestJsonParser::rowsSharingTextsStayApart()
+{
+    QAny rows = QAny::fromJson(R"([{"ID":"1","ST":"ok"},{"ID":"2","ST":"ok"},)"
+                               R"({"ID":"3","ST":"ok"}])");
+    QAny copy = rows[2].clone();
+    rows[0].insert("X", 1);
+    rows[1].remove("ST");
+    rows[2]["ST"].clear();
+    copy.remove("ID");
+    QCOMPARE(describe(rows), QString("[{ID:s'1',ST:s'ok',X:i1},{ID:s'2'},{ID:s'3',ST:null}]"));
+    QCOMPARE(describe(copy), QString("{ST:s'ok'}"));
+    QAny again = rows[0].clone();
+    again["ID"] = QString("9");
+    QCOMPARE(rows[0]["ID"].toString(), QString("1"));
+}
+
+// The records of a text are made in blocks: a value kept from a text stays valid after the
+// reader and the rest of the tree are gone, and elements taken out one by one leave the rest.
+void TestJsonParser::valuesOutliveTheReader()
+{
+    QAny kept;
+    QAny list;
+    {
+        Json::Parser parser;
+        QVERIFY(parser.parse(R"({"a":[1,"x",[true,null],{"b":2.5}],"c":"y"})"));
+        QVERIFY(parser.finish());
+        kept = parser.result().value("a").value(3);
+        list = parser.result().value("a");
+    }
+    QVERIFY(list.remove(0));
+    QVERIFY(list.remove(1));
+    QCOMPARE(describe(list), QString("[s'x',{b:d2.5}]"));
+    list = QAny();
+    QCOMPARE(describe(kept), QString("{b:d2.5}"));
+    kept["c"] = QString("z");
+    QCOMPARE(describe(kept), QString("{b:d2.5,c:s'z'}"));
+}
+
+void TestJsonParser::streamOfValuesInOnePiece()
+{
+    const QByteArray stream = R"( {"a":[1]} /*x*/ ["b"] {"c":)";
+    Json::Parser parser;
+    int at = 0;
+    QStringList results;
+    while (at < stream.size()) {
+        const int taken = parser.parseUpToValueEnd(stream.constData() + at, stream.size() - at);
+        QVERIFY(taken > 0);
+        at += taken;
+        if (parser.isComplete()) {
+            QVERIFY(parser.finish());
+            results.append(describe(parser.result()));
+        }
+    }
+    QCOMPARE(results, QStringList({ "{a:[i1]}", "[s'b']" }));
+    QVERIFY(!parser.isComplete());
+    QCOMPARE(parser.parseUpToValueEnd("1}", 2), 2);
+    QVERIFY(parser.finish());
+    QCOMPARE(describe(parser.result()), QString("{c:i1}"));
+
+    QCOMPARE(parser.parseUpToValueEnd("[1,]", 4), -1);
+    QCOMPARE(parser.result().type(), QAny::Invalid);
+    QCOMPARE(parser.parseUpToValueEnd("[2]", 3), 3);
+    QVERIFY(parser.finish());
 }
 
 QTEST_APPLESS_MAIN(TestJsonParser)

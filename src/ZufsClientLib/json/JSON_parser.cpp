@@ -1,8 +1,8 @@
 #include "JSON_parser.h"
 
+#include <QtAlgorithms>
 #include <QtGlobal>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -499,9 +499,8 @@ bool reportNumber(JSON_parser *jc)
     JSON_value_struct value;
     int type = jc->type;
     if (type == JSON_T_INTEGER) {
-        errno = 0;
-        value.vu.integer_value = std::strtoll(jc->parse_buffer, nullptr, 10);
-        if (errno != ERANGE)
+        const char *end = jc->parse_buffer + jc->parse_buffer_count;
+        if (std::from_chars(jc->parse_buffer, end, value.vu.integer_value).ec == std::errc())
             return report(jc, type, &value);
         // Outside the 64-bit range: read as a double rather than clamped.
         type = JSON_T_FLOAT;
@@ -793,6 +792,43 @@ Q_NEVER_INLINE int perform(JSON_parser *jc, int action)
     }
 }
 
+// Whitespace between tokens is dropped; inside a comment everything is.
+inline void keepByte(JSON_parser *jc, int next_char, int cls)
+{
+    if (!jc->comment && (jc->type != JSON_T_NONE || cls > C_WHITE))
+        appendByte(jc, next_char);
+}
+
+// The grammar's step for a byte already kept or dropped.
+inline int step(JSON_parser *jc, int cls)
+{
+    const int entry = grammar.next[jc->state][cls];
+    if (Q_LIKELY(entry >= 0)) {
+        jc->state = State(entry);
+        return 1;
+    }
+    return perform(jc, entry);
+}
+
+// A byte that is refused outright, follows a backslash or finds the buffer full; out of the
+// common path, so that it needs no stack frame.
+Q_NEVER_INLINE int feedUncommonByte(JSON_parser *jc, int next_char, int cls)
+{
+    if (cls == C_NONE)
+        return failWith(jc, classifyError(jc));
+    // Room for this byte and the terminating zero.
+    if (jc->parse_buffer_count + 2 > jc->parse_buffer_capacity && !growBuffer(jc))
+        return failWith(jc, JSON_E_OUT_OF_MEMORY);
+    if (jc->escaped) {
+        jc->escaped = false;
+        if (!replaceEscapedByte(jc, next_char))
+            return failWith(jc, JSON_E_INVALID_ESCAPE_SEQUENCE);
+    } else {
+        keepByte(jc, next_char, cls);
+    }
+    return step(jc, cls);
+}
+
 // One byte through the grammar; inline so that a run of bytes is fed in one tight loop.
 inline int feedByte(JSON_parser *jc, int next_char)
 {
@@ -802,28 +838,11 @@ inline int feedByte(JSON_parser *jc, int next_char)
         cls = charClasses.of[next_char];
     else if (next_char < 0)
         return failWith(jc, JSON_E_INVALID_CHAR);
-    if (Q_UNLIKELY(cls == C_NONE))
-        return failWith(jc, classifyError(jc));
-
-    // Room for this byte and the terminating zero.
-    if (Q_UNLIKELY(jc->parse_buffer_count + 2 > jc->parse_buffer_capacity) && !growBuffer(jc))
-        return failWith(jc, JSON_E_OUT_OF_MEMORY);
-
-    if (Q_UNLIKELY(jc->escaped)) {
-        jc->escaped = false;
-        if (!replaceEscapedByte(jc, next_char))
-            return failWith(jc, JSON_E_INVALID_ESCAPE_SEQUENCE);
-    } else if (!jc->comment && (jc->type != JSON_T_NONE || cls > C_WHITE)) {
-        // Whitespace between tokens is dropped.
-        appendByte(jc, next_char);
-    }
-
-    const int entry = grammar.next[jc->state][cls];
-    if (Q_LIKELY(entry >= 0)) {
-        jc->state = State(entry);
-        return 1;
-    }
-    return perform(jc, entry);
+    if (Q_UNLIKELY(cls == C_NONE || jc->escaped
+                   || jc->parse_buffer_count + 2 > jc->parse_buffer_capacity))
+        return feedUncommonByte(jc, next_char, cls);
+    keepByte(jc, next_char, cls);
+    return step(jc, cls);
 }
 
 // Bytes that only extend a string's text: the grammar keeps them in the string state.
@@ -844,26 +863,60 @@ constexpr ByteSet buildPlainStringBytes()
 
 constexpr ByteSet plainStringBytes = buildPlainStringBytes();
 
-// Inside a string, a run of plain bytes is appended at once: the same as feeding them one by
-// one, which would only append each and stay in the string state. The run ends where the
-// buffer would need to grow; the byte-wise step does that. Returns the bytes taken.
-size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t count)
+// How many bytes from the start are plain string bytes, eight at a time: a word holds none
+// but plain bytes when no byte in it is below 0x20, a quote or a backslash.
+size_t plainStringLength(const char *bytes, size_t count)
 {
-    if (jc->state != S_STRING)
-        return 0;
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    size_t length = 0;
+    while (length + 8 <= count) {
+        quint64 word;
+        std::memcpy(&word, bytes + length, 8);
+        const quint64 quotes = word ^ (ones * '"');
+        const quint64 backslashes = word ^ (ones * '\\');
+        // A byte of 0x80 or more is plain; the others are tested as seven-bit values.
+        const quint64 special
+            = ((word - ones * 0x20) | (quotes - ones) | (backslashes - ones)) & ~word & highs;
+        if (special)
+            return length + size_t(qCountTrailingZeroBits(special) / 8);
+        length += 8;
+    }
+    while (length < count && plainStringBytes.of[static_cast<unsigned char>(bytes[length])])
+        ++length;
+    return length;
+}
+
+// A run of bytes that the grammar only appends, staying in the state it is in: the same as
+// feeding them one by one. The run ends where the buffer would need to grow; the byte-wise
+// step does that.
+void appendRun(JSON_parser *jc, const char *bytes, size_t run)
+{
+    std::memcpy(jc->parse_buffer + jc->parse_buffer_count, bytes, run);
+    jc->parse_buffer_count += run;
+    jc->current_char = static_cast<unsigned char>(bytes[run - 1]);
+}
+
+size_t roomForRun(const JSON_parser *jc, size_t count)
+{
     const size_t room = jc->parse_buffer_capacity - jc->parse_buffer_count - 1;
-    const size_t limit = count < room ? count : room;
-    char *text = jc->parse_buffer + jc->parse_buffer_count;
-    size_t run = 0;
-    while (run < limit && plainStringBytes.of[static_cast<unsigned char>(bytes[run])]) {
-        text[run] = bytes[run];
-        ++run;
-    }
-    if (run > 0) {
-        jc->parse_buffer_count += run;
-        jc->current_char = static_cast<unsigned char>(bytes[run - 1]);
-    }
+    return count < room ? count : room;
+}
+
+// The plain bytes of a string; returns the bytes taken.
+inline size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t count)
+{
+    const size_t run = plainStringLength(bytes, roomForRun(jc, count));
+    if (run > 0)
+        appendRun(jc, bytes, run);
     return run;
+}
+
+// The run the state allows at the bytes; 0 when the next byte needs the byte-wise step.
+// (Digits are not worth a run: numbers are short.)
+inline size_t feedRun(JSON_parser *jc, const char *bytes, size_t count)
+{
+    return jc->state == S_STRING ? feedPlainStringRun(jc, bytes, count) : 0;
 }
 
 } // namespace
@@ -893,16 +946,8 @@ JSON_parser *JSON_parser_create(const JSON_parser_config *config)
         return nullptr;
     jc->callback = config->callback;
     jc->callback_ctx = config->callback_ctx;
-    jc->state = S_START;
-    jc->state_after_comment = S_START;
-    jc->type = JSON_T_NONE;
-    jc->escaped = false;
-    jc->comment = false;
     jc->allow_comments = config->allow_comments != 0;
     jc->floats_as_text = config->floats_as_text != 0;
-    jc->error = JSON_E_NONE;
-    jc->high_surrogate = 0;
-    jc->current_char = 0;
     jc->depth = config->depth < 0 ? -1 : (config->depth == 0 ? 1 : config->depth);
 
     jc->stack = jc->builtin_stack;
@@ -915,14 +960,27 @@ JSON_parser *JSON_parser_create(const JSON_parser_config *config)
         }
         jc->stack_capacity = jc->depth + 1;
     }
-    jc->top = 0;
-    jc->stack[0] = MODE_DONE;
-
     jc->parse_buffer = jc->builtin_buffer;
     jc->parse_buffer_capacity = builtinBufferSize;
+    JSON_parser_reset(jc);
+    return jc;
+}
+
+void JSON_parser_reset(JSON_parser *jc)
+{
+    using namespace JSON_parser_impl;
+    jc->state = S_START;
+    jc->state_after_comment = S_START;
+    jc->type = JSON_T_NONE;
+    jc->escaped = false;
+    jc->comment = false;
+    jc->error = JSON_E_NONE;
+    jc->high_surrogate = 0;
+    jc->current_char = 0;
+    jc->top = 0;
+    jc->stack[0] = MODE_DONE;
     jc->parse_buffer_count = 0;
     jc->parse_buffer[0] = '\0';
-    return jc;
 }
 
 int JSON_parser_feed(JSON_parser *jc, int next_char)
@@ -930,12 +988,20 @@ int JSON_parser_feed(JSON_parser *jc, int next_char)
     return JSON_parser_impl::feedByte(jc, next_char);
 }
 
-size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count)
+namespace JSON_parser_impl {
+namespace {
+
+// The top-level value has been closed.
+bool isDone(const JSON_parser *jc)
 {
-    using namespace JSON_parser_impl;
+    return jc->top == 0 && jc->state == S_AFTER_VALUE;
+}
+
+template<bool stopWhenDone> size_t feedBytes(JSON_parser *jc, const char *bytes, size_t count)
+{
     size_t i = 0;
     while (i < count) {
-        const size_t run = feedPlainStringRun(jc, bytes + i, count - i);
+        const size_t run = feedRun(jc, bytes + i, count - i);
         if (run > 0) {
             i += run;
             continue;
@@ -943,8 +1009,28 @@ size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count)
         if (!feedByte(jc, static_cast<unsigned char>(bytes[i])))
             return i;
         ++i;
+        if (stopWhenDone && isDone(jc))
+            return i;
     }
     return count;
+}
+
+} // namespace
+} // namespace JSON_parser_impl
+
+size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count)
+{
+    return JSON_parser_impl::feedBytes<false>(jc, bytes, count);
+}
+
+size_t JSON_parser_feed_value(JSON_parser *jc, const char *bytes, size_t count)
+{
+    return JSON_parser_impl::feedBytes<true>(jc, bytes, count);
+}
+
+int JSON_parser_is_done(const JSON_parser *jc)
+{
+    return JSON_parser_impl::isDone(jc);
 }
 
 int JSON_parser_end(JSON_parser *jc)

@@ -68,10 +68,16 @@ struct JSON_parser;
 
 void JSON_parser_default_config(JSON_parser_config *config);
 JSON_parser *JSON_parser_create(const JSON_parser_config *config);
+// Back to the start of a text, with the configuration and the buffers kept.
+void JSON_parser_reset(JSON_parser *jc);
 int JSON_parser_feed(JSON_parser *jc, int next_char);
 // Feeds the bytes in order as JSON_parser_feed does, stopping at the first refused one;
 // returns the number of bytes accepted.
 size_t JSON_parser_feed_bytes(JSON_parser *jc, const char *bytes, size_t count);
+// The same, but stops right after the byte that closes the top-level value, as a stream of
+// values needs; whether it has closed tells JSON_parser_is_done.
+size_t JSON_parser_feed_value(JSON_parser *jc, const char *bytes, size_t count);
+int JSON_parser_is_done(const JSON_parser *jc);
 int JSON_parser_end(JSON_parser *jc);
 void JSON_parser_destroy(JSON_parser *jc);
 int JSON_parser_last_error(const JSON_parser *jc);
