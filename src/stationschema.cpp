@@ -211,9 +211,23 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
     query.addBindValue(QString::fromLatin1(demoLastName));
     query.addBindValue(QString::fromLatin1(demoFirstName));
     query.addBindValue(m_demoPasswordHash);
+    if (!query.exec())
+        return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+    return addDemoPicturePassword(db);
+}
+
+// The demo station's picture password is the demo password; a station made without one has
+// none until an administrator sets it.
+bool StationSchema::addDemoPicturePassword(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO orxL.config (KEY, VALUE) VALUES (?, ?)"));
+    query.addBindValue(QStringLiteral("VIDPASS"));
+    query.addBindValue(m_demoPasswordHash);
     if (query.exec())
         return true;
-    return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
+    return fail(QStringLiteral("Cannot set the demo picture password: ")
+                + query.lastError().text());
 }
 
 bool StationSchema::fail(const QString &text)

@@ -62,6 +62,7 @@ private:
     bool runSeedScripts(QSqlDatabase &db, const QString &alias);
     bool runScript(QSqlDatabase &db, const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
+    bool addDemoPicturePassword(QSqlDatabase &db);
     bool fail(const QString &text);
     void removeFiles() const;
     QString path(const QString &fileName) const;

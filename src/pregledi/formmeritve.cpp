@@ -85,7 +85,6 @@ FormMeritve::FormMeritve(QWidget *parent)
         splitter->setCollapsible(0, false);
         splitter->setCollapsible(1, false);
     }
-    ui->toolButtonReport->hide();
     pictPane = new FormShowVideo(this, QAny(QAny::Null), 0, true);
     ui->horizontalLayoutPict->addWidget(pictPane);
 }
@@ -241,12 +240,16 @@ void FormMeritve::on_toolButtonReport_clicked()
          { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh, ui->tableWidgetLig })
         tableToList(table, list);
     qCDebug(lcUi) << list;
-    DialogTblExport dialog(this, Qt::WindowFlags(), list);
+    DialogTblExport dialog(this, list);
     dialog.exec();
 }
 
 bool FormMeritve::tableToList(QTableWidget *table, QAny &list)
 {
+    // An empty table would head the export with a row of no columns, and the export takes its
+    // columns from the first row.
+    if (table->columnCount() == 0)
+        return true;
     const int count = list.size();
     const int first = count == 0 ? 0 : count + 1;
     auto cellText = [](QTableWidgetItem *item) { return item ? item->text() : QString(); };

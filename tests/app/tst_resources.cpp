@@ -25,6 +25,10 @@ void TstResources::initTestCase()
     Q_INIT_RESOURCE(update);
     Q_INIT_RESOURCE(visual);
     Q_INIT_RESOURCE(vutil);
+    Q_INIT_RESOURCE(period);
+    Q_INIT_RESOURCE(logs);
+    Q_INIT_RESOURCE(export);
+    Q_INIT_RESOURCE(docu);
 }
 
 void TstResources::namedPathResolves_data()

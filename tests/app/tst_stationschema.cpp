@@ -106,6 +106,8 @@ private slots:
     void demoInspector_data();
     void demoInspector();
     void shortDemoPasswordIsRefused();
+    void picturePasswordOnlyOnDemoStation_data();
+    void picturePasswordOnlyOnDemoStation();
     void existingStationIsRefused_data();
     void existingStationIsRefused();
     void splitStatements_data();
@@ -327,6 +329,34 @@ void TestStationSchema::shortDemoPasswordIsRefused()
 {
     QVERIFY(createStation(QStringLiteral("ab")).contains(QStringLiteral("at least 3")));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestStationSchema::picturePasswordOnlyOnDemoStation_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("demoPassword");
+    QTest::newRow("field demo") << "teren" << "demo'geslo";
+    QTest::newRow("server demo") << "server" << "demo'geslo";
+    QTest::newRow("field without demo") << "teren" << QString();
+}
+
+// A fresh station shares no built-in picture password; the demo station's is the demo password.
+void TestStationSchema::picturePasswordOnlyOnDemoStation()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, demoPassword);
+    QCOMPARE(createStation(demoPassword), QString());
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("select VALUE from orxL.config where KEY='VIDPASS'")));
+    if (demoPassword.isEmpty()) {
+        QVERIFY(!query.next() || query.value(0).toString().isEmpty());
+        return;
+    }
+    QVERIFY(query.next());
+    QVERIFY(PasswordHash::isHash(query.value(0).toString()));
+    QVERIFY(PasswordHash::matches(demoPassword, query.value(0).toString()));
 }
 
 void TestStationSchema::existingStationIsRefused_data()

@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoPassword(
         QStringLiteral("demo-password-stdin"),
         QStringLiteral("Adds an active demo inspector who logs in with the password given as "
-                       "the first line of the standard input."));
+                       "the first line of the standard input; it is also the picture "
+                       "password."));
     parser.addOption(demoPassword);
     parser.process(app);
 

@@ -1,0 +1,95 @@
+#include "docfielddef.h"
+
+#include "db.h"
+#include "formsysmsg.h"
+#include "globals.h"
+
+#include <QRegularExpression>
+
+namespace DocFieldDef {
+
+namespace {
+
+// The statement without its quoted texts and names, so that words and ";" inside them count for
+// nothing.
+QString withoutQuotedParts(const QString &sql)
+{
+    QString bare;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
+            quote = ch;
+            bare += QLatin1Char(' ');
+            continue;
+        }
+        bare += ch;
+    }
+    return bare;
+}
+
+// The statement on the local connection with writes refused by SQLite itself.
+QAny queryOnlyLocal(const QString &sql)
+{
+    DataBase *local = localDb();
+    if (!local->exec(QStringLiteral("PRAGMA query_only = 1")))
+        return QAny(QAny::List);
+    const QAny rows = local->query(sql);
+    local->exec(QStringLiteral("PRAGMA query_only = 0"));
+    return rows.type() == QAny::List ? rows : QAny(QAny::List);
+}
+
+} // namespace
+
+QAny fromText(const QString &text)
+{
+    const QAny def = QAny::fromJson(text);
+    return def.type() == QAny::Hash ? def : QAny(QAny::Hash);
+}
+
+bool hasRefusedWord(const QString &sql)
+{
+    for (const char *word : { "DELETE", "UPDATE", "INSERT" }) {
+        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool isReadOnlyQuery(const QString &sql)
+{
+    if (hasRefusedWord(sql))
+        return false;
+    const QString bare = withoutQuotedParts(sql);
+    const int end = bare.indexOf(QLatin1Char(';'));
+    if (end >= 0 && !bare.mid(end + 1).trimmed().isEmpty())
+        return false;
+    const QString statement = bare.left(end < 0 ? bare.size() : end);
+    static const QRegularExpression start(QStringLiteral("^\\s*\\(*\\s*(select|with)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression replaceInto(QStringLiteral("\\breplace\\s+into\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comment(QStringLiteral("--|/\\*"));
+    return start.match(statement).hasMatch() && !replaceInto.match(statement).hasMatch()
+        && !comment.match(statement).hasMatch();
+}
+
+QAny runItemQuery(const QString &sql, const QString &fieldName)
+{
+    if (!isReadOnlyQuery(sql)) {
+        if (sysMsgStrip())
+            sysMsgStrip()->onNewMsg(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName),
+                                    LogWarning);
+        return QAny(QAny::List);
+    }
+    if (dbAccess()->useLocal)
+        return queryOnlyLocal(sql);
+    const QAny rows = dbAccess()->query(sql);
+    return rows.type() == QAny::List ? rows : QAny(QAny::List);
+}
+
+} // namespace DocFieldDef

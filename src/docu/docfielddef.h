@@ -1,0 +1,53 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QString>
+
+// The definition of one of the station's own document fields: the JSON text in DATA of an
+// orxG.PARAMS row of TYPE "DOC" (MNEMONIC is the field's name, NOTE its label). Only the keys of
+// the definition's TYPE count; a missing key reads as 0, an empty text or false.
+namespace DocFieldDef {
+
+enum Type { LineEdit = 0, Number = 1, CheckBox = 2, ComboBox = 3, GroupBox = 4, TextEdit = 5 };
+
+inline const QString KeyType = QStringLiteral("TYPE");
+inline const QString KeyLen = QStringLiteral("LEN");
+inline const QString KeyMin = QStringLiteral("MIN");
+inline const QString KeyMax = QStringLiteral("MAX");
+inline const QString KeyV0 = QStringLiteral("V0");
+inline const QString KeyV1 = QStringLiteral("V1");
+inline const QString KeySel = QStringLiteral("SEL"); // 0 the fixed LIST, 1 the SQL query
+inline const QString KeyList = QStringLiteral("LIST");
+inline const QString KeySql = QStringLiteral("SQL");
+inline const QString KeySqlField = QStringLiteral("SQLFLD");
+inline const QString KeyCanEdit = QStringLiteral("CANEDIT");
+inline const QString KeyDefaultIndex = QStringLiteral("DEFIND");
+inline const QString KeyItems = QStringLiteral("ITEMS"); // [{"LAB": ..., "SAVE": ...}]
+inline const QString KeyItemLabel = QStringLiteral("LAB");
+inline const QString KeyItemSave = QStringLiteral("SAVE");
+inline const QString KeyDefault = QStringLiteral("DEF");
+inline const QString KeyRowSpan = QStringLiteral("RSPAN");
+inline const QString KeyColumnSpan = QStringLiteral("CSPAN");
+inline const QString KeyMinHeight = QStringLiteral("MINHEI");
+inline const QString KeyMinWidth = QStringLiteral("MINWID");
+inline const QString KeyMaxWidth = QStringLiteral("MAXWID");
+inline const QString KeyHeight = QStringLiteral("HEIGHT");
+inline const QString KeyColor = QStringLiteral("COLOR");
+inline const QString KeyFont = QStringLiteral("FONT");
+inline const QString KeyReadOnly = QStringLiteral("READONLY");
+inline const QString KeyMustEdit = QStringLiteral("MUSTEDIT");
+
+// The definition of a DATA text: a Hash, empty for a text that holds no JSON object.
+QAny fromText(const QString &text);
+
+// Whether the query text holds DELETE, UPDATE or INSERT anywhere, in any case.
+bool hasRefusedWord(const QString &sql);
+// Whether the item query may run: no refused word, one statement that begins with SELECT or
+// WITH, nothing but blanks after a ";" and no REPLACE INTO.
+bool isReadOnlyQuery(const QString &sql);
+// The rows of a combo box's item query, run read-only; an empty List, and a line on the banner,
+// when the query is refused.
+QAny runItemQuery(const QString &sql, const QString &fieldName);
+
+} // namespace DocFieldDef

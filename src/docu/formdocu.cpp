@@ -1,0 +1,115 @@
+#include "formdocu.h"
+#include "ui_formdocu.h"
+
+#include "daxdocu.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "logging.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include <QScrollArea>
+
+namespace {
+
+constexpr int docuPageTreeEntries = 20;
+
+QAny docuPageDocFields(QAny veh)
+{
+    return hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionDoc);
+}
+
+} // namespace
+
+FormDocu::FormDocu(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::FormDocu),
+      docu(std::make_unique<DaxDocu>()),
+      vehShown(QAny::Null),
+      fillPending(false)
+{
+    Q_INIT_RESOURCE(docu);
+    ui->setupUi(this);
+    ui->treeWidget->setVisible(currentUser().admin);
+    connect(docu.get(), &DaxDocu::docSave, this, &FormDocu::onDocSave);
+    connect(docu.get(), &DaxDocu::pAct, this, &FormDocu::pAct);
+    docu->setDocGrid(ui->gridLayoutDoc);
+}
+
+FormDocu::~FormDocu()
+{
+    delete ui;
+}
+
+void FormDocu::onShowVeh(QAny veh)
+{
+    // The page works on its own copy, and keeps the latest one while it is hidden.
+    vehShown = veh.clone();
+    fillPending = !isVisible();
+    if (!fillPending)
+        docGridData(vehShown);
+}
+
+void FormDocu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!fillPending)
+        return;
+    fillPending = false;
+    docGridData(vehShown);
+}
+
+void FormDocu::docGridData(QAny veh)
+{
+    const bool hasDoc = veh.contains(DocRecord::Column);
+    const qint64 status = veh.value(QStringLiteral("STATUS")).toLongLong();
+    qCDebug(lcUi) << "veh.contains(DOC) " << hasDoc << "veh[STATUS] " << status;
+    ui->scrollArea->setEnabled(hasDoc && status < StatusNoDefects);
+    docu->setDocGridData(this, veh);
+}
+
+void FormDocu::onDocSave()
+{
+    emit pAct();
+    QAny current = currentLaneRecord();
+    if (current.type() != QAny::Hash) {
+        if (sysMsgStrip())
+            sysMsgStrip()->onNewMsg(tr("Vozilo ni več na tem mestu!"), LogAppMsg);
+        return;
+    }
+    QAny fields(QAny::Hash);
+    docu->getFormDetails(this, fields);
+    // Only the fields of this page change; the rest of DOC stays as the lane has it now.
+    QAny shownDoc = docuPageDocFields(vehShown);
+    QAny currentDoc = docuPageDocFields(current);
+    for (const QString &key : fields.keys()) {
+        shownDoc[key] = fields.value(key);
+        currentDoc[key] = fields.value(key);
+    }
+    addQAnyToTree(current.value(DocRecord::Column), ui->treeWidget, QStringLiteral("NEWDOCINI"),
+                  docuPageTreeEntries);
+    emit updateVehicle(current.clone(), UpdateDoc);
+}
+
+QAny FormDocu::currentLaneRecord() const
+{
+    const QAny id = vehShown.value(QStringLiteral("ID"));
+    const QString regno = vehShown.value(QStringLiteral("REGNO")).toString();
+    if (id.toLongLong() <= 0 || regno.isEmpty())
+        return QAny(QAny::Null);
+    const QAny rows = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"),
+                                        { id.toLongLong() });
+    QAny current = unpackVehicleRows(rows).value(0);
+    if (current.type() != QAny::Hash
+        || current.value(QStringLiteral("ID")).toLongLong() != id.toLongLong()
+        || current.value(QStringLiteral("REGNO")).toString() != regno)
+        return QAny(QAny::Null);
+    return current;
+}
+
+void FormDocu::on_toolButtonRem_clicked()
+{
+    emit showOpombe();
+}

@@ -1,0 +1,56 @@
+#include "dialogvidpassupd.h"
+#include "ui_dialogvidpassupd.h"
+
+#include "dialogvidpass.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "prompt.h"
+#include "util.h"
+
+namespace {
+
+constexpr int vidPassUpdShortestPassword = 8;
+
+} // namespace
+
+DialogVidPassUpd::DialogVidPassUpd(QWidget *parent) : QDialog(parent), ui(new Ui::DialogVidPassUpd)
+{
+    Q_INIT_RESOURCE(logs);
+    ui->setupUi(this);
+    // A station without a picture password has no current one to confirm.
+    ui->toolButtonSave->setEnabled(!isVidPassSet());
+}
+
+DialogVidPassUpd::~DialogVidPassUpd()
+{
+    delete ui;
+}
+
+void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
+{
+    ui->toolButtonSave->setEnabled(!isVidPassSet() || vidPassMatches(arg1));
+}
+
+void DialogVidPassUpd::on_toolButtonSave_clicked()
+{
+    const QString password = ui->lineEditPass1->text();
+    if (password.size() < vidPassUpdShortestPassword) {
+        Prompt::information(this, tr("Vnos gesla"),
+                            tr("Novo geslo je prekratko \n\n 8 znakov min. !"));
+        return;
+    }
+    if (ui->lineEditPass2->text() != password) {
+        Prompt::information(this, tr("Vnos gesla"),
+                            tr("Novo geslo in potrditev gesla nista enaka!"));
+        return;
+    }
+    const QString hash = PasswordHash::make(password);
+    if (hash.isEmpty() || !setLocalConfig(QStringLiteral("VIDPASS"), hash)) {
+        if (sysMsgStrip())
+            sysMsgStrip()->onNewMsg(tr("Geslo za slike ni shranjeno!"), LogError);
+        return;
+    }
+    addLogVid(tr("Geslo za slike vozil spremenjeno!"), LogPass);
+    accept();
+}

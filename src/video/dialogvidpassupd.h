@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class DialogVidPassUpd;
+}
+
+// Changes the picture password: the current one unlocks the save button (while none is set it is
+// unlocked at once), the new one is typed twice and stored hashed.
+class DialogVidPassUpd : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DialogVidPassUpd(QWidget *parent);
+    ~DialogVidPassUpd() override;
+
+private slots:
+    void on_lineEdit_textChanged(const QString &arg1);
+    void on_toolButtonSave_clicked();
+
+private:
+    Ui::DialogVidPassUpd *ui;
+};

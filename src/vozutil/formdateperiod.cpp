@@ -1,0 +1,345 @@
+#include "formdateperiod.h"
+#include "ui_formdateperiod.h"
+
+#include "dialoglogin.h"
+#include "globals.h"
+
+namespace {
+
+const char periodDateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char periodTimeFormat[] = "hh:mm:ss";
+const QTime periodDayStart(0, 0, 0);
+const QTime periodDayEnd(23, 59, 59);
+
+enum class NavigationUnit { Day, Week, Month, Year };
+
+struct NavigationSpan
+{
+    QDate from;
+    QDate to;
+};
+
+// The day, week (Monday to Sunday), month or year that holds the date.
+NavigationSpan spanAround(NavigationUnit unit, const QDate &date)
+{
+    switch (unit) {
+    case NavigationUnit::Day:
+        return { date, date };
+    case NavigationUnit::Week: {
+        const QDate monday = date.addDays(1 - date.dayOfWeek());
+        return { monday, monday.addDays(6) };
+    }
+    case NavigationUnit::Month: {
+        const QDate first(date.year(), date.month(), 1);
+        return { first, first.addMonths(1).addDays(-1) };
+    }
+    case NavigationUnit::Year:
+        return { QDate(date.year(), 1, 1), QDate(date.year(), 12, 31) };
+    }
+    return { date, date };
+}
+
+} // namespace
+
+FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::FormDatePeriod)
+{
+    Q_INIT_RESOURCE(period);
+    ui->setupUi(this);
+    const QDate today = QDate::currentDate();
+    ui->dateTimeEditFrom->setDateTime(QDateTime(today, periodDayStart));
+    ui->dateTimeEditTo->setDateTime(QDateTime(today, periodDayEnd));
+    ui->checkBoxFrom->setChecked(true);
+    ui->checkBoxTo->setChecked(true);
+    enableNavigation(true);
+    if (!loginDialog() || !loginDialog()->isSuperAdmin()) {
+        ui->checkBoxFrom->hide();
+        ui->checkBoxTo->hide();
+    }
+    ui->groupBoxFilter->setChecked(true);
+    if (parent)
+        ui->groupBoxFilter->setFont(parent->font());
+    ui->pushButtonTimeReset->hide();
+    ui->groupBoxDet->hide();
+}
+
+FormDatePeriod::~FormDatePeriod()
+{
+    delete ui;
+}
+
+QString FormDatePeriod::getTestWhere()
+{
+    QString where;
+    if (!isFilterOn())
+        return where;
+    QString prefix = QStringLiteral("where");
+    if (ui->checkBoxFrom->isChecked()) {
+        where += QStringLiteral(" %1 tdate>='%2' ")
+                     .arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
+        prefix = QStringLiteral("and");
+    }
+    if (ui->checkBoxTo->isChecked()) {
+        where += QStringLiteral(" %1 tdate<='%2' ")
+                     .arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
+        prefix = QStringLiteral("and");
+    }
+    if (timeBandOn())
+        where += QStringLiteral(" %1 STIME>='%2' and ETIME<='%3'")
+                     .arg(prefix, dateTimeFrom().time().toString(periodTimeFormat),
+                          dateTimeTo().time().toString(periodTimeFormat));
+    return where;
+}
+
+QString FormDatePeriod::getLogWhere(QString conditions)
+{
+    if (!isFilterOn())
+        return conditions;
+    QString prefix = conditions.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
+    if (ui->checkBoxFrom->isChecked()) {
+        conditions += QStringLiteral(" %1 ltime >=  '%2'")
+                          .arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
+        prefix = QStringLiteral("and");
+    }
+    if (ui->checkBoxTo->isChecked())
+        conditions += QStringLiteral(" %1 ltime <  '%2'")
+                          .arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
+    return conditions;
+}
+
+QString FormDatePeriod::getFtsWhere(QString &prefix)
+{
+    QString where;
+    if (ui->checkBoxFrom->isChecked()) {
+        where += QStringLiteral(" %1 ftimestamp >=  %2")
+                     .arg(prefix)
+                     .arg(dateTimeFrom().toMSecsSinceEpoch());
+        prefix = QStringLiteral("and");
+    }
+    if (ui->checkBoxTo->isChecked()) {
+        where += QStringLiteral(" %1 ftimestamp <  %2")
+                     .arg(prefix)
+                     .arg(dateTimeTo().toMSecsSinceEpoch());
+        prefix = QStringLiteral("and");
+    }
+    if (timeBandOn()) {
+        where += QStringLiteral(" and STIME>='%1' and STIME<='%2'")
+                     .arg(dateTimeFrom().time().toString(periodTimeFormat),
+                          dateTimeTo().time().toString(periodTimeFormat));
+        prefix = QStringLiteral("and");
+    }
+    return where;
+}
+
+QString FormDatePeriod::getDescription(bool withTime)
+{
+    const QString format
+        = withTime ? QStringLiteral("dd.MM.yyyy hh:mm:ss") : QStringLiteral("dd.MM.yyyy");
+    QString text;
+    if (ui->checkBoxFrom->isChecked())
+        text += QStringLiteral("Od ") + dateTimeFrom().toString(format);
+    if (ui->checkBoxTo->isChecked())
+        text += QStringLiteral(" Do ") + dateTimeTo().toString(format);
+    return text;
+}
+
+bool FormDatePeriod::isFilterOn() const
+{
+    return ui->groupBoxFilter->isChecked();
+}
+
+bool FormDatePeriod::isDateOn() const
+{
+    return ui->checkBoxFrom->isChecked() || ui->checkBoxTo->isChecked();
+}
+
+QDate FormDatePeriod::dateFrom() const
+{
+    return ui->dateTimeEditFrom->date();
+}
+
+QDate FormDatePeriod::dateTo() const
+{
+    return ui->dateTimeEditTo->date();
+}
+
+QDateTime FormDatePeriod::dateTimeFrom() const
+{
+    return ui->dateTimeEditFrom->dateTime();
+}
+
+QDateTime FormDatePeriod::dateTimeTo() const
+{
+    return ui->dateTimeEditTo->dateTime();
+}
+
+void FormDatePeriod::setMinDateTime(const QDateTime &min)
+{
+    ui->dateTimeEditFrom->setMinimumDateTime(min);
+    ui->dateTimeEditTo->setMinimumDateTime(min);
+    if (ui->dateTimeEditTo->dateTime() < min)
+        ui->dateTimeEditTo->setDateTime(min);
+}
+
+void FormDatePeriod::setThisMonth()
+{
+    ui->radioButtonMonth->setChecked(true);
+    on_pushButtonThis_clicked();
+}
+
+void FormDatePeriod::resetTime()
+{
+    const QSignalBlocker blockFrom(ui->dateTimeEditFrom);
+    const QSignalBlocker blockTo(ui->dateTimeEditTo);
+    resetTimeFrom();
+    resetTimeTo();
+}
+
+void FormDatePeriod::hidePeriod()
+{
+    ui->checkBoxPeriod->hide();
+}
+
+void FormDatePeriod::on_pushButtonPrev_clicked()
+{
+    navigate(Step::Previous);
+}
+
+void FormDatePeriod::on_pushButtonThis_clicked()
+{
+    navigate(Step::This);
+}
+
+void FormDatePeriod::on_pushButtonNext_clicked()
+{
+    navigate(Step::Next);
+}
+
+void FormDatePeriod::navigate(Step step)
+{
+    emit pAct();
+    NavigationUnit unit = NavigationUnit::Day;
+    if (ui->radioButtonWeek->isChecked())
+        unit = NavigationUnit::Week;
+    else if (ui->radioButtonMonth->isChecked())
+        unit = NavigationUnit::Month;
+    else if (ui->radioButtonYear->isChecked())
+        unit = NavigationUnit::Year;
+    const QDate reference = step == Step::This ? QDate::currentDate() : dateFrom();
+    NavigationSpan span = spanAround(unit, reference);
+    if (step == Step::Previous)
+        span = spanAround(unit, span.from.addDays(-1));
+    else if (step == Step::Next)
+        span = spanAround(unit, span.to.addDays(1));
+    setDates(span.from, span.to);
+}
+
+void FormDatePeriod::setDates(const QDate &from, const QDate &to)
+{
+    ui->dateTimeEditFrom->setDate(from);
+    ui->dateTimeEditTo->setDate(to);
+}
+
+void FormDatePeriod::on_radioButtonDay_toggled(bool checked)
+{
+    if (checked)
+        ui->dateTimeEditTo->setDate(dateFrom());
+    emit pAct();
+}
+
+void FormDatePeriod::on_radioButtonWeek_toggled(bool checked)
+{
+    if (checked)
+        ui->dateTimeEditTo->setDate(dateFrom().addDays(6));
+    emit pAct();
+}
+
+void FormDatePeriod::on_radioButtonMonth_toggled(bool checked)
+{
+    if (checked)
+        ui->dateTimeEditTo->setDate(dateFrom().addDays(dateFrom().daysInMonth() - 1));
+    emit pAct();
+}
+
+void FormDatePeriod::on_radioButtonYear_toggled(bool)
+{
+    emit pAct();
+}
+
+void FormDatePeriod::on_checkBoxFrom_toggled(bool checked)
+{
+    emit pAct();
+    ui->dateTimeEditFrom->setEnabled(checked);
+    enableNavigation(ui->checkBoxFrom->isChecked() && ui->checkBoxTo->isChecked());
+}
+
+void FormDatePeriod::on_checkBoxTo_toggled(bool checked)
+{
+    emit pAct();
+    ui->dateTimeEditTo->setEnabled(checked);
+    enableNavigation(ui->checkBoxFrom->isChecked() && ui->checkBoxTo->isChecked());
+}
+
+void FormDatePeriod::on_pushButtonTimeReset_clicked()
+{
+    emit pAct();
+    resetTimeFrom();
+    resetTimeTo();
+}
+
+void FormDatePeriod::on_pushButtonTRF_clicked()
+{
+    emit pAct();
+    resetTimeFrom();
+}
+
+void FormDatePeriod::on_pushButtonTRT_clicked()
+{
+    emit pAct();
+    resetTimeTo();
+}
+
+void FormDatePeriod::on_groupBoxFilter_toggled(bool arg1)
+{
+    emit pAct();
+    // Only an administrator may switch the period off.
+    if (!arg1 && !currentUser().admin)
+        ui->groupBoxFilter->setChecked(true);
+}
+
+void FormDatePeriod::on_checkBoxPeriod_toggled(bool checked)
+{
+    emit pAct();
+    if (!checked) {
+        resetTimeFrom();
+        resetTimeTo();
+    }
+}
+
+void FormDatePeriod::on_toolButtonDet_clicked()
+{
+    ui->groupBoxDet->setVisible(ui->groupBoxDet->isHidden());
+    setMinimumHeight(ui->groupBoxDet->isHidden() ? 130 : 170);
+}
+
+void FormDatePeriod::resetTimeFrom()
+{
+    ui->dateTimeEditFrom->setTime(periodDayStart);
+}
+
+void FormDatePeriod::resetTimeTo()
+{
+    ui->dateTimeEditTo->setTime(periodDayEnd);
+}
+
+void FormDatePeriod::enableNavigation(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *> { ui->radioButtonDay, ui->radioButtonWeek,
+                                                         ui->radioButtonMonth, ui->radioButtonYear,
+                                                         ui->checkBoxPeriod })
+        w->setEnabled(on);
+}
+
+bool FormDatePeriod::timeBandOn() const
+{
+    return ui->checkBoxPeriod->isEnabled() && ui->checkBoxPeriod->isChecked();
+}

@@ -1,0 +1,84 @@
+#include "db.h"
+#include "docu/docfielddef.h"
+#include "teststation.h"
+#include "util.h"
+
+#include <QtTest>
+
+class TestDocFieldDef : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void itemQuery_data();
+    void itemQuery();
+    void itemQueryOnServer_data();
+    void itemQueryOnServer();
+};
+
+void TestDocFieldDef::itemQuery_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("select") << "select MNEMONIC from orxG.PARAMS" << 3 << true;
+    QTest::newRow("with") << "WITH t AS (select 'a' as A) select A from t" << 1 << true;
+    QTest::newRow("semicolon in a text") << "select ';drop table x' as A;" << 1 << true;
+    QTest::newRow("stacked drop") << "select 1; drop table orxG.PARAMS" << 0 << false;
+    QTest::newRow("attach") << "attach database 'x.db' as y" << 0 << false;
+    QTest::newRow("pragma") << "pragma orxG.table_info(PARAMS)" << 0 << false;
+    QTest::newRow("delete") << "delete from orxG.PARAMS" << 0 << false;
+    QTest::newRow("update") << "update orxG.PARAMS set NOTE=''" << 0 << false;
+    QTest::newRow("create") << "create table orxG.y (a)" << 0 << false;
+    QTest::newRow("drop") << "drop table orxG.PARAMS" << 0 << false;
+    QTest::newRow("replace") << "replace into orxG.PARAMS (ID) values (99)" << 0 << false;
+    QTest::newRow("with replace")
+        << "with t as (select 99 as I) replace into orxG.PARAMS (ID) select I from t" << 0 << false;
+    QTest::newRow("comment") << "select 1 --; drop table orxG.PARAMS" << 0 << false;
+}
+
+void TestDocFieldDef::itemQuery()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    QFETCH(bool, runs);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const auto tables = [&] {
+        return station.access()->query(
+            QStringLiteral("select name from orxG.sqlite_master union all select ID||TYPE||NOTE "
+                           "from orxG.PARAMS"));
+    };
+    const QAny before = tables();
+    QCOMPARE(DocFieldDef::isReadOnlyQuery(sql), runs);
+    const QAny result = DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE"));
+    QCOMPARE(result.type(), QAny::List);
+    QCOMPARE(result.size(), rows);
+    QVERIFY(tables() == before);
+    // The connection is writable again afterwards.
+    QVERIFY(setLocalConfig(QStringLiteral("DOCTEST"), QStringLiteral("1")));
+    QCOMPARE(getLocalConfig(QStringLiteral("DOCTEST")), QStringLiteral("1"));
+}
+
+void TestDocFieldDef::itemQueryOnServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("select") << "select MNEMONIC from orxG.PARAMS" << 3;
+    QTest::newRow("stacked delete") << "select 1; delete from orxG.PARAMS" << 0;
+    QTest::newRow("stacked drop") << "select 1; drop table orxG.PARAMS" << 0;
+}
+
+// The server gets the statement only after the same check.
+void TestDocFieldDef::itemQueryOnServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QCOMPARE(DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE")).size(), rows);
+    QCOMPARE(station.access()->query(QStringLiteral("select ID from orxG.PARAMS")).size(), 3);
+}
+
+QTEST_MAIN(TestDocFieldDef)
+#include "tst_docfielddef.moc"

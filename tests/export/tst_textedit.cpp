@@ -1,0 +1,171 @@
+#include "export/textedit.h"
+#include "prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const char TableHtml[] = "<table border=1><tr><th>A</th></tr><tr><td>celica</td></tr></table>";
+
+QAction *action(TextEdit &editor, const QString &text)
+{
+    for (QAction *a : editor.findChildren<QAction *>()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QByteArray fileHead(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.read(200) : QByteArray();
+}
+
+} // namespace
+
+class TestTextEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openedByTheExport();
+    void saveAsSuffix_data();
+    void saveAsSuffix();
+    void pdfThroughPreviewPrinter();
+    void closeHandsOnHtml();
+    void sizeOnlyAboveZero();
+};
+
+void TestTextEdit::openedByTheExport()
+{
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Izvoz tabele[*] - Rich Text"));
+    QVERIFY(!editor.isWindowModified());
+    QVERIFY(!action(editor, "&Undo")->isEnabled());
+    QVERIFY(!action(editor, "&Redo")->isEnabled());
+    QVERIFY(!action(editor, "Cu&t")->isEnabled());
+    QVERIFY(editor.findChild<QTextEdit *>()->toPlainText().contains("celica"));
+    QVERIFY(!action(editor, "&Tiskaj...")->icon().isNull());
+    editor.grab().save(QStringLiteral("/tmp/tst_textedit.png"));
+}
+
+void TestTextEdit::saveAsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("odt");
+    QTest::newRow("no suffix") << "tabela"
+                               << "tabela.odt" << true;
+    QTest::newRow(".txt") << "tabela.txt"
+                          << "tabela.txt.odt" << true;
+    QTest::newRow(".HTML kept") << "TABELA.HTML"
+                                << "TABELA.HTML" << false;
+    QTest::newRow(".htm") << "tabela.htm"
+                          << "tabela.htm" << false;
+}
+
+void TestTextEdit::saveAsSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, odt);
+    QTemporaryDir dir;
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
+    editor.findChild<QTextEdit *>()->append(QStringLiteral("dodano"));
+    QVERIFY(editor.isWindowModified());
+    Prompt::setNextFileName(dir.filePath(typed));
+    QVERIFY(editor.fileSaveAs());
+    QCOMPARE(editor.documentName(), dir.filePath(written));
+    QCOMPARE(editor.windowTitle(), written + QStringLiteral("[*] - Rich Text"));
+    QVERIFY(!editor.isWindowModified());
+    const QByteArray head = fileHead(dir.filePath(written));
+    if (odt) {
+        QVERIFY(head.startsWith("PK"));
+        QVERIFY(head.contains("application/vnd.oasis.opendocument.text"));
+    } else {
+        QVERIFY2(head.contains("<!DOCTYPE HTML"), head.constData());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestTextEdit::pdfThroughPreviewPrinter()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tabela.pdf"));
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
+    editor.show();
+    bool pdfFormat = false;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        QPrinter *printer = preview->printer();
+        pdfFormat = printer->outputFormat() == QPrinter::PdfFormat;
+        printer->setOutputFileName(pdf);
+        editor.printPreview(printer);
+        preview->reject();
+    });
+    editor.filePrintPdf();
+    QVERIFY(pdfFormat);
+    QVERIFY(fileHead(pdf).startsWith("%PDF"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
+                   dir.filePath(QStringLiteral("page")) });
+    QVERIFY(render.waitForFinished(30000));
+    QCOMPARE(render.exitCode(), 0);
+    const QStringList pages = QDir(dir.path()).entryList({ QStringLiteral("page*.png") });
+    QCOMPARE(pages.size(), 1);
+    QImage page(dir.filePath(pages.first()));
+    QVERIFY(!page.isNull());
+    // Something was printed: the page is not blank.
+    bool ink = false;
+    for (int y = 0; y < page.height() && !ink; ++y)
+        for (int x = 0; x < page.width() && !ink; ++x)
+            ink = qGray(page.pixel(x, y)) < 128;
+    QVERIFY(ink);
+}
+
+void TestTextEdit::closeHandsOnHtml()
+{
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
+    editor.show();
+    editor.findChild<QTextEdit *>()->append(QStringLiteral("popravek"));
+    QVERIFY(editor.isWindowModified());
+    QSignalSpy spy(&editor, &TextEdit::endEdit);
+    QVERIFY(editor.close());
+    QCOMPARE(spy.size(), 1);
+    const QString html = spy.at(0).at(0).toString();
+    QCOMPARE(html, editor.getHtml());
+    QVERIFY(html.contains("popravek"));
+    QVERIFY(!editor.isVisible());
+}
+
+void TestTextEdit::sizeOnlyAboveZero()
+{
+    TextEdit editor(nullptr, QString(), QStringLiteral("<p>beseda</p>"));
+    auto *text = editor.findChild<QTextEdit *>();
+    text->selectAll();
+    const qreal before = text->textCursor().charFormat().font().pointSizeF();
+    for (const QString &size : { QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("x") }) {
+        editor.textSize(size);
+        QCOMPARE(text->textCursor().charFormat().font().pointSizeF(), before);
+    }
+    editor.textSize(QStringLiteral("10.5"));
+    QCOMPARE(text->textCursor().charFormat().fontPointSize(), 10.5);
+}
+
+QTEST_MAIN(TestTextEdit)
+#include "tst_textedit.moc"

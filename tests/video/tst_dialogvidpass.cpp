@@ -1,0 +1,255 @@
+#include "passwordhash.h"
+#include "prompt.h"
+#include "teststation.h"
+#include "util.h"
+#include "video/dialogvidpass.h"
+#include "video/dialogvidpassupd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const char Password[] = "Sl1ke'Voz";
+
+QLineEdit *field(QDialog &dialog, const char *name = "lineEdit")
+{
+    return dialog.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QRadioButton *reasonButton(QDialog &dialog, int index)
+{
+    return dialog.findChildren<QRadioButton *>().value(index);
+}
+
+// A dialog shown as exec() would show it, once the delay of earlier wrong entries has passed.
+bool showReady(QDialog &dialog)
+{
+    dialog.show();
+    return QTest::qWaitFor([&] { return field(dialog)->isEnabled(); }, 10000);
+}
+
+QString storedVidPass()
+{
+    return getLocalConfig(QStringLiteral("VIDPASS"));
+}
+
+} // namespace
+
+class TestDialogVidPass : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void acceptsOnCompletingKey();
+    void reasonOfTheMoment();
+    void pasteAccepts();
+    void returnRefuses();
+    void unsetRefuses_data();
+    void unsetRefuses();
+    void legacyPlainMatchesAndIsHashed();
+    void newPasswordLength_data();
+    void newPasswordLength();
+    void confirmationMustMatch();
+    void unsetPasswordCanBeSet();
+    void growingDelay();
+
+private:
+    std::unique_ptr<TestStation> station;
+};
+
+void TestDialogVidPass::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
+}
+
+void TestDialogVidPass::cleanup()
+{
+    station.reset();
+}
+
+void TestDialogVidPass::acceptsOnCompletingKey()
+{
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    const QString typed = QString::fromUtf8(Password);
+    QTest::keyClicks(field(dialog), typed.chopped(1));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isVisible());
+    QTest::keyClicks(field(dialog), typed.right(1));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.reason(), QStringLiteral("Interni nadzor"));
+}
+
+void TestDialogVidPass::reasonOfTheMoment()
+{
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    reasonButton(dialog, 3)->click();
+    QTest::keyClicks(field(dialog), QString::fromUtf8(Password));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.reason(), QStringLiteral("Zahteva sodišča ali policije"));
+}
+
+void TestDialogVidPass::pasteAccepts()
+{
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    QApplication::clipboard()->setText(QString::fromUtf8(Password));
+    field(dialog)->setFocus();
+    field(dialog)->paste();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestDialogVidPass::returnRefuses()
+{
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    reasonButton(dialog, 2)->click();
+    QTest::keyClicks(field(dialog), QStringLiteral("napacno"));
+    QTest::keyClick(field(dialog), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.reason(), QStringLiteral("Interni nadzor"));
+}
+
+void TestDialogVidPass::unsetRefuses_data()
+{
+    QTest::addColumn<bool>("row");
+    QTest::newRow("empty value") << true;
+    QTest::newRow("no row") << false;
+}
+
+void TestDialogVidPass::unsetRefuses()
+{
+    QFETCH(bool, row);
+    if (row)
+        QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QString()));
+    else
+        QVERIFY(station->access()->exec(QStringLiteral("delete from orxL.config where KEY=?"),
+                                        { QStringLiteral("VIDPASS") }));
+    QVERIFY(!isVidPassSet());
+    QVERIFY(!vidPassMatches(QString()));
+    QVERIFY(!vidPassMatches(QStringLiteral(" ")));
+    DialogVidPass dialog(nullptr);
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Geslo za slike ni nastavljeno!"));
+}
+
+void TestDialogVidPass::legacyPlainMatchesAndIsHashed()
+{
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QStringLiteral("staro-geslo")));
+    QVERIFY(!vidPassMatches(QStringLiteral("Staro-geslo")));
+    DialogVidPassUpd change(nullptr);
+    change.show();
+    auto *save = change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(!save->isEnabled());
+    QTest::keyClicks(field(change), QStringLiteral("staro-geslo"));
+    QVERIFY(save->isEnabled());
+    field(change, "lineEditPass1")->setText(QStringLiteral("novo-geslo"));
+    field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
+    save->click();
+    QCOMPARE(change.result(), int(QDialog::Accepted));
+    QVERIFY(PasswordHash::isHash(storedVidPass()));
+    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")));
+    QVERIFY(!vidPassMatches(QStringLiteral("staro-geslo")));
+}
+
+void TestDialogVidPass::newPasswordLength_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("7 characters") << "abc'efg" << false;
+    QTest::newRow("8 characters") << "abc'efgh" << true;
+}
+
+void TestDialogVidPass::newPasswordLength()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, stored);
+    const QString before = storedVidPass();
+    DialogVidPassUpd change(nullptr);
+    change.show();
+    field(change)->setText(QString::fromUtf8(Password));
+    field(change, "lineEditPass1")->setText(password);
+    field(change, "lineEditPass2")->setText(password);
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QCOMPARE(change.result() == QDialog::Accepted, stored);
+    QCOMPARE(vidPassMatches(password), stored);
+    if (!stored) {
+        QCOMPARE(Prompt::lastText(),
+                 QStringLiteral("Novo geslo je prekratko \n\n 8 znakov min. !"));
+        QCOMPARE(storedVidPass(), before);
+        return;
+    }
+    const QAny rows = station->access()->query(
+        QStringLiteral("select LTYPE, LTEXT from orxL.vidlogs order by ID"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0).value("LTYPE").toString(), QStringLiteral("PASS"));
+    QVERIFY(
+        rows.value(0).value("LTEXT").toString().startsWith("Geslo za slike vozil spremenjeno! - "));
+    QVERIFY(!rows.toJson().contains(password));
+}
+
+void TestDialogVidPass::confirmationMustMatch()
+{
+    DialogVidPassUpd change(nullptr);
+    change.show();
+    field(change)->setText(QString::fromUtf8(Password));
+    field(change, "lineEditPass1")->setText(QStringLiteral("Novo-geslo"));
+    field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QCOMPARE(change.result(), int(QDialog::Rejected));
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Novo geslo in potrditev gesla nista enaka!"));
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)));
+}
+
+void TestDialogVidPass::unsetPasswordCanBeSet()
+{
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QString()));
+    DialogVidPassUpd change(nullptr);
+    auto *save = change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(save->isEnabled());
+    field(change, "lineEditPass1")->setText(QStringLiteral("prvo-geslo"));
+    field(change, "lineEditPass2")->setText(QStringLiteral("prvo-geslo"));
+    save->click();
+    QVERIFY(vidPassMatches(QStringLiteral("prvo-geslo")));
+}
+
+void TestDialogVidPass::growingDelay()
+{
+    int previous = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DialogVidPass dialog(nullptr);
+        QVERIFY(showReady(dialog));
+        QTest::keyClicks(field(dialog), QStringLiteral("x"));
+        QTest::keyClick(field(dialog), Qt::Key_Return);
+        const int delay = DialogVidPass::retryDelayMs();
+        QVERIFY2(delay > previous, qPrintable(QString::number(delay)));
+        previous = delay;
+        DialogVidPass next(nullptr);
+        next.show();
+        QVERIFY(!field(next)->isEnabled());
+    }
+    // A right entry after the wait clears the count.
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    field(dialog)->setText(QString::fromUtf8(Password));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(DialogVidPass::retryDelayMs(), 0);
+}
+
+QTEST_MAIN(TestDialogVidPass)
+#include "tst_dialogvidpass.moc"

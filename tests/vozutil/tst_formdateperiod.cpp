@@ -1,0 +1,316 @@
+#include "globals.h"
+#include "vozutil/formdateperiod.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Panel
+{
+    Panel() : host(std::make_unique<QWidget>()), period(new FormDatePeriod(host.get()))
+    {
+        host->show();
+    }
+    template<class T> T *child(const char *name)
+    {
+        return period->findChild<T *>(QLatin1String(name));
+    }
+    QDateTimeEdit *from() { return child<QDateTimeEdit>("dateTimeEditFrom"); }
+    QDateTimeEdit *to() { return child<QDateTimeEdit>("dateTimeEditTo"); }
+
+    std::unique_ptr<QWidget> host;
+    FormDatePeriod *period;
+};
+
+// Rows of a table in an in-memory database, counted under the conditions.
+class Fixture
+{
+public:
+    Fixture() : db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("period")))
+    {
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+        run("create table testres (ID integer primary key, TDATE timestamp, STIME text, ETIME "
+            "text)");
+        run("create table logs (ID integer primary key, LTIME timestamp, LTYPE text, LTEXT text)");
+        run("create table terminal (ID integer primary key, ftimestamp integer, STIME text)");
+    }
+    ~Fixture()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("period"));
+    }
+    void run(const QString &sql)
+    {
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + " in " + sql));
+    }
+    void addTest(const QString &date, const QString &start, const QString &end)
+    {
+        run(QStringLiteral("insert into testres (TDATE, STIME, ETIME) values ('%1 %2', '%2', '%3')")
+                .arg(date, start, end));
+        run(QStringLiteral("insert into logs (LTIME) values ('%1 %2')").arg(date, start));
+        const QDateTime at = QDateTime::fromString(date + ' ' + start, "yyyy-MM-dd hh:mm:ss");
+        run(QStringLiteral("insert into terminal (ftimestamp, STIME) values (%1, '%2')")
+                .arg(at.toMSecsSinceEpoch())
+                .arg(start));
+    }
+    int count(const QString &table, const QString &where)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("select count(*) from %1 %2").arg(table, where))
+            || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    }
+
+    QSqlDatabase db;
+};
+
+} // namespace
+
+class TestFormDatePeriod : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void navigation_data();
+    void navigation();
+    void thisWeekRunsMondayToSunday();
+    void unitRadioMovesEnd_data();
+    void unitRadioMovesEnd();
+    void conditionsRunOnTables();
+    void timeBand();
+    void logWherePrefix();
+    void description();
+    void endKeepsSeconds();
+    void filterOffOnlyForAdministrator();
+    void details();
+    void minDateTimeMovesEnd();
+};
+
+void TestFormDatePeriod::navigation_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("day before 1 March 2024")
+        << "radioButtonDay" << QDate(2024, 3, 1) << "pushButtonPrev" << QDate(2024, 2, 29)
+        << QDate(2024, 2, 29);
+    QTest::newRow("day after 31 December 2024")
+        << "radioButtonDay" << QDate(2024, 12, 31) << "pushButtonNext" << QDate(2025, 1, 1)
+        << QDate(2025, 1, 1);
+    QTest::newRow("month before January 2025")
+        << "radioButtonMonth" << QDate(2025, 1, 15) << "pushButtonPrev" << QDate(2024, 12, 1)
+        << QDate(2024, 12, 31);
+    QTest::newRow("week before 8 January 2025")
+        << "radioButtonWeek" << QDate(2025, 1, 8) << "pushButtonPrev" << QDate(2024, 12, 30)
+        << QDate(2025, 1, 5);
+    QTest::newRow("week after 1 January 2025")
+        << "radioButtonWeek" << QDate(2025, 1, 1) << "pushButtonNext" << QDate(2025, 1, 6)
+        << QDate(2025, 1, 12);
+    QTest::newRow("year after 2024") << "radioButtonYear" << QDate(2024, 7, 3) << "pushButtonNext"
+                                     << QDate(2025, 1, 1) << QDate(2025, 12, 31);
+    QTest::newRow("month after February 2024")
+        << "radioButtonMonth" << QDate(2024, 1, 31) << "pushButtonNext" << QDate(2024, 2, 1)
+        << QDate(2024, 2, 29);
+}
+
+void TestFormDatePeriod::navigation()
+{
+    QFETCH(QString, unit);
+    QFETCH(QDate, start);
+    QFETCH(QString, button);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    Panel panel;
+    panel.child<QRadioButton>(qPrintable(unit))->setChecked(true);
+    panel.from()->setDateTime(QDateTime(start, QTime(7, 30, 0)));
+    panel.to()->setDateTime(QDateTime(start, QTime(18, 15, 0)));
+    QSignalSpy activity(panel.period, &FormDatePeriod::pAct);
+    panel.child<QPushButton>(qPrintable(button))->click();
+    QCOMPARE(activity.size(), 1);
+    QCOMPARE(panel.from()->dateTime(), QDateTime(from, QTime(7, 30, 0)));
+    QCOMPARE(panel.to()->dateTime(), QDateTime(to, QTime(18, 15, 0)));
+}
+
+void TestFormDatePeriod::thisWeekRunsMondayToSunday()
+{
+    Panel panel;
+    panel.child<QRadioButton>("radioButtonWeek")->setChecked(true);
+    panel.from()->setDate(QDate(2001, 5, 5));
+    panel.child<QPushButton>("pushButtonThis")->click();
+    const QDate today = QDate::currentDate();
+    QCOMPARE(panel.period->dateFrom(), today.addDays(1 - today.dayOfWeek()));
+    QCOMPARE(panel.period->dateFrom().dayOfWeek(), 1);
+    QCOMPARE(panel.period->dateTo(), panel.period->dateFrom().addDays(6));
+}
+
+void TestFormDatePeriod::unitRadioMovesEnd_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::newRow("month from 15 February 2024")
+        << "radioButtonMonth" << QDate(2024, 2, 15) << QDate(2024, 3, 14);
+    QTest::newRow("week from Thursday 7 March 2024")
+        << "radioButtonWeek" << QDate(2024, 3, 7) << QDate(2024, 3, 13);
+    QTest::newRow("year keeps the end")
+        << "radioButtonYear" << QDate(2024, 3, 7) << QDate(2024, 4, 1);
+}
+
+void TestFormDatePeriod::unitRadioMovesEnd()
+{
+    QFETCH(QString, unit);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    Panel panel;
+    panel.from()->setDate(start);
+    panel.to()->setDate(QDate(2024, 4, 1));
+    QSignalSpy activity(panel.period, &FormDatePeriod::pAct);
+    QTest::mouseClick(panel.child<QRadioButton>(qPrintable(unit)), Qt::LeftButton);
+    QCOMPARE(panel.period->dateFrom(), start);
+    QCOMPARE(panel.period->dateTo(), end);
+    // The day radio going off and the new one going on.
+    QCOMPARE(activity.size(), 2);
+}
+
+void TestFormDatePeriod::conditionsRunOnTables()
+{
+    Fixture db;
+    db.addTest("2024-02-29", "23:59:30", "23:59:50");
+    db.addTest("2024-03-01", "00:00:00", "00:10:00");
+    db.addTest("2024-03-15", "08:30:00", "09:00:00");
+    db.addTest("2024-03-31", "23:59:59", "23:59:59");
+    db.addTest("2024-04-01", "00:00:00", "00:20:00");
+    Panel panel;
+    panel.from()->setDate(QDate(2024, 3, 1));
+    panel.child<QRadioButton>("radioButtonMonth")->setChecked(true);
+    QCOMPARE(panel.period->dateTo(), QDate(2024, 3, 31));
+
+    QCOMPARE(db.count("testres", panel.period->getTestWhere()), 3);
+    // The log's end is strict.
+    QCOMPARE(db.count("logs", panel.period->getLogWhere(QString())), 2);
+    QCOMPARE(db.count("logs", panel.period->getLogWhere(" where LTYPE is null")), 2);
+    QString prefix = QStringLiteral("where");
+    QCOMPARE(db.count("terminal", panel.period->getFtsWhere(prefix)), 2);
+    QCOMPARE(prefix, QStringLiteral("and"));
+}
+
+void TestFormDatePeriod::timeBand()
+{
+    Fixture db;
+    db.addTest("2024-03-04", "07:30:00", "08:30:00");
+    db.addTest("2024-03-05", "08:00:00", "09:00:00");
+    db.addTest("2024-03-06", "11:00:00", "12:00:00");
+    db.addTest("2024-03-07", "11:30:00", "12:30:00");
+    Panel panel;
+    panel.from()->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 0)));
+    panel.to()->setDateTime(QDateTime(QDate(2024, 3, 31), QTime(12, 0, 0)));
+    auto *band = panel.child<QCheckBox>("checkBoxPeriod");
+    band->setChecked(true);
+    const QString where = panel.period->getTestWhere();
+    QVERIFY2(where.endsWith(" and STIME>='08:00:00' and ETIME<='12:00:00'"), qPrintable(where));
+    QCOMPARE(db.count("testres", where), 2);
+
+    band->setChecked(false);
+    QCOMPARE(panel.from()->time(), QTime(0, 0, 0));
+    QCOMPARE(panel.to()->time(), QTime(23, 59, 59));
+    QVERIFY(!panel.period->getTestWhere().contains("STIME"));
+    QCOMPARE(db.count("testres", panel.period->getTestWhere()), 4);
+}
+
+void TestFormDatePeriod::logWherePrefix()
+{
+    Panel panel;
+    panel.from()->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
+    panel.to()->setDateTime(QDateTime(QDate(2024, 3, 2), QTime(23, 59, 59)));
+    QCOMPARE(panel.period->getLogWhere(QString()),
+             QStringLiteral(" where ltime >=  '2024-03-01 00:00:00' and ltime <  '2024-03-02 "
+                            "23:59:59'"));
+    QVERIFY(panel.period->getLogWhere(" where x=1").startsWith(" where x=1 and ltime >=  "));
+    QCOMPARE(panel.period->getTestWhere(),
+             QStringLiteral(" where tdate>='2024-03-01 00:00:00'  and tdate<='2024-03-02 "
+                            "23:59:59' "));
+}
+
+void TestFormDatePeriod::description()
+{
+    Panel panel;
+    panel.from()->setDate(QDate(2024, 3, 1));
+    panel.child<QRadioButton>("radioButtonMonth")->setChecked(true);
+    QCOMPARE(panel.period->getDescription(true),
+             QStringLiteral("Od 01.03.2024 00:00:00 Do 31.03.2024 23:59:59"));
+    QCOMPARE(panel.period->getDescription(false), QStringLiteral("Od 01.03.2024 Do 31.03.2024"));
+}
+
+void TestFormDatePeriod::endKeepsSeconds()
+{
+    Panel panel;
+    QVERIFY(panel.to()->text().endsWith("23:59"));
+    QCOMPARE(panel.period->dateTimeTo().time(), QTime(23, 59, 59));
+    QVERIFY(panel.period->getTestWhere().contains("23:59:59"));
+}
+
+void TestFormDatePeriod::filterOffOnlyForAdministrator()
+{
+    Panel panel;
+    auto *filter = panel.child<QGroupBox>("groupBoxFilter");
+    QSignalSpy activity(panel.period, &FormDatePeriod::pAct);
+    setCurrentUser(CurrentUser());
+    filter->setChecked(false);
+    QVERIFY(filter->isChecked());
+    QCOMPARE(activity.size(), 2);
+
+    CurrentUser admin;
+    admin.loggedIn = true;
+    admin.admin = true;
+    setCurrentUser(admin);
+    filter->setChecked(false);
+    QVERIFY(!filter->isChecked());
+    QCOMPARE(panel.period->getTestWhere(), QString());
+    QCOMPARE(panel.period->getLogWhere(" where a=1"), QStringLiteral(" where a=1"));
+    QVERIFY(panel.period->getDescription(false).startsWith("Od "));
+    setCurrentUser(CurrentUser());
+}
+
+void TestFormDatePeriod::details()
+{
+    Panel panel;
+    auto *details = panel.child<QGroupBox>("groupBoxDet");
+    auto *button = panel.child<QToolButton>("toolButtonDet");
+    QVERIFY(details->isHidden());
+    button->click();
+    QVERIFY(!details->isHidden());
+    QCOMPARE(panel.period->minimumHeight(), 170);
+    button->click();
+    QVERIFY(details->isHidden());
+    QCOMPARE(panel.period->minimumHeight(), 130);
+}
+
+void TestFormDatePeriod::minDateTimeMovesEnd()
+{
+    Panel panel;
+    const QDateTime later(QDate::currentDate().addDays(3), QTime(6, 0, 0));
+    panel.period->setMinDateTime(later);
+    QCOMPARE(panel.period->dateTimeTo(), later);
+    QCOMPARE(panel.from()->minimumDateTime(), later);
+}
+
+QTEST_MAIN(TestFormDatePeriod)
+#include "tst_formdateperiod.moc"
