@@ -12,6 +12,8 @@ class DbAccess;
 class DialogLogin;
 class FormMrvl;
 class FormPregledi;
+class FormStat;
+class FormVozila;
 class FormProgAct;
 class FormSysMsg;
 class QApplication;
@@ -73,11 +75,17 @@ public slots:
 public:
     // The module buttons are built in code and connected explicitly, not by name.
     void on_pushButtonMrvl_clicked();
+    void on_pushButtonVoz_clicked();
+    void on_pushButtonStat_clicked();
 
 private:
     void setTitle();
     void buildWorkstation();
     void buildRegisterPage();
+    void buildRecordList();
+    void buildStatPage();
+    // A record page is brought up through its showForm.
+    void showPage(QWidget *page);
     bool modulePageShown() const;
     void updateWorkstationKeys();
     void uncheckButton(int index);
@@ -87,6 +95,8 @@ private:
     FormSysMsg *m_sysMsgStrip;
     FormPregledi *m_formPregledi;
     FormMrvl *m_formMrvl;
+    FormVozila *m_formVozila;
+    FormStat *m_formStat;
     QToolBar *m_toolBarModules;
     QToolBar *m_toolBarPreg;
     std::array<QCommandLinkButton *, 8> m_buttons;
@@ -97,6 +107,7 @@ private:
     int m_statIndex;
     int m_cfgIndex;
     int m_mrvlIndex;
+    int m_vozIndex;
 };
 
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.

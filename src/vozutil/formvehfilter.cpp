@@ -6,9 +6,20 @@
 #include "record/vehrecord.h"
 #include "util.h"
 
+#include <QIcon>
+
 namespace {
 
 const char vehFilterPreviousStatusKey[] = "StatusPrejsnjegaPregleda=v izvajanju";
+
+const char *const vehFilterListStatements[] = {
+    "select distinct cattegory from orxR.testres where id>(select id from orxR.testres order by "
+    "id desc limit 1)-2000  order by cattegory",
+    "select distinct insp from orxR.testres where id>(select id from orxR.testres order by id "
+    "desc limit 1)-2000  order by insp",
+    "select distinct make from orxR.testres where id>(select id from orxR.testres order by id "
+    "desc limit 1)-2000  order by make",
+};
 
 // A blank, the prefix word, the column, = or like, the value as a literal and a closing blank.
 QString fieldComparison(const QString &prefix, const QString &column, const QString &value)
@@ -215,6 +226,21 @@ QComboBox *FormVehFilter::getComboMake()
 void FormVehFilter::setRegNo(QString regno)
 {
     ui->lineEditReg->setText(regno);
+}
+
+void FormVehFilter::fillLists()
+{
+    QComboBox *const lists[] = { ui->comboBoxCat, ui->comboBoxInsp, ui->comboBoxMake };
+    for (int i = 0; i < 3; ++i)
+        fillComboFromSql(lists[i], QLatin1String(vehFilterListStatements[i]));
+    for (QComboBox *list : lists)
+        list->setCurrentIndex(-1);
+}
+
+QIcon FormVehFilter::stateIcon(bool on)
+{
+    return QIcon(on ? QStringLiteral(":/vutil/res/rCross.ico")
+                    : QStringLiteral(":/vutil/res/gCross.ico"));
 }
 
 void FormVehFilter::onPact()

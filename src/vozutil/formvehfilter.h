@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QIcon;
 
 namespace Ui {
 class FormVehFilter;
@@ -32,6 +33,11 @@ public:
     QComboBox *getComboInsp();
     QComboBox *getComboMake();
     void setRegNo(QString regno);
+    // Fills the category, inspector and make lists with the values of the 2000 newest finished
+    // inspections, nothing chosen; the pages do it once, when they first show their list.
+    void fillLists();
+    // The mark of a filter tab: red while the filter is on, green while it is off.
+    static QIcon stateIcon(bool on);
 
     // The ten Slovenian letters with a caron or stroke become "_", the one-letter wildcard.
     static QString replaceSumniki(QString s);
