@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 QMessageBox::StandardButton Prompt::s_nextAnswer = QMessageBox::NoButton;
 QString Prompt::s_lastText;
@@ -12,6 +14,8 @@ double Prompt::s_nextInputValue = 0.0;
 QString Prompt::s_nextInputText;
 bool Prompt::s_hasNextFileName = false;
 QString Prompt::s_nextFileName;
+bool Prompt::s_hasNextPrintFile = false;
+QString Prompt::s_nextPrintFile;
 
 QMessageBox::StandardButton Prompt::exec(QMessageBox &box)
 {
@@ -114,4 +118,24 @@ void Prompt::setNextFileName(const QString &name)
 {
     s_hasNextFileName = true;
     s_nextFileName = name;
+}
+
+bool Prompt::exec(QPrintDialog &dialog)
+{
+    s_lastText = dialog.windowTitle();
+    if (s_hasNextPrintFile) {
+        s_hasNextPrintFile = false;
+        if (s_nextPrintFile.isEmpty())
+            return false;
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(s_nextPrintFile);
+        return true;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void Prompt::setNextPrintFile(const QString &pdfPath)
+{
+    s_hasNextPrintFile = true;
+    s_nextPrintFile = pdfPath;
 }

@@ -5,6 +5,7 @@
 
 class QFileDialog;
 class QInputDialog;
+class QPrintDialog;
 class QWidget;
 
 // Every standard message box of the program is run through here, so tests can answer it
@@ -46,6 +47,12 @@ public:
     // The file name of the next file dialog; it is used once.
     static void setNextFileName(const QString &name);
 
+    // Runs a print dialog modally and returns whether it was accepted; when a test has set a PDF
+    // file, the dialog's printer prints into it and it returns at once (an empty name cancels).
+    static bool exec(QPrintDialog &dialog);
+    // The PDF file of the next print dialog; it is used once.
+    static void setNextPrintFile(const QString &pdfPath);
+
 private:
     static QMessageBox::StandardButton s_nextAnswer;
     static QString s_lastText;
@@ -55,4 +62,6 @@ private:
     static QString s_nextInputText;
     static bool s_hasNextFileName;
     static QString s_nextFileName;
+    static bool s_hasNextPrintFile;
+    static QString s_nextPrintFile;
 };

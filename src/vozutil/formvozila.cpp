@@ -8,6 +8,7 @@
 #include "formdateperiod.h"
 #include "formsysmsg.h"
 #include "formvehfilter.h"
+#include "formvozilavid.h"
 #include "globals.h"
 #include "laneslotwrite.h"
 #include "print/dialogprint.h"
@@ -15,10 +16,13 @@
 #include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
+#include "video/dialogvidpass.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSettings>
 #include <QTimer>
@@ -386,6 +390,32 @@ void FormVozila::on_pushButtonInTest_clicked()
     if (putVehInTest(veh))
         ui->pushButtonInTest->setEnabled(false);
     addToHistory(veh, QStringLiteral("putVehInTest(veh) - %1").arg(veh.value("REGNO").toString()));
+}
+
+void FormVozila::on_toolButtonVid_clicked()
+{
+    addLogVid(QStringLiteral("Vnos gesla za slike vozil"), LogPass);
+    QString reason;
+    {
+        DialogVidPass password(this);
+        if (password.exec() != QDialog::Accepted) {
+            addLogVid(QStringLiteral("Napačen vnos gesla za slike vozil"), LogPass);
+            return;
+        }
+        reason = password.reason();
+    }
+    addLogVid(QStringLiteral("Pregled slik vozil: ") + reason, LogPict);
+    QDialog dialog(this);
+    auto *layout = new QHBoxLayout(&dialog);
+    auto *browser = new FormVozilaVid(&dialog, reason);
+    layout->addWidget(browser);
+    connect(browser, &FormVozilaVid::pAct, this, &FormVozila::onPAct);
+    connect(browser, &FormVozilaVid::pActBlock, this, &FormVozila::onPActBlock);
+    browser->show();
+    dialog.setModal(true);
+    dialog.exec();
+    delete browser;
+    addLogVid(QStringLiteral("Konec pregleda slik vozil"), LogPict);
 }
 
 void FormVozila::onPAct()

@@ -57,6 +57,7 @@ public slots:
     void on_toolButtonExp_clicked();
     void on_toolButtonVozTip_clicked();
     void on_pushButtonInTest_clicked();
+    void on_toolButtonVid_clicked();
     void onPAct();
     void onPActBlock(bool b);
     void on_toolButtonPrint_clicked();
