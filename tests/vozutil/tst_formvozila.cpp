@@ -2,6 +2,9 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "passwordhash.h"
+#include "video/dialogvidpass.h"
+#include "vozutil/formvozilavid.h"
 #include "recordfixtures.h"
 #include "record/docrecord.h"
 #include "teststation.h"
@@ -9,7 +12,10 @@
 #include "utilveh.h"
 #include "vozutil/formvozila.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QGroupBox>
@@ -124,6 +130,8 @@ private slots:
     void putBackColumns();
     void putBackRefusedByTrigger();
     void pictureButtonFollowsRights();
+    void picturePassword_data();
+    void picturePassword();
 };
 
 void TestFormVozila::newestFirstAndCounted_data()
@@ -380,6 +388,57 @@ void TestFormVozila::pictureButtonFollowsRights()
     loginDialog()->setAdministrator();
     page.page->setRights();
     QVERIFY(pictures->isVisible());
+}
+
+void TestFormVozila::picturePassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("wrong") << "Ugibam-geslo"
+                           << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
+                                            QString::fromUtf8("PASS:Napačen vnos gesla za slike "
+                                                              "vozil - Administrator") };
+    QTest::newRow("right") << "Pr3gled-slik"
+                           << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
+                                            "PICT:Pregled slik vozil: Interni nadzor - "
+                                            "Administrator",
+                                            "PICT:Konec pregleda slik vozil - Administrator" };
+}
+
+void TestFormVozila::picturePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lines);
+    Page page(TestStation::Field, true);
+    QVERIFY(setLocalConfig("VIDPASS", PasswordHash::make("Pr3gled-slik")));
+    page.open();
+    bool browserShown = false;
+    // Closes the browser's dialog once it runs.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->findChild<FormVozilaVid *>()) {
+            browserShown = true;
+            qobject_cast<QDialog *>(modal)->reject();
+        }
+    });
+    closer.start(10);
+    QTimer::singleShot(0, [&] {
+        auto *password = qobject_cast<DialogVidPass *>(QApplication::activeModalWidget());
+        QVERIFY(password);
+        auto *field = password->findChild<QLineEdit *>("lineEdit");
+        QVERIFY(QTest::qWaitFor([&] { return field->isEnabled(); }, 10000));
+        QTest::keyClicks(field, typed);
+        if (password->isVisible())
+            QTest::keyClick(field, Qt::Key_Return);
+    });
+    page.page->findChild<QToolButton *>("toolButtonVid")->click();
+    QCOMPARE(browserShown, lines.size() == 3);
+    QStringList logged;
+    const QAny rows = page.station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
+    for (int i = 0; i < rows.size(); ++i)
+        logged << rows.value(i).value("LTYPE").toString() + ":" + rows.value(i).value("LTEXT").toString();
+    QCOMPARE(logged, lines);
 }
 
 QTEST_MAIN(TestFormVozila)
