@@ -10,7 +10,7 @@
 #include "utilveh.h"
 
 #include <QDateTime>
-#include <QDebug>
+#include "logging.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QLocale>
@@ -151,7 +151,7 @@ void DialogCmdStat::detiStat()
     if (rows.type() == QAny::List && rows.size() > 0) {
         ui->progressBar->show();
         ui->progressBar->setMaximum(rows.size());
-        qDebug() << '"' + sql + '"';
+        qCDebug(lcUi) << sql;
         const QAny inspectorLines = inspectorRows(rows);
         const QStringList &keys = lineKeys();
         const char *const sourceKeys[]

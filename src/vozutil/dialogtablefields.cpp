@@ -1,6 +1,7 @@
 #include "dialogtablefields.h"
 #include "ui_dialogtablefields.h"
 
+#include "logging.h"
 #include "util.h"
 
 #include <QSettings>
@@ -75,7 +76,7 @@ void DialogTableFields::saveSettings()
     settings.endGroup();
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        qWarning("DialogTableFields::saveSettings(): %s not written", tableFieldsFile);
+        qCWarning(lcUi) << "DialogTableFields::saveSettings():" << tableFieldsFile << "not written";
 }
 
 void DialogTableFields::restoreSettings()

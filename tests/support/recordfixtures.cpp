@@ -22,8 +22,13 @@ void storedColumns(const QAny &record, QStringList *columns, QVariantList *value
             continue;
         const QAny value = record.value(column);
         *columns << column;
-        *values << (value.type() == QAny::Hash ? QVariant(qanyToIniText(value))
-                                               : value.toVariant());
+        // An empty text is stored as one; only a Null value becomes SQL NULL.
+        if (value.type() == QAny::Hash)
+            *values << QVariant(qanyToIniText(value));
+        else if (value.type() == QAny::String)
+            *values << QVariant(value.toString().isNull() ? QStringLiteral("") : value.toString());
+        else
+            *values << value.toVariant();
     }
 }
 
