@@ -9,8 +9,8 @@
 #include "util.h"
 #include "utilveh.h"
 
-#include <QDateTime>
 #include "logging.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QLocale>
@@ -120,8 +120,9 @@ QAny DialogCmdStat::inspectorRows(const QAny &rows)
         QAny row = rows.value(i).clone();
         const QDateTime tdate = QDateTime::fromString(row.value("TDATE").toString(),
                                                       QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        row.insert(QStringLiteral("DATUM"),
-                   QAny(tdate.isValid() ? tdate.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+        row.insert(
+            QStringLiteral("DATUM"),
+            QAny(tdate.isValid() ? tdate.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
         const QAny doc = iniTextToQAny(row.value("DOC").toString());
         const QAny inspectors = doc.value(QLatin1String(DocgRecord::Section));
         const QString first = inspectors.value(QLatin1String(DocgRecord::MainInspector)).toString();
@@ -145,7 +146,8 @@ void DialogCmdStat::detiStat()
     show();
     clearTable(ui->tableWidget);
     const QString sql
-        = QStringLiteral("select repno,regno,status,tdate,cattegory,insp,vis,doc from orxR.testres ")
+        = QStringLiteral(
+              "select repno,regno,status,tdate,cattegory,insp,vis,doc from orxR.testres ")
         + getPeriodWhere();
     const QAny rows = dbAccess()->query(sql);
     if (rows.type() == QAny::List && rows.size() > 0) {
@@ -161,8 +163,9 @@ void DialogCmdStat::detiStat()
             const QAny row = inspectorLines.value(i);
             QAny line(QAny::Hash);
             for (int k = 0; k < keys.size(); ++k)
-                line.insert(keys[k], sourceKeys[k] ? QAny(row.value(sourceKeys[k]).toString())
-                                                   : QAny(QStringLiteral("1")));
+                line.insert(keys[k],
+                            sourceKeys[k] ? QAny(row.value(sourceKeys[k]).toString())
+                                          : QAny(QStringLiteral("1")));
             lines.append(line);
         }
         qanyToTable(lines, ui->tableWidget, keys);
@@ -178,10 +181,10 @@ QString DialogCmdStat::csvPath() const
     QString folder = getLocalConfig(cmdStatDirKey);
     if (folder.isEmpty())
         folder = programFolder();
-    return QDir(folder).filePath(QStringLiteral("izvoz%1_%2_%3.csv")
-                                     .arg(from.toString(QStringLiteral("dd-MM")),
-                                          to.toString(QStringLiteral("dd-MM-yyyy")))
-                                     .arg(stationCode()));
+    return QDir(folder).filePath(
+        QStringLiteral("izvoz%1_%2_%3.csv")
+            .arg(from.toString(QStringLiteral("dd-MM")), to.toString(QStringLiteral("dd-MM-yyyy")))
+            .arg(stationCode()));
 }
 
 bool DialogCmdStat::writeCsv(QAny lines)
@@ -203,8 +206,8 @@ bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
     const QString path = csvPath();
     QSaveFile file(path);
     QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(codec->fromUnicode(text)) >= 0
-        && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly)
+        && file.write(codec->fromUnicode(text)) >= 0 && file.commit();
     if (!written && sysMsgStrip())
         sysMsgStrip()->onNewMsg(
             QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(path),

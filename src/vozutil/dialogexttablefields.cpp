@@ -9,9 +9,9 @@ DialogExtTableFields::DialogExtTableFields(QWidget *parent)
 {
     ui->setupUi(this);
     clear();
-    for (QRadioButton *button : { ui->radioButtonBrakes, ui->radioButtonExhaust,
-                                  ui->radioButtonLights, ui->radioButtonSpeed, ui->radioButtonVis,
-                                  ui->radioButtonDoc, ui->radioButtonRem })
+    for (QRadioButton *button :
+         { ui->radioButtonBrakes, ui->radioButtonExhaust, ui->radioButtonLights,
+           ui->radioButtonSpeed, ui->radioButtonVis, ui->radioButtonDoc, ui->radioButtonRem })
         connect(button, &QRadioButton::toggled, this, &DialogExtTableFields::on_itemClicked);
     QFont font = ui->textEdit->font();
     font.setBold(true);
@@ -39,9 +39,9 @@ void DialogExtTableFields::clear()
 QString DialogExtTableFields::chosenColumn() const
 {
     const std::pair<QRadioButton *, const char *> columns[]
-        = { { ui->radioButtonBrakes, "BRK" }, { ui->radioButtonExhaust, "EXH" },
+        = { { ui->radioButtonBrakes, "BRK" },    { ui->radioButtonExhaust, "EXH" },
             { ui->radioButtonLights, "LIGHTS" }, { ui->radioButtonSpeed, "SPEED" },
-            { ui->radioButtonVis, "VIS" }, { ui->radioButtonDoc, "DOC" },
+            { ui->radioButtonVis, "VIS" },       { ui->radioButtonDoc, "DOC" },
             { ui->radioButtonRem, "REMARK" } };
     for (const auto &column : columns)
         if (column.first->isChecked())
@@ -56,8 +56,8 @@ void DialogExtTableFields::on_itemClicked()
     const QString column = chosenColumn();
     const QString sql = finished ? QStringLiteral("select %1 from orxR.testres where id=%2")
                                  : QStringLiteral("select %1 from orxR.tmpres where id=%2");
-    const QAny rows = dbAccess()->query(
-        sql.arg(column).arg(veh.value(QStringLiteral("ID")).toLongLong()));
+    const QAny rows
+        = dbAccess()->query(sql.arg(column).arg(veh.value(QStringLiteral("ID")).toLongLong()));
     ui->textEdit->clear();
     if (rows.type() == QAny::List && rows.size() > 0)
         ui->textEdit->setPlainText(rows.value(0).value(column).toString());

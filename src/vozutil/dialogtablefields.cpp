@@ -100,7 +100,7 @@ void DialogTableFields::setCheckFlags(const QString &flags)
     const QStringList parts = flags.split(QLatin1Char(','));
     for (int i = 0; i < parts.size() && i < ui->listWidget->count(); ++i)
         ui->listWidget->item(i)->setCheckState(parts[i] == QLatin1String("1") ? Qt::Checked
-                                                                               : Qt::Unchecked);
+                                                                              : Qt::Unchecked);
 }
 
 void DialogTableFields::setAllChecked(bool checked)

@@ -58,8 +58,8 @@ FormStat::FormStat(QWidget *parent)
 
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("FORMSTAT"));
-    restoreGeometry(settings.value(QStringLiteral("geometry"), ui->tabWidget->saveGeometry())
-                        .toByteArray());
+    restoreGeometry(
+        settings.value(QStringLiteral("geometry"), ui->tabWidget->saveGeometry()).toByteArray());
     ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
 
     ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tab),
@@ -87,10 +87,11 @@ FormStat::~FormStat()
 const QStringList &FormStat::columnHeaders()
 {
     static const QStringList headers {
-        QStringLiteral("Vozila"),     QStringLiteral("Vsa"),       QStringLiteral("Brezhibna"),
-        QStringLiteral("Pomanjkljiva"), QStringLiteral("Zavrnjena"), QString::fromUtf8("Kritična"),
-        QStringLiteral("Zavore"),     QStringLiteral("Plini"),     QString::fromUtf8("Luči"),
-        QString::fromUtf8("Optični pregled")
+        QStringLiteral("Vozila"),    QStringLiteral("Vsa"),
+        QStringLiteral("Brezhibna"), QStringLiteral("Pomanjkljiva"),
+        QStringLiteral("Zavrnjena"), QString::fromUtf8("Kritična"),
+        QStringLiteral("Zavore"),    QStringLiteral("Plini"),
+        QString::fromUtf8("Luči"),   QString::fromUtf8("Optični pregled")
     };
     return headers;
 }
@@ -110,8 +111,8 @@ QString FormStat::categoryPattern(QString name)
 
 void FormStat::showForm()
 {
-    const bool expStat = loginDialog()
-        && (loginDialog()->hasAdminRights() || loginDialog()->isInspectorAdmin());
+    const bool expStat
+        = loginDialog() && (loginDialog()->hasAdminRights() || loginDialog()->isInspectorAdmin());
     ui->toolButtonExpStat->setVisible(expStat);
     if (!statShownBefore) {
         QTimer::singleShot(30, this, &FormStat::onShowStat);
@@ -221,8 +222,9 @@ void FormStat::on_pushButtonStat_clicked()
     QAny counts(QAny::List);
     const QString prefix = where.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
     for (int i = 0; i < names.size(); ++i)
-        counts.append(countRow(names[i], where + QStringLiteral(" %1 CATTEGORY LIKE %2")
-                                                     .arg(prefix, sqlString(patterns[i]))));
+        counts.append(countRow(
+            names[i],
+            where + QStringLiteral(" %1 CATTEGORY LIKE %2").arg(prefix, sqlString(patterns[i]))));
     counts.append(countRow(QStringLiteral("SKUPAJ"), where));
     qanyToTable(counts, ui->tableWidget, columnHeaders());
     ui->tableWidget->resizeColumnsToContents();

@@ -24,8 +24,8 @@ const char *const vehFilterListStatements[] = {
 // A blank, the prefix word, the column, = or like, the value as a literal and a closing blank.
 QString fieldComparison(const QString &prefix, const QString &column, const QString &value)
 {
-    const QString op = value.contains(QLatin1Char('%')) ? QStringLiteral(" like ")
-                                                        : QStringLiteral("=");
+    const QString op
+        = value.contains(QLatin1Char('%')) ? QStringLiteral(" like ") : QStringLiteral("=");
     return QStringLiteral(" %1 %2%3%4 ").arg(prefix, column, op, sqlString(value));
 }
 
@@ -44,8 +44,8 @@ FormVehFilter::FormVehFilter(QWidget *parent) : QWidget(parent), ui(new Ui::Form
                                   ui->radioButtonPog, ui->radioButtonRef })
         connect(button, &QRadioButton::toggled, this, &FormVehFilter::onPact);
     connect(ui->groupBoxFilter, &QGroupBox::clicked, this, &FormVehFilter::onPact);
-    ui->comboBoxYearF->addItems({ QString(), QStringLiteral("="), QStringLiteral(">="),
-                                  QStringLiteral("<=") });
+    ui->comboBoxYearF->addItems(
+        { QString(), QStringLiteral("="), QStringLiteral(">="), QStringLiteral("<=") });
     on_toolButtonDel_clicked();
     if (freeSqlAllowed()) {
         ui->groupBoxAdmin->show();

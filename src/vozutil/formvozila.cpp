@@ -36,10 +36,10 @@ const int NarrowWidth = 400;
 const int RowIdRole = Qt::UserRole;
 
 const char *const ColumnKeys[]
-    = { "ID",     "REGNO",  "REPNO",  "TDATE",    "STIME",   "ETIME",      "STATUS",
-        "GC",     "VIN",    "MODEL",  "MAKE",     "CATTEGORY", "PYEAR",    "COMB",
-        "COLOR",  "INSP",   "SBREFF", "HBREFF",   "WEIGHT",  "MDIFF1",     "MDIFF2",
-        "MDIFF3", "MDIFF4", "MDIFFHBR", "BRKSTAT", "CO",     "LAMBDA",     "OPAC",
+    = { "ID",     "REGNO",   "REPNO",      "TDATE",   "STIME",     "ETIME",  "STATUS",
+        "GC",     "VIN",     "MODEL",      "MAKE",    "CATTEGORY", "PYEAR",  "COMB",
+        "COLOR",  "INSP",    "SBREFF",     "HBREFF",  "WEIGHT",    "MDIFF1", "MDIFF2",
+        "MDIFF3", "MDIFF4",  "MDIFFHBR",   "BRKSTAT", "CO",        "LAMBDA", "OPAC",
         "TEMP",   "EXHSTAT", "LIGHTSSTAT", "VISSTAT", "REMARK" };
 const char *const SuperAdminKeys[] = { "VIS", "DOC", "BRK", "EXH", "LIGHTS", "SPEED", "XMLF" };
 
@@ -284,8 +284,9 @@ void FormVozila::on_pushButtonRef_clicked()
     ui->tableWidget->resizeColumnsToContents();
 
     if (ui->groupBoxCount->isChecked()) {
-        const QAny count = dbAccess()->query(
-            QStringLiteral("select %1 from %2 %3 ").arg(QStringLiteral("count(id) as CNT"), table(), where));
+        const QAny count
+            = dbAccess()->query(QStringLiteral("select %1 from %2 %3 ")
+                                    .arg(QStringLiteral("count(id) as CNT"), table(), where));
         ui->labelCount->setText(QStringLiteral("%1 od %2")
                                     .arg(ui->tableWidget->rowCount())
                                     .arg(count.value(0).value(QStringLiteral("CNT")).toString()));

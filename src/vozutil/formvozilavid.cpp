@@ -36,11 +36,20 @@ struct VidColumn
     const char *header;
 };
 const VidColumn VidColumns[] = {
-    { "ID", "ID" },         { "REGNO", "REGNO" },     { "REMARK", "Zašč." },
-    { "REPNO", "Zapisnik" }, { "TDATE", "Datum" },     { "STIME", "ZČas" },
-    { "ETIME", "KČas" },    { "STATUS", "STATUS" },   { "GC", "GC" },
-    { "VIN", "VIN" },       { "MODEL", "MODEL" },     { "MAKE", "PROIZ." },
-    { "CATTEGORY", "Kategorija" }, { "PYEAR", "Leto 1.Reg." },
+    { "ID", "ID" },
+    { "REGNO", "REGNO" },
+    { "REMARK", "Zašč." },
+    { "REPNO", "Zapisnik" },
+    { "TDATE", "Datum" },
+    { "STIME", "ZČas" },
+    { "ETIME", "KČas" },
+    { "STATUS", "STATUS" },
+    { "GC", "GC" },
+    { "VIN", "VIN" },
+    { "MODEL", "MODEL" },
+    { "MAKE", "PROIZ." },
+    { "CATTEGORY", "Kategorija" },
+    { "PYEAR", "Leto 1.Reg." },
 };
 const int RemarkColumn = 2;
 
@@ -135,7 +144,8 @@ void FormVozilaVid::restoreSettings()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("FORMVOZVID"));
     QWidget *window = parentWindow ? parentWindow : this;
-    window->restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    window->restoreGeometry(
+        settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
 }
 
@@ -282,8 +292,7 @@ QString FormVozilaVid::toggledRemark(const QString &remark)
     }
     if (remark.contains(QLatin1String(ProtectMarker)))
         return QString(remark).remove(QLatin1String(ProtectMarker));
-    const QString separator
-        = remark.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
+    const QString separator = remark.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n");
     return remark + separator + QLatin1String(ProtectMarker);
 }
 
@@ -301,14 +310,15 @@ void FormVozilaVid::on_toolButtonTag_clicked()
                        : QStringLiteral("Odstranitev zaščite brisanja slik vozila:"))
                   + logDetails(),
               LogPict);
-    const bool written = dbAccess()->exec(QStringLiteral("update orxR.testres set REMARK=? where ID=?"),
-                                          { toggledRemark(remark), currentId });
+    const bool written
+        = dbAccess()->exec(QStringLiteral("update orxR.testres set REMARK=? where ID=?"),
+                           { toggledRemark(remark), currentId });
     const QAny check = dbAccess()->query(
         QStringLiteral("select REMARK from orxR.testres where ID=?"), { currentId });
     if (!written
         || isProtectedRemark(check.value(0).value(QStringLiteral("REMARK")).toString()) != protect)
-        showVidMessage(QString::fromUtf8("Zaščite slik vozila %1 ni bilo mogoče spremeniti!")
-                           .arg(regno));
+        showVidMessage(
+            QString::fromUtf8("Zaščite slik vozila %1 ni bilo mogoče spremeniti!").arg(regno));
     on_pushButtonRef_clicked();
 }
 
@@ -331,9 +341,9 @@ void FormVozilaVid::stampImage(QImage &image)
     QPainter painter(&image);
     painter.setPen(QColor(Qt::black));
     painter.setFont(QFont(QStringLiteral("Verdana"), s, 75, false));
-    const QString text = QStringLiteral("Izvoz :%1 Zap.:%2 Razlog:%3")
-                             .arg(loginDialog() ? loginDialog()->userName() : QString(), repno,
-                                  reason);
+    const QString text
+        = QStringLiteral("Izvoz :%1 Zap.:%2 Razlog:%3")
+              .arg(loginDialog() ? loginDialog()->userName() : QString(), repno, reason);
     painter.drawText(QRect(25, h - h / 19, w - 30, 2 * s), Qt::AlignRight | Qt::AlignTop, text);
 }
 
@@ -390,10 +400,11 @@ void FormVozilaVid::on_pushButtonPrint_clicked()
     QFont font = painter.font();
     font.setPixelSize(20);
     painter.setFont(font);
-    painter.drawText(QPoint(100, 50),
-                     QStringLiteral("Vozilo: %1, Zap.:%2, Datum: %3")
-                         .arg(regno, repno,
-                              QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy hh:mm"))));
+    painter.drawText(
+        QPoint(100, 50),
+        QStringLiteral("Vozilo: %1, Zap.:%2, Datum: %3")
+            .arg(regno, repno,
+                 QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy hh:mm"))));
     painter.drawText(QPoint(100, 75),
                      QStringLiteral("Preglednik: %1, Razlog: %2")
                          .arg(loginDialog() ? loginDialog()->userName() : QString(), reason));

@@ -66,12 +66,11 @@ int store(DbAccess &db, const QString &table, const QAny &record)
     QStringList columns;
     QVariantList values;
     storedColumns(record, &columns, &values);
-    const QString marks = QStringList(QVector<QString>(columns.size(), QStringLiteral("?"))
-                                          .toList())
-                              .join(',');
-    if (!db.exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                     .arg(table, columns.join(','), marks),
-                 values))
+    const QString marks
+        = QStringList(QVector<QString>(columns.size(), QStringLiteral("?")).toList()).join(',');
+    if (!db.exec(
+            QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(','), marks),
+            values))
         return -1;
     const QAny rows = db.query(QStringLiteral("select max(ID) as ID from %1").arg(table));
     return int(rows.value(0).value("ID").toLongLong());

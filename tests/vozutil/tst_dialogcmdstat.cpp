@@ -26,7 +26,8 @@ struct Statistics
         loginDialog()->setInspector(
             QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
     }
-    void store(const QString &regno, const QString &doc, const QString &tdate = "2024-03-05 14:22:10")
+    void store(const QString &regno, const QString &doc,
+               const QString &tdate = "2024-03-05 14:22:10")
     {
         QAny veh = RecordFixtures::finishedCar();
         veh.insert("REGNO", QAny(regno));
@@ -76,19 +77,23 @@ void TestDialogCmdStat::fileBytes()
     QVERIFY(setLocalConfig("STATDIR", folder.path()));
 
     DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
-    QCOMPARE(dialog.getPeriodWhere(), QStringLiteral(" where tdate>='2024-03-01 00:00:00'  and "
-                                                     "tdate<='2024-03-31 23:59:59' "));
+    QCOMPARE(dialog.getPeriodWhere(),
+             QStringLiteral(" where tdate>='2024-03-01 00:00:00'  and "
+                            "tdate<='2024-03-31 23:59:59' "));
     QCOMPARE(dialog.findChild<QLabel *>("label")->text(),
              QStringLiteral("Statistika za %1 2024").arg(QLocale().monthName(3)));
     dialog.onDetiStat();
     const QString text = QString::fromUtf8(
-        "\"Preglednik\";\"Zapisnik\";\"Reg.Tab.\";\"Kategorija\";\"Datum\";\"Količina\";\"Status\"\r\n"
+        "\"Preglednik\";\"Zapisnik\";\"Reg.Tab.\";\"Kategorija\";\"Datum\";\"Količina\";"
+        "\"Status\"\r\n"
         "\"Čeh Žan\";\"57-1\";\"LJ 1\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
         "\"Kos Ana\";\"57-1\";\"LJ 1\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
         "\"Kos Ana\";\"57-1\";\"LJ 2\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
-        "\"Kos Ana\";\"57-1\";\"LJ \"\"3\"\"\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
+        "\"Kos Ana\";\"57-1\";\"LJ \"\"3\"\"\";\"M1 - Osebni "
+        "avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
         "\"\";\"57-1\";\"LJ \"\"3\"\"\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n");
-    QCOMPARE(stats.file(folder.path()), QTextCodec::codecForName("Windows-1250")->fromUnicode(text));
+    QCOMPARE(stats.file(folder.path()),
+             QTextCodec::codecForName("Windows-1250")->fromUnicode(text));
     QCOMPARE(dialog.findChild<QTableWidget *>("tableWidget")->rowCount(), 5);
     dialog.grab().save("/tmp/tst_dialogcmdstat.png");
 }
@@ -113,7 +118,8 @@ void TestDialogCmdStat::missingFolderOnTheBanner()
     QVERIFY(setLocalConfig("STATDIR", missing));
     DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
     dialog.onDetiStat();
-    QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(
+        QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     QCOMPARE(sysMsgStrip()->currentMessage(),
              QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1")
                  .arg(QDir(missing).filePath("izvoz01-03_31-03-2024_123.csv")));

@@ -21,10 +21,7 @@ const QStringList Fields { "ID", "REGNO", "REPNO", "TDATE", "MAKE", "STATUS" };
 // The column choice over the six fields in a folder of its own.
 struct Choice
 {
-    Choice()
-    {
-        qputenv("ORX3_HOME", home.path().toUtf8());
-    }
+    Choice() { qputenv("ORX3_HOME", home.path().toUtf8()); }
     ~Choice() { qunsetenv("ORX3_HOME"); }
     void open()
     {
@@ -150,7 +147,8 @@ void TestDialogTableFields::detailOfSavedRecord()
     QAny finished = RecordFixtures::finishedCar(1);
     finished.insert("DOC", QAny(QStringLiteral("[DOC]\nWHERE=testres\n")));
     QAny saved = RecordFixtures::finishedCar(2);
-    saved.insert("DOC", QAny(QStringLiteral("[DOC]\nWHERE=tmpres\nLONG=%1\n").arg(QString(300, 'x'))));
+    saved.insert("DOC",
+                 QAny(QStringLiteral("[DOC]\nWHERE=tmpres\nLONG=%1\n").arg(QString(300, 'x'))));
     const int id = RecordFixtures::store(*station.access(), "orxR.testres", finished);
     // The same id in both tables: the view must read the table it is told.
     const int savedId = RecordFixtures::store(*station.access(), "orxR.tmpres", saved);

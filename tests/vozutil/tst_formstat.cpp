@@ -28,8 +28,8 @@ struct Counts
             QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
     }
     // A record of this month; a stage given as Null is stored as SQL NULL.
-    void store(const QAny &category, int status, const QAny &brk, const QAny &exh,
-               const QAny &vis, const QString &repno = "57-1")
+    void store(const QAny &category, int status, const QAny &brk, const QAny &exh, const QAny &vis,
+               const QString &repno = "57-1")
     {
         QAny veh = RecordFixtures::finishedCar();
         veh.insert("CATTEGORY", category);
@@ -119,8 +119,9 @@ void TestFormStat::everyCell()
     QCOMPARE(counts.row(1), emptyRow);
     QCOMPARE(counts.row(2),
              QStringList({ QString::fromUtf8("Ša"), "1", "1", "0", "0", "0", "0", "0", "0", "0" }));
-    QCOMPARE(counts.row(3),
-             QStringList({ QString::fromUtf8("ŠČč"), "2", "1", "1", "0", "0", "1", "0", "0", "0" }));
+    QCOMPARE(
+        counts.row(3),
+        QStringList({ QString::fromUtf8("ŠČč"), "2", "1", "1", "0", "0", "1", "0", "0", "0" }));
     QCOMPARE(counts.row(4), QStringList({ "SKUPAJ", "4", "1", "1", "1", "1", "2", "0", "0", "0" }));
     QVERIFY(counts.page->findChild<QProgressBar *>("progressBar")->isHidden());
     counts.page->grab().save("/tmp/tst_formstat.png");

@@ -79,9 +79,10 @@ void TestFormVehFilter::initTestCase()
     repeated.insert("LINE", QAny(1));
     // As stored by a closed repeated inspection: the same inspector twice, the register's
     // previous status.
-    repeated.insert("DOC", QAny(QString::fromUtf8("[DOCG]\nPG_INSP=Čeh Žan\nPG_INSP2=Čeh Žan\n"
-                                                  "[XMLPOD]\nStatusPrejsnjegaPregleda=v "
-                                                  "izvajanju\n")));
+    repeated.insert("DOC",
+                    QAny(QString::fromUtf8("[DOCG]\nPG_INSP=Čeh Žan\nPG_INSP2=Čeh Žan\n"
+                                           "[XMLPOD]\nStatusPrejsnjegaPregleda=v "
+                                           "izvajanju\n")));
     QVERIFY(RecordFixtures::store(db, "orxR.testres", repeated) > 0);
 
     QAny other = RecordFixtures::finishedCar(3);
@@ -155,8 +156,7 @@ void TestFormVehFilter::getWhere_data()
     c.where = period;
     c.result = "radioButtonFls";
     c.make = "VOLKSWAGEN";
-    QTest::newRow("where, then and")
-        << c << period + " and status=2  and make='VOLKSWAGEN' " << 1;
+    QTest::newRow("where, then and") << c << period + " and status=2  and make='VOLKSWAGEN' " << 1;
 
     c = FilterCase();
     c.cat = "L3e";
@@ -169,8 +169,8 @@ void TestFormVehFilter::getWhere_data()
     c.inspChoice = "radioButtonPreg1";
     QTest::newRow("č and Ž as _") << c << " where insp like '_eh _an'  " << 1;
     c.inspChoice = "radioButtonSam";
-    QTest::newRow("inspector S")
-        << c << " where doc like '%%PG_INSP=_eh _an%%PG_INSP2=_eh _an%%'  " << 1;
+    QTest::newRow("inspector S") << c << " where doc like '%%PG_INSP=_eh _an%%PG_INSP2=_eh _an%%'  "
+                                 << 1;
     c.insp = "Novak Janez";
     QTest::newRow("inspector S, two people")
         << c << " where doc like '%%PG_INSP=Novak Janez%%PG_INSP2=Novak Janez%%'  " << 0;
@@ -202,11 +202,11 @@ void TestFormVehFilter::getWhere_data()
 
     c = FilterCase();
     c.kind = "Prvi";
-    QTest::newRow("Prvi")
-        << c << "where doc  not like '%%StatusPrejsnjegaPregleda=v izvajanju%%' " << 2;
+    QTest::newRow("Prvi") << c << "where doc  not like '%%StatusPrejsnjegaPregleda=v izvajanju%%' "
+                          << 2;
     c.kind = "Ponovni";
-    QTest::newRow("Ponovni")
-        << c << "where doc  like '%%StatusPrejsnjegaPregleda=v izvajanju%%' " << 1;
+    QTest::newRow("Ponovni") << c << "where doc  like '%%StatusPrejsnjegaPregleda=v izvajanju%%' "
+                             << 1;
     c.kind = "Vsi";
     QTest::newRow("Vsi") << c << QString() << 3;
 

@@ -3,27 +3,27 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "video/dialogvidpass.h"
-#include "vozutil/formvozilavid.h"
-#include "recordfixtures.h"
 #include "record/docrecord.h"
+#include "recordfixtures.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
+#include "video/dialogvidpass.h"
 #include "vozutil/formvozila.h"
+#include "vozutil/formvozilavid.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QLineEdit>
-#include <QTimer>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -140,8 +140,8 @@ void TestFormVozila::newestFirstAndCounted_data()
     QTest::addColumn<bool>("admin");
     QTest::addColumn<int>("rows");
     for (const EditionRow &row : StationEditions) {
-        QTest::newRow(qPrintable(QString(row.name) + " inspector")) << int(row.edition) << false
-                                                                     << 100;
+        QTest::newRow(qPrintable(QString(row.name) + " inspector"))
+            << int(row.edition) << false << 100;
         QTest::newRow(qPrintable(QString(row.name) + " administrator"))
             << int(row.edition) << true << 300;
     }
@@ -177,8 +177,8 @@ void TestFormVozila::statusColours()
     page.open();
     page.refresh();
     const int col = page.column("STATUS");
-    const QStringList shown { "6",         "Kritične napake", "Zavrnjeno",
-                              "Pomanjkljivosti", "Brezhibno", "V pregledu", "0" };
+    const QStringList shown { "6",         "Kritične napake", "Zavrnjeno", "Pomanjkljivosti",
+                              "Brezhibno", "V pregledu",      "0" };
     const QStringList colours { "", "#8f0000", "#ff0000", "#ff6000", "#00ff00", "#00bfff", "" };
     for (int row = 0; row < 7; ++row) {
         QCOMPARE(page.cell(row, col), shown[row]);
@@ -309,7 +309,8 @@ void TestFormVozila::putBackSlot()
     QCOMPARE(page.lane(slot).value("REGNO").toString(), QStringLiteral("LJ AB-123"));
     // Already on the lane: refused.
     QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
-    QCOMPARE(sysMsgStrip()->currentMessage(), QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!"));
 }
 
 void TestFormVozila::putBackColumns_data()
@@ -328,9 +329,8 @@ void TestFormVozila::putBackColumns()
     inInspection.insert("STATUS", QAny(1));
     const int secondId = page.store(inInspection);
     page.open();
-    const QString storedBefore = page.station.access()
-                                     ->query("select * from orxR.testres where ID=?", { id })
-                                     .toJson();
+    const QString storedBefore
+        = page.station.access()->query("select * from orxR.testres where ID=?", { id }).toJson();
     const int verBefore = int(page.lane(2).value("VER").toLongLong());
     QVERIFY(page.occupy(1, "OCC 1"));
     QVERIFY(page.page->putVehInTest(page.page->ShowResVeh(id).clone()));
@@ -435,9 +435,11 @@ void TestFormVozila::picturePassword()
     page.page->findChild<QToolButton *>("toolButtonVid")->click();
     QCOMPARE(browserShown, lines.size() == 3);
     QStringList logged;
-    const QAny rows = page.station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
+    const QAny rows
+        = page.station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
     for (int i = 0; i < rows.size(); ++i)
-        logged << rows.value(i).value("LTYPE").toString() + ":" + rows.value(i).value("LTEXT").toString();
+        logged << rows.value(i).value("LTYPE").toString() + ":"
+                + rows.value(i).value("LTEXT").toString();
     QCOMPARE(logged, lines);
 }
 

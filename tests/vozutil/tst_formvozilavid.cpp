@@ -86,7 +86,8 @@ struct Browser
     QStringList logLines()
     {
         QStringList lines;
-        const QAny rows = station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
+        const QAny rows
+            = station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
         for (int i = 0; i < rows.size(); ++i)
             lines << rows.value(i).value("LTYPE").toString() + ":"
                     + rows.value(i).value("LTEXT").toString();
@@ -141,8 +142,12 @@ void TestFormVozilaVid::toggles()
     QFETCH(QString, afterFirst);
     Browser browser;
     const int id = browser.store("LJ AB-123", remark);
-    const QAny unpackedBefore = unpackVehicleRows(browser.station.access()->query(
-        "select REMARK from orxR.testres where ID=?", { id })).value(0).value("REMARK").clone();
+    const QAny unpackedBefore
+        = unpackVehicleRows(
+              browser.station.access()->query("select REMARK from orxR.testres where ID=?", { id }))
+              .value(0)
+              .value("REMARK")
+              .clone();
     browser.open();
     QCOMPARE(browser.shownProtected(0), protectedAtStart);
     auto *tag = browser.page->findChild<QToolButton *>("toolButtonTag");
@@ -150,10 +155,12 @@ void TestFormVozilaVid::toggles()
     bool isProtected = protectedAtStart;
     for (int toggle = 1; toggle <= 5; ++toggle) {
         browser.clickRow(0);
-        expectedLog << "PICT:Vpogled slik vozila:LJ AB-123 Razlog:Interni nadzor Zap.:57-1 - Novak Janez";
+        expectedLog
+            << "PICT:Vpogled slik vozila:LJ AB-123 Razlog:Interni nadzor Zap.:57-1 - Novak Janez";
         tag->click();
-        expectedLog << QString::fromUtf8(isProtected ? "PICT:Odstranitev zaščite brisanja slik vozila:"
-                                                     : "PICT:Zaščita brisanja slik vozila:")
+        expectedLog << QString::fromUtf8(isProtected
+                                             ? "PICT:Odstranitev zaščite brisanja slik vozila:"
+                                             : "PICT:Zaščita brisanja slik vozila:")
                 + "LJ AB-123 Razlog:Interni nadzor Zap.:57-1 - Novak Janez";
         isProtected = !isProtected;
         QCOMPARE(browser.shownProtected(0), isProtected);
@@ -166,8 +173,12 @@ void TestFormVozilaVid::toggles()
     }
     QCOMPARE(browser.logLines(), expectedLog);
     // The remarks read as before; protecting only added its own section.
-    QAny unpackedAfter = unpackVehicleRows(browser.station.access()->query(
-        "select REMARK from orxR.testres where ID=?", { id })).value(0).value("REMARK").clone();
+    QAny unpackedAfter
+        = unpackVehicleRows(
+              browser.station.access()->query("select REMARK from orxR.testres where ID=?", { id }))
+              .value(0)
+              .value("REMARK")
+              .clone();
     unpackedAfter.remove("PROTECT");
     if (remark.startsWith('['))
         QCOMPARE(unpackedAfter.toJson(), unpackedBefore.toJson());
@@ -186,7 +197,11 @@ void TestFormVozilaVid::stampBounds()
                 drawn |= QRect(x, y, 1, 1);
     QVERIFY(!drawn.isEmpty());
     QVERIFY2(QRect(QPoint(25, 455), QPoint(634, 478)).contains(drawn),
-             qPrintable(QString("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(drawn.x())
+                            .arg(drawn.y())
+                            .arg(drawn.width())
+                            .arg(drawn.height())));
     // Right-aligned: the text ends near the right edge.
     QVERIFY(drawn.right() > 600);
     QFont font(QStringLiteral("Verdana"), 12, 75);
@@ -210,8 +225,10 @@ void TestFormVozilaVid::exportWritesWhatIsThere()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList { "LJ_AB_1_-1.jpg" });
     const QStringList lines = browser.logLines();
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.last(), "PICT:Izvoz 1.slike vozila:LJ/AB:1*  Razlog:Interni nadzor Zap.:57-1 "
-                           "Datoteka:" + first + " - Novak Janez");
+    QCOMPARE(lines.last(),
+             "PICT:Izvoz 1.slike vozila:LJ/AB:1*  Razlog:Interni nadzor Zap.:57-1 "
+             "Datoteka:"
+                 + first + " - Novak Janez");
     QCOMPARE(FormVozilaVid::exportName(".hidden\t1"), QStringLiteral("_hidden_1"));
 }
 
@@ -247,8 +264,9 @@ void TestFormVozilaVid::printToPdf()
 
     const int dpi = QPrinter(QPrinter::ScreenResolution).resolution();
     QProcess render;
-    render.start("pdftoppm", { "-r", QString::number(dpi), "-png", "-singlefile", pdf,
-                               folder.filePath("page") });
+    render.start(
+        "pdftoppm",
+        { "-r", QString::number(dpi), "-png", "-singlefile", pdf, folder.filePath("page") });
     QVERIFY(render.waitForFinished(30000));
     const QImage page(folder.filePath("page.png"));
     QVERIFY(!page.isNull());
