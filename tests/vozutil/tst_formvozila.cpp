@@ -9,6 +9,7 @@
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
+#include "vozutil/formdateperiod.h"
 #include "vozutil/formvozila.h"
 #include "vozutil/formvozilavid.h"
 
@@ -130,6 +131,7 @@ private slots:
     void putBackColumns();
     void putBackRefusedByTrigger();
     void pictureButtonFollowsRights();
+    void narrowPageHidesThePeriod();
     void picturePassword_data();
     void picturePassword();
 };
@@ -388,6 +390,18 @@ void TestFormVozila::pictureButtonFollowsRights()
     loginDialog()->setAdministrator();
     page.page->setRights();
     QVERIFY(pictures->isVisible());
+}
+
+void TestFormVozila::narrowPageHidesThePeriod()
+{
+    Page page;
+    page.open();
+    auto *period = page.page->findChild<FormDatePeriod *>();
+    page.page->setMinimumWidth(0);
+    page.page->resize(400, 600);
+    QVERIFY(period->isHidden());
+    page.page->resize(401, 600);
+    QVERIFY(!period->isHidden());
 }
 
 void TestFormVozila::picturePassword_data()

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "prompt.h"
 #include "recordfixtures.h"
@@ -11,10 +12,12 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -119,6 +122,9 @@ private slots:
     void printToPdf();
     void printCancelled();
     void titleAndPeriod();
+    void protectionRefused();
+    void exportFailureOnTheBanner();
+    void headerHandsOverTheKey();
 };
 
 void TestFormVozilaVid::toggles_data()
@@ -307,6 +313,52 @@ void TestFormVozilaVid::titleAndPeriod()
              QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
     QCOMPARE(browser.table->rowCount(), 0);
     browser.page->grab().save("/tmp/tst_formvozilavid.png");
+}
+
+void TestFormVozilaVid::protectionRefused()
+{
+    Browser browser;
+    const int id = browser.store("LJ 1", "[REM]\nREM1=x\n");
+    QVERIFY(browser.station.access()->exec(
+        "create trigger orxR.keep before update on testres begin select raise(abort, 'no'); end"));
+    browser.open();
+    browser.clickRow(0);
+    browser.page->findChild<QToolButton *>("toolButtonTag")->click();
+    QCOMPARE(browser.remark(id), QStringLiteral("[REM]\nREM1=x\n"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Zaščite slik vozila LJ 1 ni bilo mogoče spremeniti!"));
+}
+
+void TestFormVozilaVid::exportFailureOnTheBanner()
+{
+    Browser browser;
+    QAny pict(QAny::Hash);
+    pict.insert("IMG1", QAny(pictureText(filled(32, 24, Qt::red))));
+    browser.store("LJ 1", "", pict);
+    browser.open();
+    browser.clickRow(0);
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("ni-mape");
+    Prompt::setNextFileName(missing);
+    browser.page->findChild<QToolButton *>("toolButtonExp")->click();
+    QCOMPARE(browser.logLines().size(), 1);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Slike ni bilo mogoče zapisati: %1")
+                 .arg(QDir(missing).filePath("LJ 1-1.jpg")));
+}
+
+void TestFormVozilaVid::headerHandsOverTheKey()
+{
+    Browser browser;
+    browser.store("LJ 1", "");
+    browser.open();
+    QSignalSpy fields(browser.page.get(), &FormVozilaVid::newField);
+    QTest::mouseClick(
+        browser.table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(browser.table->horizontalHeader()->sectionViewportPosition(11) + 5, 5));
+    QCOMPARE(fields.count(), 1);
+    QCOMPARE(fields.at(0).at(0).toString(), QStringLiteral("MAKE"));
+    QCOMPARE(browser.page->findChild<QLabel *>("labelX")->text(), QStringLiteral("MAKE"));
 }
 
 QTEST_MAIN(TestFormVozilaVid)
