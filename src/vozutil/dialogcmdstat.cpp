@@ -5,6 +5,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "prompt.h"
 #include "record/visrecord.h"
 #include "util.h"
 #include "utilveh.h"
@@ -103,13 +104,16 @@ void DialogCmdStat::onDone()
 
 void DialogCmdStat::on_toolButtonDir_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        nullptr, tr("Izberi Direktorij"), QString(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QFileDialog dialog(nullptr, tr("Izberi Direktorij"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
     if (folder.isEmpty())
         return;
     ui->lineEditDir->setText(folder);
-    setLocalConfig(cmdStatDirKey, folder);
+    if (!setLocalConfig(cmdStatDirKey, folder) && sysMsgStrip())
+        sysMsgStrip()->onNewMsg(
+            QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!"), LogAppMsg);
 }
 
 QAny DialogCmdStat::inspectorRows(const QAny &rows)

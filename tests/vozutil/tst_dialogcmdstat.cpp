@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "prompt.h"
 #include "recordfixtures.h"
 #include "teststation.h"
 #include "util.h"
@@ -10,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -57,6 +60,7 @@ private slots:
     void missingFolderOnTheBanner();
     void emptyFolderIsTheProgramFolder();
     void closesItselfAfterTheRun();
+    void folderChosen();
 };
 
 void TestDialogCmdStat::fileBytes_data()
@@ -144,6 +148,22 @@ void TestDialogCmdStat::closesItselfAfterTheRun()
     DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
     dialog.setModal(true);
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+void TestDialogCmdStat::folderChosen()
+{
+    Statistics stats { TestStation::Field };
+    loginDialog()->setAdministrator();
+    QTemporaryDir folder;
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    auto *edit = dialog.findChild<QLineEdit *>("lineEditDir");
+    Prompt::setNextFileName(QString());
+    dialog.findChild<QToolButton *>("toolButtonDir")->click();
+    QCOMPARE(getLocalConfig("STATDIR"), QString());
+    Prompt::setNextFileName(folder.path());
+    dialog.findChild<QToolButton *>("toolButtonDir")->click();
+    QCOMPARE(edit->text(), folder.path());
+    QCOMPARE(getLocalConfig("STATDIR"), folder.path());
 }
 
 QTEST_MAIN(TestDialogCmdStat)
