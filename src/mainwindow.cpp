@@ -18,6 +18,8 @@
 #include "utilveh.h"
 #include "version.h"
 #include "vozutil/formdocuedit.h"
+#include "vozutil/formstat.h"
+#include "vozutil/formvozila.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,6 +84,8 @@ MainWindow::MainWindow(QWidget *parent)
       m_formPregledi(nullptr),
       m_formMrvl(nullptr),
       m_formConfig(nullptr),
+      m_formVozila(nullptr),
+      m_formStat(nullptr),
       m_toolBarModules(new QToolBar(this)),
       m_toolBarPreg(new QToolBar(this)),
       m_buttons {},
@@ -90,7 +94,8 @@ MainWindow::MainWindow(QWidget *parent)
       m_pagesLayout(nullptr),
       m_statIndex(-1),
       m_cfgIndex(-1),
-      m_mrvlIndex(-1)
+      m_mrvlIndex(-1),
+      m_vozIndex(-1)
 {
     Q_INIT_RESOURCE(icons);
     ui->setupUi(this);
@@ -143,9 +148,16 @@ void MainWindow::showForm()
     addToolBarSpacer(m_toolBarModules);
     if (options.value(QStringLiteral("MRVL")).toBool())
         buildRegisterPage();
+    if (options.value(QStringLiteral("VOZILA")).toBool() || m_loginDialog->isAdmin())
+        buildRecordList();
+    if (options.value(QStringLiteral("STAT")).toBool())
+        buildStatPage();
     buildConfigPage();
     addToolBarSpacer(m_toolBarModules);
     buildWorkstation();
+    if (m_formVozila)
+        connect(m_formVozila, &FormVozila::showVehData, m_formPregledi,
+                &FormPregledi::onShowVehData);
     if (m_formMrvl)
         connect(m_formMrvl, &FormMrvl::odjava, m_formPregledi, &FormPregledi::onLogout);
     connect(m_formConfig, &FormConfig::pActBlock, formProgAct(),
@@ -206,6 +218,52 @@ void MainWindow::on_pushButtonCfg_clicked()
 void MainWindow::on_pushButtonMrvl_clicked()
 {
     togglePage(m_formMrvl, m_mrvlIndex);
+}
+
+void MainWindow::buildRecordList()
+{
+    showStatus(QStringLiteral("Vozila"));
+    m_formVozila = new FormVozila(this);
+    m_pagesLayout->addWidget(m_formVozila);
+    m_formVozila->showForm();
+    m_formVozila->hide();
+    QCommandLinkButton *button = addModuleButton(QStringLiteral("Vozila"), m_formVozila);
+    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonVoz_clicked);
+    m_vozIndex = m_buttonCount - 1;
+    setButtonKey(m_vozIndex, 6);
+}
+
+void MainWindow::buildStatPage()
+{
+    showStatus(QStringLiteral("Statistika"));
+    m_formStat = new FormStat(this);
+    m_pagesLayout->addWidget(m_formStat);
+    m_formStat->showForm();
+    m_formStat->hide();
+    QCommandLinkButton *button = addModuleButton(QStringLiteral("Statistika"), m_formStat);
+    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonStat_clicked);
+    m_statIndex = m_buttonCount - 1;
+    setButtonKey(m_statIndex, 7);
+}
+
+void MainWindow::on_pushButtonVoz_clicked()
+{
+    togglePage(m_formVozila, m_vozIndex);
+}
+
+void MainWindow::on_pushButtonStat_clicked()
+{
+    togglePage(m_formStat, m_statIndex);
+}
+
+void MainWindow::showPage(QWidget *page)
+{
+    if (page == m_formVozila)
+        m_formVozila->showForm();
+    else if (page == m_formStat)
+        m_formStat->showForm();
+    else
+        page->show();
 }
 
 FormProgAct *MainWindow::formProgAct() const
@@ -283,7 +341,7 @@ void MainWindow::togglePage(QWidget *page, int index)
         page->hide();
     } else {
         hidePages();
-        page->show();
+        showPage(page);
         m_buttons[index]->setChecked(true);
         m_buttons[index]->setStyleSheet(QLatin1String(CheckedButtonStyle));
     }
@@ -326,6 +384,8 @@ void MainWindow::restrictPages()
         m_formMrvl->setRights();
     if (m_formConfig)
         m_formConfig->applyRights();
+    if (m_formVozila)
+        m_formVozila->setRights();
     if (m_loginDialog->hasConfigRights())
         return;
     for (int index : { m_statIndex, m_cfgIndex }) {

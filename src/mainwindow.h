@@ -13,6 +13,8 @@ class DialogLogin;
 class FormConfig;
 class FormMrvl;
 class FormPregledi;
+class FormStat;
+class FormVozila;
 class FormProgAct;
 class FormSysMsg;
 class QApplication;
@@ -75,12 +77,18 @@ public:
     // The module buttons are built in code and connected explicitly, not by name.
     void on_pushButtonMrvl_clicked();
     void on_pushButtonCfg_clicked();
+    void on_pushButtonVoz_clicked();
+    void on_pushButtonStat_clicked();
 
 private:
     void setTitle();
     void buildWorkstation();
     void buildRegisterPage();
     void buildConfigPage();
+    void buildRecordList();
+    void buildStatPage();
+    // A record page is brought up through its showForm.
+    void showPage(QWidget *page);
     bool modulePageShown() const;
     void updateWorkstationKeys();
     void uncheckButton(int index);
@@ -91,6 +99,8 @@ private:
     FormPregledi *m_formPregledi;
     FormMrvl *m_formMrvl;
     FormConfig *m_formConfig;
+    FormVozila *m_formVozila;
+    FormStat *m_formStat;
     QToolBar *m_toolBarModules;
     QToolBar *m_toolBarPreg;
     std::array<QCommandLinkButton *, 8> m_buttons;
@@ -101,6 +111,7 @@ private:
     int m_statIndex;
     int m_cfgIndex;
     int m_mrvlIndex;
+    int m_vozIndex;
 };
 
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 QMessageBox::StandardButton Prompt::s_nextAnswer = QMessageBox::NoButton;
 QString Prompt::s_lastText;
@@ -16,6 +18,8 @@ QString Prompt::s_nextFileName;
 bool Prompt::s_hasNextColor = false;
 QRgb Prompt::s_nextColor = 0;
 bool Prompt::s_nextColorValid = false;
+bool Prompt::s_hasNextPrintFile = false;
+QString Prompt::s_nextPrintFile;
 
 QMessageBox::StandardButton Prompt::exec(QMessageBox &box)
 {
@@ -134,4 +138,24 @@ void Prompt::setNextColor(const QColor &colour)
     s_hasNextColor = true;
     s_nextColorValid = colour.isValid();
     s_nextColor = colour.rgb();
+}
+
+bool Prompt::exec(QPrintDialog &dialog)
+{
+    s_lastText = dialog.windowTitle();
+    if (s_hasNextPrintFile) {
+        s_hasNextPrintFile = false;
+        if (s_nextPrintFile.isEmpty())
+            return false;
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(s_nextPrintFile);
+        return true;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void Prompt::setNextPrintFile(const QString &pdfPath)
+{
+    s_hasNextPrintFile = true;
+    s_nextPrintFile = pdfPath;
 }

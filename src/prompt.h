@@ -6,6 +6,7 @@
 class QColor;
 class QFileDialog;
 class QInputDialog;
+class QPrintDialog;
 class QWidget;
 
 // Every standard message box of the program is run through here, so tests can answer it
@@ -51,6 +52,11 @@ public:
     static QColor getColor(const QColor &initial, QWidget *parent);
     // The next getColor answers this colour (invalid: cancelled) without a dialog.
     static void setNextColor(const QColor &colour);
+    // Runs a print dialog modally and returns whether it was accepted; when a test has set a PDF
+    // file, the dialog's printer prints into it and it returns at once (an empty name cancels).
+    static bool exec(QPrintDialog &dialog);
+    // The PDF file of the next print dialog; it is used once.
+    static void setNextPrintFile(const QString &pdfPath);
 
 private:
     static QMessageBox::StandardButton s_nextAnswer;
@@ -64,4 +70,6 @@ private:
     static bool s_hasNextColor;
     static QRgb s_nextColor;
     static bool s_nextColorValid;
+    static bool s_hasNextPrintFile;
+    static QString s_nextPrintFile;
 };

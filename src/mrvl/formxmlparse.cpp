@@ -5,7 +5,7 @@
 #include "util.h"
 
 namespace {
-const int TreeItems = 30;
+const int XmlParseTreeItems = 30;
 }
 
 FormXmlParse::FormXmlParse(QWidget *parent) : QWidget(parent), ui(new Ui::FormXmlParse)
@@ -22,7 +22,7 @@ void FormXmlParse::showRecord(void (*reader)(const QString &, QAny &), const QSt
 {
     QAny rec(QAny::Hash);
     reader(ui->textEdit->toPlainText(), rec);
-    addQAnyToTree(rec, ui->treeWidget, title, TreeItems);
+    addQAnyToTree(rec, ui->treeWidget, title, XmlParseTreeItems);
 }
 
 void FormXmlParse::on_pushButton_clicked()

@@ -694,42 +694,37 @@ void FormDocuEdit::on_toolButtonPreg_clicked()
         emit closeMrvl();
 }
 
-// Another workstation may take the chosen slot between the search and the write; the write
-// only fills a free slot, and the search is made again.
 bool FormDocuEdit::putIntoLane(const QString &user)
 {
     bool formCollected = false;
-    for (int attempt = 0; attempt < LaneSlotCount; ++attempt) {
-        if (regnoExists(regnoOf(veh))) {
-            showMessage(tr("Vozilo je že v pregledu!"));
-            return false;
-        }
-        const int slot = haveSpace(ui->radioButtonTovorna->isChecked());
-        if (slot == 0) {
-            showMessage(tr("Ni prostora za vozilo!"));
-            return false;
-        }
+    QAny written;
+    const auto recordForSlot = [&](int slot) {
         if (!formCollected) {
             formToDoc();
             formCollected = true;
         }
         const QAny record = slotRecord(slot, user);
         qCDebug(lcUi) << Q_FUNC_INFO << record;
-        switch (writeIntoFreeSlot(record, slot)) {
-        case SlotWrite::Written:
-            addLogTest(record);
-            return true;
-        case SlotWrite::Duplicate:
-            showMessage(tr("Vozilo je že v pregledu!"));
-            return false;
-        case SlotWrite::Failed:
-            showMessage(tr("Vozila ni bilo mogoče zapisati v pregled!"));
-            return false;
-        case SlotWrite::Taken:
-            break;
-        }
+        return record;
+    };
+    switch (putIntoFreeSlot(regnoOf(veh), ui->radioButtonTovorna->isChecked(), recordForSlot,
+                            &written)) {
+    case LanePut::Written:
+        addLogTest(written);
+        return true;
+    case LanePut::OnLane:
+        showMessage(tr("Vozilo je že v pregledu!"));
+        break;
+    case LanePut::NoSpace:
+        showMessage(tr("Ni prostora za vozilo!"));
+        break;
+    case LanePut::Failed:
+        showMessage(tr("Vozila ni bilo mogoče zapisati v pregled!"));
+        break;
+    case LanePut::SlotsTaken:
+        showMessage(tr("Mesta v pregledu so medtem zasedla druga vozila!"));
+        break;
     }
-    showMessage(tr("Mesta v pregledu so medtem zasedla druga vozila!"));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "record/vehrecord.h"
 #include "util.h"
+#include "utilveh.h"
 
 #include <QStringList>
 
@@ -77,4 +78,29 @@ SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot)
     qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "was not written"
                       << (executed ? "" : "(statement failed)");
     return SlotWrite::Failed;
+}
+
+LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
+                        const std::function<QAny(int slot)> &recordForSlot, QAny *written)
+{
+    for (int attempt = 0; attempt < LaneSlotCount; ++attempt) {
+        if (regnoExists(regno))
+            return LanePut::OnLane;
+        const int slot = haveSpace(secondLane);
+        if (slot == 0)
+            return LanePut::NoSpace;
+        const QAny record = recordForSlot(slot);
+        switch (writeIntoFreeSlot(record, slot)) {
+        case SlotWrite::Written:
+            *written = record;
+            return LanePut::Written;
+        case SlotWrite::Duplicate:
+            return LanePut::OnLane;
+        case SlotWrite::Failed:
+            return LanePut::Failed;
+        case SlotWrite::Taken:
+            break;
+        }
+    }
+    return LanePut::SlotsTaken;
 }

@@ -18,3 +18,27 @@ enum class SlotWrite {
 // the registration, in one statement, raising VER; the stored REGNO is read back to tell. A
 // record without REGNO is not written.
 SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot = 0);
+
+#include <QString>
+
+#include <functional>
+
+// How putting a vehicle onto a lane ended.
+enum class LanePut {
+    Written,
+    // The registration is already in a slot.
+    OnLane,
+    // The lane has no free slot.
+    NoSpace,
+    // The write failed.
+    Failed,
+    // Other workstations took every slot found meanwhile.
+    SlotsTaken,
+};
+
+// Finds a free slot of the lane (haveSpace) for a vehicle not on the lane yet (regnoExists),
+// builds its record for that slot and writes it only while the slot is still free; a slot
+// taken meanwhile sends it back to the search, once per slot at most. The record written is
+// handed back through written.
+LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
+                        const std::function<QAny(int slot)> &recordForSlot, QAny *written);

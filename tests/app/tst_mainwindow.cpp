@@ -10,6 +10,8 @@
 #include "prgconfig/dialogprgconfig.h"
 #include "teststation.h"
 #include "util.h"
+#include "vozutil/formstat.h"
+#include "vozutil/formvozila.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -59,6 +62,8 @@ private slots:
     void checkNotAdminRefusesAdministrators_data();
     void checkNotAdminRefusesAdministrators();
     void moduleButtonsTogglePages();
+    void recordPagesOnF6AndF7_data();
+    void recordPagesOnF6AndF7();
     void windowStateKeptAcrossARestart();
     void maximizedWindowKeptAcrossARestart();
     void sizeOfALargerScreenNotRestored();
@@ -278,6 +283,58 @@ void TestMainWindow::moduleButtonsTogglePages()
     QVERIFY(!second->isVisible());
     QVERIFY(!secondButton->isChecked());
     QVERIFY(window->isPregPanelShown());
+}
+
+void TestMainWindow::recordPagesOnF6AndF7_data()
+{
+    QTest::addColumn<bool>("vozila");
+    QTest::addColumn<bool>("stat");
+    QTest::newRow("both") << true << true;
+    QTest::newRow("none") << false << false;
+}
+
+void TestMainWindow::recordPagesOnF6AndF7()
+{
+    QFETCH(bool, vozila);
+    QFETCH(bool, stat);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/VOZILA"), vozila);
+    station.setSetting(QStringLiteral("PRGCFG/STAT"), stat);
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), false);
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+
+    QCommandLinkButton *vozilaButton = nullptr;
+    QCommandLinkButton *statButton = nullptr;
+    for (auto *button : window->moduleToolBar()->findChildren<QCommandLinkButton *>()) {
+        if (button->text() == QLatin1String("Vozila"))
+            vozilaButton = button;
+        if (button->text() == QLatin1String("Statistika"))
+            statButton = button;
+    }
+    QCOMPARE(vozilaButton != nullptr, vozila);
+    QCOMPARE(statButton != nullptr, stat);
+    if (!vozila)
+        return;
+    QCOMPARE(vozilaButton->shortcut(), QKeySequence(Qt::Key_F6));
+    QCOMPARE(statButton->shortcut(), QKeySequence(Qt::Key_F7));
+    auto *records = window->findChild<FormVozila *>();
+    QVERIFY(records->isHidden());
+    vozilaButton->click();
+    QVERIFY(records->isVisible());
+    statButton->click();
+    QVERIFY(records->isHidden());
+    QVERIFY(window->findChild<FormStat *>()->isVisible());
+    // The picture button follows the rights of every login.
+    auto *pictures = records->findChild<QToolButton *>(QStringLiteral("toolButtonVid"));
+    QVERIFY(pictures->isHidden());
+    loginDialog()->setAdministrator();
+    window->restrictPages();
+    QVERIFY(!pictures->isHidden());
 }
 
 void TestMainWindow::windowStateKeptAcrossARestart()

@@ -32,6 +32,7 @@ void TstResources::initTestCase()
     Q_INIT_RESOURCE(export);
     Q_INIT_RESOURCE(docu);
     Q_INIT_RESOURCE(config);
+    Q_INIT_RESOURCE(records);
 }
 
 void TstResources::namedPathResolves_data()

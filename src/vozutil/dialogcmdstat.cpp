@@ -1,0 +1,220 @@
+#include "dialogcmdstat.h"
+#include "ui_dialogcmdstat.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "prompt.h"
+#include "record/visrecord.h"
+#include "util.h"
+#include "utilveh.h"
+
+#include "logging.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTimer>
+
+namespace {
+
+const char cmdStatDirKey[] = "STATDIR";
+
+// A CSV field: the text in double quotes, a double quote inside doubled.
+QString csvField(QString text)
+{
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\""))
+        + QLatin1Char('"');
+}
+
+QString csvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << csvField(field);
+    return quoted.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+DialogCmdStat::DialogCmdStat(QWidget *parent, const QDate &from, const QDate &to)
+    : QDialog(parent), ui(new Ui::DialogCmdStat), from(from), to(to)
+{
+    setUp();
+}
+
+DialogCmdStat::DialogCmdStat(QWidget *parent, int monthOffset)
+    : QDialog(parent), ui(new Ui::DialogCmdStat)
+{
+    const QDate month = QDate::currentDate().addMonths(monthOffset);
+    from = QDate(month.year(), month.month(), 1);
+    to = from.addMonths(1).addDays(-1);
+    setUp();
+}
+
+DialogCmdStat::~DialogCmdStat()
+{
+    delete ui;
+}
+
+void DialogCmdStat::setUp()
+{
+    ui->setupUi(this);
+    if (loginDialog() && loginDialog()->hasAdminRights())
+        ui->lineEditDir->setText(getLocalConfig(cmdStatDirKey));
+    else
+        ui->groupBoxDir->hide();
+    QTimer::singleShot(200, this, &DialogCmdStat::onDetiStat);
+    ui->progressBar->hide();
+}
+
+const QStringList &DialogCmdStat::lineKeys()
+{
+    static const QStringList keys { QStringLiteral("Preglednik"), QStringLiteral("Zapisnik"),
+                                    QStringLiteral("Reg.Tab."),   QStringLiteral("Kategorija"),
+                                    QStringLiteral("Datum"),      QString::fromUtf8("Količina"),
+                                    QStringLiteral("Status") };
+    return keys;
+}
+
+QString DialogCmdStat::getPeriodWhere()
+{
+    ui->label->setText(QStringLiteral("Statistika za %1 %2")
+                           .arg(QLocale().toString(from, QStringLiteral("MMMM")),
+                                from.toString(QStringLiteral("yyyy"))));
+    return QStringLiteral(" %1 tdate>='%2 00:00:00' ")
+               .arg(QStringLiteral("where"), from.toString(QStringLiteral("yyyy-MM-dd")))
+        + QStringLiteral(" %1 tdate<='%2 23:59:59' ")
+              .arg(QStringLiteral("and"), to.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void DialogCmdStat::onDetiStat()
+{
+    detiStat();
+}
+
+void DialogCmdStat::onDone()
+{
+    // Ends the modal run; the opener deletes the dialog.
+    accept();
+}
+
+void DialogCmdStat::on_toolButtonDir_clicked()
+{
+    QFileDialog dialog(nullptr, tr("Izberi Direktorij"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
+    if (folder.isEmpty())
+        return;
+    ui->lineEditDir->setText(folder);
+    if (!setLocalConfig(cmdStatDirKey, folder) && sysMsgStrip())
+        sysMsgStrip()->onNewMsg(
+            QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!"), LogAppMsg);
+}
+
+QAny DialogCmdStat::inspectorRows(const QAny &rows)
+{
+    QAny result(QAny::List);
+    for (int i = 0; i < rows.size(); ++i) {
+        ui->progressBar->setValue(i);
+        QAny row = rows.value(i).clone();
+        const QDateTime tdate = QDateTime::fromString(row.value("TDATE").toString(),
+                                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        row.insert(
+            QStringLiteral("DATUM"),
+            QAny(tdate.isValid() ? tdate.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+        const QAny doc = iniTextToQAny(row.value("DOC").toString());
+        const QAny inspectors = doc.value(QLatin1String(DocgRecord::Section));
+        const QString first = inspectors.value(QLatin1String(DocgRecord::MainInspector)).toString();
+        const QString second
+            = inspectors.value(QLatin1String(DocgRecord::SecondInspector)).toString();
+        row.remove(QStringLiteral("VIS"));
+        row.remove(QStringLiteral("DOC"));
+        row.insert(QStringLiteral("INSP"), QAny(first));
+        result.append(row);
+        if (second != first) {
+            QAny secondRow = row.clone();
+            secondRow.insert(QStringLiteral("INSP"), QAny(second));
+            result.append(secondRow);
+        }
+    }
+    return result;
+}
+
+void DialogCmdStat::detiStat()
+{
+    show();
+    clearTable(ui->tableWidget);
+    const QString sql
+        = QStringLiteral(
+              "select repno,regno,status,tdate,cattegory,insp,vis,doc from orxR.testres ")
+        + getPeriodWhere();
+    const QAny rows = dbAccess()->query(sql);
+    if (rows.type() == QAny::List && rows.size() > 0) {
+        ui->progressBar->show();
+        ui->progressBar->setMaximum(rows.size());
+        qCDebug(lcUi) << sql;
+        const QAny inspectorLines = inspectorRows(rows);
+        const QStringList &keys = lineKeys();
+        const char *const sourceKeys[]
+            = { "INSP", "REPNO", "REGNO", "CATTEGORY", "DATUM", nullptr, "STATUS" };
+        QAny lines(QAny::List);
+        for (int i = 0; i < inspectorLines.size(); ++i) {
+            const QAny row = inspectorLines.value(i);
+            QAny line(QAny::Hash);
+            for (int k = 0; k < keys.size(); ++k)
+                line.insert(keys[k],
+                            sourceKeys[k] ? QAny(row.value(sourceKeys[k]).toString())
+                                          : QAny(QStringLiteral("1")));
+            lines.append(line);
+        }
+        qanyToTable(lines, ui->tableWidget, keys);
+        ui->tableWidget->resizeColumnsToContents();
+        writeCsv(lines, keys);
+    }
+    if (!loginDialog() || !loginDialog()->isAdmin())
+        QTimer::singleShot(1000, this, &DialogCmdStat::onDone);
+}
+
+QString DialogCmdStat::csvPath() const
+{
+    QString folder = getLocalConfig(cmdStatDirKey);
+    if (folder.isEmpty())
+        folder = programFolder();
+    return QDir(folder).filePath(
+        QStringLiteral("izvoz%1_%2_%3.csv")
+            .arg(from.toString(QStringLiteral("dd-MM")), to.toString(QStringLiteral("dd-MM-yyyy")))
+            .arg(stationCode()));
+}
+
+bool DialogCmdStat::writeCsv(QAny lines)
+{
+    return writeCsv(lines, lines.value(0).keys());
+}
+
+bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
+{
+    if (lines.type() != QAny::List || lines.size() == 0)
+        return true;
+    QString text = csvLine(keys);
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringList fields;
+        for (const QString &key : keys)
+            fields << lines.value(i).value(key).toString();
+        text += csvLine(fields);
+    }
+    const QString path = csvPath();
+    QSaveFile file(path);
+    QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
+    const bool written = file.open(QIODevice::WriteOnly)
+        && file.write(codec->fromUnicode(text)) >= 0 && file.commit();
+    if (!written && sysMsgStrip())
+        sysMsgStrip()->onNewMsg(
+            QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(path),
+            LogAppMsg);
+    return written;
+}

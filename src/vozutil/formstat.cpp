@@ -1,0 +1,250 @@
+#include "formstat.h"
+#include "ui_formstat.h"
+
+#include "dialogcmdstat.h"
+#include "dialoglogin.h"
+#include "formdateperiod.h"
+#include "formvehfilter.h"
+#include "globals.h"
+#include "print/dialogtblexport.h"
+#include "util.h"
+
+#include <QHeaderView>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+bool statShownBefore = false;
+
+const int StatTreeItems = 20;
+const int StatNarrowWidth = 400;
+
+// The condition of each count column behind "repno<>''", in column order after "Vozila".
+const char *const CountConditions[] = {
+    "",
+    " and status='2'",
+    " and status='3'",
+    " and status='4'",
+    " and status='5'",
+    " and status>'2' and brkstat<>'2'",
+    " and status>'2' and exhstat<>'2'",
+    " and status>'2' and lightsstat<>'2'",
+    " and status>'2' and visstat<>'2'",
+};
+
+} // namespace
+
+FormStat::FormStat(QWidget *parent)
+    : QWidget(parent), ui(new Ui::FormStat), vehFilter(nullptr), periodFilter(nullptr)
+{
+    Q_INIT_RESOURCE(records);
+    ui->setupUi(this);
+    auto *header = new QHeaderView(Qt::Horizontal, ui->tableWidget);
+    header->setSectionsClickable(true);
+    ui->tableWidget->setHorizontalHeader(header);
+    connect(header, &QHeaderView::sectionClicked, this, &FormStat::headerClicked);
+
+    periodFilter = new FormDatePeriod(this);
+    connect(periodFilter, &FormDatePeriod::pAct, this, &FormStat::onPact);
+    connect(periodFilter, &FormDatePeriod::pAct, this, &FormStat::onFiltChg);
+    vehFilter = new FormVehFilter(this);
+    connect(vehFilter, &FormVehFilter::pAct, this, &FormStat::onPact);
+    connect(vehFilter, &FormVehFilter::pAct, this, &FormStat::onFiltChg);
+    ui->verticalLayoutFilter->addWidget(vehFilter);
+    ui->verticalLayoutPeriod->addWidget(periodFilter);
+    ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
+    connect(this, &FormStat::newField, vehFilter, &FormVehFilter::onNewField);
+
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FORMSTAT"));
+    restoreGeometry(
+        settings.value(QStringLiteral("geometry"), ui->tabWidget->saveGeometry()).toByteArray());
+    ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
+
+    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tab),
+                              QIcon(QStringLiteral(":/vutil/res/Table.ico")));
+    ui->tabWidget->setCurrentWidget(ui->tabPeriod);
+    if (!loginDialog() || !loginDialog()->isSuperAdmin())
+        ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab));
+    ui->progressBar->hide();
+    ui->splitter->setCollapsible(0, false);
+    ui->splitter->setCollapsible(1, false);
+    periodFilter->setThisMonth();
+    onFiltChg();
+}
+
+FormStat::~FormStat()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FORMSTAT"));
+    settings.setValue(QStringLiteral("splitterSizes"), ui->splitter->saveState());
+    settings.setValue(QStringLiteral("geometry"), ui->tabWidget->saveGeometry());
+    delete periodFilter;
+    delete ui;
+}
+
+const QStringList &FormStat::columnHeaders()
+{
+    static const QStringList headers {
+        QStringLiteral("Vozila"),    QStringLiteral("Vsa"),
+        QStringLiteral("Brezhibna"), QStringLiteral("Pomanjkljiva"),
+        QStringLiteral("Zavrnjena"), QString::fromUtf8("Kritična"),
+        QStringLiteral("Zavore"),    QStringLiteral("Plini"),
+        QString::fromUtf8("Luči"),   QString::fromUtf8("Optični pregled")
+    };
+    return headers;
+}
+
+QString FormStat::categoryPattern(QString name)
+{
+    const auto replaceFirstFound = [&name](const QString &first, const QString &second) {
+        if (name.contains(first))
+            name.replace(first, QStringLiteral("%"));
+        else if (name.contains(second))
+            name.replace(second, QStringLiteral("%"));
+    };
+    replaceFirstFound(QString::fromUtf8("Č"), QString::fromUtf8("Š"));
+    replaceFirstFound(QString::fromUtf8("č"), QString::fromUtf8("š"));
+    return name;
+}
+
+void FormStat::showForm()
+{
+    const bool expStat
+        = loginDialog() && (loginDialog()->hasAdminRights() || loginDialog()->isInspectorAdmin());
+    ui->toolButtonExpStat->setVisible(expStat);
+    if (!statShownBefore) {
+        QTimer::singleShot(30, this, &FormStat::onShowStat);
+        statShownBefore = true;
+        applyNarrowRule();
+        onFiltChg();
+    }
+    show();
+}
+
+void FormStat::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyNarrowRule();
+}
+
+void FormStat::applyNarrowRule()
+{
+    if (width() <= StatNarrowWidth)
+        periodFilter->hide();
+    else if (periodFilter->isHidden())
+        periodFilter->show();
+}
+
+void FormStat::onFiltChg()
+{
+    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabFilter),
+                              FormVehFilter::stateIcon(vehFilter->isFilterOn()));
+    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabPeriod),
+                              FormVehFilter::stateIcon(periodFilter->isFilterOn()));
+}
+
+void FormStat::onPact()
+{
+    emit pAct();
+}
+
+void FormStat::onShowStat()
+{
+    vehFilter->fillLists();
+}
+
+void FormStat::headerClicked(int section)
+{
+    emit pAct();
+    if (QTableWidgetItem *item = ui->tableWidget->horizontalHeaderItem(section))
+        emit newField(item->text());
+}
+
+void FormStat::onShowVeh(QAny v)
+{
+    vehFilter->setRegNo(v.value(QStringLiteral("REGNO")).toString());
+    emit showPrintVeh(v);
+}
+
+void FormStat::on_pushButtonRef_clicked()
+{
+    emit pAct();
+    on_pushButtonStat_clicked();
+}
+
+void FormStat::on_tableWidget_cellClicked(int row, int column)
+{
+    Q_UNUSED(row)
+    Q_UNUSED(column)
+    emit pAct();
+}
+
+QAny FormStat::countRow(const QString &name, const QString &where)
+{
+    const QStringList &headers = columnHeaders();
+    QAny row(QAny::Hash);
+    row.insert(headers[0], QAny(name));
+    const QString base = where.isEmpty()
+        ? QStringLiteral("select count(id) as CNT from orxR.testres where repno<>''")
+        : QStringLiteral("select count(id) as CNT from orxR.testres %1 and repno<>''").arg(where);
+    QAny last;
+    for (int i = 1; i < headers.size(); ++i) {
+        last = dbAccess()->query(base + QLatin1String(CountConditions[i - 1]));
+        row.insert(headers[i], last.value(0).value(QStringLiteral("CNT")));
+        ui->progressBar->setValue(ui->progressBar->value() + 1);
+        processEvents();
+    }
+    addQAnyToTree(last, ui->treeWidget, QStringLiteral("--"), StatTreeItems);
+    return row;
+}
+
+void FormStat::on_pushButtonStat_clicked()
+{
+    clearTable(ui->tableWidget);
+    ui->tableWidget->setColumnCount(columnHeaders().size());
+    const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
+    QString sql = QStringLiteral("select distinct cattegory from orxR.testres ") + where;
+    if (ui->checkBoxOrder->isChecked())
+        sql += QStringLiteral(" order by cattegory");
+    const QAny categories = dbAccess()->query(sql);
+    QStringList names;
+    QStringList patterns;
+    for (int i = 0; categories.type() == QAny::List && i < categories.size(); ++i) {
+        names << categories.value(i).value(QStringLiteral("CATTEGORY")).toString();
+        patterns << categoryPattern(names.last());
+    }
+    ui->progressBar->setMaximum(10 + 9 * names.size());
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
+
+    QAny counts(QAny::List);
+    const QString prefix = where.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
+    for (int i = 0; i < names.size(); ++i)
+        counts.append(countRow(
+            names[i],
+            where + QStringLiteral(" %1 CATTEGORY LIKE %2").arg(prefix, sqlString(patterns[i]))));
+    counts.append(countRow(QStringLiteral("SKUPAJ"), where));
+    qanyToTable(counts, ui->tableWidget, columnHeaders());
+    ui->tableWidget->resizeColumnsToContents();
+    ui->progressBar->hide();
+}
+
+void FormStat::on_toolButtonExp_clicked()
+{
+    const QString subtitle = periodFilter->getDescription(true) + vehFilter->getDescription();
+    DialogTblExport dialog(this, ui->tableWidget, QStringLiteral("Statistika pregledanih vozil"),
+                           subtitle);
+    emit pActBlock(true);
+    dialog.exec();
+    emit pActBlock(false);
+}
+
+void FormStat::on_toolButtonExpStat_clicked()
+{
+    // The dialog ends its run itself; it is deleted here, after its run.
+    DialogCmdStat dialog(this, periodFilter->dateFrom(), periodFilter->dateTo());
+    dialog.setModal(true);
+    dialog.exec();
+}

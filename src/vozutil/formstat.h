@@ -1,0 +1,63 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class FormDatePeriod;
+class FormVehFilter;
+
+namespace Ui {
+class FormStat;
+}
+
+// The page "Statistika": finished inspections with a report number counted per category and
+// per result and failed stage, within the period and vehicle filters, closed by "SKUPAJ".
+class FormStat : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormStat(QWidget *parent);
+    ~FormStat() override;
+
+    void showForm();
+
+    // The LIKE pattern of a stored category: "Č" (else "Š") and then "č" (else "š") become "%".
+    static QString categoryPattern(QString name);
+    // The ten column headers, which are also the keys of the counts.
+    static const QStringList &columnHeaders();
+
+signals:
+    void showVehData(QAny v);
+    void showVehDataPrn(QAny v);
+    void showPrintVeh(QAny v);
+    void newField(QString f);
+    void pAct();
+    void pActBlock(bool b);
+
+public slots:
+    void onFiltChg();
+    void onPact();
+    void onShowStat();
+    void headerClicked(int section);
+    void onShowVeh(QAny v);
+    void on_pushButtonRef_clicked();
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_toolButtonExp_clicked();
+    void on_pushButtonStat_clicked();
+    void on_toolButtonExpStat_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyNarrowRule();
+    // The nine counts of a row whose conditions are where (empty for the whole table).
+    QAny countRow(const QString &name, const QString &where);
+
+    Ui::FormStat *ui;
+    FormVehFilter *vehFilter;
+    FormDatePeriod *periodFilter;
+};

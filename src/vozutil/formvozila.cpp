@@ -1,0 +1,496 @@
+#include "formvozila.h"
+#include "ui_formvozila.h"
+
+#include "dialogexttablefields.h"
+#include "dialoglogin.h"
+#include "dialogtablefields.h"
+#include "eval/prepackdata.h"
+#include "formdateperiod.h"
+#include "formsysmsg.h"
+#include "formvehfilter.h"
+#include "formvozilavid.h"
+#include "globals.h"
+#include "laneslotwrite.h"
+#include "print/dialogprint.h"
+#include "print/dialogtblexport.h"
+#include "record/vehrecord.h"
+#include "util.h"
+#include "utilveh.h"
+#include "video/dialogvidpass.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+bool vozilaShownBefore = false;
+
+const int TreeItems = 20;
+const int NarrowWidth = 400;
+const int RowIdRole = Qt::UserRole;
+
+const char *const ColumnKeys[]
+    = { "ID",     "REGNO",   "REPNO",      "TDATE",   "STIME",     "ETIME",  "STATUS",
+        "GC",     "VIN",     "MODEL",      "MAKE",    "CATTEGORY", "PYEAR",  "COMB",
+        "COLOR",  "INSP",    "SBREFF",     "HBREFF",  "WEIGHT",    "MDIFF1", "MDIFF2",
+        "MDIFF3", "MDIFF4",  "MDIFFHBR",   "BRKSTAT", "CO",        "LAMBDA", "OPAC",
+        "TEMP",   "EXHSTAT", "LIGHTSSTAT", "VISSTAT", "REMARK" };
+const char *const SuperAdminKeys[] = { "VIS", "DOC", "BRK", "EXH", "LIGHTS", "SPEED", "XMLF" };
+
+struct StatusLook
+{
+    const char *value;
+    const char *text;
+    const char *colour;
+};
+// In the order the cells are rewritten.
+const StatusLook StatusLooks[] = { { "1", "V pregledu", "#00BFFF" },
+                                   { "2", "Brezhibno", "#00ff00" },
+                                   { "4", "Zavrnjeno", "#ff0000" },
+                                   { "3", "Pomanjkljivosti", "#ff6000" },
+                                   { "5", "Kritične napake", "#8f0000" } };
+
+bool isAdminNow()
+{
+    return loginDialog() && loginDialog()->isAdmin();
+}
+
+bool isSuperAdminNow()
+{
+    return loginDialog() && loginDialog()->isSuperAdmin();
+}
+
+void showMessage(const QString &message)
+{
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(message, LogAppMsg);
+}
+
+} // namespace
+
+FormVozila::FormVozila(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::FormVozila),
+      vehFilter(nullptr),
+      periodFilter(nullptr),
+      columnChoice(nullptr),
+      detailView(nullptr),
+      finished(true),
+      history(false),
+      limit(100)
+{
+    Q_INIT_RESOURCE(records);
+    ui->setupUi(this);
+    QFont tabFont = font();
+    tabFont.setPointSize(14);
+
+    auto *header = new QHeaderView(Qt::Horizontal, ui->tableWidget);
+    header->setSectionsClickable(true);
+    ui->tableWidget->setHorizontalHeader(header);
+    connect(header, &QHeaderView::sectionClicked, this, &FormVozila::headerClicked);
+    ui->pushButtonInTest->setEnabled(false);
+    ui->toolButtonPrint->setEnabled(false);
+
+    periodFilter = new FormDatePeriod(this);
+    connect(periodFilter, &FormDatePeriod::pAct, this, &FormVozila::onPact);
+    connect(periodFilter, &FormDatePeriod::pAct, this, &FormVozila::onFiltChg);
+    vehFilter = new FormVehFilter(this);
+    connect(vehFilter, &FormVehFilter::pAct, this, &FormVozila::onPact);
+    connect(vehFilter, &FormVehFilter::pAct, this, &FormVozila::onFiltChg);
+
+    const QStringList keys = columnKeys();
+    QStringList labels;
+    for (const QString &key : keys)
+        labels << tr(qPrintable(key));
+    columnChoice = new DialogTableFields(nullptr);
+    columnChoice->setFields(tr("Vozila"), keys, labels);
+
+    ui->verticalLayoutVehFilter->addWidget(vehFilter);
+    ui->verticalLayoutPeriodFilter->addWidget(periodFilter);
+    ui->horizontalLayoutFields->insertWidget(0, columnChoice);
+    ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
+    connect(this, &FormVozila::newField, vehFilter, &FormVehFilter::onNewField);
+
+    limit = isAdminNow() ? 300 : 100;
+    restoreSettings();
+    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tab_3),
+                              QIcon(QStringLiteral(":/vutil/res/Table.ico")));
+    ui->tabWidget->setIconSize(QSize(48, 48));
+    ui->tabWidget->setFont(tabFont);
+    ui->tabWidget->setCurrentWidget(ui->tabPeriod);
+    history = isSuperAdminNow();
+    if (!history)
+        ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab));
+    if (isAdminNow()) {
+        auto *line = new QFrame(ui->tab_3);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        ui->horizontalLayoutFields->insertWidget(1, line);
+        detailView = new DialogExtTableFields(nullptr);
+        ui->horizontalLayoutFields->insertWidget(2, detailView);
+    }
+    ui->splitter->setCollapsible(0, false);
+    ui->splitter->setCollapsible(1, false);
+    setRights();
+    onFiltChg();
+}
+
+FormVozila::~FormVozila()
+{
+    saveSettings();
+    delete periodFilter;
+    delete columnChoice;
+    delete ui;
+}
+
+QStringList FormVozila::columnKeys() const
+{
+    QStringList keys;
+    for (const char *key : ColumnKeys)
+        keys << QLatin1String(key);
+    if (isSuperAdminNow())
+        for (const char *key : SuperAdminKeys)
+            keys << QLatin1String(key);
+    return keys;
+}
+
+QString FormVozila::table() const
+{
+    return finished ? QStringLiteral("orxR.testres") : QStringLiteral("orxR.tmpres");
+}
+
+void FormVozila::saveSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FORMVOZILA"));
+    settings.setValue(QStringLiteral("splitterSizes"), ui->splitter->saveState());
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+}
+
+void FormVozila::restoreSettings()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FORMVOZILA"));
+    if (settings.contains(QStringLiteral("geometry")))
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    if (settings.contains(QStringLiteral("splitterSizes")))
+        ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
+}
+
+void FormVozila::showForm()
+{
+    if (!vozilaShownBefore) {
+        QTimer::singleShot(30, this, &FormVozila::onShowVozila);
+        vozilaShownBefore = true;
+        applyNarrowRule();
+        onFiltChg();
+        QFont bigger = font();
+        bigger.setPointSize(14);
+        for (QWidget *widget : { static_cast<QWidget *>(this), static_cast<QWidget *>(periodFilter),
+                                 static_cast<QWidget *>(vehFilter) })
+            widget->setFont(bigger);
+    }
+    setRights();
+    show();
+}
+
+void FormVozila::setRights()
+{
+    ui->toolButtonVid->setVisible(loginDialog() && loginDialog()->hasConfigRights());
+}
+
+void FormVozila::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyNarrowRule();
+}
+
+void FormVozila::applyNarrowRule()
+{
+    if (width() <= NarrowWidth)
+        periodFilter->hide();
+    else if (periodFilter->isHidden())
+        periodFilter->show();
+}
+
+void FormVozila::addToHistory(const QAny &value, const QString &title)
+{
+    if (history)
+        addQAnyToTree(value, ui->treeWidget, title, TreeItems);
+}
+
+void FormVozila::onFiltChg()
+{
+    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabFilter),
+                              FormVehFilter::stateIcon(vehFilter->isFilterOn()));
+    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabPeriod),
+                              FormVehFilter::stateIcon(periodFilter->isFilterOn()));
+    QFont tabFont = ui->tabWidget->font();
+    tabFont.setPointSize(14);
+    ui->tabWidget->setFont(tabFont);
+}
+
+void FormVozila::onPact()
+{
+    emit pAct();
+}
+
+void FormVozila::onShowVozila()
+{
+    vehFilter->fillLists();
+}
+
+void FormVozila::headerClicked(int section)
+{
+    emit pAct();
+    if (QTableWidgetItem *item = ui->tableWidget->horizontalHeaderItem(section))
+        emit newField(item->text());
+}
+
+void FormVozila::onShowVeh(QAny v)
+{
+    vehFilter->setRegNo(v.value(QStringLiteral("REGNO")).toString());
+    emit showPrintVeh(v);
+}
+
+void FormVozila::on_pushButtonRef_clicked()
+{
+    emit pAct();
+    if (detailView)
+        detailView->clear();
+    limit = isAdminNow() ? 300 : 100;
+    const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
+    // ID is always read, shown or not: it names the record behind each row.
+    QStringList selected = columnChoice->checkedFields();
+    if (!selected.contains(QStringLiteral("ID")))
+        selected.prepend(QStringLiteral("ID"));
+    // One pass of arg: the conditions may hold "%1" typed into the filter.
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select %1 from %2 %3 order by id desc limit %4")
+            .arg(selected.join(QLatin1Char(',')), table(), where, QString::number(limit)));
+    addToHistory(rows, QStringLiteral("test"));
+    qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
+                    columnChoice->checkedLabels());
+    keepRowIds(rows);
+    for (const StatusLook &look : StatusLooks)
+        colorRowsByHeader(ui->tableWidget, QStringLiteral("STATUS"), QLatin1String(look.value),
+                          QString::fromUtf8(look.text), QColor(QLatin1String(look.colour)));
+    ui->tableWidget->resizeColumnsToContents();
+
+    if (ui->groupBoxCount->isChecked()) {
+        const QAny count
+            = dbAccess()->query(QStringLiteral("select %1 from %2 %3 ")
+                                    .arg(QStringLiteral("count(id) as CNT"), table(), where));
+        ui->labelCount->setText(QStringLiteral("%1 od %2")
+                                    .arg(ui->tableWidget->rowCount())
+                                    .arg(count.value(0).value(QStringLiteral("CNT")).toString()));
+    }
+    ui->pushButtonInTest->setEnabled(false);
+    ui->toolButtonPrint->setEnabled(false);
+}
+
+void FormVozila::keepRowIds(const QAny &rows)
+{
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        QTableWidgetItem *item = ui->tableWidget->item(row, 0);
+        if (!item)
+            continue;
+        const qlonglong id = rows.value(row).value(QStringLiteral("ID")).toLongLong();
+        item->setData(RowIdRole, id);
+    }
+}
+
+int FormVozila::rowId(int row) const
+{
+    const QTableWidgetItem *item = ui->tableWidget->item(row, 0);
+    return item ? item->data(RowIdRole).toInt() : 0;
+}
+
+QAny FormVozila::ShowResVeh(int id)
+{
+    const QAny rows = unpackVehicleRows(
+        dbAccess()->query(QStringLiteral("select * from %1 where id=%2").arg(table()).arg(id)));
+    if (rows.type() != QAny::List || rows.size() == 0)
+        return QAny(QAny::Hash);
+    QAny veh = rows.value(0);
+    oVeh2nVeh(veh);
+    addToHistory(veh, QStringLiteral("ShowResVeh - %1").arg(veh.value("REGNO").toString()));
+    return veh;
+}
+
+QAny FormVozila::currentRecord()
+{
+    return ShowResVeh(rowId(ui->tableWidget->currentRow())).clone();
+}
+
+void FormVozila::on_tableWidget_cellClicked(int row, int column)
+{
+    Q_UNUSED(column)
+    emit pAct();
+    QAny veh = ShowResVeh(rowId(row)).clone();
+    if (detailView)
+        detailView->setVehicle(veh, finished);
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    if (modifiers == Qt::ControlModifier) {
+        putVehInTest(veh);
+    } else if (modifiers == Qt::ShiftModifier) {
+        PrepackData().prepack(veh);
+        emit showVehDataPrn(veh);
+    } else {
+        emit showVehData(veh);
+        ui->pushButtonInTest->setEnabled(true);
+        ui->toolButtonPrint->setEnabled(true);
+    }
+}
+
+void FormVozila::on_groupBoxCount_toggled(bool arg1)
+{
+    emit pAct();
+    if (!arg1)
+        ui->labelCount->setText(QStringLiteral("-"));
+}
+
+void FormVozila::on_toolButtonExp_clicked()
+{
+    emit pActBlock(true);
+    const QString subtitle = periodFilter->getDescription(true) + vehFilter->getDescription();
+    const QString title = QStringLiteral("Pregledana vozila - ") + ui->labelCount->text();
+    DialogTblExport dialog(this, ui->tableWidget, title, subtitle);
+    dialog.exec();
+    emit pActBlock(false);
+}
+
+void FormVozila::on_toolButtonVozTip_clicked()
+{
+    finished = !finished;
+    if (finished) {
+        ui->toolButtonVozTip->setIcon(QIcon(QStringLiteral(":/vutil/res/GreenCar.ico")));
+        ui->labelTip->setText(QStringLiteral("Pregledana Vozila"));
+        ui->tableWidget->setStyleSheet(QStringLiteral("background-color: rgb(215, 215, 255);"));
+    } else {
+        ui->toolButtonVozTip->setIcon(QIcon(QStringLiteral(":/vutil/res/BlueCar.ico")));
+        ui->labelTip->setText(QString::fromUtf8("Začasno shranjena Vozila"));
+        ui->tableWidget->setStyleSheet(QStringLiteral("background-color: rgb(147, 220, 220);"));
+    }
+    on_pushButtonRef_clicked();
+    emit pAct();
+}
+
+void FormVozila::on_pushButtonInTest_clicked()
+{
+    emit pAct();
+    if (ui->tableWidget->currentRow() < 0)
+        return;
+    const QAny veh = currentRecord();
+    if (putVehInTest(veh))
+        ui->pushButtonInTest->setEnabled(false);
+    addToHistory(veh, QStringLiteral("putVehInTest(veh) - %1").arg(veh.value("REGNO").toString()));
+}
+
+void FormVozila::on_toolButtonVid_clicked()
+{
+    addLogVid(QStringLiteral("Vnos gesla za slike vozil"), LogPass);
+    QString reason;
+    {
+        DialogVidPass password(this);
+        if (password.exec() != QDialog::Accepted) {
+            addLogVid(QStringLiteral("Napačen vnos gesla za slike vozil"), LogPass);
+            return;
+        }
+        reason = password.reason();
+    }
+    addLogVid(QStringLiteral("Pregled slik vozil: ") + reason, LogPict);
+    QDialog dialog(this);
+    auto *layout = new QHBoxLayout(&dialog);
+    auto *browser = new FormVozilaVid(&dialog, reason);
+    layout->addWidget(browser);
+    connect(browser, &FormVozilaVid::pAct, this, &FormVozila::onPAct);
+    connect(browser, &FormVozilaVid::pActBlock, this, &FormVozila::onPActBlock);
+    browser->show();
+    dialog.setModal(true);
+    dialog.exec();
+    delete browser;
+    addLogVid(QStringLiteral("Konec pregleda slik vozil"), LogPict);
+}
+
+void FormVozila::onPAct()
+{
+    emit pAct();
+}
+
+void FormVozila::onPActBlock(bool b)
+{
+    emit pActBlock(b);
+}
+
+void FormVozila::on_toolButtonPrint_clicked()
+{
+    emit pAct();
+    if (ui->tableWidget->currentRow() < 0)
+        return;
+    const QAny veh = currentRecord();
+    emit pActBlock(true);
+    QAny printDoc = getPrintTemplateFromDb(veh);
+    printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")] = veh.clone();
+    DialogPrint dialog(this, printDoc);
+    dialog.exec();
+    emit pActBlock(false);
+    ui->toolButtonPrint->setEnabled(false);
+}
+
+bool FormVozila::secondLaneFor(const QAny &veh) const
+{
+    if (ui->groupBoxSteza->isVisible())
+        return ui->radioButtonTovorna->isChecked();
+    return veh.value(QStringLiteral("VNUM")).toLongLong() > 3;
+}
+
+bool FormVozila::putVehInTest(QAny veh)
+{
+    const QString regno = veh.value(QStringLiteral("REGNO")).toString();
+    QAny record = veh.clone();
+    if (record.value(QStringLiteral("STATUS")).toLongLong() == StatusInInspection) {
+        const QDateTime now = QDateTime::currentDateTime();
+        record.insert(QStringLiteral("TDATE"), QAny(now.toString("yyyy-MM-dd hh:mm:ss")));
+        record.insert(QStringLiteral("STIME"), QAny(now.toString("hh:mm:ss")));
+    }
+    removeOwnerData(record);
+    for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
+        if (record.value(QLatin1String(column)).type() == QAny::Hash)
+            record.insert(QLatin1String(column),
+                          QAny(qanyToIniText(record.value(QLatin1String(column)))));
+    const auto recordForSlot = [&](int slot) {
+        QAny slotRecord = record.clone();
+        slotRecord.insert(QStringLiteral("ID"), QAny(slot));
+        slotRecord.insert(QStringLiteral("VNUM"), QAny(slot - 1));
+        slotRecord.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
+        slotRecord.insert(QStringLiteral("LINE"), QAny(slot <= 4 ? 0 : 1));
+        slotRecord.insert(QStringLiteral("PICT"), QAny(QString()));
+        return slotRecord;
+    };
+    QAny written;
+    switch (putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written)) {
+    case LanePut::Written:
+        addLogTest(written);
+        return true;
+    case LanePut::OnLane:
+        showMessage(QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno));
+        break;
+    case LanePut::NoSpace:
+        showMessage(tr("Ni prostora za vozilo!"));
+        break;
+    case LanePut::Failed:
+        showMessage(QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!"));
+        break;
+    case LanePut::SlotsTaken:
+        showMessage(QString::fromUtf8("Mesta v pregledu so medtem zasedla druga vozila!"));
+        break;
+    }
+    return false;
+}

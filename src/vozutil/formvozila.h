@@ -1,0 +1,89 @@
+#pragma once
+
+#include "qany.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class DialogExtTableFields;
+class DialogTableFields;
+class FormDatePeriod;
+class FormVehFilter;
+
+namespace Ui {
+class FormVozila;
+}
+
+// The page "Vozila": the station's finished (orxR.testres) or temporarily saved (orxR.tmpres)
+// inspections, newest first, narrowed by the period and vehicle filters, in the chosen columns.
+// A row opens its record on the workstation, goes back onto the lane, is printed; the table is
+// exported; the stored pictures open after the picture password.
+class FormVozila : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FormVozila(QWidget *parent);
+    ~FormVozila() override;
+
+    // Brings the page up; the first call also fills the filter lists 30 ms later.
+    void showForm();
+    // The picture button follows the configuration rights of the user logged in now.
+    void setRights();
+
+    // The stored record with this id, read whole and brought up to the current layout; a
+    // shared handle, which callers clone.
+    QAny ShowResVeh(int id);
+    // Puts a copy of the stored record into a free slot of the chosen lane; true when written.
+    bool putVehInTest(QAny veh);
+
+signals:
+    void showVehData(QAny v);
+    void showVehDataPrn(QAny v);
+    void showPrintVeh(QAny v);
+    void newField(QString f);
+    void pAct();
+    void pActBlock(bool b);
+
+public slots:
+    void onFiltChg();
+    void onPact();
+    void onShowVozila();
+    void headerClicked(int section);
+    void onShowVeh(QAny v);
+    void on_pushButtonRef_clicked();
+    void on_tableWidget_cellClicked(int row, int column);
+    void on_groupBoxCount_toggled(bool arg1);
+    void on_toolButtonExp_clicked();
+    void on_toolButtonVozTip_clicked();
+    void on_pushButtonInTest_clicked();
+    void on_toolButtonVid_clicked();
+    void onPAct();
+    void onPActBlock(bool b);
+    void on_toolButtonPrint_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString table() const;
+    QStringList columnKeys() const;
+    void applyNarrowRule();
+    void addToHistory(const QAny &value, const QString &title);
+    // The id kept with the row's first item; 0 when the row has none.
+    int rowId(int row) const;
+    void keepRowIds(const QAny &rows);
+    QAny currentRecord();
+    bool secondLaneFor(const QAny &veh) const;
+    void saveSettings();
+    void restoreSettings();
+
+    Ui::FormVozila *ui;
+    FormVehFilter *vehFilter;
+    FormDatePeriod *periodFilter;
+    DialogTableFields *columnChoice;
+    DialogExtTableFields *detailView;
+    bool finished;
+    bool history;
+    int limit;
+};

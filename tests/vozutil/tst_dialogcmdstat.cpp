@@ -1,0 +1,170 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "prompt.h"
+#include "recordfixtures.h"
+#include "teststation.h"
+#include "util.h"
+#include "vozutil/dialogcmdstat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct Statistics
+{
+    explicit Statistics(TestStation::Edition edition) : station(edition)
+    {
+        station.setSetting("STATION/CODE", 123);
+        loginDialog()->setInspector(
+            QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
+    }
+    void store(const QString &regno, const QString &doc,
+               const QString &tdate = "2024-03-05 14:22:10")
+    {
+        QAny veh = RecordFixtures::finishedCar();
+        veh.insert("REGNO", QAny(regno));
+        veh.insert("DOC", QAny(doc));
+        veh.insert("TDATE", QAny(tdate));
+        QVERIFY(RecordFixtures::store(*station.access(), "orxR.testres", veh) > 0);
+    }
+    QByteArray file(const QString &folder)
+    {
+        QFile csv(QDir(folder).filePath("izvoz01-03_31-03-2024_123.csv"));
+        return csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
+    }
+
+    TestStation station;
+};
+
+} // namespace
+
+class TestDialogCmdStat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileBytes_data();
+    void fileBytes();
+    void noRowsNoFile();
+    void missingFolderOnTheBanner();
+    void emptyFolderIsTheProgramFolder();
+    void closesItselfAfterTheRun();
+    void folderChosen();
+};
+
+void TestDialogCmdStat::fileBytes_data()
+{
+    addEditionRows();
+}
+
+void TestDialogCmdStat::fileBytes()
+{
+    QFETCH(int, edition);
+    Statistics stats { TestStation::Edition(edition) };
+    QVERIFY2(stats.station.isReady(), qPrintable(stats.station.errorText()));
+    stats.store("LJ 1", QString::fromUtf8("[DOCG]\nPG_INSP=Čeh Žan\nPG_INSP2=Kos Ana\n"));
+    stats.store("LJ 2", "[DOCG]\nPG_INSP=Kos Ana\nPG_INSP2=Kos Ana\n");
+    stats.store("LJ \"3\"", "[DOCG]\nPG_INSP=Kos Ana\n");
+    stats.store("LJ 4", "[DOCG]\nPG_INSP=Kos Ana\n", "2024-04-01 00:00:00");
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    QCOMPARE(dialog.getPeriodWhere(),
+             QStringLiteral(" where tdate>='2024-03-01 00:00:00'  and "
+                            "tdate<='2024-03-31 23:59:59' "));
+    QCOMPARE(dialog.findChild<QLabel *>("label")->text(),
+             QStringLiteral("Statistika za %1 2024").arg(QLocale().monthName(3)));
+    dialog.onDetiStat();
+    const QString text = QString::fromUtf8(
+        "\"Preglednik\";\"Zapisnik\";\"Reg.Tab.\";\"Kategorija\";\"Datum\";\"Količina\";"
+        "\"Status\"\r\n"
+        "\"Čeh Žan\";\"57-1\";\"LJ 1\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
+        "\"Kos Ana\";\"57-1\";\"LJ 1\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
+        "\"Kos Ana\";\"57-1\";\"LJ 2\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
+        "\"Kos Ana\";\"57-1\";\"LJ \"\"3\"\"\";\"M1 - Osebni "
+        "avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n"
+        "\"\";\"57-1\";\"LJ \"\"3\"\"\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n");
+    QCOMPARE(stats.file(folder.path()),
+             QTextCodec::codecForName("Windows-1250")->fromUnicode(text));
+    QCOMPARE(dialog.findChild<QTableWidget *>("tableWidget")->rowCount(), 5);
+    dialog.grab().save("/tmp/tst_dialogcmdstat.png");
+}
+
+void TestDialogCmdStat::noRowsNoFile()
+{
+    Statistics stats { TestStation::Field };
+    stats.store("LJ 4", "[DOCG]\nPG_INSP=Kos Ana\n", "2024-04-01 00:00:00");
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.onDetiStat();
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestDialogCmdStat::missingFolderOnTheBanner()
+{
+    Statistics stats { TestStation::Field };
+    stats.store("LJ 1", "[DOCG]\nPG_INSP=Kos Ana\n");
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("ni/mape");
+    QVERIFY(setLocalConfig("STATDIR", missing));
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.onDetiStat();
+    QVERIFY(
+        QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1")
+                 .arg(QDir(missing).filePath("izvoz01-03_31-03-2024_123.csv")));
+}
+
+void TestDialogCmdStat::emptyFolderIsTheProgramFolder()
+{
+    Statistics stats { TestStation::Field };
+    stats.store("LJ 1", "[DOCG]\nPG_INSP=Kos Ana\n");
+    QVERIFY(setLocalConfig("STATDIR", QString()));
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.onDetiStat();
+    QVERIFY(stats.file(programFolder()).startsWith("\"Preglednik\""));
+    QCOMPARE(programFolder(), stats.station.folder());
+}
+
+void TestDialogCmdStat::closesItselfAfterTheRun()
+{
+    Statistics stats { TestStation::Field };
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.setModal(true);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+void TestDialogCmdStat::folderChosen()
+{
+    Statistics stats { TestStation::Field };
+    loginDialog()->setAdministrator();
+    QTemporaryDir folder;
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    auto *edit = dialog.findChild<QLineEdit *>("lineEditDir");
+    Prompt::setNextFileName(QString());
+    dialog.findChild<QToolButton *>("toolButtonDir")->click();
+    QCOMPARE(getLocalConfig("STATDIR"), QString());
+    Prompt::setNextFileName(folder.path());
+    dialog.findChild<QToolButton *>("toolButtonDir")->click();
+    QCOMPARE(edit->text(), folder.path());
+    QCOMPARE(getLocalConfig("STATDIR"), folder.path());
+}
+
+QTEST_MAIN(TestDialogCmdStat)
+#include "tst_dialogcmdstat.moc"

@@ -1,0 +1,156 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "globals.h"
+#include "recordfixtures.h"
+#include "teststation.h"
+#include "util.h"
+#include "vozutil/dialogcmdstat.h"
+#include "vozutil/formstat.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Counts
+{
+    explicit Counts(TestStation::Edition edition) : station(edition)
+    {
+        loginDialog()->setInspector(
+            QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
+    }
+    // A record of this month; a stage given as Null is stored as SQL NULL.
+    void store(const QAny &category, int status, const QAny &brk, const QAny &exh, const QAny &vis,
+               const QString &repno = "57-1")
+    {
+        QAny veh = RecordFixtures::finishedCar();
+        veh.insert("CATTEGORY", category);
+        veh.insert("STATUS", QAny(status));
+        veh.insert("BRKSTAT", brk);
+        veh.insert("EXHSTAT", exh);
+        veh.insert("VISSTAT", vis);
+        veh.insert("REPNO", QAny(repno));
+        veh.insert("TDATE", QAny(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")));
+        QVERIFY(RecordFixtures::store(*station.access(), "orxR.testres", veh) > 0);
+    }
+    void open()
+    {
+        page = std::make_unique<FormStat>(nullptr);
+        page->resize(1000, 600);
+        page->showForm();
+        table = page->findChild<QTableWidget *>("tableWidget");
+    }
+    QStringList row(int r) const
+    {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        return cells;
+    }
+
+    TestStation station;
+    std::unique_ptr<FormStat> page;
+    QTableWidget *table = nullptr;
+};
+
+} // namespace
+
+class TestFormStat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void patterns_data();
+    void patterns();
+    void everyCell_data();
+    void everyCell();
+    void totalOnItsOwn();
+    void statisticsDialogDeletedAfterItsRun();
+};
+
+void TestFormStat::patterns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("ŠČč") << QString::fromUtf8("ŠČč") << QString::fromUtf8("Š%%");
+    QTest::newRow("Ša") << QString::fromUtf8("Ša") << QStringLiteral("%a");
+    QTest::newRow("šč") << QString::fromUtf8("Ašč") << QString::fromUtf8("Aš%");
+    QTest::newRow("plain") << QStringLiteral("M1") << QStringLiteral("M1");
+}
+
+void TestFormStat::patterns()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QCOMPARE(FormStat::categoryPattern(name), pattern);
+}
+
+void TestFormStat::everyCell_data()
+{
+    addEditionRows();
+}
+
+void TestFormStat::everyCell()
+{
+    QFETCH(int, edition);
+    Counts counts { TestStation::Edition(edition) };
+    QVERIFY2(counts.station.isReady(), qPrintable(counts.station.errorText()));
+    const QAny two(2);
+    counts.store(QAny(QString::fromUtf8("ŠČč")), 3, QAny(0), two, two);
+    counts.store(QAny(QString::fromUtf8("Ša")), 2, two, two, two);
+    counts.store(QAny(QString()), 4, QAny(QString()), QAny(QAny::Null), two);
+    counts.store(QAny(QAny::Null), 5, two, two, QAny(QAny::Null));
+    counts.store(QAny(QString::fromUtf8("Ša")), 3, QAny(0), QAny(0), QAny(0), QString());
+    counts.open();
+    counts.page->findChild<QCheckBox *>("checkBoxOrder")->setChecked(true);
+    counts.page->findChild<QPushButton *>("pushButtonRef")->click();
+    QCOMPARE(counts.table->rowCount(), 5);
+    QCOMPARE(counts.table->horizontalHeaderItem(9)->text(), QString::fromUtf8("Optični pregled"));
+    const QStringList emptyRow { "", "1", "0", "0", "1", "0", "1", "0", "0", "0" };
+    QCOMPARE(counts.row(0), emptyRow);
+    QCOMPARE(counts.row(1), emptyRow);
+    QCOMPARE(counts.row(2),
+             QStringList({ QString::fromUtf8("Ša"), "1", "1", "0", "0", "0", "0", "0", "0", "0" }));
+    QCOMPARE(
+        counts.row(3),
+        QStringList({ QString::fromUtf8("ŠČč"), "2", "1", "1", "0", "0", "1", "0", "0", "0" }));
+    QCOMPARE(counts.row(4), QStringList({ "SKUPAJ", "4", "1", "1", "1", "1", "2", "0", "0", "0" }));
+    QVERIFY(counts.page->findChild<QProgressBar *>("progressBar")->isHidden());
+    counts.page->grab().save("/tmp/tst_formstat.png");
+}
+
+void TestFormStat::totalOnItsOwn()
+{
+    Counts counts { TestStation::Field };
+    counts.open();
+    counts.page->findChild<QPushButton *>("pushButtonRef")->click();
+    QCOMPARE(counts.table->rowCount(), 1);
+    QCOMPARE(counts.row(0), QStringList({ "SKUPAJ", "0", "0", "0", "0", "0", "0", "0", "0", "0" }));
+}
+
+void TestFormStat::statisticsDialogDeletedAfterItsRun()
+{
+    Counts counts { TestStation::Field };
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+    counts.open();
+    auto *button = counts.page->findChild<QToolButton *>("toolButtonExpStat");
+    QVERIFY(button->isHidden());
+    loginDialog()->setInspector(
+        QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez", "ADMIN": 1})"));
+    counts.page->showForm();
+    QVERIFY(button->isVisible());
+    button->click();
+    QVERIFY(counts.page->findChildren<DialogCmdStat *>().isEmpty());
+}
+
+QTEST_MAIN(TestFormStat)
+#include "tst_formstat.moc"

@@ -1,0 +1,461 @@
+#include "db.h"
+#include "dialoglogin.h"
+#include "formsysmsg.h"
+#include "globals.h"
+#include "passwordhash.h"
+#include "record/docrecord.h"
+#include "recordfixtures.h"
+#include "teststation.h"
+#include "util.h"
+#include "utilveh.h"
+#include "video/dialogvidpass.h"
+#include "vozutil/formdateperiod.h"
+#include "vozutil/formvozila.h"
+#include "vozutil/formvozilavid.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A record list on a fresh station, its period opened back to 2020.
+struct Page
+{
+    explicit Page(TestStation::Edition edition = TestStation::Field, bool admin = false)
+        : station(edition)
+    {
+        if (admin)
+            loginDialog()->setAdministrator();
+        else
+            loginDialog()->setInspector(
+                QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
+    }
+    void open()
+    {
+        page = std::make_unique<FormVozila>(nullptr);
+        page->resize(1000, 600);
+        page->show();
+        table = page->findChild<QTableWidget *>("tableWidget");
+        count = page->findChild<QLabel *>("labelCount");
+        page->findChild<QDateTimeEdit *>("dateTimeEditFrom")
+            ->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    }
+    void refresh() { page->findChild<QPushButton *>("pushButtonRef")->click(); }
+    int store(const QAny &record, const QString &table = "orxR.testres")
+    {
+        return RecordFixtures::store(*station.access(), table, record);
+    }
+    QString cell(int row, int col) const
+    {
+        const QTableWidgetItem *item = table->item(row, col);
+        return item ? item->text() : QString();
+    }
+    int column(const QString &header) const
+    {
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->horizontalHeaderItem(c)->text() == header)
+                return c;
+        return -1;
+    }
+    void click(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QRect rect = table->visualItemRect(table->item(row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+    QAny lane(int id)
+    {
+        return station.access()
+            ->query("select * from orxR.vintest where ID=?", { id })
+            .value(0)
+            .clone();
+    }
+    bool occupy(int id, const QString &regno)
+    {
+        return station.access()->exec("update orxR.vintest set REGNO=?,STATUS=1 where ID=?",
+                                      { regno, id });
+    }
+    int testLogRows()
+    {
+        return int(station.access()
+                       ->query("select count(*) as N from orxL.logs where LTYPE='TEST'")
+                       .value(0)
+                       .value("N")
+                       .toLongLong());
+    }
+
+    TestStation station;
+    std::unique_ptr<FormVozila> page;
+    QTableWidget *table = nullptr;
+    QLabel *count = nullptr;
+};
+
+QAny withStatus(int n, int status)
+{
+    QAny veh = RecordFixtures::finishedCar(n);
+    veh.insert("REGNO", QAny(QStringLiteral("ST %1").arg(status)));
+    veh.insert("STATUS", QAny(status));
+    return veh;
+}
+
+} // namespace
+
+class TestFormVozila : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newestFirstAndCounted_data();
+    void newestFirstAndCounted();
+    void statusColours();
+    void savedRecords();
+    void clickModifiers_data();
+    void clickModifiers();
+    void hiddenIdStillNamesTheRecord();
+    void putBackSlot_data();
+    void putBackSlot();
+    void putBackColumns_data();
+    void putBackColumns();
+    void putBackRefusedByTrigger();
+    void pictureButtonFollowsRights();
+    void narrowPageHidesThePeriod();
+    void picturePassword_data();
+    void picturePassword();
+};
+
+void TestFormVozila::newestFirstAndCounted_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<int>("rows");
+    for (const EditionRow &row : StationEditions) {
+        QTest::newRow(qPrintable(QString(row.name) + " inspector"))
+            << int(row.edition) << false << 100;
+        QTest::newRow(qPrintable(QString(row.name) + " administrator"))
+            << int(row.edition) << true << 300;
+    }
+}
+
+void TestFormVozila::newestFirstAndCounted()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, admin);
+    QFETCH(int, rows);
+    Page page(TestStation::Edition(edition), admin);
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    QVERIFY(RecordFixtures::storeCopies(*page.station.access(), "orxR.testres",
+                                        RecordFixtures::finishedCar(), 523));
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), rows);
+    QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("ID"));
+    QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ 523"));
+    QCOMPARE(page.cell(rows - 1, page.column("REGNO")), QStringLiteral("LJ %1").arg(524 - rows));
+    QCOMPARE(page.count->text(), QStringLiteral("%1 od 523").arg(rows));
+    page.page->findChild<QGroupBox *>("groupBoxCount")->setChecked(false);
+    QCOMPARE(page.count->text(), QStringLiteral("-"));
+    if (admin)
+        page.page->grab().save("/tmp/tst_formvozila.png");
+}
+
+void TestFormVozila::statusColours()
+{
+    Page page;
+    for (int status = 0; status <= 6; ++status)
+        QVERIFY(page.store(withStatus(status + 1, status)) > 0);
+    page.open();
+    page.refresh();
+    const int col = page.column("STATUS");
+    const QStringList shown { "6",         "Kritične napake", "Zavrnjeno", "Pomanjkljivosti",
+                              "Brezhibno", "V pregledu",      "0" };
+    const QStringList colours { "", "#8f0000", "#ff0000", "#ff6000", "#00ff00", "#00bfff", "" };
+    for (int row = 0; row < 7; ++row) {
+        QCOMPARE(page.cell(row, col), shown[row]);
+        const QVariant background = page.table->item(row, col)->data(Qt::BackgroundRole);
+        QCOMPARE(background.isValid() ? background.value<QColor>().name() : QString(),
+                 colours[row]);
+        QVERIFY(!page.table->item(row, 1)->data(Qt::BackgroundRole).isValid());
+    }
+}
+
+void TestFormVozila::savedRecords()
+{
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    QVERIFY(page.store(RecordFixtures::finishedCar(2), "orxR.tmpres") > 0);
+    QVERIFY(page.store(RecordFixtures::finishedCar(3), "orxR.tmpres") > 0);
+    page.open();
+    auto *title = page.page->findChild<QLabel *>("labelTip");
+    QSignalSpy activity(page.page.get(), &FormVozila::pAct);
+    page.page->findChild<QToolButton *>("toolButtonVozTip")->click();
+    QCOMPARE(title->text(), QString::fromUtf8("Začasno shranjena Vozila"));
+    QCOMPARE(page.table->rowCount(), 2);
+    QCOMPARE(page.cell(0, page.column("REPNO")), QStringLiteral("57-3"));
+    QCOMPARE(page.count->text(), QStringLiteral("2 od 2"));
+    page.page->findChild<QToolButton *>("toolButtonVozTip")->click();
+    QCOMPARE(title->text(), QStringLiteral("Pregledana Vozila"));
+    QCOMPARE(page.table->rowCount(), 1);
+    QCOMPARE(page.table->styleSheet(), QStringLiteral("background-color: rgb(215, 215, 255);"));
+    QCOMPARE(activity.count(), 4);
+}
+
+void TestFormVozila::clickModifiers_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<bool>("onLane");
+    QTest::newRow("plain") << int(Qt::NoModifier) << true << false << false;
+    QTest::newRow("Ctrl") << int(Qt::ControlModifier) << false << false << true;
+    QTest::newRow("Shift") << int(Qt::ShiftModifier) << false << true << false;
+    QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << true << false
+                                << false;
+}
+
+void TestFormVozila::clickModifiers()
+{
+    QFETCH(int, modifiers);
+    QFETCH(bool, shown);
+    QFETCH(bool, prepared);
+    QFETCH(bool, onLane);
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    page.open();
+    page.refresh();
+    QSignalSpy shownSpy(page.page.get(), &FormVozila::showVehData);
+    QSignalSpy preparedSpy(page.page.get(), &FormVozila::showVehDataPrn);
+    page.click(0, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(shownSpy.count(), shown ? 1 : 0);
+    QCOMPARE(preparedSpy.count(), prepared ? 1 : 0);
+    QCOMPARE(page.lane(1).value("REGNO").toString(),
+             onLane ? QStringLiteral("LJ AB-123") : QString());
+    QCOMPARE(page.page->findChild<QPushButton *>("pushButtonInTest")->isEnabled(), shown);
+    if (shown) {
+        const QAny veh = shownSpy.at(0).at(0).value<QAny>();
+        QCOMPARE(veh.value("REPNO").toString(), QStringLiteral("57-1"));
+        QCOMPARE(veh.value("DOC").value("DOCG").value("PG_INSP").toString(),
+                 QStringLiteral("Novak Janez"));
+    }
+}
+
+void TestFormVozila::hiddenIdStillNamesTheRecord()
+{
+    Page page;
+    const int first = page.store(RecordFixtures::finishedCar(1));
+    QAny other = RecordFixtures::finishedCar(2);
+    other.insert("REGNO", QAny(QStringLiteral("KR 2")));
+    QVERIFY(page.store(other) > first);
+    {
+        QFile file(page.station.filePath("TBLHDR.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[TBLHDR]\nVozila=\"0,1,1\"\n");
+    }
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->columnCount(), 2);
+    QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("REGNO"));
+    QSignalSpy shownSpy(page.page.get(), &FormVozila::showVehData);
+    page.click(1);
+    QCOMPARE(shownSpy.count(), 1);
+    QCOMPARE(shownSpy.at(0).at(0).value<QAny>().value("ID").toLongLong(), qlonglong(first));
+    QCOMPARE(shownSpy.at(0).at(0).value<QAny>().value("REGNO").toString(),
+             QStringLiteral("LJ AB-123"));
+}
+
+void TestFormVozila::putBackSlot_data()
+{
+    QTest::addColumn<QList<int>>("occupied");
+    QTest::addColumn<bool>("secondLane");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("after slots 1 and 2") << QList<int> { 1, 2 } << false << 3 << QString();
+    QTest::newRow("last slot taken") << QList<int> { 4 } << false << 1 << QString();
+    QTest::newRow("after the last vehicle") << QList<int> { 1, 3 } << false << 4 << QString();
+    QTest::newRow("lane 2 full, lane 1 free")
+        << QList<int> { 5, 6, 7, 8 } << true << 0 << QStringLiteral("Ni prostora za vozilo!");
+    QTest::newRow("lane 2") << QList<int> { 5 } << true << 6 << QString();
+}
+
+void TestFormVozila::putBackSlot()
+{
+    QFETCH(QList<int>, occupied);
+    QFETCH(bool, secondLane);
+    QFETCH(int, slot);
+    QFETCH(QString, message);
+    Page page;
+    page.open();
+    for (int id : occupied)
+        QVERIFY(page.occupy(id, QStringLiteral("OCC %1").arg(id)));
+    page.page->findChild<QRadioButton *>(secondLane ? "radioButtonTovorna" : "radioButtonOsebna")
+        ->setChecked(true);
+    const int logRows = page.testLogRows();
+    QCOMPARE(page.page->putVehInTest(RecordFixtures::finishedCar()), slot != 0);
+    QCOMPARE(page.testLogRows(), logRows + (slot != 0 ? 1 : 0));
+    if (slot == 0) {
+        QCOMPARE(sysMsgStrip()->currentMessage(), message);
+        return;
+    }
+    QCOMPARE(page.lane(slot).value("REGNO").toString(), QStringLiteral("LJ AB-123"));
+    // Already on the lane: refused.
+    QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!"));
+}
+
+void TestFormVozila::putBackColumns_data()
+{
+    addEditionRows();
+}
+
+void TestFormVozila::putBackColumns()
+{
+    QFETCH(int, edition);
+    Page page { TestStation::Edition(edition) };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    const int id = page.store(RecordFixtures::finishedCar());
+    QAny inInspection = RecordFixtures::finishedCar(2);
+    inInspection.insert("REGNO", QAny(QStringLiteral("KR 1")));
+    inInspection.insert("STATUS", QAny(1));
+    const int secondId = page.store(inInspection);
+    page.open();
+    const QString storedBefore
+        = page.station.access()->query("select * from orxR.testres where ID=?", { id }).toJson();
+    const int verBefore = int(page.lane(2).value("VER").toLongLong());
+    QVERIFY(page.occupy(1, "OCC 1"));
+    QVERIFY(page.page->putVehInTest(page.page->ShowResVeh(id).clone()));
+
+    const QAny slot = page.lane(2);
+    QCOMPARE(slot.value("VNUM").toLongLong(), 1LL);
+    QCOMPARE(slot.value("LINE").toLongLong(), 0LL);
+    QCOMPARE(slot.value("RECTYPE").toLongLong(), 1LL);
+    QCOMPARE(slot.value("PICT").toString(), QString());
+    QCOMPARE(slot.value("VER").toLongLong(), qlonglong(verBefore + 1));
+    QCOMPARE(slot.value("STATUS").toLongLong(), 2LL);
+    QCOMPARE(slot.value("REPNO").toString(), QStringLiteral("57-1"));
+    QCOMPARE(slot.value("TDATE").toString(), QStringLiteral("2024-03-05 14:22:10"));
+    QCOMPARE(slot.value("ETIME").toString(), QStringLiteral("14:51:02"));
+    const QAny doc = iniTextToQAny(slot.value("DOC").toString());
+    QVERIFY(!doc.value(DocRecord::SectionOwner).contains(DocRecord::OwnerAddress));
+    QVERIFY(!doc.value(DocRecord::SectionDoc).contains(DocRecord::Owner));
+    QVERIFY(doc.value(DocRecord::SectionDoc).contains(DocRecord::Odometer));
+    QVERIFY(doc.value(DocRecord::SectionRegister).size() > 0);
+    QCOMPARE(doc.value("DOCG").value("PG_INSP").toString(), QStringLiteral("Novak Janez"));
+    QCOMPARE(page.station.access()->query("select * from orxR.testres where ID=?", { id }).toJson(),
+             storedBefore);
+
+    // A record still in inspection starts its date and time anew.
+    const QString before = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    QVERIFY(page.page->putVehInTest(page.page->ShowResVeh(secondId).clone()));
+    const QAny restarted = page.lane(3);
+    QCOMPARE(restarted.value("REGNO").toString(), QStringLiteral("KR 1"));
+    QVERIFY(restarted.value("TDATE").toString() >= before);
+    QCOMPARE(restarted.value("STIME").toString(), restarted.value("TDATE").toString().mid(11));
+}
+
+void TestFormVozila::putBackRefusedByTrigger()
+{
+    Page page;
+    page.open();
+    QVERIFY(page.station.access()->exec(
+        "create trigger orxR.refuse before update on vintest begin select raise(abort, 'no'); "
+        "end"));
+    const int logRows = page.testLogRows();
+    QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!"));
+    QCOMPARE(page.testLogRows(), logRows);
+    QCOMPARE(page.lane(1).value("REGNO").toString(), QString());
+}
+
+void TestFormVozila::pictureButtonFollowsRights()
+{
+    Page page;
+    page.open();
+    auto *pictures = page.page->findChild<QToolButton *>("toolButtonVid");
+    page.page->showForm();
+    QVERIFY(!pictures->isVisible());
+    loginDialog()->setAdministrator();
+    page.page->setRights();
+    QVERIFY(pictures->isVisible());
+}
+
+void TestFormVozila::narrowPageHidesThePeriod()
+{
+    Page page;
+    page.open();
+    auto *period = page.page->findChild<FormDatePeriod *>();
+    page.page->setMinimumWidth(0);
+    page.page->resize(400, 600);
+    QVERIFY(period->isHidden());
+    page.page->resize(401, 600);
+    QVERIFY(!period->isHidden());
+}
+
+void TestFormVozila::picturePassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("wrong") << "Ugibam-geslo"
+                           << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
+                                            QString::fromUtf8("PASS:Napačen vnos gesla za slike "
+                                                              "vozil - Administrator") };
+    QTest::newRow("right") << "Pr3gled-slik"
+                           << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
+                                            "PICT:Pregled slik vozil: Interni nadzor - "
+                                            "Administrator",
+                                            "PICT:Konec pregleda slik vozil - Administrator" };
+}
+
+void TestFormVozila::picturePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lines);
+    Page page(TestStation::Field, true);
+    QVERIFY(setLocalConfig("VIDPASS", PasswordHash::make("Pr3gled-slik")));
+    page.open();
+    bool browserShown = false;
+    // Closes the browser's dialog once it runs.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->findChild<FormVozilaVid *>()) {
+            browserShown = true;
+            qobject_cast<QDialog *>(modal)->reject();
+        }
+    });
+    closer.start(10);
+    QTimer::singleShot(0, [&] {
+        auto *password = qobject_cast<DialogVidPass *>(QApplication::activeModalWidget());
+        QVERIFY(password);
+        auto *field = password->findChild<QLineEdit *>("lineEdit");
+        QVERIFY(QTest::qWaitFor([&] { return field->isEnabled(); }, 10000));
+        QTest::keyClicks(field, typed);
+        if (password->isVisible())
+            QTest::keyClick(field, Qt::Key_Return);
+    });
+    page.page->findChild<QToolButton *>("toolButtonVid")->click();
+    QCOMPARE(browserShown, lines.size() == 3);
+    QStringList logged;
+    const QAny rows
+        = page.station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
+    for (int i = 0; i < rows.size(); ++i)
+        logged << rows.value(i).value("LTYPE").toString() + ":"
+                + rows.value(i).value("LTEXT").toString();
+    QCOMPARE(logged, lines);
+}
+
+QTEST_MAIN(TestFormVozila)
+#include "tst_formvozila.moc"
