@@ -245,13 +245,7 @@ QAny FormVozilaVid::ShowResVeh(int id)
 // Stands for the picture panel's own reading of a finished record's pictures by its ID.
 void FormVozilaVid::showRecordPictures(const QAny &veh)
 {
-    pictures->clearImages();
-    const qlonglong id = veh.value(QStringLiteral("ID")).toLongLong();
-    if (id < 1)
-        return;
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select PICT from orxR.testres where ID=?"), { id });
-    pictures->showImages(QAny::fromJson(rows.value(0).value(QStringLiteral("PICT")).toString()));
+    pictures->setVehicle(veh, true);
 }
 
 QString FormVozilaVid::logDetails() const
@@ -349,7 +343,7 @@ void FormVozilaVid::stampImage(QImage &image)
 
 bool FormVozilaVid::exportPicture(int n, const QString &folder)
 {
-    QImage image = pictures->image(n);
+    QImage image = n == 1 ? pictures->img1 : pictures->img2;
     if (image.isNull())
         return true;
     stampImage(image);
@@ -408,8 +402,8 @@ void FormVozilaVid::on_pushButtonPrint_clicked()
     painter.drawText(QPoint(100, 75),
                      QStringLiteral("Preglednik: %1, Razlog: %2")
                          .arg(loginDialog() ? loginDialog()->userName() : QString(), reason));
-    painter.drawImage(QPoint(100, 100), printSized(pictures->image(1)));
-    painter.drawImage(QPoint(100, 650), printSized(pictures->image(2)));
+    painter.drawImage(QPoint(100, 100), printSized(pictures->img1));
+    painter.drawImage(QPoint(100, 650), printSized(pictures->img2));
     if (!painter.end()) {
         showVidMessage(QString::fromUtf8("Tiskanja slik ni mogoče končati!"));
         return;

@@ -137,8 +137,8 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
     WORKSTATION(w);
     MainWindow *window = w.station->window();
     QCOMPARE(w.preg->logoutButton()->text(), QStringLiteral("Novak Janez"));
-    // A spacer, "MRVL", "Konfiguracija", a spacer and the logout button.
-    QCOMPARE(window->moduleToolBar()->actions().size(), 5);
+    // A spacer, "MRVL", "Vozila", "Statistika", "Konfiguracija", a spacer and the logout button.
+    QCOMPARE(window->moduleToolBar()->actions().size(), 7);
     QCOMPARE(window->moduleToolBar()->widgetForAction(window->moduleToolBar()->actions().last()),
              w.preg->logoutButton());
     QCOMPARE(w.preg->logoutButton()->shortcut(), QKeySequence(Qt::Key_F9));
