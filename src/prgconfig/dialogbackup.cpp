@@ -238,6 +238,16 @@ QAny DialogBackup::sourceRows(const QString &sql, const QVariantList &values)
     return rows.type() == QAny::List ? rows : QAny(QAny::List);
 }
 
+// The tables of a schema of the station database, listed in the tree as well.
+QAny DialogBackup::sourceCatalogue(const QString &schema)
+{
+    const QAny catalogue = sourceRows(
+        QStringLiteral("select * from %1.sqlite_master where type='table'").arg(schema));
+    addQAnyToTree(catalogue, ui->treeWidget, schema + QStringLiteral(".sqlite_master"),
+                  CatalogueTreeLimit);
+    return catalogue;
+}
+
 bool DialogBackup::insert(const QString &table, QAny row)
 {
     if (row.type() != QAny::Hash)
@@ -350,8 +360,7 @@ void DialogBackup::copyResults()
 {
     startProgressBar(5);
     setProgressText(tr("Rezultati"));
-    const QAny catalogue
-        = sourceRows(QStringLiteral("select * from orxR.sqlite_master where type='table'"));
+    const QAny catalogue = sourceCatalogue(QStringLiteral("orxR"));
     for (int i = 0; i < catalogue.size(); ++i) {
         const QAny row = catalogue.value(i);
         // A table the file has keeps its rows.
@@ -423,8 +432,7 @@ void DialogBackup::copySchema(const BackupFile &file)
     const QString schema = QLatin1String(file.schema);
     startProgressBar(3);
     setProgressText(tr(file.label));
-    const QAny catalogue = sourceRows(
-        QStringLiteral("select * from %1.sqlite_master where type='table'").arg(schema));
+    const QAny catalogue = sourceCatalogue(schema);
     for (int i = 0; i < catalogue.size(); ++i) {
         const QAny row = catalogue.value(i);
         if (!isCatalogueTable(row))
@@ -577,10 +585,7 @@ void DialogBackup::prepareResults()
 {
     startProgressBar(5);
     setProgressText(tr("Rezultati"));
-    const QAny catalogue
-        = sourceRows(QStringLiteral("select * from orxR.sqlite_master where type ='table'"));
-    addQAnyToTree(catalogue, ui->treeWidget, QStringLiteral("orxR.sqlite_master"),
-                  CatalogueTreeLimit);
+    const QAny catalogue = sourceCatalogue(QStringLiteral("orxR"));
     for (int i = 0; i < catalogue.size(); ++i) {
         const QAny row = catalogue.value(i);
         if (isCatalogueTable(row))
@@ -614,10 +619,7 @@ void DialogBackup::prepareSchema(const QString &schema)
     const bool station = schema == QLatin1String("orxL");
     startProgressBar(3);
     setProgressText(station ? tr("Lokalna Baza") : tr("ORXnet Baza"));
-    const QAny catalogue = sourceRows(
-        QStringLiteral("select * from %1.sqlite_master where type ='table'").arg(schema));
-    addQAnyToTree(catalogue, ui->treeWidget, schema + QStringLiteral(".sqlite_master"),
-                  CatalogueTreeLimit);
+    const QAny catalogue = sourceCatalogue(schema);
     for (int i = 0; i < catalogue.size(); ++i) {
         const QAny row = catalogue.value(i);
         if (!isCatalogueTable(row))

@@ -71,6 +71,7 @@ private:
     void copyLongTable(const QString &schema, const QString &table);
     void openBackupConnection(const QString &connection, const QString &path);
     QAny sourceRows(const QString &sql, const QVariantList &values = {});
+    QAny sourceCatalogue(const QString &schema);
 
     void prepareResults();
     void prepareSchema(const QString &schema);

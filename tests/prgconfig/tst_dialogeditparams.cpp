@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
 #include "teststation.h"
 
@@ -28,15 +29,6 @@ const char *const ParamRows[] = {
     "(3, 'DOCX', 'SEAL', 'Plomba', 1, 3, '{\"TYPE\":2}'), "
     "(4, 'doc', 'LOWER', 'Mala', 1, 4, '')",
 };
-
-void loginGlobalAdmin()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = true;
-    setCurrentUser(user);
-}
 
 QString paramRow(int id)
 {
@@ -75,7 +67,7 @@ struct Fixture
         ready = station.isReady();
         for (const char *sql : ParamRows)
             ready = ready && dbAccess()->exec(QLatin1String(sql));
-        loginGlobalAdmin();
+        LoginFixtures::setAdministrator(true);
         dialog = std::make_unique<DialogEditParams>(nullptr);
         dialog->show();
     }

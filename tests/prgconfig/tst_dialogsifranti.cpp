@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "prgconfig/dialogsifranti.h"
 #include "teststation.h"
 #include "util.h"
@@ -12,15 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-void loginGlobalAdmin()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = true;
-    setCurrentUser(user);
-}
 
 // A radio button takes clicks on its indicator and text only.
 void clickRadio(QDialog &dialog, const char *name)
@@ -70,7 +62,7 @@ void TestDialogSifranti::codeListSwitchRebuildsColumns()
 {
     TestStation station { TestStation::Network };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    loginGlobalAdmin();
+    LoginFixtures::setAdministrator(true);
     DialogSifranti dialog(nullptr);
     dialog.show();
     QCOMPARE(dialog.currentTable, QStringLiteral("orxG.CONFIG"));
@@ -92,7 +84,7 @@ void TestDialogSifranti::storedSecretsMaskedAndKept()
     for (const char *key : secrets)
         QVERIFY(dbAccess()->exec(QStringLiteral("insert or replace into orxL.config values (?, ?)"),
                                  { QLatin1String(key), QStringLiteral("secret-") + QLatin1String(key) }));
-    loginGlobalAdmin();
+    LoginFixtures::setAdministrator(true);
     DialogSifranti dialog(nullptr);
     dialog.show();
     clickRadio(dialog, "radioButton_6");

@@ -2,6 +2,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "prgconfig/dialogsifranti.h"
 #include "prompt.h"
 #include "teststation.h"
@@ -29,16 +30,6 @@ const char *const FixtureStatements[] = {
     "create table orxG.TE_QUOTE (KEYTEXT text PRIMARY KEY, VALUE text)",
     "insert into orxG.TE_QUOTE values ('O''Brien', 'v1'), ('plain', 'v2')",
 };
-
-void loginGlobalAdmin(bool globalAdmin = true)
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = globalAdmin;
-    user.userName = QStringLiteral("Administrator");
-    setCurrentUser(user);
-}
 
 // The table's rows as "col=value|..." texts in key order, for byte-wise comparison.
 QStringList tableText(const QString &table, const QString &order)
@@ -97,7 +88,7 @@ struct Fixture
             return;
         for (const char *sql : FixtureStatements)
             ready = dbAccess()->exec(QLatin1String(sql)) && ready;
-        loginGlobalAdmin();
+        LoginFixtures::setAdministrator(true);
     }
 
     std::unique_ptr<DialogSifranti> open(const QString &table)
@@ -280,7 +271,7 @@ void TestTableEditorDialog::withoutRightNothingOpens()
 {
     Fixture fixture(TestStation::Field);
     QVERIFY(fixture.ready);
-    loginGlobalAdmin(false);
+    LoginFixtures::setAdministrator(false);
     DialogSifranti codeLists(nullptr);
     DialogEnote units(nullptr);
     for (TableEditorDialog *dialog : { static_cast<TableEditorDialog *>(&codeLists),

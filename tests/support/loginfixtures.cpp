@@ -19,6 +19,17 @@ bool addInspector(const QString &fname, const QString &lname, const QString &pas
                             { fname, lname, PasswordHash::make(pass) });
 }
 
+void setAdministrator(bool global)
+{
+    CurrentUser user;
+    user.loggedIn = true;
+    user.admin = true;
+    user.globalAdmin = global;
+    user.stationAdmin = !global;
+    user.userName = QStringLiteral("Administrator");
+    setCurrentUser(user);
+}
+
 void logInWhenAsked(const QString &pass)
 {
     QTimer::singleShot(10, [pass]() {

@@ -7,6 +7,8 @@ namespace LoginFixtures {
 
 // An active inspector (not an administrator) with the password, stored hashed.
 bool addInspector(const QString &fname, const QString &lname, const QString &pass);
+// An administrator logged in: the global administrator, or the station's.
+void setAdministrator(bool global);
 // Logs in with the password as soon as the login dialog runs.
 void logInWhenAsked(const QString &pass);
 
