@@ -252,40 +252,41 @@ bool DialogBackup::insert(const QString &table, QAny row)
 {
     if (row.type() != QAny::Hash)
         return false;
-    auto columns = m_columns.find(table);
-    if (columns == m_columns.end())
-        columns = m_columns.insert(table, backupDb.record(table));
-    QStringList names;
-    QVariantList values;
+    // Rows of one table come with the same keys: the statement is made and prepared once.
+    InsertPlan &plan = m_inserts[table];
     const QStringList keys = row.keys();
-    for (const QString &key : keys) {
-        if (columns->indexOf(key) < 0)
-            continue;
-        names << quotedIdentifier(key);
-        values << row.value(key).toVariant();
+    if (keys != plan.keys) {
+        const QSqlRecord record = backupDb.record(table);
+        QSet<QString> columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns.insert(record.fieldName(i).toUpper());
+        plan.keys = keys;
+        plan.columns.clear();
+        QStringList names;
+        for (const QString &key : keys) {
+            if (columns.contains(key.toUpper())) {
+                plan.columns << key;
+                names << quotedIdentifier(key);
+            }
+        }
+        plan.query = QSqlQuery(backupDb);
+        if (!names.isEmpty())
+            plan.query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
+                                        QStringLiteral("?,").repeated(names.size()).chopped(1)));
     }
-    if (names.isEmpty())
+    if (plan.columns.isEmpty())
         return false;
-    // Rows of one table come with the same columns: the statement is prepared once.
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
-                                 QStringLiteral("?,").repeated(names.size()).chopped(1));
-    auto query = m_inserts.find(sql);
-    if (query == m_inserts.end()) {
-        query = m_inserts.insert(sql, QSqlQuery(backupDb));
-        query->prepare(sql);
-    }
-    for (int i = 0; i < values.size(); ++i)
-        query->bindValue(i, values.at(i));
-    if (query->exec())
+    for (int i = 0; i < plan.columns.size(); ++i)
+        plan.query.bindValue(i, row.value(plan.columns.at(i)).toVariant());
+    if (plan.query.exec())
         return true;
-    qWarning().noquote() << "DataBase::insert()" << query->lastError().text();
+    qWarning().noquote() << "DataBase::insert()" << plan.query.lastError().text();
     return false;
 }
 
 void DialogBackup::openBackupConnection(const QString &connection, const QString &path)
 {
-    m_columns.clear();
     m_inserts.clear();
     const QString previous = backupDb.connectionName();
     backupDb = QSqlDatabase();
@@ -320,18 +321,18 @@ bool DialogBackup::openDb(const QString &dir)
     return true;
 }
 
-// One file under its temporary name, renamed over the old file once committed. The results
-// file grows from run to run, so its temporary copy starts from the old file.
+// The results file grows from run to run in transactions of its own, so a stop or a kill keeps
+// it whole with what was committed. The local and global files are built under a temporary name
+// and renamed over the old ones once committed.
 bool DialogBackup::backupFile(const QString &dir, const BackupFile &file)
 {
     const QString path = QDir(dir).filePath(QLatin1String(file.file));
-    const QString temporary = path + QLatin1String(TempSuffix);
-    QFile::remove(temporary);
     const bool results = qstrcmp(file.schema, "orxR") == 0;
+    const QString target = results ? path : path + QLatin1String(TempSuffix);
+    if (!results)
+        QFile::remove(target);
     try {
-        if (results && QFile::exists(path) && !QFile::copy(path, temporary))
-            throw Failure(temporary);
-        openBackupConnection(QLatin1String(file.connection), temporary);
+        openBackupConnection(QLatin1String(file.connection), target);
         if (!execBackupDb(QStringLiteral("begin")))
             throw Failure(QStringLiteral("begin"));
         if (results)
@@ -342,13 +343,15 @@ bool DialogBackup::backupFile(const QString &dir, const BackupFile &file)
             throw Failure(QStringLiteral("commit"));
         m_inserts.clear();
         backupDb.close();
-        if (!replaceFile(temporary, path))
+        if (!results && !replaceFile(target, path))
             throw Failure(path);
         return true;
     } catch (const Failure &failure) {
+        execBackupDb(QStringLiteral("rollback"));
         m_inserts.clear();
         backupDb.close();
-        QFile::remove(temporary);
+        if (!results)
+            QFile::remove(target);
         finishProgressBar();
         banner(failure.stopped ? tr("Varnostna kopija je prekinjena.")
                                : tr("Varnostna kopija ni izdelana: %1").arg(failure.reason));

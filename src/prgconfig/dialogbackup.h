@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSet>
 #include <QString>
 
 class QCloseEvent;
@@ -17,9 +17,9 @@ class DialogBackup;
 
 // Backup mode: the station's three schemas into "backup/ORXnetRES.s3db", "ORXnetLOC.s3db" and
 // "ORXnet.s3db", then copied to the save folder. Field mode: the field edition's local files
-// filled from the server. Every file is written whole or not at all: a backup file is built
-// under a temporary name and renamed over the old one after its commit, and the field files
-// change in one transaction.
+// filled from the server. Every file stays whole: the results file grows in transactions, the
+// other two are built under a temporary name and renamed over the old ones after their commit,
+// and the field files change in one transaction.
 class DialogBackup : public QDialog
 {
     Q_OBJECT
@@ -84,9 +84,14 @@ private:
 
     Ui::DialogBackup *ui;
     QSqlDatabase backupDb;
-    // The backup file's columns and prepared inserts, per table and statement.
-    QHash<QString, QSqlRecord> m_columns;
-    QHash<QString, QSqlQuery> m_inserts;
+    // The prepared insert of each table of the backup file, for rows with these keys.
+    struct InsertPlan
+    {
+        QStringList keys;
+        QStringList columns;
+        QSqlQuery query;
+    };
+    QHash<QString, InsertPlan> m_inserts;
     QString workDir;
     QString saveDir;
     QString settingsFile;

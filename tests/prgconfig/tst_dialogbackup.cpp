@@ -303,13 +303,18 @@ void TestDialogBackup::stoppedBackupKeepsFiles()
     const QString workDir = programFile(QStringLiteral("backup"));
     QVERIFY(dialog.openDb(workDir));
     QStringList hashes;
-    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+    for (const char *name : { "ORXnetLOC.s3db", "ORXnet.s3db" })
         hashes << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
     addServerArchive(3001, 6000);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='LJ NEW' where ID=1")));
     dialog.on_toolButtonStopBck_clicked();
     QVERIFY(!dialog.openDb(workDir));
+    // The lane copy stays as the last complete run left it; the other files are untouched.
+    const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    QCOMPARE(integrity(results), QStringLiteral("ok"));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from vintest where REGNO='LJ NEW'")), qint64(0));
     QStringList after;
-    for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+    for (const char *name : { "ORXnetLOC.s3db", "ORXnet.s3db" })
         after << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
     QCOMPARE(after, hashes);
     QVERIFY(QDir(workDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
@@ -372,8 +377,12 @@ void TestDialogBackup::killedRunsLeaveFilesWhole()
     QStringList after;
     for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
         after << QString::fromLatin1(fileHash(QDir(workDir).filePath(QLatin1String(name))).toHex());
+    // The results file keeps what it committed; the phase under way had not renamed its file.
     const int phaseIndex = QStringList({ "Rezultati", "Lokalna Baza", "ORXnet Baza" }).indexOf(phase);
-    QCOMPARE(after.mid(phaseIndex), hashes.mid(phaseIndex));
+    QVERIFY(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db")),
+                        QStringLiteral("select count(*) from testres"))
+            >= 2000);
+    QCOMPARE(after.mid(qMax(1, phaseIndex)), hashes.mid(qMax(1, phaseIndex)));
 }
 
 void TestDialogBackup::copyFiles_data()
