@@ -8,9 +8,9 @@
 #include "ui_dialogterenuvoz.h"
 #include "util.h"
 #include "vozutil/formdateperiod.h"
+#include "vozutil/formvehfilter.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QSettings>
 
 namespace {
@@ -34,14 +34,17 @@ QAny answeredQuery(const QString &sql)
 } // namespace
 
 DialogTerenUvoz::DialogTerenUvoz(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogTerenUvoz), m_period(new FormDatePeriod(this))
+    : QDialog(parent),
+      ui(new Ui::DialogTerenUvoz),
+      m_period(new FormDatePeriod(this)),
+      m_vehicles(new FormVehFilter(this))
 {
     Q_INIT_RESOURCE(config);
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     ui->pushButtonImport->setEnabled(false);
     ui->tabPeriod->layout()->addWidget(m_period);
-    ui->tabFilter->layout()->addWidget(new QLabel(tr("Filter vozil še ni na voljo."), this));
+    ui->tabFilter->layout()->addWidget(m_vehicles);
     on_pushButtonRef_clicked();
     ui->progressBar->hide();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
@@ -59,7 +62,7 @@ DialogTerenUvoz::~DialogTerenUvoz()
 
 QString DialogTerenUvoz::filterWhere() const
 {
-    return m_period->getTestWhere();
+    return m_vehicles->getWhere(m_period->getTestWhere());
 }
 
 void DialogTerenUvoz::on_pushButtonRef_clicked()

@@ -7,13 +7,15 @@
 #include <QString>
 
 class FormDatePeriod;
+class FormVehFilter;
 class QCloseEvent;
 
 namespace Ui {
 class DialogTerenUvoz;
 }
 
-// The inspections finished in the field edition (the local orxR.testres), listed by period;
+// The inspections finished in the field edition (the local orxR.testres), listed by period and
+// vehicle filter;
 // each is copied into the main database once, keyed by its report number, however often the
 // import runs or is cut; the field copies of imported rows can then be deleted.
 class DialogTerenUvoz : public QDialog
@@ -49,6 +51,7 @@ private:
 
     Ui::DialogTerenUvoz *ui;
     FormDatePeriod *m_period;
+    FormVehFilter *m_vehicles;
     int m_limit = 1000;
     bool m_importing = false;
     bool m_stop = false;

@@ -5,7 +5,9 @@
 #include "teststation.h"
 
 #include <QDateTime>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -70,6 +72,7 @@ private slots:
     void listsTheNewestThousand();
     void unansweredReadImportsNothing();
     void deleteKeepsUnimported();
+    void vehicleFilterNarrowsTheImport();
 };
 
 void TestDialogTerenUvoz::importsEachReportOnce()
@@ -153,6 +156,22 @@ void TestDialogTerenUvoz::deleteKeepsUnimported()
     QCOMPARE(fieldCount(), qint64(2));
     QVERIFY(logged(QStringLiteral("Neuvožena vozila ostanejo v terenski bazi: 2.")));
     QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 2);
+}
+
+void TestDialogTerenUvoz::vehicleFilterNarrowsTheImport()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(1, 10);
+    DialogTerenUvoz dialog(nullptr);
+    dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxFilter"))->setChecked(true);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditReg"))->setText(QStringLiteral("LJ 7"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRef")),
+                      Qt::LeftButton);
+    QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 1);
+    clickImport(dialog);
+    QCOMPARE(serverCount(), qint64(1));
+    QCOMPARE(serverCount(QStringLiteral("where REPNO='7-7'")), qint64(1));
 }
 
 QTEST_MAIN(TestDialogTerenUvoz)
