@@ -318,6 +318,15 @@ QAny DbAccess::query(const QString &sql, const QVariantList &values)
     return counted(useLocal ? local->query(sql, values) : server->query(sql, values));
 }
 
+QAny DbAccess::answeredQuery(const QString &sql, const QVariantList &values)
+{
+    const int failedBefore = failedQueryCount;
+    const QAny rows = values.isEmpty() ? query(sql) : query(sql, values);
+    if (failedQueryCount != failedBefore)
+        return QAny(QAny::Null);
+    return rows.type() == QAny::List ? rows : QAny(QAny::List);
+}
+
 // Locally Null is a failure; on the server Null is also no rows.
 QAny DbAccess::counted(const QAny &rows)
 {

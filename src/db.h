@@ -104,6 +104,9 @@ public:
     // Queries that failed so far (no server answer, or a failed local statement): reads between
     // two equal counts were complete.
     int failedQueries() const { return failedQueryCount; }
+    // The rows of a query that got an answer, a List (empty without rows); Null when the query
+    // failed or no server answered it.
+    QAny answeredQuery(const QString &sql, const QVariantList &values = {});
 
     // Declared in this order so that the server object is deleted first.
     std::unique_ptr<DataBase> local;

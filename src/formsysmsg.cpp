@@ -149,3 +149,11 @@ void FormSysMsg::setMsgStyle(int tip)
 {
     ui->label->setStyleSheet(colourOf(tip) + fontOf(tip));
 }
+
+void showOnBanner(const QString &text, int type)
+{
+    if (FormSysMsg *strip = sysMsgStrip())
+        strip->onNewMsg(text, type);
+    else
+        qCWarning(lcUi).noquote() << text;
+}

@@ -50,3 +50,6 @@ private:
     // The message shown now; base empty when none.
     Message m_shown;
 };
+
+// The message on the main window's banner, or a warning in the debug output while there is none.
+void showOnBanner(const QString &text, int type);

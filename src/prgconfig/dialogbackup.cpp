@@ -168,12 +168,7 @@ void DialogBackup::startProgressBar(int maximum)
 
 void DialogBackup::stepProgressBar()
 {
-    advanceProgressBar(1);
-}
-
-void DialogBackup::advanceProgressBar(int steps)
-{
-    ui->progressBar->setValue(ui->progressBar->value() + steps);
+    ui->progressBar->setValue(ui->progressBar->value() + 1);
     ui->groupBoxPBar->repaint();
 }
 
@@ -222,20 +217,13 @@ bool DialogBackup::execBackupDb(const QString &sql)
     return false;
 }
 
-QAny DialogBackup::queryDb(const QString &sql)
-{
-    const QAny rows = dbAccess()->query(sql);
-    return rows.size() > 0 ? rows : QAny(QAny::Null);
-}
-
 // A read of the station database that got no answer ends the run; no rows is an empty list.
 QAny DialogBackup::sourceRows(const QString &sql, const QVariantList &values)
 {
-    const int failedBefore = dbAccess()->failedQueries();
-    const QAny rows = dbAccess()->query(sql, values);
-    if (dbAccess()->failedQueries() != failedBefore)
+    const QAny rows = dbAccess()->answeredQuery(sql, values);
+    if (rows.type() != QAny::List)
         throw Failure(sql);
-    return rows.type() == QAny::List ? rows : QAny(QAny::List);
+    return rows;
 }
 
 // The tables of a schema of the station database, listed in the tree as well.
@@ -246,6 +234,25 @@ QAny DialogBackup::sourceCatalogue(const QString &schema)
     addQAnyToTree(catalogue, ui->treeWidget, schema + QStringLiteral(".sqlite_master"),
                   CatalogueTreeLimit);
     return catalogue;
+}
+
+// The source's tables, by their own definitions, under the schema prefix: only those missing are
+// made, or with replace each is dropped and made again. A refused statement ends the run.
+void DialogBackup::makeTables(const QAny &catalogue, const QString &prefix, bool replace,
+                              const std::function<bool(const QString &)> &run)
+{
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QAny row = catalogue.value(i);
+        if (!isCatalogueTable(row))
+            continue;
+        const QString name = row.value(QStringLiteral("NAME")).toString();
+        const bool made = replace
+            ? run(QStringLiteral("DROP TABLE IF EXISTS ") + prefix + quotedIdentifier(name))
+                && run(createStatement(row, QLatin1String(CreateTable) + prefix))
+            : run(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + prefix));
+        if (!made)
+            throw Failure(prefix + name);
+    }
 }
 
 bool DialogBackup::insert(const QString &table, QAny row)
@@ -353,8 +360,9 @@ bool DialogBackup::backupFile(const QString &dir, const BackupFile &file)
         if (!results)
             QFile::remove(target);
         finishProgressBar();
-        banner(failure.stopped ? tr("Varnostna kopija je prekinjena.")
-                               : tr("Varnostna kopija ni izdelana: %1").arg(failure.reason));
+        showOnBanner(failure.stopped ? tr("Varnostna kopija je prekinjena.")
+                               : tr("Varnostna kopija ni izdelana: %1").arg(failure.reason),
+                     LogError);
         return false;
     }
 }
@@ -363,14 +371,9 @@ void DialogBackup::copyResults()
 {
     startProgressBar(5);
     setProgressText(tr("Rezultati"));
-    const QAny catalogue = sourceCatalogue(QStringLiteral("orxR"));
-    for (int i = 0; i < catalogue.size(); ++i) {
-        const QAny row = catalogue.value(i);
-        // A table the file has keeps its rows.
-        if (isCatalogueTable(row)
-            && !execBackupDb(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS "))))
-            throw Failure(row.value(QStringLiteral("NAME")).toString());
-    }
+    // A table the file has keeps its rows.
+    makeTables(sourceCatalogue(QStringLiteral("orxR")), QString(), false,
+               [this](const QString &sql) { return execBackupDb(sql); });
     stepProgressBar();
     // The lane, the temporary saves and the versions are copied whole on every run.
     for (const char *table : { "vintest", "tmpres", "ver" }) {
@@ -436,15 +439,7 @@ void DialogBackup::copySchema(const BackupFile &file)
     startProgressBar(3);
     setProgressText(tr(file.label));
     const QAny catalogue = sourceCatalogue(schema);
-    for (int i = 0; i < catalogue.size(); ++i) {
-        const QAny row = catalogue.value(i);
-        if (!isCatalogueTable(row))
-            continue;
-        const QString name = row.value(QStringLiteral("NAME")).toString();
-        if (!execBackupDb(QStringLiteral("DROP TABLE IF EXISTS ") + quotedIdentifier(name))
-            || !execBackupDb(createStatement(row, QLatin1String(CreateTable))))
-            throw Failure(name);
-    }
+    makeTables(catalogue, QString(), true, [this](const QString &sql) { return execBackupDb(sql); });
     const QStringList names = tableNames(catalogue);
     startProgressBar(names.size());
     for (const QString &name : names) {
@@ -517,7 +512,7 @@ bool DialogBackup::copyFiles()
         return true;
     QDir().mkpath(saveDir);
     if (!QFileInfo(saveDir).isDir()) {
-        banner(tr("Varnostna kopija ni shranjena: %1").arg(saveDir));
+        showOnBanner(tr("Varnostna kopija ni shranjena: %1").arg(saveDir), LogError);
         return false;
     }
     startProgressBar(3);
@@ -533,7 +528,7 @@ bool DialogBackup::copyFiles()
         if (!copied) {
             QFile::remove(temporary);
             finishProgressBar();
-            banner(tr("Varnostna kopija ni shranjena: %1").arg(to));
+            showOnBanner(tr("Varnostna kopija ni shranjena: %1").arg(to), LogError);
             return false;
         }
         stepProgressBar();
@@ -550,7 +545,8 @@ bool DialogBackup::terenDbBck(const QString &dir)
     LanePollPause pause;
     DataBase *field = localDb();
     if (!field->transaction()) {
-        banner(tr("Priprava terenskih tabel ni uspela; terenska baza je ostala nespremenjena."));
+        showOnBanner(tr("Priprava terenskih tabel ni uspela; terenska baza je ostala nespremenjena."),
+                     LogError);
         return false;
     }
     try {
@@ -564,11 +560,12 @@ bool DialogBackup::terenDbBck(const QString &dir)
         field->rollback();
         finishProgressBar();
         qWarning().noquote() << "DialogBackup::terenDbBck()" << failure.reason;
-        banner(failure.stopped
+        showOnBanner(failure.stopped
                    ? tr("Priprava terenskih tabel je prekinjena; terenska baza je ostala "
                         "nespremenjena.")
                    : tr("Priprava terenskih tabel ni uspela; terenska baza je ostala "
-                        "nespremenjena."));
+                        "nespremenjena."),
+                     LogError);
         return false;
     }
     finishProgressBar();
@@ -588,12 +585,8 @@ void DialogBackup::prepareResults()
 {
     startProgressBar(5);
     setProgressText(tr("Rezultati"));
-    const QAny catalogue = sourceCatalogue(QStringLiteral("orxR"));
-    for (int i = 0; i < catalogue.size(); ++i) {
-        const QAny row = catalogue.value(i);
-        if (isCatalogueTable(row))
-            localExec(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS orxR.")));
-    }
+    makeTables(sourceCatalogue(QStringLiteral("orxR")), QStringLiteral("orxR."), false,
+               [](const QString &sql) { return localDb()->exec(sql); });
     stepProgressBar();
     localExec(QStringLiteral("delete from orxR.vintest"));
     for (int id = 1; id <= 8; ++id) {
@@ -623,14 +616,8 @@ void DialogBackup::prepareSchema(const QString &schema)
     startProgressBar(3);
     setProgressText(station ? tr("Lokalna Baza") : tr("ORXnet Baza"));
     const QAny catalogue = sourceCatalogue(schema);
-    for (int i = 0; i < catalogue.size(); ++i) {
-        const QAny row = catalogue.value(i);
-        if (!isCatalogueTable(row))
-            continue;
-        localExec(QStringLiteral("DROP TABLE IF EXISTS %1.%2")
-                      .arg(schema, quotedIdentifier(row.value(QStringLiteral("NAME")).toString())));
-        localExec(createStatement(row, QLatin1String(CreateTable) + schema + QLatin1Char('.')));
-    }
+    makeTables(catalogue, schema + QLatin1Char('.'), true,
+               [](const QString &sql) { return localDb()->exec(sql); });
     const QStringList names = tableNames(catalogue);
     startProgressBar(names.size());
     for (const QString &name : names) {
@@ -734,12 +721,4 @@ void DialogBackup::writeSettings()
     settings.beginGroup(QStringLiteral("Settings"));
     settings.setValue(QStringLiteral("SaveDir"), saveDir);
     settings.setValue(QStringLiteral("LastBck"), ui->dateEditLastBck->date().toString(Qt::TextDate));
-}
-
-void DialogBackup::banner(const QString &text)
-{
-    if (sysMsgStrip())
-        sysMsgStrip()->onNewMsg(text, LogError);
-    else
-        qWarning().noquote() << text;
 }

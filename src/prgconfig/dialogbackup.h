@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QCloseEvent;
 
 namespace Ui {
@@ -30,14 +32,12 @@ public:
 
     void startProgressBar(int maximum);
     void stepProgressBar();
-    void advanceProgressBar(int steps);
     void setProgressText(const QString &text);
     void finishProgressBar();
     bool isStopped();
 
     QAny queryBackupDb(const QString &sql);
     bool execBackupDb(const QString &sql);
-    QAny queryDb(const QString &sql);
     bool insert(const QString &table, QAny row);
 
     // Copies the three files into the save folder; false, with a banner line, when one of them
@@ -72,6 +72,8 @@ private:
     void openBackupConnection(const QString &connection, const QString &path);
     QAny sourceRows(const QString &sql, const QVariantList &values = {});
     QAny sourceCatalogue(const QString &schema);
+    void makeTables(const QAny &catalogue, const QString &prefix, bool replace,
+                    const std::function<bool(const QString &)> &run);
 
     void prepareResults();
     void prepareSchema(const QString &schema);
@@ -80,7 +82,6 @@ private:
 
     void readSettings();
     void writeSettings();
-    void banner(const QString &text);
 
     Ui::DialogBackup *ui;
     QSqlDatabase backupDb;

@@ -25,12 +25,12 @@ DialogGarageData::DialogGarageData(QWidget *parent)
     ui->lineEditPhone->setText(garage[QStringLiteral("TEL")].toString());
     ui->lineEditContact->setText(garage[QStringLiteral("CONTACT")].toString());
 
-    const int failedBefore = dbAccess()->failedQueries();
     QAny station = dbAccess()
-                       ->query(QStringLiteral("select * from orxG.tslist where code=?"),
-                               { stationCode() })
-                       .value(0);
-    if (dbAccess()->failedQueries() != failedBefore) {
+                       ->answeredQuery(QStringLiteral("select * from orxG.tslist where code=?"),
+                                       { stationCode() });
+    if (station.type() == QAny::List) {
+        station = station.value(0);
+    } else {
         // Saving must not blank what the list gave before.
         station = QAny(QAny::Hash);
         station[QStringLiteral("NAME")] = garage[QStringLiteral("NAME")];

@@ -1,17 +1,11 @@
 #include "dialogsifranti.h"
 
 #include "globals.h"
+#include "util.h"
 #include "prgconfig/dialogsifrantimp.h"
 #include "ui_dialogsifranti.h"
 
 #include <QRadioButton>
-
-namespace {
-
-// Keys of the configuration tables whose values only their own dialogs change.
-const char *const ProtectedKeys[] = { "ADMIN", "STATPASS", "VIDPASS", "MAILSETT" };
-
-} // namespace
 
 DialogSifranti::DialogSifranti(QWidget *parent)
     : TableEditorDialog(parent, QStringLiteral("DLGSIF")), ui(new Ui::DialogSifranti)
@@ -59,14 +53,10 @@ void DialogSifranti::on_toolButtonImport_clicked()
     dialog.exec();
 }
 
+// The secrets of the configuration tables (passwords, mail and camera logins) are changed only
+// in their own dialogs.
 bool DialogSifranti::isProtectedRow(const QAny &row) const
 {
-    if (!currentTable.endsWith(QLatin1String(".CONFIG"), Qt::CaseInsensitive))
-        return false;
-    const QString key = row.value(QStringLiteral("KEY")).toString().toUpper();
-    for (const char *protectedKey : ProtectedKeys) {
-        if (key == QLatin1String(protectedKey))
-            return true;
-    }
-    return false;
+    return currentTable.endsWith(QLatin1String(".CONFIG"), Qt::CaseInsensitive)
+        && isSecretName(row.value(QStringLiteral("KEY")).toString());
 }

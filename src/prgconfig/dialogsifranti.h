@@ -7,7 +7,7 @@ class DialogSifranti;
 }
 
 // The editor of the code lists and setting tables, one table at a time as its buttons choose;
-// for the global administrator. The stored passwords of the configuration tables are shown
+// for the global administrator. The secrets of the configuration tables are shown
 // masked and cannot be changed here.
 class DialogSifranti : public TableEditorDialog
 {

@@ -21,16 +21,6 @@ const char ListedColumns[]
       "EXHSTAT,LIGHTSSTAT,VISSTAT,REMARK";
 const int ListLimit = 1000;
 
-// A read of the main database that got an answer; Null when it got none.
-QAny answeredQuery(const QString &sql)
-{
-    const int failedBefore = dbAccess()->failedQueries();
-    const QAny rows = dbAccess()->query(sql);
-    if (dbAccess()->failedQueries() != failedBefore)
-        return QAny(QAny::Null);
-    return rows.type() == QAny::List ? rows : QAny(QAny::List);
-}
-
 } // namespace
 
 DialogTerenUvoz::DialogTerenUvoz(QWidget *parent)
@@ -104,9 +94,9 @@ QAny DialogTerenUvoz::candidates() const
 bool DialogTerenUvoz::knownReportNumbers(QSet<QString> &known) const
 {
     // Nothing is copied unless the main database answers for its archive.
-    if (answeredQuery(QStringLiteral("select count(*) as CNT from orxR.testres")).size() != 1)
+    if (dbAccess()->answeredQuery(QStringLiteral("select count(*) as CNT from orxR.testres")).size() != 1)
         return false;
-    const QAny rows = answeredQuery(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select repno from orxR.testres %1").arg(m_period->getTestWhere()));
     if (rows.type() != QAny::List)
         return false;
@@ -133,9 +123,9 @@ void DialogTerenUvoz::importRows()
     const QAny rows = candidates();
     const int total = rows.size();
     QSet<QString> known;
-    const QAny mainInfo = answeredQuery(QStringLiteral("pragma orxR.table_info(testres)"));
+    const QAny mainInfo = dbAccess()->answeredQuery(QStringLiteral("pragma orxR.table_info(testres)"));
     if (!knownReportNumbers(known) || mainInfo.size() == 0) {
-        banner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; uvoz ni izveden."), LogError);
+        showOnBanner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; uvoz ni izveden."), LogError);
         return;
     }
     QStringList mainColumns;
@@ -159,7 +149,7 @@ void DialogTerenUvoz::importRows()
             ++imported;
     }
     ui->progressBar->hide();
-    banner(tr("%1 od %2 vozil uvoženih!").arg(imported).arg(total), LogEvent);
+    showOnBanner(tr("%1 od %2 vozil uvoženih!").arg(imported).arg(total), LogEvent);
 }
 
 // One statement that adds the row only while its report number is new, so that a statement
@@ -189,7 +179,7 @@ void DialogTerenUvoz::on_toolButtonDelete_clicked()
 {
     QSet<QString> known;
     if (!knownReportNumbers(known)) {
-        banner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; brisanje ni izvedeno."),
+        showOnBanner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; brisanje ni izvedeno."),
                LogError);
         return;
     }
@@ -208,10 +198,10 @@ void DialogTerenUvoz::on_toolButtonDelete_clicked()
         return;
     for (const QVariant &id : qAsConst(imported)) {
         if (!localDb()->exec(QStringLiteral("delete from orxR.testres where ID=?"), { id }))
-            banner(tr("Vozila ni bilo mogoče izbrisati iz terenske baze!"), LogError);
+            showOnBanner(tr("Vozila ni bilo mogoče izbrisati iz terenske baze!"), LogError);
     }
     if (kept > 0)
-        banner(tr("Neuvožena vozila ostanejo v terenski bazi: %1.").arg(kept), LogWarning);
+        showOnBanner(tr("Neuvožena vozila ostanejo v terenski bazi: %1.").arg(kept), LogWarning);
     on_pushButtonRef_clicked();
 }
 
@@ -245,10 +235,4 @@ void DialogTerenUvoz::closeEvent(QCloseEvent *event)
         event->ignore();
     else
         event->accept();
-}
-
-void DialogTerenUvoz::banner(const QString &text, int type)
-{
-    if (sysMsgStrip())
-        sysMsgStrip()->onNewMsg(text, type);
 }

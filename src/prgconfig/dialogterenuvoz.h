@@ -47,7 +47,6 @@ private:
     void importRows();
     bool copyRow(const QAny &row, const QStringList &mainColumns);
     void setBusy(bool busy);
-    void banner(const QString &text, int type);
 
     Ui::DialogTerenUvoz *ui;
     FormDatePeriod *m_period;

@@ -42,14 +42,6 @@ QString quotedName(const QString &name)
         + QLatin1Char('"');
 }
 
-void banner(const QString &text)
-{
-    if (sysMsgStrip())
-        sysMsgStrip()->onNewMsg(text, LogError);
-    else
-        qWarning().noquote() << text;
-}
-
 } // namespace
 
 TableEditorDialog::TableEditorDialog(QWidget *parent, const QString &settingsGroup)
@@ -212,10 +204,9 @@ QAny TableEditorDialog::newKey()
         const QString name = info.value(QStringLiteral("NAME")).toString();
         if (info.value(QStringLiteral("PK")).toLongLong() == 1) {
             if (name == QLatin1String(IdColumn)) {
-                const int failedBefore = dbAccess()->failedQueries();
-                const QAny max = dbAccess()->query(
+                const QAny max = dbAccess()->answeredQuery(
                     QStringLiteral("select max(id) as MID from %1").arg(currentTable));
-                if (max.type() != QAny::List || dbAccess()->failedQueries() != failedBefore)
+                if (max.type() != QAny::List)
                     return QAny(QAny::Invalid);
                 record[name] = QAny(max.value(0).value(QStringLiteral("MID")).toLongLong() + 1);
                 continue;
@@ -306,7 +297,7 @@ void TableEditorDialog::saveRecord(QAny record, const QString &title)
     const int column = m_widgets.table->currentColumn();
     if (!writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
                      QStringLiteral("SAVE click: ")))
-        banner(tr("Vrstice ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Vrstice ni bilo mogoče shraniti!"), LogError);
     refTable();
     // A replaced row may move in the reloaded table: it is found by its key.
     const int keyRow = rowOfKey(record.value(keyColumn()).toString());
@@ -319,7 +310,7 @@ void TableEditorDialog::on_toolButtonNew_clicked()
         return;
     const QAny record = newKey();
     if (record.type() == QAny::Invalid) {
-        banner(tr("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."));
+        showOnBanner(tr("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."), LogError);
         return;
     }
     if (record.size() == 0)
@@ -327,12 +318,12 @@ void TableEditorDialog::on_toolButtonNew_clicked()
     addToTree(record, QStringLiteral("NEW key"));
     const QString key = record.value(keyColumn()).toString();
     if (record.contains(keyColumn()) && keyExists(key)) {
-        banner(tr("Vrstica s ključem %1 že obstaja!").arg(key));
+        showOnBanner(tr("Vrstica s ključem %1 že obstaja!").arg(key), LogError);
         return;
     }
     // A plain insert: a row of the same key is never replaced.
     if (!writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: ")))
-        banner(tr("Nove vrstice ni bilo mogoče dodati!"));
+        showOnBanner(tr("Nove vrstice ni bilo mogoče dodati!"), LogError);
     const int column = qMax(0, m_widgets.table->currentColumn());
     refTable();
     const int row = record.contains(keyColumn()) ? rowOfKey(key) : m_widgets.table->rowCount() - 1;
@@ -346,7 +337,7 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
     if (!dbAccess()->exec(
             QStringLiteral("delete from %1 where %2=?").arg(currentTable, quotedName(keyColumn())),
             { currentKey }))
-        banner(tr("Vrstice ni bilo mogoče izbrisati!"));
+        showOnBanner(tr("Vrstice ni bilo mogoče izbrisati!"), LogError);
     refTable();
 }
 
