@@ -390,8 +390,9 @@ NumberRange numberRange(Quantity quantity)
         { -60, 1000 }, // Temperature
         { 0, 20000 }, // Rpm
         { -20, 20 }, // Inclination
+        { 1, 500 }, // FontSize
     };
-    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::Inclination) + 1,
+    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::FontSize) + 1,
                   "one range per quantity");
     return ranges[int(quantity)];
 }

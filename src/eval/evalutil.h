@@ -102,6 +102,7 @@ enum class Quantity {
     Temperature, // degrees C
     Rpm, // 1/min
     Inclination, // %, headlamp aim
+    FontSize, // pt, text editor
 };
 struct NumberRange
 {

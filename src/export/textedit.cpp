@@ -1,5 +1,6 @@
 #include "textedit.h"
 
+#include "eval/evalutil.h"
 #include "prompt.h"
 
 #include <QAction>
@@ -435,11 +436,11 @@ void TextEdit::textFamily(const QString &f)
 
 void TextEdit::textSize(const QString &p)
 {
-    const qreal pointSize = p.toDouble();
-    if (pointSize <= 0)
+    const std::optional<double> pointSize = readNumber(p, Quantity::FontSize);
+    if (!pointSize)
         return;
     QTextCharFormat fmt;
-    fmt.setFontPointSize(pointSize);
+    fmt.setFontPointSize(*pointSize);
     mergeFormatOnWordOrSelection(fmt);
 }
 

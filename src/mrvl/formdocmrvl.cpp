@@ -281,7 +281,7 @@ void FormDocMrvl::showRows(QTableWidget *table, const QAny &rows, const QStringL
 {
     qanyToTable(rows, table, keys);
     setColumnBold(table, 0);
-    setColumnAlignment(table, 1, Qt::AlignLeft);
+    setColumnAlignment(table, 1, Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
 }

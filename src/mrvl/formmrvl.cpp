@@ -304,6 +304,18 @@ void FormMrvl::showMrvlVeh()
     docMrvl->onShowVeh(mrvlVeh);
 }
 
+// A register answer becomes the record's register data, logged and shown under the title.
+void FormMrvl::takeRegisterAnswer(const QAny &answer, const QString &xml, const QString &title)
+{
+    mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = answer.clone();
+    mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
+    mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
+    mrvlPod->setPar(mrvlVeh);
+    FormDocuEdit::mrvlToVeh(mrvlVeh);
+    logAnswer(mrvlVeh, title);
+    showMrvlVeh();
+}
+
 QString FormMrvl::loadedVehicleId()
 {
     const QString id = mrvlPod->getMrvlId();
@@ -339,15 +351,8 @@ void FormMrvl::loadPodatki(const QString &xml)
     }
     mrvlVeh.clear();
     mrvlVeh = QAny(QAny::Hash);
-    mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = pod.clone();
-    mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
-    mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
-    mrvlPod->setPar(mrvlVeh);
-    FormDocuEdit::mrvlToVeh(mrvlVeh);
-    logAnswer(mrvlVeh, QStringLiteral("PODATKI"));
-    docuEdit->showVeh(mrvlVeh);
+    takeRegisterAnswer(pod, xml, QStringLiteral("PODATKI"));
     docuEdit->setEnabled(false);
-    docMrvl->onShowVeh(mrvlVeh);
     ui->pushButtonGetZapisnik->setEnabled(true);
     ui->pushButtonDodatno->setEnabled(true);
     ui->checkBoxDodatno->setEnabled(true);
@@ -382,15 +387,8 @@ bool FormMrvl::loadZapisnik(const QString &xml)
         registerError(zap);
         return false;
     }
-    mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = zap.clone();
-    mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
-    mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
-    mrvlPod->setPar(mrvlVeh);
-    FormDocuEdit::mrvlToVeh(mrvlVeh);
-    logAnswer(mrvlVeh, QStringLiteral("ZAPISNIK"));
-    docuEdit->showVeh(mrvlVeh);
+    takeRegisterAnswer(zap, xml, QStringLiteral("ZAPISNIK"));
     docuEdit->setEnabled(true);
-    docMrvl->onShowVeh(mrvlVeh);
     zapisnikLoaded = true;
     return true;
 }
@@ -414,9 +412,8 @@ void FormMrvl::on_pushButtonDodatno_clicked()
         for (const QString &key : keys)
             pod[key] = QAny(dod.value(key).toString());
         logAnswer(mrvlVeh, QStringLiteral("PODATKI dodatno qVoz"));
-        docuEdit->showVeh(mrvlVeh);
+        showMrvlVeh();
         docuEdit->setEnabled(zapisnikLoaded);
-        docMrvl->onShowVeh(mrvlVeh);
     }
     ui->plainTextEdit->appendPlainText(xml);
 }

@@ -70,6 +70,7 @@ private:
     void loadPodatki(const QString &xml);
     bool loadZapisnik(const QString &xml);
     void showMrvlVeh();
+    void takeRegisterAnswer(const QAny &answer, const QString &xml, const QString &title);
     // The register's answer text into xml; false after reporting its "error" on the banner.
     bool answerXml(const QAny &ans, QString &xml);
     void registerError(const QAny &rec);

@@ -31,8 +31,12 @@ FormMrvlPod::FormMrvlPod(QWidget *parent) : QWidget(parent), ui(new Ui::FormMrvl
     ui->setupUi(this);
     for (QRadioButton *radio :
          { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM, ui->radioButtonN,
-           ui->radioButtonO, ui->radioButtonT, ui->radioButtonOTH, ui->radioButtonPodNav })
-        connect(radio, &QRadioButton::toggled, this, &FormMrvlPod::onChange);
+           ui->radioButtonO, ui->radioButtonT, ui->radioButtonOTH, ui->radioButtonPodNav,
+           ui->radioButtonPodVse })
+        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                onChange();
+        });
     for (const MrvlCodeText &row : vrstaPdTable)
         ui->comboBoxVrstaPD->addItem(QString::fromUtf8(row.text));
     for (const char *reason : Reasons)
@@ -93,14 +97,17 @@ void FormMrvlPod::onRefTable()
                   QStringLiteral("PODVRSTA") });
     ui->tableWidget->resizeColumnsToContents();
     ui->tableWidget->resizeRowsToContents();
-    setColumnAlignment(ui->tableWidget, 0, Qt::AlignHCenter);
-    setColumnAlignment(ui->tableWidget, 1, Qt::AlignHCenter);
+    setColumnAlignment(ui->tableWidget, 0, Qt::AlignCenter);
+    setColumnAlignment(ui->tableWidget, 1, Qt::AlignCenter);
 }
 
+// One read of the table per choice: a switch to all subtypes makes its own.
 void FormMrvlPod::onChange()
 {
-    if (ui->radioButtonOTH->isChecked())
+    if (ui->radioButtonOTH->isChecked() && !ui->radioButtonPodVse->isChecked()) {
         ui->radioButtonPodVse->setChecked(true);
+        return;
+    }
     onRefTable();
 }
 

@@ -159,12 +159,15 @@ void TestTextEdit::sizeOnlyAboveZero()
     auto *text = editor.findChild<QTextEdit *>();
     text->selectAll();
     const qreal before = text->textCursor().charFormat().font().pointSizeF();
-    for (const QString &size : { QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("x") }) {
+    for (const QString &size : { QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("x"),
+                                 QStringLiteral("1e3"), QStringLiteral("inf") }) {
         editor.textSize(size);
         QCOMPARE(text->textCursor().charFormat().font().pointSizeF(), before);
     }
     editor.textSize(QStringLiteral("10.5"));
     QCOMPARE(text->textCursor().charFormat().fontPointSize(), 10.5);
+    editor.textSize(QStringLiteral("12,5"));
+    QCOMPARE(text->textCursor().charFormat().fontPointSize(), 12.5);
 }
 
 QTEST_MAIN(TestTextEdit)

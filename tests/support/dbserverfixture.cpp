@@ -2,7 +2,6 @@
 
 #include "testsupport.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QProcessEnvironment>
@@ -31,15 +30,7 @@ bool DbServerFixture::start(const QStringList &extraArguments)
     m_process.start(TestSupport::toolPath("orxdbserver"),
                     QStringList { "--port", QString::number(m_port), "--data", dataPath() }
                         + extraArguments);
-    QByteArray output;
-    const QDeadlineTimer deadline(ServerStartMs);
-    while (!output.contains("ready on")) {
-        if (m_process.state() == QProcess::NotRunning
-            || !m_process.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-        output += m_process.readAllStandardOutput();
-    }
-    return true;
+    return TestSupport::waitForReady(m_process, ServerStartMs);
 }
 
 bool DbServerFixture::stop()

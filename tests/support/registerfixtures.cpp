@@ -6,7 +6,6 @@
 
 #include "util.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLibrary>
 
@@ -51,15 +50,7 @@ bool RegisterServiceProcess::start(const QStringList &arguments)
     process.start(TestSupport::toolPath("orx-register-service"),
                   QStringList { "--port", QString::number(port), "--keepalive", "200" }
                       + arguments);
-    QByteArray output;
-    const QDeadlineTimer deadline(20000);
-    while (!output.contains("ready on")) {
-        if (process.state() == QProcess::NotRunning
-            || !process.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-        output += process.readAllStandardOutput();
-    }
-    return true;
+    return TestSupport::waitForReady(process, 20000);
 }
 
 BannerProbe::BannerProbe() : banner(new FormSysMsg()), previous(sysMsgStrip())

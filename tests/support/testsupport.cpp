@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTcpServer>
 
 namespace TestSupport {
@@ -15,6 +17,19 @@ quint16 freeTcpPort()
 QString toolPath(const QString &name)
 {
     return QStringLiteral(ORX_BINARY_DIR "/tools/%1/%1").arg(name);
+}
+
+bool waitForReady(QProcess &process, int timeoutMs)
+{
+    QByteArray output;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!output.contains("ready on")) {
+        if (process.state() == QProcess::NotRunning
+            || !process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        output += process.readAllStandardOutput();
+    }
+    return true;
 }
 
 } // namespace TestSupport

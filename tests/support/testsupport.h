@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QProcess;
+
 // Shared helpers of the test programs.
 namespace TestSupport {
 
@@ -10,5 +12,8 @@ quint16 freeTcpPort();
 
 // Path of a built development tool (tools/<name>/<name>).
 QString toolPath(const QString &name);
+
+// Waits until a started tool prints "ready on"; false when it ends or stays silent that long.
+bool waitForReady(QProcess &process, int timeoutMs);
 
 } // namespace TestSupport
