@@ -199,6 +199,15 @@ void FormDatePeriod::hidePeriod()
     ui->checkBoxPeriod->hide();
 }
 
+void FormDatePeriod::followHostWidth(int hostWidth)
+{
+    const int narrowWidth = 400;
+    if (hostWidth <= narrowWidth)
+        hide();
+    else if (isHidden())
+        show();
+}
+
 void FormDatePeriod::on_pushButtonPrev_clicked()
 {
     navigate(Step::Previous);

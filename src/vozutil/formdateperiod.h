@@ -42,6 +42,8 @@ public:
     void setThisMonth();
     void resetTime();
     void hidePeriod();
+    // Hidden while the page holding the panel is this narrow or narrower, shown again when wider.
+    void followHostWidth(int hostWidth);
 
 signals:
     void pAct();
