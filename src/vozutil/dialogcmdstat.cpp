@@ -191,11 +191,6 @@ QString DialogCmdStat::csvPath() const
             .arg(stationCode()));
 }
 
-bool DialogCmdStat::writeCsv(QAny lines)
-{
-    return writeCsv(lines, lines.value(0).keys());
-}
-
 bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
 {
     if (lines.type() != QAny::List || lines.size() == 0)

@@ -30,7 +30,6 @@ public:
     // Writes the lines under the keys; false, with a note on the banner, when the file could not
     // be written. No lines: nothing is written.
     bool writeCsv(QAny lines, const QStringList &keys);
-    bool writeCsv(QAny lines);
     // The file's path for the folder now in STATDIR.
     QString csvPath() const;
 

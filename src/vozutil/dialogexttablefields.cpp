@@ -12,7 +12,11 @@ DialogExtTableFields::DialogExtTableFields(QWidget *parent)
     for (QRadioButton *button :
          { ui->radioButtonBrakes, ui->radioButtonExhaust, ui->radioButtonLights,
            ui->radioButtonSpeed, ui->radioButtonVis, ui->radioButtonDoc, ui->radioButtonRem })
-        connect(button, &QRadioButton::toggled, this, &DialogExtTableFields::on_itemClicked);
+        // Only the button turned on reads: a change toggles two of them.
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                on_itemClicked();
+        });
     QFont font = ui->textEdit->font();
     font.setBold(true);
     ui->textEdit->setFont(font);

@@ -4,6 +4,9 @@
 #include "dialoglogin.h"
 #include "globals.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+
 namespace {
 
 const char periodDateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
@@ -39,6 +42,17 @@ NavigationSpan spanAround(NavigationUnit unit, const QDate &date)
     return { date, date };
 }
 
+// A spin box sizes itself by the first 18 characters of its range's texts; a date-time shown in
+// full is longer, so the edit is widened by the rest of a wide one.
+void fitWholeDateTime(QDateTimeEdit *edit)
+{
+    const QString wide = edit->locale().toString(QDateTime(QDate(2000, 12, 27), QTime(23, 59)),
+                                                 edit->displayFormat());
+    const QFontMetrics metrics(edit->font());
+    const int cut = metrics.horizontalAdvance(wide) - metrics.horizontalAdvance(wide.left(18));
+    edit->setMinimumWidth(edit->sizeHint().width() + qMax(0, cut));
+}
+
 } // namespace
 
 FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::FormDatePeriod)
@@ -58,6 +72,7 @@ FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::Fo
     ui->groupBoxFilter->setChecked(true);
     if (parent)
         ui->groupBoxFilter->setFont(parent->font());
+    fitDateEdits();
     ui->pushButtonTimeReset->hide();
     ui->groupBoxDet->hide();
 }
@@ -197,6 +212,28 @@ void FormDatePeriod::resetTime()
 void FormDatePeriod::hidePeriod()
 {
     ui->checkBoxPeriod->hide();
+}
+
+void FormDatePeriod::fitDateEdits()
+{
+    fitWholeDateTime(ui->dateTimeEditFrom);
+    fitWholeDateTime(ui->dateTimeEditTo);
+}
+
+void FormDatePeriod::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitDateEdits();
+}
+
+void FormDatePeriod::followHostWidth(int hostWidth)
+{
+    const int narrowWidth = 400;
+    if (hostWidth <= narrowWidth)
+        hide();
+    else if (isHidden())
+        show();
 }
 
 void FormDatePeriod::on_pushButtonPrev_clicked()

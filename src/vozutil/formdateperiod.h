@@ -42,6 +42,8 @@ public:
     void setThisMonth();
     void resetTime();
     void hidePeriod();
+    // Hidden while the page holding the panel is this narrow or narrower, shown again when wider.
+    void followHostWidth(int hostWidth);
 
 signals:
     void pAct();
@@ -63,6 +65,9 @@ private slots:
     void on_checkBoxPeriod_toggled(bool checked);
     void on_toolButtonDet_clicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     enum class Step { Previous, This, Next };
     void navigate(Step step);
@@ -70,6 +75,7 @@ private:
     void resetTimeFrom();
     void resetTimeTo();
     void enableNavigation(bool on);
+    void fitDateEdits();
     bool timeBandOn() const;
 
     Ui::FormDatePeriod *ui;

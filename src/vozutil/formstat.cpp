@@ -18,7 +18,6 @@ namespace {
 bool statShownBefore = false;
 
 const int StatTreeItems = 20;
-const int StatNarrowWidth = 400;
 
 // The condition of each count column behind "repno<>''", in column order after "Vozila".
 const char *const CountConditions[] = {
@@ -117,7 +116,7 @@ void FormStat::showForm()
     if (!statShownBefore) {
         QTimer::singleShot(30, this, &FormStat::onShowStat);
         statShownBefore = true;
-        applyNarrowRule();
+        periodFilter->followHostWidth(width());
         onFiltChg();
     }
     show();
@@ -126,15 +125,7 @@ void FormStat::showForm()
 void FormStat::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    applyNarrowRule();
-}
-
-void FormStat::applyNarrowRule()
-{
-    if (width() <= StatNarrowWidth)
-        periodFilter->hide();
-    else if (periodFilter->isHidden())
-        periodFilter->show();
+    periodFilter->followHostWidth(width());
 }
 
 void FormStat::onFiltChg()

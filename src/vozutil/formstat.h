@@ -53,7 +53,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyNarrowRule();
     // The nine counts of a row whose conditions are where (empty for the whole table).
     QAny countRow(const QString &name, const QString &where);
 

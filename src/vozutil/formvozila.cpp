@@ -32,7 +32,6 @@ namespace {
 bool vozilaShownBefore = false;
 
 const int TreeItems = 20;
-const int NarrowWidth = 400;
 const int RowIdRole = Qt::UserRole;
 
 const char *const ColumnKeys[]
@@ -188,7 +187,7 @@ void FormVozila::showForm()
     if (!vozilaShownBefore) {
         QTimer::singleShot(30, this, &FormVozila::onShowVozila);
         vozilaShownBefore = true;
-        applyNarrowRule();
+        periodFilter->followHostWidth(width());
         onFiltChg();
         QFont bigger = font();
         bigger.setPointSize(14);
@@ -208,15 +207,7 @@ void FormVozila::setRights()
 void FormVozila::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    applyNarrowRule();
-}
-
-void FormVozila::applyNarrowRule()
-{
-    if (width() <= NarrowWidth)
-        periodFilter->hide();
-    else if (periodFilter->isHidden())
-        periodFilter->show();
+    periodFilter->followHostWidth(width());
 }
 
 void FormVozila::addToHistory(const QAny &value, const QString &title)
@@ -278,9 +269,7 @@ void FormVozila::on_pushButtonRef_clicked()
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
     keepRowIds(rows);
-    for (const StatusLook &look : StatusLooks)
-        colorRowsByHeader(ui->tableWidget, QStringLiteral("STATUS"), QLatin1String(look.value),
-                          QString::fromUtf8(look.text), QColor(QLatin1String(look.colour)));
+    showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
 
     if (ui->groupBoxCount->isChecked()) {
@@ -312,14 +301,29 @@ int FormVozila::rowId(int row) const
     return item ? item->data(RowIdRole).toInt() : 0;
 }
 
-QAny FormVozila::ShowResVeh(int id)
+QAny FormVozila::readStoredRecord(const QString &table, int id)
 {
     const QAny rows = unpackVehicleRows(
-        dbAccess()->query(QStringLiteral("select * from %1 where id=%2").arg(table()).arg(id)));
+        dbAccess()->query(QStringLiteral("select * from %1 where id=%2").arg(table).arg(id)));
     if (rows.type() != QAny::List || rows.size() == 0)
         return QAny(QAny::Hash);
     QAny veh = rows.value(0);
     oVeh2nVeh(veh);
+    return veh;
+}
+
+void FormVozila::showStatusTexts(QTableWidget *tableWidget)
+{
+    for (const StatusLook &look : StatusLooks)
+        colorRowsByHeader(tableWidget, QStringLiteral("STATUS"), QLatin1String(look.value),
+                          QString::fromUtf8(look.text), QColor(QLatin1String(look.colour)));
+}
+
+QAny FormVozila::ShowResVeh(int id)
+{
+    QAny veh = readStoredRecord(table(), id);
+    if (veh.size() == 0)
+        return veh;
     addToHistory(veh, QStringLiteral("ShowResVeh - %1").arg(veh.value("REGNO").toString()));
     return veh;
 }

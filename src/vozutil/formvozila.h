@@ -9,6 +9,7 @@ class DialogExtTableFields;
 class DialogTableFields;
 class FormDatePeriod;
 class FormVehFilter;
+class QTableWidget;
 
 namespace Ui {
 class FormVozila;
@@ -36,6 +37,12 @@ public:
     QAny ShowResVeh(int id);
     // Puts a copy of the stored record into a free slot of the chosen lane; true when written.
     bool putVehInTest(QAny veh);
+
+    // The stored record with this id in the table, unpacked and brought up to the current
+    // layout; an empty hash when there is none.
+    static QAny readStoredRecord(const QString &table, int id);
+    // The STATUS cells shown as their texts, each row in its status colour.
+    static void showStatusTexts(QTableWidget *tableWidget);
 
 signals:
     void showVehData(QAny v);
@@ -68,7 +75,6 @@ protected:
 private:
     QString table() const;
     QStringList columnKeys() const;
-    void applyNarrowRule();
     void addToHistory(const QAny &value, const QString &title);
     // The id kept with the row's first item; 0 when the row has none.
     int rowId(int row) const;

@@ -3,10 +3,10 @@
 
 #include "db.h"
 #include "dialoglogin.h"
-#include "eval/prepackdata.h"
 #include "formdateperiod.h"
 #include "formsysmsg.h"
 #include "formvehfilter.h"
+#include "formvozila.h"
 #include "globals.h"
 #include "prompt.h"
 #include "util.h"
@@ -27,7 +27,6 @@ namespace {
 
 const char ProtectKey[] = "PROTECT";
 const char ProtectMarker[] = "[PROTECT]\nPROTECT=true\n";
-const int VidNarrowWidth = 400;
 const int PrintWidth = 500;
 
 struct VidColumn
@@ -52,18 +51,6 @@ const VidColumn VidColumns[] = {
     { "PYEAR", "Leto 1.Reg." },
 };
 const int RemarkColumn = 2;
-
-struct VidStatusLook
-{
-    const char *value;
-    const char *text;
-    const char *colour;
-};
-const VidStatusLook VidStatusLooks[] = { { "1", "V pregledu", "#00BFFF" },
-                                         { "2", "Brezhibno", "#00ff00" },
-                                         { "4", "Zavrnjeno", "#ff0000" },
-                                         { "3", "Pomanjkljivosti", "#ff6000" },
-                                         { "5", "Kritične napake", "#8f0000" } };
 
 void showVidMessage(const QString &message)
 {
@@ -152,10 +139,7 @@ void FormVozilaVid::restoreSettings()
 void FormVozilaVid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (width() <= VidNarrowWidth)
-        periodFilter->hide();
-    else if (periodFilter->isHidden())
-        periodFilter->show();
+    periodFilter->followHostWidth(width());
 }
 
 void FormVozilaVid::onFiltChg()
@@ -215,9 +199,7 @@ void FormVozilaVid::on_pushButtonRef_clicked()
                   QIcon(QStringLiteral(":/cfgimg/res/gCross.ico")));
     setColumnIcon(ui->tableWidget, RemarkColumn, QStringLiteral("1"),
                   QIcon(QStringLiteral(":/cfgimg/res/rCross.ico")));
-    for (const VidStatusLook &look : VidStatusLooks)
-        colorRowsByHeader(ui->tableWidget, QStringLiteral("STATUS"), QLatin1String(look.value),
-                          QString::fromUtf8(look.text), QColor(QLatin1String(look.colour)));
+    FormVozila::showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
     if (ui->groupBoxCount->isChecked()) {
         const QAny count = dbAccess()->query(QStringLiteral("select %1 from orxR.testres %2 ")
@@ -233,13 +215,7 @@ void FormVozilaVid::on_pushButtonRef_clicked()
 
 QAny FormVozilaVid::ShowResVeh(int id)
 {
-    const QAny rows = unpackVehicleRows(
-        dbAccess()->query(QStringLiteral("select * from orxR.testres where id=%1").arg(id)));
-    if (rows.type() != QAny::List || rows.size() == 0)
-        return QAny(QAny::Hash);
-    QAny veh = rows.value(0);
-    oVeh2nVeh(veh);
-    return veh;
+    return FormVozila::readStoredRecord(QStringLiteral("orxR.testres"), id);
 }
 
 // Stands for the picture panel's own reading of a finished record's pictures by its ID.

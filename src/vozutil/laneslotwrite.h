@@ -2,6 +2,10 @@
 
 #include "qany.h"
 
+#include <QString>
+
+#include <functional>
+
 // How writing a vehicle into a lane slot ended.
 enum class SlotWrite {
     Written,
@@ -18,10 +22,6 @@ enum class SlotWrite {
 // the registration, in one statement, raising VER; the stored REGNO is read back to tell. A
 // record without REGNO is not written.
 SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot = 0);
-
-#include <QString>
-
-#include <functional>
 
 // How putting a vehicle onto a lane ended.
 enum class LanePut {

@@ -160,7 +160,13 @@ void TestDialogTableFields::detailOfSavedRecord()
     veh.insert("ID", QAny(id));
     view.setVehicle(veh, false);
     auto *text = view.findChild<QTextEdit *>("textEdit");
-    QVERIFY(text->toPlainText().startsWith("[BRK]") || text->toPlainText().isEmpty());
+    // The brakes are chosen first.
+    QCOMPARE(text->toPlainText(),
+             station.access()
+                 ->query("select BRK from orxR.tmpres where ID=?", { id })
+                 .value(0)
+                 .value("BRK")
+                 .toString());
     view.findChild<QRadioButton *>("radioButtonDoc")->setChecked(true);
     QCOMPARE(text->toPlainText(),
              QStringLiteral("[DOC]\nWHERE=tmpres\nLONG=%1\n").arg(QString(300, 'x')));

@@ -72,6 +72,18 @@ struct Browser
             ->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
         refresh();
     }
+    // One record holding these pictures, the page opened and the record clicked.
+    void showWithPictures(const QString &regno, const QImage &first,
+                          const QImage &second = QImage())
+    {
+        QAny pict(QAny::Hash);
+        pict.insert("IMG1", QAny(pictureText(first)));
+        if (!second.isNull())
+            pict.insert("IMG2", QAny(pictureText(second)));
+        store(regno, "", pict);
+        open();
+        clickRow(0);
+    }
     void refresh() { page->findChild<QPushButton *>("pushButtonRef")->click(); }
     void clickRow(int row)
     {
@@ -85,6 +97,15 @@ struct Browser
             .value(0)
             .value("REMARK")
             .toString();
+    }
+    // REMARK as the record reader unpacks it.
+    QAny unpackedRemark(int id)
+    {
+        return unpackVehicleRows(
+                   station.access()->query("select REMARK from orxR.testres where ID=?", { id }))
+            .value(0)
+            .value("REMARK")
+            .clone();
     }
     QStringList logLines()
     {
@@ -148,12 +169,7 @@ void TestFormVozilaVid::toggles()
     QFETCH(QString, afterFirst);
     Browser browser;
     const int id = browser.store("LJ AB-123", remark);
-    const QAny unpackedBefore
-        = unpackVehicleRows(
-              browser.station.access()->query("select REMARK from orxR.testres where ID=?", { id }))
-              .value(0)
-              .value("REMARK")
-              .clone();
+    const QAny unpackedBefore = browser.unpackedRemark(id);
     browser.open();
     QCOMPARE(browser.shownProtected(0), protectedAtStart);
     auto *tag = browser.page->findChild<QToolButton *>("toolButtonTag");
@@ -179,12 +195,7 @@ void TestFormVozilaVid::toggles()
     }
     QCOMPARE(browser.logLines(), expectedLog);
     // The remarks read as before; protecting only added its own section.
-    QAny unpackedAfter
-        = unpackVehicleRows(
-              browser.station.access()->query("select REMARK from orxR.testres where ID=?", { id }))
-              .value(0)
-              .value("REMARK")
-              .clone();
+    QAny unpackedAfter = browser.unpackedRemark(id);
     unpackedAfter.remove("PROTECT");
     if (remark.startsWith('['))
         QCOMPARE(unpackedAfter.toJson(), unpackedBefore.toJson());
@@ -210,18 +221,12 @@ void TestFormVozilaVid::stampBounds()
                             .arg(drawn.height())));
     // Right-aligned: the text ends near the right edge.
     QVERIFY(drawn.right() > 600);
-    QFont font(QStringLiteral("Verdana"), 12, 75);
-    QCOMPARE(480 / 40, font.pointSize());
 }
 
 void TestFormVozilaVid::exportWritesWhatIsThere()
 {
     Browser browser;
-    QAny pict(QAny::Hash);
-    pict.insert("IMG1", QAny(pictureText(filled(320, 240, Qt::red))));
-    browser.store("LJ/AB:1*", "", pict);
-    browser.open();
-    browser.clickRow(0);
+    browser.showWithPictures("LJ/AB:1*", filled(320, 240, Qt::red));
     QTemporaryDir folder;
     Prompt::setNextFileName(folder.path());
     browser.page->findChild<QToolButton *>("toolButtonExp")->click();
@@ -241,11 +246,7 @@ void TestFormVozilaVid::exportWritesWhatIsThere()
 void TestFormVozilaVid::exportCancelled()
 {
     Browser browser;
-    QAny pict(QAny::Hash);
-    pict.insert("IMG1", QAny(pictureText(filled(32, 24, Qt::red))));
-    browser.store("LJ 1", "", pict);
-    browser.open();
-    browser.clickRow(0);
+    browser.showWithPictures("LJ 1", filled(32, 24, Qt::red));
     Prompt::setNextFileName(QString());
     browser.page->findChild<QToolButton *>("toolButtonExp")->click();
     QCOMPARE(browser.logLines().size(), 1);
@@ -254,12 +255,7 @@ void TestFormVozilaVid::exportCancelled()
 void TestFormVozilaVid::printToPdf()
 {
     Browser browser;
-    QAny pict(QAny::Hash);
-    pict.insert("IMG1", QAny(pictureText(filled(1200, 600, Qt::red))));
-    pict.insert("IMG2", QAny(pictureText(filled(480, 360, Qt::blue))));
-    browser.store("LJ 1", "", pict);
-    browser.open();
-    browser.clickRow(0);
+    browser.showWithPictures("LJ 1", filled(1200, 600, Qt::red), filled(480, 360, Qt::blue));
     QTemporaryDir folder;
     const QString pdf = folder.filePath("slike.pdf");
     Prompt::setNextPrintFile(pdf);
@@ -332,11 +328,7 @@ void TestFormVozilaVid::protectionRefused()
 void TestFormVozilaVid::exportFailureOnTheBanner()
 {
     Browser browser;
-    QAny pict(QAny::Hash);
-    pict.insert("IMG1", QAny(pictureText(filled(32, 24, Qt::red))));
-    browser.store("LJ 1", "", pict);
-    browser.open();
-    browser.clickRow(0);
+    browser.showWithPictures("LJ 1", filled(32, 24, Qt::red));
     QTemporaryDir folder;
     const QString missing = folder.filePath("ni-mape");
     Prompt::setNextFileName(missing);
