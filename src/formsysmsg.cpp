@@ -76,11 +76,15 @@ QString FormSysMsg::currentMessage() const
     return m_queue.head().text;
 }
 
+template<class Match> bool FormSysMsg::holds(Match match) const
+{
+    return (!ui->label->text().isEmpty() && match(m_shown))
+        || std::any_of(m_queue.cbegin(), m_queue.cend(), match);
+}
+
 bool FormSysMsg::holdsMessage(const QString &msg) const
 {
-    return (!ui->label->text().isEmpty() && m_shown.base == msg)
-        || std::any_of(m_queue.cbegin(), m_queue.cend(),
-                       [&msg](const Message &m) { return m.base == msg; });
+    return holds([&msg](const Message &m) { return m.base == msg; });
 }
 
 QString FormSysMsg::currentStyle() const
@@ -96,9 +100,7 @@ void FormSysMsg::onNewMsg(QString msg, int tip)
 void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
 {
     // A message raised again while it waits or is shown is not queued a second time.
-    const auto same = [&msg, tip](const Message &m) { return m.base == msg && m.tip == tip; };
-    if ((!ui->label->text().isEmpty() && same(m_shown))
-        || std::any_of(m_queue.cbegin(), m_queue.cend(), same))
+    if (holds([&msg, tip](const Message &m) { return m.base == msg && m.tip == tip; }))
         return;
     const QString base = msg;
     if (tip == LogSrvError)

@@ -44,6 +44,8 @@ private:
     };
 
     void setMsgStyle(int tip);
+    // A message that match takes is shown or waits.
+    template<class Match> bool holds(Match match) const;
 
     Ui::FormSysMsg *ui;
     QQueue<Message> m_queue;

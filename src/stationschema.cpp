@@ -238,13 +238,13 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
         && !addInspector(db, QString::fromUtf8(secondDemoLastName),
                          QString::fromUtf8(secondDemoFirstName), m_secondDemoPasswordHash))
         return false;
-    // The station administrator logs in with the demo password too.
-    QSqlQuery station(db);
-    station.prepare(QStringLiteral("INSERT INTO orxL.config (KEY, VALUE) VALUES ('STATPASS', ?)"));
-    station.addBindValue(m_stationPasswordHash);
-    if (!station.exec())
-        return fail(QStringLiteral("Cannot set the station password: ") + station.lastError().text());
-    return addDemoPicturePassword(db);
+    // The station administrator logs in with the demo password too, and the demo station's
+    // picture password is the demo password; a station made without one has none until an
+    // administrator sets it.
+    return addConfigPassword(db, QStringLiteral("STATPASS"), m_stationPasswordHash,
+                             QStringLiteral("station"))
+        && addConfigPassword(db, QStringLiteral("VIDPASS"), m_demoPasswordHash,
+                             QStringLiteral("demo picture"));
 }
 
 bool StationSchema::addInspector(QSqlDatabase &db, const QString &lastName,
@@ -261,18 +261,16 @@ bool StationSchema::addInspector(QSqlDatabase &db, const QString &lastName,
     return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
 }
 
-// The demo station's picture password is the demo password; a station made without one has
-// none until an administrator sets it.
-bool StationSchema::addDemoPicturePassword(QSqlDatabase &db)
+bool StationSchema::addConfigPassword(QSqlDatabase &db, const QString &key,
+                                      const QString &passwordHash, const QString &what)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO orxL.config (KEY, VALUE) VALUES (?, ?)"));
-    query.addBindValue(QStringLiteral("VIDPASS"));
-    query.addBindValue(m_demoPasswordHash);
+    query.addBindValue(key);
+    query.addBindValue(passwordHash);
     if (query.exec())
         return true;
-    return fail(QStringLiteral("Cannot set the demo picture password: ")
-                + query.lastError().text());
+    return fail(QStringLiteral("Cannot set the %1 password: ").arg(what) + query.lastError().text());
 }
 
 bool StationSchema::fail(const QString &text)

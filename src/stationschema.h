@@ -66,7 +66,9 @@ private:
     bool runSeedScripts(QSqlDatabase &db, const QString &alias);
     bool runScript(QSqlDatabase &db, const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
-    bool addDemoPicturePassword(QSqlDatabase &db);
+    // Stores a password hash under key in orxL.config; what names it in the error text.
+    bool addConfigPassword(QSqlDatabase &db, const QString &key, const QString &passwordHash,
+                           const QString &what);
     bool addInspector(QSqlDatabase &db, const QString &lastName, const QString &firstName,
                       const QString &passwordHash);
     bool fail(const QString &text);

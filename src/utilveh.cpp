@@ -325,10 +325,9 @@ void reportNotThere()
 
 bool rowHoldsVehicle(const QAny &row, const VehicleGuard &guard)
 {
-    const QString regno = recordText(row, "REGNO");
-    if (regno.isEmpty() || recordText(row, "TDATE") != guard.vehicle.tdate)
+    if (recordText(row, "REGNO").isEmpty() || recordText(row, "TDATE") != guard.vehicle.tdate)
         return false;
-    if (guard.newRegno.isEmpty() && regno != guard.vehicle.regno)
+    if (guard.newRegno.isEmpty() && !rowIsVehicle(row, guard.vehicle))
         return false;
     return !guard.inInspection || vehStatus(row) == StatusInInspection;
 }
@@ -386,8 +385,12 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
     QStringList columns;
     for (const auto &assignment : assignmentsFor(QAny(QAny::Hash)))
         columns << assignment.first;
+    VehicleGuard written = guard;
+    if (!guard.newRegno.isEmpty())
+        written.vehicle.regno = guard.newRegno;
+    // Each attempt starts from the row the previous one read back.
+    QAny row = readLaneRow(guard.vehicle.id, columns);
     for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
-        const QAny row = readLaneRow(guard.vehicle.id, columns);
         if (row.type() == QAny::Null)
             return LaneWrite::Failed;
         if (!rowHoldsVehicle(row, guard)) {
@@ -412,9 +415,6 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
         const QAny after = readLaneRow(guard.vehicle.id, columns);
         if (after.type() == QAny::Null)
             return LaneWrite::Failed;
-        VehicleGuard written = guard;
-        if (!guard.newRegno.isEmpty())
-            written.vehicle.regno = guard.newRegno;
         if (vehVer(after) == vehVer(row)) {
             // Nothing was written: the statement failed, or its condition refused the new
             // registration.
@@ -428,6 +428,7 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
         }
         if (rowHasAssignments(after, assignments))
             return LaneWrite::Written;
+        row = after;
     }
     qCWarning(lcLane) << "lane write gave up on slot" << guard.vehicle.id;
     return LaneWrite::Failed;
@@ -671,6 +672,12 @@ static bool insertArchiveCopy(const QString &table, QAny record)
     return dbAccess()->insert(table, record);
 }
 
+bool rowIsVehicle(const QAny &row, const SlotVehicle &vehicle)
+{
+    return !vehicle.regno.isEmpty() && recordText(row, "REGNO") == vehicle.regno
+        && recordText(row, "TDATE") == vehicle.tdate;
+}
+
 SlotVehicle slotVehicle(const QAny &veh)
 {
     SlotVehicle vehicle;
@@ -747,27 +754,32 @@ static int archivedCopies(const QAny &record)
     return dbAccess()->serverQueryFailed() || dbAccess()->useLocal ? -1 : 0;
 }
 
-QString slotReportNumber(const SlotVehicle &vehicle)
+// The vehicle's lane row without its ID, with the report number it holds or one claimed now;
+// Null when the slot does not hold the vehicle or no number could be stored.
+static QAny numberedLaneRow(const SlotVehicle &vehicle)
 {
     if (vehicle.regno.isEmpty())
-        return QString();
+        return QAny(QAny::Null);
     QAny record = laneRowCopy(vehicle);
-    if (record.type() != QAny::Hash)
-        return QString();
-    if (recordText(record, "REPNO").isEmpty()) {
+    if (record.type() == QAny::Hash && recordText(record, "REPNO").isEmpty()) {
         if (!storeClaimedNumber(vehicle))
-            return QString();
+            return QAny(QAny::Null);
         record = laneRowCopy(vehicle);
     }
-    return recordText(record, "REPNO");
+    if (record.type() != QAny::Hash || recordText(record, "REPNO").isEmpty())
+        return QAny(QAny::Null);
+    return record;
+}
+
+QString slotReportNumber(const SlotVehicle &vehicle)
+{
+    return recordText(numberedLaneRow(vehicle), "REPNO");
 }
 
 bool archiveVehicleOnce(const SlotVehicle &vehicle)
 {
-    if (slotReportNumber(vehicle).isEmpty())
-        return false;
-    const QAny record = laneRowCopy(vehicle);
-    if (record.type() != QAny::Hash || recordText(record, "REPNO").isEmpty())
+    const QAny record = numberedLaneRow(vehicle);
+    if (record.type() != QAny::Hash)
         return false;
     const int copies = archivedCopies(record);
     if (copies != 0)

@@ -49,6 +49,8 @@ struct SlotVehicle
     QString tdate;
 };
 SlotVehicle slotVehicle(const QAny &veh);
+// The lane row holds the vehicle: its registration (never empty) and start time.
+bool rowIsVehicle(const QAny &row, const SlotVehicle &vehicle);
 
 // How a write into a lane slot ended.
 enum class LaneWrite {

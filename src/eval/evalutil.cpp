@@ -416,6 +416,11 @@ std::optional<double> readNumber(const QString &text, Quantity quantity)
     return value;
 }
 
+std::optional<double> readFigure(const QString &text, Quantity quantity)
+{
+    return text.trimmed().isEmpty() ? 0.0 : readNumber(text, quantity);
+}
+
 QString refusedNumberText(Quantity quantity)
 {
     const NumberRange range = numberRange(quantity);

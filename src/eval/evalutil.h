@@ -111,6 +111,8 @@ struct NumberRange
 };
 NumberRange numberRange(Quantity quantity);
 std::optional<double> readNumber(const QString &text, Quantity quantity);
+// A figure that may be left blank: 0 for a blank text (nothing measured), else readNumber.
+std::optional<double> readFigure(const QString &text, Quantity quantity);
 // What a field whose text readNumber refused says: "Neveljavna vrednost, dovoljeno od … do …".
 QString refusedNumberText(Quantity quantity);
 // The odometer as stored ("123.456", dots grouping thousands) or typed: whole km, digits only.

@@ -25,8 +25,7 @@ void raiseBrkStatus(QAny &veh)
 std::optional<double> brkFigure(const QAny &brk, const QString &section, const QString &key,
                                 Quantity quantity)
 {
-    const QString text = Brk::text(brk, section, key);
-    return text.trimmed().isEmpty() ? 0.0 : readNumber(text, quantity);
+    return readFigure(Brk::text(brk, section, key), quantity);
 }
 
 // A value that does not read leaves the brakes not judged (status 0), never passed.
@@ -201,8 +200,7 @@ void ParseBrk::evalSpeed(QAny veh)
     // No speed text is no speed test (0); one that does not read is not passed.
     const QString text
         = veh.value(Speed::Column).value(Speed::Section).value(Speed::Speed).toString();
-    const std::optional<double> speed
-        = text.trimmed().isEmpty() ? 0.0 : readNumber(text, Quantity::Speed);
+    const std::optional<double> speed = readFigure(text, Quantity::Speed);
     const bool passed = speed && *speed <= Speed::MaxSpeed;
     hashEntry(hashEntry(veh, Speed::Column), Speed::Eval)[Speed::EvalSpeed] = QAny(passed ? 1 : 0);
     veh[Speed::StatusColumn] = QAny(passed ? 2 : 3);

@@ -410,9 +410,7 @@ bool DialogTestStat::sendMrvl()
     }
     QAny row = rows.value(0);
     // Another vehicle in the slot is not sent in this one's name.
-    const SlotVehicle opened = openedVehicle();
-    if (text(row, "REGNO") != opened.regno || text(row, "TDATE") != opened.tdate
-        || opened.regno.isEmpty()) {
+    if (!rowIsVehicle(row, openedVehicle())) {
         message(vehicleNotThereText(), LogAppMsg);
         return false;
     }

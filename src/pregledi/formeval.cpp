@@ -495,9 +495,8 @@ int FormEval::evalBrkDiff(QAny veh)
     bool unreadable = false;
     // No text is no difference (an axle not measured); a text that does not read is missing.
     auto brakeDifference = [&unreadable](QAny &section, const char *key) {
-        const QString text = section[QLatin1String(key)].toString();
         const std::optional<double> value
-            = text.isEmpty() ? 0.0 : readNumber(text, Quantity::Percent);
+            = readFigure(section[QLatin1String(key)].toString(), Quantity::Percent);
         unreadable = unreadable || !value;
         return float(value.value_or(0));
     };
@@ -921,9 +920,8 @@ int FormEval::evalSpeed(QAny veh)
 {
     QAny &section = veh[QLatin1String(Speed::Column)][QLatin1String(Speed::Section)];
     // No speed text is no speed test (0); a text that does not read is a missing measurement.
-    const QString speedText = section[QLatin1String(Speed::Speed)].toString();
     const std::optional<double> speed
-        = speedText.isEmpty() ? 0.0 : readNumber(speedText, Quantity::Speed);
+        = readFigure(section[QLatin1String(Speed::Speed)].toString(), Quantity::Speed);
     if (!speed) {
         remarkLine(veh, QStringLiteral("EV: Ni meritve hitrosti!"), Qt::gray);
         setStatus(veh, Speed::StatusColumn, 0);

@@ -37,9 +37,8 @@ public:
     ~FormEval() override;
 
     int getStatus() const;
-    // The brakes were measured but could not be judged: the inspection cannot pass or close.
-    bool brakesUnjudged() const { return !brakeVerdictMissing.isEmpty(); }
-    // The remark that says why; empty when the brakes were judged.
+    // Brakes measured but not judged, so that the inspection cannot pass or close: the remark
+    // that says why; empty when the brakes were judged.
     QString unjudgedBrakes() const { return brakeVerdictMissing; }
     // The form's own deep copy of the evaluated record.
     QAny getVeh() const;

@@ -314,24 +314,28 @@ QWidget *FormPregledi::workForm(WorkFormKind kind) const
     return found ? found->form : nullptr;
 }
 
-void FormPregledi::showWorkForm(const WorkForm &workForm)
+// The camera window opens and closes through its own calls.
+void FormPregledi::setWorkFormShown(const WorkForm &workForm, bool shown)
 {
-    if (workForm.kind == FormCamera)
+    if (workForm.kind != FormCamera)
+        workForm.form->setVisible(shown);
+    else if (shown)
         m_camera->showCamera();
     else
-        workForm.form->show();
+        m_camera->hideCamera();
+}
+
+void FormPregledi::showWorkForm(const WorkForm &workForm)
+{
+    setWorkFormShown(workForm, true);
     workForm.button->setChecked(true);
     workForm.button->setStyleSheet(workForm.openStyle);
 }
 
 void FormPregledi::hideWorkForm(const WorkForm &workForm)
 {
-    if (workForm.kind == FormCamera)
-        m_camera->hideCamera();
-    else
-        workForm.form->hide();
+    setWorkFormShown(workForm, false);
     workForm.button->setStyleSheet(QString());
-    workForm.button->setCheckable(true);
     workForm.button->setChecked(false);
 }
 
@@ -344,12 +348,7 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
         closeForms();
         showWorkForm(*workForm);
     } else if (workForm->form->isVisible()) {
-        if (kind == FormCamera)
-            m_camera->hideCamera();
-        else
-            workForm->form->hide();
-        workForm->button->setStyleSheet(QString());
-        workForm->button->setChecked(false);
+        hideWorkForm(*workForm);
         m_mainWindow->refreshPregPanel();
     } else {
         if (m_exclusive)

@@ -98,6 +98,7 @@ private:
     template<class Form> void connectWorkForm(Form *form);
     const WorkForm *findWorkForm(WorkFormKind kind) const;
     void toggleWorkForm(WorkFormKind kind);
+    void setWorkFormShown(const WorkForm &workForm, bool shown);
     void showWorkForm(const WorkForm &workForm);
     void hideWorkForm(const WorkForm &workForm);
     void addCameraForm();

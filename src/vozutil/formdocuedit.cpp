@@ -145,10 +145,9 @@ void FormDocuEdit::connectInputs()
         connect(button, &QRadioButton::toggled, this, &FormDocuEdit::onChange);
     for (QCheckBox *box : findChildren<QCheckBox *>())
         connect(box, &QCheckBox::toggled, this, &FormDocuEdit::onChange);
-    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
-        // The date box's own line edit is covered by its date signal.
+    // The date box's own line edit too: a typed text that is no date changes no date.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
         connect(edit, &QLineEdit::textChanged, this, &FormDocuEdit::onChange);
-    }
 }
 
 // ---- Checks and enabling --------------------------------------------------------------------

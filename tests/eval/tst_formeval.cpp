@@ -458,7 +458,7 @@ void TestFormEval::missingBrakeLimits()
     QCOMPARE(remarks(veh), QStringList { "EV: Ni zakonskih vrednosti zavor!" });
     // Not passed: the inspection stays open and End refuses to close it.
     QCOMPARE(form.getStatus(), 1);
-    QVERIFY(form.brakesUnjudged());
+    QCOMPARE(form.unjudgedBrakes(), QStringLiteral("EV: Ni zakonskih vrednosti zavor!"));
     QVERIFY(findings(veh).isEmpty());
     auto *report = form.findChild<FormEvalReport *>();
     QVERIFY(!report->plainText().contains(QStringLiteral("Zavore OK")));
