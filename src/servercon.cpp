@@ -30,6 +30,11 @@ const char *const AttachStatements[] = {
     "attach database 'ORXnetRES.s3db' as 'orxR'",
 };
 
+int serverPort()
+{
+    return programSetting(QStringLiteral("SERVER/PORT"), DefaultServerPort).toInt();
+}
+
 std::string toStdBytes(const QByteArray &bytes)
 {
     return std::string(bytes.constData(), size_t(bytes.size()));
@@ -60,7 +65,7 @@ QString recordSubject(const QString &table, const QAny &record)
 ServerCon::ServerCon()
     : client(std::make_unique<Zuf::ZufsAdminClient>()),
       host(serverName()),
-      port(programSetting(QStringLiteral("SERVER/PORT"), DefaultServerPort).toInt()),
+      port(serverPort()),
       login(programSetting(QStringLiteral("SERVER/LOGIN"), QString::fromLatin1(DefaultServerLogin))
                 .toString())
 {
@@ -250,10 +255,9 @@ void DataBaseSer::serverWentAway()
     if (pauseMs <= 0)
         return;
     away = true;
-    probe->start(serverName(),
-                 programSetting(QStringLiteral("SERVER/PORT"), DefaultServerPort).toInt(),
-                 programSetting(QStringLiteral("SERVER/PROBEINTERVAL"), DefaultProbeIntervalMs)
-                     .toInt());
+    probe->start(
+        serverName(), serverPort(),
+        programSetting(QStringLiteral("SERVER/PROBEINTERVAL"), DefaultProbeIntervalMs).toInt());
 }
 
 void DataBaseSer::serverAnswered()

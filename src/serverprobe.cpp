@@ -1,16 +1,10 @@
 #include "serverprobe.h"
 
 #include "logging.h"
+#include "zufsadminclient.h"
 
 #include <QTcpSocket>
 #include <QTimer>
-
-namespace {
-
-// The request of the protocol check that every connection starts with.
-const char ProbeRequest[] = R"({"method":"IsProtocolSupported","params":[2050],"id":1})";
-
-} // namespace
 
 ServerProbe::ServerProbe(QObject *parent)
     : QObject(parent), m_socket(new QTcpSocket(this)), m_timer(new QTimer(this))
@@ -61,7 +55,10 @@ void ServerProbe::attempt()
 
 void ServerProbe::onConnected()
 {
-    m_socket->write(ProbeRequest);
+    // The protocol check that every connection of the server client starts with.
+    m_socket->write(QByteArrayLiteral(R"({"method":"IsProtocolSupported","params":[)")
+                    + QByteArray::number(Zuf::ZufsAdminClient::ProtocolVersion)
+                    + QByteArrayLiteral(R"(],"id":1})"));
 }
 
 void ServerProbe::onReadyRead()

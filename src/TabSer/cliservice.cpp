@@ -164,13 +164,13 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
         = dbAccess()->query(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { slot });
     if (rows.type() != QAny::List || rows.size() != 1)
         return;
+    const QString registration = registrationOf(slot, rows.value(0));
     QAny veh(QAny::Hash);
     veh.insert(QStringLiteral("ID"), QAny(slot));
-    veh.insert(QStringLiteral("REGNO"), registrationOf(slot, rows.value(0)));
+    veh.insert(QStringLiteral("REGNO"), registration);
     const Pictures::Result result = Pictures::store(veh, Pict::pictureName(int(number)), picture);
     if (result.outcome == Pictures::Outcome::Refused)
-        dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1")
-                            .arg(veh.value(QStringLiteral("REGNO")).toString()),
+        dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1").arg(registration),
                         LogWarning);
 }
 
@@ -199,8 +199,10 @@ void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
     QAny cameras = QAny::fromJson(settings);
     for (const QString &key : cameras.keys()) {
         QAny entry = cameras.value(key);
+        if (entry.type() != QAny::Hash)
+            continue;
         for (const char *login : { "USER", "PASSWORD" })
-            if (entry.type() == QAny::Hash && entry.contains(QLatin1String(login)))
+            if (entry.contains(QLatin1String(login)))
                 entry.insert(QLatin1String(login), QString(""));
     }
     answer(connectionId, id, cameras);

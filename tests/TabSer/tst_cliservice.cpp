@@ -106,7 +106,6 @@ private slots:
 private:
     // A fresh station of the edition running the service, and a tablet connected to it.
     bool startStation(int edition, const QVariantMap &settings = {}, bool signIn = true);
-    static bool signInTablet(TabletPeer &peer);
 
     std::unique_ptr<TestStation> station;
     std::unique_ptr<CliService> service;
@@ -130,13 +129,7 @@ bool TestCliService::startStation(int edition, const QVariantMap &settings, bool
     startCliService(service.get());
     tabletPeer = std::make_unique<TabletPeer>();
     tablet = tabletPeer.get();
-    return tablet->connectTo(port) && (!signIn || signInTablet(*tablet));
-}
-
-// The tablet passes the station password check on its connection.
-bool TestCliService::signInTablet(TabletPeer &peer)
-{
-    return peer.signIn();
+    return tablet->connectTo(port) && (!signIn || tablet->signIn());
 }
 
 void TestCliService::cleanup()
@@ -261,7 +254,6 @@ void TestCliService::pictureWriteRetries()
     QCOMPARE(slotPictures(5).contains(jpeg), stored);
 }
 
-// The tablet goes away while the service waits between write attempts.
 // The tablet's list is older than the lane: the slot holds another vehicle now.
 void TestCliService::staleListWritesNothing()
 {
@@ -274,6 +266,7 @@ void TestCliService::staleListWritesNothing()
     QCOMPARE(slotPictures(2), QString());
 }
 
+// The tablet goes away while the service waits between write attempts.
 void TestCliService::peerLeavesWhileRetrying()
 {
     QVERIFY(startStation(TestStation::Field));
@@ -519,7 +512,7 @@ void TestCliService::methodsOnlyAfterPasswordCheck()
     QCOMPARE(slotPictures(2), stored);
     QCOMPARE(logTexts("Tablica: vsiljena%").size(), 0);
 
-    QVERIFY(signInTablet(*tablet));
+    QVERIFY(tablet->signIn());
     const QAny answer = tablet->call(method, call, 1000);
     if (method == QLatin1String("SetVehicleImg"))
         QVERIFY(slotPictures(2) != stored);

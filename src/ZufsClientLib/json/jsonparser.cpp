@@ -19,6 +19,8 @@ constexpr int sharedValueSlots = 1024;
 // A small text starts with a small cache; each growth comes after this many lookups a slot.
 constexpr int firstSharedSlots = 64;
 constexpr int lookupsPerSlot = 4;
+// Hits a slot may bank against the misses of other texts.
+constexpr quint16 maxSlotCredit = 3;
 static_assert((sharedKeySlots & (sharedKeySlots - 1)) == 0
                   && (sharedValueSlots & (sharedValueSlots - 1)) == 0
                   && (firstSharedSlots & (firstSharedSlots - 1)) == 0,
@@ -56,13 +58,6 @@ uint hashOfBytes(const char *bytes, int length)
     if (at < length)
         hash = (hash ^ tailWord(bytes + at, length - at)) * multiplier;
     return uint(hash >> 32);
-}
-
-constexpr quint16 maxSlotCredit = 3;
-
-QString fromUtf8Unchecked(const char *bytes, int length)
-{
-    return QString::fromUtf8(bytes, length);
 }
 
 // The code point of the well-formed sequence at in, which is moved past it; -1 for anything
@@ -118,7 +113,7 @@ QString decodeUtf8(const char *bytes, int length)
     const auto *in = reinterpret_cast<const uchar *>(bytes);
     const uchar *end = in + length;
     if (startsWithByteOrderMark(in, length))
-        return fromUtf8Unchecked(bytes, length);
+        return QString::fromUtf8(bytes, length);
     QString text(length, Qt::Uninitialized); // never fewer bytes than UTF-16 units
     ushort *begin = reinterpret_cast<ushort *>(text.data());
     ushort *out = begin;
@@ -129,7 +124,7 @@ QString decodeUtf8(const char *bytes, int length)
         }
         const int code = readUtf8Sequence(in, end);
         if (code < 0)
-            return fromUtf8Unchecked(bytes, length);
+            return QString::fromUtf8(bytes, length);
         if (code >= 0x10000) {
             *out++ = QChar::highSurrogate(uint(code));
             *out++ = QChar::lowSurrogate(uint(code));
