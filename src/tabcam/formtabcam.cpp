@@ -144,10 +144,11 @@ void FormTabCam::drawImage(const QString &simg)
     showScaled(Pictures::decode(simg), QSize(270, 180));
 }
 
-// Nine tenths of the scroll area; a side of 0 takes the fallback's.
+// Nine tenths of the scroll area; a side of 0 takes the fallback's. A scroll area not shown yet
+// has no laid-out size: it counts as 0 x 0.
 void FormTabCam::showScaled(const QImage &image, const QSize &fallback)
 {
-    const QSize area = ui->scrollArea->size();
+    const QSize area = ui->scrollArea->isVisible() ? ui->scrollArea->size() : QSize(0, 0);
     const int width = area.width() ? area.width() - area.width() / 10 : fallback.width();
     const int height = area.height() ? area.height() - area.height() / 10 : fallback.height();
     const QImage shown = image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
