@@ -184,7 +184,11 @@ QImage decode(const QString &text)
 {
     if (text.isEmpty() || text.size() > maxTextBytes())
         return QImage();
-    QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    return decodeJpeg(QByteArray::fromBase64(text.toLatin1()));
+}
+
+QImage decodeJpeg(QByteArray bytes)
+{
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");

@@ -42,9 +42,12 @@ QString failureText(const Result &result, bool emptying);
 // Shows failureText on the banner as an error.
 void reportFailure(const Result &result, bool emptying);
 
-// The picture of a value: JPEG only, at most 8192 pixels a side (read from the header before
-// decoding), the text at most PICT/MAXBYTES long; a null image otherwise.
+// The picture of a value: decodeJpeg of the base64 text, the text at most PICT/MAXBYTES long;
+// a null image otherwise.
 QImage decode(const QString &text);
+// JPEG only, at most 8192 pixels a side (read from the header before decoding); a null image
+// otherwise.
+QImage decodeJpeg(QByteArray bytes);
 // The image as JPEG ("JPG", default quality) in base64; empty for a null image.
 QString encode(const QImage &image);
 // PICT/MAXBYTES of the settings file, 8 MiB when it is not set.

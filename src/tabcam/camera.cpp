@@ -62,24 +62,22 @@ void Camera::onLogin()
     pInd = -1;
     auto *devices = new QActionGroup(this);
     devices->setExclusive(true);
-    QByteArray chosen;
+    QByteArray first;
     for (const QCameraInfo &info : QCameraInfo::availableCameras()) {
         const QByteArray device = info.deviceName().toUtf8();
         qCDebug(lcVideo) << "deviceName: " << device;
         auto *action = new QAction(info.description(), devices);
         action->setCheckable(true);
         action->setData(device);
-        if (chosen.isEmpty()) {
-            chosen = device;
-            qCDebug(lcVideo) << "cameraDevice: " << device;
+        if (first.isEmpty()) {
+            first = device;
             action->setChecked(true);
         }
         ui->menuDevices->addAction(action);
     }
-    qCDebug(lcVideo) << "cameraDevice: END";
     connect(devices, &QActionGroup::triggered, this, &Camera::updateCameraDevice);
-    setCamera(chosen);
-    readSettingsCam();
+    const QByteArray saved = savedCameraDevice();
+    setCamera(saved.isEmpty() ? first : saved);
     pictureDir = programFile(QStringLiteral("slikce"));
     QDir().mkpath(pictureDir);
     ui->menubar->hide();
@@ -145,15 +143,10 @@ void Camera::writeSettingsCam(QByteArray cameraDevice)
     qCDebug(lcVideo) << "Camera::writeSettingsCam()";
 }
 
-void Camera::readSettingsCam()
+QByteArray Camera::savedCameraDevice() const
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    const QByteArray device
-        = settings.value(QStringLiteral("CAMERA/NAME"), QString()).toByteArray();
-    if (device.isEmpty())
-        return;
-    setCamera(device);
-    qCDebug(lcVideo) << "setCamera(camn); " << device;
+    return settings.value(QStringLiteral("CAMERA/NAME"), QString()).toByteArray();
 }
 
 // ---- Showing and the vehicle ----------------------------------------------------------------

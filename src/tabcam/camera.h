@@ -66,7 +66,8 @@ protected:
 
 private:
     void setFormCamera();
-    void readSettingsCam();
+    // CAMERA/NAME of the settings file: the device chosen last, empty when none was.
+    QByteArray savedCameraDevice() const;
     void writeSettingsCam(QByteArray cameraDevice);
     void captureDone();
 

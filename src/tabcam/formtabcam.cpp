@@ -5,6 +5,7 @@
 #include "ui_formtabcam.h"
 #include "util.h"
 #include "video/campicture.h"
+#include "video/camsettings.h"
 
 #include <QSettings>
 
@@ -50,8 +51,8 @@ void FormTabCam::readCamSett(const QAny &camSett)
 {
     qCam = camSett.clone();
     ind = int(qCam.value(QStringLiteral("IND")).toLongLong());
-    tSize = int(qBound<qint64>(8, qCam.value(QStringLiteral("TSIZE")).toLongLong(), 100));
-    pSize = int(qBound<qint64>(0, qCam.value(QStringLiteral("PSIZE")).toLongLong(), 100));
+    tSize = CamSettings::textSize(qCam);
+    pSize = CamSettings::pictureScale(qCam);
     imgName = qCam.value(QStringLiteral("IMGNAME")).toString();
     lColor = qCam.contains(QStringLiteral("LCOLOR"))
         ? qCam.value(QStringLiteral("LCOLOR")).toString()
@@ -135,10 +136,7 @@ void FormTabCam::onVehSelected(QAny v)
 
 void FormTabCam::clearImage()
 {
-    QPalette palette;
-    palette.setBrush(ui->widget->backgroundRole(), QBrush());
-    ui->widget->setPalette(palette);
-    ui->widget->setAutoFillBackground(true);
+    CamPicture::clearOn(ui->widget);
 }
 
 void FormTabCam::drawImage(const QString &simg)
@@ -146,19 +144,15 @@ void FormTabCam::drawImage(const QString &simg)
     showScaled(Pictures::decode(simg), QSize(270, 180));
 }
 
-// Nine tenths of the scroll area; a side of 0 takes the fallback's.
+// Nine tenths of the scroll area; a side of 0 takes the fallback's. A scroll area not shown yet
+// has no laid-out size: it counts as 0 x 0.
 void FormTabCam::showScaled(const QImage &image, const QSize &fallback)
 {
-    const QSize area = ui->scrollArea->size();
+    const QSize area = ui->scrollArea->isVisible() ? ui->scrollArea->size() : QSize(0, 0);
     const int width = area.width() ? area.width() - area.width() / 10 : fallback.width();
     const int height = area.height() ? area.height() - area.height() / 10 : fallback.height();
     const QImage shown = image.scaled(width, height, Qt::KeepAspectRatio, Qt::FastTransformation);
-    QPalette palette;
-    palette.setBrush(ui->widget->backgroundRole(), QBrush(shown));
-    ui->widget->setPalette(palette);
-    ui->widget->setAutoFillBackground(true);
-    ui->widget->setMinimumSize(shown.size());
-    ui->widget->setMaximumSize(shown.size());
+    CamPicture::showOn(ui->widget, shown);
 }
 
 void FormTabCam::addOverlay(QImage img)
@@ -169,14 +163,14 @@ void FormTabCam::addOverlay(QImage img)
     img = img.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio, Qt::FastTransformation);
     const int number = ui->checkBoxSave->isChecked() ? fileCounter++ : 0;
     if (number)
-        writeFile(img, number, QString());
+        CamPicture::writeCapture(img, QStringLiteral("TABCAM"), number, QString());
     CamPicture::stamp(img, CamPicture::stampText(regNo), QColor(lColor), tSize);
     imgStr = Pictures::encode(img);
     ++captureCounter;
     ui->label->setText(QStringLiteral("%1: %2").arg(captureCounter).arg(imgStr.size()));
     showScaled(img, QSize());
     if (number)
-        writeFile(img, number, QStringLiteral("RI"));
+        CamPicture::writeCapture(img, QStringLiteral("TABCAM"), number, QStringLiteral("RI"));
     // A picture that did not reach the record leaves the slot saveable.
     havePict = saveImage();
     if (havePict)
@@ -190,12 +184,6 @@ bool FormTabCam::saveImage()
     const Pictures::Result result = Pictures::store(veh, imgName, imgStr);
     Pictures::reportFailure(result, false);
     return result.outcome == Pictures::Outcome::Stored;
-}
-
-void FormTabCam::writeFile(const QImage &image, int number, const QString &suffix) const
-{
-    image.save(programFile(
-        QStringLiteral("camim/TABCAM-%1-ID%2%3.jpg").arg(image.width()).arg(number).arg(suffix)));
 }
 
 void FormTabCam::writeSettings()

@@ -46,7 +46,6 @@ private:
     void drawImage(const QString &simg);
     void showScaled(const QImage &image, const QSize &fallback);
     bool saveImage();
-    void writeFile(const QImage &image, int number, const QString &suffix) const;
     void writeSettings();
 
     Ui::FormTabCam *ui;

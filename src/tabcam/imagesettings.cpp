@@ -33,12 +33,6 @@ void ImageSettings::changeEvent(QEvent *event)
         ui->retranslateUi(this);
 }
 
-QVariant ImageSettings::currentItemData(const QComboBox *box)
-{
-    const int index = box->currentIndex();
-    return index < 0 ? QVariant() : box->itemData(index);
-}
-
 void ImageSettings::selectItemByData(QComboBox *box, const QVariant &value)
 {
     for (int i = 0; i < box->count(); ++i)
@@ -51,9 +45,9 @@ void ImageSettings::selectItemByData(QComboBox *box, const QVariant &value)
 QImageEncoderSettings ImageSettings::chosenImageSettings() const
 {
     QImageEncoderSettings settings = imageCapture->encodingSettings();
-    settings.setCodec(currentItemData(ui->imageCodecBox).toString());
+    settings.setCodec(ui->imageCodecBox->currentData().toString());
     settings.setQuality(QMultimedia::EncodingQuality(ui->imageQualitySlider->value()));
-    settings.setResolution(currentItemData(ui->imageResolutionBox).toSize());
+    settings.setResolution(ui->imageResolutionBox->currentData().toSize());
     return settings;
 }
 

@@ -23,8 +23,6 @@ public:
     QImageEncoderSettings chosenImageSettings() const;
     void presetImageSettings(const QImageEncoderSettings &settings);
 
-    // The data of the current entry; no value when none is current.
-    static QVariant currentItemData(const QComboBox *box);
     // The first entry whose data equals the value becomes current; none: unchanged.
     static void selectItemByData(QComboBox *box, const QVariant &value);
 

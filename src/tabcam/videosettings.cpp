@@ -6,15 +6,6 @@
 #include <QComboBox>
 #include <QMediaRecorder>
 
-namespace {
-
-QVariant currentData(const QComboBox *box)
-{
-    return ImageSettings::currentItemData(box);
-}
-
-} // namespace
-
 VideoSettings::VideoSettings(QMediaRecorder *mediaRecorder, QWidget *parent)
     : QDialog(parent), ui(new Ui::VideoSettingsUi), mediaRecorder(mediaRecorder)
 {
@@ -63,9 +54,9 @@ void VideoSettings::changeEvent(QEvent *event)
 QAudioEncoderSettings VideoSettings::chosenAudioSettings() const
 {
     QAudioEncoderSettings settings = mediaRecorder->audioSettings();
-    settings.setCodec(currentData(ui->audioCodecBox).toString());
+    settings.setCodec(ui->audioCodecBox->currentData().toString());
     settings.setQuality(QMultimedia::EncodingQuality(ui->audioQualitySlider->value()));
-    settings.setSampleRate(currentData(ui->audioSampleRateBox).toInt());
+    settings.setSampleRate(ui->audioSampleRateBox->currentData().toInt());
     return settings;
 }
 
@@ -79,10 +70,10 @@ void VideoSettings::presetAudioSettings(const QAudioEncoderSettings &settings)
 QVideoEncoderSettings VideoSettings::chosenVideoSettings() const
 {
     QVideoEncoderSettings settings = mediaRecorder->videoSettings();
-    settings.setCodec(currentData(ui->videoCodecBox).toString());
+    settings.setCodec(ui->videoCodecBox->currentData().toString());
     settings.setQuality(QMultimedia::EncodingQuality(ui->videoQualitySlider->value()));
-    settings.setResolution(currentData(ui->videoResolutionBox).toSize());
-    settings.setFrameRate(currentData(ui->videoFramerateBox).toDouble());
+    settings.setResolution(ui->videoResolutionBox->currentData().toSize());
+    settings.setFrameRate(ui->videoFramerateBox->currentData().toDouble());
     return settings;
 }
 
@@ -98,7 +89,7 @@ void VideoSettings::selectFrameRate(QComboBox *box, double rate)
 {
     for (int i = 0; i < box->count(); ++i) {
         const double entry = box->itemData(i).toDouble();
-        if (qAbs(entry - rate) * 1000000000000.0 <= qMin(qAbs(entry), qAbs(rate))) {
+        if (qFuzzyCompare(entry, rate)) {
             box->setCurrentIndex(i);
             return;
         }
@@ -107,7 +98,7 @@ void VideoSettings::selectFrameRate(QComboBox *box, double rate)
 
 QString VideoSettings::chosenContainer() const
 {
-    return currentData(ui->containerFormatBox).toString();
+    return ui->containerFormatBox->currentData().toString();
 }
 
 void VideoSettings::presetContainer(const QString &name)

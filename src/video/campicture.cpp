@@ -1,9 +1,12 @@
 #include "campicture.h"
 
+#include "logging.h"
 #include "pictures.h"
+#include "util.h"
 
 #include <QFont>
 #include <QPainter>
+#include <QWidget>
 
 namespace CamPicture {
 
@@ -48,6 +51,41 @@ void stamp(QImage &picture, const QString &text, const QColor &colour, int point
     painter.setFont(font);
     painter.drawText(QRect(0, 0, picture.width(), 2 * pointSize), Qt::AlignRight | Qt::AlignTop,
                      text);
+}
+
+void writeCapture(const QImage &picture, const QString &name, int number, const QString &suffix)
+{
+    const QString file = QStringLiteral("camim/%1-%2-ID%3%4.jpg")
+                             .arg(name)
+                             .arg(picture.width())
+                             .arg(number)
+                             .arg(suffix);
+    if (!picture.save(programFile(file)))
+        qCDebug(lcVideo) << "picture file not written" << file;
+}
+
+namespace {
+
+void setBackground(QWidget *widget, const QBrush &brush)
+{
+    QPalette palette;
+    palette.setBrush(widget->backgroundRole(), brush);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+void showOn(QWidget *widget, const QImage &picture)
+{
+    setBackground(widget, QBrush(picture));
+    widget->setMinimumSize(picture.size());
+    widget->setMaximumSize(picture.size());
+}
+
+void clearOn(QWidget *widget)
+{
+    setBackground(widget, QBrush());
 }
 
 QImage jpegRoundTrip(const QImage &picture)

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 // The steps a camera picture goes through before it is shown and stored: cut out the frame,
 // scale by a percentage, limit the width, and stamp the registration, time and date.
 namespace CamPicture {
@@ -24,6 +26,12 @@ QImage limitWidth(const QImage &picture, int maxWidth = MaxWidth);
 QString stampText(const QString &regno, const QDateTime &when = QDateTime::currentDateTime());
 // The text in bold Verdana at pointSize, right-aligned in the band 0, 0, width, 2 * pointSize.
 void stamp(QImage &picture, const QString &text, const QColor &colour, int pointSize);
+// Writes the picture as "camim/<name>-<width>-ID<number><suffix>.jpg" in the program folder.
+void writeCapture(const QImage &picture, const QString &name, int number, const QString &suffix);
+// The picture as the widget's background, the widget fixed to the picture's size.
+void showOn(QWidget *widget, const QImage &picture);
+// The widget's background emptied.
+void clearOn(QWidget *widget);
 // The picture as it comes back from its stored JPEG text.
 QImage jpegRoundTrip(const QImage &picture);
 

@@ -1,7 +1,11 @@
 #include "camsettings.h"
 
 #include "eval/evalutil.h"
+#include "formsysmsg.h"
+#include "globals.h"
 #include "util.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -131,11 +135,23 @@ QAny defaultRecord()
     return record;
 }
 
+bool save(const QAny &record)
+{
+    if (setLocalConfig(QStringLiteral("CAMSETT"), record.toJson()))
+        return true;
+    if (FormSysMsg *banner = sysMsgStrip())
+        banner->onNewMsg(
+            QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"),
+            LogError, 3000);
+    return false;
+}
+
 QAny loadForEditing()
 {
-    QAny record = stored();
-    if (getLocalConfig(QStringLiteral("CAMSETT")).isEmpty())
+    const QString text = getLocalConfig(QStringLiteral("CAMSETT"));
+    if (text.isEmpty())
         return defaultRecord();
+    QAny record = QAny::fromJson(text);
     if (record.type() != QAny::Hash)
         record = QAny(QAny::Hash);
     if (!record.contains(QStringLiteral("CAM8")))
@@ -170,6 +186,16 @@ QAny masked(const QAny &record)
             entry.insert(QStringLiteral("PASSWORD"), QStringLiteral("***"));
     }
     return copy;
+}
+
+int textSize(const QAny &entry)
+{
+    return int(qBound<qint64>(8, entry.value(QStringLiteral("TSIZE")).toLongLong(), 100));
+}
+
+int pictureScale(const QAny &entry)
+{
+    return int(qBound<qint64>(0, entry.value(QStringLiteral("PSIZE")).toLongLong(), 100));
 }
 
 int requestTimeoutMs()

@@ -31,6 +31,8 @@ namespace CamSettings {
 QString entryKey(int camera);
 // The stored text as a value; Invalid when nothing is stored or it is not JSON.
 QAny stored();
+// Writes the record as CAMSETT; a failure goes to the banner.
+bool save(const QAny &record);
 // The stored record completed for editing (the default record when nothing is stored).
 QAny loadForEditing();
 QAny defaultRecord();
@@ -39,6 +41,10 @@ QString defaultAddress();
 QString defaultUser();
 // A copy of the record with every camera login's password masked, for debug output.
 QAny masked(const QAny &record);
+
+// The entry's TSIZE within 8..100 and its PSIZE within 0..100.
+int textSize(const QAny &entry);
+int pictureScale(const QAny &entry);
 
 // NETCAM/TIMEOUTMS (3000): a camera request ends after this long.
 int requestTimeoutMs();

@@ -1,6 +1,5 @@
 #include "dialogvideocfg.h"
 
-#include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialogvideocfg.h"
@@ -56,9 +55,7 @@ void DialogVideoCfg::on_toolButtonUpd_clicked()
     QAny station = hashEntry(record, QStringLiteral("CAM"));
     station.insert(QStringLiteral("ON"), QAny(ui->groupBoxKonf->isChecked()));
     station.insert(QStringLiteral("SAVENP"), QAny(ui->checkBoxSaveNoPict->isChecked() ? 1 : 0));
-    if (!setLocalConfig(QStringLiteral("CAMSETT"), record.toJson()))
-        if (FormSysMsg *banner = sysMsgStrip())
-            banner->onNewMsg(tr("Nastavitve kamer niso shranjene!"), LogError, 3000);
+    CamSettings::save(record);
 }
 
 int DialogVideoCfg::testKind() const

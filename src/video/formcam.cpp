@@ -9,9 +9,7 @@
 #include "video/campicture.h"
 #include "video/camsettings.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -22,7 +20,6 @@ namespace {
 const int FirstRequestMs = 50;
 const int NextRequestMs = 500;
 const qint64 MaxReplyBytes = 16 * 1024 * 1024;
-const int MaxCameraSide = 8192;
 const int BannerMs = 3000;
 const int FramePenWidth = 10;
 const int MinFrameSide = 50;
@@ -30,11 +27,6 @@ const int MinFrameSide = 50;
 // Shared by all panes of the run.
 int replyCounter = 0;
 int fileCounter = 1;
-
-int bounded(qint64 value, int low, int high)
-{
-    return int(qBound<qint64>(low, value, high));
-}
 
 } // namespace
 
@@ -57,8 +49,8 @@ FormCam::FormCam(QWidget *parent, QAny camSett)
     ui->labelName->setText(camName);
     user = this->camSett.value(QStringLiteral("USER")).toString();
     password = this->camSett.value(QStringLiteral("PASSWORD")).toString();
-    tSize = bounded(this->camSett.value(QStringLiteral("TSIZE")).toLongLong(), 8, 100);
-    pSize = bounded(this->camSett.value(QStringLiteral("PSIZE")).toLongLong(), 0, 100);
+    tSize = CamSettings::textSize(this->camSett);
+    pSize = CamSettings::pictureScale(this->camSett);
     ui->spinBoxScale->setValue(pSize);
     lColor = this->camSett.value(QStringLiteral("LCOLOR")).toString();
     x = int(this->camSett.value(QStringLiteral("X")).toLongLong());
@@ -198,17 +190,10 @@ QImage FormCam::replyPicture(QNetworkReply *nr) const
 {
     if (nr->error() != QNetworkReply::NoError)
         return QImage();
-    QByteArray body = nr->read(MaxReplyBytes + 1);
+    const QByteArray body = nr->read(MaxReplyBytes + 1);
     if (body.size() > MaxReplyBytes)
         return QImage();
-    QBuffer buffer(&body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MaxCameraSide || size.height() > MaxCameraSide)
-        return QImage();
-    return reader.read();
+    return Pictures::decodeJpeg(body);
 }
 
 void FormCam::noteFailure()
@@ -229,7 +214,7 @@ void FormCam::showPicture(const QImage &camera)
     const int width = picture.width();
     const int number = ui->checkBoxSave->isChecked() ? fileCounter++ : 0;
     if (number)
-        writeFile(picture, number, QString());
+        CamPicture::writeCapture(picture, camName, number, QString());
     CamPicture::stamp(picture, CamPicture::stampText(regNo), QColor(lColor), tSize);
     if (config && ui->checkBoxConfig->isChecked())
         drawFrame(picture, double(width) / camera.width());
@@ -240,7 +225,7 @@ void FormCam::showPicture(const QImage &camera)
     const QImage decoded = Pictures::decode(imgStr);
     paintWidget(decoded);
     if (number)
-        writeFile(decoded, number, QStringLiteral("RI"));
+        CamPicture::writeCapture(decoded, camName, number, QStringLiteral("RI"));
     pictureForVehicle = haveVehicle;
     updateSaveButton();
 }
@@ -287,31 +272,12 @@ void FormCam::paintWidget(const QImage &picture)
         shown = picture.scaled(area.width() - area.width() / 10, area.height() - area.height() / 10,
                                Qt::KeepAspectRatio, Qt::FastTransformation);
     }
-    QPalette palette;
-    palette.setBrush(ui->widget->backgroundRole(), QBrush(shown));
-    ui->widget->setPalette(palette);
-    ui->widget->setAutoFillBackground(true);
-    ui->widget->setMinimumSize(shown.size());
-    ui->widget->setMaximumSize(shown.size());
-}
-
-void FormCam::writeFile(const QImage &picture, int number, const QString &suffix) const
-{
-    const QString name = QStringLiteral("camim/%1-%2-ID%3%4.jpg")
-                             .arg(camName)
-                             .arg(picture.width())
-                             .arg(number)
-                             .arg(suffix);
-    if (!picture.save(programFile(name)))
-        qCDebug(lcVideo) << "FormCam: picture file not written" << name;
+    CamPicture::showOn(ui->widget, shown);
 }
 
 void FormCam::clearWidgetImage(QWidget *widget)
 {
-    QPalette palette;
-    palette.setBrush(widget->backgroundRole(), QBrush());
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    CamPicture::clearOn(widget);
 }
 
 // ---- Stored picture -------------------------------------------------------------------------
@@ -340,12 +306,7 @@ void FormCam::showStoredImage(QAny v)
     if (!pictures.contains(imgName))
         return;
     const QImage picture = Pictures::decode(pictures.value(imgName).toString());
-    QPalette palette;
-    palette.setBrush(ui->widget->backgroundRole(), QBrush(picture));
-    ui->widget->setPalette(palette);
-    ui->widget->setAutoFillBackground(true);
-    ui->widget->setMinimumSize(picture.size());
-    ui->widget->setMaximumSize(picture.size());
+    CamPicture::showOn(ui->widget, picture);
 }
 
 // ---- Set-up row and frame -------------------------------------------------------------------

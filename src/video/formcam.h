@@ -61,7 +61,6 @@ private:
     QImage framedPicture(const QImage &camera);
     void drawFrame(QImage &picture, double scale);
     void paintWidget(const QImage &picture);
-    void writeFile(const QImage &picture, int number, const QString &suffix) const;
     void updateSaveButton();
     // The frame and its bounds in camera pixels, with an arrow's step.
     void moveFrame(int dx, int dy);

@@ -4,32 +4,13 @@
 #include "pictures.h"
 #include "ui_dialogfullpict.h"
 #include "ui_formshowvideo.h"
+#include "video/campicture.h"
 
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-
-namespace {
-
-// The brush of a widget's background, in all colour groups, with filling on.
-void setBackground(QWidget *widget, const QBrush &brush)
-{
-    QPalette palette;
-    palette.setBrush(widget->backgroundRole(), brush);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-void showFixed(QWidget *widget, const QImage &image)
-{
-    setBackground(widget, QBrush(image));
-    widget->setMinimumSize(image.size());
-    widget->setMaximumSize(image.size());
-}
-
-} // namespace
 
 QImage string2img(QString simg)
 {
@@ -120,7 +101,7 @@ void FormShowVideo::showInPane(int pane, const QImage &image, Sizing sizing)
         box = box.scaled(350, 250, Qt::KeepAspectRatio);
     const QImage shown = image.scaled(box.width() - box.width() / 12, box.height(),
                                       Qt::KeepAspectRatio, Qt::FastTransformation);
-    showFixed(pane == 1 ? widget1 : widget2, shown);
+    CamPicture::showOn(pane == 1 ? widget1 : widget2, shown);
 }
 
 void FormShowVideo::clearImages()
@@ -137,7 +118,7 @@ void FormShowVideo::clearPane(int pane)
 
 void FormShowVideo::clearWidgetImage(QWidget *w)
 {
-    setBackground(w, QBrush(Qt::NoBrush));
+    CamPicture::clearOn(w);
 }
 
 // Empties the picture in the lane row; a failure goes to the banner.
@@ -210,7 +191,7 @@ DialogFullPict::DialogFullPict(QWidget *parent, QImage img)
         img = img.scaled(screenSize.width() - screenSize.width() / 10,
                          screenSize.height() - screenSize.height() / 10, Qt::KeepAspectRatio,
                          Qt::FastTransformation);
-    showFixed(ui->widget, img);
+    CamPicture::showOn(ui->widget, img);
 }
 
 DialogFullPict::~DialogFullPict()

@@ -1,6 +1,5 @@
 #include "formvideo.h"
 
-#include "formsysmsg.h"
 #include "globals.h"
 #include "ui_formvideo.h"
 #include "util.h"
@@ -35,11 +34,9 @@ QString FormVideo::entryKey(int kind, int pane)
 
 void FormVideo::init(bool config)
 {
-    const QString text = getLocalConfig(QStringLiteral("CAMSETT"));
-    if (text.isEmpty())
+    camSett = CamSettings::stored();
+    if (camSett.type() == QAny::Invalid)
         return;
-    const QAny parsed = QAny::fromJson(text);
-    camSett = parsed.clone();
     pane1 = makePane(1, config);
     pane2 = makePane(2, config);
     if (pane1)
@@ -96,9 +93,7 @@ void FormVideo::onNewCamSett2(QAny qc)
 void FormVideo::storeEntry(int pane, const QAny &entry)
 {
     camSett.insert(entryKey(kind, pane), entry.clone());
-    if (!setLocalConfig(QStringLiteral("CAMSETT"), camSett.toJson()))
-        if (FormSysMsg *banner = sysMsgStrip())
-            banner->onNewMsg(tr("Nastavitve kamer niso shranjene!"), LogError, 3000);
+    CamSettings::save(camSett);
 }
 
 void FormVideo::readSettings()

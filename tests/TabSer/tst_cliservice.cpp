@@ -3,14 +3,14 @@
 #include "db.h"
 #include "globals.h"
 #include "passwordhash.h"
+#include "pictfixtures.h"
 #include "tabletpeer.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
 
-#include <QBuffer>
+#include <QColor>
 #include <QDir>
-#include <QImage>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -18,51 +18,20 @@
 
 #include <memory>
 
+using PictFixtures::failPictureWrites;
+using PictFixtures::logTexts;
+using PictFixtures::slotPict;
+
 namespace {
 
 QString jpegBase64(Qt::GlobalColor color)
 {
-    QImage image(16, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return QString::fromLatin1(bytes.toBase64());
+    return PictFixtures::jpegBase64(16, 8, QColor(color).rgb());
 }
 
 QAny params(const QString &json)
 {
     return QAny::fromJson(json);
-}
-
-QStringList logTexts(const QString &like)
-{
-    QStringList texts;
-    sqlToStringList(texts,
-                    QStringLiteral("select LTEXT from orxL.logs where LTEXT like ? order by ID"),
-                    { like });
-    return texts;
-}
-
-QString slotPictures(int slot)
-{
-    return dbAccess()
-        ->query(QStringLiteral("select PICT from orxR.vintest where ID=?"), { slot })
-        .value(0)
-        .value(QStringLiteral("PICT"))
-        .toString();
-}
-
-// The next failures picture writes of the lane fail (local database only).
-bool failPictureWrites(int failures)
-{
-    return dbAccess()->exec(QStringLiteral("create table orxR.failplan (N integer)"))
-        && dbAccess()->exec(QStringLiteral("insert into orxR.failplan values (?)"), { failures })
-        && dbAccess()->exec(
-            QStringLiteral("create trigger orxR.failpict before update of PICT on vintest "
-                           "when (select N from failplan) > 0 begin update failplan set N = N - 1; "
-                           "select raise(fail, 'injected'); end"));
 }
 
 QStringList capturedMessages;
@@ -224,7 +193,7 @@ void TestCliService::refusedPictures()
         dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=2"), { stored }));
 
     tablet->send("SetVehicleImg", params(request));
-    QCOMPARE(slotPictures(2), stored);
+    QCOMPARE(slotPict(2), stored);
     QCOMPARE(logTexts("slika shranjena%").size(), 0);
     QCOMPARE(logTexts("Slika zavrnjena%").size(), logged ? 1 : 0);
 }
@@ -251,7 +220,7 @@ void TestCliService::pictureWriteRetries()
     const QString jpeg = jpegBase64(Qt::green);
     tablet->send("SetVehicleImg", params(QString(R"({"VNUM":5,"IND":1,"IMG":"%1"})").arg(jpeg)));
     QTRY_COMPARE(logTexts("%R-_"), QStringList(logLine));
-    QCOMPARE(slotPictures(5).contains(jpeg), stored);
+    QCOMPARE(slotPict(5).contains(jpeg), stored);
 }
 
 // The tablet's list is older than the lane: the slot holds another vehicle now.
@@ -263,7 +232,7 @@ void TestCliService::staleListWritesNothing()
     tablet->send("SetVehicleImg",
                  params(QString(R"({"VNUM":2,"IND":1,"IMG":"%1"})").arg(jpegBase64(Qt::red))));
     QTRY_COMPARE(logTexts("%R-_"), QStringList("Napaka shranjevanja slike: MB 1-OLD R-0"));
-    QCOMPARE(slotPictures(2), QString());
+    QCOMPARE(slotPict(2), QString());
 }
 
 // The tablet goes away while the service waits between write attempts.
@@ -509,13 +478,13 @@ void TestCliService::methodsOnlyAfterPasswordCheck()
     QVERIFY(refused());
     QVERIFY(tablet->call("GetAdmin", params(R"({"PASS":"wrong"})")).type() == QAny::Null);
     QVERIFY(refused());
-    QCOMPARE(slotPictures(2), stored);
+    QCOMPARE(slotPict(2), stored);
     QCOMPARE(logTexts("Tablica: vsiljena%").size(), 0);
 
     QVERIFY(tablet->signIn());
     const QAny answer = tablet->call(method, call, 1000);
     if (method == QLatin1String("SetVehicleImg"))
-        QVERIFY(slotPictures(2) != stored);
+        QVERIFY(slotPict(2) != stored);
     else if (method == QLatin1String("WriteLog"))
         QCOMPARE(logTexts("Tablica: vsiljena%").size(), 1);
     else
@@ -539,7 +508,7 @@ void TestCliService::wrappedBase64Stored()
     request.insert("IND", QAny(1));
     request.insert("IMG", QAny(wrapped));
     tablet->send("SetVehicleImg", request);
-    QCOMPARE(QAny::fromJson(slotPictures(2)).value("IMG1").toString(), wrapped);
+    QCOMPARE(QAny::fromJson(slotPict(2)).value("IMG1").toString(), wrapped);
 }
 
 QTEST_MAIN(TestCliService)

@@ -75,8 +75,7 @@ void TestCamera::cleanup()
 std::unique_ptr<Camera> TestCamera::makeCamera()
 {
     auto camera = std::make_unique<Camera>();
-    for (int waited = 0; !camera->pictureSlot(2) && waited < 5000; waited += 20)
-        QTest::qWait(20);
+    QTest::qWaitFor([&camera] { return camera->pictureSlot(2) != nullptr; }, 5000);
     return camera;
 }
 

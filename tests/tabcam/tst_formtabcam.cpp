@@ -51,6 +51,7 @@ private slots:
     void otherSlotKept();
     void failedStoreStaysSaveable();
     void nullCaptureStoresNothing();
+    void storedPictureBeforeLayout();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -163,6 +164,15 @@ void TestFormTabCam::nullCaptureStoresNothing()
     slot.addOverlay(QImage());
     QCOMPARE(slotPict(6), twoPictures());
     QCOMPARE(logTexts("%slik%").size(), 0);
+}
+
+// A window not laid out yet shows a stored 64 x 48 picture within 270 x 180.
+void TestFormTabCam::storedPictureBeforeLayout()
+{
+    QVERIFY(putVehicle(6, "MB 7-XY", twoPictures()));
+    FormTabCam slot(nullptr, camSett());
+    slot.onVehSelected(vehicle(1));
+    QCOMPARE(slot.findChild<QWidget *>("widget")->minimumSize(), QSize(240, 180));
 }
 
 QTEST_MAIN(TestFormTabCam)

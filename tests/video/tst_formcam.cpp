@@ -42,11 +42,7 @@ QImage currentPicture(FormCam &pane)
 
 bool waitForPicture(FormCam &pane, int timeoutMs = 5000)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (currentPicture(pane).isNull() && elapsed.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return !currentPicture(pane).isNull();
+    return QTest::qWaitFor([&pane] { return !currentPicture(pane).isNull(); }, timeoutMs);
 }
 
 QStringList capturedMessages;

@@ -35,6 +35,23 @@ bool near(QRgb a, unsigned b)
         && qAbs(qBlue(a) - int(b & 0xff)) < 12;
 }
 
+// Whether pane 1 offers its menu: a menu shown holds ShowContextMenu1 until the timer closes it.
+bool contextMenuShown(FormShowVideo &viewer)
+{
+    bool shown = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = true;
+            menu->close();
+        }
+    });
+    closer.start(100);
+    viewer.ShowContextMenu1(QPoint(1, 1));
+    return shown;
+}
+
 } // namespace
 
 class TestFormShowVideo : public QObject
@@ -121,7 +138,7 @@ void TestFormShowVideo::deleteKeepsTheName()
     QCOMPARE(logTexts("slika izbrisana%"), QStringList("slika izbrisana: KR 3-C R-0"));
 }
 
-// Pictures handed in carry no lane record: no menu, nothing emptied.
+// Pictures handed in carry no lane record: no menu, nothing emptied; a lane record gets the menu.
 void TestFormShowVideo::deleteOfferedOnlyForALaneRecord()
 {
     const QString stored = pict({ { "IMG1", 0xff0000 } });
@@ -129,19 +146,12 @@ void TestFormShowVideo::deleteOfferedOnlyForALaneRecord()
     FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
     viewer.showImages(QAny::fromJson(stored));
     QVERIFY(!viewer.img1.isNull());
-    bool menuShown = false;
-    QTimer::singleShot(100, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            menuShown = true;
-            menu->close();
-        }
-    });
-    viewer.ShowContextMenu1(QPoint(1, 1));
-    QTest::qWait(150);
-    QVERIFY(!menuShown);
+    QVERIFY(!contextMenuShown(viewer));
     viewer.deleteImage1();
     QCOMPARE(slotPict(4), stored);
     QVERIFY(!viewer.img1.isNull());
+    viewer.setVehicle(QAny::fromJson(R"({"ID":4,"REGNO":"NM 4-D"})"), false);
+    QVERIFY(contextMenuShown(viewer));
 }
 
 void TestFormShowVideo::zoomFitsTheScreen()
