@@ -106,6 +106,18 @@ bool isOneStatement(const QString &sql)
     return close.isNull();
 }
 
+// The sqlite_master row of the table; Null when there is none.
+QAny masterTableRow(const QAny &master, const QString &table)
+{
+    for (int i = 0; i < master.size() && master.type() == QAny::List; ++i) {
+        const QAny row = master.value(i);
+        if (row.value(QStringLiteral("TYPE")).toString() == QLatin1String("table")
+            && row.value(QStringLiteral("TBL_NAME")).toString() == table)
+            return row;
+    }
+    return QAny(QAny::Null);
+}
+
 } // namespace
 
 // Keeps one operation running at a time: the operation buttons and lists are disabled while it
@@ -214,24 +226,12 @@ QString FormDbMerge::selectSql(const QString &prefix) const
 
 bool FormDbMerge::tableExists(QAny master, const QString &table)
 {
-    for (int i = 0; i < master.size() && master.type() == QAny::List; ++i) {
-        const QAny row = master.value(i);
-        if (row.value(QStringLiteral("TYPE")).toString() == QLatin1String("table")
-            && row.value(QStringLiteral("TBL_NAME")).toString() == table)
-            return true;
-    }
-    return false;
+    return masterTableRow(master, table).type() != QAny::Null;
 }
 
 QString FormDbMerge::tableSql(QAny master, const QString &table)
 {
-    for (int i = 0; i < master.size() && master.type() == QAny::List; ++i) {
-        const QAny row = master.value(i);
-        if (row.value(QStringLiteral("TYPE")).toString() == QLatin1String("table")
-            && row.value(QStringLiteral("TBL_NAME")).toString() == table)
-            return row.value(QStringLiteral("SQL")).toString();
-    }
-    return QString();
+    return masterTableRow(master, table).value(QStringLiteral("SQL")).toString();
 }
 
 QString FormDbMerge::createStatement(const QString &sql, const QString &table,

@@ -2,6 +2,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "prompt.h"
 #include "teststation.h"
 #include "util.h"
@@ -22,16 +23,6 @@ template<class T> T *child(QWidget &dialog, const char *name)
     T *widget = dialog.findChild<T *>(QLatin1String(name));
     Q_ASSERT(widget);
     return widget;
-}
-
-void logIn(bool globalAdmin)
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = globalAdmin;
-    user.stationAdmin = !globalAdmin;
-    setCurrentUser(user);
 }
 
 void run(DialogSuperAdmin &dialog, const QString &sql)
@@ -68,7 +59,7 @@ struct ConsoleFixture
 {
     explicit ConsoleFixture(TestStation::Edition edition) : station(edition)
     {
-        logIn(true);
+        LoginFixtures::setAdministrator(true);
         dialog = std::make_unique<DialogSuperAdmin>(nullptr);
         dialog->show();
     }
@@ -206,7 +197,7 @@ void TestDialogSuperAdmin::refusedWithoutGlobalRights()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(false);
+    LoginFixtures::setAdministrator(false);
     DialogSuperAdmin dialog(nullptr);
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
     QVERIFY(!dialog.isEnabled());

@@ -4,6 +4,7 @@
 #include "admin/formdbmerge.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -17,16 +18,6 @@
 
 namespace {
 
-void logIn(bool globalAdmin)
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = globalAdmin;
-    user.stationAdmin = !globalAdmin;
-    setCurrentUser(user);
-}
-
 // Waits for the modal dialog that a press runs, notes what it holds and closes it.
 class ModalCloser : public QObject
 {
@@ -36,9 +27,8 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &ModalCloser::closeModal);
         m_timer.start(5);
     }
-    bool utilityShown = false;
-    bool consoleShown = false;
-    bool unitsShown = false;
+    // "utility", "console" or "units": the tool the modal window held.
+    QString shown;
     int blocksWhileShown = -1;
 
 private:
@@ -47,9 +37,12 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        utilityShown = modal->findChild<FormDbMerge *>() != nullptr;
-        consoleShown = qobject_cast<DialogSuperAdmin *>(modal) != nullptr;
-        unitsShown = qobject_cast<DialogEnote *>(modal) != nullptr;
+        if (modal->findChild<FormDbMerge *>())
+            shown = QStringLiteral("utility");
+        else if (qobject_cast<DialogSuperAdmin *>(modal))
+            shown = QStringLiteral("console");
+        else if (qobject_cast<DialogEnote *>(modal))
+            shown = QStringLiteral("units");
         blocksWhileShown = m_blocks.count();
         modal->resize(870, 500);
         modal->close();
@@ -67,7 +60,6 @@ class TestFormAdmin : public QObject
 private slots:
     void toolsRunModallyWithTheCountdownPaused_data();
     void toolsRunModallyWithTheCountdownPaused();
-    void stationUnitsEditorOpens();
     void activityPassedOn();
     void refusedWithoutGlobalRights();
     void grab();
@@ -76,26 +68,26 @@ private slots:
 void TestFormAdmin::toolsRunModallyWithTheCountdownPaused_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("utility");
-    QTest::newRow("DB util") << "pushButtonDBUtil" << true;
-    QTest::newRow("SQL") << "pushButtonSql" << false;
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("DB util") << "pushButtonDBUtil" << "utility";
+    QTest::newRow("Enote") << "pushButtonEnote" << "units";
+    QTest::newRow("SQL") << "pushButtonSql" << "console";
 }
 
 void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
 {
     QFETCH(QString, button);
-    QFETCH(bool, utility);
+    QFETCH(QString, tool);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(true);
+    LoginFixtures::setAdministrator(true);
     FormAdmin hub(nullptr);
     hub.show();
     QSignalSpy blocks(&hub, &FormAdmin::pActBlock);
     for (int press = 0; press < 2; ++press) {
         ModalCloser closer(blocks);
         QTest::mouseClick(hub.findChild<QPushButton *>(button), Qt::LeftButton);
-        QCOMPARE(closer.utilityShown, utility);
-        QCOMPARE(closer.consoleShown, !utility);
+        QCOMPARE(closer.shown, tool);
         QCOMPARE(closer.blocksWhileShown, 2 * press + 1);
         QCOMPARE(blocks.count(), 2 * press + 2);
         QCOMPARE(blocks.at(2 * press).at(0).toBool(), true);
@@ -103,32 +95,16 @@ void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
     }
     QCOMPARE(hub.findChildren<QDialog *>().size(), 0);
     // The utility's host window keeps its size for the next run.
-    if (utility)
+    if (tool == QLatin1String("utility"))
         QVERIFY(QSettings(settingsFileName(), QSettings::IniFormat)
                     .contains(QStringLiteral("FORMDBM/geometry")));
-}
-
-void TestFormAdmin::stationUnitsEditorOpens()
-{
-    TestStation station(TestStation::Field);
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(true);
-    FormAdmin hub(nullptr);
-    hub.show();
-    QSignalSpy blocks(&hub, &FormAdmin::pActBlock);
-    ModalCloser closer(blocks);
-    QTest::mouseClick(hub.findChild<QPushButton *>(QStringLiteral("pushButtonEnote")),
-                      Qt::LeftButton);
-    QVERIFY(closer.unitsShown);
-    QCOMPARE(closer.blocksWhileShown, 1);
-    QCOMPARE(blocks.count(), 2);
 }
 
 void TestFormAdmin::activityPassedOn()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(true);
+    LoginFixtures::setAdministrator(true);
     FormAdmin hub(nullptr);
     QSignalSpy activity(&hub, &FormAdmin::pAct);
     hub.onPact();
@@ -139,7 +115,7 @@ void TestFormAdmin::refusedWithoutGlobalRights()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(false);
+    LoginFixtures::setAdministrator(false);
     FormAdmin hub(nullptr);
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
     QVERIFY(!hub.isEnabled());
@@ -158,7 +134,7 @@ void TestFormAdmin::grab()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(true);
+    LoginFixtures::setAdministrator(true);
     FormAdmin hub(nullptr);
     hub.show();
     QVERIFY(hub.grab().save(QDir::temp().filePath(QStringLiteral("formadmin.png"))));

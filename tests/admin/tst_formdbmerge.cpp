@@ -2,6 +2,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
 #include "prompt.h"
@@ -37,15 +38,6 @@ template<class T> T *child(QWidget &form, const char *name)
 void click(QWidget &form, const char *name)
 {
     QTest::mouseClick(child<QAbstractButton>(form, name), Qt::LeftButton);
-}
-
-void logInAsGlobalAdministrator()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = true;
-    setCurrentUser(user);
 }
 
 // Runs the statements on a SQLite file of its own connection.
@@ -109,7 +101,7 @@ struct UtilityFixture
 {
     explicit UtilityFixture(TestStation::Edition edition = TestStation::Field) : station(edition)
     {
-        logInAsGlobalAdministrator();
+        LoginFixtures::setAdministrator(true);
         host = std::make_unique<QDialog>();
         auto *layout = new QHBoxLayout(host.get());
         form = new FormDbMerge(host.get());
@@ -582,11 +574,7 @@ void TestFormDbMerge::refusedWithoutGlobalRights()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.stationAdmin = true;
-    setCurrentUser(user);
+    LoginFixtures::setAdministrator(false);
     QDialog host;
     auto *layout = new QHBoxLayout(&host);
     auto *form = new FormDbMerge(&host);

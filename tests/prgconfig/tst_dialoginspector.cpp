@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "passwordhash.h"
 #include "prgconfig/dialoginspector.h"
 #include "teststation.h"
@@ -100,20 +101,6 @@ void typePasswords(QWidget &dialog, const QString &pass, const QString &pass2)
     typeInto(dialog, "lineEditPass2", pass2);
 }
 
-void logIn(const CurrentUser &user)
-{
-    setCurrentUser(user);
-}
-
-CurrentUser administrator()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.stationAdmin = true;
-    return user;
-}
-
 // The inspector that the real login takes for the typed password; -1 for none.
 int loginId(const QString &password)
 {
@@ -156,7 +143,7 @@ void TestDialogInspector::newSaveDelete()
     QFETCH(int, edition);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(administrator());
+    LoginFixtures::setAdministrator(false);
     const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "1234567890", 2 });
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
 
@@ -250,7 +237,7 @@ void TestDialogInspector::passwordRule()
     QFETCH(bool, saved);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(administrator());
+    LoginFixtures::setAdministrator(false);
     const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 1 });
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
     const qint64 zupan = addInspector({ "Peter", "Zupan", "zupan9", true, "", 1 });
@@ -295,7 +282,7 @@ void TestDialogInspector::noPasswordShownOrLogged()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(administrator());
+    LoginFixtures::setAdministrator(false);
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", true, "", 1 });
     QLoggingCategory::setFilterRules(QStringLiteral("orx.*=true"));
     capturedLines.clear();
@@ -326,14 +313,14 @@ void TestDialogInspector::inspectorAdministratorSeesOwnRow()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(administrator());
+    LoginFixtures::setAdministrator(false);
     addInspector({ "Janez", "Novak", "abc", false, "", 1 });
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
     CurrentUser user;
     user.loggedIn = true;
     user.id = int(kos);
     user.inspectorAdmin = true;
-    logIn(user);
+    setCurrentUser(user);
 
     DialogInspector dialog(nullptr);
     dialog.show();
@@ -348,12 +335,12 @@ void TestDialogInspector::refusedWithoutRights()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(administrator());
+    LoginFixtures::setAdministrator(false);
     addInspector({ "Janez", "Novak", "abc", false, "", 1 });
     CurrentUser user;
     user.loggedIn = true;
     user.id = 1;
-    logIn(user);
+    setCurrentUser(user);
 
     DialogInspector dialog(nullptr);
     QCOMPARE(table(dialog)->rowCount(), 0);
@@ -366,7 +353,7 @@ void TestDialogInspector::grab()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logIn(administrator());
+    LoginFixtures::setAdministrator(false);
     addInspector({ "Janez", "Novak", "abc", false, "", 1 });
     addInspector({ "Ana", "Kos", "kos123", false, "", 0 });
     DialogInspector dialog(nullptr);

@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "passwordhash.h"
 #include "prgconfig/dialoglocadmin.h"
 #include "prompt.h"
@@ -49,15 +50,6 @@ bool isRed(QWidget &dialog)
         .contains(QLatin1String("255, 0, 0"));
 }
 
-void logInAsStationAdministrator()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.stationAdmin = true;
-    setCurrentUser(user);
-}
-
 // A station whose STATPASS is set, an administrator logged in.
 struct AdminFixture
 {
@@ -67,7 +59,7 @@ struct AdminFixture
             return;
         setLocalConfig(QStringLiteral("STATPASS"),
                        PasswordHash::make(QString::fromLatin1(StationPassword)));
-        logInAsStationAdministrator();
+        LoginFixtures::setAdministrator(false);
     }
     TestStation station;
 };

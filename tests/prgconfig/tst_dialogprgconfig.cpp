@@ -1,6 +1,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "teststation.h"
 #include "util.h"
@@ -60,19 +61,10 @@ QToolButton *saveButton(QWidget &dialog)
     return child<QToolButton>(dialog, "toolButtonSave");
 }
 
-void logInAsAdministrator()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.stationAdmin = true;
-    setCurrentUser(user);
-}
-
 // A fresh station with an administrator logged in (the station's login dialog logs out).
 struct AdminStation
 {
-    AdminStation() { logInAsAdministrator(); }
+    AdminStation() { LoginFixtures::setAdministrator(false); }
     TestStation station { TestStation::Field };
 };
 
