@@ -45,6 +45,8 @@ void restartApplication();
 
 // An SQL string literal: the text in single quotes, every single quote inside doubled.
 QString sqlString(const QString &text);
+// An SQL identifier: the name in double quotes, every double quote inside doubled.
+QString sqlIdentifier(const QString &name);
 // The literal of one bound value: NULL, a number in plain decimal, else an SQL string literal.
 QString sqlLiteral(const QVariant &value);
 // The statement with every ? placeholder outside quotes replaced by the literal of the next

@@ -217,10 +217,10 @@ QString FormDbMerge::selectSql(const QString &prefix) const
 {
     QStringList columns;
     for (const QString &column : checkedColumns())
-        columns << quotedName(column);
+        columns << sqlIdentifier(column);
     return QStringLiteral("select %1 from %2%3")
                .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(',')),
-                    prefix, quotedName(tableName))
+                    prefix, sqlIdentifier(tableName))
         + browseSuffix(true);
 }
 
@@ -247,14 +247,7 @@ QString FormDbMerge::createStatement(const QString &sql, const QString &table,
     const QString definition = sql.mid(end);
     if (!definition.trimmed().startsWith(QLatin1Char('(')) || !isOneStatement(definition))
         return QString();
-    return QStringLiteral("CREATE TABLE ") + prefix + quotedName(table) + definition;
-}
-
-QString FormDbMerge::quotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QStringLiteral("CREATE TABLE ") + prefix + sqlIdentifier(table) + definition;
 }
 
 void FormDbMerge::listTables(bool main)
@@ -292,11 +285,6 @@ void FormDbMerge::stepProgressBar()
     ui->progressBar->setValue(ui->progressBar->value() + 1);
 }
 
-void FormDbMerge::stepProgressBar(int)
-{
-    stepProgressBar();
-}
-
 void FormDbMerge::endProgressBar()
 {
     ui->progressBar->setValue(ui->progressBar->maximum());
@@ -306,25 +294,6 @@ void FormDbMerge::endProgressBar()
 bool FormDbMerge::isStopped() const
 {
     return stopRequested;
-}
-
-void FormDbMerge::showMainTables()
-{
-    listTables(true);
-    show();
-}
-
-QAny FormDbMerge::rowsAsText(QSqlQuery &query)
-{
-    QAny rows(QAny::List);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        QAny row(QAny::Hash);
-        for (int column = 0; column < record.count(); ++column)
-            row.insert(record.fieldName(column), QAny(query.value(column).toString()));
-        rows.append(row);
-    }
-    return rows;
 }
 
 // Only the record's keys that name a column of the file's table (in any letter case) are
@@ -342,7 +311,7 @@ bool FormDbMerge::insert(const QString &table, QAny record)
         const int column = columns.indexOf(key);
         if (column < 0)
             continue;
-        names << quotedName(columns.fieldName(column));
+        names << sqlIdentifier(columns.fieldName(column));
         marks << QStringLiteral("?");
         values << record.value(key).toVariant();
     }
@@ -351,7 +320,7 @@ bool FormDbMerge::insert(const QString &table, QAny record)
     QSqlQuery statement(extDb);
     statement.prepare(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            .arg(sqlIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const QVariant &value : qAsConst(values))
         statement.addBindValue(value);
     if (statement.exec())
@@ -411,13 +380,13 @@ void FormDbMerge::on_pushButtonOpenLocal_clicked()
 void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
 {
     extTableName = item->text();
-    extTableInfo = query(QStringLiteral("pragma table_info(%1)").arg(quotedName(extTableName)));
+    extTableInfo = query(QStringLiteral("pragma table_info(%1)").arg(sqlIdentifier(extTableName)));
     const QStringList names = namesByCid(extTableInfo);
     addQAnyToTree(extTableInfo, ui->treeWidget, QStringLiteral("DB %1 TableInfo").arg(extTableName),
                   DbMergeHistoryLimit);
     // The where field is for the main side only.
     const QString sql
-        = QStringLiteral("select * from %1").arg(quotedName(extTableName)) + browseSuffix(false);
+        = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
     ui->label->setText(sql);
     const QAny rows = query(sql);
     qanyToTable(rows, ui->tableWidget, names);
@@ -435,7 +404,7 @@ void FormDbMerge::on_listWidgetMain_itemClicked(QListWidgetItem *item)
     emit setTable(tableName);
     qCDebug(lcDb).noquote() << "emit setTable(tableName); " << tableName;
     const QString sql
-        = QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), quotedName(tableName));
+        = QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(tableName));
     qCDebug(lcDb).noquote() << sql;
     mainTableInfo = dbAccess()->query(sql);
     qCDebug(lcDb).noquote() << "INFO: " << tableName;
@@ -512,7 +481,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
     }
 
     const QAny rows
-        = query(QStringLiteral("select * from %1%2").arg(quotedName(extTableName), whereSuffix()));
+        = query(QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix()));
     dbAccess()->exec(QStringLiteral("begin"));
     addQAnyToTree(rows, ui->treeWidget, extTableName, ImportHistoryLimit);
     ui->progressBar->setMaximum(rows.size());
@@ -583,7 +552,7 @@ void FormDbMerge::on_pushButtonCompare_clicked()
         return;
     const QAny mainRows
         = dbAccess()->query(QStringLiteral("select * from %1").arg(mainTable(tableName)));
-    const QAny fileRows = query(QStringLiteral("select * from %1").arg(quotedName(extTableName)));
+    const QAny fileRows = query(QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)));
     tell(tr("Compare"),
          mainRows.toJson() == fileRows.toJson() ? tr("Tables are equal.")
                                                 : tr("Tables are NOT equal !"));
@@ -785,7 +754,7 @@ QString FormDbMerge::whereSuffix() const
 
 QString FormDbMerge::mainTable(const QString &name) const
 {
-    return mainDbPrefix() + quotedName(name);
+    return mainDbPrefix() + sqlIdentifier(name);
 }
 
 // Only one CREATE TABLE of exactly this table runs, for the quoted table in the target schema.
@@ -813,7 +782,7 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
 // Asks whether the target's rows go first; false when the operation is to end.
 bool FormDbMerge::clearTarget(bool main)
 {
-    const QString target = main ? mainTable(tableName) : quotedName(tableName);
+    const QString target = main ? mainTable(tableName) : sqlIdentifier(tableName);
     const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(target);
     const QAny rows = main ? dbAccess()->query(probe) : query(probe);
     if (rows.size() == 0)

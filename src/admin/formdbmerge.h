@@ -35,16 +35,11 @@ public:
     // The CREATE TABLE statement of a sqlite_master row rewritten for the quoted table in the
     // schema of prefix; empty unless the text is one CREATE TABLE statement of exactly that table.
     static QString createStatement(const QString &sql, const QString &table, const QString &prefix);
-    // The name as a quoted SQL identifier.
-    static QString quotedName(const QString &name);
     void listTables(bool main);
     void startProgressBar(int steps);
     void stepProgressBar();
-    void stepProgressBar(int);
     void endProgressBar();
     bool isStopped() const;
-    void showMainTables();
-    static QAny rowsAsText(QSqlQuery &query);
     bool insert(const QString &table, QAny record);
     // Converts a batch of orxR.testres rows (ID, DOC, XMLF) in place: the register data read from
     // XMLF goes into DOC as the section XMLPOD, the owner's data leaves DOC, and XMLF is emptied

@@ -59,12 +59,6 @@ const int CatalogueTreeLimit = 100;
 const int DefaultReportBlock = 1000;
 const char CreateTable[] = "CREATE TABLE ";
 
-QString quotedIdentifier(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
-        + QLatin1Char('"');
-}
-
 // The table's CREATE statement of the source with its leading words replaced.
 QString createStatement(const QAny &catalogueRow, const QString &leadingWords)
 {
@@ -247,7 +241,7 @@ void DialogBackup::makeTables(const QAny &catalogue, const QString &prefix, bool
             continue;
         const QString name = row.value(QStringLiteral("NAME")).toString();
         const bool made = replace
-            ? run(QStringLiteral("DROP TABLE IF EXISTS ") + prefix + quotedIdentifier(name))
+            ? run(QStringLiteral("DROP TABLE IF EXISTS ") + prefix + sqlIdentifier(name))
                 && run(createStatement(row, QLatin1String(CreateTable) + prefix))
             : run(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + prefix));
         if (!made)
@@ -273,13 +267,13 @@ bool DialogBackup::insert(const QString &table, QAny row)
         for (const QString &key : keys) {
             if (columns.contains(key.toUpper())) {
                 plan.columns << key;
-                names << quotedIdentifier(key);
+                names << sqlIdentifier(key);
             }
         }
         plan.query = QSqlQuery(backupDb);
         if (!names.isEmpty())
             plan.query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
+                                   .arg(sqlIdentifier(table), names.join(QLatin1Char(',')),
                                         QStringLiteral("?,").repeated(names.size()).chopped(1)));
     }
     if (plan.columns.isEmpty())
@@ -447,7 +441,7 @@ void DialogBackup::copySchema(const BackupFile &file)
             copyLongTable(schema, name);
         } else {
             const QAny rows = sourceRows(
-                QStringLiteral("select * from %1.%2").arg(schema, quotedIdentifier(name)));
+                QStringLiteral("select * from %1.%2").arg(schema, sqlIdentifier(name)));
             for (int i = 0; i < rows.size(); ++i) {
                 if (!insert(name, rows.value(i)))
                     throw Failure(name);
@@ -464,7 +458,7 @@ void DialogBackup::copySchema(const BackupFile &file)
 // An event log in pages by rising ID, the bar borrowed for the pages.
 void DialogBackup::copyLongTable(const QString &schema, const QString &table)
 {
-    const QString source = schema + QLatin1Char('.') + quotedIdentifier(table);
+    const QString source = schema + QLatin1Char('.') + sqlIdentifier(table);
     const qint64 count = sourceRows(QStringLiteral("SELECT Count(*) as MID FROM ") + source)
                              .value(0)
                              .value(QStringLiteral("MID"))
@@ -625,8 +619,8 @@ void DialogBackup::prepareSchema(const QString &schema)
             continue;
         const QString table = schema + QLatin1Char('.') + name;
         const QAny rows = sourceRows(
-            QStringLiteral("select * from %1.%2").arg(schema, quotedIdentifier(name)));
-        localExec(QStringLiteral("delete from %1.%2").arg(schema, quotedIdentifier(name)));
+            QStringLiteral("select * from %1.%2").arg(schema, sqlIdentifier(name)));
+        localExec(QStringLiteral("delete from %1.%2").arg(schema, sqlIdentifier(name)));
         for (int i = 0; i < rows.size(); ++i) {
             if (!localDb()->insert(table, rows.value(i))) {
                 qCDebug(lcDb) << "dbTeren()->insert ERR: " << name << " ind: " << i;

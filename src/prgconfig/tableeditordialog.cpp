@@ -36,12 +36,6 @@ QStringList boundPath(const QObject *editor)
     return {};
 }
 
-QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
-        + QLatin1Char('"');
-}
-
 } // namespace
 
 TableEditorDialog::TableEditorDialog(QWidget *parent, const QString &settingsGroup)
@@ -105,7 +99,7 @@ void TableEditorDialog::refTable()
     // The schema is named, so that CONFIG of orxL is not read as orxG's.
     tableInfo = dbAccess()
                     ->query(QStringLiteral("pragma %1.table_info(%2)")
-                                .arg(schemaName(), quotedName(bareTableName())))
+                                .arg(schemaName(), sqlIdentifier(bareTableName())))
                     .clone();
     for (int i = 0; i < tableInfo.size(); ++i)
         columns << tableInfo.value(i).value(QStringLiteral("NAME")).toString();
@@ -250,7 +244,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
         return;
     currentKey = first->text();
     const QString sql
-        = QStringLiteral("select * from %1 where %2=?").arg(currentTable, quotedName(keyColumn()));
+        = QStringLiteral("select * from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
     const QAny loaded = dbAccess()->query(sql, { currentKey }).value(0);
     const bool found = loaded.type() == QAny::Hash;
     const bool editable = found && !isProtectedRow(loaded);
@@ -335,7 +329,7 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
     if (currentKey.isEmpty())
         return;
     if (!dbAccess()->exec(
-            QStringLiteral("delete from %1 where %2=?").arg(currentTable, quotedName(keyColumn())),
+            QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn())),
             { currentKey }))
         showOnBanner(tr("Vrstice ni bilo mogoče izbrisati!"), LogError);
     refTable();
@@ -345,7 +339,7 @@ bool TableEditorDialog::keyExists(const QString &key)
 {
     const QAny rows = dbAccess()->query(
         QStringLiteral("select count(*) as CNT from %1 where %2=?")
-            .arg(currentTable, quotedName(keyColumn())),
+            .arg(currentTable, sqlIdentifier(keyColumn())),
         { key });
     // A count that could not be read counts as taken.
     return rows.type() != QAny::List || rows.value(0).value(QStringLiteral("CNT")).toLongLong() > 0;
@@ -361,7 +355,7 @@ bool TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
     for (const QString &column : qAsConst(columns)) {
         if (!record.contains(column))
             continue;
-        names << quotedName(column);
+        names << sqlIdentifier(column);
         marks << QStringLiteral("?");
         values << record.value(column).toVariant();
     }
