@@ -18,6 +18,8 @@ namespace {
 const int DefaultServerPort = 5010;
 const int DefaultRetryPauseMs = 5000;
 const int DefaultProbeIntervalMs = 1000;
+const int DefaultAnswerCheckMs = 100;
+const int DefaultAnswerCheckWaitMs = 200;
 const char NoConnectionText[] = QT_TRANSLATE_NOOP("DataBaseSer", "Ni povezave s strežnikom!");
 const char DefaultServerLogin[] = "orx3";
 const int MaxAttempts = 4;
@@ -75,6 +77,10 @@ ServerCon::ServerCon()
                         programSetting(QStringLiteral("SERVER/REPLYTIMEOUT"),
                                        Zuf::JsonTCPClient::DefaultReplyTimeoutMs)
                             .toInt());
+    client->checkAnswersAfter(
+        programSetting(QStringLiteral("SERVER/ANSWERCHECK"), DefaultAnswerCheckMs).toInt(),
+        programSetting(QStringLiteral("SERVER/ANSWERCHECKWAIT"), DefaultAnswerCheckWaitMs)
+            .toInt());
 }
 
 ServerCon::~ServerCon() = default;

@@ -32,7 +32,10 @@ public:
     };
 
     // Host (serverName), port (SERVER/PORT, 5010), login (SERVER/LOGIN) and the time-outs in
-    // milliseconds (SERVER/CONNECTTIMEOUT, 3000; SERVER/REPLYTIMEOUT, 6000) are taken now.
+    // milliseconds (SERVER/CONNECTTIMEOUT, 3000; SERVER/REPLYTIMEOUT, 6000) are taken now, and
+    // the answer check: a reply awaited longer than SERVER/ANSWERCHECK (100) is a time-out
+    // when the server leaves a protocol question on a second connection unanswered for
+    // SERVER/ANSWERCHECKWAIT (200); either 0 turns the check off.
     ServerCon();
     ~ServerCon();
     ServerCon(const ServerCon &) = delete;
@@ -72,7 +75,7 @@ class ServerProbe;
 // The database of the network edition: the same operations as DataBase, on the database server.
 // Each kind of operation keeps its own connection; refused statements are tried up to four times.
 // After a failed connect or a reply time-out every call fails at once, so a server that stays
-// away costs one time-out: until a probe on the event loop (every SERVER/PROBEINTERVAL
+// away costs one time-out (a hanging one, the answer check's): until a probe on the event loop (every SERVER/PROBEINTERVAL
 // milliseconds, 1000) gets an answer, or, where no event loop runs the probe, for a pause
 // (SERVER/RETRYPAUSE milliseconds, 5000; 0 turns failing at once off).
 class DataBaseSer : public QObject

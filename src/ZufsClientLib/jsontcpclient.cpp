@@ -1,5 +1,7 @@
 #include "jsontcpclient.h"
 
+#include "answercheck.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -13,6 +15,7 @@ const int PollChunkBytes = 65536;
 
 JsonTCPClient::JsonTCPClient()
     : JsonRPC(TcpClientInputCap, -1),
+      m_port(0),
       m_connectTimeoutMs(DefaultConnectTimeoutMs),
       m_replyTimeoutMs(DefaultReplyTimeoutMs),
       m_timedOut(false),
@@ -32,6 +35,8 @@ bool JsonTCPClient::connect(const std::string &host, int port)
     // A half message left by an earlier connection must not run into the first reply.
     clearInBuffer();
     m_timedOut = false;
+    m_host = host;
+    m_port = port;
     if (!m_socket.connect(host.c_str(), static_cast<unsigned short>(port), m_connectTimeoutMs))
         return false;
     m_socket.setSendTimeout(m_replyTimeoutMs);
@@ -42,6 +47,11 @@ void JsonTCPClient::setTimeouts(int connectMs, int replyMs)
 {
     m_connectTimeoutMs = connectMs;
     m_replyTimeoutMs = replyMs;
+}
+
+void JsonTCPClient::setAnswerCheck(const AnswerCheckPlan &plan)
+{
+    m_answerCheck = plan;
 }
 
 void JsonTCPClient::disconnect()
@@ -71,6 +81,7 @@ bool JsonTCPClient::waitReply()
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_replyTimeoutMs);
     m_timedOut = false;
+    AnswerCheck check(m_answerCheck, m_host, m_port);
     for (;;) {
         if (m_replied)
             return true;
@@ -90,7 +101,12 @@ bool JsonTCPClient::waitReply()
             }
             waitMs = std::min(waitMs, int(left.count()));
         }
-        pollFor(waitMs);
+        if (!check.serverAnswers()) {
+            m_timedOut = true;
+            m_socket.close();
+            return false;
+        }
+        pollFor(check.sliceMs(waitMs));
         if (!m_socket.isValid())
             return false;
     }

@@ -70,6 +70,12 @@ void ZufsAdminClient::connect(const std::string &host, int port)
         throw ZufsAdminClientProtocolException();
 }
 
+void ZufsAdminClient::checkAnswersAfter(int afterMs, int withinMs)
+{
+    setAnswerCheck({ afterMs, withinMs, "IsProtocolSupported",
+                     JsonValue::build("[i]", ProtocolVersion) });
+}
+
 bool ZufsAdminClient::AdminLogin(const std::string &login)
 {
     return callBool("AdminLogin", JsonValue::build("[s]", login.c_str()));

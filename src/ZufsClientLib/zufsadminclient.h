@@ -22,6 +22,9 @@ public:
 
     // Connects and checks that the server speaks the protocol.
     void connect(const std::string &host, int port);
+    // Waits longer than afterMs ask the server for its protocol on a second connection; no
+    // answer within withinMs ends the wait as a time-out.
+    void checkAnswersAfter(int afterMs, int withinMs);
     bool AdminLogin(const std::string &login);
     bool ExecClientDB(const std::string &sql);
     // The caller owns and deletes the result.

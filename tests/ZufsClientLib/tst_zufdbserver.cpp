@@ -56,6 +56,8 @@ private slots:
     void refuseTheNextStatements();
     void replyCutInTheMiddle();
     void delayedAnswers();
+    void answerCheckTellsHangingFromBusy_data();
+    void answerCheckTellsHangingFromBusy();
     void cleanShutdownWithClientsConnected();
 
 private:
@@ -266,6 +268,42 @@ void TestZufDbServer::delayedAnswers()
     client.connect("127.0.0.1", m_fixture->port());
     QVERIFY(client.AdminLogin(DbServerFixture::login()));
     QVERIFY(timer.elapsed() >= 400);
+}
+
+void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
+{
+    QTest::addColumn<bool>("hanging");
+    QTest::newRow("busy with a long statement") << false;
+    QTest::newRow("stopped") << true;
+}
+
+// A busy server answers the protocol question on a second connection, so its slow answer is
+// waited for; a stopped one does not, and the wait ends long before the reply time-out.
+void TestZufDbServer::answerCheckTellsHangingFromBusy()
+{
+    QFETCH(bool, hanging);
+    const int statementDelayMs = 1200;
+    QVERIFY(m_fixture->start({ "--test-methods" }));
+    auto client = stationClient();
+    QVERIFY(client);
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, 6000);
+    client->checkAnswersAfter(100, 250);
+    if (hanging)
+        QVERIFY(m_fixture->pause());
+    else
+        QVERIFY(setFault(*client, "statementDelayMs", statementDelayMs));
+
+    QElapsedTimer timer;
+    timer.start();
+    if (hanging) {
+        QVERIFY_EXCEPTION_THROWN(client->ExecClientDB("select 1"),
+                                 ZufsAdminClientTimeoutException);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!client->socket().isValid());
+    } else {
+        QVERIFY(client->ExecClientDB("select 1"));
+        QVERIFY(timer.elapsed() >= statementDelayMs);
+    }
 }
 
 void TestZufDbServer::cleanShutdownWithClientsConnected()

@@ -17,7 +17,6 @@
 namespace {
 
 const char NoConnection[] = "Ni povezave s strežnikom!";
-const int ReplyTimeoutMs = 1000;
 const int ActionIntervalMs = 100;
 const int Actions = 30;
 
@@ -62,7 +61,6 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
 {
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), ReplyTimeoutMs);
     // Shorter than the clicking, so that a call after the pause would show.
     station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 1000);
     station.reopenDatabases();
@@ -73,16 +71,12 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
     QTRY_VERIFY(lane.tile(2)->findChild<QPushButton *>("pushButtonReg")->text().endsWith(
         QString::fromLatin1(VehFixtures::carRegno())));
 
-    QVERIFY(station.server().pause());
-    // The call in flight when the server stops waits for its reply time-out: the outage is found.
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).type(), QAny::Null);
-    const qint64 discovery = clock.elapsed();
-    QVERIFY(dbAccess()->server->isServerAway());
-
     LoopWatch watch;
-    qint64 longestAction = 0;
+    QVERIFY(station.server().pause());
+    // The first click finds the outage (the call in flight is given up by the answer check, not
+    // after its reply time-out); the later ones fail at once.
+    qint64 discovery = 0;
+    qint64 longestLaterAction = 0;
     int done = 0;
     QTimer clicks;
     connect(&clicks, &QTimer::timeout, this, [&] {
@@ -93,15 +87,20 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
                           Qt::LeftButton);
         DialogTestStat dialog(nullptr, slot, StatusInInspection);
         dialog.endTest();
-        longestAction = qMax(longestAction, action.elapsed());
+        if (done == 0)
+            discovery = action.elapsed();
+        else
+            longestLaterAction = qMax(longestLaterAction, action.elapsed());
         if (++done == Actions)
             clicks.stop();
     });
     clicks.start(ActionIntervalMs);
     QTRY_VERIFY_WITH_TIMEOUT(done == Actions, 30000);
     const qint64 longestGap = watch.longest();
+    QVERIFY(dbAccess()->server->isServerAway());
     // Fails at once and says so.
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).type(), QAny::Null);
     QVERIFY(clock.elapsed() < 100);
     QVERIFY(outageShown());
@@ -110,11 +109,11 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
     clock.restart();
     QTRY_VERIFY_WITH_TIMEOUT(!outageShown() && !dbAccess()->server->isServerAway(), 5000);
     const qint64 cleared = clock.elapsed();
-    qInfo("outage: found after %lld ms (reply time-out %d ms); then %d clicks, longest action "
-          "%lld ms, longest event-loop gap %lld ms; message gone %lld ms after the server "
-          "answered again",
-          discovery, ReplyTimeoutMs, Actions, longestAction, longestGap, cleared);
-    QVERIFY2(longestAction < 500, qPrintable(QString::number(longestAction)));
+    qInfo("outage: found by the first click in %lld ms; then %d clicks, longest %lld ms; "
+          "longest event-loop gap %lld ms; message gone %lld ms after the server answered again",
+          discovery, Actions - 1, longestLaterAction, longestGap, cleared);
+    QVERIFY2(discovery < 500, qPrintable(QString::number(discovery)));
+    QVERIFY2(longestLaterAction < 500, qPrintable(QString::number(longestLaterAction)));
     QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
     // Within one probe interval (1000 ms) and a poll.
     QVERIFY2(cleared < 1500, qPrintable(QString::number(cleared)));

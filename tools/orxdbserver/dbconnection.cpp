@@ -50,7 +50,8 @@ DbConnection::DbConnection(QTcpSocket *socket, ServerConfig *config, QObject *pa
       m_socket(socket),
       m_config(config),
       m_loggedIn(false),
-      m_cutReply(false)
+      m_cutReply(false),
+      m_statementAnswered(false)
 {
     socket->setParent(this);
     addMethod("IsProtocolSupported", &DbConnection::onIsProtocolSupported);
@@ -78,8 +79,12 @@ void DbConnection::onReadyRead()
     clearOutBuffer();
     const bool cut = m_cutReply;
     m_cutReply = false;
+    int delayMs = m_config->faults.answerDelayMs;
+    if (m_statementAnswered)
+        delayMs += m_config->faults.statementDelayMs;
+    m_statementAnswered = false;
     if (!replies.isEmpty())
-        sendReplies(replies, cut);
+        sendReplies(replies, cut, delayMs);
     if (processed < 0) {
         qWarning("DbConnection::onReadyRead: unreadable message from %s, closing",
                  qPrintable(m_socket->peerAddress().toString()));
@@ -87,9 +92,9 @@ void DbConnection::onReadyRead()
     }
 }
 
-void DbConnection::sendReplies(const QByteArray &replies, bool cut)
+// A delayed answer waits on a timer: the server goes on serving its other connections.
+void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
 {
-    const int delay = m_config->faults.answerDelayMs;
     auto send = [socket = m_socket, replies, cut]() {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
@@ -100,8 +105,8 @@ void DbConnection::sendReplies(const QByteArray &replies, bool cut)
         socket->write(replies.left(replies.size() / 2));
         socket->disconnectFromHost();
     };
-    if (delay > 0)
-        QTimer::singleShot(delay, this, send);
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, send);
     else
         send();
 }
@@ -142,6 +147,7 @@ bool DbConnection::onAdminLogin(Zuf::JsonRPCRequest &request)
 bool DbConnection::onExecClientDB(Zuf::JsonRPCRequest &request)
 {
     noteReplyForFaults();
+    m_statementAnswered = true;
     QByteArray statement;
     if (!scanTextParam(request, &statement))
         return false;
@@ -158,6 +164,7 @@ bool DbConnection::onExecClientDB(Zuf::JsonRPCRequest &request)
 bool DbConnection::onQueryClientDB(Zuf::JsonRPCRequest &request)
 {
     noteReplyForFaults();
+    m_statementAnswered = true;
     QByteArray query;
     if (!scanTextParam(request, &query))
         return false;
@@ -186,6 +193,8 @@ bool DbConnection::onTestSetFault(Zuf::JsonRPCRequest &request)
         faults.refuseProtocol = value != 0;
     else if (fault == "answerDelayMs")
         faults.answerDelayMs = value;
+    else if (fault == "statementDelayMs")
+        faults.statementDelayMs = value;
     else
         return false;
     request.setResult("b", true);

@@ -25,7 +25,7 @@ private:
 
     void addMethod(const char *name, Method method);
     void onReadyRead();
-    void sendReplies(const QByteArray &replies, bool cut);
+    void sendReplies(const QByteArray &replies, bool cut, int delayMs);
     // Consumes the reply-cut fault for the reply now being made.
     void noteReplyForFaults();
 
@@ -40,4 +40,5 @@ private:
     SqliteSession m_session;
     bool m_loggedIn;
     bool m_cutReply;
+    bool m_statementAnswered;
 };

@@ -9,6 +9,7 @@ struct FaultPlan
     int cutReplyAfter = -1; // after N more replies the next one is cut and the connection closed
     bool refuseProtocol = false; // "IsProtocolSupported" answers false
     int answerDelayMs = 0; // every answer goes out this much later
+    int statementDelayMs = 0; // answers to statements go out this much later still
 };
 
 // What all connections of one server share.
