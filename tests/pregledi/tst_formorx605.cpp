@@ -76,16 +76,25 @@ struct Panel
         QVERIFY(item);
         emit tree->itemClicked(item, 0);
     }
+    int reasonRow(const QString &reasonId) const
+    {
+        for (int row = 0; row < reasons->rowCount(); ++row) {
+            if (cell(reasons, row, 0) == reasonId)
+                return row;
+        }
+        return -1;
+    }
     // A grade cell of the reason row with this ID.
     void clickReason(const QString &reasonId, const char *grade)
     {
-        for (int row = 0; row < reasons->rowCount(); ++row) {
-            if (cell(reasons, row, 0) == reasonId) {
-                emit reasons->cellClicked(row, columnOf(reasons, QLatin1String(grade)));
-                return;
-            }
-        }
-        QFAIL("reason not shown");
+        const int row = reasonRow(reasonId);
+        QVERIFY2(row >= 0, "reason not shown");
+        emit reasons->cellClicked(row, columnOf(reasons, QLatin1String(grade)));
+    }
+    // The mark ("X" or "-") in a grade cell of the reason row with this ID.
+    QString reasonMark(const QString &reasonId, const char *grade) const
+    {
+        return cell(reasons, reasonRow(reasonId), columnOf(reasons, QLatin1String(grade)));
     }
     // The VIS the form hands to the lane with its next save.
     QAny saved(int expectedTip = 0)
@@ -139,6 +148,8 @@ private slots:
     void addFindingAndSave();
     void regradeKeepsOneFinding();
     void removeOwnNotAnothers();
+    void regradeOnlyOwnFinding_data();
+    void regradeOnlyOwnFinding();
     void saveAfterRemovingRenumbers();
     void unknownGradeRoundTrips();
     void remarkCutAt200();
@@ -358,6 +369,42 @@ void TestFormOrx605::removeOwnNotAnothers()
     panel.clickReason(QStringLiteral("110712"), "NAPAKA");
     QCOMPARE(panel.findings->rowCount(), 0);
     QVERIFY(panel.save->isEnabled());
+}
+
+void TestFormOrx605::regradeOnlyOwnFinding_data()
+{
+    QTest::addColumn<QString>("regrader");
+    QTest::addColumn<bool>("regraded");
+    QTest::newRow("own finding") << QString::fromUtf8(MainInspector) << true;
+    QTest::newRow("another's finding") << QString::fromUtf8(OtherInspector) << false;
+}
+
+// The main inspector records a deficiency; then the regrader, logged in at the same panel,
+// clicks the critical grade of the same reason.
+void TestFormOrx605::regradeOnlyOwnFinding()
+{
+    QFETCH(QString, regrader);
+    QFETCH(bool, regraded);
+    Panel panel;
+    QAny veh = carInInspection();
+    veh[QStringLiteral("VIS")] = QAny(QAny::Hash);
+    panel.form->onShowVeh(veh);
+    panel.clickItem(QStringLiteral("6023"));
+    panel.clickReason(QStringLiteral("60232"), "POMANKLJIVOST");
+    QCOMPARE(panel.findings->rowCount(), 1);
+
+    logIn(regrader);
+    panel.clickReason(QStringLiteral("60232"), "KRITICNA_NAPAKA");
+    QCOMPARE(panel.findings->rowCount(), 1);
+    const int tip = columnOf(panel.findings, QStringLiteral("TIP"));
+    QCOMPARE(cell(panel.findings, 0, tip),
+             QString(regraded ? "KRITICNA_NAPAKA" : "POMANKLJIVOST"));
+    QCOMPARE(panel.reasonMark(QStringLiteral("60232"), "KRITICNA_NAPAKA"),
+             QString(regraded ? "X" : "-"));
+
+    const QAny vis = panel.saved();
+    QCOMPARE(key(vis, VisRecord::Grade, 1), QString(regraded ? "K" : "P"));
+    QCOMPARE(key(vis, VisRecord::Inspector, 1), QString::fromUtf8(MainInspector));
 }
 
 void TestFormOrx605::saveAfterRemovingRenumbers()

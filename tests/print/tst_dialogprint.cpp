@@ -2,6 +2,7 @@
 #include "db.h"
 #include "eval/prepackdata.h"
 #include "exhfixtures.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "lightsfixtures.h"
 #include "print/dialogprint.h"
@@ -35,6 +36,10 @@ private slots:
     void acceptMatrix_data();
     void acceptMatrix();
     void failingJobIsNotPrinted();
+    void failedJobIsNotDone_data();
+    void failedJobIsNotDone();
+    void rightMarginOfBothPages_data();
+    void rightMarginOfBothPages();
     void registrationStaysInFolder();
     void saveAsReplacesAndAccepts();
     void pdfCarriesText();
@@ -90,6 +95,26 @@ int pdfPages(const QString &path)
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// For each page of the PDF: the sheet's width and the right edge of its rightmost word.
+QList<QPair<qreal, qreal>> rightmostWords(const QString &path)
+{
+    QProcess text;
+    text.start("pdftotext", { "-bbox", path, "-" });
+    if (!text.waitForFinished(10000))
+        return {};
+    const QString html = QString::fromUtf8(text.readAllStandardOutput());
+    QList<QPair<qreal, qreal>> pages;
+    const QRegularExpression tag("<page width=\"([\\d.]+)\"|<word [^>]*xMax=\"([\\d.]+)\"");
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty())
+            pages.append({ m.captured(1).toDouble(), 0.0 });
+        else if (!pages.isEmpty())
+            pages.last().second = qMax(pages.last().second, m.captured(2).toDouble());
+    }
+    return pages;
 }
 
 } // namespace
@@ -225,6 +250,103 @@ void TstDialogPrint::failingJobIsNotPrinted()
     QVERIFY(dialog->result() != QDialog::Accepted);
     QCOMPARE(testLogRows("tiskanje"), 0);
     QVERIFY(dialog->writePdf().isEmpty());
+}
+
+void TstDialogPrint::failedJobIsNotDone_data()
+{
+    QTest::addColumn<int>("findings");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<bool>("fileOpens");
+    QTest::newRow("file cannot be opened") << 1 << QString() << false;
+    QTest::newRow("page cannot be placed") << 1 << QString() << true;
+    QTest::newRow("page 1 of 2 cannot be placed") << 6 << "radioButtonPg1" << true;
+    QTest::newRow("both pages cannot be placed") << 6 << "radioButtonPgB" << true;
+}
+
+// The job fails once its PDF file is chosen: the name in print/ is a link left into a folder
+// that is gone, or the file is open when the page turns out not to fit (a right margin that
+// leaves the page no width). Neither the print nor the report file may then count as done.
+void TstDialogPrint::failedJobIsNotDone()
+{
+    QFETCH(int, findings);
+    QFETCH(QString, radio);
+    QFETCH(bool, fileOpens);
+    const QString pdf = printFile("LJ AB-123.pdf");
+    if (fileOpens) {
+        station->setSetting("PRINTDLG/ADJUSTR", -1000000);
+    } else {
+        QVERIFY(QDir().mkpath(printFile("")));
+        QVERIFY(QFile::link(station->filePath("gone/LJ AB-123.pdf"), pdf));
+    }
+    auto dialog = openDialog(findings);
+    QVERIFY(dialog);
+    print(*dialog, radio.isEmpty() ? nullptr : qPrintable(radio));
+    QVERIFY(!dialog->isPage1Printed());
+    QVERIFY(dialog->result() != QDialog::Accepted);
+    QCOMPARE(testLogRows("tiskanje"), 0);
+    const QString reason = fileOpens ? QString::fromUtf8("Tiskanje ni uspelo: %1")
+                                     : QString::fromUtf8("Tiskanja ni mogoče začeti: %1");
+    QVERIFY2(sysMsgStrip()->holdsMessage(reason.arg(pdf)),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    // Nor is a report file handed on to save-as or the mail.
+    QVERIFY(dialog->writePdf().isEmpty());
+}
+
+void TstDialogPrint::rightMarginOfBothPages_data()
+{
+    QTest::addColumn<bool>("printJob");
+    QTest::addColumn<bool>("settingWide");
+    QTest::addColumn<bool>("firstPageWide");
+    QTest::addColumn<bool>("leftHalf");
+    for (const bool printJob : { false, true }) {
+        const char *route = printJob ? "print both" : "report file";
+        QTest::addRow("%s, template margins", route) << printJob << false << false << false;
+        QTest::addRow("%s, ADJUSTR", route) << printJob << true << false << true;
+        QTest::addRow("%s, first page's own margin", route)
+            << printJob << false << true << false;
+    }
+}
+
+// A right margin as wide as the page draws the page into the left half of the sheet. A
+// two-page report takes its margins from the second page, and ADJUSTR overrides them.
+void TstDialogPrint::rightMarginOfBothPages()
+{
+    QFETCH(bool, printJob);
+    QFETCH(bool, settingWide);
+    QFETCH(bool, firstPageWide);
+    QFETCH(bool, leftHalf);
+    QAny veh = reportRecord(6, "LJ AB-123");
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    const int wide = int(qMax(doc.value("WIDTH").toLongLong(),
+                              getPrintTemplatePG2FromDb().value("WIDTH").toLongLong()));
+    QVERIFY(wide > 0);
+    if (settingWide)
+        station->setSetting("PRINTDLG/ADJUSTR", wide);
+    if (firstPageWide)
+        doc["DATA"]["ADJUST"].insert("RIGHT", QAny(wide));
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    QString pdf;
+    if (printJob) {
+        print(dialog, "radioButtonPgB");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        pdf = printFile("LJ AB-123.pdf");
+    } else {
+        pdf = dialog.writePdf();
+    }
+    const QList<QPair<qreal, qreal>> pages = rightmostWords(pdf);
+    QCOMPARE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i) {
+        const qreal half = pages.at(i).first / 2;
+        const qreal right = pages.at(i).second;
+        QVERIFY2(right > 0, qPrintable(QString("page %1 has no text").arg(i + 1)));
+        QVERIFY2((right <= half + 1) == leftHalf,
+                 qPrintable(QString("page %1 ends at %2 of %3")
+                                .arg(i + 1)
+                                .arg(right)
+                                .arg(pages.at(i).first)));
+    }
 }
 
 void TstDialogPrint::registrationStaysInFolder()
