@@ -38,6 +38,7 @@ namespace {
 const int MessageMs = 3000;
 const char NoPrinting[] = "Tiskanje še ni na voljo.";
 const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
+const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
 
 bool ctrlAlone()
 {
@@ -567,8 +568,10 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
-    if (!updateRemarks(veh))
+    if (!updateRemarks(veh)) {
+        message(tr(NotRetestedText), LogError);
         return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     DialogLogin *login = loginDialog();
     evalStatus = StatusInInspection;
@@ -584,7 +587,7 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         QStringLiteral("select ID from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
         { id, vehicle.regno, start });
     if (after.type() != QAny::List || after.size() != 1) {
-        message(tr("Vozilo ni vrnjeno v pregled!"), LogError);
+        message(tr(NotRetestedText), LogError);
         return;
     }
     addLogTest(veh);

@@ -195,6 +195,7 @@ private slots:
     void retestDropsEvaluationRemarks_data() { addEditionRows(); }
     void retestDropsEvaluationRemarks();
     void retestWithoutRowWritesNothing();
+    void retestRefusedByServerSaysSo();
     void laneChangeFullGroup();
     void laneChangeRefusedNewSlot_data() { addEditionRows(); }
     void laneChangeRefusedNewSlot();
@@ -635,6 +636,26 @@ void TestDialogTestStat::retestWithoutRowWritesNothing()
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.vintest where STATUS=1")).size(),
              0);
+}
+
+// The server refuses every statement of the retest: the user is told, and the slot keeps its
+// closed inspection.
+void TestDialogTestStat::retestRefusedByServerSaysSo()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(5, 3)));
+    DialogTestStat dialog(nullptr, 5, 3);
+    const QString before = slotRow(5).toJson();
+    bannerMessages();
+    QVERIFY(station.setServerFault("refuseStatements", 1000));
+    dialog.on_pushButtonReTest_clicked();
+    QVERIFY(station.setServerFault("refuseStatements", 0));
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.contains(QStringLiteral("Vozilo ni vrnjeno v pregled!")),
+             qPrintable(shown.join('|')));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(slotRow(5).toJson(), before);
 }
 
 void TestDialogTestStat::laneChangeFullGroup()
