@@ -54,6 +54,8 @@ const char GlobalFile[] = "ORXnet.s3db";
 const char TempSuffix[] = ".tmp";
 const int TestresPage = 1000;
 const int LongTablePage = 5000;
+const int TestresPagesPerCommit = 10;
+const int LongTablePagesPerCommit = 100;
 const int HideDelayMs = 500;
 const int CatalogueTreeLimit = 100;
 const int DefaultReportBlock = 1000;
@@ -68,23 +70,23 @@ QString createStatement(const QAny &catalogueRow, const QString &leadingWords)
     return sql;
 }
 
-QStringList tableNames(const QAny &catalogue)
-{
-    QStringList names;
-    for (int i = 0; i < catalogue.size(); ++i) {
-        const QString name = catalogue.value(i).value(QStringLiteral("NAME")).toString();
-        // SQLite's own tables come with their owners.
-        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            names << name;
-    }
-    return names;
-}
-
+// SQLite's own tables come with their owners.
 bool isCatalogueTable(const QAny &row)
 {
     return !row.value(QStringLiteral("NAME"))
                 .toString()
                 .startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+QStringList tableNames(const QAny &catalogue)
+{
+    QStringList names;
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const QAny row = catalogue.value(i);
+        if (isCatalogueTable(row))
+            names << row.value(QStringLiteral("NAME")).toString();
+    }
+    return names;
 }
 
 // POSIX rename replaces the target in one step: a reader sees the old file or the new one.
@@ -131,8 +133,10 @@ DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
         readSettings();
     }
     ui->lineEditSaveDir->setText(saveDir);
-    // The catalogue lists are for a super administrator, which no login is.
+    // The catalogue lists are for a super administrator, which no login is; the dialog closes
+    // up over what it hides.
     ui->treeWidget->hide();
+    adjustSize();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     restoreGeometry(settings.value(QStringLiteral("DialogBackup/geometry")).toByteArray());
 }
@@ -246,6 +250,39 @@ void DialogBackup::makeTables(const QAny &catalogue, const QString &prefix, bool
             : run(createStatement(row, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + prefix));
         if (!made)
             throw Failure(prefix + name);
+    }
+}
+
+// The schema's tables dropped and made again by the source's definitions under the prefix, then
+// each filled by fill, with a stop check after each.
+void DialogBackup::replaceSchema(const QString &schema, const QString &label,
+                                 const QString &prefix,
+                                 const std::function<bool(const QString &)> &run,
+                                 const std::function<void(const QString &)> &fill)
+{
+    startProgressBar(3);
+    setProgressText(label);
+    const QAny catalogue = sourceCatalogue(schema);
+    makeTables(catalogue, prefix, true, run);
+    const QStringList names = tableNames(catalogue);
+    startProgressBar(names.size());
+    for (const QString &name : names) {
+        fill(name);
+        if (isStopped())
+            throw Failure(QString(), true);
+    }
+    finishProgressBar();
+}
+
+// Every row through insertRow; the first one refused ends the run.
+void DialogBackup::insertRows(const QAny &rows, const QString &table,
+                              const std::function<bool(const QAny &)> &insertRow)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!insertRow(rows.value(i))) {
+            qCDebug(lcDb) << "insert refused:" << table << "row" << i;
+            throw Failure(table);
+        }
     }
 }
 
@@ -374,11 +411,7 @@ void DialogBackup::copyResults()
         const QString name = QLatin1String(table);
         if (!execBackupDb(QStringLiteral("delete from ") + name))
             throw Failure(name);
-        const QAny rows = sourceRows(QStringLiteral("select * from orxR.") + name);
-        for (int i = 0; i < rows.size(); ++i) {
-            if (!insert(name, rows.value(i)))
-                throw Failure(name);
-        }
+        copyTable(QStringLiteral("orxR"), name);
         stepProgressBar();
     }
     copyTestres();
@@ -392,34 +425,43 @@ void DialogBackup::copyTestres()
                                  .value(0)
                                  .value(QStringLiteral("MID"))
                                  .toLongLong();
-    qint64 last = queryBackupDb(QStringLiteral("select max(ID) as MID from testres"))
-                      .value(0)
-                      .value(QStringLiteral("MID"))
-                      .toLongLong();
+    const qint64 last = queryBackupDb(QStringLiteral("select max(ID) as MID from testres"))
+                            .value(0)
+                            .value(QStringLiteral("MID"))
+                            .toLongLong();
     startProgressBar(int(sourceMax / TestresPage - last / TestresPage));
+    copyPages(QStringLiteral("orxR.testres"), QStringLiteral("testres"), last, TestresPage,
+              TestresPagesPerCommit);
+}
+
+// The rows above the ID last, in pages by rising ID, into the file's table; a step and a stop
+// check after each page, a commit after every pagesPerCommit pages.
+void DialogBackup::copyPages(const QString &source, const QString &table, qint64 last,
+                             int pageSize, int pagesPerCommit)
+{
+    const QString select
+        = QStringLiteral("select * from %1 where ID>? order by ID limit %2").arg(source).arg(pageSize);
     int pagesSinceCommit = 0;
     for (;;) {
-        const QAny rows = sourceRows(
-            QStringLiteral("select * from orxR.testres where ID>? order by ID limit %1").arg(TestresPage),
-            { last });
+        const QAny rows = sourceRows(select, { last });
         if (rows.size() == 0)
             break;
         const qint64 before = last;
         for (int i = 0; i < rows.size(); ++i) {
             const QAny row = rows.value(i);
-            if (!insert(QStringLiteral("testres"), row))
-                throw Failure(QStringLiteral("testres"));
+            if (!insert(table, row))
+                throw Failure(table);
             last = qMax(last, row.value(QStringLiteral("ID")).toLongLong());
             if ((i + 1) % 101 == 0)
                 processEvents();
         }
         if (last <= before)
-            throw Failure(QStringLiteral("testres ID"));
+            throw Failure(table + QStringLiteral(" ID"));
         stepProgressBar();
         processEvents();
         if (isStopped())
             throw Failure(QString(), true);
-        if (++pagesSinceCommit == 10) {
+        if (++pagesSinceCommit == pagesPerCommit) {
             if (!execBackupDb(QStringLiteral("commit")) || !execBackupDb(QStringLiteral("begin")))
                 throw Failure(QStringLiteral("commit"));
             pagesSinceCommit = 0;
@@ -427,32 +469,28 @@ void DialogBackup::copyTestres()
     }
 }
 
+// Every row of the source table into the file's table of that name.
+void DialogBackup::copyTable(const QString &schema, const QString &table)
+{
+    insertRows(sourceRows(QStringLiteral("select * from %1.%2").arg(schema, sqlIdentifier(table))),
+               table, [this, &table](const QAny &row) { return insert(table, row); });
+}
+
 void DialogBackup::copySchema(const BackupFile &file)
 {
     const QString schema = QLatin1String(file.schema);
-    startProgressBar(3);
-    setProgressText(tr(file.label));
-    const QAny catalogue = sourceCatalogue(schema);
-    makeTables(catalogue, QString(), true, [this](const QString &sql) { return execBackupDb(sql); });
-    const QStringList names = tableNames(catalogue);
-    startProgressBar(names.size());
-    for (const QString &name : names) {
-        if (schema == QLatin1String("orxL") && name.contains(QLatin1String("LOGS"), Qt::CaseInsensitive)) {
-            copyLongTable(schema, name);
-        } else {
-            const QAny rows = sourceRows(
-                QStringLiteral("select * from %1.%2").arg(schema, sqlIdentifier(name)));
-            for (int i = 0; i < rows.size(); ++i) {
-                if (!insert(name, rows.value(i)))
-                    throw Failure(name);
-            }
-            stepProgressBar();
-            processEvents();
-        }
-        if (isStopped())
-            throw Failure(QString(), true);
-    }
-    finishProgressBar();
+    const bool station = schema == QLatin1String("orxL");
+    replaceSchema(schema, tr(file.label), QString(),
+                  [this](const QString &sql) { return execBackupDb(sql); },
+                  [this, &schema, station](const QString &name) {
+                      if (station && name.contains(QLatin1String("LOGS"), Qt::CaseInsensitive)) {
+                          copyLongTable(schema, name);
+                          return;
+                      }
+                      copyTable(schema, name);
+                      stepProgressBar();
+                      processEvents();
+                  });
 }
 
 // An event log in pages by rising ID, the bar borrowed for the pages.
@@ -468,33 +506,8 @@ void DialogBackup::copyLongTable(const QString &schema, const QString &table)
     ui->progressBar->setMaximum(int(count / LongTablePage));
     ui->progressBar->setValue(1);
     stepProgressBar();
-    qint64 last = std::numeric_limits<qint64>::min();
-    int pagesSinceCommit = 0;
-    for (;;) {
-        const QAny rows = sourceRows(
-            QStringLiteral("select * from %1 where ID>? order by ID limit %2").arg(source).arg(LongTablePage),
-            { last });
-        if (rows.size() == 0)
-            break;
-        const qint64 before = last;
-        for (int i = 0; i < rows.size(); ++i) {
-            const QAny row = rows.value(i);
-            if (!insert(table, row))
-                throw Failure(table);
-            last = qMax(last, row.value(QStringLiteral("ID")).toLongLong());
-        }
-        if (last <= before)
-            throw Failure(table + QStringLiteral(" ID"));
-        stepProgressBar();
-        processEvents();
-        if (isStopped())
-            throw Failure(QString(), true);
-        if (++pagesSinceCommit == 100) {
-            if (!execBackupDb(QStringLiteral("commit")) || !execBackupDb(QStringLiteral("begin")))
-                throw Failure(QStringLiteral("commit"));
-            pagesSinceCommit = 0;
-        }
-    }
+    copyPages(source, table, std::numeric_limits<qint64>::min(), LongTablePage,
+              LongTablePagesPerCommit);
     stepProgressBar();
     ui->progressBar->setValue(value);
     ui->progressBar->setMaximum(maximum);
@@ -607,32 +620,21 @@ void DialogBackup::prepareResults()
 void DialogBackup::prepareSchema(const QString &schema)
 {
     const bool station = schema == QLatin1String("orxL");
-    startProgressBar(3);
-    setProgressText(station ? tr("Lokalna Baza") : tr("ORXnet Baza"));
-    const QAny catalogue = sourceCatalogue(schema);
-    makeTables(catalogue, schema + QLatin1Char('.'), true,
-               [](const QString &sql) { return localDb()->exec(sql); });
-    const QStringList names = tableNames(catalogue);
-    startProgressBar(names.size());
-    for (const QString &name : names) {
-        if (station && name.toUpper() == QLatin1String("LOGS"))
-            continue;
-        const QString table = schema + QLatin1Char('.') + name;
-        const QAny rows = sourceRows(
-            QStringLiteral("select * from %1.%2").arg(schema, sqlIdentifier(name)));
-        localExec(QStringLiteral("delete from %1.%2").arg(schema, sqlIdentifier(name)));
-        for (int i = 0; i < rows.size(); ++i) {
-            if (!localDb()->insert(table, rows.value(i))) {
-                qCDebug(lcDb) << "dbTeren()->insert ERR: " << name << " ind: " << i;
-                throw Failure(table);
-            }
-        }
-        stepProgressBar();
-        processEvents();
-        if (isStopped())
-            throw Failure(QString(), true);
-    }
-    finishProgressBar();
+    replaceSchema(schema, station ? tr("Lokalna Baza") : tr("ORXnet Baza"),
+                  schema + QLatin1Char('.'),
+                  [](const QString &sql) { return localDb()->exec(sql); },
+                  [this, &schema, station](const QString &name) {
+                      if (station && name.toUpper() == QLatin1String("LOGS"))
+                          return;
+                      const QString table = schema + QLatin1Char('.') + name;
+                      const QAny rows = sourceRows(
+                          QStringLiteral("select * from %1.%2").arg(schema, sqlIdentifier(name)));
+                      localExec(QStringLiteral("delete from %1.%2").arg(schema, sqlIdentifier(name)));
+                      insertRows(rows, table,
+                                 [&table](const QAny &row) { return localDb()->insert(table, row); });
+                      stepProgressBar();
+                      processEvents();
+                  });
 }
 
 // The field edition numbers its reports from a block claimed on the server, so that they

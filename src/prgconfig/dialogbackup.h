@@ -69,11 +69,19 @@ private:
     void copyResults();
     void copyTestres();
     void copyLongTable(const QString &schema, const QString &table);
+    void copyPages(const QString &source, const QString &table, qint64 last, int pageSize,
+                   int pagesPerCommit);
+    void copyTable(const QString &schema, const QString &table);
     void openBackupConnection(const QString &connection, const QString &path);
     QAny sourceRows(const QString &sql, const QVariantList &values = {});
     QAny sourceCatalogue(const QString &schema);
     void makeTables(const QAny &catalogue, const QString &prefix, bool replace,
                     const std::function<bool(const QString &)> &run);
+    void replaceSchema(const QString &schema, const QString &label, const QString &prefix,
+                       const std::function<bool(const QString &)> &run,
+                       const std::function<void(const QString &)> &fill);
+    void insertRows(const QAny &rows, const QString &table,
+                    const std::function<bool(const QAny &)> &insertRow);
 
     void prepareResults();
     void prepareSchema(const QString &schema);

@@ -257,6 +257,10 @@ void TestDialogBackup::backupPagesAndReruns()
     TestStation station { TestStation::Network };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     addServerArchive(1, 12345);
+    // More than a page of the event log, which is read in pages as well.
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<5003) "
+                       "insert into orxL.logs (LTIME, LTEXT) select '2026-01-01', 'line '||i from n")));
     DialogBackup dialog(nullptr, false);
     dialog.show();
     bool groupAlwaysShown = true;
@@ -278,6 +282,15 @@ void TestDialogBackup::backupPagesAndReruns()
     QCOMPARE(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnetLOC.s3db")),
                          QStringLiteral("select count(*) from config where KEY='CURZAP'")),
              qint64(1));
+    const qint64 serverLogs = dbAccess()
+                                  ->query(QStringLiteral("select count(*) as N from orxL.logs"))
+                                  .value(0)
+                                  .value(QStringLiteral("N"))
+                                  .toLongLong();
+    QVERIFY(serverLogs >= 5003);
+    QCOMPARE(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnetLOC.s3db")),
+                         QStringLiteral("select count(distinct ID) from logs")),
+             serverLogs);
     QCOMPARE(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnet.s3db")),
                          QStringLiteral("select count(*) from tslist")),
              qint64(1));
