@@ -36,8 +36,7 @@ DialogGarageData::DialogGarageData(QWidget *parent)
         station[QStringLiteral("NAME")] = garage[QStringLiteral("NAME")];
         station[QStringLiteral("CITTY")] = garage[QStringLiteral("CITY")];
         station[QStringLiteral("ADDRESS")] = garage[QStringLiteral("ADDRESS")];
-        if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(tr("Seznama postaj ni mogoče prebrati."), LogError);
+        showOnBanner(tr("Seznama postaj ni mogoče prebrati."), LogError);
     }
     ui->lineEditGarage->setText(station.value(QStringLiteral("NAME")).toString());
     ui->lineEditCity->setText(station.value(QStringLiteral("CITTY")).toString());
@@ -66,6 +65,6 @@ void DialogGarageData::on_toolButtonUPD_clicked()
         garage[QLatin1String(field.key)] = QAny(field.edit->text());
     const QString text = qanyToIniText(record);
     qCDebug(lcDb).noquote() << "GARAGE: " << '"' + text + '"' << "   QANY: " << record.toJson();
-    if (!setLocalConfig(QLatin1String(GarageKey), text) && sysMsgStrip())
-        sysMsgStrip()->onNewMsg(tr("Podatkov postaje ni bilo mogoče shraniti!"), LogError);
+    if (!setLocalConfig(QLatin1String(GarageKey), text))
+        showOnBanner(tr("Podatkov postaje ni bilo mogoče shraniti!"), LogError);
 }

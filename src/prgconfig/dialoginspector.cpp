@@ -79,7 +79,7 @@ void DialogInspector::on_toolButtonNew_clicked()
     record.insert(QStringLiteral("FNAME"), QStringLiteral("N.N."));
     record.insert(QStringLiteral("LNAME"), QStringLiteral("N.N."));
     if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record)))
-        report(tr("Preglednika ni bilo mogoče dodati!"));
+        showOnBanner(tr("Preglednika ni bilo mogoče dodati!"), LogError);
     refTable();
     const int last = ui->tableWidget->rowCount() - 1;
     ui->tableWidget->setCurrentCell(last, qMax(0, ui->tableWidget->currentColumn()));
@@ -92,7 +92,7 @@ void DialogInspector::on_toolButtonDEL_clicked()
         return;
     if (!dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"),
                           { m_selectedId }))
-        report(tr("Preglednika ni bilo mogoče izbrisati!"));
+        showOnBanner(tr("Preglednika ni bilo mogoče izbrisati!"), LogError);
     refTable();
 }
 
@@ -104,7 +104,7 @@ void DialogInspector::on_toolButtonUPD_clicked()
     if (record.type() != QAny::Hash)
         return;
     if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record))) {
-        report(tr("Preglednika ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Preglednika ni bilo mogoče shraniti!"), LogError);
         return;
     }
     const int row = ui->tableWidget->currentRow();
@@ -181,7 +181,7 @@ QAny DialogInspector::editedRecord()
         const QAny rows = dbAccess()->query(
             QStringLiteral("select * from orxL.inspector where ID=?"), { m_selectedId });
         if (rows.type() != QAny::List) {
-            report(tr("Preglednika ni bilo mogoče prebrati!"));
+            showOnBanner(tr("Preglednika ni bilo mogoče prebrati!"), LogError);
             return QAny(QAny::Null);
         }
         if (rows.size() > 0)
@@ -191,7 +191,7 @@ QAny DialogInspector::editedRecord()
     if (!pass.isEmpty()) {
         const QString hash = PasswordHash::make(pass);
         if (hash.isEmpty()) {
-            report(tr("Gesla ni bilo mogoče shraniti!"));
+            showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
             return QAny(QAny::Null);
         }
         record.insert(QStringLiteral("PASS"), hash);
@@ -212,14 +212,8 @@ bool DialogInspector::acceptablePassword()
     if (pass.isEmpty() || !StoredPassword::collidesWithOtherInspector(pass, m_selectedId))
         return true;
     setErrorStyle(ui->lineEditPass, true);
-    report(tr("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"));
+    showOnBanner(tr("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"), LogError);
     return false;
-}
-
-void DialogInspector::report(const QString &text)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(text, LogError);
 }
 
 void DialogInspector::restoreSettings()

@@ -32,7 +32,6 @@ private:
     void clearEdits();
     QAny editedRecord();
     bool acceptablePassword();
-    void report(const QString &text);
     void restoreSettings();
     void saveSettings();
 

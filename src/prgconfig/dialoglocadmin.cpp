@@ -49,7 +49,7 @@ void DialogLocAdmin::on_toolButtonUPD_clicked()
 {
     const QString hash = PasswordHash::make(ui->lineEditPass->text());
     if (hash.isEmpty() || !setLocalConfig(QStringLiteral("STATPASS"), hash)) {
-        report(tr("Gesla ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
         return;
     }
     ui->toolButtonUPD->setEnabled(false);
@@ -66,8 +66,11 @@ void DialogLocAdmin::on_toolButtonHelp_clicked()
     input.setTextEchoMode(QLineEdit::Password);
     if (!Prompt::exec(input) || input.textValue().isEmpty())
         return;
-    if (StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false))
-        ui->groupBoxSql->show();
+    if (!StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false))
+        return;
+    ui->groupBoxSql->show();
+    // The window opened low for the password fields grows to hold the console.
+    resize(width(), qMax(height(), sizeHint().height()));
 }
 
 // A statement that holds "delete" anywhere, in any letter case, is dropped; any other runs as
@@ -80,7 +83,7 @@ void DialogLocAdmin::on_pushButtonSql_clicked()
     if (sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
         return;
     if (!dbAccess()->exec(sql))
-        report(tr("Ukaz ni uspel!"));
+        showOnBanner(tr("Ukaz ni uspel!"), LogError);
 }
 
 void DialogLocAdmin::checkPasswords()
@@ -89,10 +92,4 @@ void DialogLocAdmin::checkPasswords()
     const bool ok = pass.size() >= ShortestStationPassword && pass == ui->lineEditPass2->text();
     setErrorStyle(ui->lineEditPass, !ok);
     ui->toolButtonUPD->setEnabled(ok);
-}
-
-void DialogLocAdmin::report(const QString &text)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(text, LogError);
 }

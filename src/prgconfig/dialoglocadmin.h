@@ -26,7 +26,6 @@ public slots:
 
 private:
     void checkPasswords();
-    void report(const QString &text);
 
     Ui::DialogLocAdmin *ui;
 };

@@ -97,8 +97,7 @@ void DialogPrgConfig::on_toolButtonSave_clicked()
         ui->toolButtonSave->setEnabled(false);
         return;
     }
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(tr("Nastavitev ni bilo mogoče shraniti!"), LogError);
+    showOnBanner(tr("Nastavitev ni bilo mogoče shraniti!"), LogError);
 }
 
 void DialogPrgConfig::on_radioButtonMrvlSrv_clicked()
@@ -146,27 +145,33 @@ bool DialogPrgConfig::writeStationOptions()
     return saved;
 }
 
-// The dialog shows AUTOLOGOUT checked when the file lacks it, while getPrgCfg reads false.
+// The check boxes of the options and what each shows when the file lacks its key: AUTOLOGOUT
+// shows checked then, while getPrgCfg reads false.
+QList<DialogPrgConfig::FlagBox> DialogPrgConfig::flagBoxes() const
+{
+    return {
+        { "MRVL", ui->checkBoxMrvl, true },
+        { "VOZILA", ui->checkBoxVoz, true },
+        { "STAT", ui->checkBoxStat, true },
+        { "PREGMRVL", ui->checkBoxPrgMrvl, true },
+        { "PREGEDIT", ui->checkBoxPrgEdit, true },
+        { "PREGMER", ui->checkBoxPrgMer, true },
+        { "PREGTSV", ui->checkBoxPrgTsv, true },
+        { "PREGEVAL", ui->checkBoxPrgEval, true },
+        { "HIDEONEXIT", ui->checkBoxHIDEONEXIT, true },
+        { "HIDEMRVLONEXIT", ui->checkBoxHIDEMRVLONEXIT, true },
+        { "AUTOLOGOUT", ui->checkBoxAUTOLOGOUT, true },
+        { "FORMEXCLUSIVE", ui->checkBoxFORMEXCLUSIVE, false },
+    };
+}
+
 void DialogPrgConfig::readSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(PrgCfgGroup));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
-    const auto flag = [&settings](const char *key, bool defaultValue) {
-        return settings.value(QLatin1String(key), defaultValue).toBool();
-    };
-    ui->checkBoxMrvl->setChecked(flag("MRVL", true));
-    ui->checkBoxVoz->setChecked(flag("VOZILA", true));
-    ui->checkBoxStat->setChecked(flag("STAT", true));
-    ui->checkBoxPrgMrvl->setChecked(flag("PREGMRVL", true));
-    ui->checkBoxPrgEdit->setChecked(flag("PREGEDIT", true));
-    ui->checkBoxPrgMer->setChecked(flag("PREGMER", true));
-    ui->checkBoxPrgTsv->setChecked(flag("PREGTSV", true));
-    ui->checkBoxPrgEval->setChecked(flag("PREGEVAL", true));
-    ui->checkBoxHIDEONEXIT->setChecked(flag("HIDEONEXIT", true));
-    ui->checkBoxHIDEMRVLONEXIT->setChecked(flag("HIDEMRVLONEXIT", true));
-    ui->checkBoxAUTOLOGOUT->setChecked(flag("AUTOLOGOUT", true));
-    ui->checkBoxFORMEXCLUSIVE->setChecked(flag("FORMEXCLUSIVE", false));
+    for (const FlagBox &flag : flagBoxes())
+        flag.box->setChecked(settings.value(QLatin1String(flag.key), flag.shownWhenMissing).toBool());
     ui->spinBoxLogout->setValue(settings.value(QStringLiteral("TIMLOGOUT"), 20).toInt());
     ui->spinBoxVehRef->setValue(settings.value(QStringLiteral("TIMVEHREF"), 2000).toInt());
 }
@@ -177,20 +182,10 @@ bool DialogPrgConfig::writeSettings()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(PrgCfgGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    const QList<QPair<const char *, QCheckBox *>> flags = {
-        { "MRVL", ui->checkBoxMrvl },        { "VOZILA", ui->checkBoxVoz },
-        { "STAT", ui->checkBoxStat },        { "PREGMRVL", ui->checkBoxPrgMrvl },
-        { "PREGEDIT", ui->checkBoxPrgEdit }, { "PREGMER", ui->checkBoxPrgMer },
-        { "PREGTSV", ui->checkBoxPrgTsv },   { "PREGEVAL", ui->checkBoxPrgEval },
-    };
-    for (const auto &flag : flags)
-        settings.setValue(QLatin1String(flag.first), flag.second->isChecked());
+    for (const FlagBox &flag : flagBoxes())
+        settings.setValue(QLatin1String(flag.key), flag.box->isChecked());
     settings.setValue(QStringLiteral("TIMLOGOUT"), ui->spinBoxLogout->value());
-    settings.setValue(QStringLiteral("AUTOLOGOUT"), ui->checkBoxAUTOLOGOUT->isChecked());
     settings.setValue(QStringLiteral("TIMVEHREF"), ui->spinBoxVehRef->value());
-    settings.setValue(QStringLiteral("HIDEONEXIT"), ui->checkBoxHIDEONEXIT->isChecked());
-    settings.setValue(QStringLiteral("HIDEMRVLONEXIT"), ui->checkBoxHIDEMRVLONEXIT->isChecked());
-    settings.setValue(QStringLiteral("FORMEXCLUSIVE"), ui->checkBoxFORMEXCLUSIVE->isChecked());
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;

@@ -3,6 +3,9 @@
 #include "qany.h"
 
 #include <QDialog>
+#include <QList>
+
+class QCheckBox;
 
 namespace Ui {
 class DialogPrgConfig;
@@ -31,6 +34,14 @@ public slots:
     void onEditCallBack();
 
 private:
+    struct FlagBox
+    {
+        const char *key;
+        QCheckBox *box;
+        bool shownWhenMissing;
+    };
+
+    QList<FlagBox> flagBoxes() const;
     void readStationOptions();
     bool writeStationOptions();
     void readSettings();
