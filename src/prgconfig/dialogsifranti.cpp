@@ -18,8 +18,12 @@ DialogSifranti::DialogSifranti(QWidget *parent)
     attachEditor({ ui->tableWidget, ui->gridLayoutPar, ui->treeWidget, ui->splitter,
                    ui->toolButtonUPD, ui->toolButtonDEL });
     const auto buttons = ui->groupBoxSifr->findChildren<QRadioButton *>();
+    // A choice unchecks one button and checks another: the table is read for the checked one.
     for (QRadioButton *button : buttons)
-        connect(button, &QRadioButton::toggled, this, &DialogSifranti::onNewTable);
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                onNewTable();
+        });
 }
 
 DialogSifranti::~DialogSifranti()

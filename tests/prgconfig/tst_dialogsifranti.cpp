@@ -27,6 +27,17 @@ T *child(QDialog &dialog, const char *name)
     return dialog.findChild<T *>(QLatin1String(name));
 }
 
+// Counts the loads of a table after the first.
+class CountingSifranti : public DialogSifranti
+{
+public:
+    CountingSifranti() : DialogSifranti(nullptr) { }
+    int loads = 0;
+
+protected:
+    void tableReopened() override { ++loads; }
+};
+
 } // namespace
 
 class TestDialogSifranti : public QObject
@@ -63,12 +74,14 @@ void TestDialogSifranti::codeListSwitchRebuildsColumns()
     TestStation station { TestStation::Network };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     LoginFixtures::setAdministrator(true);
-    DialogSifranti dialog(nullptr);
+    CountingSifranti dialog;
     dialog.show();
     QCOMPARE(dialog.currentTable, QStringLiteral("orxG.CONFIG"));
     QCOMPARE(dialog.columns, QStringList({ "KEY", "VALUE" }));
     clickRadio(dialog, "radioButtonA07Bar");
     QCOMPARE(dialog.currentTable, QStringLiteral("orxG.A07BARVE"));
+    // One choice reads the new table once.
+    QCOMPARE(dialog.loads, 1);
     QVERIFY(dialog.columns.contains(QStringLiteral("OPIS")));
     QVERIFY(child<QLineEdit>(dialog, "LE-OPIS"));
     QVERIFY(!child<QLineEdit>(dialog, "LE-VALUE"));
