@@ -94,8 +94,6 @@ QAny DialogTerenUvoz::candidates() const
 bool DialogTerenUvoz::knownReportNumbers(QSet<QString> &known) const
 {
     // Nothing is copied unless the main database answers for its archive.
-    if (dbAccess()->answeredQuery(QStringLiteral("select count(*) as CNT from orxR.testres")).size() != 1)
-        return false;
     const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select repno from orxR.testres %1").arg(m_period->getTestWhere()));
     if (rows.type() != QAny::List)
