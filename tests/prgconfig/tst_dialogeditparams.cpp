@@ -242,11 +242,15 @@ void TestDialogEditParams::escapeInFieldTypeWritesNothing()
     loadRow(dialog, 1);
     child<QLineEdit>(dialog, "LE-NOTE")->setText(QStringLiteral("edited"));
     const QString before = paramRow(1);
-    QTimer::singleShot(0, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
+    bool escaped = false;
+    QTimer::singleShot(0, [&escaped] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
             QTest::keyClick(modal, Qt::Key_Escape);
+            escaped = true;
+        }
     });
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonFieldType"), Qt::LeftButton);
+    QVERIFY(escaped);
     QCOMPARE(paramRow(1), before);
 }
 

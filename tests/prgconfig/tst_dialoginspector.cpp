@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "passwordhash.h"
 #include "prgconfig/dialoginspector.h"
@@ -135,7 +136,7 @@ private slots:
     void noPasswordShownOrLogged();
     void inspectorAdministratorSeesOwnRow();
     void refusedWithoutRights();
-    void grab();
+    void textsNotCut();
 };
 
 void TestDialogInspector::newSaveDelete()
@@ -349,7 +350,7 @@ void TestDialogInspector::refusedWithoutRights()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }
 
-void TestDialogInspector::grab()
+void TestDialogInspector::textsNotCut()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
@@ -359,7 +360,8 @@ void TestDialogInspector::grab()
     DialogInspector dialog(nullptr);
     dialog.show();
     clickRow(dialog, 0);
-    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialoginspector.png"))));
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
 }
 
 QTEST_MAIN(TestDialogInspector)

@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "passwordhash.h"
 #include "prgconfig/dialoglocadmin.h"
@@ -109,7 +110,7 @@ private slots:
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
     void refusedWithoutAdministratorRights();
-    void grab();
+    void textsNotCut();
 };
 
 void TestDialogLocAdmin::opensEmptyAndLocked()
@@ -279,7 +280,7 @@ void TestDialogLocAdmin::refusedWithoutAdministratorRights()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }
 
-void TestDialogLocAdmin::grab()
+void TestDialogLocAdmin::textsNotCut()
 {
     AdminFixture fixture;
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
@@ -287,7 +288,8 @@ void TestDialogLocAdmin::grab()
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
     dialog.resize(424, 385);
-    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialoglocadmin.png"))));
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
 }
 
 QTEST_MAIN(TestDialogLocAdmin)

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "teststation.h"
@@ -83,7 +84,7 @@ private slots:
     void refusedConfigWriteKeepsSaveEnabled();
     void addressFollowsServiceChoice();
     void refusedWithoutAdministratorRights();
-    void grab();
+    void textsNotCut();
 };
 
 void TestDialogPrgConfig::optionsRecord_data()
@@ -266,14 +267,15 @@ void TestDialogPrgConfig::refusedWithoutAdministratorRights()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
 }
 
-void TestDialogPrgConfig::grab()
+void TestDialogPrgConfig::textsNotCut()
 {
     AdminStation admin;
     TestStation &station = admin.station;
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     DialogPrgConfig dialog(nullptr);
     dialog.show();
-    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogprgconfig.png"))));
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
 }
 
 QTEST_MAIN(TestDialogPrgConfig)
