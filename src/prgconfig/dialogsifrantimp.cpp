@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const int ImportTreeLimit = 20;
@@ -51,8 +53,8 @@ QAny textField(QAny &entry, const char *name)
     return entry[QLatin1String(name)][QStringLiteral("0")][QStringLiteral("=")].clone();
 }
 
-// A numeric attribute as a 32-bit Integer (the low 32 bits of its value): missing or empty gives
-// 0; text that is no decimal integer gives 0 and a message.
+// A numeric attribute as a 32-bit Integer: missing or empty gives 0; text that is no decimal
+// integer within 32 bits gives 0 and a message.
 QAny numericField(QAny &entry, const char *name, QString *error)
 {
     const QAny value = entry[QLatin1String(name)];
@@ -62,13 +64,15 @@ QAny numericField(QAny &entry, const char *name, QString *error)
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     bool ok = decimal.match(text).hasMatch();
     const qint64 number = ok ? text.toLongLong(&ok) : 0;
+    ok = ok && number >= std::numeric_limits<qint32>::min()
+        && number <= std::numeric_limits<qint32>::max();
     if (!ok) {
         if (error && error->isEmpty())
             *error = DialogSifrantImp::tr("Neveljavna številka v šifrantu: %1=\"%2\"")
                          .arg(QLatin1String(name), text);
         return QAny(0);
     }
-    return QAny(int(qint32(quint32(quint64(number)))));
+    return QAny(int(number));
 }
 
 void fillItemRow(QAny &row, QAny &entry)
@@ -238,7 +242,7 @@ int DialogSifrantImp::storeA16(QAny rows)
     dbAccess()->exec(QStringLiteral("begin"));
     for (int i = 0; i < rows.size(); ++i) {
         QAny row = rows.value(i).clone();
-        row[QStringLiteral("IDMRVL")] = QAny(int(qint32(row.value(QStringLiteral("ID")).toLongLong())));
+        row[QStringLiteral("IDMRVL")] = row.value(QStringLiteral("ID"));
         QVariantList values;
         for (const char *column : A16Columns)
             values << row.value(QLatin1String(column)).toVariant();

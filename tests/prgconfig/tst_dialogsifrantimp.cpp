@@ -103,11 +103,10 @@ void TestDialogSifrantImp::importsCountries()
     dialog.show();
 
     QCOMPARE(import(dialog, fixture("a16-three.xml")), QStringLiteral("3 držav shranjenih"));
-    // The second Method is not read; an attribute given as an element counts as 0; numbers
-    // above 32 bits keep their low 32 bits.
+    // The second Method is not read; an attribute given as an element counts as 0.
     QCOMPARE(storedCountries(),
              QStringList({ "705|SI|Slovenija|12|3", "40|AT| Avstrija |13|4",
-                           "7|HR|Hrvaška|0|-2147483648" }));
+                           "191|HR|Hrvaška|0|5" }));
     QVERIFY(dialog.findChild<QTextEdit *>()->toPlainText().endsWith(
         QLatin1Char('\n') + QLatin1String(CreateText)));
     QCOMPARE(topTitles(dialog), QStringList({ "A16tableQ", "A16table", "Sifrant" }));
@@ -124,6 +123,9 @@ void TestDialogSifrantImp::refusesWhatIsNoCodeList_data()
     QTest::newRow("no entries") << fixture("a14-empty.xml") << QStringLiteral("Datoteka ni šifrant");
     QTest::newRow("bad number") << fixture("a16-badid.xml")
                                 << QStringLiteral("Neveljavna številka v šifrantu: Id=\"8e3\"");
+    QTest::newRow("number above 32 bits")
+        << fixture("a16-range.xml")
+        << QStringLiteral("Neveljavna številka v šifrantu: Id=\"4294967303\"");
 }
 
 void TestDialogSifrantImp::refusesWhatIsNoCodeList()
