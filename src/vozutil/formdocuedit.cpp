@@ -699,24 +699,13 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         qCDebug(lcUi) << Q_FUNC_INFO << record;
         return record;
     };
-    switch (putIntoFreeSlot(regnoOf(veh), ui->radioButtonTovorna->isChecked(), recordForSlot,
-                            &written)) {
-    case LanePut::Written:
+    const LanePut put = putIntoFreeSlot(regnoOf(veh), ui->radioButtonTovorna->isChecked(),
+                                        recordForSlot, &written);
+    if (put == LanePut::Written) {
         addLogTest(written);
         return true;
-    case LanePut::OnLane:
-        showOnBanner(tr("Vozilo je že v pregledu!"), LogAppMsg);
-        break;
-    case LanePut::NoSpace:
-        showOnBanner(tr("Ni prostora za vozilo!"), LogAppMsg);
-        break;
-    case LanePut::Failed:
-        showOnBanner(tr("Vozila ni bilo mogoče zapisati v pregled!"), LogAppMsg);
-        break;
-    case LanePut::SlotsTaken:
-        showOnBanner(tr("Mesta v pregledu so medtem zasedla druga vozila!"), LogAppMsg);
-        break;
     }
+    showOnBanner(lanePutMessage(put, tr("Vozilo je že v pregledu!")), LogAppMsg);
     return false;
 }
 

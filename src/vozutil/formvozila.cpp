@@ -423,23 +423,12 @@ bool FormVozila::putVehInTest(QAny veh)
         return slotRecord;
     };
     QAny written;
-    switch (putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written)) {
-    case LanePut::Written:
+    const LanePut put = putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written);
+    if (put == LanePut::Written) {
         addLogTest(written);
         return true;
-    case LanePut::OnLane:
-        showOnBanner(QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno), LogAppMsg);
-        break;
-    case LanePut::NoSpace:
-        showOnBanner(tr("Ni prostora za vozilo!"), LogAppMsg);
-        break;
-    case LanePut::Failed:
-        showOnBanner(QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!"), LogAppMsg);
-        break;
-    case LanePut::SlotsTaken:
-        showOnBanner(QString::fromUtf8("Mesta v pregledu so medtem zasedla druga vozila!"),
-                     LogAppMsg);
-        break;
     }
+    showOnBanner(lanePutMessage(put, QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno)),
+                 LogAppMsg);
     return false;
 }

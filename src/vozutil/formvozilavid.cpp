@@ -169,21 +169,19 @@ void FormVozilaVid::on_pushButtonRef_clicked()
 {
     emit pAct();
     const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
-    QAny rows = dbAccess()->query(
-        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
-            .arg(QStringLiteral("ID,REGNO,REPNO,TDATE,STIME,ETIME,STATUS,GC,VIN,MODEL,MAKE,"
-                                "CATTEGORY,PYEAR,REMARK"),
-                 where, QString::number(FormVozila::rowLimit())));
-    for (int i = 0; rows.type() == QAny::List && i < rows.size(); ++i) {
-        QAny row = rows.value(i);
-        row.insert(QStringLiteral("REMARK"),
-                   QAny(isProtectedRemark(row.value(QStringLiteral("REMARK")).toString()) ? 1 : 0));
-    }
     QStringList keys;
     QStringList headers;
     for (const VidColumn &column : VidColumns) {
         keys << QLatin1String(column.key);
         headers << QString::fromUtf8(column.header);
+    }
+    QAny rows = dbAccess()->query(
+        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
+            .arg(keys.join(QLatin1Char(',')), where, QString::number(FormVozila::rowLimit())));
+    for (int i = 0; rows.type() == QAny::List && i < rows.size(); ++i) {
+        QAny row = rows.value(i);
+        row.insert(QStringLiteral("REMARK"),
+                   QAny(isProtectedRemark(row.value(QStringLiteral("REMARK")).toString()) ? 1 : 0));
     }
     qanyToTableKeys(rows, ui->tableWidget, keys, headers);
     setColumnIcon(ui->tableWidget, RemarkColumn, QStringLiteral("0"),
