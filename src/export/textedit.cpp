@@ -215,33 +215,25 @@ void TextEdit::setupTextActions()
         action->setPriority(QAction::LowPriority);
         return action;
     };
-    // Left alignment always stands on the left.
-    if (QApplication::isLeftToRight()) {
-        actionAlignLeft
-            = alignAction(QStringLiteral("format-justify-left"), QStringLiteral("/textleft.png"),
-                          tr("&Left"), Qt::CTRL + Qt::Key_L);
-        actionAlignCenter
-            = alignAction(QStringLiteral("format-justify-center"),
-                          QStringLiteral("/textcenter.png"), tr("C&enter"), Qt::CTRL + Qt::Key_E);
-        actionAlignRight
-            = alignAction(QStringLiteral("format-justify-right"), QStringLiteral("/textright.png"),
-                          tr("&Right"), Qt::CTRL + Qt::Key_R);
-    } else {
-        actionAlignRight
-            = alignAction(QStringLiteral("format-justify-right"), QStringLiteral("/textright.png"),
-                          tr("&Right"), Qt::CTRL + Qt::Key_R);
-        actionAlignCenter
-            = alignAction(QStringLiteral("format-justify-center"),
-                          QStringLiteral("/textcenter.png"), tr("C&enter"), Qt::CTRL + Qt::Key_E);
-        actionAlignLeft
-            = alignAction(QStringLiteral("format-justify-left"), QStringLiteral("/textleft.png"),
-                          tr("&Left"), Qt::CTRL + Qt::Key_L);
-    }
+    actionAlignLeft
+        = alignAction(QStringLiteral("format-justify-left"), QStringLiteral("/textleft.png"),
+                      tr("&Left"), Qt::CTRL + Qt::Key_L);
+    actionAlignCenter
+        = alignAction(QStringLiteral("format-justify-center"), QStringLiteral("/textcenter.png"),
+                      tr("C&enter"), Qt::CTRL + Qt::Key_E);
+    actionAlignRight
+        = alignAction(QStringLiteral("format-justify-right"), QStringLiteral("/textright.png"),
+                      tr("&Right"), Qt::CTRL + Qt::Key_R);
     actionAlignJustify
         = alignAction(QStringLiteral("format-justify-fill"), QStringLiteral("/textjustify.png"),
                       tr("&Justify"), Qt::CTRL + Qt::Key_J);
-    toolBar->addActions(group->actions());
-    menu->addActions(group->actions());
+    // Left alignment always stands on the left.
+    QList<QAction *> alignments { actionAlignLeft, actionAlignCenter, actionAlignRight,
+                                  actionAlignJustify };
+    if (!QApplication::isLeftToRight())
+        std::swap(alignments[0], alignments[2]);
+    toolBar->addActions(alignments);
+    menu->addActions(alignments);
     menu->addSeparator();
 
     actionTextColor = new QAction(editorFilledPixmap(Qt::black), tr("&Color..."), this);
@@ -268,8 +260,7 @@ void TextEdit::setupTextActions()
 
     comboFont = new QFontComboBox(tb);
     tb->addWidget(comboFont);
-    connect(comboFont, QOverload<const QString &>::of(&QComboBox::activated), this,
-            &TextEdit::textFamily);
+    connect(comboFont, &QComboBox::textActivated, this, &TextEdit::textFamily);
 
     comboSize = new QComboBox(tb);
     comboSize->setObjectName(QStringLiteral("comboSize"));
@@ -279,8 +270,7 @@ void TextEdit::setupTextActions()
         comboSize->addItem(QString::number(size));
     comboSize->setCurrentIndex(
         comboSize->findText(QString::number(QApplication::font().pointSize())));
-    connect(comboSize, QOverload<const QString &>::of(&QComboBox::activated), this,
-            &TextEdit::textSize);
+    connect(comboSize, &QComboBox::textActivated, this, &TextEdit::textSize);
 }
 
 bool TextEdit::load(const QString &f)

@@ -111,9 +111,9 @@ void DialogCmdStat::on_toolButtonDir_clicked()
     if (folder.isEmpty())
         return;
     ui->lineEditDir->setText(folder);
-    if (!setLocalConfig(cmdStatDirKey, folder) && sysMsgStrip())
-        sysMsgStrip()->onNewMsg(
-            QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!"), LogAppMsg);
+    if (!setLocalConfig(cmdStatDirKey, folder))
+        showOnBanner(QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!"),
+                     LogAppMsg);
 }
 
 QAny DialogCmdStat::inspectorRows(const QAny &rows)
@@ -132,7 +132,6 @@ QAny DialogCmdStat::inspectorRows(const QAny &rows)
         const QString first = inspectors.value(QLatin1String(DocgRecord::MainInspector)).toString();
         const QString second
             = inspectors.value(QLatin1String(DocgRecord::SecondInspector)).toString();
-        row.remove(QStringLiteral("VIS"));
         row.remove(QStringLiteral("DOC"));
         row.insert(QStringLiteral("INSP"), QAny(first));
         result.append(row);
@@ -149,9 +148,9 @@ void DialogCmdStat::detiStat()
 {
     show();
     clearTable(ui->tableWidget);
+    // The lines need only the inspectors of DOC; the visual findings are not read.
     const QString sql
-        = QStringLiteral(
-              "select repno,regno,status,tdate,cattegory,insp,vis,doc from orxR.testres ")
+        = QStringLiteral("select repno,regno,status,tdate,cattegory,insp,doc from orxR.testres ")
         + getPeriodWhere();
     const QAny rows = dbAccess()->query(sql);
     if (rows.type() == QAny::List && rows.size() > 0) {
@@ -207,9 +206,8 @@ bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
     QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
     const bool written = file.open(QIODevice::WriteOnly)
         && file.write(codec->fromUnicode(text)) >= 0 && file.commit();
-    if (!written && sysMsgStrip())
-        sysMsgStrip()->onNewMsg(
-            QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(path),
-            LogAppMsg);
+    if (!written)
+        showOnBanner(QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(path),
+                     LogAppMsg);
     return written;
 }

@@ -82,22 +82,30 @@ FormDatePeriod::~FormDatePeriod()
     delete ui;
 }
 
-QString FormDatePeriod::getTestWhere()
+QString FormDatePeriod::bounds(const QString &fromCondition, const QString &fromValue,
+                               const QString &toCondition, const QString &toValue,
+                               QString &prefix) const
 {
     QString where;
-    if (!isFilterOn())
-        return where;
-    QString prefix = QStringLiteral("where");
     if (ui->checkBoxFrom->isChecked()) {
-        where += QStringLiteral(" %1 tdate>='%2' ")
-                     .arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
+        where += fromCondition.arg(prefix, fromValue);
         prefix = QStringLiteral("and");
     }
     if (ui->checkBoxTo->isChecked()) {
-        where += QStringLiteral(" %1 tdate<='%2' ")
-                     .arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
+        where += toCondition.arg(prefix, toValue);
         prefix = QStringLiteral("and");
     }
+    return where;
+}
+
+QString FormDatePeriod::getTestWhere()
+{
+    if (!isFilterOn())
+        return QString();
+    QString prefix = QStringLiteral("where");
+    QString where = bounds(
+        QStringLiteral(" %1 tdate>='%2' "), dateTimeFrom().toString(periodDateTimeFormat),
+        QStringLiteral(" %1 tdate<='%2' "), dateTimeTo().toString(periodDateTimeFormat), prefix);
     if (timeBandOn())
         where += QStringLiteral(" %1 STIME>='%2' and ETIME<='%3'")
                      .arg(prefix, dateTimeFrom().time().toString(periodTimeFormat),
@@ -110,32 +118,18 @@ QString FormDatePeriod::getLogWhere(QString conditions)
     if (!isFilterOn())
         return conditions;
     QString prefix = conditions.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
-    if (ui->checkBoxFrom->isChecked()) {
-        conditions += QStringLiteral(" %1 ltime >=  '%2'")
-                          .arg(prefix, dateTimeFrom().toString(periodDateTimeFormat));
-        prefix = QStringLiteral("and");
-    }
-    if (ui->checkBoxTo->isChecked())
-        conditions += QStringLiteral(" %1 ltime <  '%2'")
-                          .arg(prefix, dateTimeTo().toString(periodDateTimeFormat));
-    return conditions;
+    return conditions
+        + bounds(QStringLiteral(" %1 ltime >=  '%2'"),
+                 dateTimeFrom().toString(periodDateTimeFormat), QStringLiteral(" %1 ltime <  '%2'"),
+                 dateTimeTo().toString(periodDateTimeFormat), prefix);
 }
 
 QString FormDatePeriod::getFtsWhere(QString &prefix)
 {
-    QString where;
-    if (ui->checkBoxFrom->isChecked()) {
-        where += QStringLiteral(" %1 ftimestamp >=  %2")
-                     .arg(prefix)
-                     .arg(dateTimeFrom().toMSecsSinceEpoch());
-        prefix = QStringLiteral("and");
-    }
-    if (ui->checkBoxTo->isChecked()) {
-        where += QStringLiteral(" %1 ftimestamp <  %2")
-                     .arg(prefix)
-                     .arg(dateTimeTo().toMSecsSinceEpoch());
-        prefix = QStringLiteral("and");
-    }
+    QString where = bounds(QStringLiteral(" %1 ftimestamp >=  %2"),
+                           QString::number(dateTimeFrom().toMSecsSinceEpoch()),
+                           QStringLiteral(" %1 ftimestamp <  %2"),
+                           QString::number(dateTimeTo().toMSecsSinceEpoch()), prefix);
     if (timeBandOn()) {
         where += QStringLiteral(" and STIME>='%1' and STIME<='%2'")
                      .arg(dateTimeFrom().time().toString(periodTimeFormat),

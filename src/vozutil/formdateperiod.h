@@ -70,6 +70,10 @@ protected:
 
 private:
     enum class Step { Previous, This, Next };
+    // The ticked bounds: each condition given the prefix word and its value, the prefix moving
+    // on to "and".
+    QString bounds(const QString &fromCondition, const QString &fromValue,
+                   const QString &toCondition, const QString &toValue, QString &prefix) const;
     void navigate(Step step);
     void setDates(const QDate &from, const QDate &to);
     void resetTimeFrom();

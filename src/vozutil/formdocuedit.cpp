@@ -7,16 +7,16 @@
 #include "dialogkategorija.h"
 #include "dialoglogin.h"
 #include "dialognadgradnja.h"
-#include "record/docrecord.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "laneslotwrite.h"
 #include "logging.h"
-#include "screenlayout.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
-#include "prgconfig/dialogprgconfig.h"
+#include "screenlayout.h"
 #include "ui_formdocuedit.h"
 #include "util.h"
 #include "utilveh.h"
@@ -28,7 +28,6 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -67,12 +66,6 @@ QAny docSection(QAny &veh)
 QString text(const QAny &value, const QString &key)
 {
     return value.value(key).toString();
-}
-
-void showMessage(const QString &message)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(message, LogAppMsg);
 }
 
 QString regnoOf(const QAny &veh)
@@ -173,7 +166,7 @@ bool FormDocuEdit::firstRegistrationValid()
     const bool valid = ui->dateEditReg->hasAcceptableInput();
     ui->dateEditReg->setStyleSheet(valid ? QString() : QLatin1String(RedStyle));
     if (!valid && !dateShownInvalid)
-        showMessage(tr("Datum prve registracije ni veljaven!"));
+        showOnBanner(tr("Datum prve registracije ni veljaven!"), LogAppMsg);
     dateShownInvalid = !valid;
     return valid;
 }
@@ -412,7 +405,7 @@ bool FormDocuEdit::changeRegistration()
     if (!refusal.isEmpty()) {
         ui->lineEditReg->setStyleSheet(QLatin1String(RedStyle));
         ui->lineEditReg->setToolTip(refusal);
-        showMessage(refusal);
+        showOnBanner(refusal, LogAppMsg);
         return false;
     }
     ui->lineEditReg->setToolTip(QString());
@@ -420,7 +413,7 @@ bool FormDocuEdit::changeRegistration()
         return true;
     // The lane holds each registration once, as putting a vehicle on it requires.
     if (regnoExists(typed)) {
-        showMessage(tr("Vozilo je že v pregledu!"));
+        showOnBanner(tr("Vozilo je že v pregledu!"), LogAppMsg);
         ui->lineEditReg->setText(regnoOf(copy));
         return true;
     }
@@ -706,24 +699,13 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         qCDebug(lcUi) << Q_FUNC_INFO << record;
         return record;
     };
-    switch (putIntoFreeSlot(regnoOf(veh), ui->radioButtonTovorna->isChecked(), recordForSlot,
-                            &written)) {
-    case LanePut::Written:
+    const LanePut put = putIntoFreeSlot(regnoOf(veh), ui->radioButtonTovorna->isChecked(),
+                                        recordForSlot, &written);
+    if (put == LanePut::Written) {
         addLogTest(written);
         return true;
-    case LanePut::OnLane:
-        showMessage(tr("Vozilo je že v pregledu!"));
-        break;
-    case LanePut::NoSpace:
-        showMessage(tr("Ni prostora za vozilo!"));
-        break;
-    case LanePut::Failed:
-        showMessage(tr("Vozila ni bilo mogoče zapisati v pregled!"));
-        break;
-    case LanePut::SlotsTaken:
-        showMessage(tr("Mesta v pregledu so medtem zasedla druga vozila!"));
-        break;
     }
+    showOnBanner(lanePutMessage(put, tr("Vozilo je že v pregledu!")), LogAppMsg);
     return false;
 }
 

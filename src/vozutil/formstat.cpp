@@ -9,7 +9,6 @@
 #include "print/dialogtblexport.h"
 #include "util.h"
 
-#include <QHeaderView>
 #include <QSettings>
 #include <QTimer>
 
@@ -34,26 +33,12 @@ const char *const CountConditions[] = {
 
 } // namespace
 
-FormStat::FormStat(QWidget *parent)
-    : QWidget(parent), ui(new Ui::FormStat), vehFilter(nullptr), periodFilter(nullptr)
+FormStat::FormStat(QWidget *parent) : RecordPage(parent), ui(new Ui::FormStat)
 {
     Q_INIT_RESOURCE(records);
     ui->setupUi(this);
-    auto *header = new QHeaderView(Qt::Horizontal, ui->tableWidget);
-    header->setSectionsClickable(true);
-    ui->tableWidget->setHorizontalHeader(header);
-    connect(header, &QHeaderView::sectionClicked, this, &FormStat::headerClicked);
-
-    periodFilter = new FormDatePeriod(this);
-    connect(periodFilter, &FormDatePeriod::pAct, this, &FormStat::onPact);
-    connect(periodFilter, &FormDatePeriod::pAct, this, &FormStat::onFiltChg);
-    vehFilter = new FormVehFilter(this);
-    connect(vehFilter, &FormVehFilter::pAct, this, &FormStat::onPact);
-    connect(vehFilter, &FormVehFilter::pAct, this, &FormStat::onFiltChg);
-    ui->verticalLayoutFilter->addWidget(vehFilter);
-    ui->verticalLayoutPeriod->addWidget(periodFilter);
+    setUpFrame(ui->tableWidget, ui->tabWidget, ui->verticalLayoutPeriod, ui->verticalLayoutFilter);
     ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
-    connect(this, &FormStat::newField, vehFilter, &FormVehFilter::onNewField);
 
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("FORMSTAT"));
@@ -79,7 +64,6 @@ FormStat::~FormStat()
     settings.beginGroup(QStringLiteral("FORMSTAT"));
     settings.setValue(QStringLiteral("splitterSizes"), ui->splitter->saveState());
     settings.setValue(QStringLiteral("geometry"), ui->tabWidget->saveGeometry());
-    delete periodFilter;
     delete ui;
 }
 
@@ -122,41 +106,9 @@ void FormStat::showForm()
     show();
 }
 
-void FormStat::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    periodFilter->followHostWidth(width());
-}
-
-void FormStat::onFiltChg()
-{
-    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabFilter),
-                              FormVehFilter::stateIcon(vehFilter->isFilterOn()));
-    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabPeriod),
-                              FormVehFilter::stateIcon(periodFilter->isFilterOn()));
-}
-
-void FormStat::onPact()
-{
-    emit pAct();
-}
-
 void FormStat::onShowStat()
 {
     vehFilter->fillLists();
-}
-
-void FormStat::headerClicked(int section)
-{
-    emit pAct();
-    if (QTableWidgetItem *item = ui->tableWidget->horizontalHeaderItem(section))
-        emit newField(item->text());
-}
-
-void FormStat::onShowVeh(QAny v)
-{
-    vehFilter->setRegNo(v.value(QStringLiteral("REGNO")).toString());
-    emit showPrintVeh(v);
 }
 
 void FormStat::on_pushButtonRef_clicked()
@@ -195,7 +147,7 @@ void FormStat::on_pushButtonStat_clicked()
 {
     clearTable(ui->tableWidget);
     ui->tableWidget->setColumnCount(columnHeaders().size());
-    const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
+    const QString where = filterWhere();
     QString sql = QStringLiteral("select distinct cattegory from orxR.testres ") + where;
     if (ui->checkBoxOrder->isChecked())
         sql += QStringLiteral(" order by cattegory");
@@ -224,9 +176,8 @@ void FormStat::on_pushButtonStat_clicked()
 
 void FormStat::on_toolButtonExp_clicked()
 {
-    const QString subtitle = periodFilter->getDescription(true) + vehFilter->getDescription();
     DialogTblExport dialog(this, ui->tableWidget, QStringLiteral("Statistika pregledanih vozil"),
-                           subtitle);
+                           filterDescription());
     emit pActBlock(true);
     dialog.exec();
     emit pActBlock(false);

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "qany.h"
+#include "recordpage.h"
 
 #include <QStringList>
-#include <QWidget>
-
-class FormDatePeriod;
-class FormVehFilter;
 
 namespace Ui {
 class FormStat;
@@ -14,7 +11,7 @@ class FormStat;
 
 // The page "Statistika": finished inspections with a report number counted per category and
 // per result and failed stage, within the period and vehicle filters, closed by "SKUPAJ".
-class FormStat : public QWidget
+class FormStat : public RecordPage
 {
     Q_OBJECT
 
@@ -29,34 +26,17 @@ public:
     // The ten column headers, which are also the keys of the counts.
     static const QStringList &columnHeaders();
 
-signals:
-    void showVehData(QAny v);
-    void showVehDataPrn(QAny v);
-    void showPrintVeh(QAny v);
-    void newField(QString f);
-    void pAct();
-    void pActBlock(bool b);
-
 public slots:
-    void onFiltChg();
-    void onPact();
     void onShowStat();
-    void headerClicked(int section);
-    void onShowVeh(QAny v);
     void on_pushButtonRef_clicked();
     void on_tableWidget_cellClicked(int row, int column);
     void on_toolButtonExp_clicked();
     void on_pushButtonStat_clicked();
     void on_toolButtonExpStat_clicked();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     // The nine counts of a row whose conditions are where (empty for the whole table).
     QAny countRow(const QString &name, const QString &where);
 
     Ui::FormStat *ui;
-    FormVehFilter *vehFilter;
-    FormDatePeriod *periodFilter;
 };

@@ -23,7 +23,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QSettings>
 #include <QTimer>
 
@@ -65,43 +64,24 @@ bool isSuperAdminNow()
     return loginDialog() && loginDialog()->isSuperAdmin();
 }
 
-void showMessage(const QString &message)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(message, LogAppMsg);
-}
-
 } // namespace
 
 FormVozila::FormVozila(QWidget *parent)
-    : QWidget(parent),
+    : RecordPage(parent),
       ui(new Ui::FormVozila),
-      vehFilter(nullptr),
-      periodFilter(nullptr),
       columnChoice(nullptr),
       detailView(nullptr),
       finished(true),
-      history(false),
-      limit(100)
+      history(false)
 {
     Q_INIT_RESOURCE(records);
     ui->setupUi(this);
     QFont tabFont = font();
     tabFont.setPointSize(14);
-
-    auto *header = new QHeaderView(Qt::Horizontal, ui->tableWidget);
-    header->setSectionsClickable(true);
-    ui->tableWidget->setHorizontalHeader(header);
-    connect(header, &QHeaderView::sectionClicked, this, &FormVozila::headerClicked);
+    setUpFrame(ui->tableWidget, ui->tabWidget, ui->verticalLayoutPeriodFilter,
+               ui->verticalLayoutVehFilter);
     ui->pushButtonInTest->setEnabled(false);
     ui->toolButtonPrint->setEnabled(false);
-
-    periodFilter = new FormDatePeriod(this);
-    connect(periodFilter, &FormDatePeriod::pAct, this, &FormVozila::onPact);
-    connect(periodFilter, &FormDatePeriod::pAct, this, &FormVozila::onFiltChg);
-    vehFilter = new FormVehFilter(this);
-    connect(vehFilter, &FormVehFilter::pAct, this, &FormVozila::onPact);
-    connect(vehFilter, &FormVehFilter::pAct, this, &FormVozila::onFiltChg);
 
     const QStringList keys = columnKeys();
     QStringList labels;
@@ -110,13 +90,9 @@ FormVozila::FormVozila(QWidget *parent)
     columnChoice = new DialogTableFields(nullptr);
     columnChoice->setFields(tr("Vozila"), keys, labels);
 
-    ui->verticalLayoutVehFilter->addWidget(vehFilter);
-    ui->verticalLayoutPeriodFilter->addWidget(periodFilter);
     ui->horizontalLayoutFields->insertWidget(0, columnChoice);
     ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
-    connect(this, &FormVozila::newField, vehFilter, &FormVehFilter::onNewField);
 
-    limit = isAdminNow() ? 300 : 100;
     restoreSettings();
     ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tab_3),
                               QIcon(QStringLiteral(":/vutil/res/Table.ico")));
@@ -143,7 +119,6 @@ FormVozila::FormVozila(QWidget *parent)
 FormVozila::~FormVozila()
 {
     saveSettings();
-    delete periodFilter;
     delete columnChoice;
     delete ui;
 }
@@ -204,32 +179,10 @@ void FormVozila::setRights()
     ui->toolButtonVid->setVisible(loginDialog() && loginDialog()->hasConfigRights());
 }
 
-void FormVozila::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    periodFilter->followHostWidth(width());
-}
-
 void FormVozila::addToHistory(const QAny &value, const QString &title)
 {
     if (history)
         addQAnyToTree(value, ui->treeWidget, title, TreeItems);
-}
-
-void FormVozila::onFiltChg()
-{
-    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabFilter),
-                              FormVehFilter::stateIcon(vehFilter->isFilterOn()));
-    ui->tabWidget->setTabIcon(ui->tabWidget->indexOf(ui->tabPeriod),
-                              FormVehFilter::stateIcon(periodFilter->isFilterOn()));
-    QFont tabFont = ui->tabWidget->font();
-    tabFont.setPointSize(14);
-    ui->tabWidget->setFont(tabFont);
-}
-
-void FormVozila::onPact()
-{
-    emit pAct();
 }
 
 void FormVozila::onShowVozila()
@@ -237,17 +190,19 @@ void FormVozila::onShowVozila()
     vehFilter->fillLists();
 }
 
-void FormVozila::headerClicked(int section)
+int FormVozila::rowLimit()
 {
-    emit pAct();
-    if (QTableWidgetItem *item = ui->tableWidget->horizontalHeaderItem(section))
-        emit newField(item->text());
+    return isAdminNow() ? 300 : 100;
 }
 
-void FormVozila::onShowVeh(QAny v)
+QString FormVozila::countText(int shown, const QString &table, const QString &where)
 {
-    vehFilter->setRegNo(v.value(QStringLiteral("REGNO")).toString());
-    emit showPrintVeh(v);
+    const QAny count
+        = dbAccess()->query(QStringLiteral("select %1 from %2 %3 ")
+                                .arg(QStringLiteral("count(id) as CNT"), table, where));
+    return QStringLiteral("%1 od %2")
+        .arg(shown)
+        .arg(count.value(0).value(QStringLiteral("CNT")).toString());
 }
 
 void FormVozila::on_pushButtonRef_clicked()
@@ -255,8 +210,7 @@ void FormVozila::on_pushButtonRef_clicked()
     emit pAct();
     if (detailView)
         detailView->clear();
-    limit = isAdminNow() ? 300 : 100;
-    const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
+    const QString where = filterWhere();
     // ID is always read, shown or not: it names the record behind each row.
     QStringList selected = columnChoice->checkedFields();
     if (!selected.contains(QStringLiteral("ID")))
@@ -264,7 +218,7 @@ void FormVozila::on_pushButtonRef_clicked()
     // One pass of arg: the conditions may hold "%1" typed into the filter.
     const QAny rows = dbAccess()->query(
         QStringLiteral("select %1 from %2 %3 order by id desc limit %4")
-            .arg(selected.join(QLatin1Char(',')), table(), where, QString::number(limit)));
+            .arg(selected.join(QLatin1Char(',')), table(), where, QString::number(rowLimit())));
     addToHistory(rows, QStringLiteral("test"));
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
@@ -272,14 +226,8 @@ void FormVozila::on_pushButtonRef_clicked()
     showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
 
-    if (ui->groupBoxCount->isChecked()) {
-        const QAny count
-            = dbAccess()->query(QStringLiteral("select %1 from %2 %3 ")
-                                    .arg(QStringLiteral("count(id) as CNT"), table(), where));
-        ui->labelCount->setText(QStringLiteral("%1 od %2")
-                                    .arg(ui->tableWidget->rowCount())
-                                    .arg(count.value(0).value(QStringLiteral("CNT")).toString()));
-    }
+    if (ui->groupBoxCount->isChecked())
+        ui->labelCount->setText(countText(ui->tableWidget->rowCount(), table(), where));
     ui->pushButtonInTest->setEnabled(false);
     ui->toolButtonPrint->setEnabled(false);
 }
@@ -363,9 +311,8 @@ void FormVozila::on_groupBoxCount_toggled(bool arg1)
 void FormVozila::on_toolButtonExp_clicked()
 {
     emit pActBlock(true);
-    const QString subtitle = periodFilter->getDescription(true) + vehFilter->getDescription();
     const QString title = QStringLiteral("Pregledana vozila - ") + ui->labelCount->text();
-    DialogTblExport dialog(this, ui->tableWidget, title, subtitle);
+    DialogTblExport dialog(this, ui->tableWidget, title, filterDescription());
     dialog.exec();
     emit pActBlock(false);
 }
@@ -465,10 +412,7 @@ bool FormVozila::putVehInTest(QAny veh)
         record.insert(QStringLiteral("STIME"), QAny(now.toString("hh:mm:ss")));
     }
     removeOwnerData(record);
-    for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
-        if (record.value(QLatin1String(column)).type() == QAny::Hash)
-            record.insert(QLatin1String(column),
-                          QAny(qanyToIniText(record.value(QLatin1String(column)))));
+    // The slot write stores the sub-records as INI text.
     const auto recordForSlot = [&](int slot) {
         QAny slotRecord = record.clone();
         slotRecord.insert(QStringLiteral("ID"), QAny(slot));
@@ -479,22 +423,12 @@ bool FormVozila::putVehInTest(QAny veh)
         return slotRecord;
     };
     QAny written;
-    switch (putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written)) {
-    case LanePut::Written:
+    const LanePut put = putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written);
+    if (put == LanePut::Written) {
         addLogTest(written);
         return true;
-    case LanePut::OnLane:
-        showMessage(QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno));
-        break;
-    case LanePut::NoSpace:
-        showMessage(tr("Ni prostora za vozilo!"));
-        break;
-    case LanePut::Failed:
-        showMessage(QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!"));
-        break;
-    case LanePut::SlotsTaken:
-        showMessage(QString::fromUtf8("Mesta v pregledu so medtem zasedla druga vozila!"));
-        break;
     }
+    showOnBanner(lanePutMessage(put, QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno)),
+                 LogAppMsg);
     return false;
 }

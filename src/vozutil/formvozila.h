@@ -1,14 +1,12 @@
 #pragma once
 
 #include "qany.h"
+#include "recordpage.h"
 
 #include <QStringList>
-#include <QWidget>
 
 class DialogExtTableFields;
 class DialogTableFields;
-class FormDatePeriod;
-class FormVehFilter;
 class QTableWidget;
 
 namespace Ui {
@@ -19,7 +17,7 @@ class FormVozila;
 // inspections, newest first, narrowed by the period and vehicle filters, in the chosen columns.
 // A row opens its record on the workstation, goes back onto the lane, is printed; the table is
 // exported; the stored pictures open after the picture password.
-class FormVozila : public QWidget
+class FormVozila : public RecordPage
 {
     Q_OBJECT
 
@@ -44,20 +42,13 @@ public:
     // The STATUS cells shown as their texts, each row in its status colour.
     static void showStatusTexts(QTableWidget *tableWidget);
 
-signals:
-    void showVehData(QAny v);
-    void showVehDataPrn(QAny v);
-    void showPrintVeh(QAny v);
-    void newField(QString f);
-    void pAct();
-    void pActBlock(bool b);
+    // At most 300 rows for an administrator logged in now, else 100.
+    static int rowLimit();
+    // "<shown> od <count>": the rows shown and the rows of the table that the conditions select.
+    static QString countText(int shown, const QString &table, const QString &where);
 
 public slots:
-    void onFiltChg();
-    void onPact();
     void onShowVozila();
-    void headerClicked(int section);
-    void onShowVeh(QAny v);
     void on_pushButtonRef_clicked();
     void on_tableWidget_cellClicked(int row, int column);
     void on_groupBoxCount_toggled(bool arg1);
@@ -68,9 +59,6 @@ public slots:
     void onPAct();
     void onPActBlock(bool b);
     void on_toolButtonPrint_clicked();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString table() const;
@@ -85,11 +73,8 @@ private:
     void restoreSettings();
 
     Ui::FormVozila *ui;
-    FormVehFilter *vehFilter;
-    FormDatePeriod *periodFilter;
     DialogTableFields *columnChoice;
     DialogExtTableFields *detailView;
     bool finished;
     bool history;
-    int limit;
 };

@@ -52,12 +52,6 @@ const VidColumn VidColumns[] = {
 };
 const int RemarkColumn = 2;
 
-void showVidMessage(const QString &message)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(message, LogAppMsg);
-}
-
 bool isJsonObjectRemark(const QString &remark, QAny *object)
 {
     *object = remark.trimmed().isEmpty() ? QAny(QAny::Hash) : QAny::fromJson(remark);
@@ -74,7 +68,6 @@ FormVozilaVid::FormVozilaVid(QWidget *parent, const QString &reason)
       pictures(nullptr),
       reason(reason),
       currentId(-1),
-      limit(100),
       parentWindow(parent)
 {
     Q_INIT_RESOURCE(records);
@@ -98,7 +91,6 @@ FormVozilaVid::FormVozilaVid(QWidget *parent, const QString &reason)
     ui->verticalLayoutTab2->addWidget(periodFilter);
     connect(this, &FormVozilaVid::newField, vehFilter, &FormVehFilter::onNewField);
 
-    limit = loginDialog() && loginDialog()->isAdmin() ? 300 : 100;
     ui->tabWidget->setCurrentWidget(ui->tabPeriod);
     ui->splitter->setCollapsible(0, false);
     ui->splitter->setCollapsible(1, false);
@@ -176,23 +168,20 @@ void FormVozilaVid::on_groupBoxCount_toggled(bool arg1)
 void FormVozilaVid::on_pushButtonRef_clicked()
 {
     emit pAct();
-    limit = loginDialog() && loginDialog()->isAdmin() ? 300 : 100;
     const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
-    QAny rows = dbAccess()->query(
-        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
-            .arg(QStringLiteral("ID,REGNO,REPNO,TDATE,STIME,ETIME,STATUS,GC,VIN,MODEL,MAKE,"
-                                "CATTEGORY,PYEAR,REMARK"),
-                 where, QString::number(limit)));
-    for (int i = 0; rows.type() == QAny::List && i < rows.size(); ++i) {
-        QAny row = rows.value(i);
-        row.insert(QStringLiteral("REMARK"),
-                   QAny(isProtectedRemark(row.value(QStringLiteral("REMARK")).toString()) ? 1 : 0));
-    }
     QStringList keys;
     QStringList headers;
     for (const VidColumn &column : VidColumns) {
         keys << QLatin1String(column.key);
         headers << QString::fromUtf8(column.header);
+    }
+    QAny rows = dbAccess()->query(
+        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
+            .arg(keys.join(QLatin1Char(',')), where, QString::number(FormVozila::rowLimit())));
+    for (int i = 0; rows.type() == QAny::List && i < rows.size(); ++i) {
+        QAny row = rows.value(i);
+        row.insert(QStringLiteral("REMARK"),
+                   QAny(isProtectedRemark(row.value(QStringLiteral("REMARK")).toString()) ? 1 : 0));
     }
     qanyToTableKeys(rows, ui->tableWidget, keys, headers);
     setColumnIcon(ui->tableWidget, RemarkColumn, QStringLiteral("0"),
@@ -201,13 +190,9 @@ void FormVozilaVid::on_pushButtonRef_clicked()
                   QIcon(QStringLiteral(":/cfgimg/res/rCross.ico")));
     FormVozila::showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
-    if (ui->groupBoxCount->isChecked()) {
-        const QAny count = dbAccess()->query(QStringLiteral("select %1 from orxR.testres %2 ")
-                                                 .arg(QStringLiteral("count(id) as CNT"), where));
-        ui->labelCount->setText(QStringLiteral("%1 od %2")
-                                    .arg(ui->tableWidget->rowCount())
-                                    .arg(count.value(0).value(QStringLiteral("CNT")).toString()));
-    }
+    if (ui->groupBoxCount->isChecked())
+        ui->labelCount->setText(FormVozila::countText(ui->tableWidget->rowCount(),
+                                                      QStringLiteral("orxR.testres"), where));
     ui->pushButtonPrint->setEnabled(false);
     ui->toolButtonTag->setEnabled(false);
     currentId = -1;
@@ -287,8 +272,9 @@ void FormVozilaVid::on_toolButtonTag_clicked()
         QStringLiteral("select REMARK from orxR.testres where ID=?"), { currentId });
     if (!written
         || isProtectedRemark(check.value(0).value(QStringLiteral("REMARK")).toString()) != protect)
-        showVidMessage(
-            QString::fromUtf8("Zaščite slik vozila %1 ni bilo mogoče spremeniti!").arg(regno));
+        showOnBanner(
+            QString::fromUtf8("Zaščite slik vozila %1 ni bilo mogoče spremeniti!").arg(regno),
+            LogAppMsg);
     on_pushButtonRef_clicked();
 }
 
@@ -326,7 +312,7 @@ bool FormVozilaVid::exportPicture(int n, const QString &folder)
     const QString file = QDir(folder).filePath(
         QStringLiteral("%1-%2.jpg").arg(exportName(regno), QString::number(n)));
     if (!image.save(file, "JPG")) {
-        showVidMessage(QString::fromUtf8("Slike ni bilo mogoče zapisati: %1").arg(file));
+        showOnBanner(QString::fromUtf8("Slike ni bilo mogoče zapisati: %1").arg(file), LogAppMsg);
         return false;
     }
     addLogVid(QStringLiteral("Izvoz %1.slike vozila:%2  Razlog:%3 Zap.:%4 Datoteka:%5")
@@ -364,7 +350,7 @@ void FormVozilaVid::on_pushButtonPrint_clicked()
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showVidMessage(QString::fromUtf8("Tiskanja slik ni mogoče začeti!"));
+        showOnBanner(QString::fromUtf8("Tiskanja slik ni mogoče začeti!"), LogAppMsg);
         return;
     }
     QFont font = painter.font();
@@ -381,7 +367,7 @@ void FormVozilaVid::on_pushButtonPrint_clicked()
     painter.drawImage(QPoint(100, 100), printSized(pictures->img1));
     painter.drawImage(QPoint(100, 650), printSized(pictures->img2));
     if (!painter.end()) {
-        showVidMessage(QString::fromUtf8("Tiskanja slik ni mogoče končati!"));
+        showOnBanner(QString::fromUtf8("Tiskanja slik ni mogoče končati!"), LogAppMsg);
         return;
     }
     addLogVid(QStringLiteral("Tiskanje slik vozila:%1  Razlog:%2 Zap.:%3 Tiskalnik:%4")

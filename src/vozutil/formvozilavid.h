@@ -75,7 +75,6 @@ private:
     FormShowVideo *pictures;
     QString reason;
     int currentId;
-    int limit;
     QWidget *parentWindow;
     QString regno;
     QString repno;

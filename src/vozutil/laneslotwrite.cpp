@@ -104,3 +104,20 @@ LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
     }
     return LanePut::SlotsTaken;
 }
+
+QString lanePutMessage(LanePut put, const QString &onLane)
+{
+    switch (put) {
+    case LanePut::Written:
+        break;
+    case LanePut::OnLane:
+        return onLane;
+    case LanePut::NoSpace:
+        return QStringLiteral("Ni prostora za vozilo!");
+    case LanePut::Failed:
+        return QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!");
+    case LanePut::SlotsTaken:
+        return QString::fromUtf8("Mesta v pregledu so medtem zasedla druga vozila!");
+    }
+    return QString();
+}

@@ -42,3 +42,7 @@ enum class LanePut {
 // handed back through written.
 LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
                         const std::function<QAny(int slot)> &recordForSlot, QAny *written);
+
+// The banner text of a put that did not write: onLane for a registration already on the lane;
+// empty for Written.
+QString lanePutMessage(LanePut put, const QString &onLane);

@@ -10,6 +10,7 @@
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
 #include "vozutil/formdateperiod.h"
+#include "vozutil/formvehfilter.h"
 #include "vozutil/formvozila.h"
 #include "vozutil/formvozilavid.h"
 
@@ -18,11 +19,13 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -125,6 +128,7 @@ private slots:
     void clickModifiers_data();
     void clickModifiers();
     void hiddenIdStillNamesTheRecord();
+    void headerClickNamesFilterColumn();
     void putBackSlot_data();
     void putBackSlot();
     void putBackColumns_data();
@@ -273,6 +277,44 @@ void TestFormVozila::hiddenIdStillNamesTheRecord()
     QCOMPARE(shownSpy.at(0).at(0).value<QAny>().value("ID").toLongLong(), qlonglong(first));
     QCOMPARE(shownSpy.at(0).at(0).value<QAny>().value("REGNO").toString(),
              QStringLiteral("LJ AB-123"));
+}
+
+// A header click hands the column to the vehicle filter's second field, which then narrows the
+// list by it; the filter's tab shows whether the filter is on.
+void TestFormVozila::headerClickNamesFilterColumn()
+{
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    QAny polo = RecordFixtures::finishedCar(2);
+    polo.insert("REGNO", QAny(QStringLiteral("KR 2")));
+    polo.insert("MODEL", QAny(QStringLiteral("POLO")));
+    QVERIFY(page.store(polo) > 0);
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 2);
+    auto *tabs = page.page->findChild<QTabWidget *>("tabWidget");
+    QWidget *filterTab = page.page->findChild<QWidget *>("tabFilter");
+    const auto filterTabShows = [&](bool on) {
+        return tabs->tabIcon(tabs->indexOf(filterTab)).pixmap(16).toImage()
+            == FormVehFilter::stateIcon(on).pixmap(16).toImage();
+    };
+    QVERIFY(filterTabShows(false));
+
+    QSignalSpy fields(page.page.get(), &FormVozila::newField);
+    QHeaderView *header = page.table->horizontalHeader();
+    const int model = page.column("MODEL");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(model) + 5, header->height() / 2));
+    QCOMPARE(fields.count(), 1);
+    auto *vehicleFilter = page.page->findChild<FormVehFilter *>();
+    QCOMPARE(vehicleFilter->findChild<QLabel *>("labelX")->text(), QStringLiteral("MODEL"));
+
+    vehicleFilter->findChild<QGroupBox *>("groupBoxFilter")->setChecked(true);
+    vehicleFilter->findChild<QLineEdit *>("lineEditVin")->setText(QStringLiteral("POLO"));
+    QVERIFY(filterTabShows(true));
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("KR 2"));
 }
 
 void TestFormVozila::putBackSlot_data()
