@@ -19,7 +19,6 @@ const int MaxExecutions = 4;
 const int RetryPauseMs = 100;
 const int MaxSide = 8192;
 const int DefaultMaxTextBytes = 8 * 1024 * 1024;
-const int BannerMs = 3000;
 
 // An invalid or non-object PICT counts as an empty object; the member is set in place, so a
 // member another writer stored a moment ago stays.
@@ -176,8 +175,8 @@ QString failureText(const Result &result, bool emptying)
 void reportFailure(const Result &result, bool emptying)
 {
     const QString text = failureText(result, emptying);
-    if (FormSysMsg *banner = sysMsgStrip(); banner && !text.isEmpty())
-        banner->onNewMsg(text, LogError, BannerMs);
+    if (!text.isEmpty())
+        showOnBanner(text, LogError);
 }
 
 QImage decode(const QString &text)

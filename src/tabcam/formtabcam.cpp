@@ -31,14 +31,11 @@ FormTabCam::FormTabCam(QWidget *parent, QAny camSett)
     Q_INIT_RESOURCE(video);
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
-    readCamSett(camSett);
+    setCamSett(camSett);
     setVehicle(QAny(QAny::Null));
     ui->spinBox->setValue(pSize);
     on_checkBoxScale_clicked();
-    ui->toolButtonSave->setEnabled(false);
     ui->groupBoxSett->hide();
-    ui->labelHdr->setText(QStringLiteral("Slika %1").arg(ind));
-    setSaveEnabled(false);
 }
 
 FormTabCam::~FormTabCam()
@@ -47,7 +44,7 @@ FormTabCam::~FormTabCam()
     delete ui;
 }
 
-void FormTabCam::readCamSett(const QAny &camSett)
+void FormTabCam::setCamSett(QAny camSett)
 {
     qCam = camSett.clone();
     ind = int(qCam.value(QStringLiteral("IND")).toLongLong());
@@ -57,11 +54,6 @@ void FormTabCam::readCamSett(const QAny &camSett)
     lColor = qCam.contains(QStringLiteral("LCOLOR"))
         ? qCam.value(QStringLiteral("LCOLOR")).toString()
         : QStringLiteral("#FF0000");
-}
-
-void FormTabCam::setCamSett(QAny camSett)
-{
-    readCamSett(camSett);
     ui->labelHdr->setText(QStringLiteral("Slika %1").arg(ind));
 }
 

@@ -38,7 +38,6 @@ public slots:
     void on_checkBoxOverW_toggled(bool checked);
 
 private:
-    void readCamSett(const QAny &camSett);
     void setVehicle(QAny v);
     void setSaveEnabled(bool inInspection);
     void setOverwriteMode();

@@ -139,10 +139,8 @@ bool save(const QAny &record)
 {
     if (setLocalConfig(QStringLiteral("CAMSETT"), record.toJson()))
         return true;
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(
-            QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"),
-            LogError, 3000);
+    showOnBanner(QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"),
+                 LogError);
     return false;
 }
 
@@ -162,7 +160,7 @@ QAny loadForEditing()
         entry.insert(QStringLiteral("CAMNAME"), QStringLiteral("KAMERA%1").arg(camera));
         entry.insert(QStringLiteral("IND"), QAny(camera - 1));
     }
-    return record.clone();
+    return record;
 }
 
 QString defaultAddress()

@@ -34,12 +34,11 @@ DialogVideoCfg::~DialogVideoCfg()
 
 void DialogVideoCfg::init()
 {
-    const QAny completed = CamSettings::loadForEditing();
-    record = completed.clone();
-    qCDebug(lcVideo) << "DialogVideoCfg::init()" << CamSettings::masked(completed);
+    record = CamSettings::loadForEditing();
+    qCDebug(lcVideo) << "DialogVideoCfg::init()" << CamSettings::masked(record);
     for (int camera = 1; camera <= 8; ++camera)
-        panels[camera - 1]->setCamSett(completed.value(CamSettings::entryKey(camera)));
-    const QAny station = completed.value(QStringLiteral("CAM"));
+        panels[camera - 1]->setCamSett(record.value(CamSettings::entryKey(camera)));
+    const QAny station = record.value(QStringLiteral("CAM"));
     ui->groupBoxKonf->setChecked(station.value(QStringLiteral("ON")).toBool());
     ui->checkBoxSaveNoPict->setChecked(station.value(QStringLiteral("SAVENP")).toBool());
 }

@@ -47,8 +47,7 @@ void DialogVidPassUpd::on_toolButtonSave_clicked()
     }
     const QString hash = PasswordHash::make(password);
     if (hash.isEmpty() || !setLocalConfig(QStringLiteral("VIDPASS"), hash)) {
-        if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(tr("Geslo za slike ni shranjeno!"), LogError);
+        showOnBanner(tr("Geslo za slike ni shranjeno!"), LogError);
         return;
     }
     addLogVid(tr("Geslo za slike vozil spremenjeno!"), LogPass);

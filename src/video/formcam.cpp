@@ -20,7 +20,6 @@ namespace {
 const int FirstRequestMs = 50;
 const int NextRequestMs = 500;
 const qint64 MaxReplyBytes = 16 * 1024 * 1024;
-const int BannerMs = 3000;
 const int FramePenWidth = 10;
 const int MinFrameSide = 50;
 
@@ -65,7 +64,6 @@ FormCam::FormCam(QWidget *parent, QAny camSett)
     scheduleNext(FirstRequestMs);
     on_checkBoxScale_clicked();
     config = this->camSett.value(QStringLiteral("CONFIG")).toBool();
-    ui->toolButtonSave->setEnabled(false);
     ui->groupBoxSett->setVisible(config);
     ui->groupBoxPos->setVisible(config);
     ui->labelHdr->hide();
@@ -201,8 +199,7 @@ void FormCam::noteFailure()
     if (outage)
         return;
     outage = true;
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(tr("Kamera %1 ne odgovarja.").arg(camName), LogError, BannerMs);
+    showOnBanner(tr("Kamera %1 ne odgovarja.").arg(camName), LogError);
 }
 
 // ---- Picture --------------------------------------------------------------------------------

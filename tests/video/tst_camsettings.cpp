@@ -272,9 +272,9 @@ void TestCamSettings::colourChoice()
     Prompt::setNextColor(QColor());
     panel.on_toolButtonCol1_clicked();
     QCOMPARE(colour->text(), QString("#FF0000"));
-    Prompt::setNextColor(QColor(Qt::red));
+    Prompt::setNextColor(QColor(0x12, 0x34, 0xab));
     panel.on_toolButtonCol1_clicked();
-    QCOMPARE(colour->text(), QString("#ff0000"));
+    QCOMPARE(colour->text(), QString("#1234ab"));
 }
 
 QTEST_MAIN(TestCamSettings)

@@ -249,6 +249,13 @@ void TestDialogVidPass::growingDelay()
     field(dialog)->setText(QString::fromUtf8(Password));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(DialogVidPass::retryDelayMs(), 0);
+    // The next wrong entry waits the first delay again, not a doubled one.
+    DialogVidPass again(nullptr);
+    QVERIFY(showReady(again));
+    QTest::keyClicks(field(again), QStringLiteral("x"));
+    QTest::keyClick(field(again), Qt::Key_Return);
+    const int first = DialogVidPass::retryDelayMs();
+    QVERIFY2(first > 0 && first <= 250, qPrintable(QString::number(first)));
 }
 
 QTEST_MAIN(TestDialogVidPass)

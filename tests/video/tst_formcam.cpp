@@ -86,6 +86,8 @@ private slots:
     void logins_data();
     void logins();
     void deadCameraBacksOff();
+    void answerWithoutPicture_data();
+    void answerWithoutPicture();
     void storesOnlyAPictureOfThisVehicle();
     void failedStoreStaysSaveable();
     void configurationFrame();
@@ -145,8 +147,8 @@ void TestFormCam::pictureSize()
     QVERIFY(camera.start({ "--size", cameraSize }));
     FormCam pane(nullptr, entry(camera.url(), settings));
     if (!expected.isValid()) {
-        QTRY_VERIFY(camera.requests().size() >= 1);
-        QTest::qWait(200);
+        // The next request is made only once the first answer was handled.
+        QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 2, 5000);
         QVERIFY(currentPicture(pane).isNull());
         return;
     }
@@ -243,6 +245,24 @@ void TestFormCam::deadCameraBacksOff()
         QVERIFY2(gap >= 400 + 1000 - 200, qPrintable(QString::number(gap)));
         QVERIFY2(gap < 400 + 1000 + 1000, qPrintable(QString::number(gap)));
     }
+    QCOMPARE(PictFixtures::logTexts("Kamera%"), QStringList("Kamera KAMERA1 ne odgovarja."));
+}
+
+void TestFormCam::answerWithoutPicture_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("login page") << QStringList { "--html" };
+    QTest::newRow("server error") << QStringList { "--status", "500" };
+}
+
+// An answer that holds no picture is a failure: nothing shown, the camera named once.
+void TestFormCam::answerWithoutPicture()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(camera.start(arguments));
+    FormCam pane(nullptr, entry(camera.url()));
+    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 2, 5000);
+    QVERIFY(currentPicture(pane).isNull());
     QCOMPARE(PictFixtures::logTexts("Kamera%"), QStringList("Kamera KAMERA1 ne odgovarja."));
 }
 
