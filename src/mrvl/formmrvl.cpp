@@ -20,7 +20,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QTreeWidgetItem>
 
 namespace {
 
@@ -270,13 +269,10 @@ void FormMrvl::registerError(const QAny &rec)
     emit mrvlMsg(message, LogSystem);
 }
 
+// The operation log is kept whether its group is shown or not.
 void FormMrvl::addToTree(const QAny &value, QTreeWidget *tree, const QString &title, int limit)
 {
-    auto *item = new QTreeWidgetItem(QStringList(title));
-    tree->insertTopLevelItem(0, item);
-    fillTreeItem(value, item);
-    if (tree->topLevelItemCount() > limit)
-        delete tree->takeTopLevelItem(limit);
+    insertQAnyToTree(value, tree, title, limit);
 }
 
 void FormMrvl::logAnswer(const QAny &value, const QString &title)
