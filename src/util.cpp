@@ -725,8 +725,12 @@ QStringList keysMatching(QStringList wanted, QStringList keys)
 
 void addQAnyToTree(QAny value, QTreeWidget *tree, QString title, int maxItems)
 {
-    if (!tree->isVisible())
-        return;
+    if (tree->isVisible())
+        insertQAnyToTree(value, tree, title, maxItems);
+}
+
+void insertQAnyToTree(QAny value, QTreeWidget *tree, const QString &title, int maxItems)
+{
     auto *item = new QTreeWidgetItem(QStringList(title));
     tree->insertTopLevelItem(0, item);
     fillTreeItem(value, item);

@@ -136,6 +136,8 @@ void qanyToTableKeys(QAny rows, QTableWidget *t, QStringList keys, QStringList h
 QStringList keysMatching(QStringList wanted, QStringList keys);
 // Adds the value as the top entry of a visible tree, keeping the newest maxItems entries.
 void addQAnyToTree(QAny value, QTreeWidget *tree, QString title, int maxItems);
+// The same, visible or not.
+void insertQAnyToTree(QAny value, QTreeWidget *tree, const QString &title, int maxItems);
 void fillTreeItem(QAny value, QTreeWidgetItem *item);
 // The NAME values ordered by CID 0, 1, 2, ...; a gap ends the list.
 QStringList namesByCid(QAny rows);

@@ -5,7 +5,6 @@
 #include "docfielddef.h"
 #include "globals.h"
 #include "logging.h"
-#include "record/docrecord.h"
 #include "util.h"
 
 #include <QGridLayout>
@@ -63,12 +62,6 @@ bool daxMarkMandatory(QWidget *widget, const QAny &def, const QString &text)
     widget->setStyleSheet(missing ? QLatin1String(daxMandatoryStyle)
                                   : def.value(KeyColor).toString());
     return !missing;
-}
-
-// The DOC section of the record's DOC column, created when missing.
-QAny daxDocSection(QAny veh)
-{
-    return hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionDoc);
 }
 
 } // namespace
@@ -196,11 +189,7 @@ void DaxDocu::setCombo(QGridLayout *gl, int row, int col)
     combo->setObjectName(name);
     setLabel(gl, row, col);
     gl->addWidget(combo, row + 1, col);
-    if (def.contains(KeyFont)) {
-        QFont font;
-        if (font.fromString(def.value(KeyFont).toString()))
-            combo->setFont(font);
-    }
+    applyFont(combo, def);
     if (def.value(KeySel).toLongLong() != 1) {
         const QAny items = def.value(KeyList);
         for (int i = 0; i < items.size(); ++i)
@@ -255,11 +244,7 @@ void DaxDocu::setEmptyField(QGridLayout *gl, int row, int col)
 void DaxDocu::setLabel(QGridLayout *gl, int row, int col)
 {
     auto *text = new QLabel(label);
-    if (def.contains(KeyFont)) {
-        QFont font;
-        if (font.fromString(def.value(KeyFont).toString()))
-            text->setFont(font);
-    }
+    applyFont(text, def);
     gl->addWidget(text, row, col);
 }
 
@@ -337,14 +322,14 @@ bool DaxDocu::testFormDetails(QObject *form)
 void DaxDocu::setDocGridData(QObject *form, QAny veh)
 {
     formObject = form;
-    setFormDetails(form, daxDocSection(veh));
+    setFormDetails(form, fieldValues(veh));
     onEnableSave(false);
 }
 
 bool DaxDocu::getDocGridData(QObject *form, QAny veh)
 {
     formObject = form;
-    getFormDetails(form, daxDocSection(veh));
+    getFormDetails(form, fieldValues(veh));
     return true;
 }
 

@@ -58,11 +58,7 @@ DialogFieldType::~DialogFieldType()
 void DialogFieldType::setFieldJson(const QString &text)
 {
     def = fromText(text);
-    if (def.contains(KeyFont)) {
-        QFont font;
-        if (font.fromString(def.value(KeyFont).toString()))
-            ui->pushButtonFont->setFont(font);
-    }
+    applyFont(ui->pushButtonFont, def);
     const qint64 type = def.value(KeyType).toLongLong();
     if (type >= LineEdit && type <= TextEdit)
         ui->tabWidget->setCurrentIndex(int(type));

@@ -3,8 +3,12 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "record/docrecord.h"
+#include "util.h"
 
+#include <QFont>
 #include <QRegularExpression>
+#include <QWidget>
 
 namespace DocFieldDef {
 
@@ -49,6 +53,20 @@ QAny fromText(const QString &text)
 {
     const QAny def = QAny::fromJson(text);
     return def.type() == QAny::Hash ? def : QAny(QAny::Hash);
+}
+
+void applyFont(QWidget *widget, const QAny &def)
+{
+    if (!def.contains(KeyFont))
+        return;
+    QFont font;
+    if (font.fromString(def.value(KeyFont).toString()))
+        widget->setFont(font);
+}
+
+QAny fieldValues(QAny veh)
+{
+    return hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionDoc);
 }
 
 bool hasRefusedWord(const QString &sql)

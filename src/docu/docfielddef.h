@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The definition of one of the station's own document fields: the JSON text in DATA of an
 // orxG.PARAMS row of TYPE "DOC" (MNEMONIC is the field's name, NOTE its label). Only the keys of
 // the definition's TYPE count; a missing key reads as 0, an empty text or false.
@@ -40,6 +42,10 @@ inline const QString KeyMustEdit = QStringLiteral("MUSTEDIT");
 
 // The definition of a DATA text: a Hash, empty for a text that holds no JSON object.
 QAny fromText(const QString &text);
+// Sets the definition's FONT on the widget, when it has one that Qt can read.
+void applyFont(QWidget *widget, const QAny &def);
+// The field values of a vehicle record: the DOC section of its DOC column, created when missing.
+QAny fieldValues(QAny veh);
 
 // Whether the query text holds DELETE, UPDATE or INSERT anywhere, in any case.
 bool hasRefusedWord(const QString &sql);

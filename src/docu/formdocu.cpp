@@ -2,6 +2,7 @@
 #include "ui_formdocu.h"
 
 #include "daxdocu.h"
+#include "docfielddef.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int docuPageTreeEntries = 20;
-
-QAny docuPageDocFields(QAny veh)
-{
-    return hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionDoc);
-}
 
 } // namespace
 
@@ -76,14 +72,14 @@ void FormDocu::onDocSave()
     QAny current = currentLaneRecord();
     if (current.type() != QAny::Hash) {
         if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(tr("Vozilo ni več na tem mestu!"), LogAppMsg);
+            sysMsgStrip()->onNewMsg(vehicleNotThereText(), LogAppMsg);
         return;
     }
     QAny fields(QAny::Hash);
     docu->getFormDetails(this, fields);
     // Only the fields of this page change; the rest of DOC stays as the lane has it now.
-    QAny shownDoc = docuPageDocFields(vehShown);
-    QAny currentDoc = docuPageDocFields(current);
+    QAny shownDoc = DocFieldDef::fieldValues(vehShown);
+    QAny currentDoc = DocFieldDef::fieldValues(current);
     for (const QString &key : fields.keys()) {
         shownDoc[key] = fields.value(key);
         currentDoc[key] = fields.value(key);
@@ -95,16 +91,13 @@ void FormDocu::onDocSave()
 
 QAny FormDocu::currentLaneRecord() const
 {
-    const QAny id = vehShown.value(QStringLiteral("ID"));
-    const QString regno = vehShown.value(QStringLiteral("REGNO")).toString();
-    if (id.toLongLong() <= 0 || regno.isEmpty())
+    const SlotVehicle vehicle = slotVehicle(vehShown);
+    if (vehicle.id <= 0)
         return QAny(QAny::Null);
     const QAny rows = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"),
-                                        { id.toLongLong() });
-    QAny current = unpackVehicleRows(rows).value(0);
-    if (current.type() != QAny::Hash
-        || current.value(QStringLiteral("ID")).toLongLong() != id.toLongLong()
-        || current.value(QStringLiteral("REGNO")).toString() != regno)
+                                        { vehicle.id });
+    const QAny current = unpackVehicleRows(rows).value(0);
+    if (current.type() != QAny::Hash || !rowIsVehicle(current, vehicle))
         return QAny(QAny::Null);
     return current;
 }

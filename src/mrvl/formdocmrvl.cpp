@@ -3,6 +3,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "record/docrecord.h"
 #include "ui_formdocmrvl.h"
 #include "util.h"
 #include "utilveh.h"
@@ -146,16 +147,7 @@ QString text(const char *utf8)
 
 QAny registerData(const QAny &v)
 {
-    return v.value(QStringLiteral("DOC")).value(QStringLiteral("XMLPOD"));
-}
-
-QAny fieldRow(const QString &label, const QString &value, const QString &code)
-{
-    QAny row(QAny::Hash);
-    row.insert(QStringLiteral("LAB"), QAny(label));
-    row.insert(QStringLiteral("VALUE"), QAny(value));
-    row.insert(QStringLiteral("OPIS"), QAny(code));
-    return row;
+    return DocRecord::section(v, DocRecord::SectionRegister);
 }
 
 QAny labelRow(const QString &label, const QString &value)
@@ -163,6 +155,13 @@ QAny labelRow(const QString &label, const QString &value)
     QAny row(QAny::Hash);
     row.insert(QStringLiteral("LAB"), QAny(label));
     row.insert(QStringLiteral("VALUE"), QAny(value));
+    return row;
+}
+
+QAny fieldRow(const QString &label, const QString &value, const QString &code)
+{
+    QAny row = labelRow(label, value);
+    row.insert(QStringLiteral("OPIS"), QAny(code));
     return row;
 }
 

@@ -12,6 +12,7 @@
 #include "mrvl/mrvlxmlread.h"
 #include "mrvl/mrvlxmlwrite.h"
 #include "mrvl/xml2qany.h"
+#include "record/docrecord.h"
 #include "ui_formmrvl.h"
 #include "util.h"
 #include "utilveh.h"
@@ -19,7 +20,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QTreeWidgetItem>
 
 namespace {
 
@@ -29,30 +29,15 @@ const int ParseLogItems = 20;
 const int RecTypeRegister = 2;
 const int RecTypeTypedIn = 3;
 
-// An element's first child of that name; a child already taken out of its List as it is.
-QAny firstNamedChild(const QAny &element, const char *name)
-{
-    const QAny child = element.value(QLatin1String(name));
-    return child.type() == QAny::List ? child.value(0) : child;
-}
-
-QAny recordRegisterData(QAny veh)
-{
-    return veh.value(QStringLiteral("DOC")).value(QStringLiteral("XMLPOD"));
-}
-
-// "id - Description" of the register's error block Message/Method/Error of a parsed message,
-// when its id is above 0; empty otherwise.
+// "id - Description" of the register's error block of a parsed message, when its id is above 0;
+// empty otherwise.
 QString registerErrorText(const QAny &message)
 {
-    const QAny error
-        = firstNamedChild(firstNamedChild(firstNamedChild(message, "Message"), "Method"), "Error");
-    const QString id = error.value(QStringLiteral("id")).toString();
+    const QAny error = mrvlErrorOf(message);
+    const QString id = error.value(QStringLiteral("ERRID")).toString();
     if (id.toInt() <= 0)
         return QString();
-    const QString description
-        = firstNamedChild(error, "Description").value(QStringLiteral("=")).toString();
-    return id + QStringLiteral(" - ") + description;
+    return id + QStringLiteral(" - ") + error.value(QStringLiteral("ERRMSG")).toString();
 }
 
 // The text of an answer's "error": an RPC error record {code, message} as "code - message".
@@ -284,13 +269,10 @@ void FormMrvl::registerError(const QAny &rec)
     emit mrvlMsg(message, LogSystem);
 }
 
+// The operation log is kept whether its group is shown or not.
 void FormMrvl::addToTree(const QAny &value, QTreeWidget *tree, const QString &title, int limit)
 {
-    auto *item = new QTreeWidgetItem(QStringList(title));
-    tree->insertTopLevelItem(0, item);
-    fillTreeItem(value, item);
-    if (tree->topLevelItemCount() > limit)
-        delete tree->takeTopLevelItem(limit);
+    insertQAnyToTree(value, tree, title, limit);
 }
 
 void FormMrvl::logAnswer(const QAny &value, const QString &title)
@@ -307,7 +289,7 @@ void FormMrvl::showMrvlVeh()
 // A register answer becomes the record's register data, logged and shown under the title.
 void FormMrvl::takeRegisterAnswer(const QAny &answer, const QString &xml, const QString &title)
 {
-    mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = answer.clone();
+    mrvlVeh[DocRecord::Column][DocRecord::SectionRegister] = answer.clone();
     mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
     mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
     mrvlPod->setPar(mrvlVeh);
@@ -319,8 +301,7 @@ void FormMrvl::takeRegisterAnswer(const QAny &answer, const QString &xml, const 
 QString FormMrvl::loadedVehicleId()
 {
     const QString id = mrvlPod->getMrvlId();
-    if (id.isEmpty()
-        || id != recordRegisterData(mrvlVeh).value(QStringLiteral("MRVLVoziloId")).toString()) {
+    if (id.isEmpty() || id != DocRecord::registerText(mrvlVeh, DocRecord::RegVehicleId)) {
         emit mrvlMsg(tr("Ni MRVL ID številke!"), LogAppMsg);
         return QString();
     }
@@ -407,7 +388,7 @@ void FormMrvl::on_pushButtonDodatno_clicked()
     if (dod.contains(QStringLiteral("ERRMSG"))) {
         registerError(dod);
     } else {
-        QAny &pod = mrvlVeh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")];
+        QAny &pod = mrvlVeh[DocRecord::Column][DocRecord::SectionRegister];
         const QStringList keys = dod.keys();
         for (const QString &key : keys)
             pod[key] = QAny(dod.value(key).toString());
@@ -486,7 +467,7 @@ bool FormMrvl::setZapisnik(QAny veh)
         emit mrvlMsg(QStringLiteral("Napaka v XML datoteki!"), LogAppMsg);
         return false;
     }
-    const QString ids = recordRegisterData(veh).value(QStringLiteral("MRVLVoziloId")).toString();
+    const QString ids = DocRecord::registerText(veh, DocRecord::RegVehicleId);
     if (ids.isEmpty()) {
         emit mrvlMsg(QStringLiteral("Ni MRVL-ID Vozila!"), LogAppMsg);
         return false;
@@ -571,15 +552,14 @@ bool FormMrvl::parseMrvlMsg(const QString &text, QAny &q)
 // The additional data of a pasted message into the record view, each element's text.
 void FormMrvl::parseDodatno(QAny q)
 {
-    const QAny p = firstNamedChild(
-        firstNamedChild(
-            firstNamedChild(firstNamedChild(firstNamedChild(q, "Message"), "Method"), "Parameter"),
-            "MRVLVoziloStezaDataDodatno"),
-        "PodatkiOVozilu");
+    const QAny p = xmlChildPath(
+        q,
+        { QStringLiteral("Message"), QStringLiteral("Method"), QStringLiteral("Parameter"),
+          QStringLiteral("MRVLVoziloStezaDataDodatno"), QStringLiteral("PodatkiOVozilu") });
     if (p.keys().isEmpty())
         return;
     QAny d(QAny::Hash);
-    QAny &pod = d[QStringLiteral("DOC")][QStringLiteral("XMLPOD")];
+    QAny &pod = d[DocRecord::Column][DocRecord::SectionRegister];
     const QStringList keys = p.keys();
     for (const QString &key : keys) {
         const QAny children = p.value(key);

@@ -4,6 +4,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
+#include "record/docrecord.h"
 #include "ui_formmrvlpod.h"
 #include "util.h"
 
@@ -29,10 +30,9 @@ const int ClearedPlateTypeRow = 1;
 FormMrvlPod::FormMrvlPod(QWidget *parent) : QWidget(parent), ui(new Ui::FormMrvlPod)
 {
     ui->setupUi(this);
-    for (QRadioButton *radio :
-         { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM, ui->radioButtonN,
-           ui->radioButtonO, ui->radioButtonT, ui->radioButtonOTH, ui->radioButtonPodNav,
-           ui->radioButtonPodVse })
+    for (QRadioButton *radio : { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM,
+                                 ui->radioButtonN, ui->radioButtonO, ui->radioButtonT,
+                                 ui->radioButtonOTH, ui->radioButtonPodNav, ui->radioButtonPodVse })
         connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 onChange();
@@ -186,13 +186,13 @@ QAny FormMrvlPod::getPar()
 
 void FormMrvlPod::setPar(QAny veh)
 {
-    const QAny pod = veh.value(QStringLiteral("DOC")).value(QStringLiteral("XMLPOD"));
-    if (pod.contains(QStringLiteral("RegistrskaOznacba")))
-        ui->lineEditReg->setText(pod.value(QStringLiteral("RegistrskaOznacba")).toString());
+    using namespace DocRecord;
+    if (hasRegisterKey(veh, RegRegistration))
+        ui->lineEditReg->setText(registerText(veh, RegRegistration));
     if (ui->lineEditReg->text().isEmpty())
         ui->lineEditReg->setText(QStringLiteral("Ni R.T."));
-    if (pod.contains(QStringLiteral("MRVLVoziloId")))
-        ui->lineEditMrvlId->setText(pod.value(QStringLiteral("MRVLVoziloId")).toString());
+    if (hasRegisterKey(veh, RegVehicleId))
+        ui->lineEditMrvlId->setText(registerText(veh, RegVehicleId));
 }
 
 void FormMrvlPod::clearPar()

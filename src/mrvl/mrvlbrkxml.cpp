@@ -4,8 +4,8 @@
 #include "logging.h"
 #include "mrvlxmlwrite.h"
 #include "record/brkrecord.h"
-#include "record/speedrecord.h"
 #include "record/docrecord.h"
+#include "record/speedrecord.h"
 
 #include <QDomDocument>
 
@@ -31,10 +31,7 @@ QString copied(const QAny &section, const char *key)
 // A brake force in N; 0 when it is missing, nullopt when the number reader refuses it.
 std::optional<double> force(const QAny &section, const char *key)
 {
-    const QString text = copied(section, key);
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    return readNumber(text, Quantity::ForceNewton);
+    return readFigure(copied(section, key), Quantity::ForceNewton);
 }
 
 std::optional<double> sum(std::initializer_list<std::optional<double>> forces)

@@ -274,10 +274,9 @@ QAny inDocumentOrder(const QAny &rows, const QStringList &ids)
         QList<int> &free = positions[row.value(QStringLiteral("id")).toString()];
         placed << qMakePair(free.isEmpty() ? ids.size() + i : free.takeFirst(), row);
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const QPair<int, QAny> &a, const QPair<int, QAny> &b) {
-                         return a.first < b.first;
-                     });
+    std::stable_sort(
+        placed.begin(), placed.end(),
+        [](const QPair<int, QAny> &a, const QPair<int, QAny> &b) { return a.first < b.first; });
     QAny ordered(QAny::List);
     for (const auto &entry : qAsConst(placed))
         ordered.append(entry.second);
@@ -336,6 +335,17 @@ bool openXml(const QString &xml, QAny rec, QAny &document)
     if (xmlDump)
         writeResFile(QStringLiteral("openXmlErrorQ"), rec.toJson());
     return false;
+}
+
+QAny xmlChildPath(const QAny &element, const QStringList &names)
+{
+    return childPath(element, names);
+}
+
+QAny mrvlErrorOf(const QAny &document)
+{
+    QAny entry(QAny::Hash);
+    return readMrvlError(document, entry) ? entry.value(QStringLiteral("Error")) : QAny();
 }
 
 QAny parseXmlZapisnik(const QAny &document)

@@ -3,6 +3,7 @@
 #include "qany.h"
 
 #include <QString>
+#include <QStringList>
 
 // Readers of the national register's XML answers into one-level Hash records of texts.
 // Every reader fills rec (a Hash the caller made); callers decide success by the absence of
@@ -24,6 +25,12 @@ void getXmlSifrant(const QString &xml, QAny &rec);
 
 // Parses xml into document; false, with ERRMSG in rec's shared record, when it is not XML.
 bool openXml(const QString &xml, QAny rec, QAny &document);
+// In a parsed document (xmlToQAny): the first element of each name in turn; Null when one is
+// missing.
+QAny xmlChildPath(const QAny &element, const QStringList &names);
+// The register's error block Message/Method/Error of a parsed document as {ERRID, ERRMSG}; Null
+// when there is none.
+QAny mrvlErrorOf(const QAny &document);
 
 // Parsed documents (openXml) into nested records: the root entry holds one Hash per section,
 // or only {"Error": {ERRID, ERRMSG}} for an error answer.

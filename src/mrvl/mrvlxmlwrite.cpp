@@ -3,12 +3,12 @@
 #include "eval/evalutil.h"
 #include "logging.h"
 #include "mrvlbrkxml.h"
+#include "record/docrecord.h"
 #include "record/exhrecord.h"
 #include "record/lightsrecord.h"
 #include "record/remarkrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
-#include "record/docrecord.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -73,9 +73,7 @@ QStringList *refusedValues = nullptr;
 // Rounded only from a value in range, so the integer cannot overflow.
 std::optional<QString> roundedText(const QString &v, Quantity quantity, double (*convert)(double))
 {
-    if (v.trimmed().isEmpty())
-        return QStringLiteral("0");
-    const std::optional<double> value = readNumber(v, quantity);
+    const std::optional<double> value = readFigure(v, quantity);
     if (!value)
         return std::nullopt;
     return QString::number(qRound(convert(*value)));
@@ -294,7 +292,7 @@ std::optional<QString> registerNumber(const QString &v, Quantity quantity)
         return QString();
     if (!readNumber(v, quantity))
         return std::nullopt;
-    return QString(v.trimmed()).replace(QLatin1Char(','), QLatin1Char('.'));
+    return v.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 void setCheckedElement(QDomDocument *doc, const QString &section, const QString &name,

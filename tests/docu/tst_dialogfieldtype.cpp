@@ -15,18 +15,13 @@ QAny json(const QString &text)
     return QAny::fromJson(text);
 }
 
-// What an opener stores: the text Select built, else the row's DATA as it was.
-QString storedData(DialogFieldType &dialog, const QString &data)
-{
-    return dialog.isType() ? dialog.getFieldJson() : data;
-}
-
+// The definition Select built; empty when Select built none.
 QString selected(const QString &data)
 {
     DialogFieldType dialog(nullptr);
     dialog.setFieldJson(data);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSelect"))->click();
-    return storedData(dialog, data);
+    return dialog.isType() ? dialog.getFieldJson() : QString();
 }
 
 const char Common[] = R"("XTRA": "ostane", "MUSTEDIT": true, "READONLY": false, "MINWID": "120",
@@ -110,8 +105,8 @@ void TestDialogFieldType::cancelKeepsData()
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
+    // An opener stores DATA only after Select.
     QVERIFY(!dialog.isType());
-    QCOMPARE(storedData(dialog, data), data);
 }
 
 void TestDialogFieldType::refusedQueryEmptied()

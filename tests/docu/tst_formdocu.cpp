@@ -3,6 +3,7 @@
 #include "docu/daxfields.h"
 #include "docu/formdocu.h"
 #include "globals.h"
+#include "registerfixtures.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -77,6 +78,7 @@ class TestFormDocu : public QObject
 private slots:
     void saveSendsTheFields();
     void laterLaneChangesSurvive();
+    void otherVehicleInSlotRefused_data();
     void otherVehicleInSlotRefused();
     void notInInspection_data();
     void notInInspection();
@@ -129,15 +131,33 @@ void TestFormDocu::laterLaneChangesSurvive()
     QCOMPARE(sent.value("DOC").value("DOCG").value("INSP1").toString(), QStringLiteral("Novak"));
 }
 
+void TestFormDocu::otherVehicleInSlotRefused_data()
+{
+    QTest::addColumn<QString>("regno");
+    QTest::addColumn<QString>("tdate");
+    QTest::newRow("another plate") << "MB 99-999"
+                                   << "";
+    // The same vehicle back on the lane later is another inspection.
+    QTest::newRow("same plate, later start") << "LJ 12-345"
+                                             << "11:42:00";
+}
+
 void TestFormDocu::otherVehicleInSlotRefused()
 {
+    QFETCH(QString, regno);
+    QFETCH(QString, tdate);
     Page page;
+    BannerProbe banner;
     page.putOnLane("LJ 12-345", LaneDoc);
     page.open();
     page.page->onShowVeh(page.laneRecord());
-    page.putOnLane("MB 99-999", LaneDoc);
+    page.putOnLane(regno, LaneDoc);
+    if (!tdate.isEmpty())
+        QVERIFY(page.station.access()->exec(
+            QStringLiteral("update orxR.vintest set TDATE=? where ID=1"), { tdate }));
     page.phone()->setText(QStringLiteral("041 222 333"));
     QVERIFY(page.saved().type() == QAny::Null);
+    QCOMPARE(banner.message(), vehicleNotThereText());
 }
 
 void TestFormDocu::notInInspection_data()

@@ -53,7 +53,7 @@ class TestFormDocMrvl : public QObject
 private slots:
     void init();
     void cleanup();
-    void fieldTableRowTables();
+    void fullRecordShowsEveryRow();
     void hiddenViewIgnoresRecords();
     void nullRecordEmpties();
     void docWithoutRegisterDataShowsNoRows();
@@ -84,17 +84,21 @@ void TestFormDocMrvl::cleanup()
     station.reset();
 }
 
-void TestFormDocMrvl::fieldTableRowTables()
+// With every element given, each tab shows all of its rows.
+void TestFormDocMrvl::fullRecordShowsEveryRow()
 {
-    auto rows = [](const MrvlField *fields) {
-        int n = 0;
-        while (*fields[n].name)
-            ++n;
-        return n;
-    };
-    QCOMPARE(rows(mrvlFieldsPod), 54);
-    QCOMPARE(rows(mrvlFieldsData), 14);
-    QCOMPARE(rows(mrvlFieldsDod), 31);
+    QAny pod(QAny::Hash);
+    for (const MrvlField *fields : { mrvlFieldsPod, mrvlFieldsData, mrvlFieldsDod })
+        for (const MrvlField *field = fields; *field->name; ++field)
+            pod.insert(QLatin1String(field->name), QAny(QStringLiteral("x")));
+    FormDocMrvl view;
+    view.show();
+    QAny veh = vehicle("LJ1", "{}");
+    veh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = pod;
+    view.onShowVeh(veh);
+    QCOMPARE(child<QTableWidget>(&view, "tableWidgetPod")->rowCount(), 54);
+    QCOMPARE(child<QTableWidget>(&view, "tableWidgetData")->rowCount(), 14);
+    QCOMPARE(child<QTableWidget>(&view, "tableWidgetDod")->rowCount(), 31);
 }
 
 void TestFormDocMrvl::hiddenViewIgnoresRecords()
