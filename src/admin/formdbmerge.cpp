@@ -118,6 +118,12 @@ QAny masterTableRow(const QAny &master, const QString &table)
     return QAny(QAny::Null);
 }
 
+// The clause with the field's text, or nothing while the field is empty.
+QString typedClause(const char *clause, const QLineEdit *field)
+{
+    return field->text().isEmpty() ? QString() : QLatin1String(clause).arg(field->text());
+}
+
 } // namespace
 
 // Keeps one operation running at a time: the operation buttons and lists are disabled while it
@@ -500,7 +506,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
         ui->progressBar->setValue(i);
     }
     if (!dbAccess()->exec(QStringLiteral("commit")))
-        report(tr("Uvoza ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Uvoza ni bilo mogoče shraniti!"), LogError);
     listTables(true);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records imported to %3")
@@ -539,7 +545,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
             ++stored;
     }
     if (!exec(QStringLiteral("commit")))
-        report(tr("Izvoza ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Izvoza ni bilo mogoče shraniti!"), LogError);
     listTables(false);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
@@ -599,7 +605,7 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
             QStringLiteral("select ID, DOC, XMLF from orxR.testres where ID>? order by ID limit ?"),
             { start, BatchRows }));
         if (dbAccess()->failedQueries() != failedBefore)
-            report(tr("Zapisov ni bilo mogoče prebrati!"));
+            showOnBanner(tr("Zapisov ni bilo mogoče prebrati!"), LogError);
         if (rows.size() == 0 || rows.type() != QAny::List)
             break;
         for (int i = 0; i < rows.size(); ++i) {
@@ -632,7 +638,7 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
         }
     }
     if (!dbAccess()->exec(QStringLiteral("commit")))
-        report(tr("Pretvorbe ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Pretvorbe ni bilo mogoče shraniti!"), LogError);
     return processed;
 }
 
@@ -728,28 +734,15 @@ QStringList FormDbMerge::checkedColumns() const
 
 QString FormDbMerge::browseSuffix(bool withWhere) const
 {
-    const QList<QPair<const char *, QLineEdit *>> parts = {
-        { " where %1", withWhere ? ui->lineEditSql : nullptr },
-        { " order by %1", ui->lineEditOrder },
-        { " limit %1", ui->lineEditLim },
-        { " offset %1", ui->lineEditOff },
-    };
-    QString suffix;
-    for (const auto &part : parts) {
-        if (part.second && !part.second->text().isEmpty())
-            suffix += QLatin1String(part.first).arg(part.second->text());
-    }
-    return suffix;
+    const QString head = withWhere ? whereSuffix() : typedClause(" order by %1", ui->lineEditOrder);
+    return head + typedClause(" limit %1", ui->lineEditLim)
+        + typedClause(" offset %1", ui->lineEditOff);
 }
 
 QString FormDbMerge::whereSuffix() const
 {
-    QString suffix;
-    if (!ui->lineEditSql->text().isEmpty())
-        suffix += QStringLiteral(" where %1").arg(ui->lineEditSql->text());
-    if (!ui->lineEditOrder->text().isEmpty())
-        suffix += QStringLiteral(" order by %1").arg(ui->lineEditOrder->text());
-    return suffix;
+    return typedClause(" where %1", ui->lineEditSql)
+        + typedClause(" order by %1", ui->lineEditOrder);
 }
 
 QString FormDbMerge::mainTable(const QString &name) const
@@ -768,12 +761,13 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
     }
     const QString create = createStatement(sql, table, prefix);
     if (create.isEmpty()) {
-        report(
-            tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!").arg(table));
+        showOnBanner(
+            tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!").arg(table),
+            LogError);
         return false;
     }
     if (!(main ? dbAccess()->exec(create) : exec(create))) {
-        report(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table));
+        showOnBanner(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table), LogError);
         return false;
     }
     return true;
@@ -798,12 +792,6 @@ bool FormDbMerge::clearTarget(bool main)
     const QString sql = QStringLiteral("delete from %1").arg(target);
     if (main ? dbAccess()->exec(sql) : exec(sql))
         return true;
-    report(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target));
+    showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target), LogError);
     return false;
-}
-
-void FormDbMerge::report(const QString &text)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(text, LogError);
 }

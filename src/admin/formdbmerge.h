@@ -84,7 +84,6 @@ private:
     bool clearTarget(bool main);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);
-    void report(const QString &text);
 
     Ui::FormDbMerge *ui;
     QSqlDatabase extDb;

@@ -428,6 +428,25 @@ QString refusedNumberText(Quantity quantity)
         .arg(QString::number(range.min), QString::number(range.max, 'f', 0));
 }
 
+std::optional<std::pair<double, double>> readLambdaWindow(const QString &text)
+{
+    std::optional<double> low;
+    std::optional<double> high;
+    if (text.contains(QLatin1Char('-'))) {
+        const QStringList parts = text.split(QLatin1Char('-'));
+        if (parts.size() != 2)
+            return std::nullopt;
+        low = readNumber(parts.at(0), Quantity::Lambda);
+        high = readNumber(parts.at(1), Quantity::Lambda);
+    } else if (const std::optional<double> value = readNumber(text, Quantity::Lambda)) {
+        low = *value - 0.03;
+        high = *value + 0.03;
+    }
+    if (!low || !high)
+        return std::nullopt;
+    return std::make_pair(*low, *high);
+}
+
 std::optional<qint64> readOdometer(const QString &text)
 {
     static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(\\.\\d{3})*$"));

@@ -58,7 +58,6 @@ DialogTblExport::DialogTblExport(QWidget *parent, QTableWidget *table, const QSt
       ui(new Ui::DialogTblExport),
       data(QAny::Null),
       table(table),
-      widgetMode(true),
       goAbortAl(false),
       title(title),
       subtitle(subtitle)
@@ -71,7 +70,6 @@ DialogTblExport::DialogTblExport(QWidget *parent, QAny rows)
       ui(new Ui::DialogTblExport),
       data(rows.clone()),
       table(nullptr),
-      widgetMode(false),
       goAbortAl(false)
 {
     setupForm();
@@ -206,7 +204,7 @@ void DialogTblExport::on_pushButtonExcel_clicked()
 void DialogTblExport::on_pushButtonClip_clicked()
 {
     goAbortAl = false;
-    if (widgetMode)
+    if (table)
         copyToClipboard(table);
     else
         QApplication::clipboard()->setText(clipboardText(data), QClipboard::Clipboard);
@@ -219,7 +217,7 @@ void DialogTblExport::on_pushButtonPrint_clicked()
 {
     qCDebug(lcPrint) << "goAbortAl=" << goAbortAl;
     goAbortAl = false;
-    const QString html = widgetMode ? tableToHtml(table) : qanyToHtml(data);
+    const QString html = table ? tableToHtml(table) : qanyToHtml(data);
     auto *editor = new TextEdit(this, tr("Izvoz tabele"), html);
     editor->show();
 }
