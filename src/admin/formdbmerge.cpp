@@ -2,6 +2,7 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -19,6 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -570,21 +574,38 @@ void FormDbMerge::on_pushButtonVeh2Orx3_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    const std::optional<qint64> minimum = typedId(ui->lineEditMinId);
+    const std::optional<qint64> maximum = typedId(ui->lineEditMaxId);
+    if (!minimum || !maximum)
+        return;
     if (FormAllVeh *lane = formAllVeh())
         lane->stopTimer();
     setXmlDump(false);
     stopRequested = false;
-    const qint64 maximum = ui->lineEditMaxId->text().toLongLong();
-    const qint64 start = ui->lineEditMinId->text().toLongLong() - 1;
-    startProgressBar(int((maximum - start) / CommitRows));
+    const qint64 start = *minimum - 1;
+    startProgressBar(int((*maximum - start) / CommitRows));
     processEvents();
     int stored = 0;
-    const int processed = convertBatches(start, maximum, &stored);
+    const int processed = convertBatches(start, *maximum, &stored);
     ui->toolButtonStop->setText(QStringLiteral("%1/%2").arg(processed).arg(stored));
     endProgressBar();
     if (FormAllVeh *lane = formAllVeh())
         lane->startTimer();
     setXmlDump(true);
+}
+
+// A whole ID in range; a refused text marks its field and the banner says why.
+std::optional<qint64> FormDbMerge::typedId(QLineEdit *field)
+{
+    const std::optional<double> value = readNumber(field->text(), Quantity::RecordId);
+    const bool whole = value && *value == std::floor(*value);
+    field->setStyleSheet(whole ? QString() : QStringLiteral("background-color: rgb(255, 0, 0);"));
+    field->setToolTip(whole ? QString() : refusedNumberText(Quantity::RecordId));
+    if (!whole) {
+        showOnBanner(refusedNumberText(Quantity::RecordId), LogError);
+        return std::nullopt;
+    }
+    return qint64(*value);
 }
 
 void FormDbMerge::onEndProgressBar()

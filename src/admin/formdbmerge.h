@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+#include <optional>
+
+class QLineEdit;
 class QListWidgetItem;
 class QSqlQuery;
 
@@ -82,6 +85,7 @@ private:
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
     bool clearTarget(bool main);
+    std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);
 

@@ -391,8 +391,9 @@ NumberRange numberRange(Quantity quantity)
         { 0, 20000 }, // Rpm
         { -20, 20 }, // Inclination
         { 1, 500 }, // FontSize
+        { 1, 1e15 }, // RecordId
     };
-    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::FontSize) + 1,
+    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::RecordId) + 1,
                   "one range per quantity");
     return ranges[int(quantity)];
 }

@@ -104,6 +104,7 @@ enum class Quantity {
     Rpm, // 1/min
     Inclination, // %, headlamp aim
     FontSize, // pt, text editor
+    RecordId, // record IDs typed into the administrator's tools
 };
 struct NumberRange
 {
