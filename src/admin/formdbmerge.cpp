@@ -301,11 +301,6 @@ void FormDbMerge::endProgressBar()
     QTimer::singleShot(ProgressEndMs, this, &FormDbMerge::onEndProgressBar);
 }
 
-bool FormDbMerge::isStopped() const
-{
-    return stopRequested;
-}
-
 // Only the record's keys that name a column of the file's table (in any letter case) are
 // written, each value bound.
 bool FormDbMerge::insert(const QString &table, QAny record)
@@ -411,8 +406,6 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
 void FormDbMerge::on_listWidgetMain_itemClicked(QListWidgetItem *item)
 {
     tableName = item->text();
-    emit setTable(tableName);
-    qCDebug(lcDb).noquote() << "emit setTable(tableName); " << tableName;
     const QString sql
         = QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(tableName));
     qCDebug(lcDb).noquote() << sql;

@@ -42,15 +42,11 @@ public:
     void startProgressBar(int steps);
     void stepProgressBar();
     void endProgressBar();
-    bool isStopped() const;
     bool insert(const QString &table, QAny record);
     // Converts a batch of orxR.testres rows (ID, DOC, XMLF) in place: the register data read from
     // XMLF goes into DOC as the section XMLPOD, the owner's data leaves DOC, and XMLF is emptied
     // unless it could not be read.
     static QAny convertRows(QAny rows);
-
-signals:
-    void setTable(QString tbln);
 
 public slots:
     void on_pushButtonOpen_clicked();
