@@ -39,9 +39,7 @@ bool requireRight(QWidget *window, bool granted)
 {
     if (granted)
         return true;
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(QCoreApplication::translate("AdminRight", "Za to nimate pravic!"),
-                         LogWarning);
+    showOnBanner(QCoreApplication::translate("AdminRight", "Za to nimate pravic!"), LogWarning);
     window->setEnabled(false);
     new CloseWhenShown(window);
     return false;

@@ -51,10 +51,8 @@ void DialogSuperAdmin::on_toolButtonSave_clicked()
     QFile file(name);
     const QByteArray bytes = result.toJson().toUtf8();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-        || !file.flush()) {
-        if (FormSysMsg *banner = sysMsgStrip())
-            banner->onNewMsg(tr("Datoteke ni bilo mogoče shraniti!"), LogError);
-    }
+        || !file.flush())
+        showOnBanner(tr("Datoteke ni bilo mogoče shraniti!"), LogError);
 }
 
 // Element 0 is taken with the creating index: an empty or unreadable file shows as one null row.

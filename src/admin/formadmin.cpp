@@ -11,6 +11,8 @@
 
 #include <QHBoxLayout>
 
+#include <memory>
+
 FormAdmin::FormAdmin(QWidget *parent) : QWidget(parent), ui(new Ui::FormAdmin)
 {
     Q_INIT_RESOURCE(admin);
@@ -21,11 +23,6 @@ FormAdmin::FormAdmin(QWidget *parent) : QWidget(parent), ui(new Ui::FormAdmin)
 FormAdmin::~FormAdmin()
 {
     delete ui;
-}
-
-void FormAdmin::onPact()
-{
-    emit pAct();
 }
 
 // The utility saves its host dialog's geometry when it is deleted, so it goes first.
@@ -45,20 +42,19 @@ void FormAdmin::on_pushButtonDBUtil_clicked()
 
 void FormAdmin::on_pushButtonEnote_clicked()
 {
-    auto *units = new DialogEnote(nullptr);
-    units->setModal(true);
-    emit pActBlock(true);
-    units->exec();
-    emit pActBlock(false);
-    delete units;
+    runModal(new DialogEnote(nullptr));
 }
 
 void FormAdmin::on_pushButtonSql_clicked()
 {
-    auto *console = new DialogSuperAdmin(this);
-    console->setModal(true);
+    runModal(new DialogSuperAdmin(this));
+}
+
+void FormAdmin::runModal(QDialog *dialog)
+{
+    std::unique_ptr<QDialog> owned(dialog);
+    owned->setModal(true);
     emit pActBlock(true);
-    console->exec();
+    owned->exec();
     emit pActBlock(false);
-    delete console;
 }

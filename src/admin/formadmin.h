@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QDialog;
+
 namespace Ui {
 class FormAdmin;
 }
@@ -17,15 +19,15 @@ public:
     ~FormAdmin() override;
 
 signals:
-    void pAct();
     void pActBlock(bool b);
 
 public slots:
-    void onPact();
     void on_pushButtonDBUtil_clicked();
     void on_pushButtonEnote_clicked();
     void on_pushButtonSql_clicked();
 
 private:
+    void runModal(QDialog *dialog);
+
     Ui::FormAdmin *ui;
 };

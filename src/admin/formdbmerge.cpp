@@ -2,6 +2,7 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -19,6 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -116,6 +120,12 @@ QAny masterTableRow(const QAny &master, const QString &table)
             return row;
     }
     return QAny(QAny::Null);
+}
+
+// The clause with the field's text, or nothing while the field is empty.
+QString typedClause(const char *clause, const QLineEdit *field)
+{
+    return field->text().isEmpty() ? QString() : QLatin1String(clause).arg(field->text());
 }
 
 } // namespace
@@ -291,11 +301,6 @@ void FormDbMerge::endProgressBar()
     QTimer::singleShot(ProgressEndMs, this, &FormDbMerge::onEndProgressBar);
 }
 
-bool FormDbMerge::isStopped() const
-{
-    return stopRequested;
-}
-
 // Only the record's keys that name a column of the file's table (in any letter case) are
 // written, each value bound.
 bool FormDbMerge::insert(const QString &table, QAny record)
@@ -401,8 +406,6 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
 void FormDbMerge::on_listWidgetMain_itemClicked(QListWidgetItem *item)
 {
     tableName = item->text();
-    emit setTable(tableName);
-    qCDebug(lcDb).noquote() << "emit setTable(tableName); " << tableName;
     const QString sql
         = QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(tableName));
     qCDebug(lcDb).noquote() << sql;
@@ -500,7 +503,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
         ui->progressBar->setValue(i);
     }
     if (!dbAccess()->exec(QStringLiteral("commit")))
-        report(tr("Uvoza ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Uvoza ni bilo mogoče shraniti!"), LogError);
     listTables(true);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records imported to %3")
@@ -539,7 +542,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
             ++stored;
     }
     if (!exec(QStringLiteral("commit")))
-        report(tr("Izvoza ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Izvoza ni bilo mogoče shraniti!"), LogError);
     listTables(false);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
@@ -564,21 +567,38 @@ void FormDbMerge::on_pushButtonVeh2Orx3_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    const std::optional<qint64> minimum = typedId(ui->lineEditMinId);
+    const std::optional<qint64> maximum = typedId(ui->lineEditMaxId);
+    if (!minimum || !maximum)
+        return;
     if (FormAllVeh *lane = formAllVeh())
         lane->stopTimer();
     setXmlDump(false);
     stopRequested = false;
-    const qint64 maximum = ui->lineEditMaxId->text().toLongLong();
-    const qint64 start = ui->lineEditMinId->text().toLongLong() - 1;
-    startProgressBar(int((maximum - start) / CommitRows));
+    const qint64 start = *minimum - 1;
+    startProgressBar(int((*maximum - start) / CommitRows));
     processEvents();
     int stored = 0;
-    const int processed = convertBatches(start, maximum, &stored);
+    const int processed = convertBatches(start, *maximum, &stored);
     ui->toolButtonStop->setText(QStringLiteral("%1/%2").arg(processed).arg(stored));
     endProgressBar();
     if (FormAllVeh *lane = formAllVeh())
         lane->startTimer();
     setXmlDump(true);
+}
+
+// A whole ID in range; a refused text marks its field and the banner says why.
+std::optional<qint64> FormDbMerge::typedId(QLineEdit *field)
+{
+    const std::optional<double> value = readNumber(field->text(), Quantity::RecordId);
+    const bool whole = value && *value == std::floor(*value);
+    field->setStyleSheet(whole ? QString() : QStringLiteral("background-color: rgb(255, 0, 0);"));
+    field->setToolTip(whole ? QString() : refusedNumberText(Quantity::RecordId));
+    if (!whole) {
+        showOnBanner(refusedNumberText(Quantity::RecordId), LogError);
+        return std::nullopt;
+    }
+    return qint64(*value);
 }
 
 void FormDbMerge::onEndProgressBar()
@@ -599,7 +619,7 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
             QStringLiteral("select ID, DOC, XMLF from orxR.testres where ID>? order by ID limit ?"),
             { start, BatchRows }));
         if (dbAccess()->failedQueries() != failedBefore)
-            report(tr("Zapisov ni bilo mogoče prebrati!"));
+            showOnBanner(tr("Zapisov ni bilo mogoče prebrati!"), LogError);
         if (rows.size() == 0 || rows.type() != QAny::List)
             break;
         for (int i = 0; i < rows.size(); ++i) {
@@ -632,7 +652,7 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
         }
     }
     if (!dbAccess()->exec(QStringLiteral("commit")))
-        report(tr("Pretvorbe ni bilo mogoče shraniti!"));
+        showOnBanner(tr("Pretvorbe ni bilo mogoče shraniti!"), LogError);
     return processed;
 }
 
@@ -728,28 +748,15 @@ QStringList FormDbMerge::checkedColumns() const
 
 QString FormDbMerge::browseSuffix(bool withWhere) const
 {
-    const QList<QPair<const char *, QLineEdit *>> parts = {
-        { " where %1", withWhere ? ui->lineEditSql : nullptr },
-        { " order by %1", ui->lineEditOrder },
-        { " limit %1", ui->lineEditLim },
-        { " offset %1", ui->lineEditOff },
-    };
-    QString suffix;
-    for (const auto &part : parts) {
-        if (part.second && !part.second->text().isEmpty())
-            suffix += QLatin1String(part.first).arg(part.second->text());
-    }
-    return suffix;
+    const QString head = withWhere ? whereSuffix() : typedClause(" order by %1", ui->lineEditOrder);
+    return head + typedClause(" limit %1", ui->lineEditLim)
+        + typedClause(" offset %1", ui->lineEditOff);
 }
 
 QString FormDbMerge::whereSuffix() const
 {
-    QString suffix;
-    if (!ui->lineEditSql->text().isEmpty())
-        suffix += QStringLiteral(" where %1").arg(ui->lineEditSql->text());
-    if (!ui->lineEditOrder->text().isEmpty())
-        suffix += QStringLiteral(" order by %1").arg(ui->lineEditOrder->text());
-    return suffix;
+    return typedClause(" where %1", ui->lineEditSql)
+        + typedClause(" order by %1", ui->lineEditOrder);
 }
 
 QString FormDbMerge::mainTable(const QString &name) const
@@ -768,12 +775,13 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
     }
     const QString create = createStatement(sql, table, prefix);
     if (create.isEmpty()) {
-        report(
-            tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!").arg(table));
+        showOnBanner(
+            tr("Tabela %1 ni opisana z enim samim ukazom CREATE TABLE; ni ustvarjena!").arg(table),
+            LogError);
         return false;
     }
     if (!(main ? dbAccess()->exec(create) : exec(create))) {
-        report(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table));
+        showOnBanner(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table), LogError);
         return false;
     }
     return true;
@@ -798,12 +806,6 @@ bool FormDbMerge::clearTarget(bool main)
     const QString sql = QStringLiteral("delete from %1").arg(target);
     if (main ? dbAccess()->exec(sql) : exec(sql))
         return true;
-    report(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target));
+    showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target), LogError);
     return false;
-}
-
-void FormDbMerge::report(const QString &text)
-{
-    if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(text, LogError);
 }

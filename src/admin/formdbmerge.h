@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
+#include <optional>
+
+class QLineEdit;
 class QListWidgetItem;
 class QSqlQuery;
 
@@ -39,15 +42,11 @@ public:
     void startProgressBar(int steps);
     void stepProgressBar();
     void endProgressBar();
-    bool isStopped() const;
     bool insert(const QString &table, QAny record);
     // Converts a batch of orxR.testres rows (ID, DOC, XMLF) in place: the register data read from
     // XMLF goes into DOC as the section XMLPOD, the owner's data leaves DOC, and XMLF is emptied
     // unless it could not be read.
     static QAny convertRows(QAny rows);
-
-signals:
-    void setTable(QString tbln);
 
 public slots:
     void on_pushButtonOpen_clicked();
@@ -82,9 +81,9 @@ private:
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
     bool clearTarget(bool main);
+    std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);
-    void report(const QString &text);
 
     Ui::FormDbMerge *ui;
     QSqlDatabase extDb;

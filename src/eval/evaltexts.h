@@ -14,3 +14,11 @@ extern const QPair<QString, QString> aimTexts[10];
 bool verdictForStatus(int status, QPair<QString, QString> *verdict);
 // The text of an aim code matched exactly; the code itself when it is none of them.
 QString aimText(const QString &code);
+
+// The remarks of an evaluation that cannot judge a stage; both evaluators write the same texts.
+namespace EvalRemark {
+inline constexpr char NoBrakeMeasurement[] = "EV: Ni meritev zavornih učinkov!";
+inline constexpr char NoBrakeLimits[] = "EV: Ni zakonskih vrednosti zavor!";
+inline constexpr char NoExhaustMeasurement[] = "EV: Ni meritev izpušnih plinov!";
+inline constexpr char NoExhaustLimits[] = "EV: Ni zakonskih vrednosti izpušnih plinov!";
+} // namespace EvalRemark

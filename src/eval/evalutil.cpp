@@ -391,8 +391,9 @@ NumberRange numberRange(Quantity quantity)
         { 0, 20000 }, // Rpm
         { -20, 20 }, // Inclination
         { 1, 500 }, // FontSize
+        { 1, 1e15 }, // RecordId
     };
-    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::FontSize) + 1,
+    static_assert(sizeof(ranges) / sizeof(ranges[0]) == int(Quantity::RecordId) + 1,
                   "one range per quantity");
     return ranges[int(quantity)];
 }
@@ -426,6 +427,25 @@ QString refusedNumberText(Quantity quantity)
     const NumberRange range = numberRange(quantity);
     return QStringLiteral("Neveljavna vrednost, dovoljeno od %1 do %2")
         .arg(QString::number(range.min), QString::number(range.max, 'f', 0));
+}
+
+std::optional<std::pair<double, double>> readLambdaWindow(const QString &text)
+{
+    std::optional<double> low;
+    std::optional<double> high;
+    if (text.contains(QLatin1Char('-'))) {
+        const QStringList parts = text.split(QLatin1Char('-'));
+        if (parts.size() != 2)
+            return std::nullopt;
+        low = readNumber(parts.at(0), Quantity::Lambda);
+        high = readNumber(parts.at(1), Quantity::Lambda);
+    } else if (const std::optional<double> value = readNumber(text, Quantity::Lambda)) {
+        low = *value - 0.03;
+        high = *value + 0.03;
+    }
+    if (!low || !high)
+        return std::nullopt;
+    return std::make_pair(*low, *high);
 }
 
 std::optional<qint64> readOdometer(const QString &text)

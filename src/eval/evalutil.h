@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The stage statuses VISSTAT, BRKSTAT, EXHSTAT, LIGHTSSTAT and SPEEDSTAT. Stage 3 (defect) goes
 // with the overall result 4 and stage 4 (deficiency) with the result 3.
@@ -103,6 +104,7 @@ enum class Quantity {
     Rpm, // 1/min
     Inclination, // %, headlamp aim
     FontSize, // pt, text editor
+    RecordId, // record IDs typed into the administrator's tools
 };
 struct NumberRange
 {
@@ -115,6 +117,9 @@ std::optional<double> readNumber(const QString &text, Quantity quantity);
 std::optional<double> readFigure(const QString &text, Quantity quantity);
 // What a field whose text readNumber refused says: "Neveljavna vrednost, dovoljeno od … do …".
 QString refusedNumberText(Quantity quantity);
+// The register's lambda window: "min-max", or one value that stands for value ± 0.03; nullopt
+// when either bound does not read.
+std::optional<std::pair<double, double>> readLambdaWindow(const QString &text);
 // The odometer as stored ("123.456", dots grouping thousands) or typed: whole km, digits only.
 std::optional<qint64> readOdometer(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "parsebrk.h"
 
+#include "eval/evaltexts.h"
 #include "eval/evalutil.h"
 #include "record/brkrecord.h"
 #include "record/speedrecord.h"
@@ -34,9 +35,6 @@ void brakesNotJudged(QAny &veh, const char *text)
     veh[Brk::StatusColumn] = QAny(0);
     ParseBrk::addRemark(veh, QString::fromUtf8(text));
 }
-
-const char NoBrakeMeasurement[] = "EV: Ni meritev zavornih učinkov!";
-const char NoBrakeLimits[] = "EV: Ni zakonskih vrednosti zavor!";
 
 bool judged(const QAny &veh)
 {
@@ -93,7 +91,8 @@ void ParseBrk::evalBrkEff(QAny veh)
             = readNumber(measured.value(brake.key).toString(), Quantity::Efficiency);
         if (!minimum || !value) {
             eval[brake.key] = QAny(0);
-            brakesNotJudged(veh, minimum ? NoBrakeMeasurement : NoBrakeLimits);
+            brakesNotJudged(veh,
+                            minimum ? EvalRemark::NoBrakeMeasurement : EvalRemark::NoBrakeLimits);
             return;
         }
         eval[brake.key] = QAny(1);
@@ -142,7 +141,7 @@ void ParseBrk::evalBrkDiff(QAny veh)
         QAny eval = hashEntry(hashEntry(veh, Column), Eval);
         eval["DIFF"] = QAny(0);
         eval["HDIFF"] = QAny(0);
-        brakesNotJudged(veh, NoBrakeMeasurement);
+        brakesNotJudged(veh, EvalRemark::NoBrakeMeasurement);
         return;
     }
     QAny eval = hashEntry(hashEntry(veh, Column), Eval);

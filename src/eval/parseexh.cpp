@@ -1,6 +1,7 @@
 #include "parseexh.h"
 
 #include "db.h"
+#include "eval/evaltexts.h"
 #include "eval/evalutil.h"
 #include "globals.h"
 #include "record/docrecord.h"
@@ -65,9 +66,6 @@ QString threeDecimals(double value)
     return QString::asprintf("%.3f", value);
 }
 
-const char NoMeasurement[] = "EV: Ni meritev izpušnih plinov!";
-const char NoLimits[] = "EV: Ni zakonskih vrednosti izpušnih plinov!";
-
 QDate exhFirstRegistration(const QAny &veh)
 {
     const QString text = docData(veh).value(DocRecord::FirstRegDate).toString();
@@ -98,28 +96,17 @@ bool getMrvlExhLimits(QAny veh, float &coIdle, float &coHigh, float &lambdaMin, 
     if (!useMrvlExhLimits(veh) || !isRegisterValue(pod, DocRecord::RegCo1)
         || !isRegisterValue(pod, DocRecord::RegCo2) || !isRegisterValue(pod, DocRecord::RegLambda))
         return false;
-    const QString lambda = pod.value(DocRecord::RegLambda).toString();
-    std::optional<double> low, high;
-    if (lambda.contains(QLatin1Char('-'))) {
-        const QStringList parts = lambda.split(QLatin1Char('-'));
-        if (parts.size() != 2)
-            return false;
-        low = readNumber(parts.at(0), Quantity::Lambda);
-        high = readNumber(parts.at(1), Quantity::Lambda);
-    } else if (const std::optional<double> value = readNumber(lambda, Quantity::Lambda)) {
-        low = *value - 0.03;
-        high = *value + 0.03;
-    }
+    const auto lambda = readLambdaWindow(pod.value(DocRecord::RegLambda).toString());
     const std::optional<double> idle
         = readNumber(pod.value(DocRecord::RegCo1).toString(), Quantity::Co);
-    const std::optional<double> high2
+    const std::optional<double> high
         = readNumber(pod.value(DocRecord::RegCo2).toString(), Quantity::Co);
-    if (!low || !high || !idle || !high2)
+    if (!lambda || !idle || !high)
         return false;
     coIdle = float(*idle);
-    coHigh = float(*high2);
-    lambdaMin = float(*low);
-    lambdaMax = float(*high);
+    coHigh = float(*high);
+    lambdaMin = float(lambda->first);
+    lambdaMax = float(lambda->second);
     return true;
 }
 
@@ -152,7 +139,7 @@ int ParseExh::evalExh(QAny veh)
     int status = qint32(veh.value(Exh::StatusColumn).toLongLong());
     if (status <= 0) {
         if (!Exh::hasMeasurement(veh.value(Exh::Column))) {
-            addRemark(veh, QString::fromUtf8(NoMeasurement));
+            addRemark(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
             return 2;
         }
         status = 1;
@@ -190,10 +177,10 @@ int ParseExh::evalDiesel(QAny veh, const QAny &limits, bool olderRule, int &stat
                            Quantity::Smoke);
     }
     if (!limit)
-        return notJudged(veh, NoLimits, status);
+        return notJudged(veh, EvalRemark::NoExhaustLimits, status);
     const std::optional<double> opacity = measured(veh, Exh::Opac, Quantity::Smoke);
     if (!opacity)
-        return notJudged(veh, NoMeasurement, status);
+        return notJudged(veh, EvalRemark::NoExhaustMeasurement, status);
     veh[Exh::Column][Exh::EvalLimits][Exh::EvalOpac] = QAny(oneDecimal(*limit));
     if (*opacity > *limit) {
         addRemark(veh,
@@ -222,10 +209,10 @@ int ParseExh::evalPetrol(QAny veh, const QAny &limits, bool before1986, int &sta
     if (!limit)
         limit = tableLimit(limits, before1986 ? 0 : 1, "COIDLE", Quantity::Co);
     if (!limit)
-        return notJudged(veh, NoLimits, status);
+        return notJudged(veh, EvalRemark::NoExhaustLimits, status);
     const std::optional<double> co = measured(veh, Exh::CoIdle, Quantity::Co);
     if (!co)
-        return notJudged(veh, NoMeasurement, status);
+        return notJudged(veh, EvalRemark::NoExhaustMeasurement, status);
     veh[Exh::Column][Exh::EvalLimits][Exh::EvalCo] = QAny(oneDecimal(*limit));
     if (*co > *limit) {
         addRemark(veh,
@@ -254,7 +241,7 @@ int ParseExh::evalCatalyst(QAny veh, const QAny &limits, bool before2002, int &s
         };
         for (const std::optional<double> &limit : table) {
             if (!limit)
-                return notJudged(veh, NoLimits, status);
+                return notJudged(veh, EvalRemark::NoExhaustLimits, status);
         }
         coIdleLimit = float(*table[0]);
         coHighLimit = float(*table[1]);
@@ -265,7 +252,7 @@ int ParseExh::evalCatalyst(QAny veh, const QAny &limits, bool before2002, int &s
     const std::optional<double> coHighRead = measured(veh, Exh::CoHigh, Quantity::Co);
     const std::optional<double> lambdaRead = measured(veh, Exh::LambdaHigh, Quantity::Lambda);
     if (!coIdleRead || !coHighRead || !lambdaRead)
-        return notJudged(veh, NoMeasurement, status);
+        return notJudged(veh, EvalRemark::NoExhaustMeasurement, status);
     const float coIdle = float(*coIdleRead);
     const float coHigh = float(*coHighRead);
     const float lambda = float(*lambdaRead);

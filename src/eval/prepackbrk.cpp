@@ -48,7 +48,7 @@ const char *const CarColumns[] = { Brk::PFront, Brk::PRear, Brk::PHbr };
 enum CarColumn { FrontColumn = 0, RearColumn = 1, HbrColumn = 2 };
 const int CarAxleSearch = 3;
 
-// A force or weight for the sums; a value written with decimals counts rounded, one that the
+// A brake force for the sums; a value written with decimals counts rounded, one that the
 // number reader refuses counts as none.
 int amount(const QAny &value)
 {

@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <functional>
+
 namespace {
 
 const QString Placeholder = QStringLiteral("/");
@@ -33,6 +35,24 @@ const QString CutMark = QStringLiteral("…");
 const int RemarkPrintLines = 3;
 const QString ResultSection = QStringLiteral("REZULTAT");
 const QString Truck4Print = QStringLiteral("TRUCK4PRINT");
+
+// The words of text in lines shorter than limit(line index), each line with its trailing
+// space; a word longer than the limit stands on a line of its own.
+QStringList wrapWords(const QString &text, const std::function<int(int)> &limit)
+{
+    QStringList lines;
+    QString current;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        if (!current.isEmpty() && limit(lines.size()) <= current.size() + word.size()) {
+            lines << current;
+            current.clear();
+        }
+        current += word + QLatin1Char(' ');
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines;
+}
 
 const char *const VisItemKeys[]
     = { VisRecord::ReasonId, VisRecord::ItemId, VisRecord::Description, VisRecord::Remark,
@@ -204,21 +224,10 @@ void PrepackData::readSettings()
 
 QStringList PrepackData::wrapText(const QString &text, int startLine) const
 {
-    QStringList lines;
-    QString current;
-    const QStringList words = text.split(QLatin1Char(' '));
-    for (const QString &word : words) {
-        const bool fifthLine = startLine + lines.size() == 4;
-        const int limit = ItemsLen - (fifthLine ? LastItemOff : 0);
-        if (!current.isEmpty() && limit <= current.size() + word.size()) {
-            lines << current;
-            current.clear();
-        }
-        current += word + QLatin1Char(' ');
-    }
-    if (!current.isEmpty())
-        lines << current;
-    return lines;
+    return wrapWords(text, [&](int line) {
+        const bool fifthLine = startLine + line == 4;
+        return ItemsLen - (fifthLine ? LastItemOff : 0);
+    });
 }
 
 // Up to three lines of the wrapped text; a text that needs more ends with the cut mark.
@@ -294,16 +303,11 @@ int PrepackData::remarkList(QAny &veh)
     if (eachFits) {
         lines = remarks;
     } else {
-        QString current;
-        for (const QString &word : remarks.join(QStringLiteral("; ")).split(QLatin1Char(' '))) {
-            if (!current.isEmpty() && ItemsLen <= current.size() + word.size()) {
-                lines << current.trimmed();
-                current.clear();
-            }
-            current += word + QLatin1Char(' ');
-        }
-        if (!current.trimmed().isEmpty())
-            lines << current.trimmed();
+        for (const QString &line :
+             wrapWords(remarks.join(QStringLiteral("; ")), [&](int) { return ItemsLen; }))
+            lines << line.trimmed();
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
         if (lines.size() > RemarkPrintLines) {
             lines = lines.mid(0, RemarkPrintLines);
             lines.last() += CutMark;

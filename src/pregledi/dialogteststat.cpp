@@ -514,9 +514,7 @@ bool DialogTestStat::saveVeh()
 
 bool DialogTestStat::saveTmpVeh(int id)
 {
-    SlotVehicle vehicle = openedVehicle();
-    vehicle.id = id;
-    return closeVehicleRecord(vehicle);
+    return closeVehicleRecord(openedVehicleIn(id));
 }
 
 bool DialogTestStat::clearSlot(int id)
@@ -526,15 +524,18 @@ bool DialogTestStat::clearSlot(int id)
 
 bool DialogTestStat::clearSlotHoldingVehicle(int slot)
 {
-    SlotVehicle vehicle = openedVehicle();
-    vehicle.id = slot;
-    return clearVehicleSlot(vehicle);
+    return clearVehicleSlot(openedVehicleIn(slot));
 }
 
 SlotVehicle DialogTestStat::openedVehicle() const
 {
+    return openedVehicleIn(id);
+}
+
+SlotVehicle DialogTestStat::openedVehicleIn(int slot) const
+{
     SlotVehicle vehicle = slotVehicle(veh);
-    vehicle.id = id;
+    vehicle.id = slot;
     return vehicle;
 }
 
@@ -612,9 +613,7 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        SlotVehicle copyVehicle = openedVehicle();
-        copyVehicle.id = copy;
-        if (!backupVehicleRecord(copyVehicle) || !clearSlotHoldingVehicle(copy))
+        if (!backupVehicleRecord(openedVehicleIn(copy)) || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;

@@ -83,6 +83,8 @@ private:
     bool clearSlotHoldingVehicle(int slot);
     // The vehicle the dialog was opened for, in its slot.
     SlotVehicle openedVehicle() const;
+    // The same vehicle named in another slot (a copy, or the slot it moves to).
+    SlotVehicle openedVehicleIn(int slot) const;
 
     Ui::DialogTestStat *ui;
     int id;

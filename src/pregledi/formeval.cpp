@@ -1,6 +1,7 @@
 #include "formeval.h"
 
 #include "dialoglogin.h"
+#include "eval/evaltexts.h"
 #include "eval/evalutil.h"
 #include "formevalreport.h"
 #include "formsysmsg.h"
@@ -53,9 +54,6 @@ QAny &exhaustSection(QAny &veh)
 {
     return veh[QLatin1String(Exh::Column)][QLatin1String(Exh::Exhaust)];
 }
-
-const char NoExhaustMeasurement[] = "EV: Ni meritev izpušnih plinov!";
-const char NoExhaustLimits[] = "EV: Ni zakonskih vrednosti izpušnih plinov!";
 
 std::optional<double> measured(QAny &section, const char *key, Quantity quantity)
 {
@@ -402,8 +400,8 @@ int FormEval::evalBrkEff(QAny veh)
     }
     if (stage <= 0) {
         if (!hasBrkMeas(veh)) {
-            remarkLine(veh, QStringLiteral("EV: Ni meritev zavornih učinkov!"), Qt::gray);
-            treeEntry(QStringLiteral("EV: Ni meritev zavornih učinkov!"));
+            remarkLine(veh, QString::fromUtf8(EvalRemark::NoBrakeMeasurement), Qt::gray);
+            treeEntry(QString::fromUtf8(EvalRemark::NoBrakeMeasurement));
             setStatus(veh, Brk::StatusColumn, 0);
             return 2;
         }
@@ -432,7 +430,7 @@ int FormEval::evalBrkEff(QAny veh)
     // Without a legal value nothing is judged: the brakes must not pass on a missing limit.
     if (!lSBR || (parkingJudged && !lHBR)) {
         qCWarning(lcEval) << "FormEval::evalBrkEff: no brake limits for" << category;
-        return brakesNotJudged(veh, QStringLiteral("EV: Ni zakonskih vrednosti zavor!"));
+        return brakesNotJudged(veh, QString::fromUtf8(EvalRemark::NoBrakeLimits));
     }
     const std::optional<double> mSBR = efficiency(eff, "SBR");
     std::optional<double> mHBR = efficiency(eff, "HBR");
@@ -440,7 +438,7 @@ int FormEval::evalBrkEff(QAny veh)
         mHBR = lHBR.value_or(0) + 2.0;
     // A measured figure that does not read is a missing measurement, never a pass.
     if (!mSBR || !mHBR)
-        return brakesNotJudged(veh, QStringLiteral("EV: Ni meritev zavornih učinkov!"));
+        return brakesNotJudged(veh, QString::fromUtf8(EvalRemark::NoBrakeMeasurement));
 
     QString text;
     if (*mSBR >= *lSBR && *mHBR >= lHBR.value_or(0)) {
@@ -534,7 +532,7 @@ int FormEval::evalBrkDiff(QAny veh)
     }
 
     if (unreadable)
-        return brakesNotJudged(veh, QStringLiteral("EV: Ni meritev zavornih učinkov!"));
+        return brakesNotJudged(veh, QString::fromUtf8(EvalRemark::NoBrakeMeasurement));
     int result = 2;
     QString text;
     if (dzaCrit) {
@@ -651,7 +649,7 @@ int FormEval::evalExh(QAny veh)
     QAny &exhaust = exhaustSection(veh);
     if (!exhaust.contains(QLatin1String(Exh::Opac))
         && !exhaust.contains(QLatin1String(Exh::CoIdle))) {
-        remarkLine(veh, QString::fromUtf8(NoExhaustMeasurement), Qt::gray);
+        remarkLine(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement), Qt::gray);
         setStatus(veh, Exh::StatusColumn, 0);
         return 2;
     }
@@ -719,7 +717,7 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
     }
     const std::optional<double> opac = readNumber(opacText, Quantity::Smoke);
     if (!opac) {
-        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustMeasurement));
+        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
         return 0;
     }
     if (*opac <= *limit) {
@@ -758,25 +756,13 @@ bool FormEval::registerCatalystLimits(QAny veh, double limits[4])
         return false;
     const std::optional<double> coIdle = registerValue(veh, DocRecord::RegCo1, Quantity::Co);
     const std::optional<double> coHigh = registerValue(veh, DocRecord::RegCo2, Quantity::Co);
-    const QString lambda = registerSection(veh)[DocRecord::RegLambda].toString();
-    std::optional<double> lambdaMin;
-    std::optional<double> lambdaMax;
-    if (lambda.contains(QLatin1Char('-'))) {
-        const QStringList range = lambda.split(QLatin1Char('-'));
-        if (range.size() != 2)
-            return false;
-        lambdaMin = readNumber(range.at(0), Quantity::Lambda);
-        lambdaMax = readNumber(range.at(1), Quantity::Lambda);
-    } else if (const std::optional<double> value = readNumber(lambda, Quantity::Lambda)) {
-        lambdaMin = *value - 0.03;
-        lambdaMax = *value + 0.03;
-    }
-    if (!coIdle || !coHigh || !lambdaMin || !lambdaMax)
+    const auto lambda = readLambdaWindow(registerSection(veh)[DocRecord::RegLambda].toString());
+    if (!coIdle || !coHigh || !lambda)
         return false;
     limits[0] = *coIdle;
     limits[1] = *coHigh;
-    limits[2] = *lambdaMin;
-    limits[3] = *lambdaMax;
+    limits[2] = lambda->first;
+    limits[3] = lambda->second;
     return true;
 }
 
@@ -805,7 +791,7 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
                           { "LAMBDAMIN", Quantity::Lambda },
                           { "LAMBDAMAX", Quantity::Lambda } },
                         limits)) {
-        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustLimits));
+        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustLimits));
         return 2;
     }
     QAny &exhaust = exhaustSection(veh);
@@ -813,7 +799,7 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
     const std::optional<double> coHighRead = measured(exhaust, Exh::CoHigh, Quantity::Co);
     const std::optional<double> lambdaRead = measured(exhaust, Exh::LambdaHigh, Quantity::Lambda);
     if (!coIdleRead || !coHighRead || !lambdaRead) {
-        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustMeasurement));
+        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
         return 2;
     }
     const double coIdle = *coIdleRead;
@@ -858,12 +844,12 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
         reportLine(QStringLiteral("MRVL podatki"), Qt::green);
     } else if (!tableLimits(rows, isBefore(reg, QDate(1986, 10, 1)) ? 0 : 1,
                             { { "COIDLE", Quantity::Co } }, &limit)) {
-        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustLimits));
+        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustLimits));
         return 2;
     }
     const std::optional<double> coIdle = measured(exhaustSection(veh), Exh::CoIdle, Quantity::Co);
     if (!coIdle) {
-        exhaustNotJudged(veh, QString::fromUtf8(NoExhaustMeasurement));
+        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
         return 2;
     }
     if (*coIdle <= limit) {

@@ -513,7 +513,8 @@ QString FormMeritve::brakeEfficiency(float force, float mass)
     if (mass == 0.0f)
         return QStringLiteral("0");
     const double efficiency = double(force) / 9.81 / double(mass) * 100.0;
-    // Rounded to an integer only within the efficiency's range; anything else shows nothing.
+    // Rounded to an integer only up to ten times the efficiency's range (a light vehicle's
+    // figure may pass it); not a number, negative or beyond shows nothing.
     const NumberRange range = numberRange(Quantity::Efficiency);
     if (!(efficiency >= range.min && efficiency <= range.max * 10))
         return QString();

@@ -204,12 +204,21 @@ void FormPregledi::initPreg()
 void FormPregledi::addCameraForm()
 {
     m_camera = new Camera();
-    connect(m_lane, &FormAllVeh::showVeh, m_camera, &Camera::onSetVehicle);
-    connect(this, &FormPregledi::showVeh, m_camera, &Camera::onSetVehicle);
+    connect(m_lane, &FormAllVeh::showVeh, this, &FormPregledi::setCameraVehicle);
+    connect(this, &FormPregledi::showVeh, this, &FormPregledi::setCameraVehicle);
     if (FormSysMsg *banner = sysMsgStrip())
         connect(m_camera, &Camera::cameraMsg, banner,
                 qOverload<QString, int>(&FormSysMsg::onNewMsg));
     addWorkForm(FormCamera, m_camera);
+}
+
+// The camera's panes read the vehicle's pictures, so a hidden window gets the vehicle only when
+// it opens, not at every change of the lane.
+void FormPregledi::setCameraVehicle(QAny veh)
+{
+    m_cameraVeh = veh;
+    if (m_camera->isVisible())
+        m_camera->onSetVehicle(veh);
 }
 
 void FormPregledi::addLogoutButton()
@@ -317,12 +326,14 @@ QWidget *FormPregledi::workForm(WorkFormKind kind) const
 // The camera window opens and closes through its own calls.
 void FormPregledi::setWorkFormShown(const WorkForm &workForm, bool shown)
 {
-    if (workForm.kind != FormCamera)
+    if (workForm.kind != FormCamera) {
         workForm.form->setVisible(shown);
-    else if (shown)
+    } else if (shown) {
+        m_camera->onSetVehicle(m_cameraVeh);
         m_camera->showCamera();
-    else
+    } else {
         m_camera->hideCamera();
+    }
 }
 
 void FormPregledi::showWorkForm(const WorkForm &workForm)

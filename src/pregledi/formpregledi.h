@@ -102,6 +102,7 @@ private:
     void showWorkForm(const WorkForm &workForm);
     void hideWorkForm(const WorkForm &workForm);
     void addCameraForm();
+    void setCameraVehicle(QAny veh);
     void addLogoutButton();
     void addDetailsButton();
     void onFocusChanged(QWidget *now);
@@ -119,6 +120,8 @@ private:
     FormEditData *m_dataEntry;
     FormDocMrvl *m_mrvlView;
     Camera *m_camera = nullptr;
+    // The vehicle shown last, for the camera window when it opens.
+    QAny m_cameraVeh = QAny(QAny::Null);
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

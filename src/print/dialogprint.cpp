@@ -166,10 +166,15 @@ QImage DialogPrint::pageImage(QAny doc) const
         return image;
     image.fill(Qt::white);
     QPainter painter(&image);
+    drawPage(painter, doc);
+    return image;
+}
+
+void DialogPrint::drawPage(QPainter &painter, const QAny &doc) const
+{
     Redraw redraw(&painter);
     redraw.redraw(doc.value(QStringLiteral("TEMPLATE")), doc.value(QStringLiteral("DATA")),
                   ui->checkBoxFontSize->isChecked());
-    return image;
 }
 
 void DialogPrint::showPage(QAny doc)
@@ -285,9 +290,7 @@ bool DialogPrint::printPages(QPrinter &printer, const QList<QAny> &pages, QAny m
         painter.translate(-source.topLeft());
         painter.setClipRect(QRect(0, 0, width, height));
         painter.setFont(defaultAppFont());
-        Redraw redraw(&painter);
-        redraw.redraw(doc.value(QStringLiteral("TEMPLATE")), doc.value(QStringLiteral("DATA")),
-                      ui->checkBoxFontSize->isChecked());
+        drawPage(painter, doc);
         painter.restore();
     }
     ok = painter.end() && ok;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 
+class QPainter;
 class QPrinter;
 
 namespace Ui {
@@ -52,6 +53,8 @@ private:
     bool copyReport(const QString &pdf, const QString &chosen);
     // The preview of a page.
     QImage pageImage(QAny doc) const;
+    // The page's template filled with its data, with the font-size choice of the dialog.
+    void drawPage(QPainter &painter, const QAny &doc) const;
     // Draws the page documents onto the printer, one page each, with the margins of marginDoc;
     // false with the reason on the banner when the job could not be started or the file not
     // written.
@@ -70,5 +73,4 @@ private:
 };
 
 // Sets the point size of the painter's font to 36.
-class QPainter;
 void enlargePainterFont(QPainter *painter);

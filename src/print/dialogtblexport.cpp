@@ -44,10 +44,11 @@ QStringList exportRowTexts(const QAny &row, const QStringList &keys)
     return cells;
 }
 
+// Cells, heads and titles are plain text: a "<" or "&" in them shows as typed.
 QString exportHtmlCell(const QString &text)
 {
     return QStringLiteral("<td bkcolor=0>%1</td>")
-        .arg(text.isEmpty() ? QStringLiteral("&nbsp;") : text);
+        .arg(text.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped());
 }
 
 } // namespace
@@ -58,7 +59,6 @@ DialogTblExport::DialogTblExport(QWidget *parent, QTableWidget *table, const QSt
       ui(new Ui::DialogTblExport),
       data(QAny::Null),
       table(table),
-      widgetMode(true),
       goAbortAl(false),
       title(title),
       subtitle(subtitle)
@@ -71,7 +71,6 @@ DialogTblExport::DialogTblExport(QWidget *parent, QAny rows)
       ui(new Ui::DialogTblExport),
       data(rows.clone()),
       table(nullptr),
-      widgetMode(false),
       goAbortAl(false)
 {
     setupForm();
@@ -132,8 +131,8 @@ QString DialogTblExport::tableToHtml(QTableWidget *table)
         columns << col;
         headers << table->model()->headerData(col, Qt::Horizontal).toString();
     }
-    const QString headings
-        = QStringLiteral("<h1>%1</h1><h2><i>%2</i></h2><br>").arg(title, subtitle);
+    const QString headings = QStringLiteral("<h1>%1</h1><h2><i>%2</i></h2><br>")
+                                 .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped());
     return htmlPage(title, headings, headers, table->rowCount(), [&](int row) {
         QStringList cells;
         for (int col : qAsConst(columns))
@@ -160,13 +159,13 @@ QString DialogTblExport::htmlPage(const QString &pageTitle, const QString &headi
 {
     QString html = QStringLiteral("<html>\n<head>\n<meta Content=\"Text/html; "
                                   "charset=Windows-1251\">\n");
-    html += QStringLiteral("<title>%1</title>\n").arg(pageTitle);
+    html += QStringLiteral("<title>%1</title>\n").arg(pageTitle.toHtmlEscaped());
     html += QStringLiteral("</head>\n<body bgcolor=#ffffff link=#5000A0>\n<table border=1 "
                            "cellspacing=0 cellpadding=2>\n");
     html += headings;
     html += QStringLiteral("<thead><tr bgcolor=#f0f0f0>");
     for (const QString &header : headers)
-        html += QStringLiteral("<th>%1</th>").arg(header);
+        html += QStringLiteral("<th>%1</th>").arg(header.toHtmlEscaped());
     html += QStringLiteral("</tr></thead>\n");
     int sinceEvents = 0;
     for (int row = 0; row < rowCount; ++row) {
@@ -206,7 +205,7 @@ void DialogTblExport::on_pushButtonExcel_clicked()
 void DialogTblExport::on_pushButtonClip_clicked()
 {
     goAbortAl = false;
-    if (widgetMode)
+    if (table)
         copyToClipboard(table);
     else
         QApplication::clipboard()->setText(clipboardText(data), QClipboard::Clipboard);
@@ -219,7 +218,7 @@ void DialogTblExport::on_pushButtonPrint_clicked()
 {
     qCDebug(lcPrint) << "goAbortAl=" << goAbortAl;
     goAbortAl = false;
-    const QString html = widgetMode ? tableToHtml(table) : qanyToHtml(data);
+    const QString html = table ? tableToHtml(table) : qanyToHtml(data);
     auto *editor = new TextEdit(this, tr("Izvoz tabele"), html);
     editor->show();
 }

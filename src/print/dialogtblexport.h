@@ -59,8 +59,8 @@ private:
 
     Ui::DialogTblExport *ui;
     QAny data;
+    // The table-widget form's table; null in the form of rows.
     QTableWidget *table;
-    bool widgetMode;
     bool goAbortAl;
     QString title;
     QString subtitle;

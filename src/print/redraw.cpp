@@ -96,11 +96,9 @@ bool flag(const QAny &obj, const char *key)
     return obj.value(QLatin1String(key)).toBool();
 }
 
-} // namespace
-
-namespace {
 // The resolution of the page images the templates are laid out on.
 const int TemplateDpi = 96;
+
 } // namespace
 
 Redraw::Redraw(QPainter *painter) : m_painter(painter), m_objects(QAny::Null) { }

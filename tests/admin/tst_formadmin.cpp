@@ -60,7 +60,6 @@ class TestFormAdmin : public QObject
 private slots:
     void toolsRunModallyWithTheCountdownPaused_data();
     void toolsRunModallyWithTheCountdownPaused();
-    void activityPassedOn();
     void refusedWithoutGlobalRights();
     void grab();
 };
@@ -98,17 +97,6 @@ void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
     if (tool == QLatin1String("utility"))
         QVERIFY(QSettings(settingsFileName(), QSettings::IniFormat)
                     .contains(QStringLiteral("FORMDBM/geometry")));
-}
-
-void TestFormAdmin::activityPassedOn()
-{
-    TestStation station(TestStation::Field);
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    LoginFixtures::setAdministrator(true);
-    FormAdmin hub(nullptr);
-    QSignalSpy activity(&hub, &FormAdmin::pAct);
-    hub.onPact();
-    QCOMPARE(activity.count(), 1);
 }
 
 void TestFormAdmin::refusedWithoutGlobalRights()

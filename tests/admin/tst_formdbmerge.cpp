@@ -181,6 +181,8 @@ private slots:
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
     void conversionStopsAtMaximum();
+    void conversionRefusesTypedIds_data();
+    void conversionRefusesTypedIds();
     void conversionPausesPollAndDumps();
     void settingsComeBack();
     void refusedWithoutGlobalRights();
@@ -526,6 +528,51 @@ void TestFormDbMerge::conversionStopsAtMaximum()
     child<QLineEdit>(*utility.form, "lineEditMaxId")->setText(QStringLiteral("24"));
     click(*utility.form, "pushButtonVeh2Orx3");
     QCOMPARE(child<QToolButton>(*utility.form, "toolButtonStop")->text(), QStringLiteral("0/0"));
+}
+
+void TestFormDbMerge::conversionRefusesTypedIds_data()
+{
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("empty minimum") << ""
+                                   << "35"
+                                   << "lineEditMinId";
+    QTest::newRow("exponent") << "1e1"
+                              << "35"
+                              << "lineEditMinId";
+    QTest::newRow("negative") << "-5"
+                              << "35"
+                              << "lineEditMinId";
+    QTest::newRow("decimal") << "25"
+                             << "35.5"
+                             << "lineEditMaxId";
+    QTest::newRow("text") << "25"
+                          << "all"
+                          << "lineEditMaxId";
+}
+
+// A typed ID the number reader refuses converts nothing, marks its field and says why.
+void TestFormDbMerge::conversionRefusesTypedIds()
+{
+    QFETCH(QString, minimum);
+    QFETCH(QString, maximum);
+    QFETCH(QString, refused);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxR.testres (ID, DOC) values (30, '[DOC]\nP_OWNER=X\n')")));
+    auto *stop = child<QToolButton>(*utility.form, "toolButtonStop");
+    const QString stopText = stop->text();
+    child<QLineEdit>(*utility.form, "lineEditMinId")->setText(minimum);
+    child<QLineEdit>(*utility.form, "lineEditMaxId")->setText(maximum);
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QVERIFY(docOf(30).contains(QLatin1String("P_OWNER")));
+    QCOMPARE(stop->text(), stopText);
+    QVERIFY(sysMsgStrip()->currentMessage().startsWith(QStringLiteral("Neveljavna vrednost")));
+    QVERIFY(
+        !child<QLineEdit>(*utility.form, refused.toLatin1().constData())->styleSheet().isEmpty());
+    QVERIFY(child<QPushButton>(*utility.form, "pushButtonVeh2Orx3")->isEnabled());
 }
 
 void TestFormDbMerge::conversionPausesPollAndDumps()

@@ -123,6 +123,8 @@ private slots:
     void readNumber();
     void readOdometer_data();
     void readOdometer();
+    void readLambdaWindow_data();
+    void readLambdaWindow();
     void isVehPress_data();
     void isVehPress();
     void isVehPressChangesNothing();
@@ -377,6 +379,35 @@ void TestEvalUtil::readOdometer()
     QFETCH(QString, text);
     QFETCH(qint64, km);
     QCOMPARE(::readOdometer(text).value_or(-1), km);
+}
+
+// A missing bound is -1: the window is refused.
+void TestEvalUtil::readLambdaWindow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("range") << "0.97-1.03" << 0.97 << 1.03;
+    QTest::newRow("range with commas") << "0,95-1,05" << 0.95 << 1.05;
+    QTest::newRow("one value") << "1,00" << 0.97 << 1.03;
+    QTest::newRow("three parts") << "0.9-1.0-1.1" << -1.0 << -1.0;
+    QTest::newRow("open range") << "0.97-" << -1.0 << -1.0;
+    QTest::newRow("exponent bound") << "0.97-1e0" << -1.0 << -1.0;
+    QTest::newRow("text") << "/" << -1.0 << -1.0;
+    QTest::newRow("empty") << "" << -1.0 << -1.0;
+}
+
+void TestEvalUtil::readLambdaWindow()
+{
+    QFETCH(QString, text);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    const auto window = ::readLambdaWindow(text);
+    QCOMPARE(window.has_value(), low >= 0);
+    if (!window)
+        return;
+    QVERIFY(qFuzzyCompare(window->first, low));
+    QVERIFY(qFuzzyCompare(window->second, high));
 }
 
 void TestEvalUtil::isVehPress_data()

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLinkButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -125,6 +126,7 @@ private slots:
     void detailsButtonOpensStateDialog();
     void recordFromListDeselectsTile();
     void cameraWorkForm();
+    void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
     void loginAgainLogsAndEnables();
     void grabWithLane();
@@ -395,6 +397,27 @@ void TestFormPregledi::cameraWorkForm()
     w.preg->onLogout();
     QCOMPARE(w.preg->logoutButton()->text(), QStringLiteral("Novak Janez"));
     QVERIFY(menuBar->isHidden());
+}
+
+// A hidden camera window is not fed the lane's changes (its panes read the pictures of every
+// vehicle shown); it opens on the vehicle shown last and follows while open.
+void TestFormPregledi::cameraTakesVehicleWhileShown()
+{
+    WORKSTATION(w);
+    auto *camera = qobject_cast<Camera *>(w.preg->workForm(FormPregledi::FormCamera));
+    QTRY_VERIFY(camera->pictureSlot(2));
+    auto *label = camera->findChild<QLabel *>("label");
+    const QString idle = label->text();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(1);
+    QCOMPARE(label->text(), idle);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormCamera), Qt::LeftButton);
+    QVERIFY(camera->isVisible());
+    QVERIFY2(label->text().startsWith(QLatin1String(VehFixtures::carRegno())),
+             qPrintable(label->text()));
+    w.preg->onShowVehData(VehFixtures::truckInSlot(5));
+    QVERIFY2(label->text().startsWith(QStringLiteral("CE TR-777")), qPrintable(label->text()));
 }
 
 void TestFormPregledi::failedLoginCloses()

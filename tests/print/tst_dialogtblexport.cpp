@@ -36,6 +36,7 @@ private slots:
     void clipboardOfTable();
     void hiddenColumnOnClipboardOnly();
     void blankCells();
+    void textShownAsTyped();
     void rowsWithOtherKeys();
     void qanyClipboardCopy();
     void emptyRows();
@@ -92,6 +93,27 @@ void TestDialogTblExport::blankCells()
              qPrintable(html));
     QVERIFY(html.contains("<title>Title</title>"));
     QVERIFY(!html.contains("<h1>"));
+}
+
+// A "<" or "&" in a cell, a head or the titles is text in the rich-text window, not markup.
+void TestDialogTblExport::textShownAsTyped()
+{
+    QWidget host;
+    QTableWidget *table
+        = makeTable(&host, { "A<B" }, { { "DZA 40 < 58 & <b>PZA</b>" }, { "<img src=x>" } });
+    DialogTblExport dialog(&host, table, "Vozila <LJ>", "Od & do");
+    const QString html = dialog.tableToHtml(table);
+    QVERIFY(html.contains("<td bkcolor=0>DZA 40 &lt; 58 &amp; &lt;b&gt;PZA&lt;/b&gt;</td>"));
+    QVERIFY(html.contains("<th>A&lt;B</th>"));
+    QVERIFY(!html.contains("<img"));
+    dialog.show();
+    dialog.findChild<QPushButton *>("pushButtonPrint")->click();
+    auto *editor = dialog.findChild<TextEdit *>();
+    QVERIFY(editor);
+    const QString shown = editor->findChild<QTextEdit *>()->toPlainText();
+    for (const char *text :
+         { "DZA 40 < 58 & <b>PZA</b>", "<img src=x>", "A<B", "Vozila <LJ>", "Od & do" })
+        QVERIFY2(shown.contains(QLatin1String(text)), text);
 }
 
 void TestDialogTblExport::rowsWithOtherKeys()
