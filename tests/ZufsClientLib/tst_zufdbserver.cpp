@@ -273,21 +273,27 @@ void TestZufDbServer::delayedAnswers()
 void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
 {
     QTest::addColumn<bool>("hanging");
-    QTest::newRow("busy with a long statement") << false;
-    QTest::newRow("stopped") << true;
+    QTest::addColumn<int>("checkAfterMs");
+    QTest::addColumn<int>("replyTimeoutMs");
+    QTest::newRow("busy with a long statement") << false << 100 << 6000;
+    QTest::newRow("stopped") << true << 100 << 6000;
+    QTest::newRow("stopped, check off") << true << 0 << 900;
 }
 
 // A busy server answers the protocol question on a second connection, so its slow answer is
-// waited for; a stopped one does not, and the wait ends long before the reply time-out.
+// waited for; a stopped one does not, and the wait ends long before the reply time-out. With the
+// check off the reply time-out alone ends the wait.
 void TestZufDbServer::answerCheckTellsHangingFromBusy()
 {
     QFETCH(bool, hanging);
+    QFETCH(int, checkAfterMs);
+    QFETCH(int, replyTimeoutMs);
     const int statementDelayMs = 1200;
     QVERIFY(m_fixture->start({ "--test-methods" }));
     auto client = stationClient();
     QVERIFY(client);
-    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, 6000);
-    client->checkAnswersAfter(100, 250);
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, replyTimeoutMs);
+    client->checkAnswersAfter(checkAfterMs, 250);
     if (hanging)
         QVERIFY(m_fixture->pause());
     else
@@ -298,7 +304,11 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
     if (hanging) {
         QVERIFY_EXCEPTION_THROWN(client->ExecClientDB("select 1"),
                                  ZufsAdminClientTimeoutException);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        const QByteArray elapsed = QByteArray::number(timer.elapsed());
+        if (checkAfterMs > 0)
+            QVERIFY2(timer.elapsed() < 1000, elapsed.constData());
+        else
+            QVERIFY2(timer.elapsed() >= replyTimeoutMs, elapsed.constData());
         QVERIFY(!client->socket().isValid());
     } else {
         QVERIFY(client->ExecClientDB("select 1"));
