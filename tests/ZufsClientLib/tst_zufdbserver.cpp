@@ -58,6 +58,7 @@ private slots:
     void delayedAnswers();
     void answerCheckTellsHangingFromBusy_data();
     void answerCheckTellsHangingFromBusy();
+    void answerCheckWaitsForRealWork();
     void cleanShutdownWithClientsConnected();
 
 private:
@@ -307,13 +308,34 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
         const QByteArray elapsed = QByteArray::number(timer.elapsed());
         if (checkAfterMs > 0)
             QVERIFY2(timer.elapsed() < 1000, elapsed.constData());
-        else
-            QVERIFY2(timer.elapsed() >= replyTimeoutMs, elapsed.constData());
+        else // the wait counts whole milliseconds left
+            QVERIFY2(timer.elapsed() >= replyTimeoutMs - 10, elapsed.constData());
         QVERIFY(!client->socket().isValid());
     } else {
         QVERIFY(client->ExecClientDB("select 1"));
         QVERIFY(timer.elapsed() >= statementDelayMs);
     }
+}
+
+// A statement that keeps SQLite busy for a second: the server answers the question on the second
+// connection meanwhile, so the statement's answer is waited for.
+void TestZufDbServer::answerCheckWaitsForRealWork()
+{
+    QVERIFY(m_fixture->start());
+    auto client = stationClient();
+    QVERIFY(client);
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, 20000);
+    const int checkAfterMs = 100;
+    const int checkWithinMs = 250;
+    client->checkAnswersAfter(checkAfterMs, checkWithinMs);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(firstCell(*client,
+                       "with recursive c(x) as (select 1 union all select x+1 from c "
+                       "where x<6000000) select count(*) from c"),
+             QByteArray("6000000"));
+    if (timer.elapsed() < checkAfterMs + checkWithinMs)
+        QSKIP("the statement ended before an unanswered question could have ended it");
 }
 
 void TestZufDbServer::cleanShutdownWithClientsConnected()
