@@ -188,8 +188,8 @@ void MainWindow::buildRegisterPage()
 {
     showStatus(QStringLiteral("MRVL"));
     m_formMrvl = new FormMrvl(this);
-    m_mrvlIndex = addModulePage(QStringLiteral("MRVL"), m_formMrvl,
-                                &MainWindow::on_pushButtonMrvl_clicked);
+    m_mrvlIndex
+        = addModulePage(QStringLiteral("MRVL"), m_formMrvl, &MainWindow::on_pushButtonMrvl_clicked);
     connect(m_formMrvl->docuEdit, &FormDocuEdit::closeMrvl, this,
             &MainWindow::on_pushButtonMrvl_clicked);
     setButtonKey(m_mrvlIndex, 5);
