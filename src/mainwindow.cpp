@@ -188,26 +188,20 @@ void MainWindow::buildRegisterPage()
 {
     showStatus(QStringLiteral("MRVL"));
     m_formMrvl = new FormMrvl(this);
-    QCommandLinkButton *button = addModuleButton(QStringLiteral("MRVL"), m_formMrvl);
-    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonMrvl_clicked);
+    m_mrvlIndex
+        = addModulePage(QStringLiteral("MRVL"), m_formMrvl, &MainWindow::on_pushButtonMrvl_clicked);
     connect(m_formMrvl->docuEdit, &FormDocuEdit::closeMrvl, this,
             &MainWindow::on_pushButtonMrvl_clicked);
-    m_mrvlIndex = m_buttonCount - 1;
     setButtonKey(m_mrvlIndex, 5);
-    m_pagesLayout->addWidget(m_formMrvl);
-    m_formMrvl->hide();
 }
 
 void MainWindow::buildConfigPage()
 {
     showStatus(QStringLiteral("Konfiguracija"));
     m_formConfig = new FormConfig(this);
-    m_formConfig->hide();
-    m_pagesLayout->addWidget(m_formConfig);
-    QCommandLinkButton *button = addModuleButton(QStringLiteral("Konfiguracija"), m_formConfig);
-    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonCfg_clicked);
-    m_cfgIndex = m_buttonCount - 1;
-    setButtonIcon(button, QStringLiteral(":/vtest/res/ctrlConfig.ico"));
+    m_cfgIndex = addModulePage(QStringLiteral("Konfiguracija"), m_formConfig,
+                               &MainWindow::on_pushButtonCfg_clicked);
+    setButtonIcon(m_buttons[m_cfgIndex], QStringLiteral(":/vtest/res/ctrlConfig.ico"));
 }
 
 void MainWindow::on_pushButtonCfg_clicked()
@@ -224,12 +218,10 @@ void MainWindow::buildRecordList()
 {
     showStatus(QStringLiteral("Vozila"));
     m_formVozila = new FormVozila(this);
-    m_pagesLayout->addWidget(m_formVozila);
+    m_vozIndex = addModulePage(QStringLiteral("Vozila"), m_formVozila,
+                               &MainWindow::on_pushButtonVoz_clicked);
     m_formVozila->showForm();
     m_formVozila->hide();
-    QCommandLinkButton *button = addModuleButton(QStringLiteral("Vozila"), m_formVozila);
-    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonVoz_clicked);
-    m_vozIndex = m_buttonCount - 1;
     setButtonKey(m_vozIndex, 6);
 }
 
@@ -237,12 +229,10 @@ void MainWindow::buildStatPage()
 {
     showStatus(QStringLiteral("Statistika"));
     m_formStat = new FormStat(this);
-    m_pagesLayout->addWidget(m_formStat);
+    m_statIndex = addModulePage(QStringLiteral("Statistika"), m_formStat,
+                                &MainWindow::on_pushButtonStat_clicked);
     m_formStat->showForm();
     m_formStat->hide();
-    QCommandLinkButton *button = addModuleButton(QStringLiteral("Statistika"), m_formStat);
-    connect(button, &QCommandLinkButton::clicked, this, &MainWindow::on_pushButtonStat_clicked);
-    m_statIndex = m_buttonCount - 1;
     setButtonKey(m_statIndex, 7);
 }
 
@@ -302,6 +292,17 @@ QCommandLinkButton *MainWindow::addModuleButton(const QString &text, QWidget *pa
     m_pages[m_buttonCount] = page;
     ++m_buttonCount;
     return button;
+}
+
+// The page joins the pages hidden, with a module button that clicked toggles; the button's
+// index.
+int MainWindow::addModulePage(const QString &text, QWidget *page, void (MainWindow::*clicked)())
+{
+    m_pagesLayout->addWidget(page);
+    page->hide();
+    QCommandLinkButton *button = addModuleButton(text, page);
+    connect(button, &QCommandLinkButton::clicked, this, clicked);
+    return m_buttonCount - 1;
 }
 
 void MainWindow::setButtonKey(int index, int n)

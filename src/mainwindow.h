@@ -51,6 +51,7 @@ public:
 
     void showStatus(const QString &text);
     QCommandLinkButton *addModuleButton(const QString &text, QWidget *page);
+    int addModulePage(const QString &text, QWidget *page, void (MainWindow::*clicked)());
     void setButtonKey(int index, int n);
     void setButtonIcon(QCommandLinkButton *button, const QString &iconFile);
     void addToolBarSpacer(QToolBar *toolBar);

@@ -75,9 +75,10 @@ class ServerProbe;
 // The database of the network edition: the same operations as DataBase, on the database server.
 // Each kind of operation keeps its own connection; refused statements are tried up to four times.
 // After a failed connect or a reply time-out every call fails at once, so a server that stays
-// away costs one time-out (a hanging one, the answer check's): until a probe on the event loop (every SERVER/PROBEINTERVAL
-// milliseconds, 1000) gets an answer, or, where no event loop runs the probe, for a pause
-// (SERVER/RETRYPAUSE milliseconds, 5000; 0 turns failing at once off).
+// away costs one time-out (for a hanging one, the answer check's): until a probe on the event
+// loop (every SERVER/PROBEINTERVAL milliseconds, 1000) gets an answer, or, where no event loop
+// runs the probe, for a pause (SERVER/RETRYPAUSE milliseconds, 5000; 0 turns failing at once
+// off).
 class DataBaseSer : public QObject
 {
     Q_OBJECT

@@ -319,8 +319,7 @@ using AssignmentsOnRow = std::function<Assignments(const QAny &row)>;
 void reportNotThere()
 {
     qCWarning(lcLane) << "lane write refused: the slot no longer holds the vehicle";
-    if (FormSysMsg *strip = sysMsgStrip())
-        strip->onNewMsg(vehicleNotThereText(), LogAppMsg);
+    showOnBanner(vehicleNotThereText(), LogAppMsg);
 }
 
 bool rowHoldsVehicle(const QAny &row, const VehicleGuard &guard)

@@ -44,6 +44,14 @@ private:
 const size_t InsertValuesLimit = 511;
 const size_t UserAccessValuesLimit = 1023;
 
+// The question every connection starts with, and the one the answer check asks.
+const char ProtocolQuestion[] = "IsProtocolSupported";
+
+JsonValue protocolParams()
+{
+    return JsonValue::build("[i]", ZufsAdminClient::ProtocolVersion);
+}
+
 } // namespace
 
 ZufsAdminClient::ZufsAdminClient() = default;
@@ -66,14 +74,13 @@ void ZufsAdminClient::connect(const std::string &host, int port)
     if (!JsonTCPClient::connect(host, port))
         throw ZufsAdminClientConnectionException();
     // The connection stays open after a refusal.
-    if (!callBool("IsProtocolSupported", JsonValue::build("[i]", ProtocolVersion)))
+    if (!callBool(ProtocolQuestion, protocolParams()))
         throw ZufsAdminClientProtocolException();
 }
 
 void ZufsAdminClient::checkAnswersAfter(int afterMs, int withinMs)
 {
-    setAnswerCheck({ afterMs, withinMs, "IsProtocolSupported",
-                     JsonValue::build("[i]", ProtocolVersion) });
+    setAnswerCheck({ afterMs, withinMs, ProtocolQuestion, protocolParams() });
 }
 
 bool ZufsAdminClient::AdminLogin(const std::string &login)

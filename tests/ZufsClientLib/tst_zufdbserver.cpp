@@ -58,6 +58,7 @@ private slots:
     void delayedAnswers();
     void answerCheckTellsHangingFromBusy_data();
     void answerCheckTellsHangingFromBusy();
+    void answerCheckWaitsForRealWork();
     void cleanShutdownWithClientsConnected();
 
 private:
@@ -273,21 +274,27 @@ void TestZufDbServer::delayedAnswers()
 void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
 {
     QTest::addColumn<bool>("hanging");
-    QTest::newRow("busy with a long statement") << false;
-    QTest::newRow("stopped") << true;
+    QTest::addColumn<int>("checkAfterMs");
+    QTest::addColumn<int>("replyTimeoutMs");
+    QTest::newRow("busy with a long statement") << false << 100 << 6000;
+    QTest::newRow("stopped") << true << 100 << 6000;
+    QTest::newRow("stopped, check off") << true << 0 << 900;
 }
 
 // A busy server answers the protocol question on a second connection, so its slow answer is
-// waited for; a stopped one does not, and the wait ends long before the reply time-out.
+// waited for; a stopped one does not, and the wait ends long before the reply time-out. With the
+// check off the reply time-out alone ends the wait.
 void TestZufDbServer::answerCheckTellsHangingFromBusy()
 {
     QFETCH(bool, hanging);
+    QFETCH(int, checkAfterMs);
+    QFETCH(int, replyTimeoutMs);
     const int statementDelayMs = 1200;
     QVERIFY(m_fixture->start({ "--test-methods" }));
     auto client = stationClient();
     QVERIFY(client);
-    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, 6000);
-    client->checkAnswersAfter(100, 250);
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, replyTimeoutMs);
+    client->checkAnswersAfter(checkAfterMs, 250);
     if (hanging)
         QVERIFY(m_fixture->pause());
     else
@@ -298,12 +305,37 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
     if (hanging) {
         QVERIFY_EXCEPTION_THROWN(client->ExecClientDB("select 1"),
                                  ZufsAdminClientTimeoutException);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        const QByteArray elapsed = QByteArray::number(timer.elapsed());
+        if (checkAfterMs > 0)
+            QVERIFY2(timer.elapsed() < 1000, elapsed.constData());
+        else // the wait counts whole milliseconds left
+            QVERIFY2(timer.elapsed() >= replyTimeoutMs - 10, elapsed.constData());
         QVERIFY(!client->socket().isValid());
     } else {
         QVERIFY(client->ExecClientDB("select 1"));
         QVERIFY(timer.elapsed() >= statementDelayMs);
     }
+}
+
+// A statement that keeps SQLite busy for a second: the server answers the question on the second
+// connection meanwhile, so the statement's answer is waited for.
+void TestZufDbServer::answerCheckWaitsForRealWork()
+{
+    QVERIFY(m_fixture->start());
+    auto client = stationClient();
+    QVERIFY(client);
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, 20000);
+    const int checkAfterMs = 100;
+    const int checkWithinMs = 250;
+    client->checkAnswersAfter(checkAfterMs, checkWithinMs);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(firstCell(*client,
+                       "with recursive c(x) as (select 1 union all select x+1 from c "
+                       "where x<6000000) select count(*) from c"),
+             QByteArray("6000000"));
+    if (timer.elapsed() < checkAfterMs + checkWithinMs)
+        QSKIP("the statement ended before an unanswered question could have ended it");
 }
 
 void TestZufDbServer::cleanShutdownWithClientsConnected()

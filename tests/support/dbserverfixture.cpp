@@ -2,11 +2,14 @@
 
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <memory>
 
@@ -47,10 +50,27 @@ bool DbServerFixture::stop()
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+// Every thread of the server has stopped: one woken by a request may still be running when
+// kill returns.
 bool DbServerFixture::pause()
 {
-    return m_process.state() == QProcess::Running
-        && ::kill(pid_t(m_process.processId()), SIGSTOP) == 0;
+    const qint64 pid = m_process.processId();
+    if (m_process.state() != QProcess::Running || ::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const auto allStopped = [&tasks] {
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ...": the state follows the last parenthesis.
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2, 1) != "T")
+                return false;
+        }
+        return true;
+    };
+    return QTest::qWaitFor(allStopped, ServerStartMs);
 }
 
 bool DbServerFixture::resume()

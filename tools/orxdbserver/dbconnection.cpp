@@ -5,6 +5,7 @@
 #include "sqliteresult.h"
 
 #include <QHostAddress>
+#include <QMutexLocker>
 #include <QTcpSocket>
 #include <QTextCodec>
 #include <QTimer>
@@ -44,24 +45,29 @@ bool scanTextParam(const Zuf::JsonRPCRequest &request, QByteArray *text)
 
 } // namespace
 
-DbConnection::DbConnection(QTcpSocket *socket, ServerConfig *config, QObject *parent)
-    : QObject(parent),
-      Zuf::JsonRPC(MessageCap, -1),
-      m_socket(socket),
-      m_config(config),
+DbConnection::DbConnection(qintptr descriptor, SharedServer *shared)
+    : Zuf::JsonRPC(MessageCap, -1),
+      m_descriptor(descriptor),
+      m_shared(shared),
       m_loggedIn(false),
       m_cutReply(false),
       m_statementAnswered(false)
 {
-    socket->setParent(this);
     addMethod("IsProtocolSupported", &DbConnection::onIsProtocolSupported);
     addMethod("AdminLogin", &DbConnection::onAdminLogin);
     addMethod("ExecClientDB", &DbConnection::onExecClientDB);
     addMethod("QueryClientDB", &DbConnection::onQueryClientDB);
-    if (config->testMethods)
+    if (shared->config.testMethods)
         addMethod("TestSetFault", &DbConnection::onTestSetFault);
-    connect(socket, &QTcpSocket::readyRead, this, &DbConnection::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &DbConnection::finished);
+}
+
+void DbConnection::start()
+{
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &DbConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &DbConnection::finished);
+    if (!m_socket->setSocketDescriptor(m_descriptor))
+        emit finished();
 }
 
 void DbConnection::addMethod(const char *name, Method method)
@@ -79,9 +85,13 @@ void DbConnection::onReadyRead()
     clearOutBuffer();
     const bool cut = m_cutReply;
     m_cutReply = false;
-    int delayMs = m_config->faults.answerDelayMs;
-    if (m_statementAnswered)
-        delayMs += m_config->faults.statementDelayMs;
+    int delayMs = 0;
+    {
+        QMutexLocker lock(&m_shared->faultsLock);
+        delayMs = m_shared->config.faults.answerDelayMs;
+        if (m_statementAnswered)
+            delayMs += m_shared->config.faults.statementDelayMs;
+    }
     m_statementAnswered = false;
     if (!replies.isEmpty())
         sendReplies(replies, cut, delayMs);
@@ -113,12 +123,23 @@ void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
 
 void DbConnection::noteReplyForFaults()
 {
-    int &cutAfter = m_config->faults.cutReplyAfter;
+    QMutexLocker lock(&m_shared->faultsLock);
+    int &cutAfter = m_shared->config.faults.cutReplyAfter;
     if (cutAfter < 0)
         return;
     if (cutAfter == 0)
         m_cutReply = true;
     --cutAfter;
+}
+
+bool DbConnection::refuseThisStatement()
+{
+    QMutexLocker lock(&m_shared->faultsLock);
+    int &refuse = m_shared->config.faults.refuseStatements;
+    if (refuse <= 0)
+        return false;
+    --refuse;
+    return true;
 }
 
 bool DbConnection::onIsProtocolSupported(Zuf::JsonRPCRequest &request)
@@ -127,7 +148,8 @@ bool DbConnection::onIsProtocolSupported(Zuf::JsonRPCRequest &request)
     int version = 0;
     if (request.scanParams("[i]", &version) != 1)
         return false;
-    request.setResult("b", version == ProtocolVersion && !m_config->faults.refuseProtocol);
+    QMutexLocker lock(&m_shared->faultsLock);
+    request.setResult("b", version == ProtocolVersion && !m_shared->config.faults.refuseProtocol);
     return true;
 }
 
@@ -137,7 +159,8 @@ bool DbConnection::onAdminLogin(Zuf::JsonRPCRequest &request)
     QByteArray login;
     if (!scanTextParam(request, &login))
         return false;
-    m_loggedIn = !m_config->login.isEmpty() && QString::fromUtf8(login) == m_config->login;
+    const QString &expected = m_shared->config.login;
+    m_loggedIn = !expected.isEmpty() && QString::fromUtf8(login) == expected;
     if (!m_loggedIn)
         qWarning("DbConnection::onAdminLogin: login refused");
     request.setResult("b", m_loggedIn);
@@ -151,12 +174,12 @@ bool DbConnection::onExecClientDB(Zuf::JsonRPCRequest &request)
     QByteArray statement;
     if (!scanTextParam(request, &statement))
         return false;
-    if (m_config->faults.refuseStatements > 0) {
-        --m_config->faults.refuseStatements;
+    if (refuseThisStatement()) {
         request.setResult("b", false);
         return true;
     }
     const QString sql = SqliteSession::stationCodec()->toUnicode(statement);
+    QMutexLocker lock(&m_shared->statementsLock);
     request.setResult("b", m_loggedIn && m_session.exec(sql));
     return true;
 }
@@ -172,6 +195,7 @@ bool DbConnection::onQueryClientDB(Zuf::JsonRPCRequest &request)
         *request.result = Zuf::JsonDBResult(SQLITE_AUTH).value();
         return true;
     }
+    QMutexLocker lock(&m_shared->statementsLock);
     std::unique_ptr<SqliteResult> rows = m_session.query(QString::fromUtf8(query));
     *request.result = Zuf::JsonDBResult(rows.get()).value();
     return true;
@@ -183,7 +207,8 @@ bool DbConnection::onTestSetFault(Zuf::JsonRPCRequest &request)
     int value = 0;
     if (request.scanParams("[si]", &name, &value) != 2)
         return false;
-    FaultPlan &faults = m_config->faults;
+    QMutexLocker lock(&m_shared->faultsLock);
+    FaultPlan &faults = m_shared->config.faults;
     const QByteArray fault(name);
     if (fault == "refuseStatements")
         faults.refuseStatements = value;

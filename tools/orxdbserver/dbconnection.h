@@ -7,7 +7,7 @@
 #include <QPointer>
 
 class QTcpSocket;
-struct ServerConfig;
+struct SharedServer;
 
 // One client of the server: its JSON-RPC stream, its login and its own SQLite connection.
 class DbConnection : public QObject, public Zuf::JsonRPC
@@ -15,7 +15,10 @@ class DbConnection : public QObject, public Zuf::JsonRPC
     Q_OBJECT
 
 public:
-    DbConnection(QTcpSocket *socket, ServerConfig *config, QObject *parent = nullptr);
+    DbConnection(qintptr descriptor, SharedServer *shared);
+
+    // Takes over the client's socket on the thread the connection lives on.
+    void start();
 
 signals:
     void finished();
@@ -28,6 +31,8 @@ private:
     void sendReplies(const QByteArray &replies, bool cut, int delayMs);
     // Consumes the reply-cut fault for the reply now being made.
     void noteReplyForFaults();
+    // Consumes one of the statements to refuse, when there are any.
+    bool refuseThisStatement();
 
     bool onIsProtocolSupported(Zuf::JsonRPCRequest &request);
     bool onAdminLogin(Zuf::JsonRPCRequest &request);
@@ -35,8 +40,9 @@ private:
     bool onQueryClientDB(Zuf::JsonRPCRequest &request);
     bool onTestSetFault(Zuf::JsonRPCRequest &request);
 
+    qintptr m_descriptor;
     QPointer<QTcpSocket> m_socket;
-    ServerConfig *m_config;
+    SharedServer *m_shared;
     SqliteSession m_session;
     bool m_loggedIn;
     bool m_cutReply;

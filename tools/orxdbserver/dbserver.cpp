@@ -2,22 +2,36 @@
 
 #include "dbconnection.h"
 
-#include <QTcpSocket>
+#include <QThread>
 
-DbServer::DbServer(const ServerConfig &config, QObject *parent) : QObject(parent), m_config(config)
+DbServer::DbServer(const ServerConfig &config, QObject *parent)
+    : QTcpServer(parent), m_shared(config)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &DbServer::onNewConnection);
+}
+
+DbServer::~DbServer()
+{
+    close();
+    for (QThread *thread : findChildren<QThread *>()) {
+        thread->quit();
+        thread->wait();
+    }
 }
 
 bool DbServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return QTcpServer::listen(QHostAddress::LocalHost, port);
 }
 
-void DbServer::onNewConnection()
+// The connection lives on its thread until its client leaves; then both go.
+void DbServer::incomingConnection(qintptr descriptor)
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        auto *connection = new DbConnection(socket, &m_config, this);
-        connect(connection, &DbConnection::finished, connection, &QObject::deleteLater);
-    }
+    auto *thread = new QThread(this);
+    auto *connection = new DbConnection(descriptor, &m_shared);
+    connection->moveToThread(thread);
+    connect(thread, &QThread::started, connection, &DbConnection::start);
+    connect(connection, &DbConnection::finished, thread, &QThread::quit);
+    connect(thread, &QThread::finished, connection, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }

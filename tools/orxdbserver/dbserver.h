@@ -2,24 +2,25 @@
 
 #include "serverconfig.h"
 
-#include <QObject>
 #include <QTcpServer>
 
-// Accepts the clients on 127.0.0.1; each gets its own DbConnection, all share one config.
-class DbServer : public QObject
+// Accepts the clients on 127.0.0.1; each gets its own DbConnection on a thread of its own, all
+// share one config.
+class DbServer : public QTcpServer
 {
     Q_OBJECT
 
 public:
     explicit DbServer(const ServerConfig &config, QObject *parent = nullptr);
+    // Ends the connections and waits for their threads.
+    ~DbServer() override;
 
     bool listen(quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
+    quint16 port() const { return serverPort(); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
-    void onNewConnection();
-
-    QTcpServer m_server;
-    ServerConfig m_config;
+    SharedServer m_shared;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 
 // Faults the server plays for tests; all off unless switched on by an option or a test method.
@@ -18,4 +19,17 @@ struct ServerConfig
     QString login;
     bool testMethods = false;
     FaultPlan faults;
+};
+
+// The shared part of a server whose connections run on threads of their own: the faults are
+// read and changed under faultsLock, and the files take one statement at a time
+// (statementsLock), so that a connection busy with a long statement leaves the others free to
+// answer everything else.
+struct SharedServer
+{
+    explicit SharedServer(const ServerConfig &settings) : config(settings) { }
+
+    ServerConfig config;
+    QMutex faultsLock;
+    QMutex statementsLock;
 };
