@@ -26,15 +26,6 @@ const int EventLogEntries = 20;
 const int DescriptionColumnWidth = 800;
 const char *const AllGroups = "Vse skupine";
 
-const QStringList &itemColumns()
-{
-    static const QStringList columns { QStringLiteral("M1"), QStringLiteral("M2"),
-                                       QStringLiteral("M3"), QStringLiteral("N"),
-                                       QStringLiteral("O"),  QStringLiteral("L"),
-                                       QStringLiteral("T") };
-    return columns;
-}
-
 const QStringList &reasonColumns()
 {
     static const QStringList columns { QStringLiteral("ID"),

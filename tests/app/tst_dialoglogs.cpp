@@ -59,7 +59,8 @@ struct Viewer
             if (!password)
                 return;
             auto *field = password->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
-            QTest::qWaitFor([&] { return field->isEnabled(); }, 10000);
+            if (!QTest::qWaitFor([&] { return field->isEnabled(); }, 10000))
+                return;
             QTest::keyClicks(field, typed);
             if (pressReturn)
                 QTest::keyClick(field, Qt::Key_Return);

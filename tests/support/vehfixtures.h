@@ -4,7 +4,7 @@
 
 class DbAccess;
 
-// Sample lane records of the layout in pregledi/vehrecord.h. The sub-records are left empty
+// Sample lane records of the layout in record/vehrecord.h. The sub-records are left empty
 // here; the fixtures of the measurement, document and visual layouts fill them.
 namespace VehFixtures {
 

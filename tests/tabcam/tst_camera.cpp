@@ -75,7 +75,8 @@ void TestCamera::cleanup()
 std::unique_ptr<Camera> TestCamera::makeCamera()
 {
     auto camera = std::make_unique<Camera>();
-    QTest::qWaitFor([&camera] { return camera->pictureSlot(2) != nullptr; }, 5000);
+    // The callers check the slot.
+    (void)QTest::qWaitFor([&camera] { return camera->pictureSlot(2) != nullptr; }, 5000);
     return camera;
 }
 
