@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -675,6 +676,17 @@ bool setErrorStyle(QWidget *w, bool error)
                                           "Dlg 2\";")
                          : QStringLiteral("font: 11pt \"MS Shell Dlg 2\";"));
     return !error;
+}
+
+bool upperCaseText(QLineEdit *edit)
+{
+    const QString upper = edit->text().toUpper();
+    if (upper == edit->text())
+        return false;
+    const int cursor = edit->cursorPosition();
+    edit->setText(upper);
+    edit->setCursorPosition(cursor);
+    return true;
 }
 
 void qanyToTable(QAny rows, QTableWidget *t, QStringList keys)

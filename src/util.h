@@ -10,6 +10,7 @@ class QColor;
 class QComboBox;
 class QIcon;
 class QImage;
+class QLineEdit;
 class QObject;
 class QTableWidget;
 class QTreeWidget;
@@ -126,6 +127,8 @@ void colorRowsByHeader(QTableWidget *t, QString header, QString value, QString n
 void setColumnIcon(QTableWidget *t, int col, QString value, QIcon icon);
 // A red background when error is set; returns !error.
 bool setErrorStyle(QWidget *w, bool error);
+// The edit's text in upper case, the cursor where the user left it; false when it already was.
+bool upperCaseText(QLineEdit *edit);
 
 // One column per key (matched exactly), the keys as headers; the table is not cleared.
 void qanyToTable(QAny rows, QTableWidget *t, QStringList keys);

@@ -191,14 +191,11 @@ void FormMrvl::novoToVeh()
         docuEdit->showVeh(veh);
 }
 
-void FormMrvl::on_lineEditRegNovo_textChanged(QString arg1)
+// The upper-cased text comes back through this handler.
+void FormMrvl::on_lineEditRegNovo_textChanged(QString)
 {
-    const QString upper = arg1.toUpper();
-    if (upper != arg1) {
-        ui->lineEditRegNovo->setText(upper);
-        return;
-    }
-    novoToVeh();
+    if (!upperCaseText(ui->lineEditRegNovo))
+        novoToVeh();
 }
 
 void FormMrvl::on_comboBoxZnamka_currentTextChanged(QString)

@@ -121,11 +121,9 @@ void FormMrvlPod::on_tableWidget_cellClicked(int row, int column)
     ui->lineEditTipTab->setText(tipTab);
 }
 
-void FormMrvlPod::on_lineEditReg_textChanged(QString arg1)
+void FormMrvlPod::on_lineEditReg_textChanged(QString)
 {
-    const QString upper = arg1.toUpper();
-    if (upper != arg1)
-        ui->lineEditReg->setText(upper);
+    upperCaseText(ui->lineEditReg);
 }
 
 bool FormMrvlPod::refuse(const char *message)

@@ -426,8 +426,10 @@ bool FormDocuEdit::changeRegistration()
 
 void FormDocuEdit::showVeh(QAny rec)
 {
-    if (regnoOf(rec) == rememberedRegno && ui->toolButtonSave->isEnabled())
+    if (regnoOf(rec) == rememberedRegno && ui->toolButtonSave->isEnabled()) {
+        keepTypedIdentity(rec);
         return;
+    }
     rememberedRegno = regnoOf(rec);
     clearEdit();
     veh = rec.clone();
@@ -468,6 +470,16 @@ void FormDocuEdit::showVeh(QAny rec)
     }
     inputValid = false;
     enableButtons(true);
+}
+
+// The form keeps the user's input, but a vehicle typed in on the register page still takes what
+// is typed beside the form: its identity is in no field of the form.
+void FormDocuEdit::keepTypedIdentity(const QAny &rec)
+{
+    if (!mrvlMode || rec.value(QStringLiteral("RECTYPE")).toLongLong() != RecTypeTypedIn)
+        return;
+    for (const char *key : { "VIN", "MAKE", "MODEL" })
+        veh[QLatin1String(key)] = QAny(text(rec, QLatin1String(key)));
 }
 
 void FormDocuEdit::showEmissionControl(const QAny &doc)

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,7 +136,10 @@ private slots:
     void vehicleThenRecord();
     void additionalData();
     void clearingKeepsLogAndEntryState();
+    void nextVehicleStartsAfresh();
     void newVehicleIsTypedIn();
+    void upperCaseKeepsTheCursor_data();
+    void upperCaseKeepsTheCursor();
     void codeList();
     void loginInformation();
     void pastedMessages_data();
@@ -315,6 +319,25 @@ void TestFormMrvl::clearingKeepsLogAndEntryState()
     QVERIFY(!page->docuEdit->isEnabled());
 }
 
+// F1 starts a new record: nothing of the vehicle before, its inspection record included, stays.
+void TestFormMrvl::nextVehicleStartsAfresh()
+{
+    auto page = makePage();
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    QCOMPARE(logged(page.get(), "PODATKI", "PYEAR"), QStringLiteral("2015-03-12"));
+    click(page.get(), "pushButtonGetZapisnik");
+    QVERIFY(page->docuEdit->isEnabled());
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    click(page.get(), "pushButtonDodatno");
+    QVERIFY(!page->docuEdit->isEnabled());
+
+    // The register knows no first registration of this one.
+    fetchVehicle(page.get(), QStringLiteral("KRPR789"));
+    QCOMPARE(logged(page.get(), "PODATKI", "REGNO"), QStringLiteral("KRPR789"));
+    QCOMPARE(logged(page.get(), "PODATKI", "PYEAR"), QString());
+    QCOMPARE(child<QDateEdit>(page->docuEdit, "dateEditReg")->text(), QStringLiteral("-"));
+}
+
 void TestFormMrvl::newVehicleIsTypedIn()
 {
     auto page = makePage();
@@ -339,15 +362,52 @@ void TestFormMrvl::newVehicleIsTypedIn()
     };
     pickRow("toolButtonKat");
     pickRow("toolButtonGor");
+    // What is typed beside the entry form after its choices goes along too.
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditVinNovo"), QStringLiteral("WVW123"));
+    QTest::keyClicks(child<QComboBox>(page.get(), "comboBoxZnamka")->lineEdit(),
+                     QStringLiteral("VW"));
+    QTest::keyClicks(child<QComboBox>(page.get(), "comboBoxModel")->lineEdit(),
+                     QStringLiteral("Golf"));
     QVERIFY(enabled(page->docuEdit, "toolButtonPreg"));
     click(page->docuEdit, "toolButtonPreg");
-    const QAny row = dbAccess()->query(
-        QStringLiteral("select REGNO, RECTYPE, STATUS from orxR.vintest where ID=1"));
-    QCOMPARE(row.value(0).value(QStringLiteral("REGNO")).toString(), QStringLiteral("KP 9"));
-    QCOMPARE(row.value(0).value(QStringLiteral("RECTYPE")).toLongLong(), 3);
-    QCOMPARE(row.value(0).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    const QAny row = dbAccess()
+                         ->query(QStringLiteral("select REGNO, RECTYPE, STATUS, VIN, MAKE, MODEL "
+                                                "from orxR.vintest where ID=1"))
+                         .value(0);
+    QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("KP 9"));
+    QCOMPARE(row.value(QStringLiteral("RECTYPE")).toLongLong(), 3);
+    QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(row.value(QStringLiteral("VIN")).toString(), QStringLiteral("WVW123"));
+    QCOMPARE(row.value(QStringLiteral("MAKE")).toString(), QStringLiteral("VW"));
+    QCOMPARE(row.value(QStringLiteral("MODEL")).toString(), QStringLiteral("Golf"));
     // The page cleared itself for the next vehicle.
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditRegNovo")->text(), QString());
+}
+
+void TestFormMrvl::upperCaseKeepsTheCursor_data()
+{
+    QTest::addColumn<bool>("typedIn");
+    QTest::newRow("query panel") << false;
+    QTest::newRow("new vehicle") << true;
+}
+
+// Letters typed into the middle of a plate stay where they were typed.
+void TestFormMrvl::upperCaseKeepsTheCursor()
+{
+    QFETCH(bool, typedIn);
+    auto page = makePage();
+    if (typedIn)
+        QVERIFY(
+            QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    auto *plate = child<QLineEdit>(page.get(), typedIn ? "lineEditRegNovo" : "lineEditReg");
+    QTest::keyClicks(plate, QStringLiteral("lj123"));
+    plate->setCursorPosition(2);
+    QTest::keyClicks(plate, QStringLiteral("ab"));
+    QCOMPARE(plate->text(), QStringLiteral("LJAB123"));
+    QCOMPARE(plate->cursorPosition(), 4);
+    if (typedIn)
+        QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(),
+                 QStringLiteral("LJAB123"));
 }
 
 void TestFormMrvl::codeList()

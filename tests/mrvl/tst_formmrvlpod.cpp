@@ -54,6 +54,7 @@ private slots:
     void fixedLists();
     void getPar_data();
     void getPar();
+    void certificateKindCodes();
     void plateGroupStatements_data();
     void plateGroupStatements();
     void clearTakesTheSecondPlateType();
@@ -175,6 +176,26 @@ void TestFormMrvlPod::getPar()
         QCOMPARE(result.type(), QAny::Null);
     else
         QCOMPARE(result, QAny::fromJson(par));
+}
+
+// Each kind the user picks by its abbreviation goes to the register as its own code.
+void TestFormMrvlPod::certificateKindCodes()
+{
+    const QStringList abbreviations { "B",  "BI", "P",  "S",  "PZ", "PI",
+                                      "PM", "SM", "SI", "SZ", "SA", "BM" };
+    const QStringList codes {
+        "55", "56", "33", "53", "34", "35", "36", "50", "51", "52", "54", "57"
+    };
+    FormMrvlPod panel;
+    child<QTabWidget>(&panel, "tabWidget")->setCurrentIndex(1);
+    child<QLineEdit>(&panel, "lineEditSerPD")->setText(QStringLiteral("S12"));
+    auto *kinds = child<QComboBox>(&panel, "comboBoxVrstaPD");
+    QStringList sent;
+    for (const QString &abbreviation : abbreviations) {
+        kinds->setCurrentText(abbreviation);
+        sent << panel.getPar().value(QStringLiteral("pdt")).toString();
+    }
+    QCOMPARE(sent, codes);
 }
 
 void TestFormMrvlPod::plateGroupStatements_data()
