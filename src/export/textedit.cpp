@@ -344,17 +344,30 @@ bool TextEdit::fileSave()
     return success;
 }
 
+// The dialog itself completes a name without a suffix, so that it asks about the file of the full
+// name before it is replaced; the platform's dialog would ask about the name as typed.
 bool TextEdit::fileSaveAs()
 {
-    QString name = Prompt::getSaveFileName(
-        this, tr("Save as..."), QString(),
-        tr("ODF files (*.odt);;HTML-Files (*.htm *.html);;All Files (*)"));
-    if (name.isEmpty())
+    QFileDialog dialog(this, tr("Save as..."), QString(),
+                       tr("ODF files (*.odt);;HTML-Files (*.htm *.html);;All Files (*)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("odt"));
+    if (!Prompt::exec(dialog) || dialog.selectedFiles().value(0).isEmpty())
         return false;
+    const QString chosen = dialog.selectedFiles().first();
+    QString name = chosen;
     const QString lower = name.toLower();
     if (!lower.endsWith(QStringLiteral(".odt")) && !lower.endsWith(QStringLiteral(".htm"))
         && !lower.endsWith(QStringLiteral(".html")))
         name += QStringLiteral(".odt");
+    if (name != chosen && QFileInfo::exists(name)
+        && Prompt::warning(
+               this, tr("Save as..."),
+               tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()),
+               QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+        return false;
     setCurrentFileName(name);
     return fileSave();
 }

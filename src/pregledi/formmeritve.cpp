@@ -293,8 +293,7 @@ void FormMeritve::on_toolButtonReport_clicked()
 
 bool FormMeritve::tableToList(QTableWidget *table, QAny &list)
 {
-    // An empty table would head the export with a row of no columns, and the export takes its
-    // columns from the first row.
+    // A table without columns adds no rows, not even an empty head.
     if (table->columnCount() == 0)
         return true;
     const int count = list.size();

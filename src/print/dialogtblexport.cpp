@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTableWidget>
 
 namespace {
@@ -29,11 +30,17 @@ QString exportClipboardLine(const QStringList &cells)
     return line + QLatin1Char('\n');
 }
 
+// The keys of every row: rows of tables of different widths follow one another.
 QStringList exportSortedKeys(const QAny &rows)
 {
-    QStringList keys = rows.value(0).keys();
-    keys.sort(Qt::CaseSensitive);
-    return keys;
+    QSet<QString> keys;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList rowKeys = rows.value(row).keys();
+        keys.unite(QSet<QString>(rowKeys.cbegin(), rowKeys.cend()));
+    }
+    QStringList sorted(keys.cbegin(), keys.cend());
+    sorted.sort(Qt::CaseSensitive);
+    return sorted;
 }
 
 QStringList exportRowTexts(const QAny &row, const QStringList &keys)
@@ -44,7 +51,7 @@ QStringList exportRowTexts(const QAny &row, const QStringList &keys)
     return cells;
 }
 
-// Cells, heads and titles are plain text: a "<" or "&" in them shows as typed.
+// Cells, heads and the title are plain text: a "<" or "&" in them shows as typed.
 QString exportHtmlCell(const QString &text)
 {
     return QStringLiteral("<td bkcolor=0>%1</td>")
@@ -131,8 +138,8 @@ QString DialogTblExport::tableToHtml(QTableWidget *table)
         columns << col;
         headers << table->model()->headerData(col, Qt::Horizontal).toString();
     }
-    const QString headings = QStringLiteral("<h1>%1</h1><h2><i>%2</i></h2><br>")
-                                 .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped());
+    const QString headings
+        = QStringLiteral("<h1>%1</h1><h2><i>%2</i></h2><br>").arg(title.toHtmlEscaped(), subtitle);
     return htmlPage(title, headings, headers, table->rowCount(), [&](int row) {
         QStringList cells;
         for (int col : qAsConst(columns))

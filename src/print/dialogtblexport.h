@@ -23,11 +23,12 @@ class DialogTblExport : public QDialog
     Q_OBJECT
 
 public:
-    // The table-widget form: the table as shown, headed by the title and the subtitle.
+    // The table-widget form: the table as shown, headed by the title (plain text) and the
+    // subtitle (HTML: the filter descriptions break their lines with <br>, their texts escaped).
     DialogTblExport(QWidget *parent, QTableWidget *table, const QString &title,
                     const QString &subtitle);
-    // The form of a List of Hash rows; it keeps its own copy. Columns are the sorted keys of the
-    // first row.
+    // The form of a List of Hash rows; it keeps its own copy. Columns are the sorted keys of all
+    // rows.
     DialogTblExport(QWidget *parent, QAny rows);
     ~DialogTblExport() override;
 
@@ -35,7 +36,7 @@ public:
     // and each line by a line feed, then one more line feed.
     static QString clipboardText(QTableWidget *table);
     static void copyToClipboard(QTableWidget *table);
-    // The same layout for rows: the sorted keys of the first row head the columns.
+    // The same layout for rows: the sorted keys of all rows head the columns.
     static QString clipboardText(QAny rows);
 
     // The HTML page of the table's visible columns.

@@ -172,9 +172,10 @@ QString FormVehFilter::getDescription()
 
     const QString line = QStringLiteral("%1: %2<br>");
     if (!ui->comboBoxCat->currentText().isEmpty())
-        text += QStringLiteral("%1 : %2<br>").arg(tr("Kategorija"), ui->comboBoxCat->currentText());
+        text += QStringLiteral("%1 : %2<br>")
+                    .arg(tr("Kategorija"), ui->comboBoxCat->currentText().toHtmlEscaped());
     if (!ui->comboBoxInsp->currentText().isEmpty())
-        text += line.arg(tr("Preglednik"), ui->comboBoxInsp->currentText());
+        text += line.arg(tr("Preglednik"), ui->comboBoxInsp->currentText().toHtmlEscaped());
     const QString vin = secondColumn().isEmpty() ? QString() : ui->lineEditVin->text();
     const QPair<QString, QString> fields[]
         = { { tr("Reg.Oznaka"), ui->lineEditReg->text() },
@@ -184,10 +185,10 @@ QString FormVehFilter::getDescription()
             { tr("Model"), ui->lineEditModel->text() } };
     for (const auto &field : fields)
         if (!field.second.isEmpty())
-            text += line.arg(field.first, field.second);
+            text += line.arg(field.first, field.second.toHtmlEscaped());
     if (!ui->comboBoxYearF->currentText().isEmpty())
         text += QStringLiteral("%1: %2 %3<br>")
-                    .arg(tr("Datum 1. reg."), ui->comboBoxYearF->currentText(),
+                    .arg(tr("Datum 1. reg."), ui->comboBoxYearF->currentText().toHtmlEscaped(),
                          ui->dateEditYear->date().toString("d.M.yyyy"));
     if (ui->groupBoxSteza->isChecked())
         text += ui->radioButtonSteza2->isChecked() ? QStringLiteral("Steza: 2<br>")

@@ -25,7 +25,8 @@ public:
     // The given conditions continued by the filter's ("where" when they are empty, else "and");
     // unchanged while the filter is off.
     QString getWhere(QString where);
-    // "<br>" and one line per active setting; empty while the filter is off.
+    // HTML: "<br>" and one line per active setting, the texts typed or chosen escaped; empty
+    // while the filter is off.
     QString getDescription();
     bool isFilterOn() const;
 

@@ -4,9 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -42,6 +47,8 @@ private slots:
     void openedByTheExport();
     void saveAsSuffix_data();
     void saveAsSuffix();
+    void saveAsAsksBeforeReplacing_data();
+    void saveAsAsksBeforeReplacing();
     void pdfThroughPreviewPrinter();
     void closeHandsOnHtml();
     void sizeOnlyAboveZero();
@@ -98,6 +105,60 @@ void TestTextEdit::saveAsSuffix()
         QVERIFY2(head.contains("<!DOCTYPE HTML"), head.constData());
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestTextEdit::saveAsAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("no suffix") << "izvoz"
+                               << "izvoz.odt";
+    QTest::newRow("other suffix") << "izvoz.txt"
+                                  << "izvoz.txt.odt";
+}
+
+// The name typed is completed to the name written before the question whether to replace the
+// file of that name: by the file dialog itself, or after it for a name with another suffix.
+// "No" keeps the file.
+void TestTextEdit::saveAsAsksBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QTemporaryDir dir;
+    {
+        QFile old(dir.filePath(existing));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
+    editor.show();
+    QString dialogQuestion;
+    QTimer::singleShot(0, &editor, [&] {
+        QPointer<QFileDialog> dialog
+            = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // The file dialog's own question, answered No; then the dialog is cancelled.
+        QTimer::singleShot(0, &editor, [&dialogQuestion, dialog] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                dialogQuestion = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(dir.filePath(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    // The program's own question, when it comes.
+    Prompt::setNextAnswer(QMessageBox::No);
+    const bool saved = editor.fileSaveAs();
+    const QString question = dialogQuestion.isEmpty() ? Prompt::lastText() : dialogQuestion;
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QVERIFY(!saved);
+    QCOMPARE(question, existing + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    QCOMPARE(fileHead(dir.filePath(existing)), QByteArray("old"));
 }
 
 void TestTextEdit::pdfThroughPreviewPrinter()

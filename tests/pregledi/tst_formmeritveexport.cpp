@@ -59,6 +59,7 @@ private slots:
     void reportToClipboard();
     void reportToRichText();
     void reportWithoutBrakes();
+    void reportOfAMotorcycle();
 };
 
 void TestFormMeritveExport::reportToClipboard()
@@ -107,6 +108,28 @@ void TestFormMeritveExport::reportWithoutBrakes()
     });
     const QString text = QApplication::clipboard()->text();
     QVERIFY2(text.contains(exhaust->item(0, 1)->text()), qPrintable(text));
+}
+
+// The brake table is narrower than the totals under it: the report has the columns of both.
+void TestFormMeritveExport::reportOfAMotorcycle()
+{
+    Panel panel;
+    panel.panel->onShowVeh(BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle()));
+    auto *brakes = panel.panel->findChild<QTableWidget *>(QStringLiteral("tableWidgetBrk"));
+    auto *totals = panel.panel->findChild<QTableWidget *>(QStringLiteral("tableWidgetBrkTot"));
+    QVERIFY(brakes->columnCount() > 0);
+    QVERIFY(brakes->columnCount() < totals->columnCount());
+    QApplication::clipboard()->clear();
+    panel.exportWith([](DialogTblExport *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonClip"))->click();
+    });
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first().count(QLatin1Char('\t')), totals->columnCount());
+    QStringList totalsHead;
+    for (int col = 0; col < totals->columnCount(); ++col)
+        totalsHead << totals->horizontalHeaderItem(col)->text();
+    const QString head = totalsHead.join(QLatin1Char('\t')) + QLatin1Char('\t');
+    QVERIFY2(lines.contains(head), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestFormMeritveExport)

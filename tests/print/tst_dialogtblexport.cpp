@@ -95,13 +95,15 @@ void TestDialogTblExport::blankCells()
     QVERIFY(!html.contains("<h1>"));
 }
 
-// A "<" or "&" in a cell, a head or the titles is text in the rich-text window, not markup.
+// A "<" or "&" in a cell, a head or the title is text in the rich-text window, not markup; the
+// subtitle is markup, its texts escaped by the filter that describes itself.
 void TestDialogTblExport::textShownAsTyped()
 {
     QWidget host;
     QTableWidget *table
         = makeTable(&host, { "A<B" }, { { "DZA 40 < 58 & <b>PZA</b>" }, { "<img src=x>" } });
-    DialogTblExport dialog(&host, table, "Vozila <LJ>", "Od & do");
+    DialogTblExport dialog(&host, table, "Vozila <LJ>",
+                           "<br>Od &amp; do<br>Reg.Oznaka: LJ&lt;1&gt;<br>");
     const QString html = dialog.tableToHtml(table);
     QVERIFY(html.contains("<td bkcolor=0>DZA 40 &lt; 58 &amp; &lt;b&gt;PZA&lt;/b&gt;</td>"));
     QVERIFY(html.contains("<th>A&lt;B</th>"));
@@ -111,21 +113,26 @@ void TestDialogTblExport::textShownAsTyped()
     auto *editor = dialog.findChild<TextEdit *>();
     QVERIFY(editor);
     const QString shown = editor->findChild<QTextEdit *>()->toPlainText();
-    for (const char *text :
-         { "DZA 40 < 58 & <b>PZA</b>", "<img src=x>", "A<B", "Vozila <LJ>", "Od & do" })
+    for (const char *text : { "DZA 40 < 58 & <b>PZA</b>", "<img src=x>", "A<B", "Vozila <LJ>",
+                              "\nOd & do\nReg.Oznaka: LJ<1>\n" })
         QVERIFY2(shown.contains(QLatin1String(text)), text);
+    QVERIFY(!shown.contains(QLatin1String("<br>")));
 }
 
 void TestDialogTblExport::rowsWithOtherKeys()
 {
     DialogTblExport dialog(nullptr, QAny(QAny::List));
-    const QString html
-        = dialog.qanyToHtml(json(R"([{"b": "1", "a": "2"}, {"a": "3", "c": "9"}, null])"));
-    QVERIFY(html.contains("<th>a</th><th>b</th></tr>"));
-    QVERIFY(html.contains("<tr><td bkcolor=0>2</td><td bkcolor=0>1</td></tr>"));
-    QVERIFY(html.contains("<tr><td bkcolor=0>3</td><td bkcolor=0>&nbsp;</td></tr>"));
-    QVERIFY(html.contains("<tr><td bkcolor=0>&nbsp;</td><td bkcolor=0>&nbsp;</td></tr>"));
-    QVERIFY(!html.contains("9"));
+    const QAny rows = json(R"([{"b": "1", "a": "2"}, {"a": "3", "c": "9"}, null])");
+    const QString html = dialog.qanyToHtml(rows);
+    QVERIFY(html.contains("<th>a</th><th>b</th><th>c</th></tr>"));
+    QVERIFY(html.contains(
+        "<tr><td bkcolor=0>2</td><td bkcolor=0>1</td><td bkcolor=0>&nbsp;</td></tr>"));
+    QVERIFY(html.contains(
+        "<tr><td bkcolor=0>3</td><td bkcolor=0>&nbsp;</td><td bkcolor=0>9</td></tr>"));
+    QVERIFY(html.contains(
+        "<tr><td bkcolor=0>&nbsp;</td><td bkcolor=0>&nbsp;</td><td bkcolor=0>&nbsp;</td></tr>"));
+    QCOMPARE(DialogTblExport::clipboardText(rows),
+             QStringLiteral("a\tb\tc\t\n2\t1\t\t\n3\t\t9\t\n\t\t\t\n\n"));
 }
 
 void TestDialogTblExport::qanyClipboardCopy()

@@ -245,17 +245,19 @@ void TestFormVehFilter::description()
     c.result = "radioButtonCrit";
     c.cat = QString::fromUtf8("Čž");
     c.insp = "Kos Ana";
-    c.reg = "LJ%";
+    c.reg = "LJ%<B>&";
     c.column = "MODEL";
     c.second = "POLO";
     c.yearOp = "<=";
     c.lane = 2;
     c.kind = "Vsi";
     apply(c);
-    QCOMPARE(filter->getDescription(),
-             QString::fromUtf8("<br>Vozila s Kritično napako<br>Kategorija : Čž<br>Preglednik: Kos "
-                               "Ana<br>Reg.Oznaka: LJ%<br>VIN: POLO<br>Datum 1. reg.: <= "
-                               "1.1.2018<br>Steza: 2<br>Prvi in ponovni pregled<br>"));
+    // Lines of HTML: the typed texts escaped, the markup not.
+    QCOMPARE(
+        filter->getDescription(),
+        QString::fromUtf8("<br>Vozila s Kritično napako<br>Kategorija : Čž<br>Preglednik: Kos "
+                          "Ana<br>Reg.Oznaka: LJ%&lt;B&gt;&amp;<br>VIN: POLO<br>Datum 1. reg.: "
+                          "&lt;= 1.1.2018<br>Steza: 2<br>Prvi in ponovni pregled<br>"));
     child<QGroupBox>("groupBoxFilter")->setChecked(false);
     QCOMPARE(filter->getDescription(), QString());
     filter->grab().save(QStringLiteral("/tmp/tst_formvehfilter.png"));
