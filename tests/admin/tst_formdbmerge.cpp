@@ -174,6 +174,8 @@ private slots:
     void importIntoQualifiedTarget_data() { addEditionRows(); }
     void importIntoQualifiedTarget();
     void importCreatesTheTable();
+    void importAnswersAndFilter_data();
+    void importAnswersAndFilter();
     void createStatement_data();
     void createStatement();
     void importRefusesForeignStatements();
@@ -333,6 +335,58 @@ void TestFormDbMerge::importCreatesTheTable()
             == 1);
 }
 
+void TestFormDbMerge::importAnswersAndFilter_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("rows"); // K=V of orxL.IMPT by K
+    QTest::addColumn<QString>("status"); // empty: none shown
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << ""
+                            << "old=1"
+                            << "";
+    QTest::newRow("No") << int(QMessageBox::No) << ""
+                        << "a=2,b=3,old=1"
+                        << "2 out of 2 Records imported to orxL.IMPT";
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << ""
+                         << "a=2,b=3"
+                         << "2 out of 2 Records imported to orxL.IMPT";
+    QTest::newRow("Yes, filtered") << int(QMessageBox::Yes) << "K<>'b'"
+                                   << "a=2"
+                                   << "1 out of 1 Records imported to orxL.IMPT";
+}
+
+// The clear-table question decides about the rows there; the where field chooses the file's rows.
+void TestFormDbMerge::importAnswersAndFilter()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, where);
+    QFETCH(QString, rows);
+    QFETCH(QString, status);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.IMPT (K TEXT, V TEXT)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.IMPT values ('old', '1')")));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table IMPT (K TEXT, V TEXT)",
+                       "insert into IMPT values ('b', '3'), ('a', '2')" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("IMPT"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("IMPT"));
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
+    child<QLineEdit>(*utility.form, "lineEditOrder")->setText(QStringLiteral("K"));
+    BoxAnswers answers({ QMessageBox::StandardButton(answer), QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QStringList expectedTexts { "Clear existing records of orxL.IMPT before import?" };
+    if (!status.isEmpty())
+        expectedTexts << status;
+    QTRY_COMPARE(answers.texts, expectedTexts);
+    const QAny stored = dbAccess()->query(
+        QStringLiteral("select group_concat(K||'='||V) as R from (select * from orxL.IMPT "
+                       "order by K)"));
+    QCOMPARE(stored.value(0).value(QStringLiteral("R")).toString(), rows);
+}
+
 void TestFormDbMerge::createStatement_data()
 {
     QTest::addColumn<QString>("sql");
@@ -440,6 +494,12 @@ void TestFormDbMerge::exportAndCompare()
     utility.chooseFile(QStringLiteral("other"));
     click(*utility.form, "pushButtonCompare");
     QCOMPARE(compared.texts, (QStringList { "Tables are equal.", "Tables are NOT equal !" }));
+    // As many rows, one of them changed.
+    QVERIFY(fillFile(utility.filePath(), { "update tslist set CITTY='Kamnik' where CODE=9999" }));
+    utility.chooseFile(QStringLiteral("tslist"));
+    BoxAnswers changed({ QMessageBox::Ok });
+    click(*utility.form, "pushButtonCompare");
+    QCOMPARE(changed.texts, QStringList { "Tables are NOT equal !" });
 }
 
 // Sparse IDs over more than one batch, an apostrophe, unreadable XML, a stop midway and a rerun:

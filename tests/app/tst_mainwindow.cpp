@@ -5,9 +5,11 @@
 #include "globals.h"
 #include "loginfixtures.h"
 #include "mainwindow.h"
+#include "mrvl/formmrvl.h"
 #include "passwordhash.h"
 #include "platform/processstart.h"
 #include "prgconfig/dialogprgconfig.h"
+#include "prgconfig/formconfig.h"
 #include "teststation.h"
 #include "util.h"
 #include "vozutil/formstat.h"
@@ -17,6 +19,7 @@
 #include <QCommandLinkButton>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -64,6 +67,7 @@ private slots:
     void moduleButtonsTogglePages();
     void recordPagesOnF6AndF7_data();
     void recordPagesOnF6AndF7();
+    void pagesFollowTheNextLogin();
     void windowStateKeptAcrossARestart();
     void maximizedWindowKeptAcrossARestart();
     void sizeOfALargerScreenNotRestored();
@@ -335,6 +339,31 @@ void TestMainWindow::recordPagesOnF6AndF7()
     loginDialog()->setAdministrator();
     window->restrictPages();
     QVERIFY(!pictures->isHidden());
+}
+
+// The rights of the pages are set anew at a login: an administrator after an inspector gets the
+// configuration buttons and the register page's connection choice.
+void TestMainWindow::pagesFollowTheNextLogin()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    auto *configuration = window->findChild<FormConfig *>();
+    auto *registerPage = window->findChild<FormMrvl *>();
+    QVERIFY(configuration && registerPage);
+    auto *programButton = configuration->findChild<QPushButton *>(QStringLiteral("pushButtonCfg"));
+    auto *connection = registerPage->findChild<QGroupBox *>(QStringLiteral("groupBoxMrvlCon"));
+    QVERIFY(programButton->isHidden());
+    QVERIFY(connection->isHidden());
+    loginDialog()->setAdministrator();
+    window->restrictPages();
+    QVERIFY(!programButton->isHidden());
+    QVERIFY(!connection->isHidden());
 }
 
 void TestMainWindow::windowStateKeptAcrossARestart()

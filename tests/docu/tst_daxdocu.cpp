@@ -184,6 +184,7 @@ void TestDaxDocu::fillAndReadBack()
     form.addField("GB", R"({"TYPE": 4, "ITEMS": [{"LAB": "Da", "SAVE": "D"},
                           {"LAB": "Ne", "SAVE": "N"}]})");
     form.addField("TE", R"({"TYPE": 5, "LEN": 5, "RSPAN": 2, "CSPAN": 1, "MINHEI": 100})");
+    form.addField("TN", R"({"TYPE": 5})");
     form.addField("EMPTY", QString());
     form.build();
     QCOMPARE(form.labelCell("Telefon").row, 0);
@@ -191,7 +192,8 @@ void TestDaxDocu::fillAndReadBack()
     QVERIFY(form.field<DaxLineEdit>("EMPTY")->isReadOnly());
 
     const QAny values = QAny::fromJson(R"({"LE": "O'Neil", "NUM": "42", "CB": "da",
-        "CO": "b", "CE": "prosto", "GB": "N", "TE": "dolgo besedilo", "EMPTY": "x", "OTHER": "1"})");
+        "CO": "b", "CE": "prosto", "GB": "N", "TE": "dolgo besedilo", "TN": "brez meje",
+        "EMPTY": "x", "OTHER": "1"})");
     QAny veh = vehicleWith(values.toJson());
     form.docu.setDocGridData(form.host.get(), veh);
     QVERIFY(!form.docu.saveButton()->isEnabled());
@@ -208,6 +210,8 @@ void TestDaxDocu::fillAndReadBack()
     QCOMPARE(doc.value("CE").toString(), QStringLiteral("prosto"));
     QCOMPARE(doc.value("GB").toString(), QStringLiteral("N"));
     QCOMPARE(doc.value("TE").toString(), QStringLiteral("dolgo"));
+    // Without a LEN the text is kept whole.
+    QCOMPARE(doc.value("TN").toString(), QStringLiteral("brez meje"));
     QCOMPARE(doc.value("EMPTY").toString(), QStringLiteral("x"));
     QVERIFY(!doc.contains("OTHER"));
     // The values are read from a copy: filling added nothing to the record.

@@ -1,5 +1,7 @@
 #include "db.h"
 #include "docu/docfielddef.h"
+#include "formsysmsg.h"
+#include "globals.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -14,6 +16,7 @@ private slots:
     void itemQuery();
     void itemQueryOnServer_data();
     void itemQueryOnServer();
+    void localQueryCannotWrite();
 };
 
 void TestDocFieldDef::itemQuery_data()
@@ -54,6 +57,8 @@ void TestDocFieldDef::itemQuery()
     const QAny result = DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE"));
     QCOMPARE(result.type(), QAny::List);
     QCOMPARE(result.size(), rows);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             runs ? QString() : QStringLiteral("Poizvedba polja POLJE ni dovoljena!"));
     QVERIFY(tables() == before);
     // The connection is writable again afterwards.
     QVERIFY(setLocalConfig(QStringLiteral("DOCTEST"), QStringLiteral("1")));
@@ -78,6 +83,17 @@ void TestDocFieldDef::itemQueryOnServer()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QCOMPARE(DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE")).size(), rows);
     QCOMPARE(station.access()->query(QStringLiteral("select ID from orxG.PARAMS")).size(), 3);
+}
+
+// Beyond the check of the text, SQLite itself refuses writes while a field's query runs locally.
+void TestDocFieldDef::localQueryCannotWrite()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QAny rows = DocFieldDef::runItemQuery(
+        QStringLiteral("select query_only as Q from pragma_query_only"), QStringLiteral("POLJE"));
+    QCOMPARE(rows.value(0).value(QStringLiteral("Q")).toString(), QStringLiteral("1"));
+    QVERIFY(setLocalConfig(QStringLiteral("DOCTEST"), QStringLiteral("1")));
 }
 
 QTEST_MAIN(TestDocFieldDef)

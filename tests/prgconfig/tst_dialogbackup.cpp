@@ -168,6 +168,7 @@ private slots:
     void killedRunsLeaveFilesWhole();
     void copyFiles_data();
     void copyFiles();
+    void failedCopyKeepsTheLastDate();
     void browseChoosesSaveFolder();
 };
 
@@ -444,6 +445,29 @@ void TestDialogBackup::copyFiles()
         QCOMPARE(file.readAll(), QByteArray("new ") + name);
     }
     QVERIFY(QDir(saveDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
+}
+
+// The date of the last backup is a backup that reached the save folder.
+void TestDialogBackup::failedCopyKeepsTheLastDate()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString workDir = programFile(QStringLiteral("backup"));
+    QDir().mkpath(workDir);
+    QFile blocker(station.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        QSettings settings(QDir(workDir).filePath(QStringLiteral("ORX3BCK.INI")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/SaveDir"), station.filePath("file/save"));
+        settings.setValue(QStringLiteral("Settings/LastBck"),
+                          QDate(2020, 5, 4).toString(Qt::TextDate));
+    }
+    DialogBackup dialog(nullptr, false);
+    QCOMPARE(dialog.findChild<QDateEdit *>()->date(), QDate(2020, 5, 4));
+    QVERIFY(!dialog.openDb(workDir));
+    QCOMPARE(dialog.findChild<QDateEdit *>()->date(), QDate(2020, 5, 4));
 }
 
 void TestDialogBackup::browseChoosesSaveFolder()

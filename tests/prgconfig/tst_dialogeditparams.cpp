@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -94,6 +96,7 @@ private slots:
     void fieldTypeNeedsDocType_data();
     void fieldTypeNeedsDocType();
     void escapeInFieldTypeWritesNothing();
+    void selectInFieldTypeSaves();
     void clearFieldType();
 };
 
@@ -252,6 +255,32 @@ void TestDialogEditParams::escapeInFieldTypeWritesNothing()
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonFieldType"), Qt::LeftButton);
     QVERIFY(escaped);
     QCOMPARE(paramRow(1), before);
+}
+
+// Select stores the definition the dialog built into the row at once.
+void TestDialogEditParams::selectInFieldTypeSaves()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    loadRow(dialog, 1);
+    bool selected = false;
+    QTimer::singleShot(0, [&selected] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        modal->findChild<QSpinBox *>(QStringLiteral("spinBoxLELenght"))->setValue(30);
+        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("pushButtonSelect")),
+                          Qt::LeftButton);
+        selected = true;
+    });
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonFieldType"), Qt::LeftButton);
+    QVERIFY(selected);
+    const QStringList cells = paramRow(1).split(QLatin1Char('|'));
+    QCOMPARE(cells.mid(0, 5).join(QLatin1Char('|')), QStringLiteral("DOC|PHONE|Telefon|1|1"));
+    const QAny stored = QAny::fromJson(cells.value(5));
+    QCOMPARE(stored.value("TYPE").toLongLong(), 0);
+    QCOMPARE(stored.value("LEN").toLongLong(), 30);
 }
 
 void TestDialogEditParams::clearFieldType()

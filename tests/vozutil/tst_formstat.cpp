@@ -73,6 +73,7 @@ private slots:
     void everyCell_data();
     void everyCell();
     void totalOnItsOwn();
+    void passedRecordIsNoFailure();
     void statisticsDialogDeletedAfterItsRun();
 };
 
@@ -134,6 +135,16 @@ void TestFormStat::totalOnItsOwn()
     counts.page->findChild<QPushButton *>("pushButtonRef")->click();
     QCOMPARE(counts.table->rowCount(), 1);
     QCOMPARE(counts.row(0), QStringList({ "SKUPAJ", "0", "0", "0", "0", "0", "0", "0", "0", "0" }));
+}
+
+// A passed record whose stages were not all tested counts as passed, and as no failure of them.
+void TestFormStat::passedRecordIsNoFailure()
+{
+    Counts counts { TestStation::Field };
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(0), QAny(0), QAny(0));
+    counts.open();
+    counts.page->findChild<QPushButton *>("pushButtonRef")->click();
+    QCOMPARE(counts.row(1), QStringList({ "SKUPAJ", "1", "1", "0", "0", "0", "0", "0", "0", "0" }));
 }
 
 void TestFormStat::statisticsDialogDeletedAfterItsRun()

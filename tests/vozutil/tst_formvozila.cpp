@@ -129,6 +129,7 @@ private slots:
     void clickModifiers();
     void hiddenIdStillNamesTheRecord();
     void headerClickNamesFilterColumn();
+    void typedPercentOneInTheFilter();
     void putBackSlot_data();
     void putBackSlot();
     void putBackColumns_data();
@@ -209,11 +210,16 @@ void TestFormVozila::savedRecords()
     QCOMPARE(page.table->rowCount(), 2);
     QCOMPARE(page.cell(0, page.column("REPNO")), QStringLiteral("57-3"));
     QCOMPARE(page.count->text(), QStringLiteral("2 od 2"));
+    // A saved record opened from the list is the saved one, although a finished record has its ID.
+    QSignalSpy shown(page.page.get(), &FormVozila::showVehData);
+    page.click(1);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).value<QAny>().value("REPNO").toString(), QStringLiteral("57-2"));
     page.page->findChild<QToolButton *>("toolButtonVozTip")->click();
     QCOMPARE(title->text(), QStringLiteral("Pregledana Vozila"));
     QCOMPARE(page.table->rowCount(), 1);
     QCOMPARE(page.table->styleSheet(), QStringLiteral("background-color: rgb(215, 215, 255);"));
-    QCOMPARE(activity.count(), 4);
+    QCOMPARE(activity.count(), 5);
 }
 
 void TestFormVozila::clickModifiers_data()
@@ -315,6 +321,25 @@ void TestFormVozila::headerClickNamesFilterColumn()
     page.refresh();
     QCOMPARE(page.table->rowCount(), 1);
     QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("KR 2"));
+    QCOMPARE(page.count->text(), QStringLiteral("1 od 1"));
+}
+
+// The typed text reaches the statement once: a "%1" in it is matched, not replaced.
+void TestFormVozila::typedPercentOneInTheFilter()
+{
+    Page page;
+    QAny marked = RecordFixtures::finishedCar(1);
+    marked.insert("REGNO", QAny(QStringLiteral("LJ %1")));
+    QVERIFY(page.store(marked) > 0);
+    QVERIFY(page.store(RecordFixtures::finishedCar(2)) > 0);
+    page.open();
+    auto *vehicleFilter = page.page->findChild<FormVehFilter *>();
+    vehicleFilter->findChild<QGroupBox *>("groupBoxFilter")->setChecked(true);
+    vehicleFilter->findChild<QLineEdit *>("lineEditReg")->setText(QStringLiteral("%1"));
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ %1"));
+    QCOMPARE(page.count->text(), QStringLiteral("1 od 1"));
 }
 
 void TestFormVozila::putBackSlot_data()
@@ -323,12 +348,13 @@ void TestFormVozila::putBackSlot_data()
     QTest::addColumn<bool>("secondLane");
     QTest::addColumn<int>("slot");
     QTest::addColumn<QString>("message");
-    QTest::newRow("after slots 1 and 2") << QList<int> { 1, 2 } << false << 3 << QString();
-    QTest::newRow("last slot taken") << QList<int> { 4 } << false << 1 << QString();
-    QTest::newRow("after the last vehicle") << QList<int> { 1, 3 } << false << 4 << QString();
+    QTest::addColumn<int>("line");
+    QTest::newRow("after slots 1 and 2") << QList<int> { 1, 2 } << false << 3 << QString() << 0;
+    QTest::newRow("last slot taken") << QList<int> { 4 } << false << 1 << QString() << 0;
+    QTest::newRow("after the last vehicle") << QList<int> { 1, 3 } << false << 4 << QString() << 0;
     QTest::newRow("lane 2 full, lane 1 free")
-        << QList<int> { 5, 6, 7, 8 } << true << 0 << QStringLiteral("Ni prostora za vozilo!");
-    QTest::newRow("lane 2") << QList<int> { 5 } << true << 6 << QString();
+        << QList<int> { 5, 6, 7, 8 } << true << 0 << QStringLiteral("Ni prostora za vozilo!") << 0;
+    QTest::newRow("lane 2") << QList<int> { 5 } << true << 6 << QString() << 1;
 }
 
 void TestFormVozila::putBackSlot()
@@ -337,6 +363,7 @@ void TestFormVozila::putBackSlot()
     QFETCH(bool, secondLane);
     QFETCH(int, slot);
     QFETCH(QString, message);
+    QFETCH(int, line);
     Page page;
     page.open();
     for (int id : occupied)
@@ -351,6 +378,7 @@ void TestFormVozila::putBackSlot()
         return;
     }
     QCOMPARE(page.lane(slot).value("REGNO").toString(), QStringLiteral("LJ AB-123"));
+    QCOMPARE(page.lane(slot).value("LINE").toLongLong(), qlonglong(line));
     // Already on the lane: refused.
     QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
     QCOMPARE(sysMsgStrip()->currentMessage(),
