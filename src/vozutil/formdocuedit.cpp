@@ -426,10 +426,10 @@ bool FormDocuEdit::changeRegistration()
 
 void FormDocuEdit::showVeh(QAny rec)
 {
-    if (regnoOf(rec) == rememberedRegno && ui->toolButtonSave->isEnabled()) {
-        keepTypedIdentity(rec);
+    if (takeTypedIdentity(rec))
         return;
-    }
+    if (regnoOf(rec) == rememberedRegno && ui->toolButtonSave->isEnabled())
+        return;
     rememberedRegno = regnoOf(rec);
     clearEdit();
     veh = rec.clone();
@@ -472,14 +472,21 @@ void FormDocuEdit::showVeh(QAny rec)
     enableButtons(true);
 }
 
-// The form keeps the user's input, but a vehicle typed in on the register page still takes what
-// is typed beside the form: its identity is in no field of the form.
-void FormDocuEdit::keepTypedIdentity(const QAny &rec)
+// The register page rebuilds a vehicle typed in at every key typed beside the form. While the
+// form holds one, the next takes over the plate, VIN, make and model only: whatever was chosen
+// and typed in the form stays.
+bool FormDocuEdit::takeTypedIdentity(const QAny &rec)
 {
-    if (!mrvlMode || rec.value(QStringLiteral("RECTYPE")).toLongLong() != RecTypeTypedIn)
-        return;
-    for (const char *key : { "VIN", "MAKE", "MODEL" })
+    const auto typedIn = [](const QAny &record) {
+        return record.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn;
+    };
+    if (!mrvlMode || !hasRecord || !typedIn(rec) || !typedIn(veh))
+        return false;
+    for (const char *key : { "REGNO", "VIN", "MAKE", "MODEL" })
         veh[QLatin1String(key)] = QAny(text(rec, QLatin1String(key)));
+    rememberedRegno = regnoOf(rec);
+    ui->lineEditReg->setText(rememberedRegno);
+    return true;
 }
 
 void FormDocuEdit::showEmissionControl(const QAny &doc)

@@ -79,7 +79,7 @@ private:
     // Runs a picker; when it is accepted, its choice goes into the two labels.
     bool pickCode(DialogCodeList *picker, QLabel *idLabel, QLabel *textLabel);
 
-    void keepTypedIdentity(const QAny &rec);
+    bool takeTypedIdentity(const QAny &rec);
     void mrvlIdsToDoc(QAny rec);
     void showEmissionControl(const QAny &doc);
     void showFirstRegistration(const QAny &rec);

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -368,13 +369,18 @@ void TestFormMrvl::newVehicleIsTypedIn()
                      QStringLiteral("VW"));
     QTest::keyClicks(child<QComboBox>(page.get(), "comboBoxModel")->lineEdit(),
                      QStringLiteral("Golf"));
+    // A plate corrected last keeps the choices made for it.
+    const QString category = child<QLabel>(page->docuEdit, "labelKat")->text();
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QStringLiteral("KP 91"));
+    QCOMPARE(child<QLabel>(page->docuEdit, "labelKat")->text(), category);
     QVERIFY(enabled(page->docuEdit, "toolButtonPreg"));
     click(page->docuEdit, "toolButtonPreg");
     const QAny row = dbAccess()
                          ->query(QStringLiteral("select REGNO, RECTYPE, STATUS, VIN, MAKE, MODEL "
                                                 "from orxR.vintest where ID=1"))
                          .value(0);
-    QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("KP 9"));
+    QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("KP 91"));
     QCOMPARE(row.value(QStringLiteral("RECTYPE")).toLongLong(), 3);
     QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(row.value(QStringLiteral("VIN")).toString(), QStringLiteral("WVW123"));
