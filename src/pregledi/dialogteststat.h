@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class FormEval;
 class FormShowVideo;
 class FormSled;
 class QCloseEvent;
@@ -65,7 +66,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void showStatus();
+    void showStatus(int failedBefore);
+    void showUnread();
+    // True, and said on the banner, when the record or what judges it was not read.
+    bool refusedUnread();
     void repairTestConfig();
     void showWarnings();
     void setButtons();
@@ -96,8 +100,10 @@ private:
     bool pictPanelOn = false;
     bool pictNeeded = false;
     bool mainInspClose = false;
+    // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
     QString unjudgedBrakes;
     FormSled *formSled = nullptr;
+    FormEval *formEval = nullptr;
     FormShowVideo *formPict = nullptr;
 };

@@ -8,8 +8,11 @@
 #include "mrvl/mrvlpage.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
+#include "pregledi/formeval.h"
+#include "pregledi/formsled.h"
 #include "print/reportprinter.h"
 #include "record/vehrecord.h"
+#include "servercon.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -19,6 +22,7 @@
 #include "visfixtures.h"
 #include "pictfixtures.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -216,6 +220,8 @@ private slots:
     void picturesRequiredForEnd_data();
     void picturesRequiredForEnd();
     void lostAnswerStoresNoEvaluation();
+    void unreadRecordShowsNoVerdict_data();
+    void unreadRecordShowsNoVerdict();
     void endRefusedWithoutBrakeVerdict_data();
     void endRefusedWithoutBrakeVerdict();
     void closingInspectorStored_data() { addEditionRows(); }
@@ -1025,6 +1031,58 @@ void TestDialogTestStat::lostAnswerStoresNoEvaluation()
     const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
     QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
+}
+
+void TestDialogTestStat::unreadRecordShowsNoVerdict_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("server stopped") << true;
+    QTest::newRow("an answer cut") << false;
+}
+
+// The slot's row could not be read: no evaluation, no verdict, nothing to close, send, print or
+// save, and the dialog says why instead of naming a vehicle.
+void TestDialogTestStat::unreadRecordShowsNoVerdict()
+{
+    QFETCH(bool, stopped);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    PrinterDouble printer;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    if (stopped)
+        QVERIFY(station.server().pause());
+    else
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 3, 1);
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.filter(QStringLiteral("EV:")).isEmpty(), qPrintable(shown.join('|')));
+    QVERIFY(!dialog.findChild<FormEval *>());
+    const QString title = dialog.findChild<QLabel *>("labelTitle")->text();
+    QVERIFY2(title.contains(QStringLiteral("ni bilo mogoče prebrati")), qPrintable(title));
+    for (const char *button : { "pushButtonEnd", "pushButtonMrvl", "pushButtonPrint",
+                                "pushButtonSave", "pushButtonReTest", "pushButtonDel" })
+        QVERIFY2(!dialog.findChild<QPushButton *>(button)->isEnabled(), button);
+    dialog.resize(1280, 800);
+    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-unread.png"))));
+    QVERIFY(!dialog.printVeh());
+    QVERIFY(!dialog.saveVeh());
+    QVERIFY(printer.printed.isEmpty());
+    if (stopped)
+        QVERIFY(station.server().resume());
+    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), 5000);
+    QVERIFY(!dialog.sendMrvl());
+    QVERIFY(page.sent.isEmpty());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    // No inspectors panel either, whose report would switch End on.
+    QVERIFY(!dialog.findChild<FormSled *>());
+    setFormMrvl(nullptr);
+    setReportPrinter(nullptr);
 }
 
 void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()
