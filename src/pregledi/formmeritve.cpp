@@ -151,7 +151,9 @@ void FormMeritve::addToTree(QAny value, const QString &title)
 
 void FormMeritve::onShowVeh(QAny v)
 {
-    if (isHidden())
+    // An emptied slot clears the panel even while hidden, so it never opens on a vehicle that
+    // left the lane.
+    if (isHidden() && v.type() != QAny::Null)
         return;
     const int tab = ui->tabWidget->currentIndex();
     const TypedEdits edits = typedEdits(v);
