@@ -435,6 +435,7 @@ bool FormVozila::putVehInTest(QAny veh)
     const LanePut put = putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written);
     if (put == LanePut::Written) {
         addLogTest(written);
+        showOnBanner(lanePutDoneMessage(written), LogAppMsg);
         return true;
     }
     showOnBanner(lanePutMessage(put, QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno)),

@@ -353,10 +353,11 @@ void TestFormVozila::putBackSlot()
         return;
     }
     QCOMPARE(page.lane(slot).value("REGNO").toString(), QStringLiteral("LJ AB-123"));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Vozilo LJ AB-123 je v pregledu na mestu %1.").arg(slot)));
     // Already on the lane: refused.
     QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
-    QCOMPARE(sysMsgStrip()->currentMessage(),
-             QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!")));
 }
 
 void TestFormVozila::putBackColumns_data()
