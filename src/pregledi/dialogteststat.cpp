@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -81,6 +82,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     if (FormSysMsg *banner = sysMsgStrip())
         connect(this, &DialogTestStat::SysMsg, banner,
                 qOverload<QString, int>(&FormSysMsg::onNewMsg));
+    addStoreHint();
     showStatus(failedBefore);
     ui->labelTitle->setText(QStringLiteral("%1 - %2 %3")
                                 .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
@@ -228,6 +230,20 @@ void DialogTestStat::setButtons()
     ui->pushButtonDel->setEnabled(read);
     ui->toolButtonLineChg->setEnabled(read);
     ui->toolButtonCam->setEnabled(read && pictPanelOn && pictNeeded);
+    storeHint->setVisible(read && testStatus > StatusInInspection);
+}
+
+// A closed inspection is among the stored ones only after F4; the dialog says so.
+void DialogTestStat::addStoreHint()
+{
+    storeHint = new QLabel(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
+                              "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."),
+                           this);
+    storeHint->setObjectName(QStringLiteral("labelStoreHint"));
+    storeHint->setWordWrap(true);
+    storeHint->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
+    storeHint->hide();
+    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), storeHint);
 }
 
 // Parts of the program not built yet: their buttons say so.
@@ -415,6 +431,7 @@ bool DialogTestStat::endTest()
     if (ok) {
         testStatus = evalStatus;
         setButtons();
+        ui->pushButtonSave->setFocus();
     }
     return ok;
 }

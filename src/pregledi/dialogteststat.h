@@ -9,6 +9,7 @@ class FormEval;
 class FormShowVideo;
 class FormSled;
 class QCloseEvent;
+class QLabel;
 
 namespace Ui {
 class DialogTestStat;
@@ -74,6 +75,7 @@ private:
     void showWarnings();
     void setButtons();
     void setUnavailable();
+    void addStoreHint();
     void addPicturePanel();
     void saveSettings();
     void restoreSettings();
@@ -105,5 +107,6 @@ private:
     QString unjudgedBrakes;
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
+    QLabel *storeHint = nullptr;
     FormShowVideo *formPict = nullptr;
 };

@@ -965,8 +965,19 @@ void TestDialogTestStat::endTest()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
     DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *hint = dialog.findChild<QLabel *>("labelStoreHint");
+    QVERIFY(hint && !hint->isVisible());
     QVERIFY(dialog.endTest());
     QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+    // Closed, not stored yet: the dialog says what stores it, where the user looks.
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().contains(QStringLiteral("F4 Shrani Vozilo")), qPrintable(hint->text()));
+    QVERIFY(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    if (edition == TestStation::Field) {
+        dialog.resize(1280, 800);
+        QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-closed.png"))));
+    }
 }
 
 void TestDialogTestStat::picturesRequiredForEnd_data()
