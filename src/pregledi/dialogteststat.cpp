@@ -42,7 +42,8 @@ const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
 const char UnreadTitle[] = "Vozila ni bilo mogoče prebrati s strežnika! Okno zaprite in ga odprite "
                            "znova, ko strežnik odgovori.";
-const char UnreadText[] = "Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova.";
+const char UnreadText[]
+    = "Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova.";
 
 bool ctrlAlone()
 {

@@ -243,20 +243,26 @@ void TestMrvlRoad::samePlateAgain()
     FormSysMsg *banner = sysMsgStrip();
     banner->onClearMsg();
     QVERIFY(putFromRegister(page));
-    const QAny again = dbAccess()->query(QStringLiteral("select * from orxR.vintest where REGNO='LJAB123'"));
+    const QAny again
+        = dbAccess()->query(QStringLiteral("select * from orxR.vintest where REGNO='LJAB123'"));
     QCOMPARE(again.size(), 1);
     const QAny row = again.value(0);
     QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(row.value(QStringLiteral("REPNO")).toString(), QString());
     QVERIFY(row.value(QStringLiteral("BRKSTAT")).toLongLong() <= 0);
-    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres where REGNO='LJAB123'")).size(), 1);
+    QCOMPARE(dbAccess()
+                 ->query(QStringLiteral("select ID from orxR.testres where REGNO='LJAB123'"))
+                 .size(),
+             1);
     QVERIFY(banner->holdsMessage(QStringLiteral("Vozilo LJAB123 je v pregledu na mestu 1.")));
 
     // On the lane already: refused, said so, the lane unchanged.
-    const QString before = dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")).toJson();
+    const QString before
+        = dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")).toJson();
     putFromRegister(page);
     QVERIFY(banner->holdsMessage(QString::fromUtf8("Vozilo je že v pregledu!")));
-    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")).toJson(), before);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")).toJson(),
+             before);
 }
 
 QTEST_MAIN(TestMrvlRoad)

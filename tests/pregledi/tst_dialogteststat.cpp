@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "lightsfixtures.h"
 #include "mrvl/mrvlpage.h"
+#include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formeval.h"
@@ -20,7 +21,6 @@
 #include "video/camsettings.h"
 #include "video/formshowvideo.h"
 #include "visfixtures.h"
-#include "pictfixtures.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -976,7 +976,8 @@ void TestDialogTestStat::endTest()
     QVERIFY(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
     if (edition == TestStation::Field) {
         dialog.resize(1280, 800);
-        QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-closed.png"))));
+        QVERIFY(
+            dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-closed.png"))));
     }
 }
 

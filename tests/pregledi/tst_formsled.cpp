@@ -141,11 +141,9 @@ void TestFormSled::statusRules_data()
     const QStringList two { QStringLiteral("A"), QStringLiteral("B") };
     const QString main = QString::fromUtf8(MainInspector);
     const QString other = QString::fromUtf8(SecondInspector);
-    QTest::newRow("complete") << two << QStringList { main, other } << other << false << true
-                              << "";
+    QTest::newRow("complete") << two << QStringList { main, other } << other << false << true << "";
     QTest::newRow("group without inspector")
-        << two << QStringList { main } << other << false << false
-        << "skupine brez preglednika: B";
+        << two << QStringList { main } << other << false << false << "skupine brez preglednika: B";
     QTest::newRow("no groups") << QStringList() << QStringList() << other << false << false
                                << "ni skupin pregleda";
     QTest::newRow("no second") << two << QStringList { main, other } << "" << false << false
@@ -184,7 +182,8 @@ void TestFormSled::statusRules()
     // Whenever closing is refused the panel says why, naming what is missing.
     form.show();
     form.testSled();
-    QVERIFY2(missing.isEmpty() ? missingShown(form).isEmpty() : missingShown(form).contains(missing),
+    QVERIFY2(missing.isEmpty() ? missingShown(form).isEmpty()
+                               : missingShown(form).contains(missing),
              qPrintable(missingShown(form)));
     // Unsaved changes fail the report whatever else holds.
     QVERIFY(!reportAfter(form, [&] { button(&form, "toolButtonSave")->setEnabled(true); }));
@@ -297,7 +296,8 @@ void TestFormSled::tickFillsEmptyMainInspector()
     for (const char *named : { "B", "Glavni Preglednik", "Preglednik 2" })
         QVERIFY2(before.contains(QLatin1String(named)), qPrintable(before));
     form.resize(350, 500);
-    QVERIFY(form.grab().save(QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formsled-missing.png"))));
+    QVERIFY(
+        form.grab().save(QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formsled-missing.png"))));
     answerLogin(QStringLiteral("geslo-kranjc"));
     button(&form, "toolButtonAll")->click();
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
