@@ -249,7 +249,8 @@ void FormDocMrvl::addToTree(const QAny &v)
 
 void FormDocMrvl::onShowVeh(QAny v)
 {
-    if (isHidden())
+    // An emptied slot clears the view even while hidden.
+    if (isHidden() && v.type() != QAny::Null)
         return;
     veh = v.clone();
     if (currentUser().admin)

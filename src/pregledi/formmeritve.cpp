@@ -34,6 +34,8 @@
 static const char MeritveKeyId[] = "ID";
 static const char MeritveKeyVer[] = "VER";
 static const char MeritveKeyRegno[] = "REGNO";
+// Marks brake limits whose read failed.
+static const char LimitsUnread[] = "UNREAD";
 
 enum MeritveTab { TabBrk = 0, TabExh = 1, TabLig = 2, TabImg = 3, TabNoise = 4 };
 
@@ -149,7 +151,9 @@ void FormMeritve::addToTree(QAny value, const QString &title)
 
 void FormMeritve::onShowVeh(QAny v)
 {
-    if (isHidden())
+    // An emptied slot clears the panel even while hidden, so it never opens on a vehicle that
+    // left the lane.
+    if (isHidden() && v.type() != QAny::Null)
         return;
     const int tab = ui->tabWidget->currentIndex();
     const TypedEdits edits = typedEdits(v);
@@ -483,6 +487,12 @@ QAny FormMeritve::brkLimits(QAny veh)
     const QAny rows
         = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
                             { QVariant(QLatin1Char('%') + prefix + QLatin1Char('%')) });
+    QAny limits(QAny::Hash);
+    // Limits that could not be read judge nothing (a missing row is a missing limit: below).
+    if (rows.type() != QAny::List) {
+        limits[LimitsUnread] = QAny(true);
+        return limits;
+    }
     const QAny row = rows.value(0);
     auto column = [&row](const char *name) { return row.value(name).toString(); };
     QString sbr = column("SA20100728");
@@ -500,7 +510,6 @@ QAny FormMeritve::brkLimits(QAny veh)
             break;
         }
     }
-    QAny limits(QAny::Hash);
     limits["SBR"] = QAny(sbr);
     limits["HBR"] = QAny(hbr);
     return limits;
@@ -790,6 +799,8 @@ void FormMeritve::showEvalBrkLimits(QAny limits)
         setCellColor(table, Qt::cyan, 1, 4);
         setCellColor(table, Qt::cyan, 1, 5);
     }
+    if (limits.contains(LimitsUnread))
+        return;
     colourAgainstMinimum(table, 1, sbr);
     if (threeRows)
         colourAgainstMinimum(table, 2, hbr);

@@ -703,6 +703,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
                                         recordForSlot, &written);
     if (put == LanePut::Written) {
         addLogTest(written);
+        showOnBanner(lanePutDoneMessage(written), LogAppMsg);
         return true;
     }
     showOnBanner(lanePutMessage(put, tr("Vozilo je že v pregledu!")), LogAppMsg);

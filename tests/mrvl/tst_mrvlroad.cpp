@@ -5,6 +5,7 @@
 #include "vehfixtures.h"
 
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
@@ -80,9 +81,12 @@ private slots:
     void cleanup();
     void keys();
     void road();
+    void samePlateAgain();
 
 private:
     MainWindow *startWindow();
+    // Register page F1, F2 and F3 for LJAB123; false when F3 was not enabled.
+    static bool putFromRegister(FormMrvl *page);
 
     std::unique_ptr<TestStation> station;
     std::unique_ptr<RegisterServiceProcess> service;
@@ -197,6 +201,68 @@ void TestMrvlRoad::road()
     QCOMPARE(record.value("ids").toString(), QStringLiteral("1001"));
     const QString xml = record.value("xmlfs").toString();
     QVERIFY2(xml.contains("<os1_L>300</os1_L>"), qPrintable(xml));
+}
+
+bool TestMrvlRoad::putFromRegister(FormMrvl *page)
+{
+    page->show();
+    child<QTabWidget>(page, "tabWidget")->setCurrentIndex(0);
+    child<QLineEdit>(page, "lineEditReg")->setText(QStringLiteral("LJAB123"));
+    child<QPushButton>(page, "pushButtonGetVozilo")->click();
+    child<QPushButton>(page, "pushButtonGetZapisnik")->click();
+    auto *intoLane = child<QToolButton>(page->docuEdit, "toolButtonPreg");
+    if (!intoLane->isEnabled())
+        return false;
+    intoLane->click();
+    return true;
+}
+
+// Closed and stored, the same plate put on the lane again from the register page starts a new
+// inspection, and the banner says where it went; while it is on the lane, a further put is
+// refused, said so, and the lane stays as it was.
+void TestMrvlRoad::samePlateAgain()
+{
+    MainWindow *window = startWindow();
+    QVERIFY(window);
+    auto *page = window->findChild<FormMrvl *>();
+    QVERIFY(putFromRegister(page));
+    QVERIFY(playScenario(station->serverPort(), QStringLiteral("LJAB123"), "car-pass.json"));
+    {
+        DialogTestStat dialog(nullptr, 1, 1);
+        dialog.onSledStatus(true, dialog.vehicle());
+        answerModal<DialogTestEndWar>(&dialog, [](DialogTestEndWar *warnings) {
+            QTest::mouseClick(warnings->findChild<QToolButton *>("toolButtonOK"), Qt::LeftButton);
+        });
+        QVERIFY(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&dialog, "pushButtonEnd"), Qt::LeftButton);
+        QVERIFY(slotRow(1).value(QStringLiteral("STATUS")).toLongLong() > 1);
+        QVERIFY(dialog.saveVeh());
+    }
+    QCOMPARE(slotRow(1).value(QStringLiteral("REGNO")).toString(), QString());
+
+    FormSysMsg *banner = sysMsgStrip();
+    banner->onClearMsg();
+    QVERIFY(putFromRegister(page));
+    const QAny again
+        = dbAccess()->query(QStringLiteral("select * from orxR.vintest where REGNO='LJAB123'"));
+    QCOMPARE(again.size(), 1);
+    const QAny row = again.value(0);
+    QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(row.value(QStringLiteral("REPNO")).toString(), QString());
+    QVERIFY(row.value(QStringLiteral("BRKSTAT")).toLongLong() <= 0);
+    QCOMPARE(dbAccess()
+                 ->query(QStringLiteral("select ID from orxR.testres where REGNO='LJAB123'"))
+                 .size(),
+             1);
+    QVERIFY(banner->holdsMessage(QStringLiteral("Vozilo LJAB123 je v pregledu na mestu 1.")));
+
+    // On the lane already: refused, said so, the lane unchanged.
+    const QString before
+        = dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")).toJson();
+    putFromRegister(page);
+    QVERIFY(banner->holdsMessage(QString::fromUtf8("Vozilo je že v pregledu!")));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")).toJson(),
+             before);
 }
 
 QTEST_MAIN(TestMrvlRoad)

@@ -6,10 +6,14 @@
 #include "globals.h"
 #include "lightsfixtures.h"
 #include "mrvl/mrvlpage.h"
+#include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
+#include "pregledi/formeval.h"
+#include "pregledi/formsled.h"
 #include "print/reportprinter.h"
 #include "record/vehrecord.h"
+#include "servercon.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -17,8 +21,8 @@
 #include "video/camsettings.h"
 #include "video/formshowvideo.h"
 #include "visfixtures.h"
-#include "pictfixtures.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -216,6 +220,8 @@ private slots:
     void picturesRequiredForEnd_data();
     void picturesRequiredForEnd();
     void lostAnswerStoresNoEvaluation();
+    void unreadRecordShowsNoVerdict_data();
+    void unreadRecordShowsNoVerdict();
     void endRefusedWithoutBrakeVerdict_data();
     void endRefusedWithoutBrakeVerdict();
     void closingInspectorStored_data() { addEditionRows(); }
@@ -959,8 +965,20 @@ void TestDialogTestStat::endTest()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
     DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *hint = dialog.findChild<QLabel *>("labelStoreHint");
+    QVERIFY(hint && !hint->isVisible());
     QVERIFY(dialog.endTest());
     QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+    // Closed, not stored yet: the dialog says what stores it, where the user looks.
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().contains(QStringLiteral("F4 Shrani Vozilo")), qPrintable(hint->text()));
+    QVERIFY(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    if (edition == TestStation::Field) {
+        dialog.resize(1280, 800);
+        QVERIFY(
+            dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-closed.png"))));
+    }
 }
 
 void TestDialogTestStat::picturesRequiredForEnd_data()
@@ -1025,6 +1043,58 @@ void TestDialogTestStat::lostAnswerStoresNoEvaluation()
     const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
     QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
+}
+
+void TestDialogTestStat::unreadRecordShowsNoVerdict_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("server stopped") << true;
+    QTest::newRow("an answer cut") << false;
+}
+
+// The slot's row could not be read: no evaluation, no verdict, nothing to close, send, print or
+// save, and the dialog says why instead of naming a vehicle.
+void TestDialogTestStat::unreadRecordShowsNoVerdict()
+{
+    QFETCH(bool, stopped);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    PrinterDouble printer;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    if (stopped)
+        QVERIFY(station.server().pause());
+    else
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 3, 1);
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.filter(QStringLiteral("EV:")).isEmpty(), qPrintable(shown.join('|')));
+    QVERIFY(!dialog.findChild<FormEval *>());
+    const QString title = dialog.findChild<QLabel *>("labelTitle")->text();
+    QVERIFY2(title.contains(QStringLiteral("ni bilo mogoče prebrati")), qPrintable(title));
+    for (const char *button : { "pushButtonEnd", "pushButtonMrvl", "pushButtonPrint",
+                                "pushButtonSave", "pushButtonReTest", "pushButtonDel" })
+        QVERIFY2(!dialog.findChild<QPushButton *>(button)->isEnabled(), button);
+    dialog.resize(1280, 800);
+    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-unread.png"))));
+    QVERIFY(!dialog.printVeh());
+    QVERIFY(!dialog.saveVeh());
+    QVERIFY(printer.printed.isEmpty());
+    if (stopped)
+        QVERIFY(station.server().resume());
+    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), 5000);
+    QVERIFY(!dialog.sendMrvl());
+    QVERIFY(page.sent.isEmpty());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    // No inspectors panel either, whose report would switch End on.
+    QVERIFY(!dialog.findChild<FormSled *>());
+    setFormMrvl(nullptr);
+    setReportPrinter(nullptr);
 }
 
 void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()

@@ -106,6 +106,7 @@ private slots:
     void carTotalsAndColours();
     void efficiencyColour_data();
     void efficiencyColour();
+    void unreadLimitsShowNoVerdict();
     void differenceColour_data();
     void differenceColour();
     void brakeEfficiency_data();
@@ -296,6 +297,21 @@ void TestFormMeritve::efficiencyColour()
     QTableWidget *totals = f.table("tableWidgetBrkTot");
     QCOMPARE(cell(totals, 1, 0), QStringLiteral("Pojemek DZA"));
     QTEST(background(totals, 1, 2), "colour");
+}
+
+// Limits that could not be read judge nothing: the efficiencies are neither passed nor failed.
+void TestFormMeritve::unreadLimitsShowNoVerdict()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.evalbrk")));
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    for (int row : { 1, 2 }) {
+        QCOMPARE(cell(totals, row, 1), QString());
+        QVERIFY(background(totals, row, 2) != QColor(Qt::red));
+        QVERIFY(background(totals, row, 2) != QColor(Qt::green));
+    }
 }
 
 void TestFormMeritve::differenceColour_data()

@@ -3,6 +3,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
+#include "print/dialogprint.h"
 #include "record/docrecord.h"
 #include "recordfixtures.h"
 #include "teststation.h"
@@ -134,6 +135,7 @@ private slots:
     void putBackColumns_data();
     void putBackColumns();
     void putBackRefusedByTrigger();
+    void unreadRecordIsNotPrinted();
     void pictureButtonFollowsRights();
     void narrowPageHidesThePeriod();
     void picturePassword_data();
@@ -351,10 +353,11 @@ void TestFormVozila::putBackSlot()
         return;
     }
     QCOMPARE(page.lane(slot).value("REGNO").toString(), QStringLiteral("LJ AB-123"));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Vozilo LJ AB-123 je v pregledu na mestu %1.").arg(slot)));
     // Already on the lane: refused.
     QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
-    QCOMPARE(sysMsgStrip()->currentMessage(),
-             QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!")));
 }
 
 void TestFormVozila::putBackColumns_data()
@@ -420,6 +423,36 @@ void TestFormVozila::putBackRefusedByTrigger()
              QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!"));
     QCOMPARE(page.testLogRows(), logRows);
     QCOMPARE(page.lane(1).value("REGNO").toString(), QString());
+}
+
+// The server stops after the row was chosen: the print reads the record again, and what it could
+// not read is not printed; the banner says so.
+void TestFormVozila::unreadRecordIsNotPrinted()
+{
+    Page page { TestStation::Network };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(RecordFixtures::finishedCar());
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    page.click(0);
+    auto *print = page.page->findChild<QToolButton *>("toolButtonPrint");
+    QVERIFY(print->isEnabled());
+    QVERIFY(page.station.server().pause());
+    bool dialogShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    print->click();
+    QVERIFY(page.station.server().resume());
+    QVERIFY(!dialogShown);
+    FormSysMsg *banner = sysMsgStrip();
+    QVERIFY(banner->holdsMessage(QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!")));
 }
 
 void TestFormVozila::pictureButtonFollowsRights()
