@@ -16,6 +16,7 @@
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
+#include "prompt.h"
 #include "screenlayout.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
@@ -110,6 +111,7 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     ui->toolButtonXml->setVisible(isAdmin);
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
+    ui->labelMrvlAnswer->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
     fitColumnsToContents(this);
@@ -467,6 +469,9 @@ bool DialogTestStat::sendMrvl()
         message(vehicleNotThereText(), LogAppMsg);
         return false;
     }
+    if (row.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister
+        && !sendAgainConfirmed())
+        return false;
     parseVeh(row);
     QStringList refused;
     writeVehToXml(text(row, "XMLF"), row, &refused);
@@ -486,7 +491,27 @@ bool DialogTestStat::sendMrvl()
         message(tr(NoRegister), LogAppMsg);
         return false;
     }
-    return page->setZapisnik(row);
+    QString answer;
+    const bool accepted = page->setZapisnik(row, &answer);
+    showRegisterAnswer(answer, accepted);
+    return accepted;
+}
+
+bool DialogTestStat::sendAgainConfirmed()
+{
+    return Prompt::warning(this, tr("Pošlji v MRVL"),
+                           tr("MRVL je zapisnik tega pregleda že sprejel. Ga pošljem še enkrat?"),
+                           QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+// Where the user looks after F2: accepted in green, anything else in red.
+void DialogTestStat::showRegisterAnswer(const QString &answer, bool accepted)
+{
+    ui->labelMrvlAnswer->setText(answer);
+    ui->labelMrvlAnswer->setStyleSheet(accepted ? QStringLiteral("color: rgb(0, 120, 0);")
+                                                : QStringLiteral("color: rgb(200, 0, 0);"));
+    ui->labelMrvlAnswer->setVisible(!answer.isEmpty());
 }
 
 // The report number under which the inspection is archived, in the record that is printed or

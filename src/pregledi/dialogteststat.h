@@ -85,6 +85,9 @@ private:
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
     bool takeReportNumber(QAny record);
+    // Asked before a record the register has accepted goes again.
+    bool sendAgainConfirmed();
+    void showRegisterAnswer(const QString &answer, bool accepted);
     // Empties the slot only while it holds this vehicle.
     bool clearSlotHoldingVehicle(int slot);
     // The vehicle the dialog was opened for, in its slot.

@@ -68,15 +68,11 @@ FormMeritve::FormMeritve(QWidget *parent)
     ui->setupUi(this);
     loadSettings();
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
-    for (QTableWidget *table :
-         { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh, ui->tableWidgetLig })
+    for (QTableWidget *table : { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh,
+                                 ui->tableWidgetLig, ui->tableWidgetNoi })
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     clearResults();
     ui->tabWidget->setCurrentIndex(TabBrk);
-    // The noise tab is not shown; its pointers go with it so the noise view cannot reach them.
-    delete ui->tabNoise;
-    ui->tabNoise = nullptr;
-    ui->tableWidgetNoi = nullptr;
     updateTreeVisibility();
     if (loginDialog())
         connect(loginDialog(), &DialogLogin::loginDialogstat, this,
@@ -114,11 +110,11 @@ void FormMeritve::setTabState(int tab, int state)
 
 void FormMeritve::clearResults()
 {
-    for (QTableWidget *table :
-         { ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetBrk, ui->tableWidgetBrkTot })
+    for (QTableWidget *table : { ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetBrk,
+                                 ui->tableWidgetBrkTot, ui->tableWidgetNoi })
         clearTable(table);
     setManBrkTexts({});
-    for (int tab : { TabExh, TabLig, TabBrk, TabImg })
+    for (int tab : { TabExh, TabLig, TabBrk, TabImg, TabNoise })
         setTabState(tab, -1);
     showManBrk(false);
     ui->groupBoxLigMan->hide();
@@ -228,6 +224,9 @@ void FormMeritve::showViews(QAny shown)
     lightResults(shown);
     ui->toolButtonSaveLig->setEnabled(false);
     pictResults(shown);
+    // The lane's reader leaves NOISE as its text.
+    shown[QLatin1String(Noise::Column)] = noiseOf(shown);
+    noiseResults(shown);
 }
 
 void FormMeritve::on_tabWidget_tabBarClicked(int)
@@ -1183,8 +1182,6 @@ void FormMeritve::pictResults(QAny veh)
 
 void FormMeritve::noiseResults(QAny veh)
 {
-    if (!ui->tableWidgetNoi)
-        return;
     const QAny noise = veh.value(Noise::Column);
     if (!noise.contains(Noise::Section))
         return;

@@ -12,6 +12,7 @@
 #include "pregledi/formeval.h"
 #include "pregledi/formsled.h"
 #include "print/reportprinter.h"
+#include "prompt.h"
 #include "record/vehrecord.h"
 #include "servercon.h"
 #include "teststation.h"
@@ -42,13 +43,16 @@ namespace {
 class RegisterDouble : public MrvlPage
 {
 public:
-    bool setZapisnik(QAny veh) override
+    bool setZapisnik(QAny veh, QString *answer) override
     {
         sent << veh.value(QStringLiteral("REGNO")).toString();
         numbers << veh.value(QStringLiteral("REPNO")).toString();
+        if (answer)
+            *answer = answerText;
         return accepts;
     }
     bool accepts = true;
+    QString answerText;
     QStringList sent;
     QStringList numbers;
 };
@@ -233,6 +237,10 @@ private slots:
     void laneChangeKeepsStatus();
     void staleDialogWritesNothing_data();
     void staleDialogWritesNothing();
+    void registerAnswerInDialog_data();
+    void registerAnswerInDialog();
+    void acceptedRecordSentAgainOnlyWhenConfirmed_data();
+    void acceptedRecordSentAgainOnlyWhenConfirmed();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -1296,6 +1304,68 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
     QVERIFY(bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
+}
+
+void TestDialogTestStat::registerAnswerInDialog_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("accepted") << true << "MRVL je sprejel zapisnik (MRVL-ID vozila 1001): OK";
+    QTest::newRow("refused") << false << "MRVL zapisnika ni sprejel: 12 - Napačen zapisnik";
+}
+
+// The banner lies behind the dialog: the register's answer is shown in the dialog itself.
+void TestDialogTestStat::registerAnswerInDialog()
+{
+    QFETCH(bool, accepted);
+    QFETCH(QString, answer);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    page.accepts = accepted;
+    page.answerText = answer;
+    setFormMrvl(&page);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    DialogTestStat dialog(nullptr, 4, 3);
+    dialog.show();
+    auto *label = dialog.findChild<QLabel *>("labelMrvlAnswer");
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QCOMPARE(page.sent.size(), 1);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), answer);
+    QCOMPARE(slotRow(4).value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister,
+             accepted);
+}
+
+void TestDialogTestStat::acceptedRecordSentAgainOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<int>("sends");
+    QTest::newRow("no") << int(QMessageBox::No) << 0;
+    QTest::newRow("yes") << int(QMessageBox::Yes) << 1;
+}
+
+// A record the register has accepted goes again only when the user says so.
+void TestDialogTestStat::acceptedRecordSentAgainOnlyWhenConfirmed()
+{
+    QFETCH(int, reply);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    QAny car = completeCar(4, 3);
+    car["RECTYPE"] = QAny(int(RecTypeSentToRegister));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 3);
+    Prompt::setNextAnswer(QMessageBox::StandardButton(reply));
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
+             qPrintable(Prompt::lastText()));
+    QTEST(page.sent.size(), "sends");
 }
 
 QTEST_MAIN(TestDialogTestStat)
