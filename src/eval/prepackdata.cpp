@@ -19,7 +19,6 @@
 #include "record/docrecord.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QSet>
 #include <QSettings>
 
@@ -189,13 +188,9 @@ void PrepackData::printDates(QAny &veh)
 {
     const QDateTime at = QDateTime::fromString(veh[QStringLiteral("TDATE")].toString(),
                                                QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const QLocale locale;
-    const auto print = [&](const char *format) {
-        return at.isValid() ? locale.toString(at, QLatin1String(format)) : QString();
-    };
-    veh[QStringLiteral("DATE")] = print("dd.MMMyyyy");
-    veh[QStringLiteral("TIME")] = print("hh:mm");
-    veh[QStringLiteral("DATETIME")] = print("dd.MMMyyyy hh:mm");
+    veh[QStringLiteral("DATE")] = displayDate(at.date());
+    veh[QStringLiteral("TIME")] = at.isValid() ? at.toString(QStringLiteral("hh:mm")) : QString();
+    veh[QStringLiteral("DATETIME")] = displayDateTime(at);
 }
 
 void PrepackData::registerFixes(QAny &veh)

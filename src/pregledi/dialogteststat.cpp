@@ -188,9 +188,9 @@ void DialogTestStat::showWarnings()
             .value(QStringLiteral("PNI_PREVKM"))
             .toString()
             .isEmpty())
-        message(tr("Prevoženi km niso vnešeni!"), LogAppMsg);
+        message(tr("Prevoženi km niso vneseni!"), LogAppMsg);
     if (hasLigMeas(veh) && !hasLigIncl(veh))
-        message(tr("Naklon žarometov ni vnešen!"), LogAppMsg);
+        message(tr("Naklon žarometov ni vnesen!"), LogAppMsg);
     if (!isPressOk(veh))
         message(tr("%1: Dosežen tlak v zavornem sistemu nižji od 30%!").arg(text(veh, "REGNO")),
                 LogError);

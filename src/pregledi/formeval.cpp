@@ -702,9 +702,7 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         return 0;
     } else {
         limit = smokeLimit(veh);
-        reportLine(
-            QStringLiteral("Datum 1. reg.: %1").arg(reg.toString(QStringLiteral("dd.MM.yyyy"))),
-            Qt::green);
+        reportLine(QStringLiteral("Datum 1. reg.: %1").arg(displayDate(reg)), Qt::green);
     }
     const QString opacText = exhaust[QLatin1String(Exh::Opac)].toString();
     if (opacText == QLatin1String("-,--")) {

@@ -573,7 +573,7 @@ void FormMeritve::carBrakeResults(QAny veh)
     QAny totals(QAny::List);
     totals.append(panelRow({ { "LAB", QAny(tr("Teža vozila")) },
                              { "TOT", brk.value(PTot).value(TotalWeight) },
-                             { "UNIT", QAny("Kg") },
+                             { "UNIT", QAny("kg") },
                              { "ZAK", QAny("") },
                              { "NDM", maxMassText },
                              { "MV", vehicleMass } }));
@@ -873,7 +873,7 @@ void FormMeritve::motorcycleBrakeResults(QAny veh)
                              { "TOT", brk.value(PTot).value(TotalWeight) },
                              { "MV", vehicleMass },
                              { "NDM", maxMass },
-                             { "UNIT", QAny("Kg") } }));
+                             { "UNIT", QAny("kg") } }));
     totals.append(panelRow({ { "LAB", QAny(tr("Pojemek DZA")) },
                              { "ZAK", QAny(limits.value("SBR").toString()) },
                              { "TOT", brk.value(PTot).value(DecelSbr) },

@@ -84,11 +84,8 @@ FormVozila::FormVozila(QWidget *parent)
     ui->toolButtonPrint->setEnabled(false);
 
     const QStringList keys = columnKeys();
-    QStringList labels;
-    for (const QString &key : keys)
-        labels << tr(qPrintable(key));
     columnChoice = new DialogTableFields(nullptr);
-    columnChoice->setFields(tr("Vozila"), keys, labels);
+    columnChoice->setFields(tr("Vozila"), keys, columnLabels(keys));
 
     ui->horizontalLayoutFields->insertWidget(0, columnChoice);
     ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
@@ -223,6 +220,8 @@ void FormVozila::on_pushButtonRef_clicked()
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
     keepRowIds(rows);
+    if (ui->tableWidget->rowCount() == 0 && !vehFilter->noMatchHint().isEmpty())
+        showOnBanner(vehFilter->noMatchHint(), LogAppMsg);
     showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
 

@@ -169,9 +169,9 @@ void TestPrepackData::printDates_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("dateTime");
     QTest::newRow("stored") << "2020-03-05 14:07:09"
-                            << "05.Mar2020"
+                            << "05.03.2020"
                             << "14:07"
-                            << "05.Mar2020 14:07";
+                            << "05.03.2020 14:07";
     QTest::newRow("not a timestamp") << "05.03.2020"
                                      << ""
                                      << ""

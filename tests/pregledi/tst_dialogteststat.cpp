@@ -940,7 +940,7 @@ void TestDialogTestStat::warningsInOrder()
     DialogTestStat dialog(nullptr, 6, 1);
     QStringList styles;
     const QStringList shown = bannerMessages(&styles);
-    const QStringList expected = { QStringLiteral("Prevoženi km niso vnešeni!"),
+    const QStringList expected = { QStringLiteral("Prevoženi km niso vneseni!"),
                                    QStringLiteral("CE TR-777: Dosežen tlak v zavornem sistemu "
                                                   "nižji od 30%!") };
     QCOMPARE(shown.filter(QRegularExpression("km|tlak")), expected);
