@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -134,6 +135,23 @@ QString decodeUtf8(const char *bytes, int length)
     }
     text.resize(int(out - begin));
     return text;
+}
+
+bool isAscii(const char *bytes, int length)
+{
+    for (int at = 0; at < length; ++at) {
+        if (uchar(bytes[at]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Most texts of a code page are plain ASCII, which Latin-1 reads alike and fast.
+QString decodeInCodePage(QTextCodec *codec, const char *bytes, int length)
+{
+    if (isAscii(bytes, length))
+        return QString::fromLatin1(bytes, length);
+    return codec->toUnicode(bytes, length);
 }
 
 } // namespace
@@ -333,6 +351,23 @@ bool Parser::attach(const QAny &value)
     return true;
 }
 
+void Parser::setValueCodec(QTextCodec *codec)
+{
+    m_values.setCodec(codec);
+}
+
+void Parser::SharedTexts::setCodec(QTextCodec *codec)
+{
+    m_codec = codec;
+    m_slots.clear();
+    m_lookupsLeft = 0;
+}
+
+QString Parser::SharedTexts::decode(const char *bytes, int length) const
+{
+    return m_codec ? decodeInCodePage(m_codec, bytes, length) : decodeUtf8(bytes, length);
+}
+
 // Starts over with four times the slots: what was kept is dropped, as a miss would.
 void Parser::SharedTexts::grow()
 {
@@ -371,13 +406,13 @@ QString Parser::SharedTexts::text(const JSON_value_struct *value)
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
     if (length > maxSharedTextLength)
-        return decodeUtf8(bytes, length);
+        return decode(bytes, length);
     Slot *slot;
     if (find(bytes, length, &slot)) {
         slot->credit = qMin(quint16(slot->credit + 1), maxSlotCredit);
         return slot->text;
     }
-    QString text = decodeUtf8(bytes, length);
+    QString text = decode(bytes, length);
     if (slot->credit > 0) {
         --slot->credit;
         return text;
@@ -396,12 +431,12 @@ const QString &Parser::SharedTexts::keptText(const JSON_value_struct *value)
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
     if (length > maxSharedTextLength) {
-        m_longText = decodeUtf8(bytes, length);
+        m_longText = decode(bytes, length);
         return m_longText;
     }
     Slot *slot;
     if (!find(bytes, length, &slot))
-        keep(slot, bytes, length, decodeUtf8(bytes, length));
+        keep(slot, bytes, length, decode(bytes, length));
     return slot->text;
 }
 
