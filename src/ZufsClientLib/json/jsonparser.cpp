@@ -146,12 +146,34 @@ bool isAscii(const char *bytes, int length)
     return true;
 }
 
-// Most texts of a code page are plain ASCII, which Latin-1 reads alike and fast.
-QString decodeInCodePage(QTextCodec *codec, const char *bytes, int length)
+// The code point of each byte, read once from the codec; empty unless each byte is one.
+QVector<ushort> codePageTable(QTextCodec *codec)
+{
+    QVector<ushort> table(256);
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        const QString text = codec->toUnicode(&c, 1);
+        if (text.size() != 1)
+            return QVector<ushort>();
+        table[byte] = text.at(0).unicode();
+    }
+    return table;
+}
+
+// Most texts of a code page are plain ASCII, which Latin-1 reads alike and fast; a single-byte
+// code page is read by its table, without a converter for each text.
+QString decodeInCodePage(QTextCodec *codec, const QVector<ushort> &table, const char *bytes,
+                         int length)
 {
     if (isAscii(bytes, length))
         return QString::fromLatin1(bytes, length);
-    return codec->toUnicode(bytes, length);
+    if (table.isEmpty())
+        return codec->toUnicode(bytes, length);
+    QString text(length, Qt::Uninitialized);
+    ushort *out = reinterpret_cast<ushort *>(text.data());
+    for (int at = 0; at < length; ++at)
+        out[at] = table[uchar(bytes[at])];
+    return text;
 }
 
 } // namespace
@@ -359,13 +381,15 @@ void Parser::setValueCodec(QTextCodec *codec)
 void Parser::SharedTexts::setCodec(QTextCodec *codec)
 {
     m_codec = codec;
+    m_codePage = codec ? codePageTable(codec) : QVector<ushort>();
     m_slots.clear();
     m_lookupsLeft = 0;
 }
 
 QString Parser::SharedTexts::decode(const char *bytes, int length) const
 {
-    return m_codec ? decodeInCodePage(m_codec, bytes, length) : decodeUtf8(bytes, length);
+    return m_codec ? decodeInCodePage(m_codec, m_codePage, bytes, length)
+                   : decodeUtf8(bytes, length);
 }
 
 // Starts over with four times the slots: what was kept is dropped, as a miss would.

@@ -110,6 +110,7 @@ private:
         quint32 m_foundHash = 0; // of the bytes looked up last
         QString m_longText; // the last text too long to keep in a slot
         QTextCodec *m_codec = nullptr; // null for UTF-8
+        QVector<ushort> m_codePage; // the code point of each byte, when the codec has one each
     };
     QAnyRecordBlocks m_records; // a text's values, packed
     SharedTexts m_keys; // member names: the columns of every row, the fields of every message
