@@ -1,13 +1,15 @@
 // The lane poll's two queries ("select regno,ver from orxR.vintest" and the whole row of one
 // slot) repeated through DbAccess in each edition, beside the same queries through a raw
 // QSqlQuery (field edition) and as a raw JSON-RPC request and reply over loopback to orxdbserver
-// (network edition). The slot holds a realistic record: INI texts and two pictures in PICT.
-// The two sides take turns; prints each side's median, the median ratio of the pairs with its
+// (network edition), and the lane's own poll (FormAllVeh) after the slot's version moved,
+// which reads the versions and the slot's row. The slot holds a realistic record: INI texts
+// and two pictures in PICT. The two sides take turns; prints each side's median, the median ratio of the pairs with its
 // spread, and each target (1.2 times the raw peer) with "met" or "missed".
 
 #include "benchserver.h"
 #include "db.h"
 #include "mainwindow.h"
+#include "pregledi/formallveh.h"
 #include "servercon.h"
 #include "stationschema.h"
 #include "util.h"
@@ -138,10 +140,13 @@ double percentile(std::vector<double> values, double share)
 
 // The two sides take turns (ours, peer, ours, peer ...): a machine that speeds up or slows
 // down during the run moves both alike, and the ratio of each pair keeps what is left.
-PairedTimes timePairs(const std::function<bool()> &ours, const std::function<bool()> &peer)
+PairedTimes timePairs(const std::function<bool()> &ours, const std::function<bool()> &peer,
+                      const std::function<bool()> &beforeOurs = {})
 {
     PairedTimes times;
     for (int i = 0; i < WarmUpPolls; ++i) {
+        if (beforeOurs)
+            beforeOurs();
         ours();
         peer();
     }
@@ -150,8 +155,9 @@ PairedTimes timePairs(const std::function<bool()> &ours, const std::function<boo
     std::vector<double> ratios;
     QElapsedTimer timer;
     for (int i = 0; i < Polls && !times.failed; ++i) {
+        times.failed = beforeOurs && !beforeOurs();
         timer.start();
-        times.failed = !ours();
+        times.failed = times.failed || !ours();
         const double a = timer.nsecsElapsed() / 1000.0;
         timer.start();
         times.failed = times.failed || !peer();
@@ -178,6 +184,35 @@ bool pollThroughDbAccess()
     const QAny slot = dbAccess()->query(slotQuery());
     return lane.size() == 8 && slot.value(0).value(QStringLiteral("PICT")).toString().size() > 1000;
 }
+
+// Another station program moves the slot's version, as each of its writes does; not timed.
+bool moveSlotVersion()
+{
+    return dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set VER=VER+1 where id=%1").arg(SlotId));
+}
+
+// The lane's own poll after the slot's version moved: the versions, then the slot's row read
+// and unpacked, the tiles set.
+class LanePoll
+{
+public:
+    LanePoll()
+    {
+        m_lane.stopTimer();
+        QObject::connect(&m_lane, &FormAllVeh::allVehData, [this]() { ++m_reloads; });
+    }
+    bool poll()
+    {
+        const int before = m_reloads;
+        m_lane.onTimer();
+        return m_reloads == before + 1;
+    }
+
+private:
+    FormAllVeh m_lane;
+    int m_reloads = 0;
+};
 
 // ---- Raw local ------------------------------------------------------------------------------
 
@@ -340,6 +375,7 @@ int main(int argc, char *argv[])
     setMainWindow(&window);
     // The field edition's DbAccess and the raw connection read the same files side by side.
     PairedTimes field;
+    PairedTimes fieldLane;
     {
         DbAccess access(true);
         setDbAccess(&access);
@@ -349,7 +385,10 @@ int main(int argc, char *argv[])
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
             if (!openRawLocal(db))
                 return 1;
-            field = timePairs(&pollThroughDbAccess, [&db]() { return pollRawLocal(db); });
+            const auto rawPoll = [&db]() { return pollRawLocal(db); };
+            field = timePairs(&pollThroughDbAccess, rawPoll);
+            LanePoll lane;
+            fieldLane = timePairs([&lane]() { return lane.poll(); }, rawPoll, &moveSlotVersion);
         }
         QSqlDatabase::removeDatabase("raw");
         setDbAccess(nullptr);
@@ -361,6 +400,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     PairedTimes network;
+    PairedTimes networkLane;
     PairedTimes clientAlone;
     {
         DbAccess access(false);
@@ -373,6 +413,8 @@ int main(int argc, char *argv[])
             return 1;
         const auto rawPoll = [&rpc]() { return rpc.query(laneQuery()) && rpc.query(slotQuery()); };
         network = timePairs(&pollThroughDbAccess, rawPoll);
+        LanePoll lane;
+        networkLane = timePairs([&lane]() { return lane.poll(); }, rawPoll, &moveSlotVersion);
         clientAlone = timePairs(
             [&client]() { return client.query(laneQuery()) && client.query(slotQuery()); },
             rawPoll);
@@ -388,7 +430,10 @@ int main(int argc, char *argv[])
     const bool fieldMet = report("field", "DbAccess -> DataBase", "raw QSqlQuery", field);
     const bool networkMet
         = report("network", "DbAccess -> DataBaseSer", "raw JSON-RPC round trip", network);
+    const bool fieldLaneMet = report("field", "lane poll, VER moved", "raw QSqlQuery", fieldLane);
+    const bool networkLaneMet
+        = report("network", "lane poll, VER moved", "raw JSON-RPC round trip", networkLane);
     std::printf("network  protocol client alone     %8.1f us  ratio %.2f (pairs %.2f-%.2f)\n",
                 clientAlone.ours, clientAlone.ratio, clientAlone.lowRatio, clientAlone.highRatio);
-    return fieldMet && networkMet ? 0 : 1;
+    return fieldMet && networkMet && fieldLaneMet && networkLaneMet ? 0 : 1;
 }

@@ -54,6 +54,13 @@ JsonValue protocolParams()
     return JsonValue::build("[i]", ZufsAdminClient::ProtocolVersion);
 }
 
+// A member that is there and not null, as a json-c value is valid.
+bool isSet(const QAny &message, const char *key)
+{
+    const QAny member = message.value(QLatin1String(key));
+    return member.type() != QAny::Null && member.type() != QAny::Invalid;
+}
+
 } // namespace
 
 ZufsAdminClient::ZufsAdminClient()
@@ -139,11 +146,7 @@ DBResult *ZufsAdminClient::callQuery(const std::string &method, const JsonValue 
     m_queryReply = QAny(QAny::Invalid);
     if (answer.type() != QAny::Hash)
         throw ZufsAdminClientConnectionException();
-    const auto present = [&answer](const char *key) {
-        const QAny member = answer.value(QLatin1String(key));
-        return member.type() != QAny::Null && member.type() != QAny::Invalid;
-    };
-    if (!present("data") && !present("error"))
+    if (!isSet(answer, "data") && !isSet(answer, "error"))
         throw ZufsAdminClientConnectionException();
     return new QAnyDBResult(answer);
 }
@@ -172,24 +175,17 @@ int ZufsAdminClient::readInput(const char *bytes, int length)
 // A request of the server, or a reply to another call, goes the engine's way as before.
 bool ZufsAdminClient::takeQueryMessage(const QAny &message)
 {
-    const auto member = [&message](const char *key) {
-        return message.value(QLatin1String(key));
-    };
-    const auto isSet = [](const QAny &value) {
-        return value.type() != QAny::Null && value.type() != QAny::Invalid;
-    };
-    const bool request = isSet(member("method")) && isSet(member("params"));
-    if (message.type() != QAny::Hash || request || member("id").toLongLong() != m_nextId - 1) {
+    const bool request = isSet(message, "method") && isSet(message, "params");
+    const qint64 id = message.value(QStringLiteral("id")).toLongLong();
+    if (message.type() != QAny::Hash || request || id != m_nextId - 1) {
         const std::string text = message.toJson().toUtf8().toStdString();
         return processInput(text) >= 0;
     }
-    const QAny result = member("result");
-    const QAny error = member("error");
-    if (!isSet(result) && !isSet(error))
+    if (!isSet(message, "result") && !isSet(message, "error"))
         return false;
     m_replied = true;
-    m_queryReply = result;
-    m_error = JsonValue::fromQAny(error);
+    m_queryReply = message.value(QStringLiteral("result"));
+    m_error = JsonValue::fromQAny(message.value(QStringLiteral("error")));
     return true;
 }
 
