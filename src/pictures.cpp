@@ -187,6 +187,11 @@ QImage decode(const QString &text)
 
 QImage decodeJpeg(QByteArray bytes)
 {
+    return decodeJpeg(std::move(bytes), ReadPlan());
+}
+
+QImage decodeJpeg(QByteArray bytes, const ReadPlan &plan)
+{
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
@@ -194,6 +199,8 @@ QImage decodeJpeg(QByteArray bytes)
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
+    if (plan)
+        plan(reader, size);
     return reader.read();
 }
 

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QImageReader;
+
 // The picture record of a lane vehicle on the database selector: the one place that reads and
 // writes column PICT (layout in record/pictrecord.h). A store or an emptying is one statement
 // that merges into the row as it is now and names the vehicle (ID and REGNO), so two writers
@@ -48,6 +52,10 @@ QImage decode(const QString &text);
 // JPEG only, at most 8192 pixels a side (read from the header before decoding); a null image
 // otherwise.
 QImage decodeJpeg(QByteArray bytes);
+// Sets what part of a picture of this size is read, and at what size (QImageReader's clip
+// rectangle and scaled size), so that the decoder makes the smaller picture itself.
+using ReadPlan = std::function<void(QImageReader &reader, const QSize &size)>;
+QImage decodeJpeg(QByteArray bytes, const ReadPlan &plan);
 // The image as JPEG ("JPG", default quality) in base64; empty for a null image.
 QString encode(const QImage &image);
 // PICT/MAXBYTES of the settings file, 8 MiB when it is not set.

@@ -4,6 +4,7 @@
 #include "pictfixtures.h"
 #include "pictures.h"
 #include "teststation.h"
+#include "video/campicture.h"
 #include "video/formcam.h"
 
 #include <QCheckBox>
@@ -82,6 +83,8 @@ private slots:
     void pictureSize_data();
     void pictureSize();
     void stampBand();
+    void decoderCutsTheFrameOfTheWholePicture_data();
+    void decoderCutsTheFrameOfTheWholePicture();
     void pacingAndOneInFlight();
     void logins_data();
     void logins();
@@ -131,6 +134,8 @@ void TestFormCam::pictureSize_data()
                                       << R"({"PSIZE":300})" << QSize(640, 480);
     QTest::newRow("PSIZE 5 gives 10%") << "640x480"
                                        << R"({"PSIZE":5})" << QSize(64, 48);
+    QTest::newRow("frame over the edge") << "640x480"
+                                         << R"({"X":600,"Y":400,"W":100,"H":100})" << QSize(100, 100);
     QTest::newRow("only W set: empty") << "640x480"
                                        << R"({"W":100})" << QSize();
     QTest::newRow("2560 limited to 1920") << "2560x1440"
@@ -167,6 +172,37 @@ void TestFormCam::stampBand()
     QVERIFY(stampPixels(picture, QRect(1920 - 400, 0, 400, 40)) > 50);
     QCOMPARE(stampPixels(picture, QRect(0, 0, 800, 40)), 0);
     QCOMPARE(stampPixels(picture, QRect(0, 44, 1920, 400)), 0);
+}
+
+void TestFormCam::decoderCutsTheFrameOfTheWholePicture_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("inside by 90%") << QRect(100, 60, 1600, 900) << 90;
+    QTest::newRow("whole") << QRect() << 100;
+    QTest::newRow("over the edge") << QRect(1800, 1000, 300, 200) << 100;
+}
+
+// Cut and scaled by the decoder, the picture is the one cut from the whole decoded picture.
+void TestFormCam::decoderCutsTheFrameOfTheWholePicture()
+{
+    QFETCH(QRect, frame);
+    QFETCH(int, percent);
+    QImage camera(1920, 1080, QImage::Format_RGB32);
+    camera.fill(QColor(40, 90, 140));
+    for (int x = 0; x < 1920; x += 64)
+        camera.setPixelColor(x, x % 1080, Qt::yellow);
+    const QString text = Pictures::encode(camera);
+    const QByteArray jpeg = QByteArray::fromBase64(text.toLatin1());
+    QSize cameraSize;
+    const QImage framed = CamPicture::framedFromJpeg(jpeg, frame, percent, &cameraSize);
+    QCOMPARE(cameraSize, QSize(1920, 1080));
+    const QImage expected = CamPicture::limitWidth(
+        CamPicture::scaleByPercent(CamPicture::crop(Pictures::decode(text), frame), percent));
+    QCOMPARE(framed.convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(CamPicture::framedFromJpeg("no picture", frame, percent, &cameraSize).isNull());
+    QVERIFY(!cameraSize.isValid());
 }
 
 void TestFormCam::pacingAndOneInFlight()
