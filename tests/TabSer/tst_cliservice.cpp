@@ -436,7 +436,6 @@ void TestCliService::testMethod()
 void TestCliService::cameraSettingsStaySecret()
 {
     QVERIFY(startStation(TestStation::Field));
-    QVERIFY(setLocalConfig("CAMSETT", QString()));
     QCOMPARE(tablet->call("GetCamCfg").toJson(), QString("{}"));
 
     const QString settings = R"({"CAM":{"ON":true},"CAM1":{"CAMADR":"http://127.0.0.1/snap.jpg",)"

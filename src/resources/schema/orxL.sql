@@ -28,6 +28,3 @@ CREATE TABLE orxL.REPNOCLAIM (NUM INTEGER PRIMARY KEY, TOKEN TEXT DEFAULT '');
 
 -- Seed rows.
 INSERT INTO orxL.config (KEY, VALUE) VALUES ('CURZAP', '1');
--- The picture names of the local camera window's two slots; no camera is switched on.
-INSERT INTO orxL.config (KEY, VALUE) VALUES ('CAMSETT',
-  '{"CAM1":{"IMGNAME":"IMG1"},"CAM2":{"IMGNAME":"IMG2"}}');
