@@ -1,6 +1,6 @@
 #include "formtabcam.h"
 
-#include "formsysmsg.h"
+#include "globals.h"
 #include "pictures.h"
 #include "record/pictrecord.h"
 #include "record/vehrecord.h"
