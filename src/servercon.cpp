@@ -212,7 +212,7 @@ QString ServerCon::inserts(const QString &table, QAny record)
     QStringList values;
     const QStringList keys = record.keys();
     for (const QString &key : keys) {
-        if (!tableColumns.contains(key))
+        if (!tableColumns.contains(key, Qt::CaseInsensitive))
             continue;
         names << key;
         values << sqlString(record.value(key).toString());

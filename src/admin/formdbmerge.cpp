@@ -14,13 +14,16 @@
 #include "utilveh.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCodec>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -179,10 +182,18 @@ FormDbMerge::FormDbMerge(QWidget *parent)
 {
     ui->setupUi(this);
     ui->treeWidget->setHeaderLabels({ QStringLiteral("History tree panel") });
-    for (const char *name : dbCodecNames)
-        ui->comboBox->addItem(QLatin1String(name));
+    // Only the codecs this Qt has: a missing one would read every row as nothing.
+    for (const char *name : dbCodecNames) {
+        if (QTextCodec::codecForName(name))
+            ui->comboBox->addItem(QLatin1String(name));
+        else
+            qCWarning(lcDb) << "FormDbMerge: codec not available:" << name;
+    }
     ui->comboBox->setCurrentIndex(0);
     ui->progressBar->hide();
+    // A run keeps its window: it could not be stopped once hidden.
+    if (hostWindow)
+        hostWindow->installEventFilter(this);
     if (requireRight(this, m_granted))
         readSettings();
 }
@@ -207,11 +218,30 @@ QAny FormDbMerge::query(const QString &sql)
 {
     if (!extDb.isOpen())
         return QAny(QAny::Null);
+    const QString codec = ui->comboBox->currentText();
+    if (ui->checkBox->isChecked() && !QTextCodec::codecForName(codec.toLatin1())) {
+        showOnBanner(tr("Kodne tabele %1 ni na voljo; datoteka ni prebrana.").arg(codec),
+                     LogError);
+        return QAny(QAny::Null);
+    }
     QSqlQuery statement(extDb);
     if (!statement.exec(sql))
         return QAny(QAny::Null);
-    return ui->checkBox->isChecked() ? QAny::fromSqlQuery(statement, ui->comboBox->currentText())
+    return ui->checkBox->isChecked() ? QAny::fromSqlQuery(statement, codec)
                                      : QAny::fromSqlQuery(statement);
+}
+
+bool FormDbMerge::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != hostWindow || !m_busy)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    const bool escape = event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    return escape || QWidget::eventFilter(watched, event);
 }
 
 bool FormDbMerge::exec(const QString &sql)
@@ -471,6 +501,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    ClearChoice clear = ClearChoice::Keep;
     if (!tableExists(mainMaster, extTableName)) {
         const QMessageBox::StandardButton answer
             = ask(tr("No Table"),
@@ -482,13 +513,18 @@ void FormDbMerge::on_pushButtonImport_clicked()
                 return;
             tableName = extTableName;
         }
-    } else if (!clearTarget(true)) {
+    } else if ((clear = askClearTarget(true)) == ClearChoice::Stop) {
         return;
     }
 
     const QAny rows
         = query(QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix()));
+    const QStringList columns = mainColumns(tableName);
     dbAccess()->exec(QStringLiteral("begin"));
+    if (clear == ClearChoice::Clear && !clearTarget(true)) {
+        dbAccess()->exec(QStringLiteral("rollback"));
+        return;
+    }
     addQAnyToTree(rows, ui->treeWidget, extTableName, ImportHistoryLimit);
     ui->progressBar->setMaximum(rows.size());
     ui->progressBar->setValue(0);
@@ -501,12 +537,11 @@ void FormDbMerge::on_pushButtonImport_clicked()
             row.remove(QStringLiteral("ID"));
             row.remove(QStringLiteral("id"));
         }
-        if (dbAccess()->insert(mainTable(tableName), row))
+        if (insertIntoMain(columns, row))
             ++stored;
         ui->progressBar->setValue(i);
     }
-    if (!dbAccess()->exec(QStringLiteral("commit")))
-        showOnBanner(tr("Uvoza ni bilo mogoče shraniti!"), LogError);
+    stored = endTransaction(true, stored, tr("Uvoza ni bilo mogoče shraniti!"));
     listTables(true);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records imported to %3")
@@ -522,6 +557,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    ClearChoice clear = ClearChoice::Keep;
     if (!tableExists(extMaster, tableName)) {
         const QMessageBox::StandardButton answer
             = ask(tr("No Table"), tr("Table %1 does not exist - create new?").arg(tableName));
@@ -530,7 +566,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
         if (answer == QMessageBox::Yes
             && !createMissingTable(mainMaster, tableName, QString(), false))
             return;
-    } else if (!clearTarget(false)) {
+    } else if ((clear = askClearTarget(false)) == ClearChoice::Stop) {
         return;
     }
 
@@ -539,13 +575,16 @@ void FormDbMerge::on_pushButtonExport_clicked()
     ui->label->setText(sql);
     const QAny rows = dbAccess()->query(sql);
     exec(QStringLiteral("begin"));
+    if (clear == ClearChoice::Clear && !clearTarget(false)) {
+        exec(QStringLiteral("rollback"));
+        return;
+    }
     int stored = 0;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
         if (insert(tableName, rows.value(i)))
             ++stored;
     }
-    if (!exec(QStringLiteral("commit")))
-        showOnBanner(tr("Izvoza ni bilo mogoče shraniti!"), LogError);
+    stored = endTransaction(false, stored, tr("Izvoza ni bilo mogoče shraniti!"));
     listTables(false);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
@@ -790,25 +829,87 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
     return true;
 }
 
-// Asks whether the target's rows go first; false when the operation is to end.
-bool FormDbMerge::clearTarget(bool main)
+QString FormDbMerge::targetTable(bool main) const
 {
-    const QString target = main ? mainTable(tableName) : sqlIdentifier(tableName);
-    const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(target);
+    return main ? mainTable(tableName) : sqlIdentifier(tableName);
+}
+
+// Asks whether the target's rows go first; an empty target keeps what it has.
+FormDbMerge::ClearChoice FormDbMerge::askClearTarget(bool main)
+{
+    const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(targetTable(main));
     const QAny rows = main ? dbAccess()->query(probe) : query(probe);
     if (rows.size() == 0)
-        return true;
+        return ClearChoice::Keep;
     const QMessageBox::StandardButton answer
         = ask(tr("Clear Table"),
               tr("Clear existing records of %1 before import?")
                   .arg(main ? mainDbPrefix() + tableName : tableName));
     if (answer == QMessageBox::Cancel)
-        return false;
-    if (answer == QMessageBox::No)
-        return true;
-    const QString sql = QStringLiteral("delete from %1").arg(target);
+        return ClearChoice::Stop;
+    return answer == QMessageBox::Yes ? ClearChoice::Clear : ClearChoice::Keep;
+}
+
+// Empties the target inside the run's transaction.
+bool FormDbMerge::clearTarget(bool main)
+{
+    const QString sql = QStringLiteral("delete from %1").arg(targetTable(main));
     if (main ? dbAccess()->exec(sql) : exec(sql))
         return true;
-    showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target), LogError);
+    showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(targetTable(main)), LogError);
     return false;
+}
+
+// A run that stored nothing is rolled back, so that a cleared target keeps its rows; the rows
+// kept, 0 also when the commit failed.
+int FormDbMerge::endTransaction(bool main, int stored, const QString &failure)
+{
+    const auto run = [this, main](const QString &sql) {
+        return main ? dbAccess()->exec(sql) : exec(sql);
+    };
+    if (stored > 0 && run(QStringLiteral("commit")))
+        return stored;
+    run(QStringLiteral("rollback"));
+    if (stored > 0)
+        showOnBanner(failure, LogError);
+    return 0;
+}
+
+// The main table's column names as the table spells them.
+QStringList FormDbMerge::mainColumns(const QString &table) const
+{
+    const QAny info = dbAccess()->query(
+        QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(table)));
+    QStringList names;
+    for (int i = 0; i < info.size(); ++i)
+        names << info.value(i).value(QStringLiteral("NAME")).toString();
+    return names;
+}
+
+// Only the record's keys that name a column of the main table (in any letter case) are
+// written, each value bound; as a statement of the run's own connection, so that it belongs to
+// the run's transaction on the server too.
+bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        const auto column
+            = std::find_if(columns.cbegin(), columns.cend(), [&key](const QString &name) {
+                  return name.compare(key, Qt::CaseInsensitive) == 0;
+              });
+        if (column == columns.cend())
+            continue;
+        names << sqlIdentifier(*column);
+        marks << QStringLiteral("?");
+        values << record.value(key).toVariant();
+    }
+    if (names.isEmpty())
+        return false;
+    return dbAccess()->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(mainTable(tableName), names.join(QLatin1Char(',')),
+                                     marks.join(QLatin1Char(','))),
+                            values);
 }

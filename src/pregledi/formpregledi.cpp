@@ -13,6 +13,7 @@
 #include "pregledi/formeditdata.h"
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
+#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "tabcam/camera.h"
@@ -411,8 +412,11 @@ void FormPregledi::onShowVeh(QAny v)
 void FormPregledi::onShowVehData(QAny veh)
 {
     m_lane->onDeselectVehicle();
-    onShowVeh(veh);
-    emit showVeh(veh);
+    // A stored record's ID is no lane slot: that slot's pictures are another vehicle's.
+    QAny stored = veh.clone();
+    stored.insert(Pict::NoPictures, QAny(true));
+    onShowVeh(stored);
+    emit showVeh(stored);
 }
 
 void FormPregledi::on_pushButtonDetails_clicked()

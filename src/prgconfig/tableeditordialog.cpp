@@ -101,8 +101,9 @@ void TableEditorDialog::refTable()
                     ->query(QStringLiteral("pragma %1.table_info(%2)")
                                 .arg(schemaName(), sqlIdentifier(bareTableName())))
                     .clone();
+    // Rows come keyed in upper case: the columns are named so too, whatever the table's spelling.
     for (int i = 0; i < tableInfo.size(); ++i)
-        columns << tableInfo.value(i).value(QStringLiteral("NAME")).toString();
+        columns << tableInfo.value(i).value(QStringLiteral("NAME")).toString().toUpper();
 
     QTableWidget *grid = m_widgets.table;
     QAny rows(QAny::Null);
@@ -195,7 +196,7 @@ QAny TableEditorDialog::newKey()
     QAny record(QAny::Hash);
     for (int i = 0; i < tableInfo.size(); ++i) {
         const QAny info = tableInfo.value(i);
-        const QString name = info.value(QStringLiteral("NAME")).toString();
+        const QString name = info.value(QStringLiteral("NAME")).toString().toUpper();
         if (info.value(QStringLiteral("PK")).toLongLong() == 1) {
             if (name == QLatin1String(IdColumn)) {
                 const QAny max = dbAccess()->answeredQuery(
@@ -287,15 +288,14 @@ void TableEditorDialog::saveRecord(QAny record, const QString &title)
 {
     prepareSave(record);
     addToTree(record, title);
-    const int row = m_widgets.table->currentRow();
     const int column = m_widgets.table->currentColumn();
     if (!writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
                      QStringLiteral("SAVE click: ")))
         showOnBanner(tr("Vrstice ni bilo mogoče shraniti!"), LogError);
     refTable();
-    // A replaced row may move in the reloaded table: it is found by its key.
-    const int keyRow = rowOfKey(record.value(keyColumn()).toString());
-    selectRow(keyRow >= 0 ? keyRow : row, column);
+    // A replaced row may move in the reloaded table, or leave it under a filter: it is found by
+    // its key, never by its place.
+    selectRow(rowOfKey(record.value(keyColumn()).toString()), column);
 }
 
 void TableEditorDialog::on_toolButtonNew_clicked()

@@ -34,7 +34,8 @@ public:
 
     // The table, schema alias included ("orxG.params").
     QString currentTable;
-    // The column names in table order; the first is the key column.
+    // The column names in table order, in upper case as rows are keyed; the first is the key
+    // column.
     QStringList columns;
     QAny tableInfo;
     // The key of the selected row as its first cell shows it; empty without a selection.

@@ -20,7 +20,7 @@ enum class SlotWrite {
 // Writes the record's lane columns (sub-records as INI text) into slot `slot` of orxR.vintest,
 // only while that slot is still free and no other slot but leavingSlot (a lane change) holds
 // the registration, in one statement, raising VER; the stored REGNO is read back to tell. A
-// record without REGNO is not written.
+// record without PICT leaves the slot without pictures. A record without REGNO is not written.
 SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot = 0);
 
 // How putting a vehicle onto a lane ended.

@@ -10,6 +10,7 @@
 #include "util.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -173,6 +175,8 @@ private slots:
     void fileTablesAndBrowse();
     void importIntoQualifiedTarget_data() { addEditionRows(); }
     void importIntoQualifiedTarget();
+    void clearedImport_data();
+    void clearedImport();
     void importCreatesTheTable();
     void createStatement_data();
     void createStatement();
@@ -180,6 +184,8 @@ private slots:
     void exportAndCompare();
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
+    void runKeepsItsWindow();
+    void codecsThatExist();
     void conversionStopsAtMaximum();
     void conversionRefusesTypedIds_data();
     void conversionRefusesTypedIds();
@@ -303,6 +309,52 @@ void TestFormDbMerge::importIntoQualifiedTarget()
     QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY")),
              QStringLiteral("station"));
     QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY2")), QString());
+}
+
+void TestFormDbMerge::clearedImport_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("fileTable");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QStringList>("left");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s stored", row.name)
+            << int(row.edition) << "create table lowtab (code text, vtext text)"
+            << "2 out of 2 Records imported to orxL.lowtab" << QStringList { "a=1", "b=2" };
+        // Nothing of the file fits the table: its old rows stay.
+        QTest::addRow("%s nothing stored", row.name)
+            << int(row.edition) << "create table lowtab (other text, more text)"
+            << "0 out of 2 Records imported to orxL.lowtab" << QStringList { "old=kept" };
+    }
+}
+
+// A table whose columns are spelled in lower case, its rows cleared first.
+void TestFormDbMerge::clearedImport()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, fileTable);
+    QFETCH(QString, done);
+    QFETCH(QStringList, left);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
+    QVERIFY(fillFile(utility.filePath(),
+                     { fileTable, "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("lowtab"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("lowtab"));
+    BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             (QStringList { "Clear existing records of orxL.lowtab before import?", done }));
+    const QAny rows = dbAccess()->query(QStringLiteral("select * from orxL.lowtab order by 1"));
+    QStringList found;
+    for (int i = 0; i < rows.size(); ++i)
+        found << rows.value(i).value(QStringLiteral("CODE")).toString() + QLatin1Char('=')
+                + rows.value(i).value(QStringLiteral("VTEXT")).toString();
+    QCOMPARE(found, left);
 }
 
 void TestFormDbMerge::importCreatesTheTable()
@@ -506,6 +558,50 @@ void TestFormDbMerge::conversionInBatches()
     }
     QVERIFY(docOf(1000).contains(QLatin1String("LJAB123")));
     QVERIFY(sysMsgStrip()->currentMessage().isEmpty());
+}
+
+// Escape and closing the window wait while "Copy VEH to ORX3" runs; Stop stays within reach.
+void TestFormDbMerge::runKeepsItsWindow()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+        "insert into orxR.testres (ID, REGNO, DOC, XMLF) select i, 'LJ', '', '' from n")));
+    click(*utility.form, "toolButtonGetId");
+    bool keptOpen = false;
+    QTimer::singleShot(0, utility.form, [&utility, &keptOpen] {
+        QTest::keyClick(utility.host.get(), Qt::Key_Escape);
+        utility.host->close();
+        keptOpen = utility.host->isVisible();
+        click(*utility.form, "toolButtonStop");
+    });
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QVERIFY(keptOpen);
+    QVERIFY(utility.host->isVisible());
+    utility.host->close();
+    QVERIFY(!utility.host->isVisible());
+}
+
+// Only codecs this Qt has are offered; a missing one reads nothing and says so.
+void TestFormDbMerge::codecsThatExist()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    auto *codecs = child<QComboBox>(*utility.form, "comboBox");
+    QVERIFY(codecs->count() > 10);
+    for (int i = 0; i < codecs->count(); ++i)
+        QVERIFY2(QTextCodec::codecForName(codecs->itemText(i).toLatin1()),
+                 qPrintable(codecs->itemText(i)));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table t (A TEXT)", "insert into t values ('a')" }));
+    utility.openFile();
+    child<QCheckBox>(*utility.form, "checkBox")->setChecked(true);
+    codecs->addItem(QStringLiteral("NOSUCH-42"));
+    codecs->setCurrentText(QStringLiteral("NOSUCH-42"));
+    QCOMPARE(utility.form->query(QStringLiteral("select * from t")).type(), QAny::Null);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Kodne tabele NOSUCH-42 ni na voljo; datoteka ni prebrana."));
 }
 
 void TestFormDbMerge::conversionStopsAtMaximum()

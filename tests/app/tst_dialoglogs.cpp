@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -208,6 +209,10 @@ void TestDialogLogs::pictureLogWithPassword()
     QVERIFY(!viewer.vid->isHidden());
     viewer.switchWithPassword(QString::fromUtf8(Password), false);
     QVERIFY(viewer.dialog->showsVidLogs());
+    // The picture log goes back no further than its first day.
+    QCOMPARE(viewer.dialog->findChild<QDateTimeEdit *>(QStringLiteral("dateTimeEditFrom"))
+                 ->minimumDateTime(),
+             QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
     QCOMPARE(viewer.table->styleSheet(), QStringLiteral("background-color: rgb(0, 170, 255);"));
     const QAny rows = viewer.rows("orxL.vidlogs");
     QCOMPARE(rows.size(), 2);

@@ -7,7 +7,9 @@
 #include "passwordhash.h"
 #include "platform/processstart.h"
 #include "pregledi/dialogteststat.h"
+#include "pictfixtures.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formmeritve.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
@@ -23,6 +25,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -127,6 +130,7 @@ private slots:
     void detailsButtonOpensStateDialog();
     void recordFromListDeselectsTile();
     void viewsFollowSlotEmptiedBySave();
+    void recordFromListShowsNoSlotPictures();
     void cameraWorkForm();
     void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
@@ -417,6 +421,32 @@ void TestFormPregledi::viewsFollowSlotEmptiedBySave()
     QVERIFY2(!cameraLabel->text().contains(regno), qPrintable(cameraLabel->text()));
     QCOMPARE(brakes->rowCount(), 0);
     QVERIFY(!w.preg->workFormButton(FormPregledi::FormMeasurements)->isEnabled());
+}
+
+// A record from the list carries its archive ID; lane slot 1 of that number holds another
+// vehicle, whose pictures are not shown with it.
+void TestFormPregledi::recordFromListShowsNoSlotPictures()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=1"),
+                             { PictFixtures::twoPictures() }));
+    auto *panel = qobject_cast<FormMeritve *>(w.preg->workForm(FormPregledi::FormMeasurements));
+    QVERIFY(panel);
+    auto *tabs = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    const int pictureTab = 3;
+    QCOMPARE(tabs->tabText(pictureTab), QStringLiteral("Slike"));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(0);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    QVERIFY(tabs->isTabEnabled(pictureTab));
+
+    QAny stored = VehFixtures::truckInSlot(1);
+    stored.insert("STATUS", QAny(2));
+    w.preg->onShowVehData(stored);
+    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+    QVERIFY(!tabs->isTabEnabled(pictureTab));
 }
 
 // The camera window opens and closes by its button; its menus follow each login.

@@ -90,6 +90,7 @@ private slots:
     void toggle_data();
     void toggle();
     void rowCommandsNeedLoadedRow();
+    void activeFilterTogglesThePickedRow();
     void saveKeepsStoredData();
     void fieldTypeNeedsDocType_data();
     void fieldTypeNeedsDocType();
@@ -200,6 +201,25 @@ void TestDialogEditParams::rowCommandsNeedLoadedRow()
     QVERIFY(child<QToolButton>(dialog, "toolButtonAct")->isEnabled());
     child<QCheckBox>(dialog, "checkBoxActive")->setChecked(true);
     QVERIFY(!child<QToolButton>(dialog, "toolButtonAct")->isEnabled());
+}
+
+// Under the "Active" filter a row switched off leaves the list; a second click switches off
+// nothing the user did not pick.
+void TestDialogEditParams::activeFilterTogglesThePickedRow()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    child<QGroupBox>(dialog, "groupBoxFilt")->setChecked(true);
+    child<QCheckBox>(dialog, "checkBoxActive")->setChecked(true);
+    loadRow(dialog, 1);
+    auto *toggle = child<QToolButton>(dialog, "toolButtonAct");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(paramRow(1).section('|', 3, 3), QStringLiteral("0"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(paramRow(3).section('|', 3, 3), QStringLiteral("1"));
+    QCOMPARE(paramRow(4).section('|', 3, 3), QStringLiteral("1"));
+    QVERIFY(dialog.currentKey.isEmpty());
 }
 
 void TestDialogEditParams::saveKeepsStoredData()

@@ -8,9 +8,11 @@
 #include "video/formcam.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -93,6 +95,7 @@ private slots:
     void answerWithoutPicture();
     void storesOnlyAPictureOfThisVehicle();
     void failedStoreStaysSaveable();
+    void picturesWrittenToCamim();
     void configurationFrame();
 
 private:
@@ -311,8 +314,7 @@ void TestFormCam::storesOnlyAPictureOfThisVehicle()
     QVERIFY(waitForPicture(pane));
     QVERIFY(!save->isEnabled()); // no vehicle yet
 
-    QAny veh = QAny::fromJson(R"({"ID":2,"REGNO":"LJ 12-ABC","STATUS":1})");
-    pane.setVehicle(veh);
+    pane.setVehicle(PictFixtures::slotVehicle(2, "LJ 12-ABC"));
     QVERIFY(!save->isEnabled()); // the picture shown was not taken for it
     QVERIFY(currentPicture(pane).isNull());
     QTRY_VERIFY(save->isEnabled());
@@ -321,7 +323,7 @@ void TestFormCam::storesOnlyAPictureOfThisVehicle()
     const QAny stored = QAny::fromJson(PictFixtures::slotPict(2));
     QVERIFY(!Pictures::decode(stored.value("IMG1").toString()).isNull());
 
-    pane.setVehicle(QAny::fromJson(R"({"ID":2,"REGNO":"KR 9-NEW","STATUS":1})"));
+    pane.setVehicle(PictFixtures::slotVehicle(2, "KR 9-NEW"));
     QVERIFY(currentPicture(pane).isNull());
     QVERIFY(!save->isEnabled());
 }
@@ -332,7 +334,7 @@ void TestFormCam::failedStoreStaysSaveable()
     QVERIFY(PictFixtures::failPictureWrites(4));
     QVERIFY(camera.start({ "--size", "64x48" }));
     FormCam pane(nullptr, entry(camera.url()));
-    pane.setVehicle(QAny::fromJson(R"({"ID":3,"REGNO":"NM 1-X","STATUS":1})"));
+    pane.setVehicle(PictFixtures::slotVehicle(3, "NM 1-X"));
     auto *save = pane.findChild<QToolButton *>("toolButtonSave");
     QTRY_VERIFY(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
@@ -341,6 +343,25 @@ void TestFormCam::failedStoreStaysSaveable()
     QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY(!Pictures::decode(QAny::fromJson(PictFixtures::slotPict(3)).value("IMG1").toString())
                  .isNull());
+}
+
+// With "Shranjuj slike" ticked each picture goes to "camim" twice, named after the camera, the
+// picture's width and its number, the stamped one with "RI".
+void TestFormCam::picturesWrittenToCamim()
+{
+    QVERIFY(QDir(station->folder()).mkpath("camim"));
+    QVERIFY(camera.start({ "--size", "640x480" }));
+    FormCam pane(nullptr, entry(camera.url()));
+    pane.findChild<QCheckBox *>("checkBoxSave")->setChecked(true);
+    QVERIFY(waitForPicture(pane));
+    const QDir folder(station->filePath("camim"));
+    QTRY_VERIFY(folder.entryList(QDir::Files).size() >= 2);
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    const QRegularExpression name(QStringLiteral("^KAMERA1-640-ID(\\d+)\\.jpg$"));
+    const QRegularExpressionMatch first = name.match(files.value(0));
+    QVERIFY2(first.hasMatch(), qPrintable(files.join(' ')));
+    QVERIFY2(files.contains(QStringLiteral("KAMERA1-640-ID%1RI.jpg").arg(first.captured(1))),
+             qPrintable(files.join(' ')));
 }
 
 // The frame is kept in camera pixels: not set, it becomes half the camera's picture.

@@ -224,6 +224,8 @@ private slots:
     void unregisteredVehiclesNumbered();
     void takenSlotNotOverwritten_data() { addEditionRows(); }
     void takenSlotNotOverwritten();
+    void slotPicturesBelongToTheVehiclePut_data();
+    void slotPicturesBelongToTheVehiclePut();
     void duplicateRefusedInTheWrite_data() { addEditionRows(); }
     void duplicateRefusedInTheWrite();
     void slotTakenMeanwhileKeepsVehicle();
@@ -1033,6 +1035,29 @@ void TestFormDocuEdit::takenSlotNotOverwritten()
     QCOMPARE(laneRow(3).value(QStringLiteral("DOC")).toString(), QString());
     QCOMPARE(writeIntoFreeSlot(record, 4), SlotWrite::Written);
     QCOMPARE(laneRow(4).value(QStringLiteral("MAKE")).toString(), QStringLiteral("VOLKSWAGEN"));
+}
+
+// Pictures stored into a free slot stay with no vehicle put there later; a vehicle that moves
+// lane brings its own.
+void TestFormDocuEdit::slotPicturesBelongToTheVehiclePut_data()
+{
+    QTest::addColumn<QString>("carried");
+    QTest::newRow("new vehicle") << QString();
+    QTest::newRow("lane change") << R"({"IMG1":"own"})";
+}
+
+void TestFormDocuEdit::slotPicturesBelongToTheVehiclePut()
+{
+    QFETCH(QString, carried);
+    STATION(TestStation::Field);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=4"),
+                             { R"({"IMG1":"left","IMG2":"left"})" }));
+    QAny record = mappedRegisterRecord(DocFixtures::carRegisterData());
+    record.insert(QStringLiteral("DOC"), QAny(qanyToIniText(record.value(Column))));
+    if (!carried.isEmpty())
+        record.insert(QStringLiteral("PICT"), carried);
+    QCOMPARE(writeIntoFreeSlot(record, 4), SlotWrite::Written);
+    QCOMPARE(laneRow(4).value(QStringLiteral("PICT")).toString(), carried);
 }
 
 // Another workstation put the same registration into the other lane group after this one's

@@ -424,7 +424,9 @@ void TestFormVozila::putBackColumns()
     QFETCH(int, edition);
     Page page { TestStation::Edition(edition) };
     QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
-    const int id = page.store(RecordFixtures::finishedCar());
+    QAny withPictures = RecordFixtures::finishedCar();
+    withPictures.insert("PICT", QAny(QStringLiteral(R"({"IMG1":"stored","IMG2":"stored"})")));
+    const int id = page.store(withPictures);
     QAny inInspection = RecordFixtures::finishedCar(2);
     inInspection.insert("REGNO", QAny(QStringLiteral("KR 1")));
     inInspection.insert("STATUS", QAny(1));
