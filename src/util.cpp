@@ -267,20 +267,26 @@ namespace {
 
 const char MaskedValue[] = "********";
 
-QString configRowKey(const QAny &row)
+bool isKeyColumn(const QString &column)
+{
+    return column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0;
+}
+
+// A CONFIG row read without its KEY could hold any secret.
+bool isSecretConfigRow(const QAny &row)
 {
     const QStringList columns = row.keys();
     for (const QString &column : columns) {
-        if (column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0)
-            return row.value(column).toString();
+        if (isKeyColumn(column))
+            return isSecretName(row.value(column).toString());
     }
-    return QString();
+    return true;
 }
 
 bool isSecretColumn(const QString &table, const QAny &row, const QString &column)
 {
-    if (isConfigTable(table) && isSecretName(configRowKey(row)))
-        return column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) != 0;
+    if (isConfigTable(table) && isSecretConfigRow(row))
+        return !isKeyColumn(column);
     return isSecretName(column) && !row.value(column).toString().isEmpty();
 }
 

@@ -81,6 +81,9 @@ private:
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
     bool clearTarget(bool main);
+    // False, with the reason on the banner, for a statement on the main database that no
+    // administrator's tool runs (a password or login of a config table).
+    bool mayWriteMain(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);
