@@ -107,13 +107,35 @@ bool isNamed(const QList<Token> &list, int i, const char *name)
     return isName(list, i) && list.at(i).text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// The tokens up to the first ";"; nothing when another statement follows it.
+// Whether the statement creates a trigger, whose body between BEGIN and END holds statements.
+bool createsTrigger(const QList<Token> &list)
+{
+    return isWord(list, 0, "CREATE")
+        && (isWord(list, 1, "TRIGGER") || isWord(list, 2, "TRIGGER"));
+}
+
+// The position of the END that closes a trigger's body (an END of a CASE closes the CASE).
+int triggerBodyEnd(const QList<Token> &list)
+{
+    int cases = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        if (isWord(list, i, "CASE"))
+            ++cases;
+        else if (isWord(list, i, "END") && cases-- == 0)
+            return i;
+    }
+    return list.size();
+}
+
+// The tokens up to the first ";" that ends the statement; nothing when another statement
+// follows it.
 std::optional<QList<Token>> oneStatement(const QString &sql)
 {
     std::optional<QList<Token>> list = tokens(sql);
     if (!list)
         return std::nullopt;
-    for (int i = 0; i < list->size(); ++i) {
+    const int start = createsTrigger(*list) ? triggerBodyEnd(*list) : 0;
+    for (int i = start; i < list->size(); ++i) {
         if (!isSymbol(*list, i, ';'))
             continue;
         for (int j = i + 1; j < list->size(); ++j) {

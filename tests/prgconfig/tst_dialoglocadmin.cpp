@@ -318,6 +318,9 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
                                "update params set NOTE='x'; end" },
         { "trigger writing config", "create trigger orxL.t after insert on orxL.logs begin "
                                     "update config set VALUE='mine123' where KEY='VIDPASS'; end" },
+        { "a second trigger", "create trigger orxL.t after insert on orxL.logs begin "
+                              "select case when 1 then 2 end; end; create temp trigger u after "
+                              "insert on orxL.logs begin update params set NOTE='x'; end" },
         { "table renamed to config", "alter table orxL.slist rename to config" },
         { "schema table", "update orxL.sqlite_master set sql='' where name='config'" },
     };
@@ -374,6 +377,12 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
         QTest::addRow("%s records", row.name)
             << e << "insert into orxR.testres (REGNO) values ('LJ 1')"
             << "select REGNO from orxR.testres" << "LJ 1";
+        QTest::addRow("%s a trigger of the station", row.name)
+            << e
+            << "create trigger orxL.t after insert on orxL.slist begin "
+               "update slist set SLED = case when new.SLED = '' then '-' end "
+               "where ID = new.ID; end;"
+            << "select count(*) from orxL.sqlite_master where type = 'trigger'" << "1";
     }
 }
 
