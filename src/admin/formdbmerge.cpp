@@ -396,6 +396,8 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     ui->label->setText(sql);
     const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
+    // Tables are compared by their column names, so the names head the columns.
+    ui->tableWidget->setHorizontalHeaderLabels(names);
     fitTable();
     addQAnyToTree(rows, ui->treeWidget,
                   QStringLiteral("DB %1 Table : %2").arg(extFileName, extTableName),
@@ -427,6 +429,7 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     ui->label->setText(sql);
     const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
     qanyToTable(rows, ui->tableWidget, columns);
+    ui->tableWidget->setHorizontalHeaderLabels(columns);
     fitTable();
     addQAnyToTree(rows, ui->treeWidget, QStringLiteral("DB MAIN Table : %1").arg(tableName),
                   DbMergeHistoryLimit);

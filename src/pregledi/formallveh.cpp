@@ -167,9 +167,12 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
         bannerMessage(tr("Napačna registerska oznaka vozila!"), RefusalMsgType);
         return;
     }
+    const QString regno = veh.value(QStringLiteral("REGNO")).toString();
     // A refusal because the slot holds another vehicle is on the banner already.
-    if (writeVehiclePart(veh, tip, true) == LaneWrite::Failed)
-        bannerMessage(
-            tr("Zapis vozila %1 ni uspel!").arg(veh.value(QStringLiteral("REGNO")).toString()),
-            LogError);
+    const LaneWrite written = writeVehiclePart(veh, tip, true);
+    if (written == LaneWrite::Failed)
+        bannerMessage(tr("Zapis vozila %1 ni uspel!").arg(regno), LogError);
+    else if (written == LaneWrite::Written && (tip == UpdateVis || tip == UpdateInspDocVis))
+        bannerMessage(tr("Ugotovitve vizualnega pregleda vozila %1 so shranjene.").arg(regno),
+                      LogAppMsg);
 }

@@ -213,11 +213,11 @@ void FormPregledi::addCameraForm()
 }
 
 // The camera's panes read the vehicle's pictures, so a hidden window gets the vehicle only when
-// it opens, not at every change of the lane.
+// it opens, not at every change of the lane; an emptied slot reads nothing and is shown at once.
 void FormPregledi::setCameraVehicle(QAny veh)
 {
     m_cameraVeh = veh;
-    if (m_camera->isVisible())
+    if (m_camera->isVisible() || veh.type() == QAny::Null)
         m_camera->onSetVehicle(veh);
 }
 

@@ -66,7 +66,7 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
                                                       "desc limit %3")
                                            .arg(QLatin1String(ListedColumns), where)
                                            .arg(m_limit));
-    qanyToTableKeys(rows, ui->tableWidget, columns, columns);
+    qanyToTableKeys(rows, ui->tableWidget, columns, columnLabels(columns));
     ui->tableWidget->resizeColumnsToContents();
     if (ui->groupBoxCount->isChecked()) {
         const QAny count = localDb()->query(

@@ -239,7 +239,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
     const QTableWidgetItem *first = m_widgets.table->item(row, 0);
     if (!first || keyColumn().isEmpty())
         return;
-    currentKey = first->text();
+    currentKey = storedCellText(first);
     const QString sql
         = QStringLiteral("select * from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
     const QAny loaded = dbAccess()->query(sql, { currentKey }).value(0);
@@ -371,7 +371,7 @@ int TableEditorDialog::rowOfKey(const QString &key) const
 {
     for (int row = 0; row < m_widgets.table->rowCount(); ++row) {
         const QTableWidgetItem *item = m_widgets.table->item(row, 0);
-        if (item && item->text() == key)
+        if (item && storedCellText(item) == key)
             return row;
     }
     return -1;

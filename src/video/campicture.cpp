@@ -37,8 +37,7 @@ QImage limitWidth(const QImage &picture, int maxWidth)
 QString stampText(const QString &regno, const QDateTime &when)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(regno, when.toString(QStringLiteral("hh:mm")),
-             when.toString(QStringLiteral("dd.MM.yy")));
+        .arg(regno, when.toString(QStringLiteral("hh:mm")), displayDate(when.date()));
 }
 
 void stamp(QImage &picture, const QString &text, const QColor &colour, int pointSize)

@@ -105,6 +105,13 @@ LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
     return LanePut::SlotsTaken;
 }
 
+QString lanePutDoneMessage(const QAny &written)
+{
+    return QString::fromUtf8("Vozilo %1 je v pregledu na mestu %2.")
+        .arg(written.value(QStringLiteral("REGNO")).toString())
+        .arg(written.value(QStringLiteral("ID")).toLongLong());
+}
+
 QString lanePutMessage(LanePut put, const QString &onLane)
 {
     switch (put) {

@@ -43,6 +43,9 @@ enum class LanePut {
 LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
                         const std::function<QAny(int slot)> &recordForSlot, QAny *written);
 
+// The banner text of a put that wrote: the vehicle and the slot it is in now.
+QString lanePutDoneMessage(const QAny &written);
+
 // The banner text of a put that did not write: onLane for a registration already on the lane;
 // empty for Written.
 QString lanePutMessage(LanePut put, const QString &onLane);
