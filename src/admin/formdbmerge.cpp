@@ -9,6 +9,7 @@
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
 #include "prompt.h"
+#include "sqlguard.h"
 #include "ui_formdbmerge.h"
 #include "util.h"
 #include "utilveh.h"
@@ -423,7 +424,7 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     const QString sql
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
     ui->label->setText(sql);
-    const QAny rows = query(sql);
+    const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
     // Tables are compared by their column names, so the names head the columns.
     ui->tableWidget->setHorizontalHeaderLabels(names);
@@ -456,7 +457,7 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     const QStringList columns = checkedColumns();
     const QString sql = selectSql(mainDbPrefix());
     ui->label->setText(sql);
-    const QAny rows = dbAccess()->query(sql);
+    const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
     qanyToTable(rows, ui->tableWidget, columns);
     ui->tableWidget->setHorizontalHeaderLabels(columns);
     fitTable();
@@ -525,23 +526,33 @@ void FormDbMerge::on_pushButtonImport_clicked()
         dbAccess()->exec(QStringLiteral("rollback"));
         return;
     }
-    addQAnyToTree(rows, ui->treeWidget, extTableName, ImportHistoryLimit);
+    addQAnyToTree(maskSecrets(extTableName, rows), ui->treeWidget, extTableName,
+                  ImportHistoryLimit);
     ui->progressBar->setMaximum(rows.size());
     ui->progressBar->setValue(0);
     ui->progressBar->show();
     int stored = 0;
+    QString refusal;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
         QAny row = rows.value(i).clone();
-        addQAnyToTree(row, ui->treeWidget, QStringLiteral("qat[%1]").arg(i), ImportRowHistoryLimit);
+        addQAnyToTree(maskSecrets(extTableName, row), ui->treeWidget,
+                      QStringLiteral("qat[%1]").arg(i), ImportRowHistoryLimit);
         if (ui->checkBoxId->isChecked()) {
             row.remove(QStringLiteral("ID"));
             row.remove(QStringLiteral("id"));
         }
-        if (insertIntoMain(columns, row))
+        // A password or login of a config table is not imported.
+        const QString rowRefusal
+            = SqlGuard::rowRefusal(tableName, row.value(QStringLiteral("KEY")).toString());
+        if (!rowRefusal.isEmpty())
+            refusal = rowRefusal;
+        else if (insertIntoMain(columns, row))
             ++stored;
         ui->progressBar->setValue(i);
     }
     stored = endTransaction(true, stored, tr("Uvoza ni bilo mogoče shraniti!"));
+    if (!refusal.isEmpty())
+        showOnBanner(refusal, LogWarning);
     listTables(true);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records imported to %3")
@@ -573,7 +584,8 @@ void FormDbMerge::on_pushButtonExport_clicked()
     const QString sql
         = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
     ui->label->setText(sql);
-    const QAny rows = dbAccess()->query(sql);
+    // The file gets the secrets masked, as every view shows them.
+    const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
     exec(QStringLiteral("begin"));
     if (clear == ClearChoice::Clear && !clearTarget(false)) {
         exec(QStringLiteral("rollback"));
@@ -822,6 +834,8 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
             LogError);
         return false;
     }
+    if (main && !mayWriteMain(create))
+        return false;
     if (!(main ? dbAccess()->exec(create) : exec(create))) {
         showOnBanner(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table), LogError);
         return false;
@@ -854,6 +868,8 @@ FormDbMerge::ClearChoice FormDbMerge::askClearTarget(bool main)
 bool FormDbMerge::clearTarget(bool main)
 {
     const QString sql = QStringLiteral("delete from %1").arg(targetTable(main));
+    if (main && !mayWriteMain(sql))
+        return false;
     if (main ? dbAccess()->exec(sql) : exec(sql))
         return true;
     showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(targetTable(main)), LogError);
@@ -912,4 +928,13 @@ bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
                                 .arg(mainTable(tableName), names.join(QLatin1Char(',')),
                                      marks.join(QLatin1Char(','))),
                             values);
+}
+
+bool FormDbMerge::mayWriteMain(const QString &sql)
+{
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::GlobalAdmin);
+    if (refusal.isEmpty())
+        return true;
+    showOnBanner(refusal, LogWarning);
+    return false;
 }

@@ -91,6 +91,9 @@ private:
     int endTransaction(bool main, int stored, const QString &failure);
     QStringList mainColumns(const QString &table) const;
     bool insertIntoMain(const QStringList &columns, const QAny &record);
+    // False, with the reason on the banner, for a statement on the main database that no
+    // administrator's tool runs (a password or login of a config table).
+    bool mayWriteMain(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "prompt.h"
+#include "sqlguard.h"
 #include "util.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 namespace {
 
 const char IdColumn[] = "ID";
-const char MaskedText[] = "********";
 const int EditorTreeLimit = 20;
 const int EditorsPerRow = 3;
 
@@ -73,8 +73,7 @@ QString TableEditorDialog::loadedTitle(const QString &statement) const
 
 bool TableEditorDialog::isProtectedRow(const QAny &row) const
 {
-    Q_UNUSED(row)
-    return false;
+    return holdsSecret(currentTable, row);
 }
 
 QString TableEditorDialog::keyColumn() const
@@ -113,10 +112,7 @@ void TableEditorDialog::refTable()
     grid->setRowCount(0);
     grid->setColumnCount(0);
     if (rows.type() == QAny::List) {
-        QAny shown(QAny::List);
-        for (int i = 0; i < rows.size(); ++i)
-            shown.append(masked(rows.value(i)));
-        qanyToTable(shown, grid, columns);
+        qanyToTable(maskSecrets(currentTable, rows), grid, columns);
         grid->resizeColumnsToContents();
     }
     currentKey.clear();
@@ -221,15 +217,16 @@ QAny TableEditorDialog::newKey()
 
 QAny TableEditorDialog::masked(const QAny &row) const
 {
-    if (!isProtectedRow(row))
-        return row;
-    QAny copy = row.clone();
-    const QStringList keys = copy.keys();
-    for (const QString &key : keys) {
-        if (key != keyColumn())
-            copy[key] = QAny(QString::fromLatin1(MaskedText));
-    }
-    return copy;
+    return maskSecrets(currentTable, row);
+}
+
+bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values) const
+{
+    const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::GlobalAdmin);
+    if (refusal.isEmpty())
+        return true;
+    showOnBanner(refusal, LogWarning);
+    return false;
 }
 
 void TableEditorDialog::addToTree(const QAny &row, const QString &title)
@@ -328,9 +325,11 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
 {
     if (currentKey.isEmpty())
         return;
-    if (!dbAccess()->exec(
-            QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn())),
-            { currentKey }))
+    const QString sql
+        = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
+    if (!mayWrite(sql, { currentKey }))
+        return;
+    if (!dbAccess()->exec(sql, { currentKey }))
         showOnBanner(tr("Vrstice ni bilo mogoče izbrisati!"), LogError);
     refTable();
 }
@@ -365,7 +364,7 @@ bool TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
                             .arg(verb, currentTable, names.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(',')));
     qCDebug(lcDb).noquote() << debugTitle + sql;
-    return dbAccess()->exec(sql, values);
+    return mayWrite(sql, values) && dbAccess()->exec(sql, values);
 }
 
 int TableEditorDialog::rowOfKey(const QString &key) const

@@ -68,14 +68,12 @@ protected:
     void attachEditor(const Widgets &widgets);
 
     // What the dialogs add: conditions of the rows' select, the title of a loaded row's tree
-    // item, steps after a load, a reload and before a save, rows shown masked and kept from
-    // editing.
+    // item, steps after a load, a reload and before a save.
     virtual QString selectConditions() const { return QString(); }
     virtual QString loadedTitle(const QString &statement) const;
     virtual void rowLoaded(const QAny &row) { Q_UNUSED(row) }
     virtual void tableReopened() { }
     virtual void prepareSave(QAny &record) { Q_UNUSED(record) }
-    virtual bool isProtectedRow(const QAny &row) const;
 
     QAny editedRecord() const;
     void saveRecord(QAny record, const QString &title);
@@ -85,7 +83,11 @@ private:
     QString keyColumn() const;
     QString schemaName() const;
     QString bareTableName() const;
+    // A row that holds a secret is shown masked and kept from editing.
+    bool isProtectedRow(const QAny &row) const;
     QAny masked(const QAny &row) const;
+    // False, with the reason on the banner, for a write that no table editor makes.
+    bool mayWrite(const QString &sql, const QVariantList &values) const;
     void addToTree(const QAny &row, const QString &title);
     void selectRow(int row, int column);
     int rowOfKey(const QString &key) const;

@@ -349,10 +349,9 @@ void FormVozila::on_toolButtonVid_clicked()
     QString reason;
     {
         DialogVidPass password(this);
-        if (password.exec() != QDialog::Accepted) {
-            addLogVid(QStringLiteral("Napačen vnos gesla za slike vozil"), LogPass);
+        // A wrong password is logged by the dialog itself.
+        if (password.exec() != QDialog::Accepted)
             return;
-        }
         reason = password.reason();
     }
     addLogVid(QStringLiteral("Pregled slik vozil: ") + reason, LogPict);

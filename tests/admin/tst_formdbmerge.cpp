@@ -25,6 +25,8 @@
 #include <QTextCodec>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUuid>
 #include <QtTest>
 
@@ -146,6 +148,21 @@ QString configValue(const QString &schema, const QString &key)
         .toString();
 }
 
+// Every text of the utility's table and history tree, and of the file's config, as one text.
+QString shownTexts(FormDbMerge &form)
+{
+    QStringList texts;
+    auto *table = child<QTableWidget>(form, "tableWidget");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    }
+    auto *tree = child<QTreeWidget>(form, "treeWidget");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        texts << (*it)->text(0) << (*it)->text(1);
+    return texts.join(QLatin1Char('|'));
+}
+
 QString docOf(qint64 id, QString *xml = nullptr)
 {
     const QAny row
@@ -182,6 +199,9 @@ private slots:
     void createStatement();
     void importRefusesForeignStatements();
     void exportAndCompare();
+    void secretsMasked();
+    void importRefusesSecrets_data();
+    void importRefusesSecrets();
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
     void runKeepsItsWindow();
@@ -492,6 +512,88 @@ void TestFormDbMerge::exportAndCompare()
     utility.chooseFile(QStringLiteral("other"));
     click(*utility.form, "pushButtonCompare");
     QCOMPARE(compared.texts, (QStringList { "Tables are equal.", "Tables are NOT equal !" }));
+}
+
+// Passwords, hashes and the camera login show masked in the table, the history tree and the
+// exported file, also when the KEY column is left out; the other settings show as they are.
+void TestFormDbMerge::secretsMasked()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"),
+                           QStringLiteral("{\"CAM1\":{\"PASSWORD\":\"kamera-tajno\"}}")));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("postaja-tajno")));
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QStringLiteral("slike-tajno")));
+    QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("vidno")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.inspector (FNAME, LNAME, PASS) values ('Ana', 'Novak', 'ana-tajno')")));
+    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("config"));
+    click(*utility.form, "toolButtonRefresh");
+    QVERIFY(shownTexts(*utility.form).contains(QLatin1String("vidno")));
+    QVERIFY(shownTexts(*utility.form).contains(QLatin1String("********")));
+    // VALUE alone: no row can show that it is no secret.
+    child<QListWidget>(*utility.form, "listWidgetFld")->item(0)->setCheckState(Qt::Unchecked);
+    click(*utility.form, "toolButtonRefresh");
+    utility.chooseMain(QStringLiteral("inspector"));
+    click(*utility.form, "toolButtonRefresh");
+    QVERIFY(shownTexts(*utility.form).contains(QLatin1String("Novak")));
+    utility.chooseMain(QStringLiteral("config"));
+    utility.openFile();
+    BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
+    click(*utility.form, "pushButtonExport");
+    QVERIFY(answers.allUsed());
+    utility.chooseFile(QStringLiteral("config"));
+    const QString shown = shownTexts(*utility.form);
+    for (const char *secret : { "tajno", "PASSWORD" })
+        QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
+    const QAny exported = utility.form->query(QStringLiteral("select * from config"));
+    QVERIFY(exported.toJson().contains(QLatin1String("vidno")));
+    QVERIFY2(!exported.toJson().contains(QLatin1String("tajno")), qPrintable(exported.toJson()));
+}
+
+void TestFormDbMerge::importRefusesSecrets_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("clear");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s kept", row.name) << int(row.edition) << false;
+        QTest::addRow("%s cleared", row.name) << int(row.edition) << true;
+    }
+}
+
+// A file's config cannot bring a global administrator password in, nor clear the one there: the
+// banner says so and it stays as it was; the other settings are imported when nothing is cleared.
+void TestFormDbMerge::importRefusesSecrets()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, clear);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    // Kept rows are not replaced, so the password that would get in is one not there yet.
+    QVERIFY(setGlobalConfig(QStringLiteral("KEPT"), QStringLiteral("yes")));
+    const QString before = clear ? QStringLiteral("staro-geslo") : QString();
+    if (clear)
+        QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), before));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
+                       "insert into config values ('ADMIN', 'mine123'), ('IMPKEY', 'novo')" }));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("config"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("config"));
+    sysMsgStrip()->onClearMsg();
+    BoxAnswers answers({ clear ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QTRY_VERIFY(!sysMsgStrip()->currentMessage().isEmpty());
+    QVERIFY2(sysMsgStrip()->currentMessage().contains(clear ? "CONFIG" : "ADMIN"),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), before);
+    QCOMPARE(getGlobalConfig(QStringLiteral("KEPT")), QStringLiteral("yes"));
+    QCOMPARE(getGlobalConfig(QStringLiteral("IMPKEY")), clear ? QString() : QStringLiteral("novo"));
+    if (!clear)
+        QCOMPARE(answers.texts.value(1), QStringLiteral("1 out of 2 Records imported to orxG.config"));
 }
 
 // Sparse IDs over more than one batch, an apostrophe, unreadable XML, a stop midway and a rerun:

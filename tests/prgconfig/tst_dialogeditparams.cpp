@@ -1,4 +1,5 @@
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
@@ -96,6 +97,7 @@ private slots:
     void fieldTypeNeedsDocType();
     void escapeInFieldTypeWritesNothing();
     void clearFieldType();
+    void stationAdministratorRefused();
 };
 
 void TestDialogEditParams::filterWhere_data()
@@ -287,6 +289,21 @@ void TestDialogEditParams::clearFieldType()
     QCOMPARE(table->item(table->currentRow(), table->columnCount() - 1)->text(), QString());
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
     QCOMPARE(paramRow(3), QStringLiteral("DOCX|SEAL|Plomba|1|3|"));
+}
+
+// The parameters are the global administrator's: the station administrator's dialog reads
+// nothing and closes as soon as it is shown.
+void TestDialogEditParams::stationAdministratorRefused()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    DialogEditParams dialog(nullptr);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(dialog.columns.isEmpty());
+    QCOMPARE(child<QTableWidget>(dialog, "tableWidget")->rowCount(), 0);
+    QCOMPARE(child<QComboBox>(dialog, "comboBoxType")->count(), 0);
 }
 
 QTEST_MAIN(TestDialogEditParams)

@@ -541,8 +541,9 @@ void TestFormVozila::picturePassword_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("wrong") << "Ugibam-geslo"
                            << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
-                                            QString::fromUtf8("PASS:Napačen vnos gesla za slike "
-                                                              "vozil - Administrator") };
+                                            QString::fromUtf8("PASS:Napačno geslo za slike "
+                                                              "vozil (1. zapored) - "
+                                                              "Administrator") };
     QTest::newRow("right") << "Pr3gled-slik"
                            << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
                                             "PICT:Pregled slik vozil: Interni nadzor - "
