@@ -156,6 +156,8 @@ void TestRoadScreens::checkForm(QWidget *form, const QString &name)
     QVERIFY(LayoutCheck::saveScreen(form, name));
     const QStringList cut = LayoutCheck::cutTexts(form);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    const QStringList overlaps = LayoutCheck::overlappingControls(form);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
 }
 
 // Logs the inspector in through the login dialog, which is grabbed on the way.
@@ -197,16 +199,23 @@ void TestRoadScreens::login()
 void TestRoadScreens::workstation_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("default") << LayoutCheck::defaultWindowSize();
-    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
+    QTest::addColumn<bool>("countdown");
+    QTest::newRow("default") << LayoutCheck::defaultWindowSize() << false;
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize() << false;
+    // The auto-logout countdown takes a place in the work forms' tool bar.
+    QTest::newRow("default-countdown") << LayoutCheck::defaultWindowSize() << true;
 }
 
 void TestRoadScreens::workstation()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, countdown);
+    station->setSetting(QStringLiteral("PRGCFG/AUTOLOGOUT"), countdown);
     QVERIFY(logIn(size));
     MainWindow *window = station->window();
-    checkForm(window, QStringLiteral("workstation-") + sizeName(size));
+    checkForm(window,
+              QStringLiteral("workstation-") + sizeName(size)
+                  + (countdown ? QStringLiteral("-countdown") : QString()));
     QCOMPARE(window->size(), size);
     QToolBar *panel = preg->sidePanel();
     for (int i = 0; i < 8; ++i) {
@@ -331,7 +340,9 @@ void TestRoadScreens::closingWarnings()
 
 void TestRoadScreens::printDialog_data()
 {
-    workstation_data();
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << LayoutCheck::defaultWindowSize();
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
 }
 
 void TestRoadScreens::printDialog()
