@@ -104,8 +104,12 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     ui->toolButtonXml->setVisible(isAdmin);
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
+    // Four fifths of the screen, or more where the panels shown need it (the global
+    // administrator's views).
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
+        setMinimumSize(QSize(screen->geometry().width() / 5 * 4,
+                             screen->geometry().height() / 5 * 4)
+                           .expandedTo(minimumSizeHint()));
     fitColumnsToContents(this);
     // A read without an answer leaves the evaluation without its limits, settings or record.
     evalIncomplete = dbAccess()->failedQueries() != failedBefore;
@@ -135,8 +139,6 @@ void DialogTestStat::showStatus()
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
     repairTestConfig();
     auto *formEval = new FormEval(this, veh.clone());
-    // The evaluation keeps the width its stage buttons need; the inspectors table scrolls.
-    formEval->setMinimumWidth(formEval->sizeHint().width());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
     unjudgedBrakes = formEval->unjudgedBrakes();

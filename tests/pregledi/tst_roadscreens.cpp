@@ -16,6 +16,7 @@
 #include "print/dialogprint.h"
 #include "teststation.h"
 #include "translations.h"
+#include "util.h"
 #include "utilveh.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"
@@ -46,6 +47,7 @@
 namespace {
 
 const char *const Password = "geslo12";
+const char *const AdminPassword = "globalno1";
 
 // A car in inspection in slot 1 with every result, and vehicles in the other seven slots.
 QAny roadCar()
@@ -105,7 +107,8 @@ private slots:
     void printDialog();
 
 private:
-    bool logIn(QSize windowSize);
+    enum Login { Inspector, GlobalAdmin };
+    bool logIn(QSize windowSize, Login who = Inspector);
     void checkForm(QWidget *form, const QString &name);
 
     QTemporaryDir styleFolder;
@@ -141,6 +144,8 @@ void TestRoadScreens::init()
                                             "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
                              { QStringLiteral("Janez"), QStringLiteral("Novak"),
                                PasswordHash::make(QLatin1String(Password)) }));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
+                            PasswordHash::make(QLatin1String(AdminPassword))));
     QVERIFY(fillLane());
 }
 
@@ -160,8 +165,9 @@ void TestRoadScreens::checkForm(QWidget *form, const QString &name)
     QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
 }
 
-// Logs the inspector in through the login dialog, which is grabbed on the way.
-bool TestRoadScreens::logIn(QSize windowSize)
+// Logs the inspector or the global administrator in through the login dialog, which is grabbed
+// on the way.
+bool TestRoadScreens::logIn(QSize windowSize, Login who)
 {
     MainWindow *window = station->window();
     window->resize(windowSize);
@@ -174,8 +180,11 @@ bool TestRoadScreens::logIn(QSize windowSize)
             return;
         grabbed = LayoutCheck::saveScreen(dialog, QStringLiteral("login"));
         cutInLogin = LayoutCheck::cutTexts(dialog);
+        if (who == GlobalAdmin)
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
+                ->setText(QStringLiteral("qupiv"));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        QTest::keyClicks(edit, QLatin1String(Password));
+        QTest::keyClicks(edit, QLatin1String(who == GlobalAdmin ? AdminPassword : Password));
         QTest::keyClick(edit, Qt::Key_Return);
     });
     window->showForm();
@@ -305,22 +314,30 @@ void TestRoadScreens::codePickers()
 void TestRoadScreens::stateDialog_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("who");
     // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen; the
-    // offscreen screen is smaller, so the sizes are given here.
-    QTest::newRow("1024x640") << QSize(1024, 640);
-    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
+    // offscreen screen is smaller, so the sizes are given here. The global administrator sees
+    // the register view beside the panels.
+    QTest::newRow("1024x640") << QSize(1024, 640) << int(Inspector);
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize() << int(Inspector);
+    QTest::newRow("1024x640-admin") << QSize(1024, 640) << int(GlobalAdmin);
+    QTest::newRow("1280x800-admin") << LayoutCheck::stationScreenSize() << int(GlobalAdmin);
 }
 
 void TestRoadScreens::stateDialog()
 {
     QFETCH(QSize, size);
-    VisFixtures::logIn(VisFixtures::MainInspector);
-    DialogTestStat dialog(nullptr, 1, 1);
+    QFETCH(int, who);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    // Opened by the workstation, whose font it takes.
+    DialogTestStat dialog(preg, 1, 1);
     dialog.resize(size);
     dialog.show();
     QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
-    checkForm(&dialog, QStringLiteral("state-") + sizeName(dialog.size()));
+    checkForm(&dialog,
+              QStringLiteral("state-") + sizeName(dialog.size())
+                  + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()));
     // The record started 61 s ago: the clock reads a minute and a few seconds, "1:01" and on.
     const QString clock = dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^1:0\\d$")).match(clock).hasMatch(), qPrintable(clock));
