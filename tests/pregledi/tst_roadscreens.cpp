@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -98,6 +100,9 @@ private slots:
     void workstation();
     void workForms_data();
     void workForms();
+    void modulePages_data();
+    void modulePages();
+    void registerPage();
     void entryCalendar();
     void codePickers();
     void stateDialog_data();
@@ -109,6 +114,7 @@ private slots:
 private:
     enum Login { Inspector, GlobalAdmin };
     bool logIn(QSize windowSize, Login who = Inspector);
+    QWidget *openModulePage(const QString &text, const QString &form);
     void checkForm(QWidget *form, const QString &name);
 
     QTemporaryDir styleFolder;
@@ -159,6 +165,8 @@ void TestRoadScreens::checkForm(QWidget *form, const QString &name)
 {
     LayoutCheck::settle(form);
     QVERIFY(LayoutCheck::saveScreen(form, name));
+    if (qEnvironmentVariableIsSet("DUMP")) for (QWidget *w : form->findChildren<QWidget *>()) if (w->isVisible() && QString(qgetenv("DUMP")).split(',').contains(w->objectName()))
+        qDebug() << "DUMP" << w->metaObject()->className() << w->objectName() << w->geometry() << w->minimumSizeHint() << w->sizeHint() << w->minimumSize() << w->maximumSize();
     const QStringList cut = LayoutCheck::cutTexts(form);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     const QStringList overlaps = LayoutCheck::overlappingControls(form);
@@ -271,6 +279,70 @@ void TestRoadScreens::workForms()
             tabs->setCurrentIndex(tab);
             checkForm(station->window(), name + QStringLiteral("-tab%1").arg(tab));
         }
+    }
+}
+
+// Presses the module button with this text and returns the page it shows, found by the name of
+// its form.
+QWidget *TestRoadScreens::openModulePage(const QString &text, const QString &form)
+{
+    QToolBar *modules = station->window()->moduleToolBar();
+    for (auto *button : modules->findChildren<QCommandLinkButton *>()) {
+        if (button->text() == text)
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QWidget *page = station->window()->findChild<QWidget *>(form);
+    return page && page->isVisible() ? page : nullptr;
+}
+
+void TestRoadScreens::modulePages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QSize>("size");
+    const QList<QPair<QString, QString>> pages = { { "MRVL", "FormMrvl" },
+                                                   { "Vozila", "FormVozila" },
+                                                   { "Statistika", "FormStat" },
+                                                   { "Konfiguracija", "FormConfig" } };
+    for (const auto &page : pages) {
+        for (const QSize &size :
+             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+            const QString name = page.first + QLatin1Char('-') + sizeName(size);
+            QTest::newRow(qPrintable(name)) << page.first << page.second << size;
+        }
+    }
+}
+
+// The module pages as the station administrator sees them, with every tool of the page.
+void TestRoadScreens::modulePages()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QSize, size);
+    QVERIFY(logIn(size, GlobalAdmin));
+    QVERIFY(openModulePage(button, form));
+    checkForm(station->window(), QStringLiteral("page-") + QString(QTest::currentDataTag()));
+}
+
+// The register page at 1280 x 800: its actions are in sight without scrolling, on the tab of
+// the plate.
+void TestRoadScreens::registerPage()
+{
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QVERIFY(page);
+    LayoutCheck::settle(station->window());
+    auto *pages = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(!pages->horizontalScrollBar()->isVisible());
+    QVERIFY(!pages->verticalScrollBar()->isVisible());
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
+    for (const char *name : { "pushButtonGetVozilo", "pushButtonGetZapisnik", "toolButtonClr",
+                              "toolButtonPreg" }) {
+        auto *action = page->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY2(action && action->isVisible(), name);
+        const QRect shown(action->mapTo(pages->viewport(), QPoint()), action->size());
+        QVERIFY2(pages->viewport()->rect().contains(shown), name);
     }
 }
 

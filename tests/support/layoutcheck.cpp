@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QAbstractScrollArea>
 #include <QCommandLinkButton>
 #include <QComboBox>
@@ -74,12 +75,14 @@ void addCutLabels(QWidget *form, QStringList &cut)
 void addCutButtons(QWidget *form, QStringList &cut)
 {
     for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
-        if (!button->isVisible() || button->text().trimmed().isEmpty())
+        // A check box without a text is read by its box, and named by its tool tip.
+        const bool box = qobject_cast<QCheckBox *>(button);
+        if (!button->isVisible() || (button->text().trimmed().isEmpty() && !box))
             continue;
         // A command link button wraps its text instead of cutting it.
         const bool tooSmall = !qobject_cast<QCommandLinkButton *>(button) && squeezed(button);
         if (tooSmall || outsideItsParents(button, form))
-            cut << describe(button, button->text());
+            cut << describe(button, button->text().isEmpty() ? button->toolTip() : button->text());
     }
 }
 
