@@ -12,6 +12,7 @@
 #include "pregledi/formpregledi.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "screenlayout.h"
+#include "wheelguard.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
 #include "util.h"
@@ -564,6 +565,7 @@ QString applicationStyleSheet()
 void setUpApplicationLook(QApplication *app)
 {
     app->setStyleSheet(applicationStyleSheet());
+    WheelGuard::install(app);
     theDefaultAppFont = QApplication::font();
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Monaco"));

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDateEdit>
 #include <QLabel>
@@ -36,6 +37,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -103,6 +105,8 @@ private slots:
     void modulePages_data();
     void modulePages();
     void registerPage();
+    void registerWheel_data();
+    void registerWheel();
     void entryCalendar();
     void codePickers();
     void stateDialog_data();
@@ -344,6 +348,41 @@ void TestRoadScreens::registerPage()
         const QRect shown(action->mapTo(pages->viewport(), QPoint()), action->size());
         QVERIFY2(pages->viewport()->rect().contains(shown), name);
     }
+}
+
+void TestRoadScreens::registerWheel_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("without focus") << false;
+    QTest::newRow("with focus") << true;
+}
+
+// The wheel over the reason changes it only while it has the focus; otherwise the page scrolls.
+void TestRoadScreens::registerWheel()
+{
+    QFETCH(bool, focused);
+    QVERIFY(logIn(LayoutCheck::defaultWindowSize()));
+    QWidget *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QVERIFY(page);
+    LayoutCheck::settle(station->window());
+    auto *reason = page->findChild<QComboBox *>(QStringLiteral("comboBoxRazlog"));
+    QVERIFY(reason && reason->count() > 1);
+    QCOMPARE(reason->focusPolicy(), Qt::StrongFocus);
+    if (focused) {
+        QApplication::setActiveWindow(station->window());
+        reason->setFocus();
+        QTRY_VERIFY(reason->hasFocus());
+    }
+    const int before = reason->currentIndex();
+    const QPoint centre = reason->rect().center();
+    QWheelEvent wheel(centre, reason->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(reason, &wheel);
+    QCOMPARE(reason->currentIndex() != before, focused);
+    // A wheel the field does not take goes on from the mouse to the page, which scrolls.
+    QCOMPARE(wheel.isAccepted(), focused);
+    auto *pages = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(pages->verticalScrollBar()->isVisible());
 }
 
 // The calendar of the first registration opens at today for a car without the date.
