@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -105,6 +106,8 @@ private slots:
     void modulePages_data();
     void modulePages();
     void registerPage();
+    void configDialogs_data();
+    void configDialogs();
     void registerWheel_data();
     void registerWheel();
     void entryCalendar();
@@ -169,8 +172,6 @@ void TestRoadScreens::checkForm(QWidget *form, const QString &name)
 {
     LayoutCheck::settle(form);
     QVERIFY(LayoutCheck::saveScreen(form, name));
-    if (qEnvironmentVariableIsSet("DUMP")) for (QWidget *w : form->findChildren<QWidget *>()) if (w->isVisible() && QString(qgetenv("DUMP")).split(',').contains(w->objectName()))
-        qDebug() << "DUMP" << w->metaObject()->className() << w->objectName() << w->geometry() << w->minimumSizeHint() << w->sizeHint() << w->minimumSize() << w->maximumSize();
     const QStringList cut = LayoutCheck::cutTexts(form);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     const QStringList overlaps = LayoutCheck::overlappingControls(form);
@@ -348,6 +349,49 @@ void TestRoadScreens::registerPage()
         const QRect shown(action->mapTo(pages->viewport(), QPoint()), action->size());
         QVERIFY2(pages->viewport()->rect().contains(shown), name);
     }
+}
+
+void TestRoadScreens::configDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *button :
+         { "pushButtonCfg", "pushButtonInsp", "pushButtonSifr", "pushButtonParams",
+           "pushButtonTeren", "pushButtonGarage", "pushButtonBackup", "pushButtonAdmin",
+           "pushButtonUpdate", "pushButtonLogs", "pushButtonCam", "pushButton",
+           "pushButtonVidPass", "pushButtonSadmin" })
+        QTest::newRow(button) << QString::fromLatin1(button);
+}
+
+// Every dialog of the configuration page, at the size it opens at on a 1280 x 800 screen.
+void TestRoadScreens::configDialogs()
+{
+    QFETCH(QString, button);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+    QVERIFY(page);
+    auto *push = page->findChild<QAbstractButton *>(button);
+    QVERIFY(push);
+    if (!push->isVisible() || !push->isEnabled())
+        QSKIP("not offered in the field edition");
+    QStringList problems;
+    QString title;
+    QTimer::singleShot(0, [&]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        LayoutCheck::settle(dialog);
+        if (!LayoutCheck::saveScreen(dialog, QStringLiteral("config-") + button))
+            problems << QStringLiteral("not grabbed");
+        if (dialog->width() > LayoutCheck::stationScreenSize().width()
+            || dialog->height() > LayoutCheck::stationScreenSize().height())
+            problems << QStringLiteral("larger than the screen: ") + sizeName(dialog->size());
+        problems << LayoutCheck::cutTexts(dialog) << LayoutCheck::overlappingControls(dialog);
+        dialog->reject();
+    });
+    QTest::mouseClick(push, Qt::LeftButton);
+    QVERIFY(!title.isEmpty());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 void TestRoadScreens::registerWheel_data()
