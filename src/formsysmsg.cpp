@@ -5,13 +5,13 @@
 #include "logging.h"
 #include "ui_formsysmsg.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-const int DefaultShowMs = 3000;
 const int NextMessagePauseMs = 5;
 
 // Consecutive server-error messages are numbered, so that a repeated one is seen to repeat.
@@ -94,7 +94,7 @@ QString FormSysMsg::currentStyle() const
 
 void FormSysMsg::onNewMsg(QString msg, int tip)
 {
-    onNewMsg(msg, tip, DefaultShowMs);
+    onNewMsg(msg, tip, BannerShowMs);
 }
 
 void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
@@ -152,10 +152,21 @@ void FormSysMsg::setMsgStyle(int tip)
     ui->label->setStyleSheet(colourOf(tip) + fontOf(tip));
 }
 
-void showOnBanner(const QString &text, int type)
+namespace {
+QPointer<FormSysMsg> theSysMsgStrip;
+}
+
+FormSysMsg *sysMsgStrip()
 {
-    if (FormSysMsg *strip = sysMsgStrip())
-        strip->onNewMsg(text, type);
-    else
-        qCWarning(lcUi).noquote() << text;
+    return theSysMsgStrip;
+}
+
+void setSysMsgStrip(FormSysMsg *strip)
+{
+    if (theSysMsgStrip)
+        QObject::disconnect(bannerChannel(), nullptr, theSysMsgStrip, nullptr);
+    theSysMsgStrip = strip;
+    if (strip)
+        QObject::connect(bannerChannel(), &BannerMessages::posted, strip,
+                         qOverload<QString, int, int>(&FormSysMsg::onNewMsg));
 }

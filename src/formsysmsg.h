@@ -53,5 +53,7 @@ private:
     Message m_shown;
 };
 
-// The message on the main window's banner, or a warning in the debug output while there is none.
-void showOnBanner(const QString &text, int type);
+// The main window's banner; null while there is none. Setting it makes it the listener of the
+// banner messages of the units below the forms.
+FormSysMsg *sysMsgStrip();
+void setSysMsgStrip(FormSysMsg *strip);

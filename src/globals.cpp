@@ -1,8 +1,10 @@
 #include "globals.h"
 
 #include "db.h"
+#include "logging.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <QString>
 
 namespace {
@@ -11,7 +13,6 @@ QWidget *theMainWidget = nullptr;
 FormAllVeh *theFormAllVeh = nullptr;
 DialogLogin *theLoginDialog = nullptr;
 CurrentUser theCurrentUser;
-FormSysMsg *theSysMsgStrip = nullptr;
 FormProgAct *theFormProgAct = nullptr;
 DbAccess *theDbAccess = nullptr;
 QString theServerName;
@@ -53,16 +54,6 @@ const CurrentUser &currentUser()
 void setCurrentUser(const CurrentUser &user)
 {
     theCurrentUser = user;
-}
-
-FormSysMsg *sysMsgStrip()
-{
-    return theSysMsgStrip;
-}
-
-void setSysMsgStrip(FormSysMsg *strip)
-{
-    theSysMsgStrip = strip;
 }
 
 FormProgAct *formProgAct()
@@ -133,4 +124,24 @@ bool mainLoopRunning()
 void setMainLoopRunning(bool running)
 {
     theMainLoopRunning = running;
+}
+
+bool BannerMessages::hasListener() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&BannerMessages::posted));
+}
+
+BannerMessages *bannerChannel()
+{
+    static BannerMessages channel;
+    return &channel;
+}
+
+void showOnBanner(const QString &text, int type, int mstime)
+{
+    BannerMessages *channel = bannerChannel();
+    if (channel->hasListener())
+        emit channel->posted(text, type, mstime);
+    else
+        qCWarning(lcUi).noquote() << text;
 }

@@ -3,13 +3,13 @@
 // The process-wide objects and edition flags. The data and utility units reach the program's
 // shared objects through here, never through the main window's unit.
 
+#include <QObject>
 #include <QString>
 
 class DataBase;
 class DbAccess;
 class DialogLogin;
 class FormProgAct;
-class FormSysMsg;
 class QApplication;
 class QWidget;
 
@@ -19,8 +19,8 @@ QApplication *application();
 QWidget *mainWidget();
 void setMainWidget(QWidget *window);
 
-// The login dialog, the message banner and the auto-logout countdown of the main window; each is
-// null until the window made it (the countdown until the start-up sequence made it).
+// The login dialog and the auto-logout countdown of the main window; each is null until the window
+// made it (the countdown until the start-up sequence made it).
 DialogLogin *loginDialog();
 void setLoginDialog(DialogLogin *dialog);
 
@@ -46,8 +46,6 @@ struct CurrentUser
 };
 const CurrentUser &currentUser();
 void setCurrentUser(const CurrentUser &user);
-FormSysMsg *sysMsgStrip();
-void setSysMsgStrip(FormSysMsg *strip);
 FormProgAct *formProgAct();
 void setFormProgAct(FormProgAct *countdown);
 
@@ -69,6 +67,27 @@ class FormAllVeh;
 // The lane widget of the workstation; null until the workstation made it.
 FormAllVeh *formAllVeh();
 void setFormAllVeh(FormAllVeh *lane);
+
+// How long a banner message stays shown unless its sender says otherwise.
+const int BannerShowMs = 3000;
+
+// The banner's messages as they leave the units below the forms: the main window's banner
+// listens, so that those units need no widget.
+class BannerMessages : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    bool hasListener() const;
+
+signals:
+    void posted(const QString &text, int type, int mstime);
+};
+BannerMessages *bannerChannel();
+
+// The message on the main window's banner, or a warning in the debug output while there is none.
+void showOnBanner(const QString &text, int type, int mstime = BannerShowMs);
 
 // The program's main event loop runs; the entry function sets it around QApplication::exec.
 bool mainLoopRunning();

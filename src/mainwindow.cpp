@@ -11,6 +11,8 @@
 #include "platform/processstart.h"
 #include "pregledi/formpregledi.h"
 #include "prgconfig/dialogprgconfig.h"
+#include "prompt.h"
+#include "servercon.h"
 #include "screenlayout.h"
 #include "wheelguard.h"
 #include "ui_mainwindow.h"
@@ -71,6 +73,13 @@ KeyboardAction keyboardActionFor(QWidget *widget)
 QString editionText()
 {
     return isTeren() ? QStringLiteral(" - Terenska verzija") : QStringLiteral(" - mrežna verzija");
+}
+
+void tellServerLostAndRestart()
+{
+    Prompt::critical(mainWidget(), QStringLiteral("ORXPadDesk"),
+                     QStringLiteral("Server Connection error!\n\nNeed to restart Application."));
+    restartApplication();
 }
 
 } // namespace
@@ -584,4 +593,5 @@ void setMainWindow(MainWindow *window)
     setLoginDialog(window ? window->loginDialog() : nullptr);
     setSysMsgStrip(window ? window->sysMsgStrip() : nullptr);
     setFormProgAct(window ? window->formProgAct() : nullptr);
+    setServerLostHandler(window ? tellServerLostAndRestart : std::function<void()>());
 }

@@ -1,6 +1,5 @@
 #include "pictures.h"
 
-#include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "record/pictrecord.h"

@@ -2,7 +2,6 @@
 
 #include "globals.h"
 #include "logging.h"
-#include "prompt.h"
 #include "serverprobe.h"
 #include "util.h"
 #include "zufsadminclient.h"
@@ -487,9 +486,21 @@ QString withoutDoubleQuotes(const QString &text)
     return result.remove(QLatin1Char('"'));
 }
 
+namespace {
+std::function<void()> theServerLostHandler;
+}
+
+void setServerLostHandler(std::function<void()> handler)
+{
+    theServerLostHandler = std::move(handler);
+}
+
 void serverErrorRestart()
 {
-    Prompt::critical(mainWidget(), QStringLiteral("ORXPadDesk"),
-                     QStringLiteral("Server Connection error!\n\nNeed to restart Application."));
+    if (theServerLostHandler) {
+        theServerLostHandler();
+        return;
+    }
+    qCWarning(lcDb) << "serverErrorRestart: the server connection is lost, restarting";
     restartApplication();
 }

@@ -141,5 +141,7 @@ private:
 
 // Returns the text without its double quotes.
 QString withoutDoubleQuotes(const QString &text);
-// Tells the user the server connection is lost for good and restarts the program.
+// What the program does when the server connection is lost for good; the shell sets it to tell
+// the user and restart. Without it the program restarts at once.
+void setServerLostHandler(std::function<void()> handler);
 void serverErrorRestart();

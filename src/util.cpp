@@ -4,7 +4,6 @@
 #include "logging.h"
 #include "platform/processstart.h"
 
-#include "formsysmsg.h"
 #include "passwordhash.h"
 
 #include <QBuffer>
@@ -861,7 +860,7 @@ bool writeUpgradeTemplate(const QStringList &titles, const QString &text, const 
 
 void announceUpgrade(const QString &logText)
 {
-    sysMsgStrip()->onNewMsg(QStringLiteral("ORX3 posodobitev dB verzije!"), LogAppMsg);
+    showOnBanner(QStringLiteral("ORX3 posodobitev dB verzije!"), LogAppMsg);
     dbAccess()->log(logText, LogSystem);
 }
 
@@ -1079,7 +1078,7 @@ bool checkNotAdmin()
 {
     if (!currentUser().userName.contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
         return true;
-    sysMsgStrip()->onNewMsg(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
+    showOnBanner(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
     return false;
 }
 

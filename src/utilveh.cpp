@@ -2,7 +2,6 @@
 
 #include "db.h"
 #include "eval/evalutil.h"
-#include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "mrvl/mrvlxmlread.h"

@@ -1,7 +1,6 @@
 #include "adminright.h"
 
 #include "db.h"
-#include "formsysmsg.h"
 #include "globals.h"
 
 #include <QCoreApplication>

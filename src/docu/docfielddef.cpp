@@ -1,7 +1,6 @@
 #include "docfielddef.h"
 
 #include "db.h"
-#include "formsysmsg.h"
 #include "globals.h"
 #include "record/docrecord.h"
 #include "util.h"
@@ -99,9 +98,7 @@ bool isReadOnlyQuery(const QString &sql)
 QAny runItemQuery(const QString &sql, const QString &fieldName)
 {
     if (!isReadOnlyQuery(sql)) {
-        if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName),
-                                    LogWarning);
+        showOnBanner(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName), LogWarning);
         return QAny(QAny::List);
     }
     if (dbAccess()->useLocal)

@@ -1,6 +1,5 @@
 #include "mrvlint.h"
 
-#include "formsysmsg.h"
 #include "globals.h"
 #include "mrvldllint.h"
 #include "mrvlsrvint.h"
@@ -37,9 +36,8 @@ MrvlSrvInt *MrvlInt::service()
 {
     if (!srv) {
         srv = new MrvlSrvInt(this);
-        if (FormSysMsg *banner = sysMsgStrip())
-            connect(srv, &MrvlSrvInt::mrvlSrvIntMsg, banner,
-                    qOverload<QString, int>(&FormSysMsg::onNewMsg));
+        connect(srv, &MrvlSrvInt::mrvlSrvIntMsg, this,
+                [](const QString &text, int type) { showOnBanner(text, type); });
     }
     return srv;
 }

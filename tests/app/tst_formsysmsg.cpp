@@ -1,5 +1,6 @@
 #include "db.h"
 #include "formsysmsg.h"
+#include "globals.h"
 #include "mainwindow.h"
 #include "teststation.h"
 
@@ -46,6 +47,7 @@ private slots:
     void serverErrorsAreNumbered();
     void repeatedMessagesCollapse();
     void withdrawnMessagesLeave();
+    void dataLayerMessagesReachTheMainBanner();
 };
 
 void TestFormSysMsg::logsTypesUpToSystem_data()
@@ -196,6 +198,29 @@ void TestFormSysMsg::withdrawnMessagesLeave()
     sysMsgStrip()->onWithdrawMsg(QStringLiteral("Ni povezave"));
     QCOMPARE(shownTexts(2), QStringList({ "drugo" }));
     QTRY_VERIFY(sysMsgStrip()->isHidden());
+}
+
+// showOnBanner reaches only the banner the main window set, for the time given, and its event-log
+// row is written once.
+void TestFormSysMsg::dataLayerMessagesReachTheMainBanner()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormSysMsg *mainBanner = sysMsgStrip();
+    FormSysMsg other;
+
+    showOnBanner(QStringLiteral("Ni prostora"), LogError, 60000);
+    QCOMPARE(shownTexts(1), QStringList { QStringLiteral("Ni prostora") });
+    QVERIFY(!other.holdsMessage(QStringLiteral("Ni prostora")));
+    const QAny rows = dbAccess()->query(QStringLiteral("select LTEXT from orxL.logs"));
+    QCOMPARE(rows.size(), 1);
+
+    setSysMsgStrip(&other);
+    showOnBanner(QStringLiteral("drugi trak"), LogAppMsg);
+    setSysMsgStrip(mainBanner);
+    QVERIFY(other.holdsMessage(QStringLiteral("drugi trak")));
+    QVERIFY(!mainBanner->holdsMessage(QStringLiteral("drugi trak")));
+    QVERIFY(mainBanner->holdsMessage(QStringLiteral("Ni prostora")));
 }
 
 QTEST_MAIN(TestFormSysMsg)

@@ -75,6 +75,7 @@ private slots:
     void nestedCallDuringRetryPause();
     void failedQueryOutlivesNestedQuery();
     void failingLogWritesNoMoreRows();
+    void serverLossGoesToTheShellsHandler();
     void serverErrorRestart();
     void replyCountsMustMatchCells_data();
     void replyCountsMustMatchCells();
@@ -377,6 +378,24 @@ void TestServerCon::failingLogWritesNoMoreRows()
     QCOMPARE(rows.value(1).value(QStringLiteral("LTEXT")).toString(), QStringLiteral("written"));
 }
 
+// The data layer asks nothing itself: the handler the shell set does.
+void TestServerCon::serverLossGoesToTheShellsHandler()
+{
+    QString started;
+    Platform::setDetachedStarter([&started](const QString &program, const QStringList &) {
+        started = program;
+        return true;
+    });
+    int handled = 0;
+    setServerLostHandler([&handled]() { ++handled; });
+    ::serverErrorRestart();
+    setServerLostHandler({});
+    Platform::setDetachedStarter({});
+    QCOMPARE(handled, 1);
+    QVERIFY(started.isEmpty());
+}
+
+// The main window's handler asks, then restarts.
 void TestServerCon::serverErrorRestart()
 {
     TestStation station(TestStation::Network);
