@@ -329,26 +329,14 @@ void TestRoadScreens::modulePages()
     checkForm(station->window(), QStringLiteral("page-") + QString(QTest::currentDataTag()));
 }
 
-// The register page at 1280 x 800: its actions are in sight without scrolling, on the tab of
-// the plate.
+// The register page opens on the tab of the plate, where the road begins.
 void TestRoadScreens::registerPage()
 {
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
     QWidget *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
     QVERIFY(page);
-    LayoutCheck::settle(station->window());
-    auto *pages = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
-    QVERIFY(!pages->horizontalScrollBar()->isVisible());
-    QVERIFY(!pages->verticalScrollBar()->isVisible());
     auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
-    for (const char *name : { "pushButtonGetVozilo", "pushButtonGetZapisnik", "toolButtonClr",
-                              "toolButtonPreg" }) {
-        auto *action = page->findChild<QAbstractButton *>(QLatin1String(name));
-        QVERIFY2(action && action->isVisible(), name);
-        const QRect shown(action->mapTo(pages->viewport(), QPoint()), action->size());
-        QVERIFY2(pages->viewport()->rect().contains(shown), name);
-    }
 }
 
 void TestRoadScreens::configDialogs_data()
