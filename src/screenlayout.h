@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -8,10 +9,15 @@
 class QDateEdit;
 class QDateTimeEdit;
 class QPoint;
-class QSize;
 class QWidget;
 
 // The layout rules every form follows on a station screen (README, "Screens").
+
+// The buttons of the main window's left tool bars (work forms, module pages, the user): the
+// workstation's and the modules' buttons share one column, which fits the main window's default
+// height with the auto-logout countdown shown.
+const QSize ToolBarIconSize(36, 36);
+const int ToolBarButtonMinimumHeight = 46;
 
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.

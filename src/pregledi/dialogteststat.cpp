@@ -112,8 +112,12 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
     ui->labelMrvlAnswer->hide();
+    // Four fifths of the screen, or more where the panels shown need it (the global
+    // administrator's views).
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
+        setMinimumSize(QSize(screen->geometry().width() / 5 * 4,
+                             screen->geometry().height() / 5 * 4)
+                           .expandedTo(minimumSizeHint()));
     fitColumnsToContents(this);
     // A read without an answer leaves the evaluation without its limits, settings or record.
     if (dbAccess()->failedQueries() != failedBefore)
@@ -150,8 +154,6 @@ void DialogTestStat::showStatus(int failedBefore)
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
-    // The evaluation keeps the width its stage buttons need; the inspectors table scrolls.
-    formEval->setMinimumWidth(formEval->sizeHint().width());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
     unjudgedBrakes = formEval->unjudgedBrakes();

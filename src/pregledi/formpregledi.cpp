@@ -17,6 +17,7 @@
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "tabcam/camera.h"
+#include "screenlayout.h"
 #include "ui_formpregledi.h"
 #include "util.h"
 
@@ -32,9 +33,8 @@ namespace {
 
 const QSize LargeIconSize(48, 48);
 const int WorkFormButtonMinimumWidth = 200;
-const int WorkFormButtonMinimumHeight = 64;
 const int EnableMainDelayMs = 300;
-const int SpacerMinimumHeight = 50;
+const int SpacerMinimumHeight = 8;
 
 struct WorkFormLook
 {
@@ -227,7 +227,7 @@ void FormPregledi::addLogoutButton()
     m_logoutButton = new QCommandLinkButton(loginDialog()->userName(), this);
     m_logoutButton->setObjectName(QStringLiteral("pushButtonLogout"));
     m_logoutButton->setIcon(QIcon(QStringLiteral(":/vtest/res/9.ico")));
-    m_logoutButton->setIconSize(LargeIconSize);
+    m_logoutButton->setIconSize(ToolBarIconSize);
     connect(m_logoutButton, &QCommandLinkButton::clicked, this,
             &FormPregledi::on_pushButtonLogout_clicked);
     m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
@@ -266,8 +266,8 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     font.setWeight(QFont::Bold);
     button->setFont(font);
     button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(look.icon)));
-    button->setMinimumHeight(WorkFormButtonMinimumHeight);
-    button->setIconSize(LargeIconSize);
+    button->setMinimumHeight(ToolBarButtonMinimumHeight);
+    button->setIconSize(ToolBarIconSize);
     m_toolBar->addWidget(button);
     static void (FormPregledi::*const clickHandlers[])()
         = { &FormPregledi::on_pushButtonMrvl_clicked, &FormPregledi::on_pushButtonEdit_clicked,
