@@ -65,6 +65,12 @@ int DialogLogin::execLogin()
     return exec();
 }
 
+void DialogLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    qCDebug(lcUi) << "login window shown";
+}
+
 void DialogLogin::resetLogin()
 {
     m_login = LoginState();

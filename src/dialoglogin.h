@@ -67,6 +67,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Notes the moment on orx.ui's debug output, which bench/startup waits for.
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct LoginState

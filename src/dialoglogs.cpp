@@ -148,10 +148,9 @@ void DialogLogs::on_toolButtonVid_clicked()
         reason = password.reason();
     }
     qCDebug(lcUi) << Q_FUNC_INFO << "3";
-    if (result != QDialog::Accepted) {
-        addLogVid(tr("Napačen vnos gesla za slike vozil"), LogPass);
+    // A wrong password is logged by the dialog itself.
+    if (result != QDialog::Accepted)
         return;
-    }
     addLogVid(tr("Pregled logov slik vozil: %1").arg(reason), LogLogs);
     showLog(true, QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
 }

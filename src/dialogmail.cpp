@@ -35,7 +35,7 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
 {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
-    setWindowTitle(tr("E-mail Send Dialog"));
+    setWindowTitle(tr("Pošiljanje e-pošte"));
     ui->treeWidget->setHeaderLabels(QStringList(tr("Status pošiljanja e-pošte")));
     const bool admin = loginDialog() && loginDialog()->isAdmin();
     ui->toolButtonSett->setVisible(admin);
@@ -95,7 +95,8 @@ QAny DialogMail::loadRecipients()
 void DialogMail::showRecipients()
 {
     const QAny recipients = loadRecipients();
-    qanyToTableKeys(recipients, ui->tableWidget, { "NAME", "EMAIL" }, { "NAME", "EMAIL" });
+    qanyToTableKeys(recipients, ui->tableWidget, { "NAME", "EMAIL" },
+                    columnLabels({ "NAME", "EMAIL" }));
     ui->tableWidget->resizeColumnsToContents();
     ui->listWidget->clear();
     for (int i = 0; i < recipients.size() && recipients.type() == QAny::List; ++i) {

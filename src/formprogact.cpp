@@ -47,7 +47,6 @@ FormProgAct::FormProgAct(QWidget *parent, QToolBar *toolBar)
     QPushButton *button = ui->pushButtonPrgAct;
     button->setMinimumWidth(60);
     button->setMaximumWidth(80);
-    button->setFixedHeight(52);
     QFont font = button->font();
     font.setPointSize(22);
     font.setWeight(QFont::Bold);
@@ -55,6 +54,8 @@ FormProgAct::FormProgAct(QWidget *parent, QToolBar *toolBar)
     button->setShortcut(QKeySequence(Qt::Key_F12));
     button->setStyleSheet(QLatin1String(NormalBorder) + QLatin1String(NormalText));
     button->setText(QStringLiteral("-"));
+    // As high as its border, padding and digits need.
+    button->setFixedHeight(button->sizeHint().height());
     // A tool bar shows its widgets by their actions, so the action is what hides the button.
     m_buttonAction = toolBar->addWidget(button);
     m_buttonAction->setVisible(false);

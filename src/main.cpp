@@ -12,6 +12,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Nothing of the program draws with OpenGL (the camera viewfinder paints without it, as
+    // offscreen): without the X server's GL integration the start does not load the GL
+    // drivers, which took half of the time to the login window under Xvfb.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     installSlovenianTranslations(&app);
     setUpApplicationLook(&app);

@@ -14,6 +14,7 @@
 #include "prompt.h"
 #include "servercon.h"
 #include "screenlayout.h"
+#include "wheelguard.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
 #include "util.h"
@@ -42,9 +43,7 @@ bool pregPanelShown = false;
 
 const char *const CheckedButtonStyle = "background-color: #00aaff";
 const char *const SidePanelStyle = "background-color: rgb(64, 146, 255);";
-const int ModuleButtonMinimumHeight = 64;
 const int UpdateCheckDelayMs = 500;
-const QSize ModuleIconSize(48, 48);
 
 enum class KeyboardAction { Open, Close, Keep };
 
@@ -295,7 +294,7 @@ QCommandLinkButton *MainWindow::addModuleButton(const QString &text, QWidget *pa
     font.setPointSize(16);
     font.setWeight(QFont::Bold);
     button->setFont(font);
-    button->setIconSize(ModuleIconSize);
+    button->setIconSize(ToolBarIconSize);
     m_toolBarModules->addWidget(button);
     m_buttons[m_buttonCount] = button;
     m_pages[m_buttonCount] = page;
@@ -321,14 +320,14 @@ void MainWindow::setButtonKey(int index, int n)
     QCommandLinkButton *button = m_buttons[index];
     button->setShortcut(QKeySequence(Qt::Key_F1 + n - 1));
     button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(n)));
-    button->setIconSize(ModuleIconSize);
+    button->setIconSize(ToolBarIconSize);
 }
 
 void MainWindow::setButtonIcon(QCommandLinkButton *button, const QString &iconFile)
 {
     button->setIcon(QIcon(iconFile));
-    button->setMinimumHeight(ModuleButtonMinimumHeight);
-    button->setIconSize(ModuleIconSize);
+    button->setMinimumHeight(ToolBarButtonMinimumHeight);
+    button->setIconSize(ToolBarIconSize);
 }
 
 void MainWindow::addToolBarSpacer(QToolBar *toolBar)
@@ -379,7 +378,7 @@ void MainWindow::hidePages()
     for (int i = 0; i < m_buttonCount; ++i) {
         m_pages[i]->hide();
         uncheckButton(i);
-        m_buttons[i]->setMinimumHeight(ModuleButtonMinimumHeight);
+        m_buttons[i]->setMinimumHeight(ToolBarButtonMinimumHeight);
     }
     if (m_formPregledi)
         m_formPregledi->closeForms();
@@ -575,6 +574,7 @@ QString applicationStyleSheet()
 void setUpApplicationLook(QApplication *app)
 {
     app->setStyleSheet(applicationStyleSheet());
+    WheelGuard::install(app);
     theDefaultAppFont = QApplication::font();
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Monaco"));

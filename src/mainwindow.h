@@ -117,7 +117,8 @@ private:
 
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.
 QFont defaultAppFont();
-// Installs the application-wide style sheet and the "Monaco" 16 pt font, keeping the default.
+// Installs the application-wide style sheet, the wheel guard and the "Monaco" 16 pt font,
+// keeping the default font.
 void setUpApplicationLook(QApplication *app);
 // The application-wide style sheet; its images are read from "styles/cb" of the program folder.
 QString applicationStyleSheet();

@@ -23,9 +23,10 @@ const int DefaultMaxTextBytes = 8 * 1024 * 1024;
 // member another writer stored a moment ago stays.
 const char MergeStatement[]
     = "update orxR.vintest set PICT=json_set(case when json_valid(PICT)=0 then '{}' "
-      "when json_type(PICT)='object' then PICT else '{}' end, ?, ?) where ID=? and REGNO=?";
+      "when json_type(PICT)='object' then PICT else '{}' end, ?, ?) "
+      "where ID=? and REGNO=? and TDATE=?";
 const char ReadBackQuery[]
-    = "select REGNO, case when json_valid(PICT) then coalesce(length(json_extract(PICT, ?)), -1) "
+    = "select REGNO, TDATE, case when json_valid(PICT) then coalesce(length(json_extract(PICT, ?)), -1) "
       "else -1 end as LEN from orxR.vintest where ID=?";
 
 QString memberPath(const QString &name)
@@ -41,6 +42,11 @@ qint64 recordId(const QAny &veh)
 QString registration(const QAny &veh)
 {
     return veh.value(QStringLiteral("REGNO")).toString();
+}
+
+QString entryTime(const QAny &veh)
+{
+    return veh.value(QStringLiteral("TDATE")).toString();
 }
 
 // Up to four executions, 100 ms apart with events processed; the failed ones before the last.
@@ -64,7 +70,8 @@ Result merge(const QAny &veh, const QString &name, const QString &text)
     Result result;
     const qint64 id = recordId(veh);
     const QString regno = registration(veh);
-    if (!executeMerge({ memberPath(name), text, id, regno }, &result.repetitions)) {
+    const QString tdate = entryTime(veh);
+    if (!executeMerge({ memberPath(name), text, id, regno, tdate }, &result.repetitions)) {
         result.repetitions = MaxExecutions - 1;
         result.outcome = Outcome::Failed;
         return result;
@@ -73,7 +80,8 @@ Result merge(const QAny &veh, const QString &name, const QString &text)
     const QAny row = rows.value(0);
     if (rows.size() != 1)
         result.outcome = Outcome::Failed;
-    else if (row.value(QStringLiteral("REGNO")).toString() != regno)
+    else if (row.value(QStringLiteral("REGNO")).toString() != regno
+             || row.value(QStringLiteral("TDATE")).toString() != tdate)
         result.outcome = Outcome::NotHeld;
     else if (row.value(QStringLiteral("LEN")).toLongLong() != text.size())
         result.outcome = Outcome::Failed;
@@ -91,11 +99,11 @@ void logResult(const QAny &veh, const Result &result, const char *success, const
     dbAccess()->log(line, stored ? LogResult : LogError);
 }
 
-// A vehicle the statement can name: an ID of 1 or more and a registration entry (a free slot's
-// is empty).
+// A vehicle the statement can name: an ID of 1 or more and a registration; an empty one would
+// match a free slot.
 bool namesVehicle(const QAny &veh)
 {
-    return recordId(veh) >= 1 && veh.contains(QStringLiteral("REGNO"));
+    return recordId(veh) >= 1 && !registration(veh).isEmpty();
 }
 
 } // namespace
@@ -187,6 +195,11 @@ QImage decode(const QString &text)
 
 QImage decodeJpeg(QByteArray bytes)
 {
+    return decodeJpeg(std::move(bytes), ReadPlan());
+}
+
+QImage decodeJpeg(QByteArray bytes, const ReadPlan &plan)
+{
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
@@ -194,6 +207,8 @@ QImage decodeJpeg(QByteArray bytes)
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
         return QImage();
+    if (plan)
+        plan(reader, size);
     return reader.read();
 }
 

@@ -5,10 +5,14 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
+class QImageReader;
+
 // The picture record of a lane vehicle on the database selector: the one place that reads and
 // writes column PICT (layout in record/pictrecord.h). A store or an emptying is one statement
-// that merges into the row as it is now and names the vehicle (ID and REGNO), so two writers
-// keep each other's pictures and a stale copy never writes into another vehicle's row.
+// that merges into the row as it is now and names the vehicle (ID, REGNO and TDATE), so two
+// writers keep each other's pictures and a stale copy never writes into another vehicle's row.
 namespace Pictures {
 
 enum class Source { Lane, Archive }; // orxR.vintest, orxR.testres
@@ -21,7 +25,7 @@ bool haveBoth(const QAny &pictures);
 
 enum class Outcome {
     Stored,
-    Skipped, // no ID of 1 or more, no vehicle, or nothing to empty: nothing written or logged
+    Skipped, // no ID of 1 or more, no registration, or nothing to empty: nothing written or logged
     Refused, // the picture is no acceptable JPEG or the name is not letters and digits
     NotHeld, // the slot holds another vehicle now
     Failed, // four failed executions, or the read-back did not find the picture
@@ -32,7 +36,8 @@ struct Result
     int repetitions = 0; // failed executions before the last one
 };
 
-// Stores the picture text under the name into the lane row of the vehicle (its ID and REGNO).
+// Stores the picture text under the name into the lane row of the vehicle (its ID, REGNO and
+// TDATE).
 Result store(const QAny &veh, const QString &name, const QString &text);
 // Empties the first (0) or the second (any other value) picture of the vehicle's lane row:
 // the last member in key order whose name holds "1" or "2".
@@ -48,6 +53,10 @@ QImage decode(const QString &text);
 // JPEG only, at most 8192 pixels a side (read from the header before decoding); a null image
 // otherwise.
 QImage decodeJpeg(QByteArray bytes);
+// Sets what part of a picture of this size is read, and at what size (QImageReader's clip
+// rectangle and scaled size), so that the decoder makes the smaller picture itself.
+using ReadPlan = std::function<void(QImageReader &reader, const QSize &size)>;
+QImage decodeJpeg(QByteArray bytes, const ReadPlan &plan);
 // The image as JPEG ("JPG", default quality) in base64; empty for a null image.
 QString encode(const QImage &image);
 // PICT/MAXBYTES of the settings file, 8 MiB when it is not set.

@@ -160,11 +160,15 @@ QAny ServerCon::query(const QString &sql)
     for (int column = 0; column < columnCount; ++column)
         names << schema.value(column).toString().toUpper();
     rows.reset(QAny::List);
+    // The reply's text cells go into the rows as they are: nothing else keeps them.
     for (int row = 0; row < rowCount; ++row) {
         QAny cells(QAny::Hash);
         const int first = int(row * columnCount);
-        for (int column = 0; column < columnCount; ++column)
-            cells.insert(names.at(column), QAny(data.value(first + column).toString()));
+        for (int column = 0; column < columnCount; ++column) {
+            const QAny cell = data.value(first + column);
+            cells.insert(names.at(column),
+                         cell.type() == QAny::String ? cell : QAny(cell.toString()));
+        }
         rows.append(cells);
     }
     return rows;
@@ -208,7 +212,7 @@ QString ServerCon::inserts(const QString &table, QAny record)
     QStringList values;
     const QStringList keys = record.keys();
     for (const QString &key : keys) {
-        if (!tableColumns.contains(key))
+        if (!tableColumns.contains(key, Qt::CaseInsensitive))
             continue;
         names << key;
         values << sqlString(record.value(key).toString());

@@ -54,7 +54,8 @@ public:
     // The update of the row whose key column equals the record's key; a null text when no key
     // of the record is a column of the table.
     QString updateText(const QString &table, const QString &keyField, QAny record);
-    // The insert of the record's columns; a null text when none of its keys is a column.
+    // The insert of the record's columns, its keys matched to them without regard to case; a null
+    // text when none of its keys is a column.
     QString inserts(const QString &table, QAny record);
 
     void setHost(const QString &host);

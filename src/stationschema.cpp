@@ -36,6 +36,12 @@ void StationSchema::setSecondDemoPassword(const QString &password)
     m_secondDemoPassword = password;
 }
 
+void StationSchema::setGlobalAdminPassword(const QString &password)
+{
+    m_withGlobalAdmin = true;
+    m_globalAdminPassword = password;
+}
+
 QString StationSchema::errorText() const
 {
     return m_errorText;
@@ -88,7 +94,7 @@ bool StationSchema::create()
         return fail(QStringLiteral("A station already exists in %1 (%2 is there); it was left "
                                    "unchanged.")
                         .arg(QDir::toNativeSeparators(m_folder), existing));
-    if (!prepareDemoInspector() || !makeFolders())
+    if (!prepareDemoInspector() || !prepareGlobalAdmin() || !makeFolders())
         return false;
 
     // The schema lives in a static library, whose resources are not registered by themselves.
@@ -136,6 +142,22 @@ bool StationSchema::prepareDemoInspector()
     return true;
 }
 
+// The login checks the station administrator password first: the global one must differ.
+bool StationSchema::prepareGlobalAdmin()
+{
+    if (!m_withGlobalAdmin)
+        return true;
+    if (m_globalAdminPassword.size() < minimumDemoPasswordLength
+        || (m_withDemoInspector && m_globalAdminPassword == m_demoPassword))
+        return fail(QStringLiteral("The global administrator password must have at least %1 "
+                                   "characters and differ from the demo password.")
+                        .arg(minimumDemoPasswordLength));
+    m_globalAdminPasswordHash = PasswordHash::make(m_globalAdminPassword);
+    if (m_globalAdminPasswordHash.isEmpty())
+        return fail(QStringLiteral("The global administrator password could not be hashed."));
+    return true;
+}
+
 bool StationSchema::makeFolders()
 {
     for (const QString &name : fileNames()) {
@@ -180,6 +202,10 @@ bool StationSchema::fill(QSqlDatabase &db, const Database &database)
     for (const Attachment &attachment : database.attachments)
         ok = ok && runScript(db, attachment.alias) && runSeedScripts(db, attachment.alias);
     ok = ok && (!m_withDemoInspector || addDemoInspector(db));
+    ok = ok
+        && (!m_withGlobalAdmin
+            || addConfigPassword(db, QStringLiteral("orxG.config"), QStringLiteral("ADMIN"),
+                                 m_globalAdminPasswordHash, QStringLiteral("global administrator")));
     if (ok && db.commit())
         return true;
 
@@ -241,9 +267,10 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
     // The station administrator logs in with the demo password too, and the demo station's
     // picture password is the demo password; a station made without one has none until an
     // administrator sets it.
-    return addConfigPassword(db, QStringLiteral("STATPASS"), m_stationPasswordHash,
+    const QString table = QStringLiteral("orxL.config");
+    return addConfigPassword(db, table, QStringLiteral("STATPASS"), m_stationPasswordHash,
                              QStringLiteral("station"))
-        && addConfigPassword(db, QStringLiteral("VIDPASS"), m_demoPasswordHash,
+        && addConfigPassword(db, table, QStringLiteral("VIDPASS"), m_demoPasswordHash,
                              QStringLiteral("demo picture"));
 }
 
@@ -261,11 +288,11 @@ bool StationSchema::addInspector(QSqlDatabase &db, const QString &lastName,
     return fail(QStringLiteral("Cannot add the demo inspector: ") + query.lastError().text());
 }
 
-bool StationSchema::addConfigPassword(QSqlDatabase &db, const QString &key,
+bool StationSchema::addConfigPassword(QSqlDatabase &db, const QString &table, const QString &key,
                                       const QString &passwordHash, const QString &what)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO orxL.config (KEY, VALUE) VALUES (?, ?)"));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (KEY, VALUE) VALUES (?, ?)").arg(table));
     query.addBindValue(key);
     query.addBindValue(passwordHash);
     if (query.exec())

@@ -10,7 +10,8 @@ class QSqlDatabase;
 // "teren/" and the database server's data folder "server/", with their tables and seed rows.
 //
 //     StationSchema station(folder);
-//     station.setDemoPassword(password);   // optional
+//     station.setDemoPassword(password);            // optional
+//     station.setGlobalAdminPassword(adminPassword); // optional
 //     if (!station.create())
 //         qWarning() << station.errorText();
 class StationSchema
@@ -23,6 +24,9 @@ public:
     void setDemoPassword(const QString &password);
     // Also adds a second demo inspector (closing needs two), with a password of their own.
     void setSecondDemoPassword(const QString &password);
+    // Sets the global administrator password (ADMIN of orxG.config, stored hashed) in both
+    // editions. It must differ from the demo password, which logs in as station administrator.
+    void setGlobalAdminPassword(const QString &password);
 
     // Creates every file; refuses when any file of a station is already there. On failure
     // nothing of the new station is left behind.
@@ -58,6 +62,7 @@ private:
     static QList<Database> databases();
     QString existingFile() const;
     bool prepareDemoInspector();
+    bool prepareGlobalAdmin();
     bool makeFolders();
     bool createDatabase(const Database &database);
     bool fill(QSqlDatabase &db, const Database &database);
@@ -66,9 +71,10 @@ private:
     bool runSeedScripts(QSqlDatabase &db, const QString &alias);
     bool runScript(QSqlDatabase &db, const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
-    // Stores a password hash under key in orxL.config; what names it in the error text.
-    bool addConfigPassword(QSqlDatabase &db, const QString &key, const QString &passwordHash,
-                           const QString &what);
+    // Stores a password hash under key in the config table (orxL.config, orxG.config); what
+    // names it in the error text.
+    bool addConfigPassword(QSqlDatabase &db, const QString &table, const QString &key,
+                           const QString &passwordHash, const QString &what);
     bool addInspector(QSqlDatabase &db, const QString &lastName, const QString &firstName,
                       const QString &passwordHash);
     bool fail(const QString &text);
@@ -83,5 +89,8 @@ private:
     bool m_withSecondDemoInspector = false;
     QString m_secondDemoPassword;
     QString m_secondDemoPasswordHash;
+    bool m_withGlobalAdmin = false;
+    QString m_globalAdminPassword;
+    QString m_globalAdminPasswordHash;
     QString m_errorText;
 };

@@ -255,6 +255,78 @@ bool isSecretName(const QString &name)
     return upper.contains(QLatin1String("PASS")) || secretKeys.contains(upper);
 }
 
+bool isConfigTable(const QString &table)
+{
+    QString name = table.mid(table.lastIndexOf(QLatin1Char('.')) + 1);
+    if (name.size() >= 2 && QStringLiteral("\"`[").contains(name.front()))
+        name = name.mid(1, name.size() - 2);
+    return name.compare(QLatin1String("config"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+const char MaskedValue[] = "********";
+
+bool isKeyColumn(const QString &column)
+{
+    return column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0;
+}
+
+// A CONFIG row read without its KEY could hold any secret.
+bool isSecretConfigRow(const QAny &row)
+{
+    const QStringList columns = row.keys();
+    for (const QString &column : columns) {
+        if (isKeyColumn(column))
+            return isSecretName(row.value(column).toString());
+    }
+    return true;
+}
+
+bool isSecretColumn(const QString &table, const QAny &row, const QString &column)
+{
+    if (isConfigTable(table) && isSecretConfigRow(row))
+        return !isKeyColumn(column);
+    return isSecretName(column) && !row.value(column).toString().isEmpty();
+}
+
+QAny maskedRow(const QString &table, const QAny &row)
+{
+    if (!holdsSecret(table, row))
+        return row;
+    QAny copy = row.clone();
+    const QStringList columns = copy.keys();
+    for (const QString &column : columns) {
+        if (isSecretColumn(table, row, column))
+            copy[column] = QAny(QString::fromLatin1(MaskedValue));
+    }
+    return copy;
+}
+
+} // namespace
+
+bool holdsSecret(const QString &table, const QAny &row)
+{
+    if (row.type() != QAny::Hash)
+        return false;
+    const QStringList columns = row.keys();
+    for (const QString &column : columns) {
+        if (isSecretColumn(table, row, column))
+            return true;
+    }
+    return false;
+}
+
+QAny maskSecrets(const QString &table, const QAny &rows)
+{
+    if (rows.type() != QAny::List)
+        return maskedRow(table, rows);
+    QAny shown(QAny::List);
+    for (int i = 0; i < rows.size(); ++i)
+        shown.append(maskedRow(table, rows.value(i)));
+    return shown;
+}
+
 // ---- Configuration and query helpers --------------------------------------------------------
 
 QString getLocalConfig(const QString &key)
@@ -638,7 +710,7 @@ int findColumnByHeader(QTableWidget *t, QString header)
 {
     for (int col = 0; col < t->columnCount(); ++col) {
         const QTableWidgetItem *item = t->horizontalHeaderItem(col);
-        if (item && item->text() == header)
+        if (item && (item->text() == header || headerKey(t, col) == header))
             return col;
     }
     return -1;
@@ -688,19 +760,194 @@ bool upperCaseText(QLineEdit *edit)
     return true;
 }
 
+// ---- Dates shown and printed ----------------------------------------------------------------
+
+const QString DisplayDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString DisplayDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+
+QString displayDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(DisplayDateFormat) : QString();
+}
+
+QString displayDateTime(const QDateTime &at)
+{
+    return at.isValid() ? at.toString(DisplayDateTimeFormat) : QString();
+}
+
+QString displayStoredDate(const QString &text)
+{
+    static const QRegularExpression stored(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})(?:[ T](\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?)?$)"));
+    const QRegularExpressionMatch match = stored.match(text);
+    if (!match.hasMatch())
+        return text;
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return text;
+    if (match.captured(2).isEmpty())
+        return displayDate(date);
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("hh:mm"));
+    return time.isValid() ? displayDateTime(QDateTime(date, time)) : text;
+}
+
+// ---- Column labels --------------------------------------------------------------------------
+
+QString columnLabel(const QString &key)
+{
+    // One table for every list: record columns, sub-record rows, catalogue and register keys.
+    static const QHash<QString, QString> labels {
+        { QStringLiteral("ID"), QStringLiteral("Št.") },
+        { QStringLiteral("REGNO"), QStringLiteral("Reg. oznaka") },
+        { QStringLiteral("REPNO"), QStringLiteral("Št. zapisnika") },
+        { QStringLiteral("TDATE"), QStringLiteral("Datum") },
+        { QStringLiteral("STIME"), QStringLiteral("Začetek") },
+        { QStringLiteral("ETIME"), QStringLiteral("Konec") },
+        { QStringLiteral("STATUS"), QStringLiteral("Stanje") },
+        { QStringLiteral("GC"), QStringLiteral("Postaja") },
+        { QStringLiteral("VIN"), QStringLiteral("Št. šasije") },
+        { QStringLiteral("MODEL"), QStringLiteral("Model") },
+        { QStringLiteral("MAKE"), QStringLiteral("Znamka") },
+        { QStringLiteral("CATTEGORY"), QStringLiteral("Kategorija") },
+        { QStringLiteral("PYEAR"), QStringLiteral("Prva registracija") },
+        { QStringLiteral("COMB"), QStringLiteral("Gorivo") },
+        { QStringLiteral("COLOR"), QStringLiteral("Barva") },
+        { QStringLiteral("INSP"), QStringLiteral("Kontrolor") },
+        { QStringLiteral("SBREFF"), QStringLiteral("Zav. delovne [%]") },
+        { QStringLiteral("HBREFF"), QStringLiteral("Zav. parkirne [%]") },
+        { QStringLiteral("WEIGHT"), QStringLiteral("Masa [kg]") },
+        { QStringLiteral("MDIFF1"), QStringLiteral("Razlika os 1 [%]") },
+        { QStringLiteral("MDIFF2"), QStringLiteral("Razlika os 2 [%]") },
+        { QStringLiteral("MDIFF3"), QStringLiteral("Razlika os 3 [%]") },
+        { QStringLiteral("MDIFF4"), QStringLiteral("Razlika os 4 [%]") },
+        { QStringLiteral("MDIFFHBR"), QStringLiteral("Razlika parkirne [%]") },
+        { QStringLiteral("BRKSTAT"), QStringLiteral("Zavore") },
+        { QStringLiteral("CO"), QStringLiteral("CO [%]") },
+        { QStringLiteral("LAMBDA"), QStringLiteral("Lambda") },
+        { QStringLiteral("OPAC"), QStringLiteral("Motnost [m-1]") },
+        { QStringLiteral("TEMP"), QStringLiteral("Temperatura [°C]") },
+        { QStringLiteral("EXHSTAT"), QStringLiteral("Izpušni plini") },
+        { QStringLiteral("LIGHTSSTAT"), QStringLiteral("Luči") },
+        { QStringLiteral("SPEEDSTAT"), QStringLiteral("Hitrost") },
+        { QStringLiteral("NOISESTAT"), QStringLiteral("Hrup") },
+        { QStringLiteral("VISSTAT"), QStringLiteral("Vizualni pregled") },
+        { QStringLiteral("REMARK"), QStringLiteral("Opombe") },
+        { QStringLiteral("VIS"), QStringLiteral("Vizualni pregled (zapis)") },
+        { QStringLiteral("DOC"), QStringLiteral("Dokumenti (zapis)") },
+        { QStringLiteral("BRK"), QStringLiteral("Zavore (zapis)") },
+        { QStringLiteral("EXH"), QStringLiteral("Izpušni plini (zapis)") },
+        { QStringLiteral("LIGHTS"), QStringLiteral("Luči (zapis)") },
+        { QStringLiteral("SPEED"), QStringLiteral("Hitrost (zapis)") },
+        { QStringLiteral("XMLF"), QStringLiteral("Zapis MRVL") },
+        // Visual inspection: the grades of a reason and the findings.
+        { QStringLiteral("POMANKLJIVOST"), QStringLiteral("Pomanjkljivost") },
+        { QStringLiteral("NAPAKA"), QStringLiteral("Napaka") },
+        { QStringLiteral("KRITICNA_NAPAKA"), QStringLiteral("Kritična napaka") },
+        { QStringLiteral("OPIS"), QStringLiteral("Opis") },
+        { QStringLiteral("IDN"), QStringLiteral("Postavka") },
+        { QStringLiteral("TIP"), QStringLiteral("Tip") },
+        { QStringLiteral("SLED"), QStringLiteral("Skupina") },
+        { QStringLiteral("PREG"), QStringLiteral("Preglednik") },
+        // Measurement tables.
+        { QStringLiteral("LAB"), QStringLiteral("Parameter") },
+        { QStringLiteral("ZAK"), QStringLiteral("Meja") },
+        { QStringLiteral("TOT"), QStringLiteral("Izmerjeno") },
+        { QStringLiteral("MV"), QStringLiteral("Pri masi vozila") },
+        { QStringLiteral("NDM"), QStringLiteral("Pri NDM") },
+        { QStringLiteral("UNIT"), QStringLiteral("Enota") },
+        { QStringLiteral("FRONT"), QStringLiteral("Spredaj") },
+        { QStringLiteral("REAR"), QStringLiteral("Zadaj") },
+        { QStringLiteral("HBR"), QStringLiteral("Parkirna") },
+        { QStringLiteral("LEFT"), QStringLiteral("Levo") },
+        { QStringLiteral("RIGHT"), QStringLiteral("Desno") },
+        { QStringLiteral("VALUE"), QStringLiteral("Vrednost") },
+        // Code lists and the register.
+        { QStringLiteral("IDMRVL"), QStringLiteral("Šifra MRVL") },
+        { QStringLiteral("VRSTA"), QStringLiteral("Vrsta") },
+        { QStringLiteral("PODVRSTA"), QStringLiteral("Podvrsta") },
+        { QStringLiteral("VeljavenTehnicniPregled"), QStringLiteral("Veljavni tehnični pregled") },
+        { QStringLiteral("ZadnjiTehnicniPregled"), QStringLiteral("Zadnji tehnični pregled") },
+        { QStringLiteral("ZapisnikStevilka"), QStringLiteral("Številka zapisnika") },
+        { QStringLiteral("RazlogPregledaId"), QStringLiteral("Razlog pregleda") },
+        { QStringLiteral("IzvajalnaEnotaOpis"), QStringLiteral("Izvajalna enota") },
+        { QStringLiteral("DatumPregleda"), QStringLiteral("Datum pregleda") },
+        { QStringLiteral("VeljaDoTZ"), QStringLiteral("Velja do") },
+        // Inspectors, remarks, mail.
+        { QStringLiteral("FNAME"), QStringLiteral("Ime") },
+        { QStringLiteral("LNAME"), QStringLiteral("Priimek") },
+        { QStringLiteral("ADMIN"), QStringLiteral("Skrbnik") },
+        { QStringLiteral("VTEXT"), QStringLiteral("Besedilo") },
+        { QStringLiteral("NUM"), QStringLiteral("Število") },
+        { QStringLiteral("NAME"), QStringLiteral("Ime") },
+        { QStringLiteral("EMAIL"), QStringLiteral("E-pošta") },
+    };
+    return labels.value(key, key);
+}
+
+QStringList columnLabels(const QStringList &keys)
+{
+    QStringList labels;
+    labels.reserve(keys.size());
+    for (const QString &key : keys)
+        labels << columnLabel(key);
+    return labels;
+}
+
+namespace {
+
+const int StoredTextRole = Qt::UserRole + 1;
+
+// A cell showing the value, a stored date in the display format; the value as read is kept.
+void setValueCell(QTableWidget *t, const QString &value, int col, int row)
+{
+    const QString shown = displayStoredDate(value);
+    setCellText(t, shown, col, row);
+    if (shown != value)
+        t->item(row, col)->setData(StoredTextRole, value);
+}
+
+// Headers from the labels, each keeping its key.
+void setKeyedHeaders(QTableWidget *t, const QStringList &keys, const QStringList &headers)
+{
+    for (int col = 0; col < keys.size(); ++col) {
+        auto *item = new QTableWidgetItem(headers.value(col));
+        item->setData(Qt::UserRole, keys.at(col));
+        t->setHorizontalHeaderItem(col, item);
+    }
+}
+
+} // namespace
+
+QString storedCellText(const QTableWidgetItem *item)
+{
+    if (!item)
+        return QString();
+    const QVariant stored = item->data(StoredTextRole);
+    return stored.isValid() ? stored.toString() : item->text();
+}
+
+QString headerKey(QTableWidget *t, int col)
+{
+    const QTableWidgetItem *item = t->horizontalHeaderItem(col);
+    if (!item)
+        return QString();
+    const QVariant key = item->data(Qt::UserRole);
+    return key.isValid() ? key.toString() : item->text();
+}
+
 void qanyToTable(QAny rows, QTableWidget *t, QStringList keys)
 {
     if (rows.type() != QAny::List)
         return;
     t->setRowCount(rows.size());
     t->setColumnCount(keys.size());
-    t->setHorizontalHeaderLabels(keys);
+    setKeyedHeaders(t, keys, columnLabels(keys));
     for (int row = 0; row < rows.size(); ++row) {
         const QAny record = rows.value(row);
         if (record.type() != QAny::Hash)
             continue;
         for (int col = 0; col < keys.size(); ++col)
-            setCellText(t, record.value(keys.at(col)).toString(), col, row);
+            setValueCell(t, record.value(keys.at(col)).toString(), col, row);
     }
 }
 
@@ -711,14 +958,14 @@ void qanyToTableKeys(QAny rows, QTableWidget *t, QStringList keys, QStringList h
         return;
     t->setRowCount(rows.size());
     t->setColumnCount(keys.size());
-    t->setHorizontalHeaderLabels(headers);
+    setKeyedHeaders(t, keys, headers);
     const QStringList matched = keysMatching(keys, rows.value(0).keys());
     for (int row = 0; row < rows.size(); ++row) {
         const QAny record = rows.value(row);
         if (record.type() != QAny::Hash)
             continue;
         for (int col = 0; col < matched.size(); ++col)
-            setCellText(t, record.value(matched.at(col)).toString(), col, row);
+            setValueCell(t, record.value(matched.at(col)).toString(), col, row);
     }
 }
 

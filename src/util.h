@@ -7,12 +7,15 @@
 #include <QVariantList>
 
 class QColor;
+class QDate;
+class QDateTime;
 class QComboBox;
 class QIcon;
 class QImage;
 class QLineEdit;
 class QObject;
 class QTableWidget;
+class QTableWidgetItem;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -61,6 +64,15 @@ bool isSqlIdentifier(const QString &name);
 // Names of columns and configuration keys whose values are secrets and never reach debug
 // output or a log row.
 bool isSecretName(const QString &name);
+// Whether the table ("orxG.CONFIG", "config", orxL."config") is one of the CONFIG tables.
+bool isConfigTable(const QString &table);
+// Whether a row of the table holds a secret: a CONFIG row whose KEY is a secret name (or that
+// was read without its KEY), or a filled column whose name is one.
+bool holdsSecret(const QString &table, const QAny &row);
+// The rows (a List) or the row (a Hash) of the table with every secret shown as "********":
+// each column but KEY of such a CONFIG row, and each filled column whose name is a secret
+// name. The rule of every table view, history tree and export.
+QAny maskSecrets(const QString &table, const QAny &rows);
 
 // ---- Configuration and query helpers --------------------------------------------------------
 
@@ -107,6 +119,26 @@ void addLog(LogType type, const QString &text);
 void addLogVidMsg(const QString &text);
 void addLogVehVid(QAny veh, QString text);
 
+// ---- Dates shown and printed ----------------------------------------------------------------
+// Every date a station reads, on screen and on paper, is dd.MM.yyyy, with hh:mm where a time
+// belongs; stored texts keep their own formats ("yyyy-MM-dd hh:mm:ss").
+
+extern const QString DisplayDateFormat;
+extern const QString DisplayDateTimeFormat;
+// Empty for an invalid date.
+QString displayDate(const QDate &date);
+QString displayDateTime(const QDateTime &at);
+// A stored date ("yyyy-MM-dd") or time stamp ("yyyy-MM-dd hh:mm" with or without seconds, or
+// with a "T") in the display format; any other text unchanged.
+QString displayStoredDate(const QString &text);
+
+// ---- Column labels --------------------------------------------------------------------------
+
+// The Slovenian heading of a database column or record key shown in a list; the key itself
+// when the table has no label for it.
+QString columnLabel(const QString &key);
+QStringList columnLabels(const QStringList &keys);
+
 // ---- Table, tree and combo helpers ----------------------------------------------------------
 // A cell is addressed by column, then row; cells without an item are skipped.
 
@@ -120,6 +152,7 @@ void colorColumnIf(QTableWidget *t, int col, QColor filled, QColor empty);
 void setColumnAlignment(QTableWidget *t, int col, int alignment);
 void setColumnColor(QTableWidget *t, int col, QColor color);
 void setColumnBold(QTableWidget *t, int col);
+// The first column whose header text, or key (headerKey), is header; -1 when none is.
 int findColumnByHeader(QTableWidget *t, QString header);
 // Cells of the column headed header whose text is value get the colour and the new text.
 void colorRowsByHeader(QTableWidget *t, QString header, QString value, QString newText,
@@ -130,11 +163,19 @@ bool setErrorStyle(QWidget *w, bool error);
 // The edit's text in upper case, the cursor where the user left it; false when it already was.
 bool upperCaseText(QLineEdit *edit);
 
-// One column per key (matched exactly), the keys as headers; the table is not cleared.
+// One column per key (matched exactly), headed by its columnLabel; the table is not cleared.
+// Stored dates are shown in the display format. Each header item keeps its key under
+// Qt::UserRole (headerKey).
 void qanyToTable(QAny rows, QTableWidget *t, QStringList keys);
 // Clears the table, then one column per key matched to the first row's keys without regard to
-// case, under the given headers.
+// case, under the given headers; stored dates are shown in the display format.
 void qanyToTableKeys(QAny rows, QTableWidget *t, QStringList keys, QStringList headers);
+// The key of a column filled by qanyToTable or qanyToTableKeys; the header text for other
+// columns.
+QString headerKey(QTableWidget *t, int col);
+// The value of a cell that qanyToTable or qanyToTableKeys filled, as read: a date shown in the
+// display format gives its stored text. Empty for no item.
+QString storedCellText(const QTableWidgetItem *item);
 // The entries of keys equal to an entry of wanted after conversion to upper case.
 QStringList keysMatching(QStringList wanted, QStringList keys);
 // Adds the value as the top entry of a visible tree, keeping the newest maxItems entries.

@@ -6,6 +6,7 @@
 #include "logging.h"
 #include "mrvl/mrvlxmlread.h"
 #include "record/docrecord.h"
+#include "record/noiserecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "servercon.h"
@@ -981,6 +982,12 @@ QAny unpackVehicleRows(QAny rows)
             row[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = registerData;
     }
     return rows;
+}
+
+QAny noiseOf(const QAny &veh)
+{
+    const QAny noise = veh.value(QLatin1String(Noise::Column));
+    return noise.type() == QAny::String ? iniTextToQAny(noise.toString()) : noise;
 }
 
 void removeOwnerData(QAny &veh)

@@ -131,6 +131,8 @@ bool regnoExists(QString regno);
 bool nextReportNo(QAny &veh);
 // Turns the record text columns of each row into sub-records, with DOC/XMLPOD from XMLF.
 QAny unpackVehicleRows(QAny rows);
+// The record's NOISE sub-record parsed, also where the lane's reader left it as its text.
+QAny noiseOf(const QAny &veh);
 void removeOwnerData(QAny &veh);
 // OPIS of the inspection reason with this register id; empty when there is none.
 QString reasonText(const QString &reasonId);

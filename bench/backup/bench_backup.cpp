@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
 
     std::printf("plain sqlite3 .backup %.2f s, full %.2f s (%.1fx), incremental %.2f s\n", plain,
                 full, full / plain, incremental);
-    printTarget("full backup within 20x sqlite3 .backup", full / plain, "x", full <= 20 * plain);
+    printTarget("full backup within 8x sqlite3 .backup", full / plain, "x", full <= 8 * plain);
     printTarget("incremental backup of 1000 new within 5 s", incremental, "s", incremental <= 5);
     printTarget("resident growth of a run within 100 MB", residentGrowth, "MB", residentGrowth <= 100);
     setDbAccess(nullptr);

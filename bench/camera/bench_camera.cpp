@@ -1,8 +1,13 @@
-// The pane's pipeline (crop, scale, stamp, JPEG round trip) on 1920 x 1080 frames against a
-// plain QImage::scaled of the same frame, and the process's memory after 100 and after all
-// frames. Prints each target with its figure and "met" or "missed"; exit code 0 when all met.
+// The network camera pane's pipeline on the camera's 1920 x 1080 JPEG frames (the frame cut
+// out by the decoder and scaled, the stamp, the stored JPEG, the picture scaled into the
+// pane) against a plain QImage::scaled of the same frame, and the process's memory
+// after 100 and after all frames. Prints each target with its figure and "met" or "missed";
+// exit code 0 when all are met.
 
+#include "pictures.h"
 #include "video/campicture.h"
+
+#include <QBuffer>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +20,9 @@
 
 namespace {
 
-const int FrameBudgetMs = 50;
+const double FrameBudgetMs = 8;
+const QSize PaneArea(864, 486);
+const int CameraFrames = 8;
 const qint64 MemoryGrowthKb = 2048;
 
 QImage cameraFrame(int number)
@@ -27,14 +34,26 @@ QImage cameraFrame(int number)
     return image;
 }
 
-// The pane's steps for one reply: frame, PSIZE, width limit, stamp, stored JPEG and back.
-QImage pipeline(const QImage &camera)
+QByteArray cameraJpeg(int number)
 {
-    QImage picture = CamPicture::crop(camera, QRect(100, 60, 1600, 900));
-    picture = CamPicture::limitWidth(CamPicture::scaleByPercent(picture, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    cameraFrame(number).save(&buffer, "JPG");
+    return bytes;
+}
+
+// The pane's steps for one reply (src/video/formcam): frame and PSIZE, width limit, stamp,
+// stored JPEG, the picture shown.
+QImage pipeline(const QByteArray &camera)
+{
+    QSize cameraSize;
+    QImage picture = CamPicture::framedFromJpeg(camera, QRect(100, 60, 1600, 900), 90, &cameraSize);
     CamPicture::stamp(picture, CamPicture::stampText(QStringLiteral("LJ 12-ABC")),
                       QColor(255, 0, 0), 15);
-    return CamPicture::jpegRoundTrip(picture);
+    if (Pictures::encode(picture).isEmpty())
+        return QImage();
+    return picture.scaled(PaneArea, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
 qint64 residentKb()
@@ -65,12 +84,17 @@ int main(int argc, char *argv[])
     const int frames = framesAt > 0 ? arguments.value(framesAt + 1).toInt() : 10000;
     QTextStream out(stdout);
 
+    QList<QByteArray> camera;
+    for (int i = 0; i < CameraFrames; ++i)
+        camera.append(cameraJpeg(i));
     const QImage sample = cameraFrame(0);
     QElapsedTimer timer;
     const int sampleRuns = 50;
+    for (int i = 0; i < 5; ++i)
+        pipeline(camera.at(i % CameraFrames));
     timer.start();
     for (int i = 0; i < sampleRuns; ++i)
-        pipeline(sample);
+        pipeline(camera.at(i % CameraFrames));
     const double pipelineMs = double(timer.nsecsElapsed()) / 1e6 / sampleRuns;
     timer.restart();
     for (int i = 0; i < sampleRuns; ++i)
@@ -79,15 +103,15 @@ int main(int argc, char *argv[])
 
     qint64 after100 = 0;
     for (int i = 1; i <= frames; ++i) {
-        pipeline(cameraFrame(i));
+        pipeline(camera.at(i % CameraFrames));
         if (i == qMin(100, frames))
             after100 = residentKb();
     }
     const qint64 afterAll = residentKb();
 
-    const bool fast = pipelineMs < FrameBudgetMs;
+    const bool fast = pipelineMs <= FrameBudgetMs;
     const bool steady = afterAll - after100 <= MemoryGrowthKb;
-    out << QStringLiteral("pipeline per 1920-px frame: %1 ms (target under %2 ms): %3\n")
+    out << QStringLiteral("pipeline per 1920-px frame: %1 ms (target <= %2 ms): %3\n")
                .arg(pipelineMs, 0, 'f', 2)
                .arg(FrameBudgetMs)
                .arg(QLatin1String(verdict(fast)));

@@ -1,12 +1,15 @@
 // The lane poll's two queries ("select regno,ver from orxR.vintest" and the whole row of one
 // slot) repeated through DbAccess in each edition, beside the same queries through a raw
 // QSqlQuery (field edition) and as a raw JSON-RPC request and reply over loopback to orxdbserver
-// (network edition). The slot holds a realistic record: INI texts and two pictures in PICT.
-// Prints the medians per poll and the ratios.
+// (network edition), and the lane's own poll (FormAllVeh) after the slot's version moved,
+// which reads the versions and the slot's row. The slot holds a realistic record: INI texts
+// and two pictures in PICT. The two sides take turns; prints each side's median, the median ratio of the pairs with its
+// spread, and each target (1.2 times the raw peer) with "met" or "missed".
 
 #include "benchserver.h"
 #include "db.h"
 #include "mainwindow.h"
+#include "pregledi/formallveh.h"
 #include "servercon.h"
 #include "stationschema.h"
 #include "util.h"
@@ -118,29 +121,61 @@ QAny slotRecord()
     return row;
 }
 
-double median(std::vector<qint64> nanoseconds)
+// The figures of one side, and the ratios of the pairs, each pair run back to back.
+struct PairedTimes
 {
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    return nanoseconds[nanoseconds.size() / 2] / 1000.0;
+    double ours = 0; // median microseconds of one poll
+    double peer = 0;
+    double ratio = 0; // median of the pairs' ratios
+    double lowRatio = 0; // the ratios' tenth and ninetieth percentiles
+    double highRatio = 0;
+    bool failed = false;
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
 }
 
-// Median microseconds of one poll.
-double timePolls(const std::function<bool()> &poll)
+// The two sides take turns (ours, peer, ours, peer ...): a machine that speeds up or slows
+// down during the run moves both alike, and the ratio of each pair keeps what is left.
+PairedTimes timePairs(const std::function<bool()> &ours, const std::function<bool()> &peer,
+                      const std::function<bool()> &beforeOurs = {})
 {
-    for (int i = 0; i < WarmUpPolls; ++i)
-        poll();
-    std::vector<qint64> times;
-    times.reserve(Polls);
-    QElapsedTimer timer;
-    for (int i = 0; i < Polls; ++i) {
-        timer.start();
-        if (!poll()) {
-            std::fprintf(stderr, "bench_db: a poll failed\n");
-            return -1;
-        }
-        times.push_back(timer.nsecsElapsed());
+    PairedTimes times;
+    for (int i = 0; i < WarmUpPolls; ++i) {
+        if (beforeOurs)
+            beforeOurs();
+        ours();
+        peer();
     }
-    return median(times);
+    std::vector<double> oursUs;
+    std::vector<double> peerUs;
+    std::vector<double> ratios;
+    QElapsedTimer timer;
+    for (int i = 0; i < Polls && !times.failed; ++i) {
+        times.failed = beforeOurs && !beforeOurs();
+        timer.start();
+        times.failed = times.failed || !ours();
+        const double a = timer.nsecsElapsed() / 1000.0;
+        timer.start();
+        times.failed = times.failed || !peer();
+        const double b = timer.nsecsElapsed() / 1000.0;
+        oursUs.push_back(a);
+        peerUs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    if (times.failed) {
+        std::fprintf(stderr, "bench_db: a poll failed\n");
+        return times;
+    }
+    times.ours = percentile(oursUs, 0.5);
+    times.peer = percentile(peerUs, 0.5);
+    times.ratio = percentile(ratios, 0.5);
+    times.lowRatio = percentile(ratios, 0.1);
+    times.highRatio = percentile(ratios, 0.9);
+    return times;
 }
 
 bool pollThroughDbAccess()
@@ -149,6 +184,35 @@ bool pollThroughDbAccess()
     const QAny slot = dbAccess()->query(slotQuery());
     return lane.size() == 8 && slot.value(0).value(QStringLiteral("PICT")).toString().size() > 1000;
 }
+
+// Another station program moves the slot's version, as each of its writes does; not timed.
+bool moveSlotVersion()
+{
+    return dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set VER=VER+1 where id=%1").arg(SlotId));
+}
+
+// The lane's own poll after the slot's version moved: the versions, then the slot's row read
+// and unpacked, the tiles set.
+class LanePoll
+{
+public:
+    LanePoll()
+    {
+        m_lane.stopTimer();
+        QObject::connect(&m_lane, &FormAllVeh::allVehData, [this]() { ++m_reloads; });
+    }
+    bool poll()
+    {
+        const int before = m_reloads;
+        m_lane.onTimer();
+        return m_reloads == before + 1;
+    }
+
+private:
+    FormAllVeh m_lane;
+    int m_reloads = 0;
+};
 
 // ---- Raw local ------------------------------------------------------------------------------
 
@@ -271,11 +335,17 @@ private:
     Zuf::ZufsAdminClient m_client;
 };
 
-void report(const char *edition, const char *through, double ours, const char *against, double raw,
-            double target)
+const double TargetRatio = 1.2;
+
+// Returns whether the target is met.
+bool report(const char *edition, const char *through, const char *against, const PairedTimes &t)
 {
-    std::printf("%-8s %-28s %9.1f us   %-24s %9.1f us   ratio %5.2f (target <= %.0f)\n", edition,
-                through, ours, against, raw, ours / raw, target);
+    const bool met = !t.failed && t.ratio <= TargetRatio;
+    std::printf("%-8s %-26s %8.1f us  %-24s %8.1f us  ratio %.2f (pairs %.2f-%.2f) "
+                "target <= %.1f: %s\n",
+                edition, through, t.ours, against, t.peer, t.ratio, t.lowRatio, t.highRatio,
+                TargetRatio, met ? "met" : "missed");
+    return met;
 }
 
 } // namespace
@@ -303,57 +373,67 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     setMainWindow(&window);
-    double local = 0;
-    double rawLocal = 0;
+    // The field edition's DbAccess and the raw connection read the same files side by side.
+    PairedTimes field;
+    PairedTimes fieldLane;
     {
         DbAccess access(true);
         setDbAccess(&access);
         if (!dbAccess()->update("orxR.vintest", "ID", row))
             return 1;
-        local = timePolls(&pollThroughDbAccess);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            if (!openRawLocal(db))
+                return 1;
+            const auto rawPoll = [&db]() { return pollRawLocal(db); };
+            field = timePairs(&pollThroughDbAccess, rawPoll);
+            LanePoll lane;
+            fieldLane = timePairs([&lane]() { return lane.poll(); }, rawPoll, &moveSlotVersion);
+        }
+        QSqlDatabase::removeDatabase("raw");
         setDbAccess(nullptr);
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
-        if (!openRawLocal(db))
-            return 1;
-        rawLocal = timePolls([&db]() { return pollRawLocal(db); });
-    }
-    QSqlDatabase::removeDatabase("raw");
 
     QProcess server;
     if (!startServer(server, port, QDir(folder.path()).filePath("server"))) {
         std::fprintf(stderr, "bench_db: orxdbserver did not start\n");
         return 1;
     }
-    double remote = 0;
-    double rawRemote = 0;
+    PairedTimes network;
+    PairedTimes networkLane;
+    PairedTimes clientAlone;
     {
         DbAccess access(false);
         setDbAccess(&access);
         if (!dbAccess()->update("orxR.vintest", "ID", row))
             return 1;
-        remote = timePolls(&pollThroughDbAccess);
+        RawRpc rpc;
+        ClientOnly client;
+        if (!rpc.open(port) || !client.open(port))
+            return 1;
+        const auto rawPoll = [&rpc]() { return rpc.query(laneQuery()) && rpc.query(slotQuery()); };
+        network = timePairs(&pollThroughDbAccess, rawPoll);
+        LanePoll lane;
+        networkLane = timePairs([&lane]() { return lane.poll(); }, rawPoll, &moveSlotVersion);
+        clientAlone = timePairs(
+            [&client]() { return client.query(laneQuery()) && client.query(slotQuery()); },
+            rawPoll);
         setDbAccess(nullptr);
     }
-    RawRpc rpc;
-    if (!rpc.open(port))
-        return 1;
-    rawRemote = timePolls([&rpc]() { return rpc.query(laneQuery()) && rpc.query(slotQuery()); });
-    ClientOnly client;
-    if (!client.open(port))
-        return 1;
-    const double clientOnly
-        = timePolls([&client]() { return client.query(laneQuery()) && client.query(slotQuery()); });
     server.terminate();
     server.waitForFinished();
     setMainWindow(nullptr);
 
-    std::printf("median time of one poll (both queries):\n");
-    report("field", "DbAccess -> DataBase", local, "raw QSqlQuery", rawLocal, 2);
-    report("network", "DbAccess -> DataBaseSer", remote, "raw JSON-RPC round trip", rawRemote, 3);
-    std::printf(
-        "network  protocol client alone        %9.1f us   (ratio %.2f to the raw round trip)\n",
-        clientOnly, clientOnly / rawRemote);
-    return 0;
+    std::printf("one poll (both queries), median of %d pairs, the pairs' ratios from the tenth to "
+                "the ninetieth percentile:\n",
+                Polls);
+    const bool fieldMet = report("field", "DbAccess -> DataBase", "raw QSqlQuery", field);
+    const bool networkMet
+        = report("network", "DbAccess -> DataBaseSer", "raw JSON-RPC round trip", network);
+    const bool fieldLaneMet = report("field", "lane poll, VER moved", "raw QSqlQuery", fieldLane);
+    const bool networkLaneMet
+        = report("network", "lane poll, VER moved", "raw JSON-RPC round trip", networkLane);
+    std::printf("network  protocol client alone     %8.1f us  ratio %.2f (pairs %.2f-%.2f)\n",
+                clientAlone.ours, clientAlone.ratio, clientAlone.lowRatio, clientAlone.highRatio);
+    return fieldMet && networkMet && fieldLaneMet && networkLaneMet ? 0 : 1;
 }

@@ -142,11 +142,18 @@ void CliService::GetVehicles(QString connectionId, QString id, QAny params)
     answer(connectionId, id, list);
 }
 
-// The registration from the vehicle list; the slot row's own while no list was handed in.
-QString CliService::registrationOf(qint64 slot, const QAny &row) const
+// The vehicle of the vehicle list (its REGNO and TDATE); the slot row's own while no list was
+// handed in.
+QAny CliService::vehicleOf(qint64 slot, const QAny &row) const
 {
-    const QString listed = vehicles.value(int(slot - 1)).value(QStringLiteral("REGNO")).toString();
-    return listed.isEmpty() ? row.value(QStringLiteral("REGNO")).toString() : listed;
+    const QAny listed = vehicles.value(int(slot - 1));
+    const bool inList = !listed.value(QStringLiteral("REGNO")).toString().isEmpty();
+    const QAny named = inList ? listed : row;
+    QAny veh(QAny::Hash);
+    veh.insert(QStringLiteral("ID"), QAny(slot));
+    for (const char *key : { "REGNO", "TDATE" })
+        veh.insert(QLatin1String(key), named.value(QLatin1String(key)).toString());
+    return veh;
 }
 
 void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
@@ -160,14 +167,12 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
     if (!isLaneSlotId(slot))
         return;
     const QString picture = params.value(QStringLiteral("IMG")).toString();
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { slot });
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select REGNO, TDATE from orxR.vintest where ID=?"), { slot });
     if (rows.type() != QAny::List || rows.size() != 1)
         return;
-    const QString registration = registrationOf(slot, rows.value(0));
-    QAny veh(QAny::Hash);
-    veh.insert(QStringLiteral("ID"), QAny(slot));
-    veh.insert(QStringLiteral("REGNO"), registration);
+    const QAny veh = vehicleOf(slot, rows.value(0));
+    const QString registration = veh.value(QStringLiteral("REGNO")).toString();
     const Pictures::Result result = Pictures::store(veh, Pict::pictureName(int(number)), picture);
     if (result.outcome == Pictures::Outcome::Refused)
         dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1").arg(registration),

@@ -50,7 +50,7 @@ public slots:
 
 private:
     void answer(const QString &connectionId, const QString &id, const QAny &result);
-    QString registrationOf(qint64 slot, const QAny &row) const;
+    QAny vehicleOf(qint64 slot, const QAny &row) const;
     // False, with nothing checked, while the connection's peer is locked out.
     bool mayTryPassword(const QString &connectionId) const;
     void notePasswordResult(const QString &connectionId, bool matched);

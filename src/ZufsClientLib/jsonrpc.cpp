@@ -90,7 +90,11 @@ bool JsonRPC::takeMessage()
     m_inBuffer.clear();
     if (!processed || !fitsOutputCap(replyText.size()))
         return false;
-    m_outBuffer += replyText;
+    // A reply of a query result runs to megabytes: the first one is not copied.
+    if (m_outBuffer.empty())
+        m_outBuffer.swap(replyText);
+    else
+        m_outBuffer += replyText;
     return true;
 }
 

@@ -8,13 +8,12 @@
 namespace Zuf {
 
 namespace {
-const int TcpClientInputCap = 102400000;
 const int PollWaitMs = 100;
 const int PollChunkBytes = 65536;
 } // namespace
 
 JsonTCPClient::JsonTCPClient()
-    : JsonRPC(TcpClientInputCap, -1),
+    : JsonRPC(InputCap, -1),
       m_port(0),
       m_connectTimeoutMs(DefaultConnectTimeoutMs),
       m_replyTimeoutMs(DefaultReplyTimeoutMs),
@@ -140,10 +139,15 @@ int JsonTCPClient::pollFor(int waitMs)
         m_socket.close();
         return -1;
     }
-    const int messages = processInput(std::string(chunk, size_t(received)));
+    const int messages = readInput(chunk, received);
     if (messages < 0)
         m_socket.close();
     return messages;
+}
+
+int JsonTCPClient::readInput(const char *bytes, int length)
+{
+    return processInput(std::string(bytes, size_t(length)));
 }
 
 bool JsonTCPClient::pollOnce()

@@ -27,6 +27,8 @@ class JsonTCPClient : public JsonRPC
 public:
     static constexpr int DefaultConnectTimeoutMs = 3000;
     static constexpr int DefaultReplyTimeoutMs = 6000;
+    // The longest message taken from the server, in bytes.
+    static constexpr int InputCap = 102400000;
 
     JsonTCPClient();
     ~JsonTCPClient() override;
@@ -60,6 +62,9 @@ public:
     const JsonValue &error() const { return m_error; }
 
 protected:
+    // Takes bytes that have arrived: the messages completed, or -1 when the stream cannot go on.
+    virtual int readInput(const char *bytes, int length);
+
     Socket m_socket;
     std::string m_host;
     int m_port;

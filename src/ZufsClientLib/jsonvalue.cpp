@@ -177,7 +177,11 @@ const char *JsonValue::cString() const
 
 std::string JsonValue::toJson() const
 {
-    return m_value ? json_object_to_json_string(m_value) : std::string();
+    if (!m_value)
+        return std::string();
+    size_t length = 0;
+    const char *text = json_object_to_json_string_length(m_value, JSON_C_TO_STRING_SPACED, &length);
+    return std::string(text, length);
 }
 
 JsonValue JsonValue::member(const std::string &key) const

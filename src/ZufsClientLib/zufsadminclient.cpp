@@ -1,6 +1,8 @@
 #include "zufsadminclient.h"
 
-#include "jsondbresult.h"
+#include "qanydbresult.h"
+
+#include <QScopedValueRollback>
 
 namespace Zuf {
 
@@ -52,9 +54,19 @@ JsonValue protocolParams()
     return JsonValue::build("[i]", ZufsAdminClient::ProtocolVersion);
 }
 
+// A member that is there and not null, as a json-c value is valid.
+bool isSet(const QAny &message, const char *key)
+{
+    const QAny member = message.value(QLatin1String(key));
+    return member.type() != QAny::Null && member.type() != QAny::Invalid;
+}
+
 } // namespace
 
-ZufsAdminClient::ZufsAdminClient() = default;
+ZufsAdminClient::ZufsAdminClient()
+    : m_replyReader(InputCap), m_readingQueryReply(false), m_queryReply(QAny::Invalid)
+{
+}
 
 ZufsAdminClient::~ZufsAdminClient() = default;
 
@@ -116,15 +128,65 @@ std::string ZufsAdminClient::callText(const std::string &method)
     return m_result.toString();
 }
 
+// The reply is read once, straight into the result's values.
 DBResult *ZufsAdminClient::callQuery(const std::string &method, const JsonValue &params)
 {
-    callAndWait(method, params);
-    const JsonValue answer = m_result;
-    if (answer.type() != JsonValue::Object)
+    m_queryReply = QAny(QAny::Invalid);
+    m_replyReader.reset();
+    // A message the engine has begun to collect goes on in the reader.
+    const std::string begun = inBuffer();
+    clearInBuffer();
+    if (!begun.empty() && m_replyReader.take(begun.data(), int(begun.size())) < 0)
         throw ZufsAdminClientConnectionException();
-    if (!answer.member("data").isValid() && !answer.member("error").isValid())
+    {
+        const QScopedValueRollback<bool> reading(m_readingQueryReply, true);
+        callAndWait(method, params);
+    }
+    const QAny answer = m_queryReply;
+    m_queryReply = QAny(QAny::Invalid);
+    if (answer.type() != QAny::Hash)
         throw ZufsAdminClientConnectionException();
-    return new JsonDBResult(answer);
+    if (!isSet(answer, "data") && !isSet(answer, "error"))
+        throw ZufsAdminClientConnectionException();
+    return new QAnyDBResult(answer);
+}
+
+int ZufsAdminClient::readInput(const char *bytes, int length)
+{
+    int messages = 0;
+    while (m_readingQueryReply && !m_replied && length > 0) {
+        const int taken = m_replyReader.take(bytes, length);
+        if (taken < 0)
+            return -1;
+        bytes += taken;
+        length -= taken;
+        if (!m_replyReader.hasMessage())
+            return messages;
+        if (!takeQueryMessage(m_replyReader.takeMessage()))
+            return -1;
+        ++messages;
+    }
+    if (length <= 0)
+        return messages;
+    const int more = JsonTCPClient::readInput(bytes, length);
+    return more < 0 ? -1 : messages + more;
+}
+
+// A request of the server, or a reply to another call, goes the engine's way as before.
+bool ZufsAdminClient::takeQueryMessage(const QAny &message)
+{
+    const bool request = isSet(message, "method") && isSet(message, "params");
+    const qint64 id = message.value(QStringLiteral("id")).toLongLong();
+    if (message.type() != QAny::Hash || request || id != m_nextId - 1) {
+        const std::string text = message.toJson().toUtf8().toStdString();
+        return processInput(text) >= 0;
+    }
+    if (!isSet(message, "result") && !isSet(message, "error"))
+        return false;
+    m_replied = true;
+    m_queryReply = message.value(QStringLiteral("result"));
+    m_error = JsonValue::fromQAny(message.value(QStringLiteral("error")));
+    return true;
 }
 
 JsonValue ZufsAdminClient::callArray(const std::string &method, const JsonValue &params)

@@ -2,6 +2,8 @@
 
 #include "dbresult.h"
 #include "jsontcpclient.h"
+#include "qany.h"
+#include "replyreader.h"
 #include "zufsadminclientexception.h"
 #include "zufsadminlists.h"
 #include "zufsadminrecords.h"
@@ -69,7 +71,13 @@ public:
     bool ModuleCall(const std::string &first, const std::string &second, const JsonValue &args,
                     JsonValue &out);
 
+protected:
+    // While a query's reply is awaited, messages are read by the ReplyReader.
+    int readInput(const char *bytes, int length) override;
+
 private:
+    // Keeps the awaited reply, or hands another message to the JSON-RPC engine.
+    bool takeQueryMessage(const QAny &message);
     bool callBool(const std::string &method, const JsonValue &params);
     std::string callText(const std::string &method);
     DBResult *callQuery(const std::string &method, const JsonValue &params);
@@ -78,6 +86,10 @@ private:
                          const std::string &second);
     bool insertInto(const std::string &method, const char *columns, const std::string &values,
                     size_t valuesLimit);
+
+    ReplyReader m_replyReader;
+    bool m_readingQueryReply;
+    QAny m_queryReply; // the result of the last query's reply
 };
 
 } // namespace Zuf

@@ -79,6 +79,9 @@ void DialogSuperAdmin::on_toolButtonOpen_clicked()
 
 void DialogSuperAdmin::showResult(const QString &title)
 {
-    qanyToTable(result, ui->tableWidget, result.value(0).keys());
+    const QStringList columns = result.value(0).keys();
+    qanyToTable(result, ui->tableWidget, columns);
+    // A console answers in the column names the statement used, not in labels.
+    ui->tableWidget->setHorizontalHeaderLabels(columns);
     addQAnyToTree(result, ui->treeWidget, title, ConsoleTreeLimit);
 }

@@ -10,6 +10,7 @@
 #include "ui_formadmin.h"
 
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 
 #include <memory>
 
@@ -28,6 +29,10 @@ FormAdmin::~FormAdmin()
 // The utility saves its host dialog's geometry when it is deleted, so it goes first.
 void FormAdmin::on_pushButtonDBUtil_clicked()
 {
+    // One utility at a time: a second would run inside the first one's wait.
+    if (m_utilityOpen)
+        return;
+    const QScopedValueRollback<bool> open(m_utilityOpen, true);
     emit pActBlock(true);
     auto *host = new QDialog(this);
     auto *layout = new QHBoxLayout(host);

@@ -30,4 +30,5 @@ private:
     void runModal(QDialog *dialog);
 
     Ui::FormAdmin *ui;
+    bool m_utilityOpen = false;
 };

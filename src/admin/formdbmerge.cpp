@@ -9,18 +9,22 @@
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
 #include "prompt.h"
+#include "sqlguard.h"
 #include "ui_formdbmerge.h"
 #include "util.h"
 #include "utilveh.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCodec>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -179,10 +183,18 @@ FormDbMerge::FormDbMerge(QWidget *parent)
 {
     ui->setupUi(this);
     ui->treeWidget->setHeaderLabels({ QStringLiteral("History tree panel") });
-    for (const char *name : dbCodecNames)
-        ui->comboBox->addItem(QLatin1String(name));
+    // Only the codecs this Qt has: a missing one would read every row as nothing.
+    for (const char *name : dbCodecNames) {
+        if (QTextCodec::codecForName(name))
+            ui->comboBox->addItem(QLatin1String(name));
+        else
+            qCWarning(lcDb) << "FormDbMerge: codec not available:" << name;
+    }
     ui->comboBox->setCurrentIndex(0);
     ui->progressBar->hide();
+    // A run keeps its window: it could not be stopped once hidden.
+    if (hostWindow)
+        hostWindow->installEventFilter(this);
     if (requireRight(this, m_granted))
         readSettings();
 }
@@ -207,11 +219,30 @@ QAny FormDbMerge::query(const QString &sql)
 {
     if (!extDb.isOpen())
         return QAny(QAny::Null);
+    const QString codec = ui->comboBox->currentText();
+    if (ui->checkBox->isChecked() && !QTextCodec::codecForName(codec.toLatin1())) {
+        showOnBanner(tr("Kodne tabele %1 ni na voljo; datoteka ni prebrana.").arg(codec),
+                     LogError);
+        return QAny(QAny::Null);
+    }
     QSqlQuery statement(extDb);
     if (!statement.exec(sql))
         return QAny(QAny::Null);
-    return ui->checkBox->isChecked() ? QAny::fromSqlQuery(statement, ui->comboBox->currentText())
+    return ui->checkBox->isChecked() ? QAny::fromSqlQuery(statement, codec)
                                      : QAny::fromSqlQuery(statement);
+}
+
+bool FormDbMerge::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != hostWindow || !m_busy)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    const bool escape = event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    return escape || QWidget::eventFilter(watched, event);
 }
 
 bool FormDbMerge::exec(const QString &sql)
@@ -393,8 +424,10 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     const QString sql
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
     ui->label->setText(sql);
-    const QAny rows = query(sql);
+    const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
+    // Tables are compared by their column names, so the names head the columns.
+    ui->tableWidget->setHorizontalHeaderLabels(names);
     fitTable();
     addQAnyToTree(rows, ui->treeWidget,
                   QStringLiteral("DB %1 Table : %2").arg(extFileName, extTableName),
@@ -424,8 +457,9 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     const QStringList columns = checkedColumns();
     const QString sql = selectSql(mainDbPrefix());
     ui->label->setText(sql);
-    const QAny rows = dbAccess()->query(sql);
+    const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
     qanyToTable(rows, ui->tableWidget, columns);
+    ui->tableWidget->setHorizontalHeaderLabels(columns);
     fitTable();
     addQAnyToTree(rows, ui->treeWidget, QStringLiteral("DB MAIN Table : %1").arg(tableName),
                   DbMergeHistoryLimit);
@@ -468,6 +502,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    ClearChoice clear = ClearChoice::Keep;
     if (!tableExists(mainMaster, extTableName)) {
         const QMessageBox::StandardButton answer
             = ask(tr("No Table"),
@@ -479,31 +514,45 @@ void FormDbMerge::on_pushButtonImport_clicked()
                 return;
             tableName = extTableName;
         }
-    } else if (!clearTarget(true)) {
+    } else if ((clear = askClearTarget(true)) == ClearChoice::Stop) {
         return;
     }
 
     const QAny rows
         = query(QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix()));
+    const QStringList columns = mainColumns(tableName);
     dbAccess()->exec(QStringLiteral("begin"));
-    addQAnyToTree(rows, ui->treeWidget, extTableName, ImportHistoryLimit);
+    if (clear == ClearChoice::Clear && !clearTarget(true)) {
+        dbAccess()->exec(QStringLiteral("rollback"));
+        return;
+    }
+    addQAnyToTree(maskSecrets(extTableName, rows), ui->treeWidget, extTableName,
+                  ImportHistoryLimit);
     ui->progressBar->setMaximum(rows.size());
     ui->progressBar->setValue(0);
     ui->progressBar->show();
     int stored = 0;
+    QString refusal;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
         QAny row = rows.value(i).clone();
-        addQAnyToTree(row, ui->treeWidget, QStringLiteral("qat[%1]").arg(i), ImportRowHistoryLimit);
+        addQAnyToTree(maskSecrets(extTableName, row), ui->treeWidget,
+                      QStringLiteral("qat[%1]").arg(i), ImportRowHistoryLimit);
         if (ui->checkBoxId->isChecked()) {
             row.remove(QStringLiteral("ID"));
             row.remove(QStringLiteral("id"));
         }
-        if (dbAccess()->insert(mainTable(tableName), row))
+        // A password or login of a config table is not imported.
+        const QString rowRefusal
+            = SqlGuard::rowRefusal(tableName, row.value(QStringLiteral("KEY")).toString());
+        if (!rowRefusal.isEmpty())
+            refusal = rowRefusal;
+        else if (insertIntoMain(columns, row))
             ++stored;
         ui->progressBar->setValue(i);
     }
-    if (!dbAccess()->exec(QStringLiteral("commit")))
-        showOnBanner(tr("Uvoza ni bilo mogoče shraniti!"), LogError);
+    stored = endTransaction(true, stored, tr("Uvoza ni bilo mogoče shraniti!"));
+    if (!refusal.isEmpty())
+        showOnBanner(refusal, LogWarning);
     listTables(true);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records imported to %3")
@@ -519,6 +568,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    ClearChoice clear = ClearChoice::Keep;
     if (!tableExists(extMaster, tableName)) {
         const QMessageBox::StandardButton answer
             = ask(tr("No Table"), tr("Table %1 does not exist - create new?").arg(tableName));
@@ -527,22 +577,26 @@ void FormDbMerge::on_pushButtonExport_clicked()
         if (answer == QMessageBox::Yes
             && !createMissingTable(mainMaster, tableName, QString(), false))
             return;
-    } else if (!clearTarget(false)) {
+    } else if ((clear = askClearTarget(false)) == ClearChoice::Stop) {
         return;
     }
 
     const QString sql
         = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
     ui->label->setText(sql);
-    const QAny rows = dbAccess()->query(sql);
+    // The file gets the secrets masked, as every view shows them.
+    const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
     exec(QStringLiteral("begin"));
+    if (clear == ClearChoice::Clear && !clearTarget(false)) {
+        exec(QStringLiteral("rollback"));
+        return;
+    }
     int stored = 0;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
         if (insert(tableName, rows.value(i)))
             ++stored;
     }
-    if (!exec(QStringLiteral("commit")))
-        showOnBanner(tr("Izvoza ni bilo mogoče shraniti!"), LogError);
+    stored = endTransaction(false, stored, tr("Izvoza ni bilo mogoče shraniti!"));
     listTables(false);
     tell(tr("Import Status"),
          tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
@@ -780,6 +834,8 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
             LogError);
         return false;
     }
+    if (main && !mayWriteMain(create))
+        return false;
     if (!(main ? dbAccess()->exec(create) : exec(create))) {
         showOnBanner(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table), LogError);
         return false;
@@ -787,25 +843,98 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
     return true;
 }
 
-// Asks whether the target's rows go first; false when the operation is to end.
-bool FormDbMerge::clearTarget(bool main)
+QString FormDbMerge::targetTable(bool main) const
 {
-    const QString target = main ? mainTable(tableName) : sqlIdentifier(tableName);
-    const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(target);
+    return main ? mainTable(tableName) : sqlIdentifier(tableName);
+}
+
+// Asks whether the target's rows go first; an empty target keeps what it has.
+FormDbMerge::ClearChoice FormDbMerge::askClearTarget(bool main)
+{
+    const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(targetTable(main));
     const QAny rows = main ? dbAccess()->query(probe) : query(probe);
     if (rows.size() == 0)
-        return true;
+        return ClearChoice::Keep;
     const QMessageBox::StandardButton answer
         = ask(tr("Clear Table"),
               tr("Clear existing records of %1 before import?")
                   .arg(main ? mainDbPrefix() + tableName : tableName));
     if (answer == QMessageBox::Cancel)
+        return ClearChoice::Stop;
+    return answer == QMessageBox::Yes ? ClearChoice::Clear : ClearChoice::Keep;
+}
+
+// Empties the target inside the run's transaction.
+bool FormDbMerge::clearTarget(bool main)
+{
+    const QString sql = QStringLiteral("delete from %1").arg(targetTable(main));
+    if (main && !mayWriteMain(sql))
         return false;
-    if (answer == QMessageBox::No)
-        return true;
-    const QString sql = QStringLiteral("delete from %1").arg(target);
     if (main ? dbAccess()->exec(sql) : exec(sql))
         return true;
-    showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(target), LogError);
+    showOnBanner(tr("Tabele %1 ni bilo mogoče izprazniti!").arg(targetTable(main)), LogError);
+    return false;
+}
+
+// A run that stored nothing is rolled back, so that a cleared target keeps its rows; the rows
+// kept, 0 also when the commit failed.
+int FormDbMerge::endTransaction(bool main, int stored, const QString &failure)
+{
+    const auto run = [this, main](const QString &sql) {
+        return main ? dbAccess()->exec(sql) : exec(sql);
+    };
+    if (stored > 0 && run(QStringLiteral("commit")))
+        return stored;
+    run(QStringLiteral("rollback"));
+    if (stored > 0)
+        showOnBanner(failure, LogError);
+    return 0;
+}
+
+// The main table's column names as the table spells them.
+QStringList FormDbMerge::mainColumns(const QString &table) const
+{
+    const QAny info = dbAccess()->query(
+        QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(table)));
+    QStringList names;
+    for (int i = 0; i < info.size(); ++i)
+        names << info.value(i).value(QStringLiteral("NAME")).toString();
+    return names;
+}
+
+// Only the record's keys that name a column of the main table (in any letter case) are
+// written, each value bound; as a statement of the run's own connection, so that it belongs to
+// the run's transaction on the server too.
+bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    const QStringList keys = record.keys();
+    for (const QString &key : keys) {
+        const auto column
+            = std::find_if(columns.cbegin(), columns.cend(), [&key](const QString &name) {
+                  return name.compare(key, Qt::CaseInsensitive) == 0;
+              });
+        if (column == columns.cend())
+            continue;
+        names << sqlIdentifier(*column);
+        marks << QStringLiteral("?");
+        values << record.value(key).toVariant();
+    }
+    if (names.isEmpty())
+        return false;
+    return dbAccess()->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(mainTable(tableName), names.join(QLatin1Char(',')),
+                                     marks.join(QLatin1Char(','))),
+                            values);
+}
+
+bool FormDbMerge::mayWriteMain(const QString &sql)
+{
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::GlobalAdmin);
+    if (refusal.isEmpty())
+        return true;
+    showOnBanner(refusal, LogWarning);
     return false;
 }

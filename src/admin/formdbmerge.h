@@ -48,6 +48,10 @@ public:
     // unless it could not be read.
     static QAny convertRows(QAny rows);
 
+protected:
+    // While an operation runs, the host window neither closes nor takes Escape.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     void on_pushButtonOpen_clicked();
     void on_pushButtonOpenLocal_clicked();
@@ -80,7 +84,16 @@ private:
     QString whereSuffix() const;
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
+    enum class ClearChoice { Stop, Keep, Clear };
+    QString targetTable(bool main) const;
+    ClearChoice askClearTarget(bool main);
     bool clearTarget(bool main);
+    int endTransaction(bool main, int stored, const QString &failure);
+    QStringList mainColumns(const QString &table) const;
+    bool insertIntoMain(const QStringList &columns, const QAny &record);
+    // False, with the reason on the banner, for a statement on the main database that no
+    // administrator's tool runs (a password or login of a config table).
+    bool mayWriteMain(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

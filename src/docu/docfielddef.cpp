@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "record/docrecord.h"
+#include "sqlguard.h"
 #include "util.h"
 
 #include <QFont>
@@ -95,9 +96,10 @@ bool isReadOnlyQuery(const QString &sql)
         && !comment.match(statement).hasMatch();
 }
 
+// A query that reads a configuration table could show its password hashes and logins.
 QAny runItemQuery(const QString &sql, const QString &fieldName)
 {
-    if (!isReadOnlyQuery(sql)) {
+    if (!isReadOnlyQuery(sql) || SqlGuard::readsConfigTable(sql)) {
         showOnBanner(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName), LogWarning);
         return QAny(QAny::List);
     }

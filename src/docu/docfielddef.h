@@ -53,7 +53,7 @@ bool hasRefusedWord(const QString &sql);
 // WITH, nothing but blanks after a ";" and no REPLACE INTO.
 bool isReadOnlyQuery(const QString &sql);
 // The rows of a combo box's item query, run read-only; an empty List, and a line on the banner,
-// when the query is refused.
+// when the query is refused (also when it reads a CONFIG table).
 QAny runItemQuery(const QString &sql, const QString &fieldName);
 
 } // namespace DocFieldDef

@@ -136,6 +136,17 @@ QString categoryCode(const QAny &veh)
     return labelStart < 0 ? text : text.left(labelStart).trimmed();
 }
 
+ExhaustFuel exhaustFuel(const QAny &veh)
+{
+    const QAny doc = veh.value(DocRecord::Column).value(DocRecord::SectionDoc);
+    if (doc.value(DocRecord::Fuel).toString().startsWith(QLatin1Char('D')))
+        return ExhaustFuel::Diesel;
+    const qint64 emissionControl = doc.value(DocRecord::EmissionControl).toLongLong();
+    return emissionControl == DocRecord::NoCatalyst || emissionControl == DocRecord::Catalyst
+        ? ExhaustFuel::Petrol
+        : ExhaustFuel::NotChosen;
+}
+
 bool IsVehHeavy(QAny veh)
 {
     return startsWithAny(category(veh), { "N2", "N3", "M2", "M3" });

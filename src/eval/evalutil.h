@@ -44,6 +44,12 @@ bool IsVehCatt(QString prefix, QAny veh);
 // Whether a category takes the test of the given update type (4 exhaust, 5 headlamps).
 bool isTestForCat(QAny veh, int tip);
 
+// The fuel the exhaust is judged for: diesel by its smoke when DOC/DOC/P_GORIVO names a diesel
+// ("D - ..."), else petrol by its gases when the emission control DOC/DOC/PN_GORIVOID is one of
+// spark ignition (0, 1); no exhaust figure is judged otherwise.
+enum class ExhaustFuel { Diesel, Petrol, NotChosen };
+ExhaustFuel exhaustFuel(const QAny &veh);
+
 // Kind of brake test, on BRK/HEADER/TTYPE.
 bool IsBrkPassenger(QAny veh);
 bool IsBrkTruck(QAny veh);

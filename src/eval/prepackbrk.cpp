@@ -5,11 +5,24 @@
 #include "record/brkrecord.h"
 #include "record/visrecord.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdlib>
 
 namespace {
+
+// A group's name without its leading number: "1 - Zavore", "1 -Zavore" and "1 Zavorni sistem"
+// give "Zavore" and "Zavorni sistem"; a text without a number is the name.
+QString groupLabel(const QString &group)
+{
+    static const QRegularExpression numbered(
+        QStringLiteral(R"(^\d+\s+(?:-\s*)?(\S.*)$|^\d+\s*-(\S.*)$)"));
+    const QRegularExpressionMatch match = numbered.match(group);
+    if (!match.hasMatch())
+        return group;
+    return match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+}
 
 const QString TruckPrintFlag = QStringLiteral("TRUCK4PRINT");
 const QString PreparedMark = QStringLiteral("BRKPRINT");
@@ -290,21 +303,16 @@ void PrepackBrk::sledBox(QAny &veh)
 {
     const QString mainInspector = docgValue(veh, DocgRecord::MainInspector);
     const QAny groups = veh.value(QStringLiteral("VIS")).value(VisRecord::Groups);
-    QString box;
+    QStringList entries;
     for (int n = 1; n <= VisRecord::PanelGroups; ++n) {
         const QString inspector = groups.value(visKey(VisRecord::GroupInspector, n)).toString();
         if (inspector.isEmpty() || inspector == mainInspector)
             continue;
         const QString group = groups.value(visKey(VisRecord::GroupName, n)).toString();
-        const QStringList parts = group.split(QLatin1Char(' '));
-        QString label = group;
-        if (parts.size() == 3)
-            label = parts.at(2);
-        else if (parts.size() == 2 && parts.at(1).startsWith(QLatin1Char('-')))
-            label = parts.at(1).mid(1);
-        box += QStringLiteral("%1 - %2\n").arg(label, inspector);
+        entries << QStringLiteral("%1 - %2").arg(groupLabel(group), inspector);
     }
-    veh[QStringLiteral("BOX")] = box;
+    // One text, so that the report's field wraps it instead of cutting lines off.
+    veh[QStringLiteral("BOX")] = entries.join(QStringLiteral("; "));
 }
 
 // ---- Truck records --------------------------------------------------------------------------

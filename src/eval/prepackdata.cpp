@@ -1,6 +1,7 @@
 #include "eval/prepackdata.h"
 
 #include "eval/evaltexts.h"
+#include "eval/evalutil.h"
 #include "eval/prepackbrk.h"
 #include "codelists.h"
 #include "globals.h"
@@ -9,6 +10,7 @@
 #include "record/brkrecord.h"
 #include "record/exhrecord.h"
 #include "record/lightsrecord.h"
+#include "record/noiserecord.h"
 #include "record/remarkrecord.h"
 #include "record/speedrecord.h"
 #include "record/visrecord.h"
@@ -17,7 +19,7 @@
 #include "record/docrecord.h"
 
 #include <QDateTime>
-#include <QLocale>
+#include <QSet>
 #include <QSettings>
 
 #include <functional>
@@ -125,7 +127,10 @@ int PrepackData::eva(QAny &veh)
         return 0;
     resultTexts(veh, status);
     printDates(veh);
+    exhaustOfTheFuel(veh);
     registerFixes(veh);
+    ownerFromRegister(veh);
+    noiseSection(veh);
     vislist(veh);
     remarkList(veh);
     PrepackBrk().prepack(veh);
@@ -183,13 +188,9 @@ void PrepackData::printDates(QAny &veh)
 {
     const QDateTime at = QDateTime::fromString(veh[QStringLiteral("TDATE")].toString(),
                                                QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const QLocale locale;
-    const auto print = [&](const char *format) {
-        return at.isValid() ? locale.toString(at, QLatin1String(format)) : QString();
-    };
-    veh[QStringLiteral("DATE")] = print("dd.MMMyyyy");
-    veh[QStringLiteral("TIME")] = print("hh:mm");
-    veh[QStringLiteral("DATETIME")] = print("dd.MMMyyyy hh:mm");
+    veh[QStringLiteral("DATE")] = displayDate(at.date());
+    veh[QStringLiteral("TIME")] = at.isValid() ? at.toString(QStringLiteral("hh:mm")) : QString();
+    veh[QStringLiteral("DATETIME")] = displayDateTime(at);
 }
 
 void PrepackData::registerFixes(QAny &veh)
@@ -209,6 +210,47 @@ void PrepackData::registerFixes(QAny &veh)
     registerData[DocRecord::RegMake] = veh[QStringLiteral("MAKE")].clone();
     registerData[DocRecord::RegModel] = veh[QStringLiteral("MODEL")].clone();
     registerData[DocRecord::RegVin] = veh[QStringLiteral("VIN")].clone();
+}
+
+// Of the analysers' figures only those judged for the vehicle's fuel are printed: a diesel's
+// smoke, a petrol engine's gases; other keys (the station's print parameters) stay.
+void PrepackData::exhaustOfTheFuel(QAny &veh)
+{
+    QSet<QString> diesel;
+    for (const Exh::Row &row : Exh::dieselRows)
+        diesel << QLatin1String(row.key);
+    QSet<QString> petrol;
+    for (const Exh::Row &row : Exh::petrolRows)
+        petrol << QLatin1String(row.key);
+    const ExhaustFuel fuel = exhaustFuel(veh);
+    QSet<QString> notJudged = diesel + petrol;
+    if (fuel == ExhaustFuel::Diesel)
+        notJudged -= diesel;
+    else if (fuel == ExhaustFuel::Petrol)
+        notJudged -= petrol;
+    QAny &exhaust = veh[Exh::Column][Exh::Exhaust];
+    for (const QString &key : qAsConst(notJudged))
+        exhaust.remove(key);
+}
+
+// The owner the register sent with its inspection record, where the record names none.
+void PrepackData::ownerFromRegister(QAny &veh)
+{
+    const QString xml = veh.value(QStringLiteral("XMLF")).toString();
+    if (xml.isEmpty())
+        return;
+    const RegisterOwner owner = getXmlOwner(xml);
+    QAny &doc = veh[DocRecord::Column];
+    if (doc[DocRecord::SectionDoc][DocRecord::Owner].toString().isEmpty())
+        doc[DocRecord::SectionDoc][DocRecord::Owner] = owner.name;
+    if (doc[DocRecord::SectionOwner][DocRecord::OwnerAddress].toString().isEmpty())
+        doc[DocRecord::SectionOwner][DocRecord::OwnerAddress] = owner.address;
+}
+
+// The lane leaves NOISE as its stored text; the templates read its section.
+void PrepackData::noiseSection(QAny &veh)
+{
+    veh[QLatin1String(Noise::Column)] = noiseOf(veh);
 }
 
 // ---- Visual findings as print lines ---------------------------------------------------------
@@ -376,7 +418,7 @@ int PrepackData::docItems(QAny &veh)
     QAny &doc = veh[Column][SectionDoc];
     for (const QString &key :
          { Category, Fuel, Colour, Body, ExtraBody, ExtraBodyId, CategoryId, FuelId, ColourId,
-           BodyId, Country, CountryCode, BrakeLinings, Odometer, Noise }) {
+           BodyId, Country, CountryCode, BrakeLinings, Odometer, DocRecord::Noise }) {
         if (!doc.contains(key))
             doc[key] = Placeholder;
     }

@@ -46,7 +46,10 @@ public:
 private:
     void resultTexts(QAny &veh, int status);
     void printDates(QAny &veh);
+    void exhaustOfTheFuel(QAny &veh);
     void registerFixes(QAny &veh);
+    void ownerFromRegister(QAny &veh);
+    void noiseSection(QAny &veh);
     int appendWrapped(QStringList &list, const QString &text, const QString &firstFormat);
 
     // Inside prepack the visual list passes over the placeholder items of visItems.

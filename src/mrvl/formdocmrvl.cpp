@@ -173,13 +173,15 @@ void appendInspection(QAny &rows, const QAny &pod, const QString &title, const Q
 {
     auto value
         = [&](const char *name) { return pod.value(prefix + QLatin1String(name)).toString(); };
-    rows.append(labelRow(title, QString()));
-    rows.append(labelRow(QStringLiteral("ZapisnikStevilka"), value("ZapisnikStevilka")));
-    rows.append(
-        labelRow(QStringLiteral("RazlogPregledaId"), reasonText(value("RazlogPregledaId"))));
-    rows.append(labelRow(QStringLiteral("IzvajalnaEnotaOpis"), value("IzvajalnaEnotaOpis")));
-    rows.append(labelRow(QStringLiteral("DatumPregleda"), value("DatumPregleda")));
-    rows.append(labelRow(QStringLiteral("VeljaDoTZ"), value("VeljaDoTZ")));
+    auto keyRow = [&](const char *name, const QString &shown) {
+        rows.append(labelRow(columnLabel(QLatin1String(name)), shown));
+    };
+    rows.append(labelRow(columnLabel(title), QString()));
+    keyRow("ZapisnikStevilka", value("ZapisnikStevilka"));
+    keyRow("RazlogPregledaId", reasonText(value("RazlogPregledaId")));
+    keyRow("IzvajalnaEnotaOpis", value("IzvajalnaEnotaOpis"));
+    keyRow("DatumPregleda", value("DatumPregleda"));
+    keyRow("VeljaDoTZ", value("VeljaDoTZ"));
 }
 
 QDate registerDate(const QAny &pod, const QString &key)
@@ -249,7 +251,8 @@ void FormDocMrvl::addToTree(const QAny &v)
 
 void FormDocMrvl::onShowVeh(QAny v)
 {
-    if (isHidden())
+    // An emptied slot clears the view even while hidden.
+    if (isHidden() && v.type() != QAny::Null)
         return;
     veh = v.clone();
     if (currentUser().admin)

@@ -19,6 +19,7 @@
 #include "vozutil/formdocuedit.h"
 
 #include <QDialog>
+#include <QDomDocument>
 #include <QHBoxLayout>
 
 namespace {
@@ -48,6 +49,16 @@ QString answerErrorText(const QAny &answer)
         return error.toString();
     return error.value(QStringLiteral("code")).toString() + QStringLiteral(" - ")
         + error.value(QStringLiteral("message")).toString();
+}
+
+// What a confirmation says, without its markup; the text itself when it is no XML.
+QString confirmationText(const QString &xml)
+{
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return xml.simplified();
+    const QString text = document.documentElement().text().simplified();
+    return text.isEmpty() ? xml.simplified() : text;
 }
 
 QAny oneEntry(const char *key, const QString &value)
@@ -439,36 +450,41 @@ void FormMrvl::on_pushButtonGetSifrant_clicked()
 
 // ---- Sending the inspection record ----------------------------------------------------------
 
-bool FormMrvl::refuseSend(const QString &error)
+bool FormMrvl::refuseSend(const QString &error, QString *answer)
 {
     writeResFile(QStringLiteral("setZapisnikERR"), error);
     if (FormSysMsg *banner = sysMsgStrip())
         banner->onNewMsg(error, LogSystem);
+    if (answer)
+        *answer = error.isEmpty() ? tr("MRVL zapisnika ni sprejel.")
+                                  : tr("MRVL zapisnika ni sprejel: %1").arg(error);
     return false;
 }
 
-bool FormMrvl::setZapisnik(QAny veh)
+bool FormMrvl::notSent(const QString &reason, QString *answer)
+{
+    emit mrvlMsg(reason, LogAppMsg);
+    if (answer)
+        *answer = tr("Zapisnik ni poslan: %1").arg(reason);
+    return false;
+}
+
+bool FormMrvl::setZapisnik(QAny veh, QString *answer)
 {
     const QString xmlf = veh.value(QStringLiteral("XMLF")).toString();
-    if (xmlf.isEmpty()) {
-        emit mrvlMsg(QStringLiteral("Ni XML datoteke Vozila!"), LogAppMsg);
-        return false;
-    }
+    if (xmlf.isEmpty())
+        return notSent(QStringLiteral("Ni XML datoteke Vozila!"), answer);
     writeResFile(QStringLiteral("setZapisnikXMLF"), xmlf);
     // The writer reads REMTRA; the caller's record stays as it was.
     QAny work = veh.clone();
     if (ui->checkBoxRemoveTrailer->isChecked())
         work.insert(QStringLiteral("REMTRA"), QAny(1));
     const QString xmlfs = writeVehToXml(xmlf, work);
-    if (xmlfs.isEmpty()) {
-        emit mrvlMsg(QStringLiteral("Napaka v XML datoteki!"), LogAppMsg);
-        return false;
-    }
+    if (xmlfs.isEmpty())
+        return notSent(QStringLiteral("Napaka v XML datoteki!"), answer);
     const QString ids = DocRecord::registerText(veh, DocRecord::RegVehicleId);
-    if (ids.isEmpty()) {
-        emit mrvlMsg(QStringLiteral("Ni MRVL-ID Vozila!"), LogAppMsg);
-        return false;
-    }
+    if (ids.isEmpty())
+        return notSent(QStringLiteral("Ni MRVL-ID Vozila!"), answer);
     QAny par = oneEntry("xmlfs", xmlfs);
     par.insert(QStringLiteral("ids"), QAny(ids));
     writeResFile(QStringLiteral("setZapisnikPAR"), par.toJson());
@@ -478,20 +494,23 @@ bool FormMrvl::setZapisnik(QAny veh)
     writeResFile(QStringLiteral("setZapisnikQAnyANS"), r.toJson());
 
     if (r.contains(QStringLiteral("error")))
-        return refuseSend(answerErrorText(r));
-    const QAny answer = r.value(QStringLiteral("XML"));
-    if (answer.type() != QAny::String)
-        return refuseSend(tr("Neveljaven odgovor MRVL: %1").arg(r.toJson()));
-    const QString x = answer.toString();
+        return refuseSend(answerErrorText(r), answer);
+    const QAny confirmation = r.value(QStringLiteral("XML"));
+    if (confirmation.type() != QAny::String)
+        return refuseSend(tr("Neveljaven odgovor MRVL: %1").arg(r.toJson()), answer);
+    const QString x = confirmation.toString();
     QAny message;
     if (xmlToQAny(x, message)) {
         const QString refusal = registerErrorText(message);
         if (!refusal.isEmpty())
-            return refuseSend(refusal);
+            return refuseSend(refusal, answer);
     }
     writeResFile(QStringLiteral("setZapisnikOK"), x);
     if (FormSysMsg *banner = sysMsgStrip())
         banner->onNewMsg(x, LogEvent);
+    if (answer)
+        *answer
+            = tr("MRVL je sprejel zapisnik (MRVL-ID vozila %1): %2").arg(ids, confirmationText(x));
     return true;
 }
 

@@ -28,7 +28,8 @@ public:
     explicit FormMrvl(QWidget *parent = nullptr);
     ~FormMrvl() override;
 
-    bool setZapisnik(QAny veh) override;
+    using MrvlPage::setZapisnik;
+    bool setZapisnik(QAny veh, QString *answer) override;
     // The connection choice for administrators, the support tools for super administrators and
     // the record view's tree, for the user logged in now.
     void setRights();
@@ -76,7 +77,10 @@ private:
     void registerError(const QAny &rec);
     // The panel's register id when it names the loaded vehicle; empty, with a banner note, else.
     QString loadedVehicleId();
-    bool refuseSend(const QString &error);
+    // The register refused: banner and dump; answer says so.
+    bool refuseSend(const QString &error, QString *answer);
+    // The record could not be sent for the reason.
+    bool notSent(const QString &reason, QString *answer);
     void addToTree(const QAny &value, QTreeWidget *tree, const QString &title, int limit);
     void logAnswer(const QAny &value, const QString &title);
     bool parseMrvlMsg(const QString &text, QAny &q);

@@ -2,6 +2,8 @@
 
 #include "qany.h"
 
+#include <QString>
+
 // What the rest of the program needs of the register page. The register page implements it and
 // registers itself; tests set a stand-in.
 class MrvlPage
@@ -10,8 +12,11 @@ public:
     virtual ~MrvlPage() = default;
 
     // Writes the lane record's results into the register's inspection-record XML held in XMLF
-    // and sends it with the register's vehicle id; true when the register accepted it.
-    virtual bool setZapisnik(QAny veh) = 0;
+    // and sends it with the register's vehicle id; true when the register accepted it. answer,
+    // when given, gets what the user is to read: the register's confirmation with the vehicle's
+    // register id, or why the record was not accepted.
+    virtual bool setZapisnik(QAny veh, QString *answer) = 0;
+    bool setZapisnik(QAny veh) { return setZapisnik(veh, nullptr); }
 };
 
 // The register page; null while the program option MRVL is off or no page was made.

@@ -327,6 +327,27 @@ void readVehicleAnswer(const QString &xml, QAny &rec, const QString &name, const
 
 } // namespace
 
+RegisterOwner getXmlOwner(const QString &xml)
+{
+    QAny document;
+    if (!xmlToQAny(xml, document))
+        return {};
+    const QAny owner
+        = childPath(document, { QStringLiteral("ZapisnikTP"), QStringLiteral("Lastnik") });
+    const auto part = [&owner](const char *name) {
+        const QString value = elementText(childElement(owner, QLatin1String(name))).trimmed();
+        return value == QLatin1String(NoValue) ? QString() : value;
+    };
+    const auto joined = [](QStringList parts, const QString &separator) {
+        parts.removeAll(QString());
+        return parts.join(separator);
+    };
+    const QString street
+        = joined({ part("Ulica"), part("HisnaStevilka") + part("HsDodatek") }, QStringLiteral(" "));
+    return { joined({ part("PriimekNaziv"), part("Ime") }, QStringLiteral(" ")),
+             joined({ street, part("Kraj") }, QStringLiteral(", ")) };
+}
+
 bool openXml(const QString &xml, QAny rec, QAny &document)
 {
     if (xmlToQAny(xml, document))

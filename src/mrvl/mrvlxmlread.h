@@ -23,6 +23,15 @@ void getXmlLog(const QString &xml, QAny &rec);
 // with one row per Sifra element anywhere in the document, or {ERRMSG, ERRID}.
 void getXmlSifrant(const QString &xml, QAny &rec);
 
+// The owner a ZapisnikTP document names (section Lastnik): "surname name" and "street number,
+// place"; empty texts for what it does not name, and for text that is not XML.
+struct RegisterOwner
+{
+    QString name;
+    QString address;
+};
+RegisterOwner getXmlOwner(const QString &xml);
+
 // Parses xml into document; false, with ERRMSG in rec's shared record, when it is not XML.
 bool openXml(const QString &xml, QAny rec, QAny &document);
 // In a parsed document (xmlToQAny): the first element of each name in turn; Null when one is

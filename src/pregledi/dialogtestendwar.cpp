@@ -34,9 +34,9 @@ DialogTestEndWar::DialogTestEndWar(QWidget *parent, QAny veh)
                             veh.value(QStringLiteral("MAKE")).toString(),
                             veh.value(QStringLiteral("MODEL")).toString()));
     if (!IsVehTrailerTractor(veh) && docText(veh, "PNI_PREVKM").isEmpty())
-        addWarning(tr("Prevoženi km niso vnešeni!"), QLatin1String(YellowLine));
+        addWarning(tr("Prevoženi km niso vneseni!"), QLatin1String(YellowLine));
     if (!terenOn() && docText(veh, "VD_PROFIL").isEmpty())
-        addWarning(tr("Profil pnevmatik ni vnešen!"), QLatin1String(YellowLine));
+        addWarning(tr("Profil pnevmatik ni vnesen!"), QLatin1String(YellowLine));
     if (!isPressOk(veh))
         addWarning(tr("Dosežen tlak v zavornem sistemu nižji od 30%!"), QLatin1String(RedLine));
     addRemarkWarnings(veh);

@@ -16,6 +16,7 @@
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
+#include "prompt.h"
 #include "screenlayout.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
@@ -29,6 +30,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -39,6 +41,10 @@ const int MessageMs = 3000;
 const char NoPrinting[] = "Tiskanje še ni na voljo.";
 const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
+const char UnreadTitle[] = "Vozila ni bilo mogoče prebrati s strežnika! Okno zaprite in ga odprite "
+                           "znova, ko strežnik odgovori.";
+const char UnreadText[]
+    = "Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova.";
 
 bool ctrlAlone()
 {
@@ -78,7 +84,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     if (FormSysMsg *banner = sysMsgStrip())
         connect(this, &DialogTestStat::SysMsg, banner,
                 qOverload<QString, int>(&FormSysMsg::onNewMsg));
-    showStatus();
+    addStoreHint();
+    showStatus(failedBefore);
     ui->labelTitle->setText(QStringLiteral("%1 - %2 %3")
                                 .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
     addPicturePanel();
@@ -104,11 +111,17 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     ui->toolButtonXml->setVisible(isAdmin);
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
+    ui->labelMrvlAnswer->hide();
+    // Four fifths of the screen, or more where the panels shown need it (the global
+    // administrator's views).
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setMinimumSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4);
+        setMinimumSize(QSize(screen->geometry().width() / 5 * 4,
+                             screen->geometry().height() / 5 * 4)
+                           .expandedTo(minimumSizeHint()));
     fitColumnsToContents(this);
     // A read without an answer leaves the evaluation without its limits, settings or record.
-    evalIncomplete = dbAccess()->failedQueries() != failedBefore;
+    if (dbAccess()->failedQueries() != failedBefore)
+        showUnread();
 }
 
 DialogTestStat::~DialogTestStat()
@@ -124,19 +137,23 @@ void DialogTestStat::parseVeh(QAny veh)
     unpackVehicleRows(rows);
 }
 
-void DialogTestStat::showStatus()
+void DialogTestStat::showStatus(int failedBefore)
 {
     qCDebug(lcLane) << "showStatus()" << laneRowQuery() << id;
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
-    veh = rows.value(0).type() == QAny::Hash ? rows.value(0).clone() : QAny(QAny::Hash);
+    // Nothing is judged on a record or settings that could not be read: an empty record passes.
+    if (rows.value(0).type() != QAny::Hash || dbAccess()->failedQueries() != failedBefore) {
+        veh = QAny(QAny::Hash);
+        evalIncomplete = true;
+        return;
+    }
+    veh = rows.value(0).clone();
     parseVeh(veh);
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
     repairTestConfig();
-    auto *formEval = new FormEval(this, veh.clone());
-    // The evaluation keeps the width its stage buttons need; the inspectors table scrolls.
-    formEval->setMinimumWidth(formEval->sizeHint().width());
+    formEval = new FormEval(this, veh.clone());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
     unjudgedBrakes = formEval->unjudgedBrakes();
@@ -173,12 +190,32 @@ void DialogTestStat::showWarnings()
             .value(QStringLiteral("PNI_PREVKM"))
             .toString()
             .isEmpty())
-        message(tr("Prevoženi km niso vnešeni!"), LogAppMsg);
+        message(tr("Prevoženi km niso vneseni!"), LogAppMsg);
     if (hasLigMeas(veh) && !hasLigIncl(veh))
-        message(tr("Naklon žarometov ni vnešen!"), LogAppMsg);
+        message(tr("Naklon žarometov ni vnesen!"), LogAppMsg);
     if (!isPressOk(veh))
         message(tr("%1: Dosežen tlak v zavornem sistemu nižji od 30%!").arg(text(veh, "REGNO")),
                 LogError);
+}
+
+// No verdict and no action on what was not read; the title says so instead of a vehicle.
+void DialogTestStat::showUnread()
+{
+    evalIncomplete = true;
+    if (formEval)
+        formEval->hide();
+    ui->labelTime->hide();
+    ui->labelTitle->setText(tr(UnreadTitle));
+    ui->labelTitle->setWordWrap(true);
+    ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    setButtons();
+}
+
+bool DialogTestStat::refusedUnread()
+{
+    if (evalIncomplete)
+        message(tr(UnreadText), LogError);
+    return evalIncomplete;
 }
 
 void DialogTestStat::message(const QString &text, int type)
@@ -189,12 +226,29 @@ void DialogTestStat::message(const QString &text, int type)
 
 void DialogTestStat::setButtons()
 {
-    ui->pushButtonSave->setEnabled(testStatus > StatusInInspection);
-    ui->pushButtonReTest->setEnabled(testStatus > StatusInInspection);
-    ui->pushButtonEnd->setEnabled(evalStatus == StatusInInspection);
-    ui->pushButtonMrvl->setEnabled(testStatus > StatusInInspection && formMrvl());
-    ui->pushButtonPrint->setEnabled(reportPrinter());
-    ui->toolButtonCam->setEnabled(pictPanelOn && pictNeeded);
+    const bool read = !evalIncomplete;
+    ui->pushButtonSave->setEnabled(read && testStatus > StatusInInspection);
+    ui->pushButtonReTest->setEnabled(read && testStatus > StatusInInspection);
+    ui->pushButtonEnd->setEnabled(read && evalStatus == StatusInInspection);
+    ui->pushButtonMrvl->setEnabled(read && testStatus > StatusInInspection && formMrvl());
+    ui->pushButtonPrint->setEnabled(read && reportPrinter());
+    ui->pushButtonDel->setEnabled(read);
+    ui->toolButtonLineChg->setEnabled(read);
+    ui->toolButtonCam->setEnabled(read && pictPanelOn && pictNeeded);
+    storeHint->setVisible(read && testStatus > StatusInInspection);
+}
+
+// A closed inspection is among the stored ones only after F4; the dialog says so.
+void DialogTestStat::addStoreHint()
+{
+    storeHint = new QLabel(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
+                              "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."),
+                           this);
+    storeHint->setObjectName(QStringLiteral("labelStoreHint"));
+    storeHint->setWordWrap(true);
+    storeHint->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
+    storeHint->hide();
+    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), storeHint);
 }
 
 // Parts of the program not built yet: their buttons say so.
@@ -245,7 +299,7 @@ void DialogTestStat::addPicturePanel()
     ui->toolButtonCam->hide();
     pictPanelOn = false;
     pictNeeded = false;
-    if (!isCamVideoOn() || !isCamForVehicle(veh))
+    if (evalIncomplete || !isCamVideoOn() || !isCamForVehicle(veh))
         return;
     formPict = new FormShowVideo(this, QAny(QAny::Null), 0, true);
     ui->horizontalLayout->addWidget(formPict);
@@ -270,7 +324,9 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
         veh.insert(QStringLiteral("VIS"), v.value(QStringLiteral("VIS")).clone());
         veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
     }
-    ui->pushButtonEnd->setEnabled(b);
+    ui->pushButtonEnd->setEnabled(b && !evalIncomplete);
+    // The panel shows what is missing; the grey button says it too.
+    ui->pushButtonEnd->setToolTip(b ? QString() : formSled->missingText());
 }
 
 // The capture window on the cameras of the vehicle's kind; Ctrl only reloads the pictures.
@@ -359,11 +415,8 @@ void DialogTestStat::on_pushButtonEnd_clicked()
 
 bool DialogTestStat::endTest()
 {
-    if (evalIncomplete) {
-        message(tr("Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova."),
-                LogError);
+    if (refusedUnread())
         return false;
-    }
     // Brakes measured but not judged: no verdict, so the inspection is not closed.
     if (!unjudgedBrakes.isEmpty()) {
         message(unjudgedBrakes, LogError);
@@ -383,6 +436,7 @@ bool DialogTestStat::endTest()
     if (ok) {
         testStatus = evalStatus;
         setButtons();
+        ui->pushButtonSave->setFocus();
     }
     return ok;
 }
@@ -404,6 +458,8 @@ void DialogTestStat::afterSendChain(bool chain)
 
 bool DialogTestStat::sendMrvl()
 {
+    if (refusedUnread())
+        return false;
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
     if (rows.type() != QAny::List || rows.size() != 1) {
         message(tr("Vozila ni v stezi!"), LogError);
@@ -415,6 +471,9 @@ bool DialogTestStat::sendMrvl()
         message(vehicleNotThereText(), LogAppMsg);
         return false;
     }
+    if (row.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister
+        && !sendAgainConfirmed())
+        return false;
     parseVeh(row);
     QStringList refused;
     writeVehToXml(text(row, "XMLF"), row, &refused);
@@ -434,7 +493,27 @@ bool DialogTestStat::sendMrvl()
         message(tr(NoRegister), LogAppMsg);
         return false;
     }
-    return page->setZapisnik(row);
+    QString answer;
+    const bool accepted = page->setZapisnik(row, &answer);
+    showRegisterAnswer(answer, accepted);
+    return accepted;
+}
+
+bool DialogTestStat::sendAgainConfirmed()
+{
+    return Prompt::warning(this, tr("Pošlji v MRVL"),
+                           tr("MRVL je zapisnik tega pregleda že sprejel. Ga pošljem še enkrat?"),
+                           QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+// Where the user looks after F2: accepted in green, anything else in red.
+void DialogTestStat::showRegisterAnswer(const QString &answer, bool accepted)
+{
+    ui->labelMrvlAnswer->setText(answer);
+    ui->labelMrvlAnswer->setStyleSheet(accepted ? QStringLiteral("color: rgb(0, 120, 0);")
+                                                : QStringLiteral("color: rgb(200, 0, 0);"));
+    ui->labelMrvlAnswer->setVisible(!answer.isEmpty());
 }
 
 // The report number under which the inspection is archived, in the record that is printed or
@@ -469,6 +548,8 @@ void DialogTestStat::on_pushButtonPrint_clicked()
 
 bool DialogTestStat::printVeh()
 {
+    if (refusedUnread())
+        return false;
     ReportPrinter *printer = reportPrinter();
     if (!printer) {
         message(tr(NoPrinting), LogAppMsg);
@@ -496,6 +577,8 @@ void DialogTestStat::on_pushButtonSave_clicked()
 
 bool DialogTestStat::saveVeh()
 {
+    if (refusedUnread())
+        return false;
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
     QAny row = rows.value(0);
     if (row.type() != QAny::Hash || !archiveVehicleOnce(openedVehicle())) {

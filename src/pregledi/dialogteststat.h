@@ -5,9 +5,11 @@
 
 #include <QDialog>
 
+class FormEval;
 class FormShowVideo;
 class FormSled;
 class QCloseEvent;
+class QLabel;
 
 namespace Ui {
 class DialogTestStat;
@@ -65,11 +67,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void showStatus();
+    void showStatus(int failedBefore);
+    void showUnread();
+    // True, and said on the banner, when the record or what judges it was not read.
+    bool refusedUnread();
     void repairTestConfig();
     void showWarnings();
     void setButtons();
     void setUnavailable();
+    void addStoreHint();
     void addPicturePanel();
     void saveSettings();
     void restoreSettings();
@@ -79,6 +85,9 @@ private:
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
     bool takeReportNumber(QAny record);
+    // Asked before a record the register has accepted goes again.
+    bool sendAgainConfirmed();
+    void showRegisterAnswer(const QString &answer, bool accepted);
     // Empties the slot only while it holds this vehicle.
     bool clearSlotHoldingVehicle(int slot);
     // The vehicle the dialog was opened for, in its slot.
@@ -96,8 +105,11 @@ private:
     bool pictPanelOn = false;
     bool pictNeeded = false;
     bool mainInspClose = false;
+    // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
     QString unjudgedBrakes;
     FormSled *formSled = nullptr;
+    FormEval *formEval = nullptr;
+    QLabel *storeHint = nullptr;
     FormShowVideo *formPict = nullptr;
 };

@@ -33,7 +33,8 @@ FormAllVeh::FormAllVeh(QWidget *parent)
       m_tiles {},
       m_vehicles(QAny::Null),
       m_selected(-1),
-      m_timer(nullptr)
+      m_timer(nullptr),
+      m_lastAnswer(QAny::Null)
 {
     ui->setupUi(this);
     for (int i = 0; i < LaneSlotCount; ++i) {
@@ -91,16 +92,37 @@ void FormAllVeh::onTimer()
 {
     const QAny answer = laneRowsBySlot(
         dbAccess()->query(QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID")));
-    if (answer.type() != QAny::List)
+    if (answer.type() != QAny::List || answer == m_lastAnswer)
         return;
-    const QString text = answer.toJson();
-    if (text == m_lastAnswer)
-        return;
-    if (reload())
-        m_lastAnswer = text;
+    if (reload(answer))
+        m_lastAnswer = answer;
 }
 
-bool FormAllVeh::reload()
+// Only the slots whose registration or version changed since the answer of the last reload
+// are read and unpacked again; the first reload reads all of them.
+bool FormAllVeh::reload(const QAny &answer)
+{
+    if (m_lastAnswer.type() != QAny::List)
+        return reloadAll();
+    QAny vehicles(QAny::List);
+    for (int i = 0; i < LaneSlotCount; ++i) {
+        if (answer.value(i) == m_lastAnswer.value(i)) {
+            vehicles.append(m_vehicles.value(i));
+            continue;
+        }
+        const QAny rows = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"),
+                                            { i + 1 });
+        if (rows.type() != QAny::List || rows.size() != 1) {
+            qCDebug(lcLane) << "FormAllVeh: slot" << i + 1 << "could not be reloaded";
+            return false;
+        }
+        vehicles.append(unpackVehicleRows(rows).value(0));
+    }
+    setReloaded(vehicles);
+    return true;
+}
+
+bool FormAllVeh::reloadAll()
 {
     const QAny rows = laneRowsBySlot(
         dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")));
@@ -108,10 +130,14 @@ bool FormAllVeh::reload()
         qCDebug(lcLane) << "FormAllVeh: the lane could not be reloaded";
         return false;
     }
-    const QAny vehicles = unpackVehicleRows(rows);
+    setReloaded(unpackVehicleRows(rows));
+    return true;
+}
+
+void FormAllVeh::setReloaded(const QAny &vehicles)
+{
     onSetVehicles(vehicles);
     emit allVehData(vehicles);
-    return true;
 }
 
 void FormAllVeh::onSetVehicles(QAny v)
@@ -167,9 +193,12 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
         bannerMessage(tr("Napačna registerska oznaka vozila!"), RefusalMsgType);
         return;
     }
+    const QString regno = veh.value(QStringLiteral("REGNO")).toString();
     // A refusal because the slot holds another vehicle is on the banner already.
-    if (writeVehiclePart(veh, tip, true) == LaneWrite::Failed)
-        bannerMessage(
-            tr("Zapis vozila %1 ni uspel!").arg(veh.value(QStringLiteral("REGNO")).toString()),
-            LogError);
+    const LaneWrite written = writeVehiclePart(veh, tip, true);
+    if (written == LaneWrite::Failed)
+        bannerMessage(tr("Zapis vozila %1 ni uspel!").arg(regno), LogError);
+    else if (written == LaneWrite::Written && (tip == UpdateVis || tip == UpdateInspDocVis))
+        bannerMessage(tr("Ugotovitve vizualnega pregleda vozila %1 so shranjene.").arg(regno),
+                      LogAppMsg);
 }

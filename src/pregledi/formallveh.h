@@ -16,7 +16,7 @@ class FormAllVeh;
 }
 
 // The eight lane slots of orxR.vintest as tiles, kept current by a 200 ms poll of REGNO and
-// VER that reloads every slot when the answer changes. Hands the selected slot's record to the
+// VER that reloads the slots whose answer changed. Hands the selected slot's record to the
 // workstation's panels and stores the panels' partial updates.
 class FormAllVeh : public QWidget
 {
@@ -51,13 +51,15 @@ public slots:
     void onTimer();
 
 private:
-    bool reload();
+    bool reload(const QAny &answer);
+    bool reloadAll();
+    void setReloaded(const QAny &vehicles);
 
     Ui::FormAllVeh *ui;
     std::array<FormVeh *, 8> m_tiles;
     QAny m_vehicles;
     int m_selected;
     QTimer *m_timer;
-    // The poll answer of the last successful reload.
-    QString m_lastAnswer;
+    // The poll answer of the last successful reload: the ID, REGNO and VER of each slot.
+    QAny m_lastAnswer;
 };

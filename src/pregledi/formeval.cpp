@@ -660,9 +660,8 @@ int FormEval::evalExh(QAny veh)
     QString text;
     int status = 0;
     int result = 2;
-    const bool diesel = docSection(veh)[DocRecord::Fuel].toString().startsWith(QLatin1Char('D'));
-    const qint64 fuelCode = docSection(veh)[DocRecord::EmissionControl].toLongLong();
-    if (diesel) {
+    const ExhaustFuel fuel = exhaustFuel(veh);
+    if (fuel == ExhaustFuel::Diesel) {
         if (!smokeMeasured) {
             remarkLine(veh, wrongFuel, Qt::gray);
             return 2;
@@ -670,7 +669,7 @@ int FormEval::evalExh(QAny veh)
         result = evalSmoke(veh, reg, &text, &status);
         if (result == 0) // no smoke judgement for this vehicle
             return 2;
-    } else if (fuelCode != 0 && fuelCode != 1) {
+    } else if (fuel == ExhaustFuel::NotChosen) {
         text = QStringLiteral("EV: Vrsta goriva ni izbrana !");
         remarkLine(veh, text, Qt::gray);
         status = 1;
@@ -703,9 +702,7 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         return 0;
     } else {
         limit = smokeLimit(veh);
-        reportLine(
-            QStringLiteral("Datum 1. reg.: %1").arg(reg.toString(QStringLiteral("dd.MM.yyyy"))),
-            Qt::green);
+        reportLine(QStringLiteral("Datum 1. reg.: %1").arg(displayDate(reg)), Qt::green);
     }
     const QString opacText = exhaust[QLatin1String(Exh::Opac)].toString();
     if (opacText == QLatin1String("-,--")) {

@@ -34,6 +34,8 @@
 static const char MeritveKeyId[] = "ID";
 static const char MeritveKeyVer[] = "VER";
 static const char MeritveKeyRegno[] = "REGNO";
+// Marks brake limits whose read failed.
+static const char LimitsUnread[] = "UNREAD";
 
 enum MeritveTab { TabBrk = 0, TabExh = 1, TabLig = 2, TabImg = 3, TabNoise = 4 };
 
@@ -66,15 +68,11 @@ FormMeritve::FormMeritve(QWidget *parent)
     ui->setupUi(this);
     loadSettings();
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
-    for (QTableWidget *table :
-         { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh, ui->tableWidgetLig })
+    for (QTableWidget *table : { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh,
+                                 ui->tableWidgetLig, ui->tableWidgetNoi })
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     clearResults();
     ui->tabWidget->setCurrentIndex(TabBrk);
-    // The noise tab is not shown; its pointers go with it so the noise view cannot reach them.
-    delete ui->tabNoise;
-    ui->tabNoise = nullptr;
-    ui->tableWidgetNoi = nullptr;
     updateTreeVisibility();
     if (loginDialog())
         connect(loginDialog(), &DialogLogin::loginDialogstat, this,
@@ -112,11 +110,11 @@ void FormMeritve::setTabState(int tab, int state)
 
 void FormMeritve::clearResults()
 {
-    for (QTableWidget *table :
-         { ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetBrk, ui->tableWidgetBrkTot })
+    for (QTableWidget *table : { ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetBrk,
+                                 ui->tableWidgetBrkTot, ui->tableWidgetNoi })
         clearTable(table);
     setManBrkTexts({});
-    for (int tab : { TabExh, TabLig, TabBrk, TabImg })
+    for (int tab : { TabExh, TabLig, TabBrk, TabImg, TabNoise })
         setTabState(tab, -1);
     showManBrk(false);
     ui->groupBoxLigMan->hide();
@@ -149,7 +147,9 @@ void FormMeritve::addToTree(QAny value, const QString &title)
 
 void FormMeritve::onShowVeh(QAny v)
 {
-    if (isHidden())
+    // An emptied slot clears the panel even while hidden, so it never opens on a vehicle that
+    // left the lane.
+    if (isHidden() && v.type() != QAny::Null)
         return;
     const int tab = ui->tabWidget->currentIndex();
     const TypedEdits edits = typedEdits(v);
@@ -224,6 +224,9 @@ void FormMeritve::showViews(QAny shown)
     lightResults(shown);
     ui->toolButtonSaveLig->setEnabled(false);
     pictResults(shown);
+    // The lane's reader leaves NOISE as its text.
+    shown[QLatin1String(Noise::Column)] = noiseOf(shown);
+    noiseResults(shown);
 }
 
 void FormMeritve::on_tabWidget_tabBarClicked(int)
@@ -482,6 +485,12 @@ QAny FormMeritve::brkLimits(QAny veh)
     const QAny rows
         = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
                             { QVariant(QLatin1Char('%') + prefix + QLatin1Char('%')) });
+    QAny limits(QAny::Hash);
+    // Limits that could not be read judge nothing (a missing row is a missing limit: below).
+    if (rows.type() != QAny::List) {
+        limits[LimitsUnread] = QAny(true);
+        return limits;
+    }
     const QAny row = rows.value(0);
     auto column = [&row](const char *name) { return row.value(name).toString(); };
     QString sbr = column("SA20100728");
@@ -499,7 +508,6 @@ QAny FormMeritve::brkLimits(QAny veh)
             break;
         }
     }
-    QAny limits(QAny::Hash);
     limits["SBR"] = QAny(sbr);
     limits["HBR"] = QAny(hbr);
     return limits;
@@ -564,7 +572,7 @@ void FormMeritve::carBrakeResults(QAny veh)
     QAny totals(QAny::List);
     totals.append(panelRow({ { "LAB", QAny(tr("Teža vozila")) },
                              { "TOT", brk.value(PTot).value(TotalWeight) },
-                             { "UNIT", QAny("Kg") },
+                             { "UNIT", QAny("kg") },
                              { "ZAK", QAny("") },
                              { "NDM", maxMassText },
                              { "MV", vehicleMass } }));
@@ -789,6 +797,8 @@ void FormMeritve::showEvalBrkLimits(QAny limits)
         setCellColor(table, Qt::cyan, 1, 4);
         setCellColor(table, Qt::cyan, 1, 5);
     }
+    if (limits.contains(LimitsUnread))
+        return;
     colourAgainstMinimum(table, 1, sbr);
     if (threeRows)
         colourAgainstMinimum(table, 2, hbr);
@@ -862,7 +872,7 @@ void FormMeritve::motorcycleBrakeResults(QAny veh)
                              { "TOT", brk.value(PTot).value(TotalWeight) },
                              { "MV", vehicleMass },
                              { "NDM", maxMass },
-                             { "UNIT", QAny("Kg") } }));
+                             { "UNIT", QAny("kg") } }));
     totals.append(panelRow({ { "LAB", QAny(tr("Pojemek DZA")) },
                              { "ZAK", QAny(limits.value("SBR").toString()) },
                              { "TOT", brk.value(PTot).value(DecelSbr) },
@@ -1171,8 +1181,6 @@ void FormMeritve::pictResults(QAny veh)
 
 void FormMeritve::noiseResults(QAny veh)
 {
-    if (!ui->tableWidgetNoi)
-        return;
     const QAny noise = veh.value(Noise::Column);
     if (!noise.contains(Noise::Section))
         return;

@@ -698,6 +698,7 @@ void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
             cell->setText(QStringLiteral("-"));
             colourGroups(true);
         }
+        setReasonTips();
         showRemark();
         return;
     }
@@ -705,7 +706,7 @@ void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
         return;
 
     const QAny reason = itemReasons.value(row);
-    const QString grade = table->horizontalHeaderItem(column)->text();
+    const QString grade = headerKey(table, column);
     const qint64 reasonId = reason.value(QStringLiteral("ID")).toLongLong();
     QList<int> recorded;
     for (int i = 0; i < findings.size(); ++i) {
@@ -740,6 +741,10 @@ void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
     selectGroupRow(selectedGroup);
     assignCurrentGroup();
     refreshFindings();
+    setReasonTips();
+    showOnBanner(tr("Ugotovitev dodana (%1): %2. Shranite jo z gumbom »Shrani napake vozila«.")
+                     .arg(columnLabel(grade), field(reason, "OPIS")),
+                 LogAppMsg);
     showRemark();
 }
 
@@ -867,6 +872,10 @@ void FormOrx605::refreshFindings()
 {
     QTableWidget *table = ui->tableWidgetNap;
     qanyToTable(findings, table, findingColumns());
+    // The grade is stored as its catalogue column name; the list shows its label.
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QTableWidgetItem *grade = table->item(row, 2))
+            grade->setText(columnLabel(grade->text()));
     setColumnBold(table, 2);
     table->resizeColumnsToContents();
     if (table->columnWidth(3) > DescriptionColumnWidth)
@@ -919,6 +928,29 @@ void FormOrx605::markRecordedReasons()
                 if (cell && cell->text() == QLatin1String("-"))
                     cell->setText(QStringLiteral("X"));
             }
+        }
+    }
+    setReasonTips();
+}
+
+void FormOrx605::setReasonTips()
+{
+    QTableWidget *table = ui->tableWidgetRaz;
+    const QString howTo = tr("Ugotovitev zapiše klik na polje »-« v stolpcu ocene");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem *cell = table->item(row, column);
+            if (!cell)
+                continue;
+            const QString grade = columnLabel(headerKey(table, column));
+            if (column < 1 || column > 3)
+                cell->setToolTip(howTo);
+            else if (cell->text() == QLatin1String("-"))
+                cell->setToolTip(tr("Klik zapiše ugotovitev: %1").arg(grade));
+            else if (cell->text() == QLatin1String("X"))
+                cell->setToolTip(tr("Ugotovitev zapisana: %1; klik jo odstrani").arg(grade));
+            else
+                cell->setToolTip(tr("Ta razlog nima ocene %1. %2").arg(grade, howTo));
         }
     }
 }

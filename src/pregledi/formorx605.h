@@ -83,6 +83,8 @@ private:
     void assignCurrentGroup();
     void selectGroupRow(const QString &group);
     void markRecordedReasons();
+    // Each reason cell says whether a click on it records, removes or cannot record a finding.
+    void setReasonTips();
     int lastGroupRow() const;
     void addEvent(const QAny &value, const QString &title);
     void removeFinding(int index);

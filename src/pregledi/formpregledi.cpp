@@ -13,9 +13,11 @@
 #include "pregledi/formeditdata.h"
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
+#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "tabcam/camera.h"
+#include "screenlayout.h"
 #include "ui_formpregledi.h"
 #include "util.h"
 
@@ -31,9 +33,8 @@ namespace {
 
 const QSize LargeIconSize(48, 48);
 const int WorkFormButtonMinimumWidth = 200;
-const int WorkFormButtonMinimumHeight = 64;
 const int EnableMainDelayMs = 300;
-const int SpacerMinimumHeight = 50;
+const int SpacerMinimumHeight = 8;
 
 struct WorkFormLook
 {
@@ -213,11 +214,11 @@ void FormPregledi::addCameraForm()
 }
 
 // The camera's panes read the vehicle's pictures, so a hidden window gets the vehicle only when
-// it opens, not at every change of the lane.
+// it opens, not at every change of the lane; an emptied slot reads nothing and is shown at once.
 void FormPregledi::setCameraVehicle(QAny veh)
 {
     m_cameraVeh = veh;
-    if (m_camera->isVisible())
+    if (m_camera->isVisible() || veh.type() == QAny::Null)
         m_camera->onSetVehicle(veh);
 }
 
@@ -226,7 +227,7 @@ void FormPregledi::addLogoutButton()
     m_logoutButton = new QCommandLinkButton(loginDialog()->userName(), this);
     m_logoutButton->setObjectName(QStringLiteral("pushButtonLogout"));
     m_logoutButton->setIcon(QIcon(QStringLiteral(":/vtest/res/9.ico")));
-    m_logoutButton->setIconSize(LargeIconSize);
+    m_logoutButton->setIconSize(ToolBarIconSize);
     connect(m_logoutButton, &QCommandLinkButton::clicked, this,
             &FormPregledi::on_pushButtonLogout_clicked);
     m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
@@ -265,8 +266,8 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     font.setWeight(QFont::Bold);
     button->setFont(font);
     button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(look.icon)));
-    button->setMinimumHeight(WorkFormButtonMinimumHeight);
-    button->setIconSize(LargeIconSize);
+    button->setMinimumHeight(ToolBarButtonMinimumHeight);
+    button->setIconSize(ToolBarIconSize);
     m_toolBar->addWidget(button);
     static void (FormPregledi::*const clickHandlers[])()
         = { &FormPregledi::on_pushButtonMrvl_clicked, &FormPregledi::on_pushButtonEdit_clicked,
@@ -411,8 +412,11 @@ void FormPregledi::onShowVeh(QAny v)
 void FormPregledi::onShowVehData(QAny veh)
 {
     m_lane->onDeselectVehicle();
-    onShowVeh(veh);
-    emit showVeh(veh);
+    // A stored record's ID is no lane slot: that slot's pictures are another vehicle's.
+    QAny stored = veh.clone();
+    stored.insert(Pict::NoPictures, QAny(true));
+    onShowVeh(stored);
+    emit showVeh(stored);
 }
 
 void FormPregledi::on_pushButtonDetails_clicked()

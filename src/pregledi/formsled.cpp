@@ -34,6 +34,7 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     Q_INIT_RESOURCE(visual);
     veh = record.clone();
     ui->setupUi(this);
+    ui->labelMissing->hide();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     ui->splitter->restoreState(settings.value(QLatin1String(SettingsKey)).toByteArray());
     ui->lineEditInsp1->setText(docgValue(veh, DocgRecord::MainInspector));
@@ -41,7 +42,7 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
 
     if (FormSysMsg *banner = sysMsgStrip())
         connect(this, &FormSled::SysMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
-    const bool editable = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
+    editable = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
     if (editable) {
         connect(ui->tableWidget, &QTableWidget::cellClicked, this, &FormSled::onCellClicked);
         if (FormAllVeh *lane = formAllVeh())
@@ -139,22 +140,48 @@ QString FormSled::inspectorText(int row) const
     return item ? item->text() : QString();
 }
 
-void FormSled::testSled()
+QStringList FormSled::groupsWithoutInspector() const
 {
-    bool ok = true;
+    QStringList groups;
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row)
+        if (!groupText(row).isEmpty() && inspectorText(row).isEmpty())
+            groups << groupText(row);
+    return groups;
+}
+
+QString FormSled::missingText() const
+{
+    QStringList missing;
+    const QStringList groups = groupsWithoutInspector();
+    if (!groups.isEmpty())
+        missing << tr("skupine brez preglednika: %1").arg(groups.join(QStringLiteral(", ")));
     bool anyGroup = false;
-    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (groupText(row).isEmpty())
-            continue;
-        anyGroup = true;
-        if (inspectorText(row).isEmpty())
-            ok = false;
-    }
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row)
+        anyGroup = anyGroup || !groupText(row).isEmpty();
+    if (!anyGroup)
+        missing << tr("ni skupin pregleda");
     const QString main = ui->lineEditInsp1->text();
     const QString second = ui->lineEditInsp2->text();
-    ok = ok && anyGroup && !main.isEmpty() && !second.isEmpty()
-        && (ui->checkBoxRetest->isChecked() || main != second) && !ui->toolButtonSave->isEnabled();
-    emit sledStatus(ok, veh);
+    if (main.isEmpty())
+        missing << tr("Glavni Preglednik ni vpisan");
+    if (second.isEmpty())
+        missing << tr("Preglednik 2 ni vpisan");
+    if (!main.isEmpty() && main == second && !ui->checkBoxRetest->isChecked())
+        missing << tr("Glavni Preglednik in Preglednik 2 sta ista oseba");
+    if (ui->toolButtonSave->isEnabled())
+        missing << tr("spremembe niso shranjene (gumb Shrani)");
+    if (missing.isEmpty())
+        return QString();
+    return tr("Konec pregleda ni mogoč: %1.").arg(missing.join(QStringLiteral("; ")));
+}
+
+void FormSled::testSled()
+{
+    const QString missing = missingText();
+    // A finished inspection is not closed again: nothing is missing there.
+    ui->labelMissing->setText(editable ? missing : QString());
+    ui->labelMissing->setVisible(editable && !missing.isEmpty());
+    emit sledStatus(missing.isEmpty(), veh);
 }
 
 void FormSled::onCellClicked(int, int) { }
@@ -227,6 +254,11 @@ void FormSled::on_toolButtonAll_clicked()
             return;
         }
     }
+    // The logged-in user is the main inspector where nobody is yet.
+    if (ui->lineEditInsp1->text().isEmpty()) {
+        ui->lineEditInsp1->setText(sledUserName());
+        ui->toolButtonSave->setEnabled(true);
+    }
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
         if (groupText(row).isEmpty() || !inspectorText(row).isEmpty())
             continue;
@@ -235,6 +267,8 @@ void FormSled::on_toolButtonAll_clicked()
     }
     if (ui->lineEditInsp2->text().isEmpty())
         proposeSecondInspector(name);
+    else
+        testSled();
 }
 
 void FormSled::setSecondInspectorShown(bool shown)

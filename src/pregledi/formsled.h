@@ -22,6 +22,9 @@ public:
     // Makes the closing user (INSP of the stored record) the main inspector of the copy.
     void setInsp(QAny veh);
     QAny getVeh();
+    // Why the assignment does not allow closing (the groups and fields still missing, named);
+    // empty when it does. Shown on the panel at every check.
+    QString missingText() const;
 
 signals:
     void updateVehicle(QAny qa, int tip);
@@ -47,6 +50,7 @@ private:
     void setSecondInspectorShown(bool shown);
     QString groupText(int row) const;
     QString inspectorText(int row) const;
+    QStringList groupsWithoutInspector() const;
     // A name of another inspector who holds a group; empty when there is none.
     QString otherGroupInspector(const QString &name) const;
     // The second login of the groups button: the new user's name, empty when there is none.
@@ -55,4 +59,6 @@ private:
     Ui::FormSled *ui;
     QAny veh;
     bool diagnosticsShown = false;
+    // In inspection: the panel edits and its check says what is missing.
+    bool editable = false;
 };

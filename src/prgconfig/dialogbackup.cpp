@@ -57,6 +57,8 @@ const int LongTablePage = 5000;
 const int TestresPagesPerCommit = 10;
 const int LongTablePagesPerCommit = 100;
 const int HideDelayMs = 500;
+// Rows of a page in one insert: a tenth of the page of the archive.
+const int BatchRows = 100;
 const int CatalogueTreeLimit = 100;
 const int DefaultReportBlock = 1000;
 const char CreateTable[] = "CREATE TABLE ";
@@ -87,6 +89,28 @@ QStringList tableNames(const QAny &catalogue)
             names << row.value(QStringLiteral("NAME")).toString();
     }
     return names;
+}
+
+// The insert of rows rows into the table's named columns, each value a placeholder.
+QString insertStatement(const QString &table, const QStringList &names, int rows)
+{
+    const QString values
+        = QLatin1Char('(') + QStringLiteral("?,").repeated(names.size()).chopped(1) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(sqlIdentifier(table), names.join(QLatin1Char(',')),
+             (values + QLatin1Char(',')).repeated(rows).chopped(1));
+}
+
+// Whether the row is a Hash of exactly these keys.
+bool hasSameKeys(const QAny &row, const QStringList &keys)
+{
+    if (row.type() != QAny::Hash || row.size() != keys.size())
+        return false;
+    for (const QString &key : keys) {
+        if (!row.contains(key))
+            return false;
+    }
+    return true;
 }
 
 // POSIX rename replaces the target in one step: a reader sees the old file or the new one.
@@ -286,33 +310,38 @@ void DialogBackup::insertRows(const QAny &rows, const QString &table,
     }
 }
 
+// Rows of one table come with the same keys: the statement is made and prepared once.
+DialogBackup::InsertPlan &DialogBackup::planFor(const QString &table, const QAny &row)
+{
+    InsertPlan &plan = m_inserts[table];
+    if (hasSameKeys(row, plan.keys))
+        return plan;
+    const QSqlRecord record = backupDb.record(table);
+    QSet<QString> columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.insert(record.fieldName(i).toUpper());
+    plan.keys = row.keys();
+    plan.columns.clear();
+    plan.names.clear();
+    for (const QString &key : qAsConst(plan.keys)) {
+        if (columns.contains(key.toUpper())) {
+            plan.columns << key;
+            plan.names << sqlIdentifier(key);
+        }
+    }
+    plan.query = QSqlQuery(backupDb);
+    plan.batch = QSqlQuery(backupDb);
+    plan.batchPrepared = false;
+    if (!plan.names.isEmpty())
+        plan.query.prepare(insertStatement(table, plan.names, 1));
+    return plan;
+}
+
 bool DialogBackup::insert(const QString &table, QAny row)
 {
     if (row.type() != QAny::Hash)
         return false;
-    // Rows of one table come with the same keys: the statement is made and prepared once.
-    InsertPlan &plan = m_inserts[table];
-    const QStringList keys = row.keys();
-    if (keys != plan.keys) {
-        const QSqlRecord record = backupDb.record(table);
-        QSet<QString> columns;
-        for (int i = 0; i < record.count(); ++i)
-            columns.insert(record.fieldName(i).toUpper());
-        plan.keys = keys;
-        plan.columns.clear();
-        QStringList names;
-        for (const QString &key : keys) {
-            if (columns.contains(key.toUpper())) {
-                plan.columns << key;
-                names << sqlIdentifier(key);
-            }
-        }
-        plan.query = QSqlQuery(backupDb);
-        if (!names.isEmpty())
-            plan.query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(sqlIdentifier(table), names.join(QLatin1Char(',')),
-                                        QStringLiteral("?,").repeated(names.size()).chopped(1)));
-    }
+    InsertPlan &plan = planFor(table, row);
     if (plan.columns.isEmpty())
         return false;
     for (int i = 0; i < plan.columns.size(); ++i)
@@ -320,6 +349,39 @@ bool DialogBackup::insert(const QString &table, QAny row)
     if (plan.query.exec())
         return true;
     qWarning().noquote() << "DataBase::insert()" << plan.query.lastError().text();
+    return false;
+}
+
+// BatchRows rows from first on in one statement; false, with nothing written, when they do not
+// all come with the keys of the first or the statement is refused.
+bool DialogBackup::insertBatch(const QString &table, const QAny &rows, int first)
+{
+    const QAny head = rows.value(first);
+    if (head.type() != QAny::Hash)
+        return false;
+    InsertPlan &plan = planFor(table, head);
+    if (plan.columns.isEmpty())
+        return false;
+    for (int r = 1; r < BatchRows; ++r) {
+        if (!hasSameKeys(rows.value(first + r), plan.keys))
+            return false;
+    }
+    if (!plan.batchPrepared) {
+        plan.batchPrepared = plan.batch.prepare(insertStatement(table, plan.names, BatchRows));
+        if (!plan.batchPrepared) {
+            qWarning().noquote() << "DialogBackup::insertBatch()" << plan.batch.lastError().text();
+            return false;
+        }
+    }
+    const int columns = plan.columns.size();
+    for (int r = 0; r < BatchRows; ++r) {
+        const QAny row = rows.value(first + r);
+        for (int c = 0; c < columns; ++c)
+            plan.batch.bindValue(r * columns + c, row.value(plan.columns.at(c)).toVariant());
+    }
+    if (plan.batch.exec())
+        return true;
+    qWarning().noquote() << "DialogBackup::insertBatch()" << plan.batch.lastError().text();
     return false;
 }
 
@@ -447,12 +509,15 @@ void DialogBackup::copyPages(const QString &source, const QString &table, qint64
         if (rows.size() == 0)
             break;
         const qint64 before = last;
-        for (int i = 0; i < rows.size(); ++i) {
-            const QAny row = rows.value(i);
-            if (!insert(table, row))
+        for (int i = 0; i < rows.size();) {
+            // A batch refused is tried row by row, which finds the row that is refused.
+            const bool batched = rows.size() - i >= BatchRows && insertBatch(table, rows, i);
+            if (!batched && !insert(table, rows.value(i)))
                 throw Failure(table);
-            last = qMax(last, row.value(QStringLiteral("ID")).toLongLong());
-            if ((i + 1) % 101 == 0)
+            const int end = batched ? i + BatchRows : i + 1;
+            for (; i < end; ++i)
+                last = qMax(last, rows.value(i).value(QStringLiteral("ID")).toLongLong());
+            if (batched || i % 101 == 0)
                 processEvents();
         }
         if (last <= before)

@@ -98,8 +98,13 @@ private:
     {
         QStringList keys;
         QStringList columns;
+        QStringList names; // the columns as quoted identifiers
         QSqlQuery query;
+        QSqlQuery batch; // of BatchRows rows, prepared when first used
+        bool batchPrepared = false;
     };
+    InsertPlan &planFor(const QString &table, const QAny &row);
+    bool insertBatch(const QString &table, const QAny &rows, int first);
     QHash<QString, InsertPlan> m_inserts;
     QString workDir;
     QString saveDir;

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "passwordhash.h"
 #include "prompt.h"
+#include "sqlguard.h"
 #include "storedpassword.h"
 #include "ui_dialoglocadmin.h"
 #include "util.h"
@@ -73,8 +74,8 @@ void DialogLocAdmin::on_toolButtonHelp_clicked()
     resize(width(), qMax(height(), sizeHint().height()));
 }
 
-// A statement that holds "delete" anywhere, in any letter case, is dropped; any other runs as
-// typed.
+// A statement that holds "delete" anywhere, in any letter case, is dropped; one that would write
+// the global schema or a secret is refused with a note; any other runs as typed.
 void DialogLocAdmin::on_pushButtonSql_clicked()
 {
     if (ui->groupBoxSql->isHidden())
@@ -82,6 +83,11 @@ void DialogLocAdmin::on_pushButtonSql_clicked()
     const QString sql = ui->plainTextEditSql->toPlainText();
     if (sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
         return;
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::StationAdmin);
+    if (!refusal.isEmpty()) {
+        showOnBanner(refusal, LogWarning);
+        return;
+    }
     if (!dbAccess()->exec(sql))
         showOnBanner(tr("Ukaz ni uspel!"), LogError);
 }

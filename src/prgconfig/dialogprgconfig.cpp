@@ -4,6 +4,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "prompt.h"
 #include "ui_dialogprgconfig.h"
 #include "util.h"
 
@@ -98,6 +99,23 @@ void DialogPrgConfig::on_toolButtonSave_clicked()
         return;
     }
     showOnBanner(tr("Nastavitev ni bilo mogoče shraniti!"), LogError);
+}
+
+// Escape and the window's close ask before unsaved edits are thrown away; saving that fails
+// keeps the dialog open.
+void DialogPrgConfig::reject()
+{
+    if (ui->toolButtonSave->isEnabled()) {
+        const QMessageBox::StandardButton answer
+            = Prompt::warning(this, windowTitle(), tr("Spremembe niso shranjene. Jih shranim?"),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        if (answer == QMessageBox::Save)
+            on_toolButtonSave_clicked();
+        const bool saved = !ui->toolButtonSave->isEnabled();
+        if (answer != QMessageBox::Discard && !saved)
+            return;
+    }
+    QDialog::reject();
 }
 
 void DialogPrgConfig::on_radioButtonMrvlSrv_clicked()

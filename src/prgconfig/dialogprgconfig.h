@@ -27,6 +27,8 @@ public:
     explicit DialogPrgConfig(QWidget *parent);
     ~DialogPrgConfig() override;
 
+    void reject() override;
+
 public slots:
     void on_toolButtonSave_clicked();
     void on_radioButtonMrvlSrv_clicked();

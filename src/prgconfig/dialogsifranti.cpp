@@ -1,7 +1,6 @@
 #include "dialogsifranti.h"
 
 #include "globals.h"
-#include "util.h"
 #include "prgconfig/dialogsifrantimp.h"
 #include "ui_dialogsifranti.h"
 
@@ -55,12 +54,4 @@ void DialogSifranti::on_toolButtonImport_clicked()
 {
     DialogSifrantImp dialog(nullptr);
     dialog.exec();
-}
-
-// The secrets of the configuration tables (passwords, mail and camera logins) are changed only
-// in their own dialogs.
-bool DialogSifranti::isProtectedRow(const QAny &row) const
-{
-    return currentTable.endsWith(QLatin1String(".CONFIG"), Qt::CaseInsensitive)
-        && isSecretName(row.value(QStringLiteral("KEY")).toString());
 }

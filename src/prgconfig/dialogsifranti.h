@@ -24,9 +24,6 @@ public slots:
     void onNewTable();
     void on_toolButtonImport_clicked();
 
-protected:
-    bool isProtectedRow(const QAny &row) const override;
-
 private:
     Ui::DialogSifranti *ui;
 };

@@ -187,9 +187,18 @@ void DialogSifrantImp::on_pushButtonOpenXml_clicked()
         return tell(numberError);
     if (tableA16Exists())
         return tell(tr("Tabela že obstaja"));
-    if (!createA16())
+    // Created and filled in one transaction: a failed import leaves no empty table behind.
+    dbAccess()->exec(QStringLiteral("begin"));
+    if (!createA16()) {
+        dbAccess()->exec(QStringLiteral("rollback"));
         return tell(tr("Tabele ni bilo mogoče ustvariti"));
-    tell(tr("%1 držav shranjenih").arg(storeA16(rows)));
+    }
+    const int stored = storeA16(rows);
+    if (stored == 0 || !dbAccess()->exec(QStringLiteral("commit"))) {
+        dbAccess()->exec(QStringLiteral("rollback"));
+        return tell(tr("Države niso shranjene; tabela ni ustvarjena"));
+    }
+    tell(tr("%1 držav shranjenih").arg(stored));
 }
 
 QAny DialogSifrantImp::readA16(QAny document, QString *error)
@@ -239,7 +248,6 @@ int DialogSifrantImp::storeA16(QAny rows)
     const QString insert = QStringLiteral("INSERT INTO orxG.A16DRZAVE (%1) VALUES (%2)")
                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     int stored = 0;
-    dbAccess()->exec(QStringLiteral("begin"));
     for (int i = 0; i < rows.size(); ++i) {
         QAny row = rows.value(i).clone();
         row[QStringLiteral("IDMRVL")] = row.value(QStringLiteral("ID"));
@@ -249,7 +257,6 @@ int DialogSifrantImp::storeA16(QAny rows)
         if (dbAccess()->exec(insert, values))
             ++stored;
     }
-    dbAccess()->exec(QStringLiteral("commit"));
     return stored;
 }
 

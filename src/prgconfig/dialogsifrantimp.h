@@ -21,7 +21,7 @@ public:
     // not read as a decimal integer puts a message into *error (the row gets 0).
     QAny readA16(QAny document, QString *error = nullptr);
     bool createA16();
-    // Stores the rows in one transaction; returns how many were stored.
+    // Stores the rows inside the caller's transaction; returns how many were stored.
     int storeA16(QAny rows);
 
     QAny readA14();

@@ -21,6 +21,15 @@ const char ListedColumns[]
       "EXHSTAT,LIGHTSSTAT,VISSTAT,REMARK";
 const int ListLimit = 1000;
 
+// What tells an inspection: its report number, registration and entry time.
+QString inspectionKey(const QAny &row)
+{
+    QStringList parts;
+    for (const char *column : { "REPNO", "REGNO", "TDATE" })
+        parts << row.value(QLatin1String(column)).toString();
+    return parts.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 DialogTerenUvoz::DialogTerenUvoz(QWidget *parent)
@@ -62,11 +71,11 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
     m_limit = ListLimit;
     const QString where = filterWhere();
     const QStringList columns = QString::fromLatin1(ListedColumns).split(QLatin1Char(','));
-    const QAny rows = localDb()->query(QStringLiteral("select %1 from orxR.testres %2 order by id "
-                                                      "desc limit %3")
-                                           .arg(QLatin1String(ListedColumns), where)
-                                           .arg(m_limit));
-    qanyToTableKeys(rows, ui->tableWidget, columns, columns);
+    // One pass of arg: the conditions may hold "%1" typed into the filter.
+    const QAny rows = localDb()->query(
+        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
+            .arg(QLatin1String(ListedColumns), where, QString::number(m_limit)));
+    qanyToTableKeys(rows, ui->tableWidget, columns, columnLabels(columns));
     ui->tableWidget->resizeColumnsToContents();
     if (ui->groupBoxCount->isChecked()) {
         const QAny count = localDb()->query(
@@ -86,20 +95,22 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
 QAny DialogTerenUvoz::candidates() const
 {
     return localDb()->query(
-        QStringLiteral("select ID,REPNO from orxR.testres %1 order by id desc limit %2")
-            .arg(filterWhere())
-            .arg(m_limit));
+        QStringLiteral("select ID,REPNO,REGNO,TDATE from orxR.testres %1 order by id desc limit %2")
+            .arg(filterWhere(), QString::number(m_limit)));
 }
 
-bool DialogTerenUvoz::knownReportNumbers(QSet<QString> &known) const
+bool DialogTerenUvoz::readServerArchive(ServerArchive &archive) const
 {
-    // Nothing is copied unless the main database answers for its archive.
+    // Nothing is copied or deleted unless the main database answers for its archive.
     const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select repno from orxR.testres %1").arg(m_period->getTestWhere()));
+        QStringLiteral("select REPNO,REGNO,TDATE from orxR.testres %1")
+            .arg(m_period->getTestWhere()));
     if (rows.type() != QAny::List)
         return false;
-    for (int i = 0; i < rows.size(); ++i)
-        known.insert(rows.value(i).value(QStringLiteral("REPNO")).toString());
+    for (int i = 0; i < rows.size(); ++i) {
+        archive.numbers.insert(rows.value(i).value(QStringLiteral("REPNO")).toString());
+        archive.inspections.insert(inspectionKey(rows.value(i)));
+    }
     return true;
 }
 
@@ -120,9 +131,9 @@ void DialogTerenUvoz::importRows()
 {
     const QAny rows = candidates();
     const int total = rows.size();
-    QSet<QString> known;
+    ServerArchive archive;
     const QAny mainInfo = dbAccess()->answeredQuery(QStringLiteral("pragma orxR.table_info(testres)"));
-    if (!knownReportNumbers(known) || mainInfo.size() == 0) {
+    if (!readServerArchive(archive) || mainInfo.size() == 0) {
         showOnBanner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; uvoz ni izveden."), LogError);
         return;
     }
@@ -137,7 +148,7 @@ void DialogTerenUvoz::importRows()
         if (i % 10 == 0)
             processEvents();
         const QAny candidate = rows.value(i);
-        if (known.contains(candidate.value(QStringLiteral("REPNO")).toString()))
+        if (archive.numbers.contains(candidate.value(QStringLiteral("REPNO")).toString()))
             continue;
         const QAny row = localDb()
                              ->query(QStringLiteral("select * from orxR.testres where ID=?"),
@@ -151,7 +162,9 @@ void DialogTerenUvoz::importRows()
 }
 
 // One statement that adds the row only while its report number is new, so that a statement
-// repeated after a lost answer, or a second run, adds no second copy.
+// repeated after a lost answer, or a second run, adds no second copy. Whether it was added is
+// read back: a row of another vehicle may have taken the number meanwhile, and an answer may be
+// lost after the row was added.
 bool DialogTerenUvoz::copyRow(const QAny &row, const QStringList &mainColumns)
 {
     QStringList names;
@@ -166,17 +179,25 @@ bool DialogTerenUvoz::copyRow(const QAny &row, const QStringList &mainColumns)
         values << row.value(key).toVariant();
     }
     values << row.value(QStringLiteral("REPNO")).toVariant();
-    return dbAccess()->exec(QStringLiteral("insert into orxR.testres (%1) select %2 where not "
-                                           "exists (select 1 from orxR.testres where REPNO=?)")
-                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                            values);
+    dbAccess()->exec(QStringLiteral("insert into orxR.testres (%1) select %2 where not "
+                                    "exists (select 1 from orxR.testres where REPNO=?)")
+                         .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                     values);
+    const QAny copies = dbAccess()->answeredQuery(
+        QStringLiteral("select count(*) as N from orxR.testres where REPNO=? and REGNO=? and "
+                       "TDATE=?"),
+        { row.value(QStringLiteral("REPNO")).toVariant(),
+          row.value(QStringLiteral("REGNO")).toVariant(),
+          row.value(QStringLiteral("TDATE")).toVariant() });
+    return copies.value(0).value(QStringLiteral("N")).toLongLong() == 1;
 }
 
-// Only rows the main database holds leave the field database.
+// Only rows the main database holds leave the field database: its report number, registration
+// and time on a row there.
 void DialogTerenUvoz::on_toolButtonDelete_clicked()
 {
-    QSet<QString> known;
-    if (!knownReportNumbers(known)) {
+    ServerArchive archive;
+    if (!readServerArchive(archive)) {
         showOnBanner(tr("Številk zapisnikov na strežniku ni mogoče prebrati; brisanje ni izvedeno."),
                LogError);
         return;
@@ -184,7 +205,7 @@ void DialogTerenUvoz::on_toolButtonDelete_clicked()
     const QAny rows = candidates();
     QVariantList imported;
     for (int i = 0; i < rows.size(); ++i) {
-        if (known.contains(rows.value(i).value(QStringLiteral("REPNO")).toString()))
+        if (archive.inspections.contains(inspectionKey(rows.value(i))))
             imported << rows.value(i).value(QStringLiteral("ID")).toLongLong();
     }
     const int kept = rows.size() - imported.size();

@@ -41,9 +41,14 @@ protected:
 private:
     QString filterWhere() const;
     QAny candidates() const;
-    // The report numbers the main database holds within the period; false when they could not
-    // be read.
-    bool knownReportNumbers(QSet<QString> &known) const;
+    // What the main database's archive holds within the period.
+    struct ServerArchive
+    {
+        QSet<QString> numbers; // REPNO
+        QSet<QString> inspections; // REPNO, REGNO and TDATE
+    };
+    // False when the archive could not be read.
+    bool readServerArchive(ServerArchive &archive) const;
     void importRows();
     bool copyRow(const QAny &row, const QStringList &mainColumns);
     void setBusy(bool busy);

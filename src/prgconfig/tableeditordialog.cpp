@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "prompt.h"
+#include "sqlguard.h"
 #include "util.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 namespace {
 
 const char IdColumn[] = "ID";
-const char MaskedText[] = "********";
 const int EditorTreeLimit = 20;
 const int EditorsPerRow = 3;
 
@@ -73,8 +73,7 @@ QString TableEditorDialog::loadedTitle(const QString &statement) const
 
 bool TableEditorDialog::isProtectedRow(const QAny &row) const
 {
-    Q_UNUSED(row)
-    return false;
+    return holdsSecret(currentTable, row);
 }
 
 QString TableEditorDialog::keyColumn() const
@@ -101,8 +100,9 @@ void TableEditorDialog::refTable()
                     ->query(QStringLiteral("pragma %1.table_info(%2)")
                                 .arg(schemaName(), sqlIdentifier(bareTableName())))
                     .clone();
+    // Rows come keyed in upper case: the columns are named so too, whatever the table's spelling.
     for (int i = 0; i < tableInfo.size(); ++i)
-        columns << tableInfo.value(i).value(QStringLiteral("NAME")).toString();
+        columns << tableInfo.value(i).value(QStringLiteral("NAME")).toString().toUpper();
 
     QTableWidget *grid = m_widgets.table;
     QAny rows(QAny::Null);
@@ -112,10 +112,7 @@ void TableEditorDialog::refTable()
     grid->setRowCount(0);
     grid->setColumnCount(0);
     if (rows.type() == QAny::List) {
-        QAny shown(QAny::List);
-        for (int i = 0; i < rows.size(); ++i)
-            shown.append(masked(rows.value(i)));
-        qanyToTable(shown, grid, columns);
+        qanyToTable(maskSecrets(currentTable, rows), grid, columns);
         grid->resizeColumnsToContents();
     }
     currentKey.clear();
@@ -195,7 +192,7 @@ QAny TableEditorDialog::newKey()
     QAny record(QAny::Hash);
     for (int i = 0; i < tableInfo.size(); ++i) {
         const QAny info = tableInfo.value(i);
-        const QString name = info.value(QStringLiteral("NAME")).toString();
+        const QString name = info.value(QStringLiteral("NAME")).toString().toUpper();
         if (info.value(QStringLiteral("PK")).toLongLong() == 1) {
             if (name == QLatin1String(IdColumn)) {
                 const QAny max = dbAccess()->answeredQuery(
@@ -220,15 +217,16 @@ QAny TableEditorDialog::newKey()
 
 QAny TableEditorDialog::masked(const QAny &row) const
 {
-    if (!isProtectedRow(row))
-        return row;
-    QAny copy = row.clone();
-    const QStringList keys = copy.keys();
-    for (const QString &key : keys) {
-        if (key != keyColumn())
-            copy[key] = QAny(QString::fromLatin1(MaskedText));
-    }
-    return copy;
+    return maskSecrets(currentTable, row);
+}
+
+bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values) const
+{
+    const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::GlobalAdmin);
+    if (refusal.isEmpty())
+        return true;
+    showOnBanner(refusal, LogWarning);
+    return false;
 }
 
 void TableEditorDialog::addToTree(const QAny &row, const QString &title)
@@ -242,7 +240,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
     const QTableWidgetItem *first = m_widgets.table->item(row, 0);
     if (!first || keyColumn().isEmpty())
         return;
-    currentKey = first->text();
+    currentKey = storedCellText(first);
     const QString sql
         = QStringLiteral("select * from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
     const QAny loaded = dbAccess()->query(sql, { currentKey }).value(0);
@@ -287,15 +285,14 @@ void TableEditorDialog::saveRecord(QAny record, const QString &title)
 {
     prepareSave(record);
     addToTree(record, title);
-    const int row = m_widgets.table->currentRow();
     const int column = m_widgets.table->currentColumn();
     if (!writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
                      QStringLiteral("SAVE click: ")))
         showOnBanner(tr("Vrstice ni bilo mogoče shraniti!"), LogError);
     refTable();
-    // A replaced row may move in the reloaded table: it is found by its key.
-    const int keyRow = rowOfKey(record.value(keyColumn()).toString());
-    selectRow(keyRow >= 0 ? keyRow : row, column);
+    // A replaced row may move in the reloaded table, or leave it under a filter: it is found by
+    // its key, never by its place.
+    selectRow(rowOfKey(record.value(keyColumn()).toString()), column);
 }
 
 void TableEditorDialog::on_toolButtonNew_clicked()
@@ -328,9 +325,11 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
 {
     if (currentKey.isEmpty())
         return;
-    if (!dbAccess()->exec(
-            QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn())),
-            { currentKey }))
+    const QString sql
+        = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
+    if (!mayWrite(sql, { currentKey }))
+        return;
+    if (!dbAccess()->exec(sql, { currentKey }))
         showOnBanner(tr("Vrstice ni bilo mogoče izbrisati!"), LogError);
     refTable();
 }
@@ -365,14 +364,14 @@ bool TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
                             .arg(verb, currentTable, names.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(',')));
     qCDebug(lcDb).noquote() << debugTitle + sql;
-    return dbAccess()->exec(sql, values);
+    return mayWrite(sql, values) && dbAccess()->exec(sql, values);
 }
 
 int TableEditorDialog::rowOfKey(const QString &key) const
 {
     for (int row = 0; row < m_widgets.table->rowCount(); ++row) {
         const QTableWidgetItem *item = m_widgets.table->item(row, 0);
-        if (item && item->text() == key)
+        if (item && storedCellText(item) == key)
             return row;
     }
     return -1;

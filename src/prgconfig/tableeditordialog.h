@@ -34,7 +34,8 @@ public:
 
     // The table, schema alias included ("orxG.params").
     QString currentTable;
-    // The column names in table order; the first is the key column.
+    // The column names in table order, in upper case as rows are keyed; the first is the key
+    // column.
     QStringList columns;
     QAny tableInfo;
     // The key of the selected row as its first cell shows it; empty without a selection.
@@ -67,14 +68,12 @@ protected:
     void attachEditor(const Widgets &widgets);
 
     // What the dialogs add: conditions of the rows' select, the title of a loaded row's tree
-    // item, steps after a load, a reload and before a save, rows shown masked and kept from
-    // editing.
+    // item, steps after a load, a reload and before a save.
     virtual QString selectConditions() const { return QString(); }
     virtual QString loadedTitle(const QString &statement) const;
     virtual void rowLoaded(const QAny &row) { Q_UNUSED(row) }
     virtual void tableReopened() { }
     virtual void prepareSave(QAny &record) { Q_UNUSED(record) }
-    virtual bool isProtectedRow(const QAny &row) const;
 
     QAny editedRecord() const;
     void saveRecord(QAny record, const QString &title);
@@ -84,7 +83,11 @@ private:
     QString keyColumn() const;
     QString schemaName() const;
     QString bareTableName() const;
+    // A row that holds a secret is shown masked and kept from editing.
+    bool isProtectedRow(const QAny &row) const;
     QAny masked(const QAny &row) const;
+    // False, with the reason on the banner, for a write that no table editor makes.
+    bool mayWrite(const QString &sql, const QVariantList &values) const;
     void addToTree(const QAny &row, const QString &title);
     void selectRow(int row, int column);
     int rowOfKey(const QString &key) const;

@@ -2,9 +2,9 @@
 
 #include "logging.h"
 #include "print/grutil.h"
+#include "util.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QPainter>
 #include <QPolygon>
 #include <QtMath>
@@ -63,16 +63,16 @@ int entryCount(const QAny &value)
 QString clockText(const QString &word)
 {
     static const QHash<QString, QString> formats {
-        { QStringLiteral("TIMEDATE"), QStringLiteral("hh:mm:ss d.M.yyyy") },
-        { QStringLiteral("TIMEDATES"), QStringLiteral("hh:mm:ss ddd d.MMMyyyy") },
-        { QStringLiteral("DATE"), QStringLiteral("d.MMMyyyy") },
+        { QStringLiteral("TIMEDATE"), DisplayDateTimeFormat },
+        { QStringLiteral("TIMEDATES"), DisplayDateTimeFormat + QStringLiteral(":ss") },
+        { QStringLiteral("DATE"), DisplayDateFormat },
         { QStringLiteral("TIME"), QStringLiteral("hh:mm") },
         { QStringLiteral("TIMES"), QStringLiteral("hh:mm:ss") },
     };
     const auto it = formats.constFind(word);
     if (it == formats.constEnd())
         return QString();
-    return QLocale::system().toString(QDateTime::currentDateTime(), it.value());
+    return QDateTime::currentDateTime().toString(it.value());
 }
 
 QAny cellList(QAny &obj)

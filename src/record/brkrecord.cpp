@@ -20,7 +20,7 @@ const CarRow carRows[12] = {
     { QT_TRANSLATE_NOOP("FormMeritve", "Ovalnost desno"), OvaFrontRight, OvaRearRight, nullptr,
       "%" },
     { QT_TRANSLATE_NOOP("FormMeritve", "Max. Sila na pedalu"), PedFront, PedRear, nullptr, "N" },
-    { QT_TRANSLATE_NOOP("FormMeritve", "Teža osi"), FrontWeight, RearWeight, nullptr, "Kg" },
+    { QT_TRANSLATE_NOOP("FormMeritve", "Teža osi"), FrontWeight, RearWeight, nullptr, "kg" },
     { QT_TRANSLATE_NOOP("FormMeritve", "Pojemek"), FrontDecel, RearDecel, nullptr, "%" },
     { QT_TRANSLATE_NOOP("FormMeritve", "Stek"), ToeFront, ToeRear, nullptr, "mm/m" },
 };

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "prompt.h"
+#include "record/pictrecord.h"
 #include "tabcam/dialogmsg.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"
@@ -102,6 +103,10 @@ void Camera::setFormCamera()
     for (int slot = 1; slot <= 2; ++slot) {
         QAny entry = hashEntry(settings, CamSettings::entryKey(slot));
         entry.insert(QStringLiteral("IND"), QAny(slot));
+        // A station without camera settings stores under the cameras' own names; a name set
+        // empty stays empty, and the slot says so when it stores.
+        if (!entry.contains(QStringLiteral("IMGNAME")))
+            entry.insert(QStringLiteral("IMGNAME"), Pict::pictureName(slot));
         pictureSlot(slot)->setCamSett(entry);
     }
 }

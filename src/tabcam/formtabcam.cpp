@@ -1,6 +1,8 @@
 #include "formtabcam.h"
 
+#include "globals.h"
 #include "pictures.h"
+#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "ui_formtabcam.h"
 #include "util.h"
@@ -116,7 +118,8 @@ void FormTabCam::onVehSelected(QAny v)
     setVehicle(v);
     havePict = false;
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
-    if (id >= 1) {
+    // A stored record's ID is no lane slot: that slot's pictures are another vehicle's.
+    if (id >= 1 && !v.contains(Pict::NoPictures)) {
         const QAny pictures = Pictures::read(id);
         if (pictures.contains(imgName)) {
             drawImage(pictures.value(imgName).toString());
@@ -173,6 +176,12 @@ void FormTabCam::addOverlay(QImage img)
 
 bool FormTabCam::saveImage()
 {
+    if (imgName.isEmpty()) {
+        showOnBanner(tr("Slika ni shranjena: v nastavitvah kamer (CAMSETT) manjka IMGNAME za %1!")
+                         .arg(CamSettings::entryKey(ind)),
+                     LogError);
+        return false;
+    }
     const Pictures::Result result = Pictures::store(veh, imgName, imgStr);
     Pictures::reportFailure(result, false);
     return result.outcome == Pictures::Outcome::Stored;

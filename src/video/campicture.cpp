@@ -5,6 +5,7 @@
 #include "util.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QPainter>
 #include <QWidget>
 
@@ -34,11 +35,69 @@ QImage limitWidth(const QImage &picture, int maxWidth)
     return picture.scaled(maxWidth, maxWidth, Qt::KeepAspectRatio, Qt::FastTransformation);
 }
 
+namespace {
+
+// Below 50 the JPEG reader scales as Qt::FastTransformation does, as the pane always has.
+const int FastScaling = 49;
+
+// The size QImage::scaled gives when the picture is fitted into side x side.
+QSize fittedSize(const QSize &size, int side)
+{
+    QSize fitted = size.scaled(side, side, Qt::KeepAspectRatio);
+    return QSize(qMax(fitted.width(), 1), qMax(fitted.height(), 1));
+}
+
+// The size scaleByPercent and then limitWidth give; empty where scaleByPercent gives no
+// picture.
+QSize framedSize(const QSize &cut, int percent)
+{
+    QSize size = cut;
+    if (percent != 100) {
+        const int side = cut.width() * percent / 100;
+        if (side <= 0)
+            return QSize();
+        size = fittedSize(cut, side);
+    }
+    return size.width() > MaxWidth ? fittedSize(size, MaxWidth) : size;
+}
+
+} // namespace
+
+QImage framedFromJpeg(const QByteArray &jpeg, const QRect &frame, int percent,
+                      QSize *cameraSize)
+{
+    *cameraSize = QSize();
+    QSize target;
+    bool cutByDecoder = false;
+    const QImage read = Pictures::decodeJpeg(jpeg, [&](QImageReader &reader, const QSize &size) {
+        *cameraSize = size;
+        const QRect whole(QPoint(0, 0), size);
+        const QRect cut = frame.width() == 0 && frame.height() == 0 ? whole : frame;
+        target = framedSize(cut.size(), percent);
+        // A frame reaching outside the picture is cut from the whole one, its outside black.
+        if (cut.isEmpty() || target.isEmpty() || !whole.contains(cut))
+            return;
+        reader.setClipRect(cut);
+        cutByDecoder = true;
+        // The decoder scales by halves on its own; other scales cost it more than they save.
+        if (target.width() * 2 <= cut.width()) {
+            reader.setScaledSize(target);
+            reader.setQuality(FastScaling);
+        }
+    });
+    if (read.isNull()) {
+        *cameraSize = QSize();
+        return QImage();
+    }
+    if (!cutByDecoder)
+        return limitWidth(scaleByPercent(crop(read, frame), percent));
+    return read.size() == target ? read : limitWidth(scaleByPercent(read, percent));
+}
+
 QString stampText(const QString &regno, const QDateTime &when)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(regno, when.toString(QStringLiteral("hh:mm")),
-             when.toString(QStringLiteral("dd.MM.yy")));
+        .arg(regno, when.toString(QStringLiteral("hh:mm")), displayDate(when.date()));
 }
 
 void stamp(QImage &picture, const QString &text, const QColor &colour, int pointSize)

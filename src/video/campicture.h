@@ -22,6 +22,11 @@ QImage crop(const QImage &picture, const QRect &frame);
 QImage scaleByPercent(const QImage &picture, int percent);
 // Fitted into maxWidth x maxWidth when it is wider.
 QImage limitWidth(const QImage &picture, int maxWidth = MaxWidth);
+// The camera's JPEG as crop, scaleByPercent and limitWidth make it, the frame cut out and
+// scaled by the decoder; cameraSize gets the camera picture's size, an invalid one when the
+// bytes are no picture the program takes.
+QImage framedFromJpeg(const QByteArray &jpeg, const QRect &frame, int percent,
+                      QSize *cameraSize);
 // "%1 %2 %3": registration, "hh:mm", "dd.MM.yy".
 QString stampText(const QString &regno, const QDateTime &when = QDateTime::currentDateTime());
 // The text in bold Verdana at pointSize, right-aligned in the band 0, 0, width, 2 * pointSize.

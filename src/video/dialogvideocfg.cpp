@@ -10,6 +10,13 @@
 
 #include <QHBoxLayout>
 
+namespace {
+
+// The six cameras in use lie in two columns of three, which fit a 1280 x 800 screen.
+const int PanelRows = 3;
+
+} // namespace
+
 DialogVideoCfg::DialogVideoCfg(QWidget *parent)
     : QDialog(parent), ui(new Ui::DialogVideoCfg), record(QAny::Null)
 {
@@ -19,7 +26,7 @@ DialogVideoCfg::DialogVideoCfg(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     for (int i = 0; i < 8; ++i) {
         panels[i] = new FormCamCfg(this);
-        ui->gridLayout->addWidget(panels[i], i % 4, i / 4);
+        ui->gridLayout->addWidget(panels[i], i % PanelRows, i / PanelRows);
     }
     init();
     panels[6]->hide();

@@ -5,6 +5,7 @@
 #include "storedpassword.h"
 #include "util.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRadioButton>
 #include <QTimer>
@@ -13,9 +14,9 @@ namespace {
 
 const char vidPassConfigKey[] = "VIDPASS";
 
-// Wrong entries in a row and the time before which no new try is taken; for the whole process,
-// since every wrong Return closes its dialog.
-int vidPassWrongEntries = 0;
+// Wrong tries in a row and the time before which no new try is taken; for this workstation, the
+// process, since every wrong Return closes its dialog.
+int vidPassWrongTries = 0;
 QDeadlineTimer vidPassRetryAfter(0);
 
 constexpr int vidPassFirstRetryDelayMs = 250;
@@ -46,6 +47,41 @@ bool vidPassMatches(const QString &typed)
     return StoredPassword::matchesConfig(typed, QLatin1String(vidPassConfigKey), false);
 }
 
+bool tryVidPass(const QString &typed)
+{
+    if (vidPassRetryDelayMs() > 0)
+        return false;
+    if (vidPassMatches(typed)) {
+        vidPassWrongTries = 0;
+        vidPassRetryAfter = QDeadlineTimer(0);
+        return true;
+    }
+    ++vidPassWrongTries;
+    vidPassRetryAfter = QDeadlineTimer(vidPassRetryDelayAfter(vidPassWrongTries));
+    addLogVid(QCoreApplication::translate("DialogVidPass",
+                                          "Napačno geslo za slike vozil (%1. zapored)")
+                  .arg(vidPassWrongTries),
+              LogPass);
+    return false;
+}
+
+int vidPassRetryDelayMs()
+{
+    return int(qMax<qint64>(0, vidPassRetryAfter.remainingTime()));
+}
+
+void holdForVidPassRetry(QWidget *field)
+{
+    const int wait = vidPassRetryDelayMs();
+    if (wait == 0)
+        return;
+    field->setEnabled(false);
+    QTimer::singleShot(wait, field, [field] {
+        field->setEnabled(true);
+        field->setFocus();
+    });
+}
+
 DialogVidPass::DialogVidPass(QWidget *parent) : QDialog(parent), ui(new Ui::DialogVidPass)
 {
     ui->setupUi(this);
@@ -57,7 +93,7 @@ DialogVidPass::DialogVidPass(QWidget *parent) : QDialog(parent), ui(new Ui::Dial
     }
     reasonButtons.first()->setChecked(true);
     m_reason = reasonButtons.first()->text();
-    waitForRetry();
+    holdForVidPassRetry(ui->lineEdit);
 }
 
 DialogVidPass::~DialogVidPass()
@@ -75,47 +111,17 @@ int DialogVidPass::exec()
     return QDialog::exec();
 }
 
-int DialogVidPass::retryDelayMs()
-{
-    return int(qMax<qint64>(0, vidPassRetryAfter.remainingTime()));
-}
-
-void DialogVidPass::on_lineEdit_textChanged(const QString &arg1)
-{
-    checkTyped(arg1);
-}
-
 void DialogVidPass::on_lineEdit_returnPressed()
 {
-    if (result() == Accepted)
+    if (!ui->lineEdit->isEnabled())
         return;
-    ++vidPassWrongEntries;
-    vidPassRetryAfter = QDeadlineTimer(vidPassRetryDelayAfter(vidPassWrongEntries));
-    reject();
-}
-
-void DialogVidPass::checkTyped(const QString &typed)
-{
-    if (!ui->lineEdit->isEnabled() || !vidPassMatches(typed))
+    if (!tryVidPass(ui->lineEdit->text())) {
+        reject();
         return;
-    vidPassWrongEntries = 0;
-    vidPassRetryAfter = QDeadlineTimer(0);
+    }
     for (QRadioButton *button : qAsConst(reasonButtons)) {
         if (button->isChecked())
             m_reason = button->text();
     }
     accept();
-}
-
-// A try right after wrong ones waits until the delay has passed.
-void DialogVidPass::waitForRetry()
-{
-    const int wait = retryDelayMs();
-    if (wait == 0)
-        return;
-    ui->lineEdit->setEnabled(false);
-    QTimer::singleShot(wait, this, [this] {
-        ui->lineEdit->setEnabled(true);
-        ui->lineEdit->setFocus();
-    });
 }

@@ -16,10 +16,18 @@ QString getVidPass();
 bool isVidPassSet();
 // Whether the typed text is the picture password; an empty or unset password matches nothing.
 bool vidPassMatches(const QString &typed);
+// One try of the picture password, as Return or Save makes it: a wrong one is counted for this
+// workstation, makes the next try wait longer and goes to the picture-access log without the
+// typed text; a right one clears the count. False without a check while the wait lasts.
+bool tryVidPass(const QString &typed);
+// How long a new try still has to wait after wrong ones, in milliseconds.
+int vidPassRetryDelayMs();
+// Disables the password field while the wait lasts, and enables and focuses it after.
+void holdForVidPassRetry(QWidget *field);
 
 // Asks for the picture password and a reason before stored pictures or the picture log are shown.
-// exec() returns Accepted on the keystroke that completes the password; Return on another text,
-// Escape or closing rejects. Only the reason leaves the dialog.
+// The password is checked on Return only: exec() then returns Accepted for the right one and
+// Rejected for another; Escape or closing rejects too. Only the reason leaves the dialog.
 class DialogVidPass : public QDialog
 {
     Q_OBJECT
@@ -34,16 +42,10 @@ public:
     // The reason checked when the password matched; the first reason until then.
     QString reason() const { return m_reason; }
 
-    // How long a new try still has to wait after wrong entries, in milliseconds.
-    static int retryDelayMs();
-
 private slots:
-    void on_lineEdit_textChanged(const QString &arg1);
     void on_lineEdit_returnPressed();
 
 private:
-    void checkTyped(const QString &typed);
-    void waitForRetry();
 
     Ui::DialogVidPass *ui;
     QList<QRadioButton *> reasonButtons;

@@ -20,6 +20,7 @@ DialogVidPassUpd::DialogVidPassUpd(QWidget *parent) : QDialog(parent), ui(new Ui
     ui->setupUi(this);
     // A station without a picture password has no current one to confirm.
     ui->toolButtonSave->setEnabled(!isVidPassSet());
+    holdForVidPassRetry(ui->lineEdit);
 }
 
 DialogVidPassUpd::~DialogVidPassUpd()
@@ -27,13 +28,20 @@ DialogVidPassUpd::~DialogVidPassUpd()
     delete ui;
 }
 
+// The current password is checked on Save, never while it is typed.
 void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
 {
-    ui->toolButtonSave->setEnabled(!isVidPassSet() || vidPassMatches(arg1));
+    ui->toolButtonSave->setEnabled(!isVidPassSet() || !arg1.isEmpty());
 }
 
 void DialogVidPassUpd::on_toolButtonSave_clicked()
 {
+    if (isVidPassSet() && !tryVidPass(ui->lineEdit->text())) {
+        ui->lineEdit->clear();
+        Prompt::information(this, tr("Vnos gesla"), tr("Trenutno geslo ni pravilno!"));
+        holdForVidPassRetry(ui->lineEdit);
+        return;
+    }
     const QString password = ui->lineEditPass1->text();
     if (password.size() < vidPassUpdShortestPassword) {
         Prompt::information(this, tr("Vnos gesla"),

@@ -6,8 +6,8 @@ namespace Ui {
 class DialogVidPassUpd;
 }
 
-// Changes the picture password: the current one unlocks the save button (while none is set it is
-// unlocked at once), the new one is typed twice and stored hashed.
+// Changes the picture password: the current one is typed (while none is set it is not asked
+// for) and checked as one try on Save, the new one is typed twice and stored hashed.
 class DialogVidPassUpd : public QDialog
 {
     Q_OBJECT

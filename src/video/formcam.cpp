@@ -171,27 +171,25 @@ void FormCam::finishedSlot(QNetworkReply *nr)
     if (nr != inFlight)
         return;
     inFlight = nullptr;
-    const QImage camera = replyPicture(nr);
-    if (camera.isNull()) {
+    QImage picture;
+    if (!framedPicture(replyBody(nr), &picture)) {
         noteFailure();
         scheduleNext(CamSettings::retryMs());
         return;
     }
     outage = false;
     if (!showingStored)
-        showPicture(camera);
+        showPicture(picture);
     scheduleNext(NextRequestMs);
 }
 
-// The reply's JPEG picture, at most 8192 pixels a side; null for anything else.
-QImage FormCam::replyPicture(QNetworkReply *nr) const
+// The reply's body, empty for a failed or too long reply.
+QByteArray FormCam::replyBody(QNetworkReply *nr) const
 {
     if (nr->error() != QNetworkReply::NoError)
-        return QImage();
+        return QByteArray();
     const QByteArray body = nr->read(MaxReplyBytes + 1);
-    if (body.size() > MaxReplyBytes)
-        return QImage();
-    return Pictures::decodeJpeg(body);
+    return body.size() > MaxReplyBytes ? QByteArray() : body;
 }
 
 void FormCam::noteFailure()
@@ -204,43 +202,43 @@ void FormCam::noteFailure()
 
 // ---- Picture --------------------------------------------------------------------------------
 
-void FormCam::showPicture(const QImage &camera)
+void FormCam::showPicture(QImage picture)
 {
-    qCDebug(lcVideo) << "finishedSlot:" << camera.size();
-    QImage picture = framedPicture(camera);
+    qCDebug(lcVideo) << "finishedSlot:" << cameraSize;
     const int width = picture.width();
     const int number = ui->checkBoxSave->isChecked() ? fileCounter++ : 0;
     if (number)
         CamPicture::writeCapture(picture, camName, number, QString());
     CamPicture::stamp(picture, CamPicture::stampText(regNo), QColor(lColor), tSize);
     if (config && ui->checkBoxConfig->isChecked())
-        drawFrame(picture, double(width) / camera.width());
+        drawFrame(picture, double(width) / cameraSize.width());
     imgStr = Pictures::encode(picture);
     ui->textEdit->setPlainText(imgStr);
     ++replyCounter;
     ui->label->setText(QStringLiteral("%1: %2").arg(replyCounter).arg(imgStr.size()));
-    const QImage decoded = Pictures::decode(imgStr);
-    paintWidget(decoded);
+    // The stamped picture is shown as it is stored, without its JPEG round trip.
+    paintWidget(picture);
     if (number)
-        CamPicture::writeCapture(decoded, camName, number, QStringLiteral("RI"));
+        CamPicture::writeCapture(Pictures::decode(imgStr), camName, number, QStringLiteral("RI"));
     pictureForVehicle = haveVehicle;
     updateSaveButton();
 }
 
-// The whole picture in configuration mode, else the frame scaled by PSIZE; then the width
-// limit. The frame stays in camera pixels.
-QImage FormCam::framedPicture(const QImage &camera)
+// The camera's JPEG, JPEG only, at most 8192 pixels a side: the whole picture in configuration
+// mode, else the frame scaled by PSIZE; then the width limit. The frame stays in camera pixels.
+// False for bytes that are no such picture.
+bool FormCam::framedPicture(const QByteArray &jpeg, QImage *picture)
 {
-    cameraSize = camera.size();
-    if (config && ui->checkBoxConfig->isChecked()) {
-        ui->spinBox->setValue(camera.width());
-        return CamPicture::limitWidth(camera);
-    }
-    const QImage cut = CamPicture::crop(camera, QRect(x, y, w, h));
-    const QImage scaled = CamPicture::limitWidth(CamPicture::scaleByPercent(cut, pSize));
-    if (scaled.width() != cut.width())
-        qCDebug(lcVideo) << "scaled to:" << scaled.size();
-    return scaled;
+    const bool whole = config && ui->checkBoxConfig->isChecked();
+    QSize size;
+    *picture = whole ? CamPicture::framedFromJpeg(jpeg, QRect(), 100, &size)
+                     : CamPicture::framedFromJpeg(jpeg, QRect(x, y, w, h), pSize, &size);
+    if (!size.isValid())
+        return false;
+    cameraSize = size;
+    if (whole)
+        ui->spinBox->setValue(cameraSize.width());
+    return true;
 }
 
 // The frame on the whole picture shown at scale; a frame not set yet becomes half the

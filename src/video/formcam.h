@@ -55,10 +55,10 @@ public slots:
 private:
     void requestPicture();
     void scheduleNext(int ms);
-    QImage replyPicture(QNetworkReply *nr) const;
+    QByteArray replyBody(QNetworkReply *nr) const;
     void noteFailure();
-    void showPicture(const QImage &camera);
-    QImage framedPicture(const QImage &camera);
+    void showPicture(QImage picture);
+    bool framedPicture(const QByteArray &jpeg, QImage *picture);
     void drawFrame(QImage &picture, double scale);
     void paintWidget(const QImage &picture);
     void updateSaveButton();

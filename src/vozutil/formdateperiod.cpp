@@ -3,6 +3,8 @@
 
 #include "dialoglogin.h"
 #include "globals.h"
+#include "screenlayout.h"
+#include "util.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -59,6 +61,10 @@ FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::Fo
 {
     Q_INIT_RESOURCE(period);
     ui->setupUi(this);
+    for (QDateTimeEdit *edit : { ui->dateTimeEditFrom, ui->dateTimeEditTo }) {
+        edit->setDisplayFormat(DisplayDateTimeFormat);
+        watchDateInput(edit);
+    }
     const QDate today = QDate::currentDate();
     ui->dateTimeEditFrom->setDateTime(QDateTime(today, periodDayStart));
     ui->dateTimeEditTo->setDateTime(QDateTime(today, periodDayEnd));
@@ -141,13 +147,14 @@ QString FormDatePeriod::getFtsWhere(QString &prefix)
 
 QString FormDatePeriod::getDescription(bool withTime)
 {
-    const QString format
-        = withTime ? QStringLiteral("dd.MM.yyyy hh:mm:ss") : QStringLiteral("dd.MM.yyyy");
+    const auto shown = [withTime](const QDateTime &at) {
+        return withTime ? displayDateTime(at) : displayDate(at.date());
+    };
     QString text;
     if (ui->checkBoxFrom->isChecked())
-        text += QStringLiteral("Od ") + dateTimeFrom().toString(format);
+        text += QStringLiteral("Od ") + shown(dateTimeFrom());
     if (ui->checkBoxTo->isChecked())
-        text += QStringLiteral(" Do ") + dateTimeTo().toString(format);
+        text += QStringLiteral(" Do ") + shown(dateTimeTo());
     return text;
 }
 

@@ -107,6 +107,7 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     setUpDateEdit(ui->dateEditReg, NoDate);
+    watchDateInput(ui->dateEditReg, [this] { onChange(); });
     ui->dateEditReg->setSpecialValueText(NotChosen);
     enableButtons(false);
     connectInputs();
@@ -163,8 +164,7 @@ void FormDocuEdit::onChange()
 // A typed text that is no date keeps Save off and says so once, instead of being dropped.
 bool FormDocuEdit::firstRegistrationValid()
 {
-    const bool valid = ui->dateEditReg->hasAcceptableInput();
-    ui->dateEditReg->setStyleSheet(valid ? QString() : QLatin1String(RedStyle));
+    const bool valid = markDateInput(ui->dateEditReg);
     if (!valid && !dateShownInvalid)
         showOnBanner(tr("Datum prve registracije ni veljaven!"), LogAppMsg);
     dateShownInvalid = !valid;
@@ -181,6 +181,9 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
     if (!number)
         number = quantity == Quantity::Odometer ? bool(readOdometer(typed))
                                                 : bool(readNumber(typed, quantity));
+    // Said once when the field turns refused, as for the date; the tip stays at the field.
+    if (!number && edit->toolTip().isEmpty())
+        showOnBanner(refusedNumberText(quantity), LogAppMsg);
     edit->setStyleSheet(number ? QString() : QLatin1String(RedStyle));
     edit->setToolTip(number ? QString() : refusedNumberText(quantity));
     return number;
@@ -722,6 +725,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
                                         recordForSlot, &written);
     if (put == LanePut::Written) {
         addLogTest(written);
+        showOnBanner(lanePutDoneMessage(written), LogAppMsg);
         return true;
     }
     showOnBanner(lanePutMessage(put, tr("Vozilo je že v pregledu!")), LogAppMsg);

@@ -4,6 +4,7 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "record/vehrecord.h"
+#include "screenlayout.h"
 #include "util.h"
 
 #include <QIcon>
@@ -35,6 +36,7 @@ FormVehFilter::FormVehFilter(QWidget *parent) : QWidget(parent), ui(new Ui::Form
 {
     Q_INIT_RESOURCE(records);
     ui->setupUi(this);
+    onNewField(ui->labelX->text());
     ui->groupBoxFilter->setChecked(false);
     for (QComboBox *combo : { ui->comboBoxCat, ui->comboBoxInsp, ui->comboBoxMake })
         connect(combo, &QComboBox::currentTextChanged, this, &FormVehFilter::onPact);
@@ -44,6 +46,10 @@ FormVehFilter::FormVehFilter(QWidget *parent) : QWidget(parent), ui(new Ui::Form
                                   ui->radioButtonPog, ui->radioButtonRef })
         connect(button, &QRadioButton::toggled, this, &FormVehFilter::onPact);
     connect(ui->groupBoxFilter, &QGroupBox::clicked, this, &FormVehFilter::onPact);
+    ui->lineEditReg->setToolTip(
+        tr("Cela registrska oznaka (npr. LJAB123) ali njen začetek z znakom % (npr. LJAB%)"));
+    ui->dateEditYear->setDisplayFormat(DisplayDateFormat);
+    watchDateInput(ui->dateEditYear);
     ui->comboBoxYearF->addItems(
         { QString(), QStringLiteral("="), QStringLiteral(">="), QStringLiteral("<=") });
     on_toolButtonDel_clicked();
@@ -75,7 +81,7 @@ QString FormVehFilter::replaceSumniki(QString s)
 
 QString FormVehFilter::secondColumn() const
 {
-    const QString name = ui->labelX->text();
+    const QString &name = secondField;
     for (const QString &column : vehRecordColumns())
         if (column.compare(name, Qt::CaseInsensitive) == 0)
             return name;
@@ -156,6 +162,16 @@ QString FormVehFilter::getWhere(QString where)
     return where;
 }
 
+QString FormVehFilter::noMatchHint() const
+{
+    const QString regno = ui->lineEditReg->text();
+    if (!ui->groupBoxFilter->isChecked() || regno.isEmpty() || regno.contains(QLatin1Char('%')))
+        return QString();
+    return tr("Ni vozila z registrsko oznako %1: vpišite celo oznako ali njen začetek z znakom "
+              "%, npr. %1%")
+        .arg(regno);
+}
+
 QString FormVehFilter::getDescription()
 {
     if (!ui->groupBoxFilter->isChecked())
@@ -189,7 +205,7 @@ QString FormVehFilter::getDescription()
     if (!ui->comboBoxYearF->currentText().isEmpty())
         text += QStringLiteral("%1: %2 %3<br>")
                     .arg(tr("Datum 1. reg."), ui->comboBoxYearF->currentText().toHtmlEscaped(),
-                         ui->dateEditYear->date().toString("d.M.yyyy"));
+                         displayDate(ui->dateEditYear->date()));
     if (ui->groupBoxSteza->isChecked())
         text += ui->radioButtonSteza2->isChecked() ? QStringLiteral("Steza: 2<br>")
                                                    : QStringLiteral("Steza: 1<br>");
@@ -251,7 +267,8 @@ void FormVehFilter::onPact()
 
 void FormVehFilter::onNewField(QString f)
 {
-    ui->labelX->setText(f);
+    secondField = f;
+    ui->labelX->setText(columnLabel(f));
 }
 
 void FormVehFilter::on_toolButtonDel_clicked()

@@ -28,6 +28,9 @@ public:
     // HTML: "<br>" and one line per active setting, the texts typed or chosen escaped; empty
     // while the filter is off.
     QString getDescription();
+    // What an empty list says while a registration without "%" narrows it: the registration is
+    // compared whole. Empty otherwise.
+    QString noMatchHint() const;
     bool isFilterOn() const;
 
     QComboBox *getComboCat();
@@ -54,9 +57,11 @@ public slots:
 
 private:
     QString getInspWhere();
-    // The second text field filters the column named by labelX only when orxR.testres has it.
+    // The second text field filters the column last named by onNewField only when orxR.testres
+    // has it; labelX shows the column's label.
     QString secondColumn() const;
     bool freeSqlAllowed() const;
 
     Ui::FormVehFilter *ui;
+    QString secondField;
 };

@@ -84,11 +84,8 @@ FormVozila::FormVozila(QWidget *parent)
     ui->toolButtonPrint->setEnabled(false);
 
     const QStringList keys = columnKeys();
-    QStringList labels;
-    for (const QString &key : keys)
-        labels << tr(qPrintable(key));
     columnChoice = new DialogTableFields(nullptr);
-    columnChoice->setFields(tr("Vozila"), keys, labels);
+    columnChoice->setFields(tr("Vozila"), keys, columnLabels(keys));
 
     ui->horizontalLayoutFields->insertWidget(0, columnChoice);
     ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
@@ -223,6 +220,8 @@ void FormVozila::on_pushButtonRef_clicked()
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
     keepRowIds(rows);
+    if (ui->tableWidget->rowCount() == 0 && !vehFilter->noMatchHint().isEmpty())
+        showOnBanner(vehFilter->noMatchHint(), LogAppMsg);
     showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
 
@@ -350,10 +349,9 @@ void FormVozila::on_toolButtonVid_clicked()
     QString reason;
     {
         DialogVidPass password(this);
-        if (password.exec() != QDialog::Accepted) {
-            addLogVid(QStringLiteral("Napačen vnos gesla za slike vozil"), LogPass);
+        // A wrong password is logged by the dialog itself.
+        if (password.exec() != QDialog::Accepted)
             return;
-        }
         reason = password.reason();
     }
     addLogVid(QStringLiteral("Pregled slik vozil: ") + reason, LogPict);
@@ -386,8 +384,17 @@ void FormVozila::on_toolButtonPrint_clicked()
     if (ui->tableWidget->currentRow() < 0)
         return;
     const QAny veh = currentRecord();
-    emit pActBlock(true);
+    // What could not be read is not printed: an empty record would print as a report.
+    if (veh.size() == 0) {
+        showOnBanner(QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!"), LogError);
+        return;
+    }
     QAny printDoc = getPrintTemplateFromDb(veh);
+    if (printDoc.type() != QAny::Hash) {
+        showOnBanner(QString::fromUtf8("Ni predloge za tiskanje!"), LogError);
+        return;
+    }
+    emit pActBlock(true);
     printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")] = veh.clone();
     DialogPrint dialog(this, printDoc);
     dialog.exec();
@@ -426,6 +433,7 @@ bool FormVozila::putVehInTest(QAny veh)
     const LanePut put = putIntoFreeSlot(regno, secondLaneFor(veh), recordForSlot, &written);
     if (put == LanePut::Written) {
         addLogTest(written);
+        showOnBanner(lanePutDoneMessage(written), LogAppMsg);
         return true;
     }
     showOnBanner(lanePutMessage(put, QString::fromUtf8("Vozilo %1 je že v pregledu!").arg(regno)),

@@ -356,11 +356,9 @@ void FormVozilaVid::on_pushButtonPrint_clicked()
     QFont font = painter.font();
     font.setPixelSize(20);
     painter.setFont(font);
-    painter.drawText(
-        QPoint(100, 50),
-        QStringLiteral("Vozilo: %1, Zap.:%2, Datum: %3")
-            .arg(regno, repno,
-                 QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy hh:mm"))));
+    painter.drawText(QPoint(100, 50),
+                     QStringLiteral("Vozilo: %1, Zap.:%2, Datum: %3")
+                         .arg(regno, repno, displayDateTime(QDateTime::currentDateTime())));
     painter.drawText(QPoint(100, 75),
                      QStringLiteral("Preglednik: %1, Razlog: %2")
                          .arg(loginDialog() ? loginDialog()->userName() : QString(), reason));

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
+#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
@@ -48,8 +49,9 @@ SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot)
     QStringList assignments;
     QVariantList values;
     for (const QString &column : vehRecordColumns()) {
+        // PICT is always written, so that a vehicle never inherits the pictures left in the slot.
         if (column == QLatin1String("ID") || column == QLatin1String("VER")
-            || !record.contains(column))
+            || (!record.contains(column) && column != QLatin1String(Pict::Column)))
             continue;
         assignments << column + QStringLiteral("=?");
         values << columnValue(record, column);
@@ -103,6 +105,13 @@ LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
         }
     }
     return LanePut::SlotsTaken;
+}
+
+QString lanePutDoneMessage(const QAny &written)
+{
+    return QString::fromUtf8("Vozilo %1 je v pregledu na mestu %2.")
+        .arg(written.value(QStringLiteral("REGNO")).toString())
+        .arg(written.value(QStringLiteral("ID")).toLongLong());
 }
 
 QString lanePutMessage(LanePut put, const QString &onLane)

@@ -20,7 +20,7 @@ enum class SlotWrite {
 // Writes the record's lane columns (sub-records as INI text) into slot `slot` of orxR.vintest,
 // only while that slot is still free and no other slot but leavingSlot (a lane change) holds
 // the registration, in one statement, raising VER; the stored REGNO is read back to tell. A
-// record without REGNO is not written.
+// record without PICT leaves the slot without pictures. A record without REGNO is not written.
 SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot = 0);
 
 // How putting a vehicle onto a lane ended.
@@ -42,6 +42,9 @@ enum class LanePut {
 // handed back through written.
 LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
                         const std::function<QAny(int slot)> &recordForSlot, QAny *written);
+
+// The banner text of a put that wrote: the vehicle and the slot it is in now.
+QString lanePutDoneMessage(const QAny &written);
 
 // The banner text of a put that did not write: onLane for a registration already on the lane;
 // empty for Written.

@@ -2,6 +2,7 @@
 
 #include "formdateperiod.h"
 #include "formvehfilter.h"
+#include "util.h"
 
 #include <QHeaderView>
 #include <QLayout>
@@ -79,8 +80,9 @@ void RecordPage::onPact()
 void RecordPage::headerClicked(int section)
 {
     emit pAct();
-    if (QTableWidgetItem *item = table->horizontalHeaderItem(section))
-        emit newField(item->text());
+    // The column's key: the vehicle filter takes it as a column name.
+    if (table->horizontalHeaderItem(section))
+        emit newField(headerKey(table, section));
 }
 
 void RecordPage::onShowVeh(QAny v)

@@ -20,6 +20,8 @@
 
 using PictFixtures::failPictureWrites;
 using PictFixtures::logTexts;
+using PictFixtures::EntryTime;
+using PictFixtures::putVehicle;
 using PictFixtures::slotPict;
 
 namespace {
@@ -164,6 +166,10 @@ void TestCliService::pictures()
     QVERIFY(tablet->call("GetVehicleImg", params(R"({"VNUM":2})")) == expected);
     QCOMPARE(logTexts("slika shranjena%"), QStringList("slika shranjena: CE 55-XY R-0"));
 
+    // A free slot holds no vehicle to store for.
+    tablet->send("SetVehicleImg", params(QString(R"({"VNUM":3,"IND":1,"IMG":"%1"})").arg(red)));
+    QCOMPARE(tablet->call("GetVehicleImg", params(R"({"VNUM":3})")).toString(), QString("Invalid"));
+    QVERIFY(putVehicle(3, "KR 3-AB", ""));
     tablet->send("SetVehicleImg", params(QString(R"({"VNUM":3,"IND":1,"IMG":"%1"})").arg(red)));
     QAny single(QAny::Hash);
     single.insert("IMG1", red);
@@ -189,8 +195,7 @@ void TestCliService::refusedPictures()
     QFETCH(bool, logged);
     QVERIFY(startStation(TestStation::Field));
     const QString stored = R"({"IMG1":"first","IMG2":"second"})";
-    QVERIFY(
-        dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=2"), { stored }));
+    QVERIFY(putVehicle(2, "CE 2-XY", stored));
 
     tablet->send("SetVehicleImg", params(request));
     QCOMPARE(slotPict(2), stored);
@@ -213,8 +218,9 @@ void TestCliService::pictureWriteRetries()
     QFETCH(QString, logLine);
     QFETCH(bool, stored);
     QVERIFY(startStation(TestStation::Field));
-    service->setVehicles(params(R"([{},{},{},{},{"REGNO":"MB 1-AA"}])"));
-    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='MB 1-AA' where ID=5")));
+    service->setVehicles(
+        params(QString(R"([{},{},{},{},{"REGNO":"MB 1-AA","TDATE":"%1"}])").arg(EntryTime)));
+    QVERIFY(putVehicle(5, "MB 1-AA", ""));
     QVERIFY(failPictureWrites(failures));
 
     const QString jpeg = jpegBase64(Qt::green);
@@ -239,6 +245,7 @@ void TestCliService::staleListWritesNothing()
 void TestCliService::peerLeavesWhileRetrying()
 {
     QVERIFY(startStation(TestStation::Field));
+    QVERIFY(putVehicle(1, "CE 5-XY", ""));
     QVERIFY(failPictureWrites(2));
     QTcpSocket leaving;
     leaving.connectToHost(QHostAddress::LocalHost, programSetting("TABSER/PORT").toUInt());
@@ -500,6 +507,7 @@ void TestCliService::methodsOnlyAfterPasswordCheck()
 void TestCliService::wrappedBase64Stored()
 {
     QVERIFY(startStation(TestStation::Field));
+    QVERIFY(putVehicle(2, "CE 2-XY", ""));
     QString wrapped = jpegBase64(Qt::green);
     for (int at = 76; at < wrapped.size(); at += 77)
         wrapped.insert(at, QLatin1Char('\n'));

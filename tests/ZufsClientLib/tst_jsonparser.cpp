@@ -1,5 +1,6 @@
 #include "json/jsonparser.h"
 
+#include <QTextCodec>
 #include <QtTest>
 
 #include <algorithm>
@@ -118,6 +119,7 @@ private slots:
     void rowsSharingTextsStayApart();
     void valuesOutliveTheReader();
     void streamOfValuesInOnePiece();
+    void valuesInACodePage();
 };
 
 void TestJsonParser::read_data()
@@ -554,6 +556,27 @@ void TestJsonParser::streamOfValuesInOnePiece()
     QCOMPARE(parser.result().type(), QAny::Invalid);
     QCOMPARE(parser.parseUpToValueEnd("[2]", 3), 3);
     QVERIFY(parser.finish());
+}
+
+// The station's peer writes its texts in Windows-1250, member names in UTF-8; the same bytes
+// read before the change of code page are not taken from the kept texts.
+void TestJsonParser::valuesInACodePage()
+{
+    const QByteArray text("{\"\xc5\xa1t\": [\"\x9a\", \"\x9a\", \"ab\", \"\\u00e8\"]}");
+    Json::Parser parser;
+    QVERIFY(parser.parse(text) && parser.finish());
+    QCOMPARE(parser.result().value(QStringLiteral("št")).value(0).toString(),
+             QString::fromUtf8("\x9a"));
+    parser.setValueCodec(QTextCodec::codecForName("Windows-1250"));
+    QVERIFY(parser.parse(text) && parser.finish());
+    const QAny values = parser.result().value(QStringLiteral("št"));
+    QCOMPARE(values.value(0).toString(), QStringLiteral("š"));
+    QCOMPARE(values.value(1).toString(), QStringLiteral("š"));
+    QCOMPARE(values.value(2).toString(), QStringLiteral("ab"));
+    parser.setValueCodec(nullptr);
+    QVERIFY(parser.parse(text) && parser.finish());
+    QCOMPARE(parser.result().value(QStringLiteral("št")).value(1).toString(),
+             QString::fromUtf8("\x9a"));
 }
 
 QTEST_APPLESS_MAIN(TestJsonParser)

@@ -48,6 +48,7 @@ private slots:
     void closedConnectionFailsAtOnceAfterwards();
     void queryAnswers_data();
     void queryAnswers();
+    void queryReplyAmongOtherMessages();
     void textIsSentUpToItsZeroByte();
     void cancelledClient();
     void exceptionTexts();
@@ -214,6 +215,35 @@ void TestZufsAdminClient::queryAnswers()
         return;
     QCOMPARE(answer->error(), error);
     QCOMPARE(answer->rowCount(), rows);
+}
+
+// A request of the server and a reply to an earlier call come before the query's reply: the
+// request is answered, the stray reply dropped, and the cells keep the station's bytes.
+void TestZufsAdminClient::queryReplyAmongOtherMessages()
+{
+    const QByteArray cell("\xe8\x9a\x9e x", 5); // "čšž x" in Windows-1250
+    ScriptedPeer peer;
+    auto client = connectedClient(peer);
+    peer.addStep(ScriptedPeer::raw(
+        R"({"method": "Ping", "params": [], "id": 40} {"result": true, "error": null, "id": 1})"
+        R"({"result": {"nrows": 1, "ncols": 2, "data": [")"
+        + cell + R"(", null], "schema": ["A", "B"]}, "error": null, "id": 2})"));
+    std::unique_ptr<DBResult> answer(client->QueryClientDB("select A, B from T"));
+    QCOMPARE(answer->rowCount(), 1);
+    const char **cells = answer->row(0);
+    QVERIFY(cells);
+    QCOMPARE(QByteArray(cells[0]), cell);
+    QVERIFY(!cells[1]);
+    QCOMPARE(QByteArray(answer->columnName(1)), QByteArray("B"));
+    const QAny whole = answer->toQAny();
+    QCOMPARE(whole.value("data").value(0).toString(), QStringLiteral("čšž x"));
+    QCOMPARE(whole.value("schema").value(0).toString(), QStringLiteral("A"));
+    // The answer to the request goes out with the next call.
+    peer.addStep(ScriptedPeer::silence());
+    peer.addStep(ScriptedPeer::result("true"));
+    QVERIFY(client->ExecClientDB("select 1"));
+    QCOMPARE(peer.messages().at(2).value("id").toInt(), 40);
+    QCOMPARE(peer.messages().at(2).value("error").toString(), QStringLiteral("unknown method"));
 }
 
 void TestZufsAdminClient::textIsSentUpToItsZeroByte()

@@ -60,6 +60,7 @@ class TestFormAdmin : public QObject
 private slots:
     void toolsRunModallyWithTheCountdownPaused_data();
     void toolsRunModallyWithTheCountdownPaused();
+    void oneUtilityAtATime();
     void refusedWithoutGlobalRights();
     void grab();
 };
@@ -97,6 +98,28 @@ void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
     if (tool == QLatin1String("utility"))
         QVERIFY(QSettings(settingsFileName(), QSettings::IniFormat)
                     .contains(QStringLiteral("FORMDBM/geometry")));
+}
+
+// A second press while the utility is open opens no second utility inside the first one's wait.
+void TestFormAdmin::oneUtilityAtATime()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(true);
+    FormAdmin hub(nullptr);
+    hub.show();
+    int utilities = 0;
+    QTimer::singleShot(0, &hub, [&hub, &utilities] {
+        QTimer::singleShot(0, &hub, [&hub, &utilities] {
+            utilities = hub.findChildren<FormDbMerge *>().size();
+            for (QDialog *host : hub.findChildren<QDialog *>())
+                host->close();
+        });
+        hub.on_pushButtonDBUtil_clicked();
+    });
+    QTest::mouseClick(hub.findChild<QPushButton *>("pushButtonDBUtil"), Qt::LeftButton);
+    QCOMPARE(utilities, 1);
+    QCOMPARE(hub.findChildren<QDialog *>().size(), 0);
 }
 
 void TestFormAdmin::refusedWithoutGlobalRights()

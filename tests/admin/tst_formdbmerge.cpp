@@ -10,6 +10,7 @@
 #include "util.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,11 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUuid>
 #include <QtTest>
 
@@ -144,6 +148,21 @@ QString configValue(const QString &schema, const QString &key)
         .toString();
 }
 
+// Every text of the utility's table and history tree, and of the file's config, as one text.
+QString shownTexts(FormDbMerge &form)
+{
+    QStringList texts;
+    auto *table = child<QTableWidget>(form, "tableWidget");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    }
+    auto *tree = child<QTreeWidget>(form, "treeWidget");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        texts << (*it)->text(0) << (*it)->text(1);
+    return texts.join(QLatin1Char('|'));
+}
+
 QString docOf(qint64 id, QString *xml = nullptr)
 {
     const QAny row
@@ -173,6 +192,8 @@ private slots:
     void fileTablesAndBrowse();
     void importIntoQualifiedTarget_data() { addEditionRows(); }
     void importIntoQualifiedTarget();
+    void clearedImport_data();
+    void clearedImport();
     void importCreatesTheTable();
     void importAnswersAndFilter_data();
     void importAnswersAndFilter();
@@ -180,8 +201,13 @@ private slots:
     void createStatement();
     void importRefusesForeignStatements();
     void exportAndCompare();
+    void secretsMasked();
+    void importRefusesSecrets_data();
+    void importRefusesSecrets();
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
+    void runKeepsItsWindow();
+    void codecsThatExist();
     void conversionStopsAtMaximum();
     void conversionRefusesTypedIds_data();
     void conversionRefusesTypedIds();
@@ -305,6 +331,52 @@ void TestFormDbMerge::importIntoQualifiedTarget()
     QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY")),
              QStringLiteral("station"));
     QCOMPARE(configValue(QStringLiteral("orxL"), QStringLiteral("IMPKEY2")), QString());
+}
+
+void TestFormDbMerge::clearedImport_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("fileTable");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QStringList>("left");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s stored", row.name)
+            << int(row.edition) << "create table lowtab (code text, vtext text)"
+            << "2 out of 2 Records imported to orxL.lowtab" << QStringList { "a=1", "b=2" };
+        // Nothing of the file fits the table: its old rows stay.
+        QTest::addRow("%s nothing stored", row.name)
+            << int(row.edition) << "create table lowtab (other text, more text)"
+            << "0 out of 2 Records imported to orxL.lowtab" << QStringList { "old=kept" };
+    }
+}
+
+// A table whose columns are spelled in lower case, its rows cleared first.
+void TestFormDbMerge::clearedImport()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, fileTable);
+    QFETCH(QString, done);
+    QFETCH(QStringList, left);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
+    QVERIFY(fillFile(utility.filePath(),
+                     { fileTable, "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("lowtab"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("lowtab"));
+    BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             (QStringList { "Clear existing records of orxL.lowtab before import?", done }));
+    const QAny rows = dbAccess()->query(QStringLiteral("select * from orxL.lowtab order by 1"));
+    QStringList found;
+    for (int i = 0; i < rows.size(); ++i)
+        found << rows.value(i).value(QStringLiteral("CODE")).toString() + QLatin1Char('=')
+                + rows.value(i).value(QStringLiteral("VTEXT")).toString();
+    QCOMPARE(found, left);
 }
 
 void TestFormDbMerge::importCreatesTheTable()
@@ -502,6 +574,88 @@ void TestFormDbMerge::exportAndCompare()
     QCOMPARE(changed.texts, QStringList { "Tables are NOT equal !" });
 }
 
+// Passwords, hashes and the camera login show masked in the table, the history tree and the
+// exported file, also when the KEY column is left out; the other settings show as they are.
+void TestFormDbMerge::secretsMasked()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"),
+                           QStringLiteral("{\"CAM1\":{\"PASSWORD\":\"kamera-tajno\"}}")));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("postaja-tajno")));
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QStringLiteral("slike-tajno")));
+    QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("vidno")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.inspector (FNAME, LNAME, PASS) values ('Ana', 'Novak', 'ana-tajno')")));
+    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("config"));
+    click(*utility.form, "toolButtonRefresh");
+    QVERIFY(shownTexts(*utility.form).contains(QLatin1String("vidno")));
+    QVERIFY(shownTexts(*utility.form).contains(QLatin1String("********")));
+    // VALUE alone: no row can show that it is no secret.
+    child<QListWidget>(*utility.form, "listWidgetFld")->item(0)->setCheckState(Qt::Unchecked);
+    click(*utility.form, "toolButtonRefresh");
+    utility.chooseMain(QStringLiteral("inspector"));
+    click(*utility.form, "toolButtonRefresh");
+    QVERIFY(shownTexts(*utility.form).contains(QLatin1String("Novak")));
+    utility.chooseMain(QStringLiteral("config"));
+    utility.openFile();
+    BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
+    click(*utility.form, "pushButtonExport");
+    QVERIFY(answers.allUsed());
+    utility.chooseFile(QStringLiteral("config"));
+    const QString shown = shownTexts(*utility.form);
+    for (const char *secret : { "tajno", "PASSWORD" })
+        QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
+    const QAny exported = utility.form->query(QStringLiteral("select * from config"));
+    QVERIFY(exported.toJson().contains(QLatin1String("vidno")));
+    QVERIFY2(!exported.toJson().contains(QLatin1String("tajno")), qPrintable(exported.toJson()));
+}
+
+void TestFormDbMerge::importRefusesSecrets_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("clear");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s kept", row.name) << int(row.edition) << false;
+        QTest::addRow("%s cleared", row.name) << int(row.edition) << true;
+    }
+}
+
+// A file's config cannot bring a global administrator password in, nor clear the one there: the
+// banner says so and it stays as it was; the other settings are imported when nothing is cleared.
+void TestFormDbMerge::importRefusesSecrets()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, clear);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    // Kept rows are not replaced, so the password that would get in is one not there yet.
+    QVERIFY(setGlobalConfig(QStringLiteral("KEPT"), QStringLiteral("yes")));
+    const QString before = clear ? QStringLiteral("staro-geslo") : QString();
+    if (clear)
+        QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), before));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
+                       "insert into config values ('ADMIN', 'mine123'), ('IMPKEY', 'novo')" }));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("config"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("config"));
+    sysMsgStrip()->onClearMsg();
+    BoxAnswers answers({ clear ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QTRY_VERIFY(!sysMsgStrip()->currentMessage().isEmpty());
+    QVERIFY2(sysMsgStrip()->currentMessage().contains(clear ? "CONFIG" : "ADMIN"),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), before);
+    QCOMPARE(getGlobalConfig(QStringLiteral("KEPT")), QStringLiteral("yes"));
+    QCOMPARE(getGlobalConfig(QStringLiteral("IMPKEY")), clear ? QString() : QStringLiteral("novo"));
+    if (!clear)
+        QCOMPARE(answers.texts.value(1), QStringLiteral("1 out of 2 Records imported to orxG.config"));
+}
+
 // Sparse IDs over more than one batch, an apostrophe, unreadable XML, a stop midway and a rerun:
 // every row converted, none skipped or repeated.
 void TestFormDbMerge::conversionInBatches()
@@ -566,6 +720,50 @@ void TestFormDbMerge::conversionInBatches()
     }
     QVERIFY(docOf(1000).contains(QLatin1String("LJAB123")));
     QVERIFY(sysMsgStrip()->currentMessage().isEmpty());
+}
+
+// Escape and closing the window wait while "Copy VEH to ORX3" runs; Stop stays within reach.
+void TestFormDbMerge::runKeepsItsWindow()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<250) "
+        "insert into orxR.testres (ID, REGNO, DOC, XMLF) select i, 'LJ', '', '' from n")));
+    click(*utility.form, "toolButtonGetId");
+    bool keptOpen = false;
+    QTimer::singleShot(0, utility.form, [&utility, &keptOpen] {
+        QTest::keyClick(utility.host.get(), Qt::Key_Escape);
+        utility.host->close();
+        keptOpen = utility.host->isVisible();
+        click(*utility.form, "toolButtonStop");
+    });
+    click(*utility.form, "pushButtonVeh2Orx3");
+    QVERIFY(keptOpen);
+    QVERIFY(utility.host->isVisible());
+    utility.host->close();
+    QVERIFY(!utility.host->isVisible());
+}
+
+// Only codecs this Qt has are offered; a missing one reads nothing and says so.
+void TestFormDbMerge::codecsThatExist()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    auto *codecs = child<QComboBox>(*utility.form, "comboBox");
+    QVERIFY(codecs->count() > 10);
+    for (int i = 0; i < codecs->count(); ++i)
+        QVERIFY2(QTextCodec::codecForName(codecs->itemText(i).toLatin1()),
+                 qPrintable(codecs->itemText(i)));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table t (A TEXT)", "insert into t values ('a')" }));
+    utility.openFile();
+    child<QCheckBox>(*utility.form, "checkBox")->setChecked(true);
+    codecs->addItem(QStringLiteral("NOSUCH-42"));
+    codecs->setCurrentText(QStringLiteral("NOSUCH-42"));
+    QCOMPARE(utility.form->query(QStringLiteral("select * from t")).type(), QAny::Null);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Kodne tabele NOSUCH-42 ni na voljo; datoteka ni prebrana."));
 }
 
 void TestFormDbMerge::conversionStopsAtMaximum()

@@ -162,14 +162,12 @@ void TestDb::insertTakesOnlyRealColumns()
     QCOMPARE(rows.value(0).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ O'1"));
     QCOMPARE(rows.value(0).value(QStringLiteral("MAKE")).toString(), QStringLiteral("Škoda"));
 
-    // Column names match without regard to case locally and exactly on the server.
-    const bool lowerCaseMatched
-        = dbAccess()->insert(QStringLiteral("orxR.testres"),
-                             record({ { "regno", text("lower") }, { "NOTACOLUMN", text("x") } }));
-    QCOMPARE(lowerCaseMatched, edition == TestStation::Field);
+    // Column names match without regard to case in both editions.
+    QVERIFY(dbAccess()->insert(QStringLiteral("orxR.testres"),
+                               record({ { "regno", text("lower") }, { "NOTACOLUMN", text("x") } })));
     QCOMPARE(
         dbAccess()->query(QStringLiteral("select ID from orxR.testres where REGNO='lower'")).size(),
-        edition == TestStation::Field ? 1 : 0);
+        1);
 
     QVERIFY(!dbAccess()->insert(QStringLiteral("orxR.testres"),
                                 record({ { "NOTACOLUMN", text("x") } })));

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -51,8 +52,8 @@ struct Viewer
         const QTableWidgetItem *item = table->item(row, col);
         return item ? item->text() : QString();
     }
-    // Answers the picture password dialog that the log switch opens.
-    void switchWithPassword(const QString &typed, bool pressReturn)
+    // Answers the picture password dialog that the log switch opens, with Return.
+    void switchWithPassword(const QString &typed)
     {
         QTimer::singleShot(0, [=] {
             auto *password = qobject_cast<DialogVidPass *>(QApplication::activeModalWidget());
@@ -62,8 +63,7 @@ struct Viewer
             if (!QTest::qWaitFor([&] { return field->isEnabled(); }, 10000))
                 return;
             QTest::keyClicks(field, typed);
-            if (pressReturn)
-                QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Return);
         });
         vid->click();
     }
@@ -206,8 +206,12 @@ void TestDialogLogs::pictureLogWithPassword()
     viewer.addRow("orxL.logs", "EVENT", "splošno");
     viewer.open();
     QVERIFY(!viewer.vid->isHidden());
-    viewer.switchWithPassword(QString::fromUtf8(Password), false);
+    viewer.switchWithPassword(QString::fromUtf8(Password));
     QVERIFY(viewer.dialog->showsVidLogs());
+    // The picture log goes back no further than its first day.
+    QCOMPARE(viewer.dialog->findChild<QDateTimeEdit *>(QStringLiteral("dateTimeEditFrom"))
+                 ->minimumDateTime(),
+             QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
     QCOMPARE(viewer.table->styleSheet(), QStringLiteral("background-color: rgb(0, 170, 255);"));
     const QAny rows = viewer.rows("orxL.vidlogs");
     QCOMPARE(rows.size(), 2);
@@ -239,13 +243,13 @@ void TestDialogLogs::pictureLogRefused()
     QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
     loginDialog()->setAdministrator();
     viewer.open();
-    viewer.switchWithPassword(QStringLiteral("Ugibam-geslo"), true);
+    viewer.switchWithPassword(QStringLiteral("Ugibam-geslo"));
     QVERIFY(!viewer.dialog->showsVidLogs());
     const QAny rows = viewer.rows("orxL.vidlogs");
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.value(1).value("LTYPE").toString(), QStringLiteral("PASS"));
-    QCOMPARE(rows.value(1).value("LTEXT").toString(),
-             QStringLiteral("Napačen vnos gesla za slike vozil - Administrator"));
+    QVERIFY(rows.value(1).value("LTEXT").toString().startsWith(
+        QStringLiteral("Napačno geslo za slike vozil (")));
     for (const char *table : { "orxL.vidlogs", "orxL.logs" })
         QVERIFY(!viewer.rows(table).toJson().contains("Ugibam"));
     QCOMPARE(viewer.table->styleSheet(), QStringLiteral("background-color: rgb(170, 255, 0);"));

@@ -15,11 +15,12 @@ using namespace PictFixtures;
 
 namespace {
 
-QAny vehicle(int id, const QString &regno)
+QAny vehicle(int id, const QString &regno, const QString &tdate = QLatin1String(EntryTime))
 {
     QAny veh(QAny::Hash);
     veh.insert(QStringLiteral("ID"), QAny(id));
     veh.insert(QStringLiteral("REGNO"), regno);
+    veh.insert(QStringLiteral("TDATE"), tdate);
     return veh;
 }
 
@@ -51,6 +52,8 @@ private slots:
     void store();
     void staleCopyWritesNothing_data();
     void staleCopyWritesNothing();
+    void freeSlotTakesNoPicture_data();
+    void freeSlotTakesNoPicture();
     void interleavedWritersKeepBoth();
     void retries_data();
     void retries();
@@ -60,6 +63,7 @@ private slots:
     void refused();
     void clear_data();
     void clear();
+    void clearTakesTheLastMatchingName();
     void read_data();
     void read();
 
@@ -132,9 +136,19 @@ void TestPictures::staleCopyWritesNothing_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<bool>("emptying");
+    QTest::addColumn<QString>("staleRegno");
+    QTest::addColumn<QString>("staleTdate");
+    const QString otherTime = QStringLiteral("2026-03-02 07:40:00");
     for (const EditionRow &row : StationEditions) {
-        QTest::addRow("%s store", row.name) << int(row.edition) << false;
-        QTest::addRow("%s empty", row.name) << int(row.edition) << true;
+        QTest::addRow("%s store, other vehicle", row.name)
+            << int(row.edition) << false << "NM 11-OLD" << EntryTime;
+        QTest::addRow("%s empty, other vehicle", row.name)
+            << int(row.edition) << true << "NM 11-OLD" << EntryTime;
+        // The same registration put there again later is another inspection.
+        QTest::addRow("%s store, earlier entry", row.name)
+            << int(row.edition) << false << "NM 77-NEW" << otherTime;
+        QTest::addRow("%s empty, earlier entry", row.name)
+            << int(row.edition) << true << "NM 77-NEW" << otherTime;
     }
 }
 
@@ -143,9 +157,11 @@ void TestPictures::staleCopyWritesNothing()
 {
     QFETCH(int, edition);
     QFETCH(bool, emptying);
+    QFETCH(QString, staleRegno);
+    QFETCH(QString, staleTdate);
     startStation(edition);
     QVERIFY(putVehicle(2, "NM 77-NEW", twoPictures()));
-    const QAny stale = vehicle(2, "NM 11-OLD");
+    const QAny stale = vehicle(2, staleRegno, staleTdate);
     const Pictures::Result result = emptying
         ? Pictures::clear(stale, 0)
         : Pictures::store(stale, "IMG1", jpegBase64(8, 8, 0xff0000));
@@ -153,8 +169,31 @@ void TestPictures::staleCopyWritesNothing()
     QCOMPARE(slotPict(2), twoPictures());
     QCOMPARE(Pictures::failureText(result, emptying), QString("Vozilo ni več na tem mestu!"));
     QCOMPARE(logTexts(emptying ? "Napaka brisanja slike%" : "Napaka shranjevanja slike%"),
-             QStringList(QString(emptying ? "Napaka brisanja slike: NM 11-OLD R-0"
-                                          : "Napaka shranjevanja slike: NM 11-OLD R-0")));
+             QStringList((emptying ? "Napaka brisanja slike: " : "Napaka shranjevanja slike: ")
+                         + staleRegno + " R-0"));
+}
+
+// A free slot's registration is empty: a copy without one names no vehicle.
+void TestPictures::freeSlotTakesNoPicture_data()
+{
+    QTest::addColumn<bool>("emptying");
+    QTest::newRow("store") << false;
+    QTest::newRow("empty") << true;
+}
+
+void TestPictures::freeSlotTakesNoPicture()
+{
+    QFETCH(bool, emptying);
+    startStation(TestStation::Field);
+    QVERIFY(putVehicle(3, "", emptying ? twoPictures() : QString()));
+    const QString before = slotPict(3);
+    const QAny nobody = vehicle(3, "");
+    const Pictures::Result result = emptying
+        ? Pictures::clear(nobody, 0)
+        : Pictures::store(nobody, "IMG1", jpegBase64(8, 8, 0xff0000));
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Skipped));
+    QCOMPARE(slotPict(3), before);
+    QCOMPARE(logTexts("%slik%").size(), 0);
 }
 
 // A second writer stores while the first waits to repeat its refused statement.
@@ -305,6 +344,23 @@ void TestPictures::clear()
     QVERIFY2(QAny::fromJson(slotPict(7)) == expected, qPrintable(slotPict(7)));
     QCOMPARE(slotVer(7), qint64(5));
     QCOMPARE(logTexts("slika izbrisana%"), QStringList("slika izbrisana: PO 9-Z R-0"));
+}
+
+// Several names hold the digit: the last of them in key order is emptied, the others stay.
+void TestPictures::clearTakesTheLastMatchingName()
+{
+    startStation(TestStation::Field);
+    const QString before = R"({"CAM1":"a","IMG1":"b","X1":"c","IMG2":"d"})";
+    QVERIFY(putVehicle(7, "PO 9-Z", before));
+    QString last;
+    for (const QString &key : QAny::fromJson(before).keys())
+        if (key.contains('1'))
+            last = key;
+    QCOMPARE(int(Pictures::clear(vehicle(7, "PO 9-Z"), 0).outcome),
+             int(Pictures::Outcome::Stored));
+    QAny expected = QAny::fromJson(before);
+    expected.insert(last, QString(""));
+    QVERIFY2(QAny::fromJson(slotPict(7)) == expected, qPrintable(slotPict(7)));
 }
 
 void TestPictures::read_data()

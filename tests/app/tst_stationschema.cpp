@@ -111,6 +111,10 @@ private slots:
     void secondDemoInspector_data() { freshStationOpens_data(); }
     void secondDemoInspector();
     void equalDemoPasswordsAreRefused();
+    void globalAdministrator_data() { freshStationOpens_data(); }
+    void globalAdministrator();
+    void globalAdministratorPasswordIsChecked_data();
+    void globalAdministratorPasswordIsChecked();
     void existingStationIsRefused_data();
     void existingStationIsRefused();
     void splitStatements_data();
@@ -472,6 +476,46 @@ void TestStationSchema::equalDemoPasswordsAreRefused()
     QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+// The global administrator's password is stored hashed in orxG.config, apart from the station's.
+void TestStationSchema::globalAdministrator()
+{
+    QFETCH(QString, edition);
+    StationSchema station(m_dir->path());
+    station.setDemoPassword(QStringLiteral("demo-geslo"));
+    station.setGlobalAdminPassword(QStringLiteral("glavni'geslo"));
+    QVERIFY2(station.create(), qPrintable(station.errorText()));
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+    const QVariantList admin
+        = firstColumn(db, QStringLiteral("select VALUE from orxG.config where KEY='ADMIN'"));
+    QCOMPARE(admin.size(), 1);
+    QVERIFY(PasswordHash::isHash(admin.first().toString()));
+    QVERIFY(PasswordHash::matches(QStringLiteral("glavni'geslo"), admin.first().toString()));
+    QVERIFY(!PasswordHash::matches(QStringLiteral("demo-geslo"), admin.first().toString()));
+    QVERIFY(firstColumn(db, QStringLiteral("select VALUE from orxL.config where KEY='ADMIN'"))
+                .isEmpty());
+}
+
+void TestStationSchema::globalAdministratorPasswordIsChecked_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("short") << "ab";
+    QTest::newRow("the demo password") << "demo-geslo";
+}
+
+// The demo password logs in as station administrator first, so the global one must differ.
+void TestStationSchema::globalAdministratorPasswordIsChecked()
+{
+    QFETCH(QString, password);
+    StationSchema station(m_dir->path());
+    station.setDemoPassword(QStringLiteral("demo-geslo"));
+    station.setGlobalAdminPassword(password);
+    QVERIFY(!station.create());
+    QVERIFY2(station.errorText().contains(QStringLiteral("global administrator")),
+             qPrintable(station.errorText()));
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 void TestStationSchema::tool_data()
 {
     QTest::addColumn<bool>("stationFirst");
@@ -484,6 +528,12 @@ void TestStationSchema::tool_data()
     QTest::newRow("short password") << false << QByteArray("ab\n") << 1 << "at least 3";
     QTest::newRow("two inspectors") << false << QByteArray("tajno-geslo\ndrugo-geslo\n") << 0
                                     << StationSchema::secondDemoInspectorName();
+    QTest::newRow("global administrator")
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\n") << 0
+        << "Global administrator password set";
+    QTest::newRow("global administrator as the demo")
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\ntajno-geslo\n") << 1
+        << "global administrator password must";
 }
 
 void TestStationSchema::tool()

@@ -50,6 +50,8 @@ class TestUtilTables : public QObject
 
 private slots:
     void qanyToTableMatchesKeysExactly();
+    void qanyToTableShowsLabelsAndDates_data();
+    void qanyToTableShowsLabelsAndDates();
     void qanyToTableKeysIgnoresCase_data();
     void qanyToTableKeysIgnoresCase();
     void columnColours();
@@ -72,7 +74,7 @@ void TestUtilTables::qanyToTableMatchesKeysExactly()
     qanyToTable(rowsOf(R"([{"ID": 1, "REGNO": "x"}, {"ID": 2}, {"id": 3, "regno": "y"}])"), &t,
                 { "ID", "REGNO" });
     QCOMPARE(t.rowCount(), 3);
-    QCOMPARE(headers(t), QStringList({ "ID", "REGNO" }));
+    QCOMPARE(headers(t), QStringList({ "Št.", "Reg. oznaka" }));
     QCOMPARE(cell(t, 0, 0), QStringLiteral("1"));
     QCOMPARE(cell(t, 1, 0), QStringLiteral("x"));
     QCOMPARE(cell(t, 1, 1), QString());
@@ -80,7 +82,81 @@ void TestUtilTables::qanyToTableMatchesKeysExactly()
 
     qanyToTable(QAny(QAny::Null), &t, { "X" });
     QCOMPARE(t.rowCount(), 3);
-    QCOMPARE(headers(t), QStringList({ "ID", "REGNO" }));
+    QCOMPARE(headers(t), QStringList({ "Št.", "Reg. oznaka" }));
+}
+
+void TestUtilTables::qanyToTableShowsLabelsAndDates_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("time stamp") << "TDATE"
+                                << "2026-12-16 00:33:48"
+                                << "Datum"
+                                << "16.12.2026 00:33";
+    QTest::newRow("time stamp with T") << "TDATE"
+                                       << "2026-12-16T08:05"
+                                       << "Datum"
+                                       << "16.12.2026 08:05";
+    QTest::newRow("date") << "PYEAR"
+                          << "2018-01-01"
+                          << "Prva registracija"
+                          << "01.01.2018";
+    QTest::newRow("no such day") << "PYEAR"
+                                 << "2026-02-31"
+                                 << "Prva registracija"
+                                 << "2026-02-31";
+    QTest::newRow("shown date stays") << "DatumPregleda"
+                                      << "16.12.2026"
+                                      << "Datum pregleda"
+                                      << "16.12.2026";
+    QTest::newRow("catalogue grade") << "KRITICNA_NAPAKA"
+                                     << "1"
+                                     << "Kritična napaka"
+                                     << "1";
+    QTest::newRow("register id") << "IDMRVL"
+                                 << "7"
+                                 << "Šifra MRVL"
+                                 << "7";
+    QTest::newRow("measurement unit") << "UNIT"
+                                      << "daN"
+                                      << "Enota"
+                                      << "daN";
+    QTest::newRow("register key") << "ZapisnikStevilka"
+                                  << "123-7"
+                                  << "Številka zapisnika"
+                                  << "123-7";
+    QTest::newRow("key without a label") << "XCOL"
+                                         << "LJ AB-123"
+                                         << "XCOL"
+                                         << "LJ AB-123";
+}
+
+void TestUtilTables::qanyToTableShowsLabelsAndDates()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, header);
+    QFETCH(QString, shown);
+    QAny row(QAny::Hash);
+    row.insert(key, QAny(value));
+    QAny rows(QAny::List);
+    rows.append(row);
+    for (bool byKeys : { false, true }) {
+        QTableWidget t;
+        if (byKeys)
+            qanyToTableKeys(rows, &t, { key }, columnLabels({ key }));
+        else
+            qanyToTable(rows, &t, { key });
+        QCOMPARE(headers(t), QStringList(header));
+        QCOMPARE(cell(t, 0, 0), shown);
+        // Code that takes a cell's value back (a key for a query) reads it as stored.
+        QCOMPARE(storedCellText(t.item(0, 0)), value);
+        // The header keeps the key, so code that finds a column by its key still does.
+        QCOMPARE(headerKey(&t, 0), key);
+        QCOMPARE(findColumnByHeader(&t, key), 0);
+    }
 }
 
 void TestUtilTables::qanyToTableKeysIgnoresCase_data()

@@ -17,6 +17,8 @@ private slots:
     void itemQueryOnServer_data();
     void itemQueryOnServer();
     void localQueryCannotWrite();
+    void configNotRead_data();
+    void configNotRead();
 };
 
 void TestDocFieldDef::itemQuery_data()
@@ -94,6 +96,45 @@ void TestDocFieldDef::localQueryCannotWrite()
         QStringLiteral("select query_only as Q from pragma_query_only"), QStringLiteral("POLJE"));
     QCOMPARE(rows.value(0).value(QStringLiteral("Q")).toString(), QStringLiteral("1"));
     QVERIFY(setLocalConfig(QStringLiteral("DOCTEST"), QStringLiteral("1")));
+}
+
+void TestDocFieldDef::configNotRead_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+    const QList<QPair<const char *, const char *>> queries = {
+        { "station config", "select VALUE from orxL.config" },
+        { "global config, index only", "select KEY from orxG.CONFIG" },
+        { "unqualified, in a subquery",
+          "select (select VALUE from config where KEY='STATPASS') as A" },
+        { "through a view", "select * from orxL.secrets" },
+        { "joined", "select p.MNEMONIC, c.VALUE from orxG.PARAMS p, orxL.config c" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &query : queries)
+            QTest::addRow("%s %s", row.name, query.first)
+                << int(row.edition) << QString::fromLatin1(query.second) << 0;
+        QTest::addRow("%s parameters", row.name)
+            << int(row.edition) << "select MNEMONIC from orxG.PARAMS" << 3;
+    }
+}
+
+// No field's combo box shows a password hash or a login of the configuration tables.
+void TestDocFieldDef::configNotRead()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("tajno")));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno")));
+    QVERIFY(station.access()->exec(
+        QStringLiteral("create view orxL.secrets as select KEY, VALUE from orxL.config")));
+    const QAny result = DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE"));
+    QCOMPARE(result.size(), rows);
+    QVERIFY(!result.toJson().contains(QLatin1String("tajno")));
 }
 
 QTEST_MAIN(TestDocFieldDef)

@@ -174,16 +174,25 @@ void TestPrepackBrk::box_data()
         << R"({"SLG1":"1 - Zavore","SLN1":"Novak Ana","SLG2":"2 - Luči","SLN2":""})"
         << "";
     QTest::newRow("number, dash, name") << R"({"SLG1":"1 - Zavore","SLN1":"Kos Bor"})"
-                                        << "Zavore - Kos Bor\n";
+                                        << "Zavore - Kos Bor";
     QTest::newRow("dash glued to the name") << R"({"SLG1":"1 -Zavore","SLN1":"Kos Bor"})"
-                                            << "Zavore - Kos Bor\n";
+                                            << "Zavore - Kos Bor";
+    QTest::newRow("number and a name of two words")
+        << R"({"SLG1":"1 Zavorni sistem","SLN1":"Kos Bor"})"
+        << "Zavorni sistem - Kos Bor";
+    QTest::newRow("number, dash, two words")
+        << R"({"SLG1":"5 - Osi, kolesa","SLN1":"Kos Bor"})"
+        << "Osi, kolesa - Kos Bor";
     QTest::newRow("one word") << R"({"SLG3":"Karoserija","SLN3":"Kos Bor"})"
-                              << "Karoserija - Kos Bor\n";
+                              << "Karoserija - Kos Bor";
+    QTest::newRow("words without a number") << R"({"SLG3":"Druga oprema","SLN3":"Kos Bor"})"
+                                            << "Druga oprema - Kos Bor";
+    // One text that the report's field wraps, never a line per group that it cuts.
     QTest::newRow("two groups in order")
         << R"({"SLG4":"4 - Osi","SLN4":"Kos Bor","SLG2":"2 - Luči","SLN2":"Kos Bor"})"
-        << "Luči - Kos Bor\nOsi - Kos Bor\n";
+        << "Luči - Kos Bor; Osi - Kos Bor";
     QTest::newRow("no group text") << R"({"SLN5":"Kos Bor"})"
-                                   << " - Kos Bor\n";
+                                   << " - Kos Bor";
 }
 
 void TestPrepackBrk::box()

@@ -79,6 +79,11 @@ private slots:
     void olderRemarks();
     void documentFromRegister_data();
     void documentFromRegister();
+    void exhaustOfTheFuel_data();
+    void exhaustOfTheFuel();
+    void ownerFromRegister_data();
+    void ownerFromRegister();
+    void noiseResults();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -164,9 +169,9 @@ void TestPrepackData::printDates_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("dateTime");
     QTest::newRow("stored") << "2020-03-05 14:07:09"
-                            << "05.Mar2020"
+                            << "05.03.2020"
                             << "14:07"
-                            << "05.Mar2020 14:07";
+                            << "05.03.2020 14:07";
     QTest::newRow("not a timestamp") << "05.03.2020"
                                      << ""
                                      << ""
@@ -192,7 +197,7 @@ void TestPrepackData::registerFixes_data()
     QTest::addColumn<QStringList>("keyPath");
     QTest::addColumn<QString>("expected");
     const QString pod = R"({"STATUS":2,"RECTYPE":%1,"MAKE":"Škoda","MODEL":"Fabia","VIN":"TMB1",
-        "DOC":{"XMLPOD":{"Veza":"%2","ZapisnikStevilka":"123-7","Znamka":"SKODA"}},
+        "DOC":{"DOC":{"P_GORIVO":"D - Dizel","PN_GORIVOID":"2"},"XMLPOD":{"Veza":"%2","ZapisnikStevilka":"123-7","Znamka":"SKODA"}},
         "EXH":{"EXHAUST":{"_RPMOPAC":"3200","_RPMACC":"2500"}}})";
     const QStringList veza { "DOC", "XMLPOD", "Veza" };
     const QStringList make { "DOC", "XMLPOD", "Znamka" };
@@ -227,7 +232,7 @@ void TestPrepackData::evaTwiceGivesTheSameRecord()
     const QAny once = veh.clone();
     PrepackData().eva(veh);
     QVERIFY2(veh == once, qPrintable(veh.toJson() + "\n" + once.toJson()));
-    QCOMPARE(veh.value("BOX").toString(), QString("Zavore - Kos Bor\n"));
+    QCOMPARE(veh.value("BOX").toString(), QString("Zavore - Kos Bor"));
 }
 
 void TestPrepackData::truckPrintFlagIsRemoved()
@@ -533,6 +538,85 @@ void TestPrepackData::remarkList()
     QCOMPARE(got.size(), 3);
     QVERIFY(got.last().endsWith(QStringLiteral("…")));
     QVERIFY(got.first().startsWith(QStringLiteral("Opomba številka 1 o vozilu; Opomba")));
+}
+
+void TestPrepackData::exhaustOfTheFuel_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("exhaust");
+    QTest::addColumn<QStringList>("printed");
+    const QString diesel = R"({"P_GORIVO":"D - Dizel","PN_GORIVOID":"2"})";
+    const QString petrol = R"({"P_GORIVO":"B - Bencin","PN_GORIVOID":"1"})";
+    const QString petrolFigures
+        = R"({"_RPMB":"850","_COB":"0.12","_CO2B":"14.6","_LAMBDAACC":"1.010","_HCACC":"23",
+             "_TEMP":"86","_RES":"OK"})";
+    const QString smokeFigures = R"({"_OPAC":"0.35","_TEMP":"82","_RPMOPAC":"4300"})";
+    // What the screen shows and the evaluation judges for the fuel, nothing else.
+    QTest::newRow("diesel, petrol figures") << diesel << petrolFigures << QStringList { "_TEMP" };
+    QTest::newRow("diesel, smoke") << diesel << smokeFigures
+                                   << QStringList { "_OPAC", "_RPMACC", "_RPMOPAC", "_TEMP" };
+    QTest::newRow("petrol, smoke") << petrol << smokeFigures << QStringList { "_TEMP" };
+    QTest::newRow("petrol")
+        << petrol << petrolFigures
+        << QStringList { "_CO2B", "_COB", "_HCACC", "_LAMBDAACC", "_RES", "_RPMB", "_TEMP" };
+    QTest::newRow("fuel not chosen")
+        << R"({"P_GORIVO":"E - Elektrika","PN_GORIVOID":"5"})" << petrolFigures << QStringList();
+}
+
+void TestPrepackData::exhaustOfTheFuel()
+{
+    QFETCH(QString, doc);
+    QFETCH(QString, exhaust);
+    QFETCH(QStringList, printed);
+    QAny veh = json(QStringLiteral(R"({"STATUS":2,"CATTEGORY":"M1","DOC":{"DOC":%1},
+        "EXH":{"EXHAUST":%2}})")
+                        .arg(doc, exhaust));
+    PrepackData().eva(veh);
+    QStringList keys = veh.value("EXH").value("EXHAUST").keys();
+    keys.sort();
+    QCOMPARE(keys, printed);
+}
+
+void TestPrepackData::ownerFromRegister_data()
+{
+    QTest::addColumn<QString>("xmlf");
+    QTest::addColumn<QString>("ownDoc");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("address");
+    const QString zapisnik = QStringLiteral(R"(<ZapisnikTP><Lastnik><PriimekNaziv>Novak</PriimekNaziv>
+        <Ime>Janez</Ime><Kraj>Ljubljana</Kraj><Ulica>Slovenska cesta</Ulica>
+        <HisnaStevilka>1</HisnaStevilka></Lastnik></ZapisnikTP>)");
+    QTest::newRow("register's owner") << zapisnik << "{}"
+                                      << "Novak Janez"
+                                      << "Slovenska cesta 1, Ljubljana";
+    QTest::newRow("typed in owner stays")
+        << zapisnik << R"({"DOC":{"P_OWNER":"Kos Bor"},"DOCL":{"LPI_NASLOV":"Celovška 2"}})"
+        << "Kos Bor"
+        << "Celovška 2";
+    QTest::newRow("no register document") << "" << "{}" << "" << "";
+    QTest::newRow("no owner in it") << "<ZapisnikTP/>" << "{}" << "" << "";
+}
+
+// The owner's data the register sent with the inspection record are on the paper.
+void TestPrepackData::ownerFromRegister()
+{
+    QFETCH(QString, xmlf);
+    QFETCH(QString, ownDoc);
+    QAny veh = json(QStringLiteral(R"({"STATUS":2,"DOC":%1})").arg(ownDoc));
+    veh["XMLF"] = QAny(xmlf);
+    PrepackData().eva(veh);
+    QTEST(path(veh, { "DOC", "DOC", "P_OWNER" }), "owner");
+    QTEST(path(veh, { "DOC", "DOCL", "LPI_NASLOV" }), "address");
+}
+
+// The lane leaves NOISE as its stored text; the paper reads its figures.
+void TestPrepackData::noiseResults()
+{
+    QAny veh = json(R"({"STATUS":2})");
+    veh["NOISE"] = QAny(QStringLiteral("[NOISE]\nNOI1=78.2\nNOI4=79.3\nNOIAVG=79.0\n"));
+    PrepackData().eva(veh);
+    QCOMPARE(path(veh, { "NOISE", "NOISE", "NOI1" }), QStringLiteral("78.2"));
+    QCOMPARE(path(veh, { "NOISE", "NOISE", "NOIAVG" }), QStringLiteral("79.0"));
 }
 
 QTEST_MAIN(TestPrepackData)

@@ -161,7 +161,7 @@ void TestFormDocMrvl::tablesKeepTheirOrder()
              QStringList({ "MRVL Vozilo Id", "Znamka", "Kategorija Id", "Status",
                            "Hom. Oznaka Vlečne Naprave", "Nov VIN Trak" }));
     QCOMPARE(column(pod, 2).at(2), QStringLiteral("J "));
-    QCOMPARE(pod->horizontalHeaderItem(2)->text(), QStringLiteral("OPIS"));
+    QCOMPARE(pod->horizontalHeaderItem(2)->text(), QStringLiteral("Opis"));
     QVERIFY(pod->item(0, 0)->font().bold());
     auto *dod = child<QTableWidget>(&view, "tableWidgetDod");
     QCOMPARE(column(dod, 0),

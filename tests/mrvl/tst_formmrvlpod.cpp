@@ -298,12 +298,13 @@ void TestFormMrvlPod::setParFillsPlateAndId()
 void TestFormMrvlPod::tabIndexKept()
 {
     {
+        // A fresh station opens on the plate tab "po Reg.Oznaki".
         FormMrvlPod first;
-        QCOMPARE(child<QTabWidget>(&first, "tabWidget")->currentIndex(), 1);
-        child<QTabWidget>(&first, "tabWidget")->setCurrentIndex(0);
+        QCOMPARE(child<QTabWidget>(&first, "tabWidget")->currentIndex(), 0);
+        child<QTabWidget>(&first, "tabWidget")->setCurrentIndex(1);
     }
     FormMrvlPod second;
-    QCOMPARE(child<QTabWidget>(&second, "tabWidget")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>(&second, "tabWidget")->currentIndex(), 1);
 }
 
 QTEST_MAIN(TestFormMrvlPod)

@@ -55,8 +55,8 @@ void TestDialogTestEndWar::lines_data()
     QTest::addColumn<bool>("lowPressure");
     QTest::addColumn<QString>("remarks");
     QTest::addColumn<QStringList>("expected");
-    const QString km = QStringLiteral("Prevoženi km niso vnešeni!");
-    const QString tread = QStringLiteral("Profil pnevmatik ni vnešen!");
+    const QString km = QStringLiteral("Prevoženi km niso vneseni!");
+    const QString tread = QStringLiteral("Profil pnevmatik ni vnesen!");
     const QString press = QStringLiteral("Dosežen tlak v zavornem sistemu nižji od 30%!");
     // edition, category, odometer, tread, pressure, remarks ("KEY=text;..."), the lines
     QTest::newRow("network car, both empty") << false << "M1"
@@ -144,7 +144,7 @@ void TestDialogTestEndWar::lineStyles()
     QCOMPARE(lines.at(2)->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
     QCOMPARE(lines.at(3)->styleSheet(),
              QStringLiteral("color: rgb(255, 255, 255);background-color: rgb(0, 0, 255);"));
-    QCOMPARE(lines.at(0)->text(), QStringLiteral("    Prevoženi km niso vnešeni!    "));
+    QCOMPARE(lines.at(0)->text(), QStringLiteral("    Prevoženi km niso vneseni!    "));
     dialog.resize(400, 300);
     QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogtestendwar.png"))));
 }

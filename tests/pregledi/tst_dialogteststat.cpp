@@ -6,10 +6,15 @@
 #include "globals.h"
 #include "lightsfixtures.h"
 #include "mrvl/mrvlpage.h"
+#include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
+#include "pregledi/formeval.h"
+#include "pregledi/formsled.h"
 #include "print/reportprinter.h"
+#include "prompt.h"
 #include "record/vehrecord.h"
+#include "servercon.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -17,8 +22,8 @@
 #include "video/camsettings.h"
 #include "video/formshowvideo.h"
 #include "visfixtures.h"
-#include "pictfixtures.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -38,13 +43,16 @@ namespace {
 class RegisterDouble : public MrvlPage
 {
 public:
-    bool setZapisnik(QAny veh) override
+    bool setZapisnik(QAny veh, QString *answer) override
     {
         sent << veh.value(QStringLiteral("REGNO")).toString();
         numbers << veh.value(QStringLiteral("REPNO")).toString();
+        if (answer)
+            *answer = answerText;
         return accepts;
     }
     bool accepts = true;
+    QString answerText;
     QStringList sent;
     QStringList numbers;
 };
@@ -216,6 +224,8 @@ private slots:
     void picturesRequiredForEnd_data();
     void picturesRequiredForEnd();
     void lostAnswerStoresNoEvaluation();
+    void unreadRecordShowsNoVerdict_data();
+    void unreadRecordShowsNoVerdict();
     void endRefusedWithoutBrakeVerdict_data();
     void endRefusedWithoutBrakeVerdict();
     void closingInspectorStored_data() { addEditionRows(); }
@@ -227,6 +237,10 @@ private slots:
     void laneChangeKeepsStatus();
     void staleDialogWritesNothing_data();
     void staleDialogWritesNothing();
+    void registerAnswerInDialog_data();
+    void registerAnswerInDialog();
+    void acceptedRecordSentAgainOnlyWhenConfirmed_data();
+    void acceptedRecordSentAgainOnlyWhenConfirmed();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -926,7 +940,7 @@ void TestDialogTestStat::warningsInOrder()
     DialogTestStat dialog(nullptr, 6, 1);
     QStringList styles;
     const QStringList shown = bannerMessages(&styles);
-    const QStringList expected = { QStringLiteral("Prevoženi km niso vnešeni!"),
+    const QStringList expected = { QStringLiteral("Prevoženi km niso vneseni!"),
                                    QStringLiteral("CE TR-777: Dosežen tlak v zavornem sistemu "
                                                   "nižji od 30%!") };
     QCOMPARE(shown.filter(QRegularExpression("km|tlak")), expected);
@@ -959,8 +973,20 @@ void TestDialogTestStat::endTest()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
     DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *hint = dialog.findChild<QLabel *>("labelStoreHint");
+    QVERIFY(hint && !hint->isVisible());
     QVERIFY(dialog.endTest());
     QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+    // Closed, not stored yet: the dialog says what stores it, where the user looks.
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->text().contains(QStringLiteral("F4 Shrani Vozilo")), qPrintable(hint->text()));
+    QVERIFY(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    if (edition == TestStation::Field) {
+        dialog.resize(1280, 800);
+        QVERIFY(
+            dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-closed.png"))));
+    }
 }
 
 void TestDialogTestStat::picturesRequiredForEnd_data()
@@ -1025,6 +1051,58 @@ void TestDialogTestStat::lostAnswerStoresNoEvaluation()
     const QAny slot = VehFixtures::readSlot(*dbAccess(), 3);
     QCOMPARE(slot.value(QStringLiteral("STATUS")).toLongLong(), 1);
     QCOMPARE(slot.value(QStringLiteral("VER")).toLongLong(), 1);
+}
+
+void TestDialogTestStat::unreadRecordShowsNoVerdict_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("server stopped") << true;
+    QTest::newRow("an answer cut") << false;
+}
+
+// The slot's row could not be read: no evaluation, no verdict, nothing to close, send, print or
+// save, and the dialog says why instead of naming a vehicle.
+void TestDialogTestStat::unreadRecordShowsNoVerdict()
+{
+    QFETCH(bool, stopped);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    PrinterDouble printer;
+    setFormMrvl(&page);
+    setReportPrinter(&printer);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    if (stopped)
+        QVERIFY(station.server().pause());
+    else
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 3, 1);
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.filter(QStringLiteral("EV:")).isEmpty(), qPrintable(shown.join('|')));
+    QVERIFY(!dialog.findChild<FormEval *>());
+    const QString title = dialog.findChild<QLabel *>("labelTitle")->text();
+    QVERIFY2(title.contains(QStringLiteral("ni bilo mogoče prebrati")), qPrintable(title));
+    for (const char *button : { "pushButtonEnd", "pushButtonMrvl", "pushButtonPrint",
+                                "pushButtonSave", "pushButtonReTest", "pushButtonDel" })
+        QVERIFY2(!dialog.findChild<QPushButton *>(button)->isEnabled(), button);
+    dialog.resize(1280, 800);
+    QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-unread.png"))));
+    QVERIFY(!dialog.printVeh());
+    QVERIFY(!dialog.saveVeh());
+    QVERIFY(printer.printed.isEmpty());
+    if (stopped)
+        QVERIFY(station.server().resume());
+    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), 5000);
+    QVERIFY(!dialog.sendMrvl());
+    QVERIFY(page.sent.isEmpty());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    // No inspectors panel either, whose report would switch End on.
+    QVERIFY(!dialog.findChild<FormSled *>());
+    setFormMrvl(nullptr);
+    setReportPrinter(nullptr);
 }
 
 void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()
@@ -1226,6 +1304,68 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
     QVERIFY(bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
+}
+
+void TestDialogTestStat::registerAnswerInDialog_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("accepted") << true << "MRVL je sprejel zapisnik (MRVL-ID vozila 1001): OK";
+    QTest::newRow("refused") << false << "MRVL zapisnika ni sprejel: 12 - Napačen zapisnik";
+}
+
+// The banner lies behind the dialog: the register's answer is shown in the dialog itself.
+void TestDialogTestStat::registerAnswerInDialog()
+{
+    QFETCH(bool, accepted);
+    QFETCH(QString, answer);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    page.accepts = accepted;
+    page.answerText = answer;
+    setFormMrvl(&page);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    DialogTestStat dialog(nullptr, 4, 3);
+    dialog.show();
+    auto *label = dialog.findChild<QLabel *>("labelMrvlAnswer");
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QCOMPARE(page.sent.size(), 1);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), answer);
+    QCOMPARE(slotRow(4).value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister,
+             accepted);
+}
+
+void TestDialogTestStat::acceptedRecordSentAgainOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<int>("sends");
+    QTest::newRow("no") << int(QMessageBox::No) << 0;
+    QTest::newRow("yes") << int(QMessageBox::Yes) << 1;
+}
+
+// A record the register has accepted goes again only when the user says so.
+void TestDialogTestStat::acceptedRecordSentAgainOnlyWhenConfirmed()
+{
+    QFETCH(int, reply);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    QAny car = completeCar(4, 3);
+    car["RECTYPE"] = QAny(int(RecTypeSentToRegister));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 3);
+    Prompt::setNextAnswer(QMessageBox::StandardButton(reply));
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
+             qPrintable(Prompt::lastText()));
+    QTEST(page.sent.size(), "sends");
 }
 
 QTEST_MAIN(TestDialogTestStat)

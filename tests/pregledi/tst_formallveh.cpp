@@ -114,6 +114,8 @@ class TestFormAllVeh : public QObject
 private slots:
     void changeElsewhereResendsSelected_data() { addEditionRows(); }
     void changeElsewhereResendsSelected();
+    void onlyChangedSlotsAreReadAgain_data() { addEditionRows(); }
+    void onlyChangedSlotsAreReadAgain();
     void wrongRowCountGivesNothing_data();
     void wrongRowCountGivesNothing();
     void rowsMappedById();
@@ -153,6 +155,36 @@ void TestFormAllVeh::changeElsewhereResendsSelected()
     lane->onTimer();
     QCOMPARE(reloads.count(), 2);
     QCOMPARE(shown.count(), 1);
+}
+
+// A slot whose version stayed is neither read nor unpacked again: a change made to it without
+// a new version (as no writer of the program makes one) stays unseen until its version moves.
+void TestFormAllVeh::onlyChangedSlotsAreReadAgain()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(6)));
+    auto lane = makeLane();
+    QSignalSpy reloads(lane.get(), &FormAllVeh::allVehData);
+    lane->onTimer();
+    QCOMPARE(reloads.count(), 1);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set MAKE='UNSEEN' where ID=2")));
+    QVERIFY(writeFromOutside(6, QStringLiteral("SCANIA")));
+    lane->onTimer();
+    QCOMPARE(reloads.count(), 2);
+    const QAny vehicles = reloads.at(1).at(0).value<QAny>();
+    QCOMPARE(vehicles.size(), 8);
+    QCOMPARE(vehicles.value(5).value("MAKE").toString(), QStringLiteral("SCANIA"));
+    QVERIFY(vehicles.value(1).value("MAKE").toString() != QStringLiteral("UNSEEN"));
+    QVERIFY(vehicles.value(1) == reloads.at(0).at(0).value<QAny>().value(1));
+
+    QVERIFY(writeFromOutside(2, QStringLiteral("SEEN")));
+    lane->onTimer();
+    QCOMPARE(reloads.count(), 3);
+    QCOMPARE(reloads.at(2).at(0).value<QAny>().value(1).value("MAKE").toString(),
+             QStringLiteral("SEEN"));
+    QCOMPARE(lane->tile(5)->findChild<QLabel *>("labelMake")->text(), QStringLiteral("SCANIA"));
 }
 
 void TestFormAllVeh::wrongRowCountGivesNothing_data()

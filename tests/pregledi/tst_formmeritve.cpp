@@ -106,6 +106,7 @@ private slots:
     void carTotalsAndColours();
     void efficiencyColour_data();
     void efficiencyColour();
+    void unreadLimitsShowNoVerdict();
     void differenceColour_data();
     void differenceColour();
     void brakeEfficiency_data();
@@ -145,11 +146,11 @@ void TestFormMeritve::brakeDispatch_data()
     QTest::newRow("car, comma values")
         << record(1, "M1", carComma()) << carHeaders << 5 << false << true;
     QTest::newRow("truck, one run, axle without weight skipped")
-        << truckRecord(truck()) << QStringList { "LAB", "DZA-1", "PZA-1", "DZA-2", "UNIT" } << 5
-        << false << true;
+        << truckRecord(truck()) << QStringList { "Parameter", "DZA-1", "PZA-1", "DZA-2", "Enota" }
+        << 5 << false << true;
     QTest::newRow("truck, two runs")
-        << truckRecord(truckTwoRuns())
-        << QStringList { "LAB", "DZA-1", "DZA-2", "PZA-1", "DZA-2-1", "DZA-2-2", "PZA-2-1", "UNIT" }
+        << truckRecord(truckTwoRuns()) << QStringList { "Parameter", "DZA-1",   "DZA-2",   "PZA-1",
+                                                        "DZA-2-1",   "DZA-2-2", "PZA-2-1", "Enota" }
         << 8 << false << true;
     QTest::newRow("manual record without MANBRK: truck view, nothing")
         << record(1, "M1", manual()) << QStringList() << 0 << false << false;
@@ -255,7 +256,7 @@ void TestFormMeritve::carTotalsAndColours()
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     f.panel->onShowVeh(BrkFixtures::carRecord());
     QTableWidget *totals = f.table("tableWidgetBrkTot");
-    QCOMPARE(headers(totals), (QStringList { "LAB", "ZAK", "TOT", "UNIT" }));
+    QCOMPARE(headers(totals), (QStringList { "Parameter", "Meja", "Izmerjeno", "Enota" }));
     const QStringList labels { "Teža vozila", "Pojemek DZA", "Pojemek PZA", "Razlika DZA",
                                "Razlika PZA" };
     const QStringList legal { "", "58", "18", "30", "30" };
@@ -296,6 +297,21 @@ void TestFormMeritve::efficiencyColour()
     QTableWidget *totals = f.table("tableWidgetBrkTot");
     QCOMPARE(cell(totals, 1, 0), QStringLiteral("Pojemek DZA"));
     QTEST(background(totals, 1, 2), "colour");
+}
+
+// Limits that could not be read judge nothing: the efficiencies are neither passed nor failed.
+void TestFormMeritve::unreadLimitsShowNoVerdict()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.evalbrk")));
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QTableWidget *totals = f.table("tableWidgetBrkTot");
+    for (int row : { 1, 2 }) {
+        QCOMPARE(cell(totals, row, 1), QString());
+        QVERIFY(background(totals, row, 2) != QColor(Qt::red));
+        QVERIFY(background(totals, row, 2) != QColor(Qt::green));
+    }
 }
 
 void TestFormMeritve::differenceColour_data()
@@ -404,7 +420,9 @@ void TestFormMeritve::motorcycleView()
     QAny veh = BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle());
     f.panel->onShowVeh(veh);
     QTableWidget *totals = f.table("tableWidgetBrkTot");
-    QCOMPARE(headers(totals), (QStringList { "LAB", "ZAK", "TOT", "MV", "NDM", "UNIT" }));
+    QCOMPARE(
+        headers(totals),
+        (QStringList { "Parameter", "Meja", "Izmerjeno", "Pri masi vozila", "Pri NDM", "Enota" }));
     QCOMPARE(cell(totals, 1, 1), QStringLiteral("40"));
     QCOMPARE(cell(totals, 1, 3), QStringLiteral("0"));
     QCOMPARE(cell(totals, 1, 4), QStringLiteral("200"));

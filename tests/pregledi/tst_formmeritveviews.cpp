@@ -105,7 +105,7 @@ private slots:
     void pictures();
     void noPictureQuery_data();
     void noPictureQuery();
-    void noiseViewIsSafe();
+    void noiseResultsShown();
     void grabMeasurementTabs();
 };
 
@@ -476,16 +476,31 @@ void TestFormMeritveViews::noPictureQuery()
     QTEST(answered, "queries");
 }
 
-void TestFormMeritveViews::noiseViewIsSafe()
+// The noise results the lane holds as text are shown on their own tab, as stored.
+void TestFormMeritveViews::noiseResultsShown()
 {
     ViewFixture f;
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
-    QCOMPARE(f.tabs()->count(), 4);
-    QVERIFY(!f.table("tableWidgetNoi"));
-    QAny veh = vehicleWith("NOISE", NoiseFixtures::measured());
-    f.panel->noiseResults(veh);
-    f.panel->noiseResults(vehicleWith("NOISE", QAny(NoiseFixtures::measuredText())));
-    QCOMPARE(f.tabs()->count(), 4);
+    QCOMPARE(f.tabs()->count(), 5);
+    QCOMPARE(f.tabs()->tabText(4), QStringLiteral("Hrup"));
+    QVERIFY(!f.tabs()->isTabEnabled(4));
+    QAny veh = vehicleWith("NOISE", QAny(NoiseFixtures::measuredText()));
+    veh["NOISESTAT"] = QAny(2);
+    f.panel->onShowVeh(veh);
+    QVERIFY(f.tabs()->isTabEnabled(4));
+    QTableWidget *table = f.table("tableWidgetNoi");
+    QVERIFY(table);
+    const QAny measured = NoiseFixtures::measured().value("NOISE");
+    QCOMPARE(table->rowCount(), 5);
+    const char *const keys[] = { "NOI1", "NOI2", "NOI3", "NOI4", "NOIAVG" };
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(table->item(row, 1)->text(), measured.value(keys[row]).toString());
+    QCOMPARE(table->item(4, 0)->text(), QStringLiteral("Povprečje"));
+    QCOMPARE(table->item(4, 2)->text(), QStringLiteral("dB"));
+    // A vehicle without noise results leaves the tab off again.
+    f.panel->onShowVeh(BrkFixtures::carRecord());
+    QVERIFY(!f.tabs()->isTabEnabled(4));
+    QCOMPARE(table->rowCount(), 0);
 }
 
 void TestFormMeritveViews::grabMeasurementTabs()
@@ -499,6 +514,8 @@ void TestFormMeritveViews::grabMeasurementTabs()
     veh["EXHSTAT"] = QAny(2);
     veh["LIGHTS"] = LightsFixtures::measured();
     veh["LIGHTSSTAT"] = QAny(3);
+    veh["NOISE"] = QAny(NoiseFixtures::measuredText());
+    veh["NOISESTAT"] = QAny(2);
     f.panel->onShowVeh(veh);
     f.tabs()->setCurrentIndex(1);
     grabTo(f.panel.get(), "exhaust");
@@ -506,6 +523,8 @@ void TestFormMeritveViews::grabMeasurementTabs()
     grabTo(f.panel.get(), "headlamps");
     f.tabs()->setCurrentIndex(3);
     grabTo(f.panel.get(), "pictures");
+    f.tabs()->setCurrentIndex(4);
+    grabTo(f.panel.get(), "noise");
 }
 
 QTEST_MAIN(TestFormMeritveViews)

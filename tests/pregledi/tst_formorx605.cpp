@@ -44,10 +44,11 @@ QString cell(QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
-int columnOf(QTableWidget *table, const QString &header)
+// The column of a catalogue key; the header shows its label.
+int columnOf(QTableWidget *table, const QString &key)
 {
     for (int c = 0; c < table->columnCount(); ++c) {
-        if (table->horizontalHeaderItem(c)->text() == header)
+        if (headerKey(table, c) == key)
             return c;
     }
     return -1;
@@ -146,6 +147,7 @@ private slots:
     void catalogueReadOnceAndFiltersKept();
     void missingCatalogueIsReadAgain();
     void addFindingAndSave();
+    void cellsSayWhatAClickDoes();
     void regradeKeepsOneFinding();
     void removeOwnNotAnothers();
     void regradeOnlyOwnFinding_data();
@@ -334,6 +336,44 @@ void TestFormOrx605::addFindingAndSave()
     QVERIFY(!panel.save->isEnabled());
 }
 
+// The reason cells say which of them records a finding, the lists show labels, not catalogue
+// keys, and the banner says that a finding was added and that Save stores it.
+void TestFormOrx605::cellsSayWhatAClickDoes()
+{
+    Panel panel;
+    QVERIFY(panel.station.isReady());
+    panel.form->onShowVeh(carInInspection());
+    panel.clickItem(QStringLiteral("6023"));
+    const int row = panel.reasonRow(QStringLiteral("60231"));
+    QVERIFY(row >= 0);
+    QStringList headers;
+    for (int c = 0; c < panel.reasons->columnCount(); ++c)
+        headers << panel.reasons->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers,
+             QStringList({ "Št.", "Pomanjkljivost", "Napaka", "Kritična napaka", "Opis" }));
+    const QString howTo = QString::fromUtf8("Ugotovitev zapiše klik na polje »-« v stolpcu ocene");
+    QCOMPARE(panel.reasons->item(row, 4)->toolTip(), howTo);
+    for (const char *grade : { "POMANKLJIVOST", "NAPAKA", "KRITICNA_NAPAKA" }) {
+        const QTableWidgetItem *item = panel.reasons->item(row, columnOf(panel.reasons, grade));
+        const QString label = columnLabel(QLatin1String(grade));
+        const QString expected = item->text() == QLatin1String("-")
+            ? QString::fromUtf8("Klik zapiše ugotovitev: %1").arg(label)
+            : QStringLiteral("Ta razlog nima ocene %1. %2").arg(label, howTo);
+        QCOMPARE(item->toolTip(), expected);
+    }
+
+    panel.clickReason(QStringLiteral("60231"), "NAPAKA");
+    QCOMPARE(panel.reasons->item(row, columnOf(panel.reasons, "NAPAKA"))->toolTip(),
+             QStringLiteral("Ugotovitev zapisana: Napaka; klik jo odstrani"));
+    QVERIFY2(sysMsgStrip()->holdsMessage(
+                 QString::fromUtf8("Ugotovitev dodana (Napaka): (a) Globina profila je premajhna. "
+                                   "Shranite jo z gumbom »Shrani napake vozila«.")),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    QCOMPARE(panel.findings->horizontalHeaderItem(2)->text(), QStringLiteral("Tip"));
+    QCOMPARE(cell(panel.findings, 0, 2), QStringLiteral("Napaka"));
+    QCOMPARE(key(panel.saved(), VisRecord::Grade, 1), QStringLiteral("N"));
+}
+
 void TestFormOrx605::regradeKeepsOneFinding()
 {
     Panel panel;
@@ -398,7 +438,7 @@ void TestFormOrx605::regradeOnlyOwnFinding()
     QCOMPARE(panel.findings->rowCount(), 1);
     const int tip = columnOf(panel.findings, QStringLiteral("TIP"));
     QCOMPARE(cell(panel.findings, 0, tip),
-             QString(regraded ? "KRITICNA_NAPAKA" : "POMANKLJIVOST"));
+             columnLabel(regraded ? "KRITICNA_NAPAKA" : "POMANKLJIVOST"));
     QCOMPARE(panel.reasonMark(QStringLiteral("60232"), "KRITICNA_NAPAKA"),
              QString(regraded ? "X" : "-"));
 

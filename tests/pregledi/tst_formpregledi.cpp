@@ -7,7 +7,9 @@
 #include "passwordhash.h"
 #include "platform/processstart.h"
 #include "pregledi/dialogteststat.h"
+#include "pictfixtures.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formmeritve.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
@@ -18,13 +20,15 @@
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QMenuBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -125,6 +129,8 @@ private slots:
     void detailsButtonShowsVehicle();
     void detailsButtonOpensStateDialog();
     void recordFromListDeselectsTile();
+    void viewsFollowSlotEmptiedBySave();
+    void recordFromListShowsNoSlotPictures();
     void cameraWorkForm();
     void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
@@ -371,6 +377,76 @@ void TestFormPregledi::recordFromListDeselectsTile()
     QCOMPARE(w.preg->lane()->selectedIndex(), -1);
     QCOMPARE(shown.count(), 1);
     QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+}
+
+// F4 of the state dialog stores the vehicle and empties its slot: the details button, the
+// measurement panel and the camera window show it no more.
+void TestFormPregledi::viewsFollowSlotEmptiedBySave()
+{
+    Workstation w;
+    w.options = { { "PREGEVAL", true }, { "PREGMER", true } };
+    QVERIFY2(w.start(), qPrintable(w.station ? w.station->errorText() : QString()));
+    QAny car = VehFixtures::carInSlot(3);
+    car.insert(QStringLiteral("STATUS"), QAny(2));
+    car.insert(QStringLiteral("BRK"), BrkFixtures::car());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    w.preg->lane()->onTimer();
+    QTest::mouseClick(w.preg->lane()->tile(2)->findChild<QPushButton *>("pushButtonReg"),
+                      Qt::LeftButton);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormCamera), Qt::LeftButton);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QWidget *measurements = w.preg->workForm(FormPregledi::FormMeasurements);
+    auto *brakes = measurements->findChild<QTableWidget *>("tableWidgetBrk");
+    QVERIFY(brakes->rowCount() > 0);
+    auto *camera = qobject_cast<Camera *>(w.preg->workForm(FormPregledi::FormCamera));
+    auto *cameraLabel = camera->findChild<QLabel *>("label");
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(cameraLabel->text().startsWith(regno));
+    // Closed again, as the tiles and the details button are behind it.
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QVERIFY(!measurements->isVisible() && !camera->isVisible());
+    bool saved = false;
+    QTimer::singleShot(0, [&saved]() {
+        if (auto *dialog = qobject_cast<DialogTestStat *>(QApplication::activeModalWidget())) {
+            QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonSave"), Qt::LeftButton);
+            saved = dialog->result() == QDialog::Accepted;
+        }
+    });
+    w.preg->on_pushButtonDetails_clicked();
+    QVERIFY(saved);
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("REGNO")).toString(),
+             QString());
+    w.preg->lane()->onTimer();
+    QCOMPARE(w.preg->detailsButton()->text(), QString());
+    QVERIFY2(!cameraLabel->text().contains(regno), qPrintable(cameraLabel->text()));
+    QCOMPARE(brakes->rowCount(), 0);
+    QVERIFY(!w.preg->workFormButton(FormPregledi::FormMeasurements)->isEnabled());
+}
+
+// A record from the list carries its archive ID; lane slot 1 of that number holds another
+// vehicle, whose pictures are not shown with it.
+void TestFormPregledi::recordFromListShowsNoSlotPictures()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=1"),
+                             { PictFixtures::twoPictures() }));
+    auto *panel = qobject_cast<FormMeritve *>(w.preg->workForm(FormPregledi::FormMeasurements));
+    QVERIFY(panel);
+    auto *tabs = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    const int pictureTab = 3;
+    QCOMPARE(tabs->tabText(pictureTab), QStringLiteral("Slike"));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(0);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    QVERIFY(tabs->isTabEnabled(pictureTab));
+
+    QAny stored = VehFixtures::truckInSlot(1);
+    stored.insert("STATUS", QAny(2));
+    w.preg->onShowVehData(stored);
+    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+    QVERIFY(!tabs->isTabEnabled(pictureTab));
 }
 
 // The camera window opens and closes by its button; its menus follow each login.

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -70,6 +71,27 @@ void answerLogin(const QString &pass)
     });
 }
 
+// Two inspectors who can log in as the second one: Novak Janez and Kranjc Marija.
+bool addSecondLoginInspectors()
+{
+    for (const auto &inspector :
+         { std::make_pair("Novak", "geslo-novak"), std::make_pair("Kranjc", "geslo-kranjc") }) {
+        if (!dbAccess()->exec(QStringLiteral("insert into orxL.inspector (LNAME, FNAME, PASS, "
+                                             "STATUS) values (?, ?, ?, 1)"),
+                              { QLatin1String(inspector.first),
+                                QLatin1String(inspector.first[0] == 'N' ? "Janez" : "Marija"),
+                                PasswordHash::make(QLatin1String(inspector.second)) }))
+            return false;
+    }
+    return true;
+}
+
+QString missingShown(FormSled &form)
+{
+    auto *label = form.findChild<QLabel *>(QStringLiteral("labelMissing"));
+    return label->isVisibleTo(&form) ? label->text() : QString();
+}
+
 } // namespace
 
 class TestFormSled : public QObject
@@ -86,6 +108,7 @@ private slots:
     void saveWritesNinePairsKeepsTheRest();
     void groupsWithoutInspector_data();
     void groupsWithoutInspector();
+    void tickFillsEmptyMainInspector();
     void mainInspectorButton();
     void notInInspection();
     void setInspTakesTheClosingUser();
@@ -114,17 +137,21 @@ void TestFormSled::statusRules_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("retest");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("missing");
     const QStringList two { QStringLiteral("A"), QStringLiteral("B") };
     const QString main = QString::fromUtf8(MainInspector);
     const QString other = QString::fromUtf8(SecondInspector);
-    QTest::newRow("complete") << two << QStringList { main, other } << other << false << true;
+    QTest::newRow("complete") << two << QStringList { main, other } << other << false << true << "";
     QTest::newRow("group without inspector")
-        << two << QStringList { main } << other << false << false;
-    QTest::newRow("no groups") << QStringList() << QStringList() << other << false << false;
-    QTest::newRow("no second") << two << QStringList { main, other } << "" << false << false;
-    QTest::newRow("same twice") << two << QStringList { main, main } << main << false << false;
+        << two << QStringList { main } << other << false << false << "skupine brez preglednika: B";
+    QTest::newRow("no groups") << QStringList() << QStringList() << other << false << false
+                               << "ni skupin pregleda";
+    QTest::newRow("no second") << two << QStringList { main, other } << "" << false << false
+                               << "Preglednik 2 ni vpisan";
+    QTest::newRow("same twice") << two << QStringList { main, main } << main << false << false
+                                << "ista oseba";
     QTest::newRow("same twice on retest")
-        << two << QStringList { main, main } << main << true << true;
+        << two << QStringList { main, main } << main << true << true << "";
 }
 
 void TestFormSled::statusRules()
@@ -134,6 +161,7 @@ void TestFormSled::statusRules()
     QFETCH(QString, second);
     QFETCH(bool, retest);
     QFETCH(bool, ok);
+    QFETCH(QString, missing);
     QAny veh = withGroups(carInInspection(), groups, inspectors);
     veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny(second);
     FormSled form(nullptr, veh);
@@ -151,6 +179,12 @@ void TestFormSled::statusRules()
                 button(&form, "toolButtonSave")->setEnabled(false);
             }),
         ok);
+    // Whenever closing is refused the panel says why, naming what is missing.
+    form.show();
+    form.testSled();
+    QVERIFY2(missing.isEmpty() ? missingShown(form).isEmpty()
+                               : missingShown(form).contains(missing),
+             qPrintable(missingShown(form)));
     // Unsaved changes fail the report whatever else holds.
     QVERIFY(!reportAfter(form, [&] { button(&form, "toolButtonSave")->setEnabled(true); }));
 }
@@ -229,14 +263,7 @@ void TestFormSled::groupsWithoutInspector()
 {
     QFETCH(QString, answer);
     QFETCH(QString, filledBy);
-    for (const auto &inspector :
-         { std::make_pair("Novak", "geslo-novak"), std::make_pair("Kranjc", "geslo-kranjc") }) {
-        QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (LNAME, FNAME, PASS, "
-                                                "STATUS) values (?, ?, ?, 1)"),
-                                 { QLatin1String(inspector.first),
-                                   QLatin1String(inspector.first[0] == 'N' ? "Janez" : "Marija"),
-                                   PasswordHash::make(QLatin1String(inspector.second)) }));
-    }
+    QVERIFY(addSecondLoginInspectors());
     QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
                           { QString::fromUtf8(MainInspector) });
     veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
@@ -249,6 +276,42 @@ void TestFormSled::groupsWithoutInspector()
     QCOMPARE(loginDialog()->userName(), QString::fromUtf8(MainInspector));
     if (filledBy.isEmpty())
         QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ni drugega preglednika!!"));
+}
+
+// The README's steps: the tick and the second inspector's password, then the disk button. The
+// tick makes the logged-in user the main inspector where nobody is, so the panel allows closing.
+void TestFormSled::tickFillsEmptyMainInspector()
+{
+    QVERIFY(addSecondLoginInspectors());
+    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
+                          { QString::fromUtf8(MainInspector) });
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")] = QAny("");
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
+    FormSled form(nullptr, veh);
+    form.show();
+    QSignalSpy status(&form, &FormSled::sledStatus);
+    QVERIFY(status.wait(2000));
+    QVERIFY(!status.last().at(0).toBool());
+    const QString before = missingShown(form);
+    for (const char *named : { "B", "Glavni Preglednik", "Preglednik 2" })
+        QVERIFY2(before.contains(QLatin1String(named)), qPrintable(before));
+    form.resize(350, 500);
+    QVERIFY(
+        form.grab().save(QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formsled-missing.png"))));
+    answerLogin(QStringLiteral("geslo-kranjc"));
+    button(&form, "toolButtonAll")->click();
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
+             QString::fromUtf8(MainInspector));
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QStringLiteral("Kranjc Marija"));
+    QVERIFY2(missingShown(form).contains(QStringLiteral("Shrani")), qPrintable(missingShown(form)));
+    QSignalSpy saved(&form, &FormSled::updateVehicle);
+    button(&form, "toolButtonSave")->click();
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(docgValue(saved.last().at(0).value<QAny>(), DocgRecord::MainInspector),
+             QString::fromUtf8(MainInspector));
+    QVERIFY(status.last().at(0).toBool());
+    QCOMPARE(missingShown(form), QString());
 }
 
 void TestFormSled::mainInspectorButton()

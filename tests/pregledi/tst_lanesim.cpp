@@ -240,6 +240,9 @@ void TestLaneSim::scenarioVerdicts_data()
         "P_DATUM1REG": "2015-03-15", "P_GORIVO": "P - Bencin", "PN_GORIVOID": "1"}})";
     QTest::newRow("car-pass") << "car-pass.json" << car;
     QTest::newRow("car-brakes-fail") << "car-brakes-fail.json" << car;
+    QTest::newRow("car-diesel-pass") << "car-diesel-pass.json"
+                                     << R"({"DOC": {"P_KATEGORIJA": "M1 - Osebni avtomobil",
+            "P_DATUM1REG": "2015-03-12", "P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}})";
     QTest::newRow("truck-two-runs") << "truck-two-runs.json"
                                     << R"({"DOC": {"P_KATEGORIJA": "N3 - Tovorno vozilo nad 12 t",
             "P_DATUM1REG": "2015-03-15", "P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}})";
@@ -249,8 +252,8 @@ void TestLaneSim::scenarioVerdicts_data()
             "P_GORIVO": "P - Bencin", "PN_GORIVOID": "1"}})";
 }
 
-// Each scenario is self-consistent (its differences are those its forces give) and passes or
-// fails as its name says.
+// Each scenario is self-consistent (its differences are those its forces give), its exhaust is
+// judged for the vehicle's fuel, and it passes or fails as its name says.
 void TestLaneSim::scenarioVerdicts()
 {
     QFETCH(QString, scenario);
@@ -283,6 +286,10 @@ void TestLaneSim::scenarioVerdicts()
              qPrintable(QStringLiteral("status %1, remarks: %2")
                             .arg(form.getStatus())
                             .arg(veh.value("REMARK").toJson())));
+    // The exhaust the scenario measured is the one its fuel is judged by.
+    if (veh.contains("EXH"))
+        QVERIFY2(form.getVeh().value("EXHSTAT").toLongLong() >= 2,
+                 qPrintable(form.getVeh().value("REMARK").toJson()));
 }
 
 QTEST_MAIN(TestLaneSim)

@@ -16,6 +16,7 @@
 #include "print/dialogprint.h"
 #include "teststation.h"
 #include "translations.h"
+#include "util.h"
 #include "utilveh.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"
@@ -28,14 +29,19 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +52,7 @@
 namespace {
 
 const char *const Password = "geslo12";
+const char *const AdminPassword = "globalno1";
 
 // A car in inspection in slot 1 with every result, and vehicles in the other seven slots.
 QAny roadCar()
@@ -96,6 +103,13 @@ private slots:
     void workstation();
     void workForms_data();
     void workForms();
+    void modulePages_data();
+    void modulePages();
+    void registerPage();
+    void configDialogs_data();
+    void configDialogs();
+    void registerWheel_data();
+    void registerWheel();
     void entryCalendar();
     void codePickers();
     void stateDialog_data();
@@ -105,7 +119,9 @@ private slots:
     void printDialog();
 
 private:
-    bool logIn(QSize windowSize);
+    enum Login { Inspector, GlobalAdmin };
+    bool logIn(QSize windowSize, Login who = Inspector);
+    QWidget *openModulePage(const QString &text, const QString &form);
     void checkForm(QWidget *form, const QString &name);
 
     QTemporaryDir styleFolder;
@@ -141,6 +157,8 @@ void TestRoadScreens::init()
                                             "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
                              { QStringLiteral("Janez"), QStringLiteral("Novak"),
                                PasswordHash::make(QLatin1String(Password)) }));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
+                            PasswordHash::make(QLatin1String(AdminPassword))));
     QVERIFY(fillLane());
 }
 
@@ -156,10 +174,13 @@ void TestRoadScreens::checkForm(QWidget *form, const QString &name)
     QVERIFY(LayoutCheck::saveScreen(form, name));
     const QStringList cut = LayoutCheck::cutTexts(form);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    const QStringList overlaps = LayoutCheck::overlappingControls(form);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
 }
 
-// Logs the inspector in through the login dialog, which is grabbed on the way.
-bool TestRoadScreens::logIn(QSize windowSize)
+// Logs the inspector or the global administrator in through the login dialog, which is grabbed
+// on the way.
+bool TestRoadScreens::logIn(QSize windowSize, Login who)
 {
     MainWindow *window = station->window();
     window->resize(windowSize);
@@ -172,8 +193,11 @@ bool TestRoadScreens::logIn(QSize windowSize)
             return;
         grabbed = LayoutCheck::saveScreen(dialog, QStringLiteral("login"));
         cutInLogin = LayoutCheck::cutTexts(dialog);
+        if (who == GlobalAdmin)
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
+                ->setText(QStringLiteral("qupiv"));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        QTest::keyClicks(edit, QLatin1String(Password));
+        QTest::keyClicks(edit, QLatin1String(who == GlobalAdmin ? AdminPassword : Password));
         QTest::keyClick(edit, Qt::Key_Return);
     });
     window->showForm();
@@ -197,16 +221,23 @@ void TestRoadScreens::login()
 void TestRoadScreens::workstation_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("default") << LayoutCheck::defaultWindowSize();
-    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
+    QTest::addColumn<bool>("countdown");
+    QTest::newRow("default") << LayoutCheck::defaultWindowSize() << false;
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize() << false;
+    // The auto-logout countdown takes a place in the work forms' tool bar.
+    QTest::newRow("default-countdown") << LayoutCheck::defaultWindowSize() << true;
 }
 
 void TestRoadScreens::workstation()
 {
     QFETCH(QSize, size);
+    QFETCH(bool, countdown);
+    station->setSetting(QStringLiteral("PRGCFG/AUTOLOGOUT"), countdown);
     QVERIFY(logIn(size));
     MainWindow *window = station->window();
-    checkForm(window, QStringLiteral("workstation-") + sizeName(size));
+    checkForm(window,
+              QStringLiteral("workstation-") + sizeName(size)
+                  + (countdown ? QStringLiteral("-countdown") : QString()));
     QCOMPARE(window->size(), size);
     QToolBar *panel = preg->sidePanel();
     for (int i = 0; i < 8; ++i) {
@@ -256,6 +287,136 @@ void TestRoadScreens::workForms()
     }
 }
 
+// Presses the module button with this text and returns the page it shows, found by the name of
+// its form.
+QWidget *TestRoadScreens::openModulePage(const QString &text, const QString &form)
+{
+    QToolBar *modules = station->window()->moduleToolBar();
+    for (auto *button : modules->findChildren<QCommandLinkButton *>()) {
+        if (button->text() == text)
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QWidget *page = station->window()->findChild<QWidget *>(form);
+    return page && page->isVisible() ? page : nullptr;
+}
+
+void TestRoadScreens::modulePages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QSize>("size");
+    const QList<QPair<QString, QString>> pages = { { "MRVL", "FormMrvl" },
+                                                   { "Vozila", "FormVozila" },
+                                                   { "Statistika", "FormStat" },
+                                                   { "Konfiguracija", "FormConfig" } };
+    for (const auto &page : pages) {
+        for (const QSize &size :
+             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+            const QString name = page.first + QLatin1Char('-') + sizeName(size);
+            QTest::newRow(qPrintable(name)) << page.first << page.second << size;
+        }
+    }
+}
+
+// The module pages as the station administrator sees them, with every tool of the page.
+void TestRoadScreens::modulePages()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QSize, size);
+    QVERIFY(logIn(size, GlobalAdmin));
+    QVERIFY(openModulePage(button, form));
+    checkForm(station->window(), QStringLiteral("page-") + QString(QTest::currentDataTag()));
+}
+
+// The register page opens on the tab of the plate, where the road begins.
+void TestRoadScreens::registerPage()
+{
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QVERIFY(page);
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
+}
+
+void TestRoadScreens::configDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *button :
+         { "pushButtonCfg", "pushButtonInsp", "pushButtonSifr", "pushButtonParams",
+           "pushButtonTeren", "pushButtonGarage", "pushButtonBackup", "pushButtonAdmin",
+           "pushButtonUpdate", "pushButtonLogs", "pushButtonCam", "pushButton",
+           "pushButtonVidPass", "pushButtonSadmin" })
+        QTest::newRow(button) << QString::fromLatin1(button);
+}
+
+// Every dialog of the configuration page, at the size it opens at on a 1280 x 800 screen.
+void TestRoadScreens::configDialogs()
+{
+    QFETCH(QString, button);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+    QVERIFY(page);
+    auto *push = page->findChild<QAbstractButton *>(button);
+    QVERIFY(push);
+    if (!push->isVisible() || !push->isEnabled())
+        QSKIP("not offered in the field edition");
+    QStringList problems;
+    QString title;
+    QTimer::singleShot(0, [&]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        LayoutCheck::settle(dialog);
+        if (!LayoutCheck::saveScreen(dialog, QStringLiteral("config-") + button))
+            problems << QStringLiteral("not grabbed");
+        if (dialog->width() > LayoutCheck::stationScreenSize().width()
+            || dialog->height() > LayoutCheck::stationScreenSize().height())
+            problems << QStringLiteral("larger than the screen: ") + sizeName(dialog->size());
+        problems << LayoutCheck::cutTexts(dialog) << LayoutCheck::overlappingControls(dialog);
+        dialog->reject();
+    });
+    QTest::mouseClick(push, Qt::LeftButton);
+    QVERIFY(!title.isEmpty());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::registerWheel_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("without focus") << false;
+    QTest::newRow("with focus") << true;
+}
+
+// The wheel over the reason changes it only while it has the focus; otherwise the page scrolls.
+void TestRoadScreens::registerWheel()
+{
+    QFETCH(bool, focused);
+    QVERIFY(logIn(LayoutCheck::defaultWindowSize()));
+    QWidget *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QVERIFY(page);
+    LayoutCheck::settle(station->window());
+    auto *reason = page->findChild<QComboBox *>(QStringLiteral("comboBoxRazlog"));
+    QVERIFY(reason && reason->count() > 1);
+    QCOMPARE(reason->focusPolicy(), Qt::StrongFocus);
+    if (focused) {
+        QApplication::setActiveWindow(station->window());
+        reason->setFocus();
+        QTRY_VERIFY(reason->hasFocus());
+    }
+    const int before = reason->currentIndex();
+    const QPoint centre = reason->rect().center();
+    QWheelEvent wheel(centre, reason->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(reason, &wheel);
+    QCOMPARE(reason->currentIndex() != before, focused);
+    // A wheel the field does not take goes on from the mouse to the page, which scrolls.
+    QCOMPARE(wheel.isAccepted(), focused);
+    auto *pages = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(pages->verticalScrollBar()->isVisible());
+}
+
 // The calendar of the first registration opens at today for a car without the date.
 void TestRoadScreens::entryCalendar()
 {
@@ -296,22 +457,30 @@ void TestRoadScreens::codePickers()
 void TestRoadScreens::stateDialog_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("who");
     // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen; the
-    // offscreen screen is smaller, so the sizes are given here.
-    QTest::newRow("1024x640") << QSize(1024, 640);
-    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
+    // offscreen screen is smaller, so the sizes are given here. The global administrator sees
+    // the register view beside the panels.
+    QTest::newRow("1024x640") << QSize(1024, 640) << int(Inspector);
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize() << int(Inspector);
+    QTest::newRow("1024x640-admin") << QSize(1024, 640) << int(GlobalAdmin);
+    QTest::newRow("1280x800-admin") << LayoutCheck::stationScreenSize() << int(GlobalAdmin);
 }
 
 void TestRoadScreens::stateDialog()
 {
     QFETCH(QSize, size);
-    VisFixtures::logIn(VisFixtures::MainInspector);
-    DialogTestStat dialog(nullptr, 1, 1);
+    QFETCH(int, who);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    // Opened by the workstation, whose font it takes.
+    DialogTestStat dialog(preg, 1, 1);
     dialog.resize(size);
     dialog.show();
     QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
-    checkForm(&dialog, QStringLiteral("state-") + sizeName(dialog.size()));
+    checkForm(&dialog,
+              QStringLiteral("state-") + sizeName(dialog.size())
+                  + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()));
     // The record started 61 s ago: the clock reads a minute and a few seconds, "1:01" and on.
     const QString clock = dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^1:0\\d$")).match(clock).hasMatch(), qPrintable(clock));
@@ -331,7 +500,9 @@ void TestRoadScreens::closingWarnings()
 
 void TestRoadScreens::printDialog_data()
 {
-    workstation_data();
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << LayoutCheck::defaultWindowSize();
+    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize();
 }
 
 void TestRoadScreens::printDialog()

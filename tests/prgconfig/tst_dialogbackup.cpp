@@ -280,6 +280,10 @@ void TestDialogBackup::backupPagesAndReruns()
     // IDs 1, 4, 7 ...: every row once, although the pages reach past every thousand.
     QCOMPARE(backupCount(results, QStringLiteral("select count(distinct ID) from testres")), qint64(12345));
     QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres")), qint64(12345));
+    // Rows go in batches: each row's values stay in its own row.
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres where "
+                                                 "REGNO='R'||((ID+2)/3) and REPNO='7-'||((ID+2)/3)")),
+             qint64(12345));
     QCOMPARE(backupCount(QDir(workDir).filePath(QStringLiteral("ORXnetLOC.s3db")),
                          QStringLiteral("select count(*) from config where KEY='CURZAP'")),
              qint64(1));

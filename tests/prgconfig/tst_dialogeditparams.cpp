@@ -1,4 +1,5 @@
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
@@ -92,12 +93,14 @@ private slots:
     void toggle_data();
     void toggle();
     void rowCommandsNeedLoadedRow();
+    void activeFilterTogglesThePickedRow();
     void saveKeepsStoredData();
     void fieldTypeNeedsDocType_data();
     void fieldTypeNeedsDocType();
     void escapeInFieldTypeWritesNothing();
     void selectInFieldTypeSaves();
     void clearFieldType();
+    void stationAdministratorRefused();
 };
 
 void TestDialogEditParams::filterWhere_data()
@@ -205,6 +208,25 @@ void TestDialogEditParams::rowCommandsNeedLoadedRow()
     QVERIFY(!child<QToolButton>(dialog, "toolButtonAct")->isEnabled());
 }
 
+// Under the "Active" filter a row switched off leaves the list; a second click switches off
+// nothing the user did not pick.
+void TestDialogEditParams::activeFilterTogglesThePickedRow()
+{
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    child<QGroupBox>(dialog, "groupBoxFilt")->setChecked(true);
+    child<QCheckBox>(dialog, "checkBoxActive")->setChecked(true);
+    loadRow(dialog, 1);
+    auto *toggle = child<QToolButton>(dialog, "toolButtonAct");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(paramRow(1).section('|', 3, 3), QStringLiteral("0"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(paramRow(3).section('|', 3, 3), QStringLiteral("1"));
+    QCOMPARE(paramRow(4).section('|', 3, 3), QStringLiteral("1"));
+    QVERIFY(dialog.currentKey.isEmpty());
+}
+
 void TestDialogEditParams::saveKeepsStoredData()
 {
     Fixture fixture;
@@ -296,6 +318,21 @@ void TestDialogEditParams::clearFieldType()
     QCOMPARE(table->item(table->currentRow(), table->columnCount() - 1)->text(), QString());
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
     QCOMPARE(paramRow(3), QStringLiteral("DOCX|SEAL|Plomba|1|3|"));
+}
+
+// The parameters are the global administrator's: the station administrator's dialog reads
+// nothing and closes as soon as it is shown.
+void TestDialogEditParams::stationAdministratorRefused()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    DialogEditParams dialog(nullptr);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Za to nimate pravic!"));
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(dialog.columns.isEmpty());
+    QCOMPARE(child<QTableWidget>(dialog, "tableWidget")->rowCount(), 0);
+    QCOMPARE(child<QComboBox>(dialog, "comboBoxType")->count(), 0);
 }
 
 QTEST_MAIN(TestDialogEditParams)

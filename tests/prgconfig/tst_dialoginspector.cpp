@@ -151,7 +151,7 @@ void TestDialogInspector::newSaveDelete()
     DialogInspector dialog(nullptr);
     dialog.show();
     QCOMPARE(table(dialog)->rowCount(), 2);
-    QCOMPARE(table(dialog)->horizontalHeaderItem(3)->text(), QStringLiteral("STATUS"));
+    QCOMPARE(table(dialog)->horizontalHeaderItem(3)->text(), QStringLiteral("Stanje"));
     QVERIFY(!button(dialog, "toolButtonUPD")->isEnabled());
 
     // Save keeps the card code, a status other than 1 and the password left empty.

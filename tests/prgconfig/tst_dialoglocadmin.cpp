@@ -78,6 +78,33 @@ void runConsole(DialogLocAdmin &dialog, const QString &sql)
     QTest::mouseClick(child<QPushButton>(dialog, "pushButtonSql"), Qt::LeftButton);
 }
 
+// What the console must never change: every config row, the global parameters, and the
+// triggers and tables that could write them later.
+QString protectedState()
+{
+    QString state;
+    for (const char *sql : { "select KEY, VALUE from orxG.config order by KEY",
+                             "select KEY, VALUE from orxL.config order by KEY",
+                             "select count(*) as N from orxG.params",
+                             "select NOTE from orxG.params order by ID",
+                             "select name from orxL.sqlite_master order by name",
+                             "select name from temp.sqlite_master order by name" })
+        state += dbAccess()->query(QLatin1String(sql)).toJson();
+    return state;
+}
+
+bool globalAdministratorLogsIn(const QString &password)
+{
+    DialogLogin login;
+    login.resetLogin();
+    login.show();
+    login.findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("qupiv"));
+    QLineEdit *pass = login.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+    pass->setText(password);
+    QTest::keyClick(pass, Qt::Key_Return);
+    return login.isLoggedIn() && login.isGlobalAdmin();
+}
+
 bool administratorLogsIn(const QString &password)
 {
     DialogLogin login;
@@ -109,6 +136,10 @@ private slots:
     void consoleRefusesDelete();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
+    void consoleCannotRaiseRights_data();
+    void consoleCannotRaiseRights();
+    void consoleWritesTheStationsOwnRows_data();
+    void consoleWritesTheStationsOwnRows();
     void refusedWithoutAdministratorRights();
     void textsNotCut();
 };
@@ -262,6 +293,118 @@ void TestDialogLocAdmin::consoleRunsOtherStatements()
     QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("x'y"));
     runConsole(dialog, QStringLiteral("update orxL.nosuchtable set a=1"));
     QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));
+}
+
+void TestDialogLocAdmin::consoleCannotRaiseRights_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    const QList<QPair<const char *, const char *>> statements = {
+        { "global administrator",
+          "insert or replace into orxG.config (KEY,VALUE) values ('ADMIN','mine123')" },
+        { "global administrator, lower case",
+          "INSERT INTO \"ORXG\".[Config] (\"key\", value) VALUES ('admin', 'mine123')" },
+        { "global table unqualified", "update params set NOTE='x'" },
+        { "picture password", "update orxL.config set VALUE='mine123' where KEY='VIDPASS'" },
+        { "camera login renamed", "update orxL.config set KEY='CAMSETT' where KEY='MARK'" },
+        { "keys not named", "update orxL.config set VALUE='mine123'" },
+        { "keys from a query", "insert or replace into orxL.config select 'STATPASS', 'mine123'" },
+        { "second statement", "update orxL.config set VALUE='x' where KEY='MARK'; "
+                              "insert into orxG.config (KEY,VALUE) values ('ADMIN','mine123')" },
+        { "hidden in a comment", "/* insert into orxL.config (KEY) values ('MARK') */ "
+                                 "replace into orxG.config values ('ADMIN','mine123')" },
+        { "attach", "attach 'ORXnet.s3db' as g" },
+        { "temporary trigger", "create temp trigger t after insert on orxL.logs begin "
+                               "update params set NOTE='x'; end" },
+        { "trigger writing config", "create trigger orxL.t after insert on orxL.logs begin "
+                                    "update config set VALUE='mine123' where KEY='VIDPASS'; end" },
+        { "a second trigger", "create trigger orxL.t after insert on orxL.logs begin "
+                              "select case when 1 then 2 end; end; create temp trigger u after "
+                              "insert on orxL.logs begin update params set NOTE='x'; end" },
+        { "table renamed to config", "alter table orxL.slist rename to config" },
+        { "schema table", "update orxL.sqlite_master set sql='' where name='config'" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &statement : statements)
+            QTest::addRow("%s %s", row.name, statement.first)
+                << int(row.edition) << QString::fromUtf8(statement.second);
+    }
+}
+
+// A station administrator cannot make himself global administrator, nor change a secret, through
+// the console: a note says why, and nothing is written.
+void TestDialogLocAdmin::consoleCannotRaiseRights()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    AdminFixture fixture { TestStation::Edition(edition) };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("kept")));
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    const QString before = protectedState();
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, sql);
+    // Refused with a note of its own, not run and failed.
+    const QString note = sysMsgStrip()->currentMessage();
+    QVERIFY2(!note.isEmpty() && note != QLatin1String("Ukaz ni uspel!"), qPrintable(note));
+    QCOMPARE(protectedState(), before);
+    QVERIFY(!globalAdministratorLogsIn(QStringLiteral("mine123")));
+}
+
+void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    const char *const checkMark = "select VALUE from orxL.config where KEY='MARK'";
+    for (const EditionRow &row : StationEditions) {
+        const int e = int(row.edition);
+        QTest::addRow("%s update a setting", row.name)
+            << e << "update orxL.config set VALUE='novo' where KEY = 'MARK';" << checkMark
+            << "novo";
+        QTest::addRow("%s replace settings", row.name)
+            << e
+            << "insert or replace into config (KEY, VALUE) values ('MARK', 'a'), ('MARK2', 'b')"
+            << "select group_concat(VALUE) from (select VALUE from orxL.config where KEY like "
+               "'MARK%' order by KEY)"
+            << "a,b";
+        QTest::addRow("%s another station table", row.name)
+            << e << "update orxL.inspector set FNAME='Janez' where ID=1"
+            << "select FNAME from orxL.inspector where ID=1" << "Janez";
+        QTest::addRow("%s records", row.name)
+            << e << "insert into orxR.testres (REGNO) values ('LJ 1')"
+            << "select REGNO from orxR.testres" << "LJ 1";
+        QTest::addRow("%s a trigger of the station", row.name)
+            << e
+            << "create trigger orxL.t after insert on orxL.slist begin "
+               "update slist set SLED = case when new.SLED = '' then '-' end "
+               "where ID = new.ID; end;"
+            << "select count(*) from orxL.sqlite_master where type = 'trigger'" << "1";
+    }
+}
+
+// The console still writes what belongs to the station, the settings that are no secret among it.
+void TestDialogLocAdmin::consoleWritesTheStationsOwnRows()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    AdminFixture fixture { TestStation::Edition(edition) };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("kept")));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')")));
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, sql);
+    QCOMPARE(GetDbField(check), expected);
+    QCOMPARE(sysMsgStrip()->currentMessage(), QString());
 }
 
 void TestDialogLocAdmin::refusedWithoutAdministratorRights()

@@ -4,6 +4,7 @@
 #include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogprgconfig.h"
+#include "prompt.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -82,6 +83,8 @@ private slots:
     void dialogShowsStoredOptions();
     void saveWritesBothStoresAndKeepsHiddenKeys();
     void refusedConfigWriteKeepsSaveEnabled();
+    void escapeAsksBeforeDroppingEdits_data();
+    void escapeAsksBeforeDroppingEdits();
     void addressFollowsServiceChoice();
     void refusedWithoutAdministratorRights();
     void textsNotCut();
@@ -229,6 +232,41 @@ void TestDialogPrgConfig::refusedConfigWriteKeepsSaveEnabled()
     QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QString());
     // The settings file took its part all the same.
     QVERIFY(storedOption(QStringLiteral("MRVL")).isValid());
+}
+
+void TestDialogPrgConfig::escapeAsksBeforeDroppingEdits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::NoButton) << true << "";
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << "";
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << "";
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << "1";
+}
+
+// Escape closes at once when nothing changed; otherwise it asks to save, throw away or go on.
+void TestDialogPrgConfig::escapeAsksBeforeDroppingEdits()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    AdminStation admin;
+    QVERIFY2(admin.station.isReady(), qPrintable(admin.station.errorText()));
+    DialogPrgConfig dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (edited)
+        child<QCheckBox>(dialog, "checkBoxMAININSPOPEN")->click();
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(Prompt::lastText() == QStringLiteral("Spremembe niso shranjene. Jih shranim?"),
+             edited);
+    QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), stored);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
 }
 
 void TestDialogPrgConfig::addressFollowsServiceChoice()

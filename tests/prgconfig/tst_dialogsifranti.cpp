@@ -1,7 +1,9 @@
 #include "db.h"
 #include "globals.h"
 #include "loginfixtures.h"
+#include "formsysmsg.h"
 #include "prgconfig/dialogsifranti.h"
+#include "prompt.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -49,6 +51,9 @@ private slots:
     void tableNames();
     void codeListSwitchRebuildsColumns();
     void storedSecretsMaskedAndKept();
+    void globalAdministratorMaskedAndKept();
+    void newSecretRowRefused_data();
+    void newSecretRowRefused();
 };
 
 void TestDialogSifranti::tableNames_data()
@@ -122,6 +127,70 @@ void TestDialogSifranti::storedSecretsMaskedAndKept()
                 .isEmpty());
     for (const char *key : secrets)
         QCOMPARE(getLocalConfig(QLatin1String(key)), QStringLiteral("secret-") + QLatin1String(key));
+}
+
+// The global administrator's password in orxG.CONFIG, the table the editor opens with, is shown
+// masked and cannot be chosen for Save or Delete.
+void TestDialogSifranti::globalAdministratorMaskedAndKept()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("glavno-geslo")));
+    LoginFixtures::setAdministrator(true);
+    DialogSifranti dialog(nullptr);
+    dialog.show();
+    QCOMPARE(dialog.currentTable, QStringLiteral("orxG.CONFIG"));
+    auto *table = child<QTableWidget>(dialog, "tableWidget");
+    const QList<QTableWidgetItem *> keys = table->findItems(QStringLiteral("ADMIN"), Qt::MatchExactly);
+    QCOMPARE(keys.size(), 1);
+    const int row = keys.first()->row();
+    QCOMPARE(table->item(row, 1)->text(), QStringLiteral("********"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(row, 1)).center());
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonUPD")->isEnabled());
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonDEL")->isEnabled());
+    QVERIFY(child<QLineEdit>(dialog, "LE-VALUE")->text().isEmpty());
+    auto *tree = child<QTreeWidget>(dialog, "treeWidget");
+    QVERIFY(tree->findItems(QStringLiteral("glavno"), Qt::MatchContains | Qt::MatchRecursive, 0)
+                .isEmpty());
+    QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), QStringLiteral("glavno-geslo"));
+}
+
+void TestDialogSifranti::newSecretRowRefused_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("table");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s global administrator", row.name)
+            << int(row.edition) << "radioButtonConfig" << "ADMIN" << "orxG.config";
+        QTest::addRow("%s picture password", row.name)
+            << int(row.edition) << "radioButton_6" << "VIDPASS" << "orxL.config";
+    }
+}
+
+// A new row may not bring a password in: the banner says so and nothing is written.
+void TestDialogSifranti::newSecretRowRefused()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, radio);
+    QFETCH(QString, key);
+    QFETCH(QString, table);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString count = QStringLiteral("select count(*) from %1 where KEY=%2").arg(table, sqlString(key));
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from %1 where KEY=?").arg(table), { key }));
+    LoginFixtures::setAdministrator(true);
+    DialogSifranti dialog(nullptr);
+    dialog.show();
+    clickRadio(dialog, qPrintable(radio));
+    sysMsgStrip()->onClearMsg();
+    Prompt::setNextText(true, key);
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonNew"), Qt::LeftButton);
+    QVERIFY2(sysMsgStrip()->currentMessage().contains(key),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    QCOMPARE(GetDbField(count), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestDialogSifranti)

@@ -87,6 +87,7 @@ private slots:
     void refusesWhatIsNoCodeList_data();
     void refusesWhatIsNoCodeList();
     void oneEntryIsOneRow();
+    void failedImportLeavesNoTable();
     void readsItems();
     void readsReasonGrades_data();
     void readsReasonGrades();
@@ -113,6 +114,44 @@ void TestDialogSifrantImp::importsCountries()
 
     QCOMPARE(import(dialog, fixture("a16-one.xml")), QStringLiteral("Tabela že obstaja"));
     QCOMPARE(storedCountries().size(), 3);
+}
+
+qint64 pragmaValue(const char *name)
+{
+    return dbAccess()
+        ->query(QStringLiteral("pragma orxG.%1").arg(QLatin1String(name)))
+        .value(0)
+        .value(QString::fromLatin1(name).toUpper())
+        .toLongLong();
+}
+
+// The file may grow by the new table's first page but not by its row: no row is stored, and
+// no empty table is left to refuse the next import.
+void TestDialogSifrantImp::failedImportLeavesNoTable()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.A16DRZAVE")));
+    const qint64 free = pragmaValue("freelist_count");
+    const qint64 pages = pragmaValue("page_count");
+    const QString longName(int((free + 3) * pragmaValue("page_size")), QLatin1Char('x'));
+    const QString path = station.filePath(QStringLiteral("a16-long.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<Message><Method><Parameter><SifrantDataId><Sifra Id=\"7\">"
+                              "<ImeSlo>%1</ImeSlo></Sifra></SifrantDataId></Parameter></Method>"
+                              "</Message>")
+                   .arg(longName)
+                   .toUtf8());
+    file.close();
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("pragma orxG.max_page_count=%1").arg(pages + qMax<qint64>(0, 1 - free))));
+    DialogSifrantImp dialog(nullptr);
+    QCOMPARE(import(dialog, path), QStringLiteral("Države niso shranjene; tabela ni ustvarjena"));
+    QVERIFY(!tableExists());
+
+    QVERIFY(dbAccess()->exec(QStringLiteral("pragma orxG.max_page_count=1073741823")));
+    QCOMPARE(import(dialog, fixture("a16-one.xml")), QStringLiteral("1 držav shranjenih"));
 }
 
 void TestDialogSifrantImp::refusesWhatIsNoCodeList_data()

@@ -15,6 +15,11 @@
 
 namespace {
 
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 // Finished field inspections numbered 7-from .. 7-to, made today.
 void addFieldRows(int from, int to)
 {
@@ -22,7 +27,19 @@ void addFieldRows(int from, int to)
         QStringLiteral("with recursive n(i) as (select ? union all select i+1 from n where i<?) "
                        "insert into orxR.testres (REGNO, REPNO, TDATE, STIME, ETIME, REMARK) "
                        "select 'LJ '||i, '7-'||i, ?, '08:00:00', '08:30:00', 'it''s '||i from n"),
-        { from, to, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) }));
+        { from, to, now() }));
+}
+
+enum class Archive { Field, Server };
+
+// A finished inspection made today.
+void addRow(Archive archive, const QString &regno, const QString &repno)
+{
+    const QString sql
+        = QStringLiteral("insert into orxR.testres (REGNO, REPNO, TDATE) values (?, ?, ?)");
+    const QVariantList values { regno, repno, now() };
+    QVERIFY(archive == Archive::Server ? dbAccess()->exec(sql, values)
+                                       : localDb()->exec(sql, values));
 }
 
 qint64 serverCount(const QString &condition = QString())
@@ -71,8 +88,12 @@ private slots:
     void cutRepliesThenRerun();
     void listsTheNewestThousand();
     void unansweredReadImportsNothing();
+    void deleteKeepsUnimported_data();
     void deleteKeepsUnimported();
+    void importCountsWhatWasWritten();
+    void serverRowsKeepTheirIds();
     void vehicleFilterNarrowsTheImport();
+    void percentInTheVehicleFilter();
 };
 
 void TestDialogTerenUvoz::importsEachReportOnce()
@@ -141,21 +162,73 @@ void TestDialogTerenUvoz::unansweredReadImportsNothing()
         QStringLiteral("Številk zapisnikov na strežniku ni mogoče prebrati; uvoz ni izveden.")));
 }
 
+void TestDialogTerenUvoz::deleteKeepsUnimported_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<qint64>("left");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << qint64(3);
+    QTest::newRow("No") << int(QMessageBox::No) << qint64(13);
+}
+
+// Rows 11 and 12 were never imported; the server's 7-13 is another vehicle's inspection.
 void TestDialogTerenUvoz::deleteKeepsUnimported()
 {
+    QFETCH(int, answer);
+    QFETCH(qint64, left);
     TestStation station { TestStation::Network };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     addFieldRows(1, 10);
     DialogTerenUvoz dialog(nullptr);
     clickImport(dialog);
-    addFieldRows(11, 12);
-    Prompt::setNextAnswer(QMessageBox::Yes);
+    addFieldRows(11, 13);
+    addRow(Archive::Server, QStringLiteral("NM 99-X"), QStringLiteral("7-13"));
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
     QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonDelete")),
                       Qt::LeftButton);
     QCOMPARE(Prompt::lastText(), QStringLiteral("Število vozil za brisanje iz terenske baze: 10. Nadaljujem?"));
-    QCOMPARE(fieldCount(), qint64(2));
-    QVERIFY(logged(QStringLiteral("Neuvožena vozila ostanejo v terenski bazi: 2.")));
-    QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 2);
+    QCOMPARE(fieldCount(), left);
+    if (answer != QMessageBox::Yes)
+        return;
+    QVERIFY(logged(QStringLiteral("Neuvožena vozila ostanejo v terenski bazi: 3.")));
+    QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 3);
+}
+
+// A number taken on the server meanwhile by another vehicle's inspection: its field row is not
+// written, and the message counts only what was.
+void TestDialogTerenUvoz::importCountsWhatWasWritten()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(1, 5);
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "create trigger orxR.takeNumber after insert on testres when new.REPNO='7-4' begin "
+        "insert into testres (REGNO, REPNO, TDATE) values ('NM 99-X', '7-3', new.TDATE); end")));
+    DialogTerenUvoz dialog(nullptr);
+    clickImport(dialog);
+    QVERIFY(logged(QStringLiteral("4 od 5 vozil uvoženih!")));
+    QCOMPARE(serverCount(QStringLiteral("where REPNO='7-3'")), qint64(1));
+    QCOMPARE(serverCount(QStringLiteral("where REGNO='LJ 3'")), qint64(0));
+}
+
+// The server numbers its rows itself: a field row's ID may be taken there.
+void TestDialogTerenUvoz::serverRowsKeepTheirIds()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addRow(Archive::Server, QStringLiteral("NM 99-X"), QStringLiteral("9-1"));
+    const qint64 taken = dbAccess()
+                             ->query(QStringLiteral("select ID from orxR.testres"))
+                             .value(0)
+                             .value(QStringLiteral("ID"))
+                             .toLongLong();
+    QVERIFY(localDb()->exec(QStringLiteral("insert into orxR.testres (ID, REGNO, REPNO, TDATE) "
+                                           "values (?, 'LJ 1', '7-1', ?)"),
+                            { taken, now() }));
+    DialogTerenUvoz dialog(nullptr);
+    clickImport(dialog);
+    QVERIFY(logged(QStringLiteral("1 od 1 vozil uvoženih!")));
+    QCOMPARE(serverCount(QStringLiteral("where ID=%1 and REPNO='9-1'").arg(taken)), qint64(1));
+    QCOMPARE(serverCount(QStringLiteral("where REPNO='7-1'")), qint64(1));
 }
 
 void TestDialogTerenUvoz::vehicleFilterNarrowsTheImport()
@@ -172,6 +245,28 @@ void TestDialogTerenUvoz::vehicleFilterNarrowsTheImport()
     clickImport(dialog);
     QCOMPARE(serverCount(), qint64(1));
     QCOMPARE(serverCount(QStringLiteral("where REPNO='7-7'")), qint64(1));
+}
+
+// Typed "%1" and "%2" stay the user's text in every statement.
+void TestDialogTerenUvoz::percentInTheVehicleFilter()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(1, 5);
+    addRow(Archive::Field, QStringLiteral("KR %1%2"), QStringLiteral("7-9"));
+    DialogTerenUvoz dialog(nullptr);
+    dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxFilter"))->setChecked(true);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditReg"))->setText(QStringLiteral("KR %1%2"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRef")),
+                      Qt::LeftButton);
+    QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 1);
+    clickImport(dialog);
+    QCOMPARE(serverCount(), qint64(1));
+    QCOMPARE(serverCount(QStringLiteral("where REGNO='KR %1%2'")), qint64(1));
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonDelete")),
+                      Qt::LeftButton);
+    QCOMPARE(fieldCount(), qint64(5));
 }
 
 QTEST_MAIN(TestDialogTerenUvoz)

@@ -19,8 +19,9 @@
 
 namespace {
 
-// Three tables of our own beside the station's: keyed by ID, keyed by text with NOT NULL
-// columns and an ID that is no key, and one whose keys hold quotes.
+// Four tables of our own beside the station's: keyed by ID, keyed by text with NOT NULL
+// columns and an ID that is no key, one whose keys hold quotes and one with columns spelled in
+// lower or mixed case.
 const char *const FixtureStatements[] = {
     "create table orxG.TE_ID (ID INTEGER PRIMARY KEY, NAME text, NOTE text)",
     "insert into orxG.TE_ID values (1, 'a', 'x'), (3, 'b', 'y')",
@@ -29,6 +30,8 @@ const char *const FixtureStatements[] = {
     "insert into orxG.TE_TEXT values ('X', 8, 'n2', 'c2', 'e2'), ('Z', 9, 'n3', 'c3', 'e3')",
     "create table orxG.TE_QUOTE (KEYTEXT text PRIMARY KEY, VALUE text)",
     "insert into orxG.TE_QUOTE values ('O''Brien', 'v1'), ('plain', 'v2')",
+    "create table orxG.TE_LOWER (code text PRIMARY KEY, vtext text, Note text)",
+    "insert into orxG.TE_LOWER values ('k', 'keep me', 'old')",
 };
 
 // The table's rows as "col=value|..." texts in key order, for byte-wise comparison.
@@ -118,6 +121,8 @@ private slots:
     void newRowNeverOverwrites();
     void saveKeepsColumnsWithoutEditor_data() { addEditionRows(); }
     void saveKeepsColumnsWithoutEditor();
+    void saveMatchesColumnsWithoutCase_data() { addEditionRows(); }
+    void saveMatchesColumnsWithoutCase();
     void quotedKeyLoadsSavesDeletes_data() { addEditionRows(); }
     void quotedKeyLoadsSavesDeletes();
     void failedMaxIdAddsNothing();
@@ -216,6 +221,21 @@ void TestTableEditorDialog::saveKeepsColumnsWithoutEditor()
     const QAny comment = dbAccess()->query(
         QStringLiteral("select typeof(COMMENT) as T from orxG.TE_TEXT where CODE='X'"));
     QCOMPARE(comment.value(0).value(QStringLiteral("T")).toString(), QStringLiteral("text"));
+}
+
+// Rows come keyed in upper case; the table spells its columns otherwise.
+void TestTableEditorDialog::saveMatchesColumnsWithoutCase()
+{
+    QFETCH(int, edition);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_LOWER"));
+    clickCell(*dialog, rowOf(*dialog, QStringLiteral("k")), 1);
+    QCOMPARE(editor(*dialog, QStringLiteral("VTEXT"))->text(), QStringLiteral("keep me"));
+    editor(*dialog, QStringLiteral("NOTE"))->setText(QStringLiteral("new"));
+    click(*dialog, "toolButtonUPD");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_LOWER"), QStringLiteral("code")),
+             QStringList({ "CODE=k|NOTE=new|VTEXT=keep me" }));
 }
 
 void TestTableEditorDialog::quotedKeyLoadsSavesDeletes()

@@ -43,6 +43,7 @@ private slots:
     void registrationStaysInFolder();
     void saveAsReplacesAndAccepts();
     void pdfCarriesText();
+    void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
 
 private:
@@ -399,6 +400,45 @@ void TstDialogPrint::pdfCarriesText()
     QVERIFY2(text.contains(verdict.simplified()), qPrintable(verdict));
     // The vehicle's mass in kg, as the label says (1350 kg, not 1324 daN).
     QVERIFY2(text.contains(QRegularExpression("Masa vozila \\(kg\\): *1350")), qPrintable(text));
+}
+
+// The report's exhaust table: each figure in the row of its own quantity, under the heading of
+// the speed it was measured at.
+void TstDialogPrint::exhaustFiguresUnderTheirHeadings()
+{
+    const QAny doc = getPrintTemplateFromDb(reportRecord(1, "LJ AB-123"));
+    const QAny objects = doc.value("TEMPLATE");
+    QAny table;
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects.value(i).value("FLDTXT").toJson().contains("$$ EXH EXHAUST _COB"))
+            table = objects.value(i);
+    }
+    QVERIFY(table.type() == QAny::Hash);
+    QMap<QPair<qint64, qint64>, QString> cells;
+    const QAny texts = table.value("FLDTXT");
+    for (int i = 0; i < texts.size(); ++i)
+        cells.insert({ texts.value(i).value("ROW").toLongLong(),
+                       texts.value(i).value("COL").toLongLong() },
+                     texts.value(i).value("TEXT").toString());
+    const QMap<QString, QString> quantity {
+        { "_COB", "CO (%)" },     { "_COACC", "CO (%)" },      { "_CO2B", "CO2 (%)" },
+        { "_CO2ACC", "CO2 (%)" }, { "_LAMBDAACC", "Lambda" }, { "_HCACC", "HC (ppm)" },
+        { "_RPMB", "Vrtljaji (1/min)" }, { "_RPMACC", "Vrtljaji (1/min)" },
+    };
+    QStringList placed;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        if (!it.value().startsWith("$$ EXH EXHAUST "))
+            continue;
+        const QString key = it.value().section(' ', 3);
+        const QString heading = key.endsWith("ACC") ? "Povišani vrtljaji" : "Prosti tek";
+        QCOMPARE(cells.value({ 0, it.key().second }), heading);
+        QCOMPARE(cells.value({ it.key().first, 0 }), quantity.value(key));
+        placed << key;
+    }
+    placed.sort();
+    QStringList expected = quantity.keys();
+    expected.sort();
+    QCOMPARE(placed, expected);
 }
 
 // The report's own file chosen as the target: it stays, and the save succeeds.

@@ -140,9 +140,9 @@ void TstRedraw::clockTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("format");
     QTest::newRow("DATE") << "## DATE"
-                          << "d.MMMyyyy";
+                          << "dd.MM.yyyy";
     QTest::newRow("TIMEDATE") << "## TIMEDATE"
-                              << "hh:mm:ss d.M.yyyy";
+                              << "dd.MM.yyyy hh:mm";
     QTest::newRow("TIME") << "## TIME"
                           << "hh:mm";
     QTest::newRow("small letters") << "## date"
@@ -158,17 +158,18 @@ void TstRedraw::clockTexts()
     QFETCH(QString, text);
     QFETCH(QString, format);
     // Only the minute-stable formats are compared with the clock, so no fixed clock is needed.
-    const QString before = QLocale::system().toString(QDateTime::currentDateTime(), format);
+    const QString before = QDateTime::currentDateTime().toString(format);
     const QString result = filled(text, recordData());
     if (format.isEmpty()) {
         QCOMPARE(result, text);
         return;
     }
-    const QString after = QLocale::system().toString(QDateTime::currentDateTime(), format);
+    const QString after = QDateTime::currentDateTime().toString(format);
     QVERIFY2(result == before || result == after, qPrintable(result));
+    // The paper's date is all digits, as a station writes it.
     if (text == "## DATE")
-        QVERIFY(result.endsWith(QString::number(QDate::currentDate().year()))
-                && !result.contains(' '));
+        QVERIFY2(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$").match(result).hasMatch(),
+                 qPrintable(result));
 }
 
 void TstRedraw::bandTableGrows()

@@ -2,14 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QAbstractScrollArea>
 #include <QCommandLinkButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QTabBar>
 #include <QTableView>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -65,12 +75,14 @@ void addCutLabels(QWidget *form, QStringList &cut)
 void addCutButtons(QWidget *form, QStringList &cut)
 {
     for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
-        if (!button->isVisible() || button->text().trimmed().isEmpty())
+        // A check box without a text is read by its box, and named by its tool tip.
+        const bool box = qobject_cast<QCheckBox *>(button);
+        if (!button->isVisible() || (button->text().trimmed().isEmpty() && !box))
             continue;
         // A command link button wraps its text instead of cutting it.
         const bool tooSmall = !qobject_cast<QCommandLinkButton *>(button) && squeezed(button);
         if (tooSmall || outsideItsParents(button, form))
-            cut << describe(button, button->text());
+            cut << describe(button, button->text().isEmpty() ? button->toolTip() : button->text());
     }
 }
 
@@ -100,6 +112,66 @@ void addElidedColumns(QWidget *form, QStringList &cut)
     }
 }
 
+// The tool bar shows its chevron when its widgets do not all fit; those behind it are hidden.
+void addToolBarOverflow(QWidget *form, QStringList &cut)
+{
+    for (QToolBar *toolBar : form->findChildren<QToolBar *>()) {
+        auto *chevron = toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        if (!toolBar->isVisible() || !chevron || !chevron->isVisible())
+            continue;
+        for (QAction *action : toolBar->actions()) {
+            const auto *button = qobject_cast<QAbstractButton *>(toolBar->widgetForAction(action));
+            if (button && !button->isVisible() && action->isVisible())
+                cut << describe(toolBar, button->text());
+        }
+    }
+}
+
+// What an inspector reads or works: the widgets whose places must not be shared.
+bool isControl(const QWidget *widget)
+{
+    if (qobject_cast<const QHeaderView *>(widget))
+        return false;
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLabel *>(widget)
+        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
+        || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QAbstractItemView *>(widget)
+        || qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+        || qobject_cast<const QProgressBar *>(widget);
+}
+
+// Parts of a control (a combo box's field, a table's cell widgets and corner button, a tab
+// bar's arrows) belong to it and are not compared on their own.
+bool insideAnotherControl(const QWidget *widget, const QWidget *form)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != form;
+         parent = parent->parentWidget()) {
+        if (isControl(parent) || qobject_cast<const QTabBar *>(parent)
+            || qobject_cast<const QToolBar *>(parent) || qobject_cast<const QHeaderView *>(parent))
+            return true;
+    }
+    return false;
+}
+
+// The part of the widget that its parents let be seen, in the form's coordinates.
+QRect shownRect(const QWidget *widget, const QWidget *form)
+{
+    QRect rect(widget->mapTo(form, QPoint()), widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != form;
+         parent = parent->parentWidget())
+        rect &= QRect(parent->mapTo(form, QPoint()), parent->size());
+    return rect & form->rect();
+}
+
+QString name(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return describe(widget, button->text());
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return describe(widget, label->text());
+    return widget->objectName();
+}
+
 } // namespace
 
 namespace LayoutCheck {
@@ -123,7 +195,30 @@ QStringList cutTexts(QWidget *form)
     addCutLabels(form, cut);
     addCutButtons(form, cut);
     addElidedColumns(form, cut);
+    addToolBarOverflow(form, cut);
     return cut;
+}
+
+QStringList overlappingControls(QWidget *form)
+{
+    QList<QPair<QWidget *, QRect>> controls;
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !isControl(widget) || insideAnotherControl(widget, form))
+            continue;
+        const QRect rect = shownRect(widget, form);
+        if (!rect.isEmpty())
+            controls.append({ widget, rect });
+    }
+    QStringList overlaps;
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            const QRect common = controls.at(i).second & controls.at(j).second;
+            if (common.width() > FramePixels && common.height() > FramePixels)
+                overlaps << name(controls.at(i).first) + QStringLiteral(" over ")
+                        + name(controls.at(j).first);
+        }
+    }
+    return overlaps;
 }
 
 bool saveScreen(QWidget *form, const QString &name)

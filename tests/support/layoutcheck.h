@@ -26,9 +26,13 @@ void settle(QWidget *form);
 
 // Texts of the visible labels, buttons and item-view columns of the form that are cut: squeezed
 // below their text (by more than a frame's few pixels), elided by their view, or lying outside
-// their parent where no scroll area can bring them into sight. Each entry names the widget and its
-// text.
+// their parent where no scroll area can bring them into sight, or hidden behind the chevron of a
+// tool bar that is too short for them. Each entry names the widget and its text.
 QStringList cutTexts(QWidget *form);
+
+// Pairs of visible controls of the form (labels, buttons, fields, lists) that lie over each other
+// by more than a frame's few pixels, each entry naming both.
+QStringList overlappingControls(QWidget *form);
 
 // Grabs the form into <folder>/<name>.png; the folder is ORX_SCREENS_DIR when it is set, else
 // "screens" in the build folder. Returns false when the picture was not written.

@@ -57,9 +57,19 @@ QString invalidJson()
 
 bool putVehicle(int id, const QString &regno, const QString &pict)
 {
-    return dbAccess()->exec(
-        QStringLiteral("update orxR.vintest set REGNO=?, PICT=?, VER=5, STATUS=1 where ID=?"),
-        { regno, pict, id });
+    return dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, PICT=?, VER=5, "
+                                           "STATUS=1, TDATE=? where ID=?"),
+                            { regno, pict, QLatin1String(EntryTime), id });
+}
+
+QAny slotVehicle(int id, const QString &regno)
+{
+    QAny veh(QAny::Hash);
+    veh.insert(QStringLiteral("ID"), QAny(id));
+    veh.insert(QStringLiteral("REGNO"), regno);
+    veh.insert(QStringLiteral("TDATE"), QString::fromLatin1(EntryTime));
+    veh.insert(QStringLiteral("STATUS"), QAny(1));
+    return veh;
 }
 
 QString slotPict(int id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qany.h"
+
 #include <QString>
 
 // Sample PICT texts of a lane row (JSON: picture name to base64 JPEG).
@@ -16,8 +18,12 @@ QString combinedKey();
 // Text that is not JSON.
 QString invalidJson();
 
-// Lane slot id holds this vehicle with this PICT text and VER 5.
+// TDATE of a vehicle that putVehicle put into a slot.
+inline constexpr char EntryTime[] = "2026-03-02 08:15:00";
+// Lane slot id holds this vehicle with this PICT text, VER 5 and TDATE EntryTime.
 bool putVehicle(int id, const QString &regno, const QString &pict);
+// The lane record of the vehicle putVehicle put into slot id: ID, REGNO, TDATE and STATUS 1.
+QAny slotVehicle(int id, const QString &regno);
 // PICT and VER of lane slot id.
 QString slotPict(int id);
 qint64 slotVer(int id);

@@ -26,8 +26,10 @@ const char Settings[] = R"({"CAM":{"ON":true},"CAM1":{"ON":true,"IMGNAME":"IMG1"
 
 QAny laneVehicle()
 {
-    return QAny::fromJson(R"({"ID":4,"REGNO":"LJ 12-ABC","MAKE":"Renault","MODEL":"Clio",)"
-                          R"("STATUS":1})");
+    QAny veh = QAny::fromJson(R"({"ID":4,"REGNO":"LJ 12-ABC","MAKE":"Renault",)"
+                              R"("MODEL":"Clio","STATUS":1})");
+    veh.insert("TDATE", QString::fromLatin1(EntryTime));
+    return veh;
 }
 
 } // namespace
@@ -52,6 +54,7 @@ private slots:
 private:
     std::unique_ptr<Camera> makeCamera();
     std::unique_ptr<TestStation> station;
+    QString freshCamSett;
 };
 
 void TestCamera::init()
@@ -62,6 +65,7 @@ void TestCamera::init()
     station = std::make_unique<TestStation>(TestStation::Field);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
     station->setSetting("CAMERA/NAME", "orx-testcam");
+    freshCamSett = getLocalConfig("CAMSETT");
     QVERIFY(setLocalConfig("CAMSETT", Settings));
     QVERIFY(putVehicle(4, "LJ 12-ABC", ""));
 }
@@ -117,16 +121,21 @@ void TestCamera::menuBarFollowsLogin()
 void TestCamera::capturesGoToTheAskingSlot_data()
 {
     QTest::addColumn<bool>("buffer");
-    QTest::newRow("to buffer") << true;
-    QTest::newRow("to a file") << false;
+    QTest::addColumn<bool>("freshSettings");
+    QTest::newRow("to buffer") << true << false;
+    QTest::newRow("to a file") << false << false;
+    QTest::newRow("a fresh station's settings") << true << true;
 }
 
 // Slot 2 asks: its picture name is stored, stamped at 1000 wide; no photo stays in "slikce".
 void TestCamera::capturesGoToTheAskingSlot()
 {
     QFETCH(bool, buffer);
+    QFETCH(bool, freshSettings);
     if (!buffer)
         qputenv("ORX_TESTCAM_NOBUFFER", "1");
+    if (freshSettings)
+        QVERIFY(setLocalConfig("CAMSETT", freshCamSett));
     auto camera = makeCamera();
     camera->showCamera();
     camera->onSetVehicle(laneVehicle());

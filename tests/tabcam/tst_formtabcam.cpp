@@ -25,6 +25,7 @@ QAny vehicle(int status)
 {
     QAny veh = QAny::fromJson(R"({"ID":6,"REGNO":"MB 7-XY"})");
     veh.insert("STATUS", QAny(status));
+    veh.insert("TDATE", QString::fromLatin1(EntryTime));
     return veh;
 }
 
@@ -52,6 +53,8 @@ private slots:
     void failedStoreStaysSaveable();
     void nullCaptureStoresNothing();
     void storedPictureBeforeLayout();
+    void storedRecordShowsNoSlotPicture();
+    void missingPictureNameIsNamed();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -173,6 +176,35 @@ void TestFormTabCam::storedPictureBeforeLayout()
     FormTabCam slot(nullptr, camSett());
     slot.onVehSelected(vehicle(1));
     QCOMPARE(slot.findChild<QWidget *>("widget")->minimumSize(), QSize(240, 180));
+}
+
+// A record from the record list carries an archive ID: slot 6 holds another vehicle.
+void TestFormTabCam::storedRecordShowsNoSlotPicture()
+{
+    QVERIFY(putVehicle(6, "KR 99-ZZ", twoPictures()));
+    FormTabCam slot(nullptr, camSett());
+    const QSize idle = slot.findChild<QWidget *>("widget")->minimumSize();
+    QAny stored = vehicle(1);
+    stored.insert("SHOWRES", QAny(true));
+    slot.onVehSelected(stored);
+    QCOMPARE(slot.findChild<QWidget *>("widget")->minimumSize(), idle);
+    QVERIFY(slot.findChild<QCheckBox *>("checkBoxOverW")->isHidden());
+}
+
+// Settings without the picture name store nothing and say what is missing.
+void TestFormTabCam::missingPictureNameIsNamed()
+{
+    QVERIFY(putVehicle(6, "MB 7-XY", ""));
+    QAny settings = camSett();
+    settings.remove("IMGNAME");
+    FormTabCam slot(nullptr, settings);
+    slot.onVehSelected(vehicle(1));
+    slot.addOverlay(capture(320, 240));
+    QCOMPARE(slotPict(6), QString());
+    QCOMPARE(logTexts("Slika ni%"),
+             QStringList("Slika ni shranjena: v nastavitvah kamer (CAMSETT) manjka IMGNAME za "
+                         "CAM2!"));
+    QVERIFY(slot.findChild<QToolButton *>("toolButtonSave")->isEnabled());
 }
 
 QTEST_MAIN(TestFormTabCam)

@@ -1,3 +1,5 @@
+#include "db.h"
+#include "globals.h"
 #include "passwordhash.h"
 #include "prompt.h"
 #include "teststation.h"
@@ -6,7 +8,6 @@
 #include "video/dialogvidpassupd.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -38,6 +39,24 @@ QString storedVidPass()
     return getLocalConfig(QStringLiteral("VIDPASS"));
 }
 
+// The picture-access log's rows, "LTYPE LTEXT" each.
+QStringList vidLogRows()
+{
+    QStringList rows;
+    const QAny found
+        = dbAccess()->query(QStringLiteral("select LTYPE, LTEXT from orxL.vidlogs order by ID"));
+    for (int i = 0; i < found.size(); ++i)
+        rows << found.value(i).value("LTYPE").toString() + QLatin1Char(' ')
+                + found.value(i).value("LTEXT").toString();
+    return rows;
+}
+
+void typeAndReturn(QDialog &dialog, const QString &text)
+{
+    QTest::keyClicks(field(dialog), text);
+    QTest::keyClick(field(dialog), Qt::Key_Return);
+}
+
 } // namespace
 
 class TestDialogVidPass : public QObject
@@ -47,9 +66,9 @@ class TestDialogVidPass : public QObject
 private slots:
     void init();
     void cleanup();
-    void acceptsOnCompletingKey();
+    void checkedOnReturnOnly();
+    void editsAreNoTries();
     void reasonOfTheMoment();
-    void pasteAccepts();
     void returnRefuses();
     void unsetRefuses_data();
     void unsetRefuses();
@@ -58,6 +77,7 @@ private slots:
     void newPasswordLength();
     void confirmationMustMatch();
     void unsetPasswordCanBeSet();
+    void changeNeedsCurrentPassword();
     void growingDelay();
 
 private:
@@ -69,6 +89,8 @@ void TestDialogVidPass::init()
     station = std::make_unique<TestStation>(TestStation::Field);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
+    // Wrong tries of an earlier case count for this process too.
+    QTRY_VERIFY_WITH_TIMEOUT(vidPassRetryDelayMs() == 0, 10000);
 }
 
 void TestDialogVidPass::cleanup()
@@ -76,18 +98,32 @@ void TestDialogVidPass::cleanup()
     station.reset();
 }
 
-void TestDialogVidPass::acceptsOnCompletingKey()
+// The password is checked on Return, not on the keystroke that completes it.
+void TestDialogVidPass::checkedOnReturnOnly()
 {
     DialogVidPass dialog(nullptr);
     QVERIFY(showReady(dialog));
-    const QString typed = QString::fromUtf8(Password);
-    QTest::keyClicks(field(dialog), typed.chopped(1));
+    QTest::keyClicks(field(dialog), QString::fromUtf8(Password));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(dialog.isVisible());
-    QTest::keyClicks(field(dialog), typed.right(1));
+    QTest::keyClick(field(dialog), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.reason(), QStringLiteral("Interni nadzor"));
+    QCOMPARE(vidLogRows(), QStringList());
+}
+
+// Many texts tried without Return are no tries: none is checked, none opens, nothing is logged.
+void TestDialogVidPass::editsAreNoTries()
+{
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    for (int i = 0; i < 50; ++i)
+        field(dialog)->setText(QStringLiteral("ugib%1").arg(i));
+    field(dialog)->setText(QString::fromUtf8(Password));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(vidPassRetryDelayMs(), 0);
 }
 
 void TestDialogVidPass::reasonOfTheMoment()
@@ -95,31 +131,26 @@ void TestDialogVidPass::reasonOfTheMoment()
     DialogVidPass dialog(nullptr);
     QVERIFY(showReady(dialog));
     reasonButton(dialog, 3)->click();
-    QTest::keyClicks(field(dialog), QString::fromUtf8(Password));
+    typeAndReturn(dialog, QString::fromUtf8(Password));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.reason(), QStringLiteral("Zahteva sodišča ali policije"));
 }
 
-void TestDialogVidPass::pasteAccepts()
-{
-    DialogVidPass dialog(nullptr);
-    QVERIFY(showReady(dialog));
-    QApplication::clipboard()->setText(QString::fromUtf8(Password));
-    field(dialog)->setFocus();
-    field(dialog)->paste();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-}
-
+// A wrong Return closes the dialog and goes to the picture-access log, without the typed text.
 void TestDialogVidPass::returnRefuses()
 {
     DialogVidPass dialog(nullptr);
     QVERIFY(showReady(dialog));
     reasonButton(dialog, 2)->click();
-    QTest::keyClicks(field(dialog), QStringLiteral("napacno"));
-    QTest::keyClick(field(dialog), Qt::Key_Return);
+    typeAndReturn(dialog, QStringLiteral("napacno"));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.reason(), QStringLiteral("Interni nadzor"));
+    QCOMPARE(vidLogRows().size(), 1);
+    QVERIFY2(vidLogRows().first().startsWith(
+                 QStringLiteral("PASS Napačno geslo za slike vozil (1. zapored)")),
+             qPrintable(vidLogRows().first()));
+    QVERIFY(!vidLogRows().first().contains(QLatin1String("napacno")));
 }
 
 void TestDialogVidPass::unsetRefuses_data()
@@ -155,6 +186,7 @@ void TestDialogVidPass::legacyPlainMatchesAndIsHashed()
     auto *save = change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
     QVERIFY(!save->isEnabled());
     QTest::keyClicks(field(change), QStringLiteral("staro-geslo"));
+    // Enabled by any text: the password is checked on Save.
     QVERIFY(save->isEnabled());
     field(change, "lineEditPass1")->setText(QStringLiteral("novo-geslo"));
     field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
@@ -228,33 +260,67 @@ void TestDialogVidPass::unsetPasswordCanBeSet()
     QVERIFY(vidPassMatches(QStringLiteral("prvo-geslo")));
 }
 
+// The current password is checked before a change: a wrong one changes nothing, is logged as a
+// refused try without the typed text, and the field waits before the next try.
+void TestDialogVidPass::changeNeedsCurrentPassword()
+{
+    DialogVidPassUpd change(nullptr);
+    change.show();
+    auto *save = change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QTest::keyClicks(field(change), QStringLiteral("napacno-staro"));
+    field(change, "lineEditPass1")->setText(QStringLiteral("novo-geslo"));
+    field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    save->click();
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Trenutno geslo ni pravilno!"));
+    QVERIFY(change.isVisible());
+    QCOMPARE(change.result(), int(QDialog::Rejected));
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)));
+    QVERIFY(!vidPassMatches(QStringLiteral("novo-geslo")));
+    QVERIFY(field(change)->text().isEmpty());
+    QVERIFY(!field(change)->isEnabled());
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(vidLogRows().size(), 1);
+    QVERIFY(vidLogRows().first().startsWith(QStringLiteral("PASS Napačno geslo za slike vozil")));
+    QVERIFY(!vidLogRows().first().contains(QLatin1String("napacno-staro")));
+    // After the wait the right one changes it.
+    QTRY_VERIFY_WITH_TIMEOUT(field(change)->isEnabled(), 10000);
+    field(change)->setText(QString::fromUtf8(Password));
+    save->click();
+    QCOMPARE(change.result(), int(QDialog::Accepted));
+    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")));
+}
+
 void TestDialogVidPass::growingDelay()
 {
     int previous = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         DialogVidPass dialog(nullptr);
         QVERIFY(showReady(dialog));
-        QTest::keyClicks(field(dialog), QStringLiteral("x"));
-        QTest::keyClick(field(dialog), Qt::Key_Return);
-        const int delay = DialogVidPass::retryDelayMs();
+        typeAndReturn(dialog, QStringLiteral("x"));
+        const int delay = vidPassRetryDelayMs();
         QVERIFY2(delay > previous, qPrintable(QString::number(delay)));
         previous = delay;
         DialogVidPass next(nullptr);
         next.show();
         QVERIFY(!field(next)->isEnabled());
     }
+    QCOMPARE(vidLogRows().size(), 3);
+    QVERIFY(vidLogRows().last().startsWith(QStringLiteral("PASS Napačno geslo za slike vozil (3. zapored)")));
+    // The right one while the wait lasts is no try.
+    QVERIFY(!tryVidPass(QString::fromUtf8(Password)));
+    QCOMPARE(vidLogRows().size(), 3);
     // A right entry after the wait clears the count.
     DialogVidPass dialog(nullptr);
     QVERIFY(showReady(dialog));
-    field(dialog)->setText(QString::fromUtf8(Password));
+    typeAndReturn(dialog, QString::fromUtf8(Password));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(DialogVidPass::retryDelayMs(), 0);
+    QCOMPARE(vidPassRetryDelayMs(), 0);
     // The next wrong entry waits the first delay again, not a doubled one.
     DialogVidPass again(nullptr);
     QVERIFY(showReady(again));
-    QTest::keyClicks(field(again), QStringLiteral("x"));
-    QTest::keyClick(field(again), Qt::Key_Return);
-    const int first = DialogVidPass::retryDelayMs();
+    typeAndReturn(again, QStringLiteral("x"));
+    const int first = vidPassRetryDelayMs();
     QVERIFY2(first > 0 && first <= 250, qPrintable(QString::number(first)));
 }
 

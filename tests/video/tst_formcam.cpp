@@ -4,12 +4,15 @@
 #include "pictfixtures.h"
 #include "pictures.h"
 #include "teststation.h"
+#include "video/campicture.h"
 #include "video/formcam.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -82,6 +85,8 @@ private slots:
     void pictureSize_data();
     void pictureSize();
     void stampBand();
+    void decoderCutsTheFrameOfTheWholePicture_data();
+    void decoderCutsTheFrameOfTheWholePicture();
     void pacingAndOneInFlight();
     void logins_data();
     void logins();
@@ -90,6 +95,7 @@ private slots:
     void answerWithoutPicture();
     void storesOnlyAPictureOfThisVehicle();
     void failedStoreStaysSaveable();
+    void picturesWrittenToCamim();
     void configurationFrame();
 
 private:
@@ -131,6 +137,8 @@ void TestFormCam::pictureSize_data()
                                       << R"({"PSIZE":300})" << QSize(640, 480);
     QTest::newRow("PSIZE 5 gives 10%") << "640x480"
                                        << R"({"PSIZE":5})" << QSize(64, 48);
+    QTest::newRow("frame over the edge") << "640x480"
+                                         << R"({"X":600,"Y":400,"W":100,"H":100})" << QSize(100, 100);
     QTest::newRow("only W set: empty") << "640x480"
                                        << R"({"W":100})" << QSize();
     QTest::newRow("2560 limited to 1920") << "2560x1440"
@@ -167,6 +175,37 @@ void TestFormCam::stampBand()
     QVERIFY(stampPixels(picture, QRect(1920 - 400, 0, 400, 40)) > 50);
     QCOMPARE(stampPixels(picture, QRect(0, 0, 800, 40)), 0);
     QCOMPARE(stampPixels(picture, QRect(0, 44, 1920, 400)), 0);
+}
+
+void TestFormCam::decoderCutsTheFrameOfTheWholePicture_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("inside by 90%") << QRect(100, 60, 1600, 900) << 90;
+    QTest::newRow("whole") << QRect() << 100;
+    QTest::newRow("over the edge") << QRect(1800, 1000, 300, 200) << 100;
+}
+
+// Cut and scaled by the decoder, the picture is the one cut from the whole decoded picture.
+void TestFormCam::decoderCutsTheFrameOfTheWholePicture()
+{
+    QFETCH(QRect, frame);
+    QFETCH(int, percent);
+    QImage camera(1920, 1080, QImage::Format_RGB32);
+    camera.fill(QColor(40, 90, 140));
+    for (int x = 0; x < 1920; x += 64)
+        camera.setPixelColor(x, x % 1080, Qt::yellow);
+    const QString text = Pictures::encode(camera);
+    const QByteArray jpeg = QByteArray::fromBase64(text.toLatin1());
+    QSize cameraSize;
+    const QImage framed = CamPicture::framedFromJpeg(jpeg, frame, percent, &cameraSize);
+    QCOMPARE(cameraSize, QSize(1920, 1080));
+    const QImage expected = CamPicture::limitWidth(
+        CamPicture::scaleByPercent(CamPicture::crop(Pictures::decode(text), frame), percent));
+    QCOMPARE(framed.convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(CamPicture::framedFromJpeg("no picture", frame, percent, &cameraSize).isNull());
+    QVERIFY(!cameraSize.isValid());
 }
 
 void TestFormCam::pacingAndOneInFlight()
@@ -275,8 +314,7 @@ void TestFormCam::storesOnlyAPictureOfThisVehicle()
     QVERIFY(waitForPicture(pane));
     QVERIFY(!save->isEnabled()); // no vehicle yet
 
-    QAny veh = QAny::fromJson(R"({"ID":2,"REGNO":"LJ 12-ABC","STATUS":1})");
-    pane.setVehicle(veh);
+    pane.setVehicle(PictFixtures::slotVehicle(2, "LJ 12-ABC"));
     QVERIFY(!save->isEnabled()); // the picture shown was not taken for it
     QVERIFY(currentPicture(pane).isNull());
     QTRY_VERIFY(save->isEnabled());
@@ -285,7 +323,7 @@ void TestFormCam::storesOnlyAPictureOfThisVehicle()
     const QAny stored = QAny::fromJson(PictFixtures::slotPict(2));
     QVERIFY(!Pictures::decode(stored.value("IMG1").toString()).isNull());
 
-    pane.setVehicle(QAny::fromJson(R"({"ID":2,"REGNO":"KR 9-NEW","STATUS":1})"));
+    pane.setVehicle(PictFixtures::slotVehicle(2, "KR 9-NEW"));
     QVERIFY(currentPicture(pane).isNull());
     QVERIFY(!save->isEnabled());
 }
@@ -296,7 +334,7 @@ void TestFormCam::failedStoreStaysSaveable()
     QVERIFY(PictFixtures::failPictureWrites(4));
     QVERIFY(camera.start({ "--size", "64x48" }));
     FormCam pane(nullptr, entry(camera.url()));
-    pane.setVehicle(QAny::fromJson(R"({"ID":3,"REGNO":"NM 1-X","STATUS":1})"));
+    pane.setVehicle(PictFixtures::slotVehicle(3, "NM 1-X"));
     auto *save = pane.findChild<QToolButton *>("toolButtonSave");
     QTRY_VERIFY(save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
@@ -305,6 +343,25 @@ void TestFormCam::failedStoreStaysSaveable()
     QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY(!Pictures::decode(QAny::fromJson(PictFixtures::slotPict(3)).value("IMG1").toString())
                  .isNull());
+}
+
+// With "Shranjuj slike" ticked each picture goes to "camim" twice, named after the camera, the
+// picture's width and its number, the stamped one with "RI".
+void TestFormCam::picturesWrittenToCamim()
+{
+    QVERIFY(QDir(station->folder()).mkpath("camim"));
+    QVERIFY(camera.start({ "--size", "640x480" }));
+    FormCam pane(nullptr, entry(camera.url()));
+    pane.findChild<QCheckBox *>("checkBoxSave")->setChecked(true);
+    QVERIFY(waitForPicture(pane));
+    const QDir folder(station->filePath("camim"));
+    QTRY_VERIFY(folder.entryList(QDir::Files).size() >= 2);
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    const QRegularExpression name(QStringLiteral("^KAMERA1-640-ID(\\d+)\\.jpg$"));
+    const QRegularExpressionMatch first = name.match(files.value(0));
+    QVERIFY2(first.hasMatch(), qPrintable(files.join(' ')));
+    QVERIFY2(files.contains(QStringLiteral("KAMERA1-640-ID%1RI.jpg").arg(first.captured(1))),
+             qPrintable(files.join(' ')));
 }
 
 // The frame is kept in camera pixels: not set, it becomes half the camera's picture.

@@ -101,8 +101,8 @@ void TestFormShowVideo::keyToPane()
     QVERIFY(putVehicle(2, "LJ 2-B", stored));
     FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
     viewer.resize(300, 400);
-    viewer.setVehicle(QAny::fromJson(R"({"ID":1,"REGNO":"LJ 1-A"})"), false);
-    viewer.setVehicle(QAny::fromJson(R"({"ID":2,"REGNO":"LJ 2-B"})"), false);
+    viewer.setVehicle(slotVehicle(1, "LJ 1-A"), false);
+    viewer.setVehicle(slotVehicle(2, "LJ 2-B"), false);
     QCOMPARE(viewer.img1.isNull(), first == 0);
     QCOMPARE(viewer.img2.isNull(), second == 0);
     if (first)
@@ -127,7 +127,7 @@ void TestFormShowVideo::deleteKeepsTheName()
     const QString stored = pict({ { "IMG1", 0xff0000 }, { "IMG2", 0x0000ff } });
     QVERIFY(putVehicle(3, "KR 3-C", stored));
     FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
-    viewer.setVehicle(QAny::fromJson(R"({"ID":3,"REGNO":"KR 3-C"})"), false);
+    viewer.setVehicle(slotVehicle(3, "KR 3-C"), false);
     viewer.deleteImage1();
     QVERIFY(viewer.img1.isNull());
     QVERIFY(!viewer.img2.isNull());
@@ -150,7 +150,7 @@ void TestFormShowVideo::deleteOfferedOnlyForALaneRecord()
     viewer.deleteImage1();
     QCOMPARE(slotPict(4), stored);
     QVERIFY(!viewer.img1.isNull());
-    viewer.setVehicle(QAny::fromJson(R"({"ID":4,"REGNO":"NM 4-D"})"), false);
+    viewer.setVehicle(slotVehicle(4, "NM 4-D"), false);
     QVERIFY(contextMenuShown(viewer));
 }
 

@@ -57,7 +57,7 @@ void TestDialogOpombe::listAndNumbers()
     QTableWidget *t = table(dialog);
     QCOMPARE(t->rowCount(), 4);
     QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Spisek Opomb"));
-    QCOMPARE(t->horizontalHeaderItem(1)->text(), QStringLiteral("NUM"));
+    QCOMPARE(t->horizontalHeaderItem(1)->text(), QString::fromUtf8("Število"));
     QCOMPARE(t->item(0, 1)->text(), QStringLiteral("001"));
     QCOMPARE(t->item(3, 1)->text(), QStringLiteral("004"));
     QVERIFY(t->item(0, 0)->font().bold());

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -96,6 +97,7 @@ private slots:
     void timeBand();
     void logWherePrefix();
     void description();
+    void datesReadAsAStationWrites();
     void endKeepsSeconds();
     void filterOffOnlyForAdministrator();
     void details();
@@ -249,13 +251,31 @@ void TestFormDatePeriod::logWherePrefix()
                             "23:59:59' "));
 }
 
+// The edits show dd.MM.yyyy hh:mm; a typed day that does not exist is marked and says why.
+void TestFormDatePeriod::datesReadAsAStationWrites()
+{
+    Panel panel;
+    panel.from()->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(7, 30)));
+    auto *text = panel.from()->findChild<QLineEdit *>();
+    QCOMPARE(text->text(), QStringLiteral("01.03.2024 07:30"));
+    panel.from()->setFocus();
+    text->selectAll();
+    QTest::keyClicks(panel.from(), QStringLiteral("31.02.2024 07:30"));
+    QVERIFY2(!panel.from()->styleSheet().isEmpty(), qPrintable(text->text()));
+    QVERIFY(panel.from()->toolTip().startsWith(QStringLiteral("Neveljaven datum, dovoljeno od ")));
+    text->selectAll();
+    QTest::keyClicks(panel.from(), QStringLiteral("28.02.2024 07:30"));
+    QVERIFY(panel.from()->styleSheet().isEmpty());
+    QVERIFY(panel.from()->toolTip().isEmpty());
+}
+
 void TestFormDatePeriod::description()
 {
     Panel panel;
     panel.from()->setDate(QDate(2024, 3, 1));
     panel.child<QRadioButton>("radioButtonMonth")->setChecked(true);
     QCOMPARE(panel.period->getDescription(true),
-             QStringLiteral("Od 01.03.2024 00:00:00 Do 31.03.2024 23:59:59"));
+             QStringLiteral("Od 01.03.2024 00:00 Do 31.03.2024 23:59"));
     QCOMPARE(panel.period->getDescription(false), QStringLiteral("Od 01.03.2024 Do 31.03.2024"));
 }
 

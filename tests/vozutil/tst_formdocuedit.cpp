@@ -1,6 +1,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
+#include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "teststation.h"
@@ -210,6 +211,8 @@ private slots:
     void registrationRefused_data();
     void registrationRefused();
     void dateTextNotDropped();
+    void refusedInputSaysWhy_data();
+    void refusedInputSaysWhy();
     void saveRefusedForAdministrator();
 
     void slotChoice_data();
@@ -221,6 +224,8 @@ private slots:
     void unregisteredVehiclesNumbered();
     void takenSlotNotOverwritten_data() { addEditionRows(); }
     void takenSlotNotOverwritten();
+    void slotPicturesBelongToTheVehiclePut_data();
+    void slotPicturesBelongToTheVehiclePut();
     void duplicateRefusedInTheWrite_data() { addEditionRows(); }
     void duplicateRefusedInTheWrite();
     void slotTakenMeanwhileKeepsVehicle();
@@ -794,6 +799,51 @@ void TestFormDocuEdit::dateTextNotDropped()
     QVERIFY(date->styleSheet().isEmpty());
 }
 
+void TestFormDocuEdit::refusedInputSaysWhy_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("banner");
+    const QString km = refusedNumberText(Quantity::Odometer);
+    const QString date = QString::fromUtf8("Neveljaven datum, dovoljeno od %1 do %2")
+                             .arg(QStringLiteral("01.01.1900"), displayDate(QDate::currentDate()));
+    const QString dateBanner = QStringLiteral("Datum prve registracije ni veljaven!");
+    QTest::newRow("odometer letters") << "lineEditKm"
+                                      << "abc" << km << km;
+    QTest::newRow("odometer 20 digits") << "lineEditKm"
+                                        << "12345678901234567890" << km << km;
+    QTest::newRow("no such day") << "dateEditReg"
+                                 << "31.02.2016" << date << dateBanner;
+    QTest::newRow("letters for a date") << "dateEditReg"
+                                        << "ab.cd.efgh" << date << dateBanner;
+}
+
+// A refused typed value turns its field red, keeps Save off and says at the field and on the
+// banner what is allowed.
+void TestFormDocuEdit::refusedInputSaysWhy()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+    QFETCH(QString, banner);
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    QWidget *widget = form->findChild<QWidget *>(field);
+    QVERIFY(widget);
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    if (!edit)
+        edit = widget->findChild<QLineEdit *>();
+    widget->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(widget, typed);
+    QVERIFY2(!widget->styleSheet().isEmpty(), qPrintable(edit->text()));
+    QCOMPARE(widget->toolTip(), tip);
+    QVERIFY2(sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
+    QVERIFY(!enabled(form.get(), "toolButtonSave"));
+}
+
 void TestFormDocuEdit::registrationChange()
 {
     QFETCH(QString, typed);
@@ -985,6 +1035,29 @@ void TestFormDocuEdit::takenSlotNotOverwritten()
     QCOMPARE(laneRow(3).value(QStringLiteral("DOC")).toString(), QString());
     QCOMPARE(writeIntoFreeSlot(record, 4), SlotWrite::Written);
     QCOMPARE(laneRow(4).value(QStringLiteral("MAKE")).toString(), QStringLiteral("VOLKSWAGEN"));
+}
+
+// Pictures stored into a free slot stay with no vehicle put there later; a vehicle that moves
+// lane brings its own.
+void TestFormDocuEdit::slotPicturesBelongToTheVehiclePut_data()
+{
+    QTest::addColumn<QString>("carried");
+    QTest::newRow("new vehicle") << QString();
+    QTest::newRow("lane change") << R"({"IMG1":"own"})";
+}
+
+void TestFormDocuEdit::slotPicturesBelongToTheVehiclePut()
+{
+    QFETCH(QString, carried);
+    STATION(TestStation::Field);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=4"),
+                             { R"({"IMG1":"left","IMG2":"left"})" }));
+    QAny record = mappedRegisterRecord(DocFixtures::carRegisterData());
+    record.insert(QStringLiteral("DOC"), QAny(qanyToIniText(record.value(Column))));
+    if (!carried.isEmpty())
+        record.insert(QStringLiteral("PICT"), carried);
+    QCOMPARE(writeIntoFreeSlot(record, 4), SlotWrite::Written);
+    QCOMPARE(laneRow(4).value(QStringLiteral("PICT")).toString(), carried);
 }
 
 // Another workstation put the same registration into the other lane group after this one's

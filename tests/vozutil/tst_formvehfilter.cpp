@@ -257,7 +257,7 @@ void TestFormVehFilter::description()
         filter->getDescription(),
         QString::fromUtf8("<br>Vozila s Kritično napako<br>Kategorija : Čž<br>Preglednik: Kos "
                           "Ana<br>Reg.Oznaka: LJ%&lt;B&gt;&amp;<br>VIN: POLO<br>Datum 1. reg.: "
-                          "&lt;= 1.1.2018<br>Steza: 2<br>Prvi in ponovni pregled<br>"));
+                          "&lt;= 01.01.2018<br>Steza: 2<br>Prvi in ponovni pregled<br>"));
     child<QGroupBox>("groupBoxFilter")->setChecked(false);
     QCOMPARE(filter->getDescription(), QString());
     filter->grab().save(QStringLiteral("/tmp/tst_formvehfilter.png"));

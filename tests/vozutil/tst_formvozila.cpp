@@ -3,6 +3,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
+#include "print/dialogprint.h"
 #include "record/docrecord.h"
 #include "recordfixtures.h"
 #include "teststation.h"
@@ -67,10 +68,11 @@ struct Page
         const QTableWidgetItem *item = table->item(row, col);
         return item ? item->text() : QString();
     }
-    int column(const QString &header) const
+    // The column of a record key; the header shows its label.
+    int column(const QString &key) const
     {
         for (int c = 0; c < table->columnCount(); ++c)
-            if (table->horizontalHeaderItem(c)->text() == header)
+            if (headerKey(table, c) == key)
                 return c;
         return -1;
     }
@@ -130,11 +132,15 @@ private slots:
     void hiddenIdStillNamesTheRecord();
     void headerClickNamesFilterColumn();
     void typedPercentOneInTheFilter();
+    void labelsAndDatesAsAStationReads();
+    void partialPlateSaysWholeIsNeeded_data();
+    void partialPlateSaysWholeIsNeeded();
     void putBackSlot_data();
     void putBackSlot();
     void putBackColumns_data();
     void putBackColumns();
     void putBackRefusedByTrigger();
+    void unreadRecordIsNotPrinted();
     void pictureButtonFollowsRights();
     void narrowPageHidesThePeriod();
     void picturePassword_data();
@@ -166,7 +172,7 @@ void TestFormVozila::newestFirstAndCounted()
     page.open();
     page.refresh();
     QCOMPARE(page.table->rowCount(), rows);
-    QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("ID"));
+    QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("Št."));
     QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ 523"));
     QCOMPARE(page.cell(rows - 1, page.column("REGNO")), QStringLiteral("LJ %1").arg(524 - rows));
     QCOMPARE(page.count->text(), QStringLiteral("%1 od 523").arg(rows));
@@ -276,7 +282,7 @@ void TestFormVozila::hiddenIdStillNamesTheRecord()
     page.open();
     page.refresh();
     QCOMPARE(page.table->columnCount(), 2);
-    QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("REGNO"));
+    QCOMPARE(page.table->horizontalHeaderItem(0)->text(), QStringLiteral("Reg. oznaka"));
     QSignalSpy shownSpy(page.page.get(), &FormVozila::showVehData);
     page.click(1);
     QCOMPARE(shownSpy.count(), 1);
@@ -313,7 +319,7 @@ void TestFormVozila::headerClickNamesFilterColumn()
                       QPoint(header->sectionViewportPosition(model) + 5, header->height() / 2));
     QCOMPARE(fields.count(), 1);
     auto *vehicleFilter = page.page->findChild<FormVehFilter *>();
-    QCOMPARE(vehicleFilter->findChild<QLabel *>("labelX")->text(), QStringLiteral("MODEL"));
+    QCOMPARE(vehicleFilter->findChild<QLabel *>("labelX")->text(), QStringLiteral("Model"));
 
     vehicleFilter->findChild<QGroupBox *>("groupBoxFilter")->setChecked(true);
     vehicleFilter->findChild<QLineEdit *>("lineEditVin")->setText(QStringLiteral("POLO"));
@@ -340,6 +346,56 @@ void TestFormVozila::typedPercentOneInTheFilter()
     QCOMPARE(page.table->rowCount(), 1);
     QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ %1"));
     QCOMPARE(page.count->text(), QStringLiteral("1 od 1"));
+}
+
+// Every column is headed by its label and the stored time stamp reads dd.MM.yyyy hh:mm.
+void TestFormVozila::labelsAndDatesAsAStationReads()
+{
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    QStringList headers;
+    for (int c = 0; c < 8; ++c)
+        headers << page.table->horizontalHeaderItem(c)->text();
+    QCOMPARE(headers,
+             QStringList({ "Št.", "Reg. oznaka", "Št. zapisnika", "Datum", "Začetek", "Konec",
+                           "Stanje", "Postaja" }));
+    QCOMPARE(page.cell(0, page.column("TDATE")), QStringLiteral("05.03.2024 14:22"));
+}
+
+void TestFormVozila::partialPlateSaysWholeIsNeeded_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("part of the plate") << "LJAB" << 0 << true;
+    QTest::newRow("beginning with %") << "LJ AB%" << 1 << false;
+    QTest::newRow("whole plate") << "LJ AB-123" << 1 << false;
+}
+
+// The vehicle filter compares a registration whole; an empty list says so and how to give the
+// beginning.
+void TestFormVozila::partialPlateSaysWholeIsNeeded()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, rows);
+    QFETCH(bool, hint);
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    page.open();
+    auto *vehicleFilter = page.page->findChild<FormVehFilter *>();
+    vehicleFilter->findChild<QGroupBox *>("groupBoxFilter")->setChecked(true);
+    auto *plate = vehicleFilter->findChild<QLineEdit *>("lineEditReg");
+    plate->setText(typed);
+    QVERIFY(plate->toolTip().contains(QStringLiteral("LJAB%")));
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), rows);
+    const QString message
+        = QString::fromUtf8("Ni vozila z registrsko oznako LJAB: vpišite celo oznako ali njen "
+                            "začetek z znakom %, npr. LJAB%");
+    QCOMPARE(sysMsgStrip()->holdsMessage(message), hint);
 }
 
 void TestFormVozila::putBackSlot_data()
@@ -379,10 +435,11 @@ void TestFormVozila::putBackSlot()
     }
     QCOMPARE(page.lane(slot).value("REGNO").toString(), QStringLiteral("LJ AB-123"));
     QCOMPARE(page.lane(slot).value("LINE").toLongLong(), qlonglong(line));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Vozilo LJ AB-123 je v pregledu na mestu %1.").arg(slot)));
     // Already on the lane: refused.
     QVERIFY(!page.page->putVehInTest(RecordFixtures::finishedCar()));
-    QCOMPARE(sysMsgStrip()->currentMessage(),
-             QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8("Vozilo LJ AB-123 je že v pregledu!")));
 }
 
 void TestFormVozila::putBackColumns_data()
@@ -395,7 +452,9 @@ void TestFormVozila::putBackColumns()
     QFETCH(int, edition);
     Page page { TestStation::Edition(edition) };
     QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
-    const int id = page.store(RecordFixtures::finishedCar());
+    QAny withPictures = RecordFixtures::finishedCar();
+    withPictures.insert("PICT", QAny(QStringLiteral(R"({"IMG1":"stored","IMG2":"stored"})")));
+    const int id = page.store(withPictures);
     QAny inInspection = RecordFixtures::finishedCar(2);
     inInspection.insert("REGNO", QAny(QStringLiteral("KR 1")));
     inInspection.insert("STATUS", QAny(1));
@@ -450,6 +509,36 @@ void TestFormVozila::putBackRefusedByTrigger()
     QCOMPARE(page.lane(1).value("REGNO").toString(), QString());
 }
 
+// The server stops after the row was chosen: the print reads the record again, and what it could
+// not read is not printed; the banner says so.
+void TestFormVozila::unreadRecordIsNotPrinted()
+{
+    Page page { TestStation::Network };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(RecordFixtures::finishedCar());
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    page.click(0);
+    auto *print = page.page->findChild<QToolButton *>("toolButtonPrint");
+    QVERIFY(print->isEnabled());
+    QVERIFY(page.station.server().pause());
+    bool dialogShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    print->click();
+    QVERIFY(page.station.server().resume());
+    QVERIFY(!dialogShown);
+    FormSysMsg *banner = sysMsgStrip();
+    QVERIFY(banner->holdsMessage(QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!")));
+}
+
 void TestFormVozila::pictureButtonFollowsRights()
 {
     Page page;
@@ -480,8 +569,9 @@ void TestFormVozila::picturePassword_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("wrong") << "Ugibam-geslo"
                            << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
-                                            QString::fromUtf8("PASS:Napačen vnos gesla za slike "
-                                                              "vozil - Administrator") };
+                                            QString::fromUtf8("PASS:Napačno geslo za slike "
+                                                              "vozil (1. zapored) - "
+                                                              "Administrator") };
     QTest::newRow("right") << "Pr3gled-slik"
                            << QStringList { "PASS:Vnos gesla za slike vozil - Administrator",
                                             "PICT:Pregled slik vozil: Interni nadzor - "

@@ -350,7 +350,7 @@ void TestFormVozilaVid::headerHandsOverTheKey()
         QPoint(browser.table->horizontalHeader()->sectionViewportPosition(11) + 5, 5));
     QCOMPARE(fields.count(), 1);
     QCOMPARE(fields.at(0).at(0).toString(), QStringLiteral("MAKE"));
-    QCOMPARE(browser.page->findChild<QLabel *>("labelX")->text(), QStringLiteral("MAKE"));
+    QCOMPARE(browser.page->findChild<QLabel *>("labelX")->text(), QStringLiteral("Znamka"));
 }
 
 QTEST_MAIN(TestFormVozilaVid)

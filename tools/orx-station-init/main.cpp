@@ -1,7 +1,8 @@
 // orx-station-init FOLDER [--demo-password-stdin]: creates a fresh station in FOLDER, the field
 // edition's files under FOLDER/teren and the database server's under FOLDER/server. The files
-// hold password hashes: they are made readable by their owner only, and the demo passwords are
-// read from the standard input, never from the command line that ps shows.
+// hold password hashes: they are made readable by their owner only, and the demo and
+// administrator passwords are read from the standard input, never from the command line that ps
+// shows.
 
 #include "stationschema.h"
 
@@ -29,7 +30,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Adds an active demo inspector who logs in with the password given as "
                        "the first line of the standard input, and a second one with the "
                        "password of the second line when there is one; the station "
-                       "administrator password and the picture password are the first one."));
+                       "administrator password and the picture password are the first one. "
+                       "A third line, when there is one, is the global administrator "
+                       "password."));
     parser.addOption(demoPassword);
     parser.process(app);
 
@@ -43,6 +46,7 @@ int main(int argc, char *argv[])
     const QString folder = arguments.first();
     StationSchema station(folder);
     bool hasSecondInspector = false;
+    bool hasGlobalAdmin = false;
     if (parser.isSet(demoPassword)) {
         QTextStream in(stdin);
         station.setDemoPassword(in.readLine());
@@ -50,6 +54,10 @@ int main(int argc, char *argv[])
         hasSecondInspector = !second.isEmpty();
         if (hasSecondInspector)
             station.setSecondDemoPassword(second);
+        const QString admin = in.readLine();
+        hasGlobalAdmin = !admin.isEmpty();
+        if (hasGlobalAdmin)
+            station.setGlobalAdminPassword(admin);
     }
     if (!station.create()) {
         err << "orx-station-init: " << station.errorText() << '\n';
@@ -64,5 +72,7 @@ int main(int argc, char *argv[])
         out << "Demo inspector: " << StationSchema::demoInspectorName() << '\n';
     if (hasSecondInspector)
         out << "Second demo inspector: " << StationSchema::secondDemoInspectorName() << '\n';
+    if (hasGlobalAdmin)
+        out << "Global administrator password set (ADMIN of orxG.config).\n";
     return 0;
 }

@@ -5,15 +5,20 @@
 #include <QTextCodec>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 #include <sqlite3.h>
 
 namespace {
 
-QByteArray stationBytes(const QString &text)
+// A cell's UTF-8 text in the station's code page; ASCII, as most cells are, is the same in both.
+QByteArray stationBytes(const char *utf8, int length)
 {
-    const QByteArray bytes = SqliteSession::stationCodec()->fromUnicode(text);
+    if (std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }))
+        return QByteArray(utf8, length);
+    const QByteArray bytes
+        = SqliteSession::stationCodec()->fromUnicode(QString::fromUtf8(utf8, length));
     return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
 
@@ -94,8 +99,7 @@ std::unique_ptr<SqliteResult> SqliteSession::query(const QString &sql)
                 continue;
             }
             const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            result->addCell(
-                stationBytes(QString::fromUtf8(text, sqlite3_column_bytes(statement, c))));
+            result->addCell(stationBytes(text, sqlite3_column_bytes(statement, c)));
         }
     }
     sqlite3_finalize(statement);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -133,6 +134,45 @@ QString decodeUtf8(const char *bytes, int length)
         }
     }
     text.resize(int(out - begin));
+    return text;
+}
+
+bool isAscii(const char *bytes, int length)
+{
+    for (int at = 0; at < length; ++at) {
+        if (uchar(bytes[at]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The code point of each byte, read once from the codec; empty unless each byte is one.
+QVector<ushort> codePageTable(QTextCodec *codec)
+{
+    QVector<ushort> table(256);
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = char(byte);
+        const QString text = codec->toUnicode(&c, 1);
+        if (text.size() != 1)
+            return QVector<ushort>();
+        table[byte] = text.at(0).unicode();
+    }
+    return table;
+}
+
+// Most texts of a code page are plain ASCII, which Latin-1 reads alike and fast; a single-byte
+// code page is read by its table, without a converter for each text.
+QString decodeInCodePage(QTextCodec *codec, const QVector<ushort> &table, const char *bytes,
+                         int length)
+{
+    if (isAscii(bytes, length))
+        return QString::fromLatin1(bytes, length);
+    if (table.isEmpty())
+        return codec->toUnicode(bytes, length);
+    QString text(length, Qt::Uninitialized);
+    ushort *out = reinterpret_cast<ushort *>(text.data());
+    for (int at = 0; at < length; ++at)
+        out[at] = table[uchar(bytes[at])];
     return text;
 }
 
@@ -333,6 +373,25 @@ bool Parser::attach(const QAny &value)
     return true;
 }
 
+void Parser::setValueCodec(QTextCodec *codec)
+{
+    m_values.setCodec(codec);
+}
+
+void Parser::SharedTexts::setCodec(QTextCodec *codec)
+{
+    m_codec = codec;
+    m_codePage = codec ? codePageTable(codec) : QVector<ushort>();
+    m_slots.clear();
+    m_lookupsLeft = 0;
+}
+
+QString Parser::SharedTexts::decode(const char *bytes, int length) const
+{
+    return m_codec ? decodeInCodePage(m_codec, m_codePage, bytes, length)
+                   : decodeUtf8(bytes, length);
+}
+
 // Starts over with four times the slots: what was kept is dropped, as a miss would.
 void Parser::SharedTexts::grow()
 {
@@ -371,13 +430,13 @@ QString Parser::SharedTexts::text(const JSON_value_struct *value)
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
     if (length > maxSharedTextLength)
-        return decodeUtf8(bytes, length);
+        return decode(bytes, length);
     Slot *slot;
     if (find(bytes, length, &slot)) {
         slot->credit = qMin(quint16(slot->credit + 1), maxSlotCredit);
         return slot->text;
     }
-    QString text = decodeUtf8(bytes, length);
+    QString text = decode(bytes, length);
     if (slot->credit > 0) {
         --slot->credit;
         return text;
@@ -396,12 +455,12 @@ const QString &Parser::SharedTexts::keptText(const JSON_value_struct *value)
     const char *bytes = value->vu.str.value;
     const int length = int(value->vu.str.length);
     if (length > maxSharedTextLength) {
-        m_longText = decodeUtf8(bytes, length);
+        m_longText = decode(bytes, length);
         return m_longText;
     }
     Slot *slot;
     if (!find(bytes, length, &slot))
-        keep(slot, bytes, length, decodeUtf8(bytes, length));
+        keep(slot, bytes, length, decode(bytes, length));
     return slot->text;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QDebug;
+class QTextCodec;
 
 namespace Json {
 
@@ -43,6 +44,9 @@ public:
     bool isComplete() const { return m_stack.isEmpty() && m_result.type() != QAny::Invalid; }
     bool finish();
     void reset();
+    // Value texts are read in this code page from now on, member names stay UTF-8; a null
+    // codec reads UTF-8 again.
+    void setValueCodec(QTextCodec *codec);
     const QAny &result() const { return m_result; }
 
     // Builds the tree from the tokenizer's reports; zero stops the tokenizer.
@@ -78,6 +82,8 @@ private:
     {
     public:
         explicit SharedTexts(int largestSlotCount) : m_largestSlotCount(largestSlotCount) { }
+        // Drops what was kept: texts read from now on are decoded by the codec.
+        void setCodec(QTextCodec *codec);
         QString text(const JSON_value_struct *value);
         // The text, always kept: valid until the next call.
         const QString &keptText(const JSON_value_struct *value);
@@ -94,6 +100,7 @@ private:
         void grow();
         bool find(const char *bytes, int length, Slot **slot);
         void keep(Slot *slot, const char *bytes, int length, const QString &text);
+        QString decode(const char *bytes, int length) const;
 
         int m_largestSlotCount; // a power of two, as every count
         int m_lookupsLeft = 0; // before the cache grows
@@ -102,6 +109,8 @@ private:
         char *m_slotBytes = nullptr; // those of the slot found last
         quint32 m_foundHash = 0; // of the bytes looked up last
         QString m_longText; // the last text too long to keep in a slot
+        QTextCodec *m_codec = nullptr; // null for UTF-8
+        QVector<ushort> m_codePage; // the code point of each byte, when the codec has one each
     };
     QAnyRecordBlocks m_records; // a text's values, packed
     SharedTexts m_keys; // member names: the columns of every row, the fields of every message
