@@ -285,7 +285,7 @@ void FormVehFilter::on_toolButtonDel_clicked()
     ui->radioButtonPregOba->setChecked(true);
 }
 
-void FormVehFilter::on_lineEditReg_textChanged(QString arg1)
+void FormVehFilter::on_lineEditReg_textChanged(QString)
 {
-    ui->lineEditReg->setText(arg1.toUpper());
+    upperCaseText(ui->lineEditReg);
 }

@@ -288,6 +288,12 @@ void TestFormVehFilter::registrationInCapitals()
     QCOMPARE(child<QLineEdit>("lineEditReg")->text(), QStringLiteral("KP AB"));
     filter->setRegNo("ce 1");
     QCOMPARE(child<QLineEdit>("lineEditReg")->text(), QStringLiteral("CE 1"));
+    // Letters typed into the middle stay where they were typed.
+    auto *plate = child<QLineEdit>("lineEditReg");
+    plate->setText(QStringLiteral("lj123"));
+    plate->setCursorPosition(2);
+    QTest::keyClicks(plate, "ab");
+    QCOMPARE(plate->text(), QStringLiteral("LJAB123"));
 }
 
 QTEST_MAIN(TestFormVehFilter)
