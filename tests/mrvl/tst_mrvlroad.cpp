@@ -99,15 +99,6 @@ public:
     QString pdf;
 };
 
-QString pdfText(const QString &path)
-{
-    QProcess text;
-    text.start("pdftotext", { "-layout", path, "-" });
-    if (!text.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
 // The line of the text that holds the label, with the values behind it in this order; empty
 // when there is none.
 QString lineWith(const QString &text, const QString &label, const QStringList &values)
@@ -369,7 +360,7 @@ void TestMrvlRoad::paper()
     const QString keep = qEnvironmentVariable("ORX_KEEP_PDF");
     if (!keep.isEmpty())
         QFile::copy(printer.pdf, keep + QStringLiteral("/readme-road.pdf"));
-    const QString text = pdfText(printer.pdf);
+    const QString text = TestSupport::pdfText(printer.pdf);
     const QString flat = text.simplified();
     const QAny record = dialog.vehicle();
 

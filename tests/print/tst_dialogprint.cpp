@@ -8,6 +8,7 @@
 #include "print/dialogprint.h"
 #include "prompt.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "utilveh.h"
 #include "visfixtures.h"
 
@@ -76,15 +77,6 @@ QAny reportRecord(int findings, const QString &regno)
     }
     veh["VIS"].insert("VISTEST605", vis);
     return veh;
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess text;
-    text.start("pdftotext", { "-layout", path, "-" });
-    if (!text.waitForFinished(10000))
-        return QString();
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 int pdfPages(const QString &path)
@@ -394,7 +386,7 @@ void TstDialogPrint::pdfCarriesText()
     QVERIFY(!verdict.isEmpty());
     const QString pdf = dialog.writePdf();
     QVERIFY(!pdf.isEmpty());
-    const QString text = pdfText(pdf).simplified();
+    const QString text = TestSupport::pdfText(pdf).simplified();
     QVERIFY2(text.contains("LJ AB-123"), qPrintable(text));
     QVERIFY2(text.contains("123-4567"), qPrintable(text));
     QVERIFY2(text.contains(verdict.simplified()), qPrintable(verdict));

@@ -32,4 +32,13 @@ bool waitForReady(QProcess &process, int timeoutMs)
     return true;
 }
 
+QString pdfText(const QString &path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!text.waitForFinished(10000))
+        return QString();
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 } // namespace TestSupport

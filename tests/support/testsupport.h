@@ -16,4 +16,7 @@ QString toolPath(const QString &name);
 // Waits until a started tool prints "ready on"; false when it ends or stays silent that long.
 bool waitForReady(QProcess &process, int timeoutMs);
 
+// The text of a PDF file as pdftotext lays it out; empty when it could not be read.
+QString pdfText(const QString &path);
+
 } // namespace TestSupport
