@@ -506,7 +506,10 @@ void TestFormPregledi::failedLoginCloses()
     QCOMPARE(closing.count(), 1);
     QVERIFY(!w.station->window()->isEnabled());
     QVERIFY(!w.station->window()->isVisible());
-    QCOMPARE(logTexts().size(), lines);
+    // No login was logged; the camera window of a machine without a camera may log its own
+    // error meanwhile, later when the machine is busy.
+    const QStringList logins = logTexts().mid(lines).filter(QStringLiteral("Prijava"));
+    QVERIFY2(logins.isEmpty(), qPrintable(logins.join(QLatin1Char('|'))));
 }
 
 void TestFormPregledi::loginAgainLogsAndEnables()
