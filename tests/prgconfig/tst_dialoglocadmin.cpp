@@ -93,19 +93,10 @@ QString protectedState()
     return state;
 }
 
-bool globalAdministratorLogsIn(const QString &password)
-{
-    DialogLogin login;
-    login.resetLogin();
-    login.show();
-    login.findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("qupiv"));
-    QLineEdit *pass = login.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-    pass->setText(password);
-    QTest::keyClick(pass, Qt::Key_Return);
-    return login.isLoggedIn() && login.isGlobalAdmin();
-}
+enum class AdminLogin { Station, Global };
 
-bool administratorLogsIn(const QString &password)
+// The administrator login with this password gives the administrator asked for.
+bool logsInAs(AdminLogin which, const QString &password)
 {
     DialogLogin login;
     login.resetLogin();
@@ -114,7 +105,8 @@ bool administratorLogsIn(const QString &password)
     QLineEdit *pass = login.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
     pass->setText(password);
     QTest::keyClick(pass, Qt::Key_Return);
-    return login.isLoggedIn() && login.isStationAdmin();
+    return login.isLoggedIn()
+        && (which == AdminLogin::Global ? login.isGlobalAdmin() : login.isStationAdmin());
 }
 
 } // namespace
@@ -214,9 +206,9 @@ void TestDialogLocAdmin::savedHashedAndExact()
     const QString stored = getLocalConfig(QStringLiteral("STATPASS"));
     QVERIFY(PasswordHash::isHash(stored));
     QVERIFY(!stored.contains(pass));
-    QVERIFY(administratorLogsIn(pass));
-    QVERIFY(!administratorLogsIn(other));
-    QVERIFY(!administratorLogsIn(QString::fromLatin1(StationPassword)));
+    QVERIFY(logsInAs(AdminLogin::Station, pass));
+    QVERIFY(!logsInAs(AdminLogin::Station, other));
+    QVERIFY(!logsInAs(AdminLogin::Station, QString::fromLatin1(StationPassword)));
 }
 
 void TestDialogLocAdmin::refusedSaveStaysEnabled()
@@ -230,7 +222,7 @@ void TestDialogLocAdmin::refusedSaveStaysEnabled()
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QVERIFY(saveButton(dialog)->isEnabled());
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Gesla ni bilo mogoče shraniti!"));
-    QVERIFY(administratorLogsIn(QString::fromLatin1(StationPassword)));
+    QVERIFY(logsInAs(AdminLogin::Station, QString::fromLatin1(StationPassword)));
 }
 
 void TestDialogLocAdmin::consoleNeedsStationPassword_data()
@@ -350,7 +342,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights()
     const QString note = sysMsgStrip()->currentMessage();
     QVERIFY2(!note.isEmpty() && note != QLatin1String("Ukaz ni uspel!"), qPrintable(note));
     QCOMPARE(protectedState(), before);
-    QVERIFY(!globalAdministratorLogsIn(QStringLiteral("mine123")));
+    QVERIFY(!logsInAs(AdminLogin::Global, QStringLiteral("mine123")));
 }
 
 void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
