@@ -116,6 +116,7 @@ private slots:
     void textsAsQtReadsThem();
     void plainRunsEndWhereTheGrammarSays_data();
     void plainRunsEndWhereTheGrammarSays();
+    void escapesInALongText();
     void rowsSharingTextsStayApart();
     void valuesOutliveTheReader();
     void streamOfValuesInOnePiece();
@@ -463,6 +464,11 @@ void TestJsonParser::plainRunsEndWhereTheGrammarSays_data()
     QTest::addColumn<QString>("text"); // of the string when parsed
     QTest::newRow("escaped quote") << QByteArray("\\\"") << true << "\"";
     QTest::newRow("escaped backslash") << QByteArray("\\\\") << true << "\\";
+    QTest::newRow("escaped slash") << QByteArray("\\/") << true << "/";
+    QTest::newRow("escaped b f n r t") << QByteArray("\\b\\f\\n\\r\\t") << true << "\b\f\n\r\t";
+    QTest::newRow("escapes in a row") << QByteArray("\\/\\\"\\\\x") << true << "/\"\\x";
+    QTest::newRow("unicode escape") << QByteArray("\\u00e9\\/") << true << QString::fromUtf8("é/");
+    QTest::newRow("unknown escape") << QByteArray("\\x") << false << QString();
     QTest::newRow("non-ASCII") << QByteArray("\xC5\xA0") << true << QString::fromUtf8("Š");
     QTest::newRow("DEL") << QByteArray("\x7F") << true << "\x7F";
     QTest::newRow("raw newline") << QByteArray("\n") << false << QString();
@@ -488,6 +494,27 @@ void TestJsonParser::plainRunsEndWhereTheGrammarSays()
                          QString::fromUtf8(padding) + text + "bcdefghijklmnop");
             }
         }
+    }
+}
+
+// A picture's base64 as a JSON writer escapes it ("/" as "\/"), long enough to outgrow the
+// reader's buffer: escapes on every place of a word, and on every place of the text's first
+// thousands of characters, where the buffer first ends.
+void TestJsonParser::escapesInALongText()
+{
+    QString expected(5000, QLatin1Char('/'));
+    QByteArray escaped = QByteArray("\\/").repeated(5000);
+    for (int i = 0; expected.size() < 20000; ++i) {
+        const QByteArray plain(i % 37, char('A' + i % 26));
+        expected += QString::fromLatin1(plain) + (i % 5 == 0 ? "\"" : "/");
+        escaped += plain + (i % 5 == 0 ? "\\\"" : "\\/");
+    }
+    const QByteArray json = "{\"PICT\":\"" + escaped + "\"}";
+    for (int chunk : { 0, 1, 1000 }) {
+        Json::Parser parser;
+        QVERIFY(feed(parser, json, chunk));
+        QVERIFY(parser.finish());
+        QCOMPARE(parser.result().value(QStringLiteral("PICT")).toString(), expected);
     }
 }
 

@@ -12,6 +12,10 @@
 
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The class and grammar tables are constants built at compile time from readable rules.
 namespace JSON_parser_impl {
 
@@ -540,39 +544,44 @@ bool reportPendingToken(JSON_parser *jc)
     return true;
 }
 
-// After a backslash in a string: the byte is replaced by what the escape stands for.
-Q_NEVER_INLINE bool replaceEscapedByte(JSON_parser *jc, int byte)
+// The byte a one-byte escape stands for (a newline for "\n" ...); -1 for "\u" and for none.
+int oneByteEscape(int byte)
 {
-    dropLastByte(jc);
     switch (byte) {
     case '"':
     case '\\':
     case '/':
-        appendByte(jc, byte);
-        return true;
+        return byte;
     case 'b':
-        appendByte(jc, '\b');
-        return true;
+        return '\b';
     case 'f':
-        appendByte(jc, '\f');
-        return true;
+        return '\f';
     case 'n':
-        appendByte(jc, '\n');
-        return true;
+        return '\n';
     case 'r':
-        appendByte(jc, '\r');
-        return true;
+        return '\r';
     case 't':
-        appendByte(jc, '\t');
-        return true;
-    case 'u':
+        return '\t';
+    default:
+        return -1;
+    }
+}
+
+// After a backslash in a string: the byte is replaced by what the escape stands for.
+Q_NEVER_INLINE bool replaceEscapedByte(JSON_parser *jc, int byte)
+{
+    dropLastByte(jc);
+    if (byte == 'u') {
         // Kept as text; the four hex digits follow and the whole escape is decoded then.
         appendByte(jc, '\\');
         appendByte(jc, 'u');
         return true;
-    default:
-        return false;
     }
+    const int replaced = oneByteEscape(byte);
+    if (replaced < 0)
+        return false;
+    appendByte(jc, replaced);
+    return true;
 }
 
 int hexValue(char digit)
@@ -863,13 +872,36 @@ constexpr ByteSet buildPlainStringBytes()
 
 constexpr ByteSet plainStringBytes = buildPlainStringBytes();
 
-// How many bytes from the start are plain string bytes, eight at a time: a word holds none
-// but plain bytes when no byte in it is below 0x20, a quote or a backslash.
+// How many of the sixteen bytes are plain string bytes before the first that is not: 16 when
+// none is below 0x20, a quote or a backslash.
+#if defined(__SSE2__)
+int plainBytesOf16(const char *bytes)
+{
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x1f)), chunk);
+    const __m128i quote = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'));
+    const int special = _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash)));
+    return special ? qCountTrailingZeroBits(uint(special)) : 16;
+}
+#endif
+
+// How many bytes from the start are plain string bytes, sixteen at a time where the processor
+// compares as many at once, else eight: a word holds none but plain bytes when no byte in it
+// is below 0x20, a quote or a backslash.
 size_t plainStringLength(const char *bytes, size_t count)
 {
     constexpr quint64 ones = 0x0101010101010101ull;
     constexpr quint64 highs = 0x8080808080808080ull;
     size_t length = 0;
+#if defined(__SSE2__)
+    while (length + 16 <= count) {
+        const int plain = plainBytesOf16(bytes + length);
+        length += size_t(plain);
+        if (plain < 16)
+            return length;
+    }
+#endif
     while (length + 8 <= count) {
         quint64 word;
         std::memcpy(&word, bytes + length, 8);
@@ -903,13 +935,26 @@ size_t roomForRun(const JSON_parser *jc, size_t count)
     return count < room ? count : room;
 }
 
-// The plain bytes of a string; returns the bytes taken.
+// The plain bytes of a string and the one-byte escapes between them ("\/" in a picture's
+// base64), which the grammar would take byte by byte to the same text and state; returns the
+// bytes taken.
 inline size_t feedPlainStringRun(JSON_parser *jc, const char *bytes, size_t count)
 {
-    const size_t run = plainStringLength(bytes, roomForRun(jc, count));
-    if (run > 0)
-        appendRun(jc, bytes, run);
-    return run;
+    size_t taken = 0;
+    for (;;) {
+        const size_t run = plainStringLength(bytes + taken, roomForRun(jc, count - taken));
+        if (run > 0)
+            appendRun(jc, bytes + taken, run);
+        taken += run;
+        if (taken + 2 > count || bytes[taken] != '\\' || roomForRun(jc, 1) == 0)
+            return taken;
+        const int replaced = oneByteEscape(static_cast<unsigned char>(bytes[taken + 1]));
+        if (replaced < 0)
+            return taken;
+        appendByte(jc, replaced);
+        jc->current_char = static_cast<unsigned char>(bytes[taken + 1]);
+        taken += 2;
+    }
 }
 
 // The run the state allows at the bytes; 0 when the next byte needs the byte-wise step.

@@ -137,9 +137,17 @@ QString decodeUtf8(const char *bytes, int length)
     return text;
 }
 
+// Eight bytes at a time, a long text (a picture) being the common case.
 bool isAscii(const char *bytes, int length)
 {
-    for (int at = 0; at < length; ++at) {
+    int at = 0;
+    for (; at + 8 <= length; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; at < length; ++at) {
         if (uchar(bytes[at]) >= 0x80)
             return false;
     }
