@@ -14,6 +14,15 @@ QTextCodec *cellCodec()
     return codec;
 }
 
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The reader decoded the column names in the code page of the cells: their bytes are read
@@ -32,7 +41,14 @@ QAnyDBResult::QAnyDBResult(const QAny &value)
             names.append(name);
             continue;
         }
-        m_names.push_back(cellCodec()->fromUnicode(name.toString()));
+        const QString text = name.toString();
+        // An ASCII name reads alike in both; the codec is asked only for the others.
+        if (isAscii(text)) {
+            m_names.push_back(text.toLatin1());
+            names.append(name);
+            continue;
+        }
+        m_names.push_back(cellCodec()->fromUnicode(text));
         names.append(QAny(QString::fromUtf8(m_names.back())));
     }
     m_value.insert(QStringLiteral("schema"), names);

@@ -49,6 +49,7 @@ private slots:
     void queryAnswers_data();
     void queryAnswers();
     void queryReplyAmongOtherMessages();
+    void columnNamesReadAsUtf8();
     void textIsSentUpToItsZeroByte();
     void cancelledClient();
     void exceptionTexts();
@@ -244,6 +245,23 @@ void TestZufsAdminClient::queryReplyAmongOtherMessages()
     QVERIFY(client->ExecClientDB("select 1"));
     QCOMPARE(peer.messages().at(2).value("id").toInt(), 40);
     QCOMPARE(peer.messages().at(2).value("error").toString(), QStringLiteral("unknown method"));
+}
+
+// The names of the schema are UTF-8, whatever the cells' code page; ASCII and other names.
+void TestZufsAdminClient::columnNamesReadAsUtf8()
+{
+    const QByteArray name("\xc5\xa0T"); // "ŠT"
+    ScriptedPeer peer;
+    auto client = connectedClient(peer);
+    peer.addStep(ScriptedPeer::result(R"({"nrows": 1, "ncols": 2, "data": ["1", "2"], )"
+                                      R"("schema": ["ID", ")"
+                                      + name + R"("]})"));
+    std::unique_ptr<DBResult> answer(client->QueryClientDB("select ID, ST from T"));
+    QCOMPARE(QByteArray(answer->columnName(0)), QByteArray("ID"));
+    QCOMPARE(QByteArray(answer->columnName(1)), name);
+    const QAny schema = answer->toQAny().value("schema");
+    QCOMPARE(schema.value(0).toString(), QStringLiteral("ID"));
+    QCOMPARE(schema.value(1).toString(), QStringLiteral("ŠT"));
 }
 
 void TestZufsAdminClient::textIsSentUpToItsZeroByte()
