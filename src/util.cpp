@@ -544,31 +544,49 @@ QString qanyToIniText(QAny data)
     return text;
 }
 
+namespace {
+
+// The Hash of a section, made when it is not there yet (an empty section is kept as one).
+QAny iniSection(QAny &record, const QString &name)
+{
+    if (record.type() != QAny::Hash)
+        record = QAny(QAny::Hash);
+    return hashEntry(record, name);
+}
+
+} // namespace
+
+// The lines are read in place: only the names and values are copied out of the text.
 QAny iniTextToQAny(QString text)
 {
     QAny result(QAny::Null);
-    QString section;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        const QString entry = line.trimmed();
+    QString sectionName;
+    QAny section(QAny::Invalid); // shares the Hash of sectionName in result, once it is there
+    for (int start = 0; start <= text.size();) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringRef entry = text.midRef(start, end - start).trimmed();
+        start = end + 1;
         if (entry.startsWith(QLatin1Char('[')) && entry.endsWith(QLatin1Char(']'))) {
-            section = entry.mid(1, entry.size() - 2);
-            // An empty section is kept as an empty Hash.
-            if (result.value(section).type() != QAny::Hash)
-                result[section] = QAny(QAny::Hash);
+            sectionName = entry.mid(1, entry.size() - 2).toString();
+            section = iniSection(result, sectionName);
             continue;
         }
         const int equals = entry.indexOf(QLatin1Char('='));
         if (equals < 0)
             continue;
-        QString value = entry.mid(equals + 1);
+        QStringRef value = entry.mid(equals + 1);
         const bool quoted
             = value.size() >= 2 && value.startsWith(IniQuote) && value.endsWith(IniQuote);
         if (value.startsWith(IniQuote))
-            value.remove(0, 1);
+            value = value.mid(1);
         if (value.endsWith(IniQuote))
             value.chop(1);
-        result[section][entry.left(equals)] = QAny(quoted ? unescapedIniValue(value) : value);
+        if (section.type() != QAny::Hash)
+            section = iniSection(result, sectionName);
+        section.insert(entry.left(equals).toString(),
+                       QAny(quoted ? unescapedIniValue(value.toString()) : value.toString()));
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "pregledi/formveh.h"
+#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "ui_formallveh.h"
 #include "utilveh.h"
@@ -23,6 +24,29 @@ void bannerMessage(const QString &text, int type)
         strip->onNewMsg(text, type);
     else
         qCWarning(lcLane) << "FormAllVeh:" << text;
+}
+
+// The columns of a slot the lane keeps: all but PICT. Its pictures are read where they are
+// shown (Pictures::read), so a reload does not carry them.
+QString slotColumns()
+{
+    QStringList names = vehRecordColumns();
+    names.removeAll(QLatin1String(Pict::Column));
+    return names.join(QLatin1Char(','));
+}
+
+const QString &oneSlotQuery()
+{
+    static const QString sql
+        = QStringLiteral("select %1 from orxR.vintest where ID=?").arg(slotColumns());
+    return sql;
+}
+
+const QString &allSlotsQuery()
+{
+    static const QString sql
+        = QStringLiteral("select %1 from orxR.vintest order by ID").arg(slotColumns());
+    return sql;
 }
 
 } // namespace
@@ -110,8 +134,7 @@ bool FormAllVeh::reload(const QAny &answer)
             vehicles.append(m_vehicles.value(i));
             continue;
         }
-        const QAny rows = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"),
-                                            { i + 1 });
+        const QAny rows = dbAccess()->query(oneSlotQuery(), { i + 1 });
         if (rows.type() != QAny::List || rows.size() != 1) {
             qCDebug(lcLane) << "FormAllVeh: slot" << i + 1 << "could not be reloaded";
             return false;
@@ -124,8 +147,7 @@ bool FormAllVeh::reload(const QAny &answer)
 
 bool FormAllVeh::reloadAll()
 {
-    const QAny rows = laneRowsBySlot(
-        dbAccess()->query(QStringLiteral("select * from orxR.vintest order by ID")));
+    const QAny rows = laneRowsBySlot(dbAccess()->query(allSlotsQuery()));
     if (rows.type() != QAny::List) {
         qCDebug(lcLane) << "FormAllVeh: the lane could not be reloaded";
         return false;
@@ -134,15 +156,22 @@ bool FormAllVeh::reloadAll()
     return true;
 }
 
+// The records are the lane's own: read now, or kept from the last reload.
 void FormAllVeh::setReloaded(const QAny &vehicles)
 {
-    onSetVehicles(vehicles);
+    m_vehicles = vehicles;
+    showVehicles();
     emit allVehData(vehicles);
 }
 
 void FormAllVeh::onSetVehicles(QAny v)
 {
     m_vehicles = v.clone();
+    showVehicles();
+}
+
+void FormAllVeh::showVehicles()
+{
     for (int i = 0; i < LaneSlotCount; ++i)
         m_tiles[i]->setVehicle(m_vehicles.value(i));
     if (m_selected < 0)

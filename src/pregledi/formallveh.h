@@ -16,8 +16,9 @@ class FormAllVeh;
 }
 
 // The eight lane slots of orxR.vintest as tiles, kept current by a 200 ms poll of REGNO and
-// VER that reloads the slots whose answer changed. Hands the selected slot's record to the
-// workstation's panels and stores the panels' partial updates.
+// VER that reloads the slots whose answer changed. Hands the selected slot's record (every
+// column but the pictures of PICT) to the workstation's panels and stores the panels' partial
+// updates.
 class FormAllVeh : public QWidget
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ private:
     bool reload(const QAny &answer);
     bool reloadAll();
     void setReloaded(const QAny &vehicles);
+    // The tiles and the selection after m_vehicles changed.
+    void showVehicles();
 
     Ui::FormAllVeh *ui;
     std::array<FormVeh *, 8> m_tiles;

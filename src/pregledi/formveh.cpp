@@ -20,7 +20,8 @@ FormVeh::FormVeh(QWidget *parent)
       ui(new Ui::FormVeh),
       m_vnum(0),
       m_status(0),
-      m_evalOn(getPrgCfg().value(QStringLiteral("PREGEVAL")).toBool())
+      m_evalOn(getPrgCfg().value(QStringLiteral("PREGEVAL")).toBool()),
+      m_lookShown(false)
 {
     ui->setupUi(this);
 }
@@ -33,6 +34,7 @@ FormVeh::~FormVeh()
 void FormVeh::setVnum(int vnum)
 {
     m_vnum = vnum;
+    m_lookShown = false;
 }
 
 QString FormVeh::statusStyle(int status)
@@ -54,16 +56,23 @@ QString FormVeh::statusStyle(int status)
     }
 }
 
+// The lane sets every tile at each reload: a tile that already shows the same is left alone.
 void FormVeh::setVehicle(QAny veh)
 {
-    m_status = vehStatus(veh);
+    const Look look { vehStatus(veh), veh.value(QStringLiteral("MAKE")).toString(),
+                      veh.value(QStringLiteral("MODEL")).toString(),
+                      veh.value(QStringLiteral("REGNO")).toString() };
+    if (m_lookShown && look == m_look)
+        return;
+    m_look = look;
+    m_lookShown = true;
+    m_status = look.status;
     ui->widget->setStyleSheet(statusStyle(m_status));
-    ui->labelMake->setText(veh.value(QStringLiteral("MAKE")).toString());
-    ui->labelModel->setText(veh.value(QStringLiteral("MODEL")).toString());
-    const QString regno = veh.value(QStringLiteral("REGNO")).toString();
-    ui->pushButtonReg->setText(QStringLiteral("%1: %2").arg(m_vnum + 1).arg(regno));
+    ui->labelMake->setText(look.make);
+    ui->labelModel->setText(look.model);
+    ui->pushButtonReg->setText(QStringLiteral("%1: %2").arg(m_vnum + 1).arg(look.regno));
     ui->pushButtonReg->setShortcut(QKeySequence(QStringLiteral("CTRL+%1").arg(m_vnum + 1)));
-    const bool occupied = !regno.isEmpty();
+    const bool occupied = !look.regno.isEmpty();
     ui->pushButtonReg->setEnabled(occupied);
     ui->labelMake->setEnabled(occupied);
     ui->labelModel->setEnabled(occupied);
@@ -72,11 +81,13 @@ void FormVeh::setVehicle(QAny veh)
 
 void FormVeh::select()
 {
+    m_lookShown = false;
     ui->pushButtonReg->setStyleSheet(QLatin1String(SelectedStyle));
 }
 
 void FormVeh::deselect()
 {
+    m_lookShown = false;
     ui->pushButtonReg->setStyleSheet(QLatin1String(DeselectedStyle));
 }
 

@@ -35,8 +35,25 @@ public slots:
     void on_pushButtonReg_clicked();
 
 private:
+    // What setVehicle shows of a vehicle.
+    struct Look
+    {
+        int status = 0;
+        QString make;
+        QString model;
+        QString regno;
+        bool operator==(const Look &other) const
+        {
+            return status == other.status && make == other.make && model == other.model
+                && regno == other.regno;
+        }
+    };
+
     Ui::FormVeh *ui;
     int m_vnum;
     int m_status;
     bool m_evalOn;
+    Look m_look;
+    // The tile shows m_look as setVehicle left it: no select() or deselect() since.
+    bool m_lookShown;
 };

@@ -3,6 +3,7 @@
 #include "exhfixtures.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "pictfixtures.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formveh.h"
 #include "record/vehrecord.h"
@@ -116,6 +117,9 @@ private slots:
     void changeElsewhereResendsSelected();
     void onlyChangedSlotsAreReadAgain_data() { addEditionRows(); }
     void onlyChangedSlotsAreReadAgain();
+    void slotRecordIsTheRowButItsPictures_data() { addEditionRows(); }
+    void slotRecordIsTheRowButItsPictures();
+    void tilesLookAlikeAfterAnyReload();
     void wrongRowCountGivesNothing_data();
     void wrongRowCountGivesNothing();
     void rowsMappedById();
@@ -185,6 +189,67 @@ void TestFormAllVeh::onlyChangedSlotsAreReadAgain()
     QCOMPARE(reloads.at(2).at(0).value<QAny>().value(1).value("MAKE").toString(),
              QStringLiteral("SEEN"));
     QCOMPARE(lane->tile(5)->findChild<QLabel *>("labelMake")->text(), QStringLiteral("SCANIA"));
+}
+
+// The panels get every column of the slot unpacked as a whole row reads, but PICT: the
+// pictures are read where they are shown. So after the first reload and after a reload of
+// the slot alone.
+void TestFormAllVeh::slotRecordIsTheRowButItsPictures()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    QAny car = VehFixtures::carInSlot(2);
+    car.insert("DOC", section("KM", "154321"));
+    car.insert("VIS", section("1.1.1", "OK"));
+    car.insert("REMARK", section("R1", "it's \"new\""));
+    car.insert("BRK", BrkFixtures::car());
+    car.insert("EXH", ExhFixtures::petrolCatalyst());
+    car.insert("PICT", QAny(PictFixtures::twoPictures()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const auto expectedRecord = []() {
+        QAny row = VehFixtures::readSlot(*dbAccess(), 2);
+        row.remove(QStringLiteral("PICT"));
+        return row;
+    };
+    auto lane = makeLane();
+    lane->onTimer();
+    lane->onVehSelected(1);
+    QAny expected = expectedRecord();
+    QCOMPARE(expected.size(), vehRecordColumns().size() - 1);
+    QVERIFY2(lane->selectedVeh() == expected, qPrintable(lane->selectedVeh().toJson()));
+
+    QVERIFY(writeFromOutside(2, QStringLiteral("SEAT")));
+    lane->onTimer();
+    expected = expectedRecord();
+    QCOMPARE(expected.value("MAKE").toString(), QStringLiteral("SEAT"));
+    QVERIFY2(lane->selectedVeh() == expected, qPrintable(lane->selectedVeh().toJson()));
+}
+
+// A reload gives every tile the look of a lane without a selection, also the tiles whose
+// slot did not change.
+void TestFormAllVeh::tilesLookAlikeAfterAnyReload()
+{
+    STATION(TestStation::Field);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(6)));
+    auto lane = makeLane();
+    const auto buttonStyle = [&lane](int vnum) {
+        return lane->tile(vnum)->findChild<QPushButton *>("pushButtonReg")->styleSheet();
+    };
+    lane->onTimer();
+    QStringList looks;
+    for (int vnum = 0; vnum < LaneSlotCount; ++vnum)
+        looks << buttonStyle(vnum);
+    QVERIFY(looks.at(1) != looks.at(0));
+    lane->onVehSelected(1);
+    lane->onDeselectVehicle();
+    QVERIFY(buttonStyle(0) != looks.at(0));
+    QVERIFY(buttonStyle(1) != looks.at(1));
+
+    QVERIFY(writeFromOutside(6, QStringLiteral("SCANIA")));
+    lane->onTimer();
+    for (int vnum = 0; vnum < LaneSlotCount; ++vnum)
+        QCOMPARE(buttonStyle(vnum), looks.at(vnum));
 }
 
 void TestFormAllVeh::wrongRowCountGivesNothing_data()
