@@ -2,9 +2,10 @@
 // slot) repeated through DbAccess in each edition, beside the same queries through a raw
 // QSqlQuery (field edition) and as a raw JSON-RPC request and reply over loopback to orxdbserver
 // (network edition), and the lane's own poll (FormAllVeh) after the slot's version moved,
-// which reads the versions and the slot's row. The slot holds a realistic record: INI texts
-// and two pictures in PICT. The two sides take turns; prints each side's median, the median ratio of the pairs with its
-// spread, and each target (1.2 times the raw peer) with "met" or "missed".
+// which reads the versions and the slot's row but its pictures. The slot holds a realistic
+// record: INI texts and two pictures in PICT. The two sides take turns; prints each side's
+// median, the median ratio of the pairs with its spread, and each target (1.2 times the raw
+// peer) with "met" or "missed".
 
 #include "benchserver.h"
 #include "db.h"
@@ -140,13 +141,15 @@ double percentile(std::vector<double> values, double share)
 
 // The two sides take turns (ours, peer, ours, peer ...): a machine that speeds up or slows
 // down during the run moves both alike, and the ratio of each pair keeps what is left.
+// A step before each pair (the version move, not timed) waits on the disk, and the side that
+// runs right after it starts on cold caches: the sides take that place in turn.
 PairedTimes timePairs(const std::function<bool()> &ours, const std::function<bool()> &peer,
-                      const std::function<bool()> &beforeOurs = {})
+                      const std::function<bool()> &beforePair = {})
 {
     PairedTimes times;
     for (int i = 0; i < WarmUpPolls; ++i) {
-        if (beforeOurs)
-            beforeOurs();
+        if (beforePair)
+            beforePair();
         ours();
         peer();
     }
@@ -154,14 +157,22 @@ PairedTimes timePairs(const std::function<bool()> &ours, const std::function<boo
     std::vector<double> peerUs;
     std::vector<double> ratios;
     QElapsedTimer timer;
+    const auto timed = [&timer, &times](const std::function<bool()> &side) {
+        timer.start();
+        times.failed = !side() || times.failed;
+        return timer.nsecsElapsed() / 1000.0;
+    };
     for (int i = 0; i < Polls && !times.failed; ++i) {
-        times.failed = beforeOurs && !beforeOurs();
-        timer.start();
-        times.failed = times.failed || !ours();
-        const double a = timer.nsecsElapsed() / 1000.0;
-        timer.start();
-        times.failed = times.failed || !peer();
-        const double b = timer.nsecsElapsed() / 1000.0;
+        times.failed = beforePair && !beforePair();
+        double a = 0;
+        double b = 0;
+        if (beforePair && i % 2 == 1) {
+            b = timed(peer);
+            a = timed(ours);
+        } else {
+            a = timed(ours);
+            b = timed(peer);
+        }
         oursUs.push_back(a);
         peerUs.push_back(b);
         ratios.push_back(a / b);
@@ -193,7 +204,7 @@ bool moveSlotVersion()
 }
 
 // The lane's own poll after the slot's version moved: the versions, then the slot's row read
-// and unpacked, the tiles set.
+// (without its pictures, which the lane does not keep) and unpacked, the tiles set.
 class LanePoll
 {
 public:
