@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include <json-c/json.h>
 #include <sqlite3.h>
 
 namespace {
@@ -41,6 +42,22 @@ bool scanTextParam(const Zuf::JsonRPCRequest &request, QByteArray *text)
         return false;
     *text = QByteArray(bytes);
     return true;
+}
+
+// A value whose JSON text is already written: json-c puts the text in as it stands.
+Zuf::JsonValue writtenJson(const QByteArray &text)
+{
+    json_object *value = json_object_new_object();
+    json_object_set_serializer(
+        value,
+        [](json_object *self, printbuf *buffer, int, int) {
+            const auto *written = static_cast<const QByteArray *>(json_object_get_userdata(self));
+            return printbuf_memappend(buffer, written->constData(), written->size());
+        },
+        new QByteArray(text), [](json_object *, void *userdata) {
+            delete static_cast<QByteArray *>(userdata);
+        });
+    return Zuf::JsonValue(value);
 }
 
 } // namespace
@@ -197,7 +214,8 @@ bool DbConnection::onQueryClientDB(Zuf::JsonRPCRequest &request)
     }
     QMutexLocker lock(&m_shared->statementsLock);
     std::unique_ptr<SqliteResult> rows = m_session.query(QString::fromUtf8(query));
-    *request.result = Zuf::JsonDBResult(rows.get()).value();
+    *request.result = rows->error() != 0 ? Zuf::JsonDBResult(rows->error()).value()
+                                         : writtenJson(rows->json());
     return true;
 }
 
