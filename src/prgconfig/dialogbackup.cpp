@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +26,8 @@
 
 #include <cstdio>
 #include <limits>
+
+#include <sqlite3.h>
 
 struct DialogBackup::BackupFile
 {
@@ -99,6 +102,42 @@ QString insertStatement(const QString &table, const QStringList &names, int rows
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
         .arg(sqlIdentifier(table), names.join(QLatin1Char(',')),
              (values + QLatin1Char(',')).repeated(rows).chopped(1));
+}
+
+// SQLite's own handle of the connection the Qt driver opened.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A cell bound as the Qt driver binds the cell's QVariant: null texts as NULL, lists and hashes
+// as empty texts.
+int bindCell(sqlite3_stmt *statement, int index, const QAny &cell)
+{
+    switch (cell.type()) {
+    case QAny::Bool:
+        return sqlite3_bind_int(statement, index, cell.toBool() ? 1 : 0);
+    case QAny::Integer:
+        return sqlite3_bind_int64(statement, index, cell.toLongLong());
+    case QAny::Double:
+        return sqlite3_bind_double(statement, index, cell.toDouble());
+    case QAny::String: {
+        // The characters belong to the row, which outlives the statement's run.
+        const QString text = cell.toString();
+        if (text.isNull())
+            return sqlite3_bind_null(statement, index);
+        return sqlite3_bind_text16(statement, index, text.constData(),
+                                   text.size() * int(sizeof(QChar)), SQLITE_STATIC);
+    }
+    case QAny::List:
+    case QAny::Hash:
+        return sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
+    default:
+        return sqlite3_bind_null(statement, index);
+    }
 }
 
 // Whether the row is a Hash of exactly these keys.
@@ -320,21 +359,60 @@ DialogBackup::InsertPlan &DialogBackup::planFor(const QString &table, const QAny
     QSet<QString> columns;
     for (int i = 0; i < record.count(); ++i)
         columns.insert(record.fieldName(i).toUpper());
+    plan = InsertPlan();
+    plan.table = table;
     plan.keys = row.keys();
-    plan.columns.clear();
-    plan.names.clear();
     for (const QString &key : qAsConst(plan.keys)) {
         if (columns.contains(key.toUpper())) {
             plan.columns << key;
             plan.names << sqlIdentifier(key);
         }
     }
-    plan.query = QSqlQuery(backupDb);
-    plan.batch = QSqlQuery(backupDb);
-    plan.batchPrepared = false;
     if (!plan.names.isEmpty())
-        plan.query.prepare(insertStatement(table, plan.names, 1));
+        plan.single = prepareInsert(plan, 1);
     return plan;
+}
+
+DialogBackup::Statement DialogBackup::prepareInsert(const InsertPlan &plan, int rows)
+{
+    sqlite3 *db = sqliteHandle(backupDb);
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = insertStatement(plan.table, plan.names, rows).toUtf8();
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << "DialogBackup::prepareInsert()"
+                             << (db ? sqlite3_errmsg(db) : "no SQLite connection");
+        sqlite3_finalize(statement);
+        return Statement();
+    }
+    return Statement(statement, sqlite3_finalize);
+}
+
+// The row's cells into the placeholders from first on; false when the row lacks a key of the
+// plan or has others.
+bool DialogBackup::bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
+                           int first)
+{
+    const QHash<QString, QAny> *cells = row.hash();
+    if (!cells || cells->size() != plan.keys.size()
+        || (plan.columns.size() != plan.keys.size() && !hasSameKeys(row, plan.keys)))
+        return false;
+    for (int c = 0; c < plan.columns.size(); ++c) {
+        const auto cell = cells->constFind(plan.columns.at(c));
+        if (cell == cells->cend() || bindCell(statement, first + c, *cell) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// Runs the bound statement once and makes it ready for the next rows.
+bool DialogBackup::runInsert(sqlite3_stmt *statement, const char *caller)
+{
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done)
+        qWarning().noquote() << caller << sqlite3_errmsg(sqlite3_db_handle(statement));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done;
 }
 
 bool DialogBackup::insert(const QString &table, QAny row)
@@ -342,47 +420,37 @@ bool DialogBackup::insert(const QString &table, QAny row)
     if (row.type() != QAny::Hash)
         return false;
     InsertPlan &plan = planFor(table, row);
-    if (plan.columns.isEmpty())
+    if (plan.columns.isEmpty() || !plan.single)
         return false;
-    for (int i = 0; i < plan.columns.size(); ++i)
-        plan.query.bindValue(i, row.value(plan.columns.at(i)).toVariant());
-    if (plan.query.exec())
-        return true;
-    qWarning().noquote() << "DataBase::insert()" << plan.query.lastError().text();
-    return false;
+    if (!bindRow(plan.single.get(), plan, row, 1)) {
+        sqlite3_clear_bindings(plan.single.get());
+        return false;
+    }
+    return runInsert(plan.single.get(), "DataBase::insert()");
 }
 
 // BatchRows rows from first on in one statement; false, with nothing written, when they do not
 // all come with the keys of the first or the statement is refused.
 bool DialogBackup::insertBatch(const QString &table, const QAny &rows, int first)
 {
-    const QAny head = rows.value(first);
+    const QAny &head = rows[first];
     if (head.type() != QAny::Hash)
         return false;
     InsertPlan &plan = planFor(table, head);
     if (plan.columns.isEmpty())
         return false;
-    for (int r = 1; r < BatchRows; ++r) {
-        if (!hasSameKeys(rows.value(first + r), plan.keys))
-            return false;
-    }
-    if (!plan.batchPrepared) {
-        plan.batchPrepared = plan.batch.prepare(insertStatement(table, plan.names, BatchRows));
-        if (!plan.batchPrepared) {
-            qWarning().noquote() << "DialogBackup::insertBatch()" << plan.batch.lastError().text();
+    if (!plan.batch)
+        plan.batch = prepareInsert(plan, BatchRows);
+    if (!plan.batch)
+        return false;
+    const int columns = plan.columns.size();
+    for (int r = 0; r < BatchRows; ++r) {
+        if (!bindRow(plan.batch.get(), plan, rows[first + r], r * columns + 1)) {
+            sqlite3_clear_bindings(plan.batch.get());
             return false;
         }
     }
-    const int columns = plan.columns.size();
-    for (int r = 0; r < BatchRows; ++r) {
-        const QAny row = rows.value(first + r);
-        for (int c = 0; c < columns; ++c)
-            plan.batch.bindValue(r * columns + c, row.value(plan.columns.at(c)).toVariant());
-    }
-    if (plan.batch.exec())
-        return true;
-    qWarning().noquote() << "DialogBackup::insertBatch()" << plan.batch.lastError().text();
-    return false;
+    return runInsert(plan.batch.get(), "DialogBackup::insertBatch()");
 }
 
 void DialogBackup::openBackupConnection(const QString &connection, const QString &path)

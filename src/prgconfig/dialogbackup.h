@@ -5,13 +5,14 @@
 #include <QDialog>
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QCloseEvent;
+struct sqlite3_stmt;
 
 namespace Ui {
 class DialogBackup;
@@ -93,17 +94,23 @@ private:
 
     Ui::DialogBackup *ui;
     QSqlDatabase backupDb;
-    // The prepared insert of each table of the backup file, for rows with these keys.
+    // The prepared inserts of each table of the backup file, for rows with these keys. They run
+    // on SQLite's own interface: binding each cell through QSqlQuery cost more than the insert.
+    using Statement = std::shared_ptr<sqlite3_stmt>;
     struct InsertPlan
     {
+        QString table;
         QStringList keys;
         QStringList columns;
         QStringList names; // the columns as quoted identifiers
-        QSqlQuery query;
-        QSqlQuery batch; // of BatchRows rows, prepared when first used
-        bool batchPrepared = false;
+        Statement single;
+        Statement batch; // of BatchRows rows, prepared when first used
     };
     InsertPlan &planFor(const QString &table, const QAny &row);
+    Statement prepareInsert(const InsertPlan &plan, int rows);
+    static bool bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
+                        int first);
+    static bool runInsert(sqlite3_stmt *statement, const char *caller);
     bool insertBatch(const QString &table, const QAny &rows, int first);
     QHash<QString, InsertPlan> m_inserts;
     QString workDir;
