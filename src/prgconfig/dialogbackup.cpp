@@ -24,7 +24,9 @@
 
 #include <QSet>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <limits>
 
 #include <sqlite3.h>
@@ -60,6 +62,8 @@ const int LongTablePage = 5000;
 const int TestresPagesPerCommit = 10;
 const int LongTablePagesPerCommit = 100;
 const int HideDelayMs = 500;
+// How often the dialog takes its events while a page is written.
+const int WriterPollMs = 20;
 // Rows of a page in one insert: a tenth of the page of the archive.
 const int BatchRows = 100;
 const int CatalogueTreeLimit = 100;
@@ -419,9 +423,12 @@ bool DialogBackup::insert(const QString &table, QAny row)
 {
     if (row.type() != QAny::Hash)
         return false;
-    InsertPlan &plan = planFor(table, row);
-    if (plan.columns.isEmpty() || !plan.single)
-        return false;
+    const InsertPlan &plan = planFor(table, row);
+    return !plan.columns.isEmpty() && plan.single && insertRow(plan, row);
+}
+
+bool DialogBackup::insertRow(const InsertPlan &plan, const QAny &row)
+{
     if (!bindRow(plan.single.get(), plan, row, 1)) {
         sqlite3_clear_bindings(plan.single.get());
         return false;
@@ -430,19 +437,9 @@ bool DialogBackup::insert(const QString &table, QAny row)
 }
 
 // BatchRows rows from first on in one statement; false, with nothing written, when they do not
-// all come with the keys of the first or the statement is refused.
-bool DialogBackup::insertBatch(const QString &table, const QAny &rows, int first)
+// all come with the plan's keys or the statement is refused.
+bool DialogBackup::insertBatch(const InsertPlan &plan, const QAny &rows, int first)
 {
-    const QAny &head = rows[first];
-    if (head.type() != QAny::Hash)
-        return false;
-    InsertPlan &plan = planFor(table, head);
-    if (plan.columns.isEmpty())
-        return false;
-    if (!plan.batch)
-        plan.batch = prepareInsert(plan, BatchRows);
-    if (!plan.batch)
-        return false;
     const int columns = plan.columns.size();
     for (int r = 0; r < BatchRows; ++r) {
         if (!bindRow(plan.batch.get(), plan, rows[first + r], r * columns + 1)) {
@@ -451,6 +448,61 @@ bool DialogBackup::insertBatch(const QString &table, const QAny &rows, int first
         }
     }
     return runInsert(plan.batch.get(), "DialogBackup::insertBatch()");
+}
+
+// Rows from first on through the plan's statements: in batches while a batch is left and taken,
+// else one by one, as a refused batch is tried again to find the row that is refused. Returns
+// the index of the first row not written, which was refused or has other keys than the plan.
+// It touches nothing but the plan's statements and the rows, and so runs on a thread of its own.
+int DialogBackup::insertFrom(const InsertPlan &plan, const QAny &rows, int first)
+{
+    int i = first;
+    while (i < rows.size()) {
+        if (plan.batch && rows.size() - i >= BatchRows && insertBatch(plan, rows, i)) {
+            i += BatchRows;
+            continue;
+        }
+        if (!insertRow(plan, rows[i]))
+            break;
+        ++i;
+    }
+    return i;
+}
+
+// Every row of a page into the file's table, written on a thread of their own while meanwhile
+// runs here (the next page is read meanwhile). The first row refused ends the run.
+void DialogBackup::writePage(const QString &table, const QAny &rows,
+                             const std::function<void()> &meanwhile)
+{
+    bool waited = false;
+    for (int written = 0; written < rows.size();) {
+        const QAny &row = rows[written];
+        if (row.type() != QAny::Hash)
+            throw Failure(table);
+        InsertPlan &plan = planFor(table, row);
+        if (plan.columns.isEmpty() || !plan.single)
+            throw Failure(table);
+        if (!plan.batch)
+            plan.batch = prepareInsert(plan, BatchRows);
+        // The connection is the writer's until it is done; a throw below waits for it as well.
+        std::future<int> writer = std::async(std::launch::async, [&plan, &rows, written] {
+            return insertFrom(plan, rows, written);
+        });
+        if (!waited) {
+            waited = true;
+            meanwhile();
+        }
+        while (writer.wait_for(std::chrono::milliseconds(WriterPollMs)) != std::future_status::ready)
+            processEvents();
+        const int end = writer.get();
+        if (end == written) {
+            qCDebug(lcDb) << "insert refused:" << table << "row" << end;
+            throw Failure(table);
+        }
+        written = end;
+    }
+    if (!waited)
+        meanwhile();
 }
 
 void DialogBackup::openBackupConnection(const QString &connection, const QString &path)
@@ -565,29 +617,24 @@ void DialogBackup::copyTestres()
 }
 
 // The rows above the ID last, in pages by rising ID, into the file's table; a step and a stop
-// check after each page, a commit after every pagesPerCommit pages.
+// check after each page, a commit after every pagesPerCommit pages. Each page is written while
+// the next one is read.
 void DialogBackup::copyPages(const QString &source, const QString &table, qint64 last,
                              int pageSize, int pagesPerCommit)
 {
     const QString select
         = QStringLiteral("select * from %1 where ID>? order by ID limit %2").arg(source).arg(pageSize);
     int pagesSinceCommit = 0;
-    for (;;) {
-        const QAny rows = sourceRows(select, { last });
-        if (rows.size() == 0)
-            break;
+    QAny rows = sourceRows(select, { last });
+    while (rows.size() > 0) {
         const qint64 before = last;
-        for (int i = 0; i < rows.size();) {
-            // A batch refused is tried row by row, which finds the row that is refused.
-            const bool batched = rows.size() - i >= BatchRows && insertBatch(table, rows, i);
-            if (!batched && !insert(table, rows.value(i)))
-                throw Failure(table);
-            const int end = batched ? i + BatchRows : i + 1;
-            for (; i < end; ++i)
-                last = qMax(last, rows.value(i).value(QStringLiteral("ID")).toLongLong());
-            if (batched || i % 101 == 0)
-                processEvents();
-        }
+        for (int i = 0; i < rows.size(); ++i)
+            last = qMax(last, rows[i].value(QStringLiteral("ID")).toLongLong());
+        QAny next(QAny::List);
+        writePage(table, rows, [&] {
+            if (last > before)
+                next = sourceRows(select, { last });
+        });
         if (last <= before)
             throw Failure(table + QStringLiteral(" ID"));
         stepProgressBar();
@@ -599,6 +646,7 @@ void DialogBackup::copyPages(const QString &source, const QString &table, qint64
                 throw Failure(QStringLiteral("commit"));
             pagesSinceCommit = 0;
         }
+        rows = next;
     }
 }
 

@@ -111,7 +111,10 @@ private:
     static bool bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
                         int first);
     static bool runInsert(sqlite3_stmt *statement, const char *caller);
-    bool insertBatch(const QString &table, const QAny &rows, int first);
+    static bool insertRow(const InsertPlan &plan, const QAny &row);
+    static bool insertBatch(const InsertPlan &plan, const QAny &rows, int first);
+    static int insertFrom(const InsertPlan &plan, const QAny &rows, int first);
+    void writePage(const QString &table, const QAny &rows, const std::function<void()> &meanwhile);
     QHash<QString, InsertPlan> m_inserts;
     QString workDir;
     QString saveDir;

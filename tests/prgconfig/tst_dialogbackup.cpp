@@ -175,6 +175,7 @@ private slots:
     void backupKeepsCellValues();
     void refusedRowRollsBackTheRun_data();
     void refusedRowRollsBackTheRun();
+    void failedReadWhileWritingRollsBack();
     void stoppedBackupKeepsFiles();
     void killedRunsLeaveFilesWhole_data();
     void killedRunsLeaveFilesWhole();
@@ -414,6 +415,33 @@ void TestDialogBackup::refusedRowRollsBackTheRun()
     // The lane copy is the one of the last commit.
     QCOMPARE(backupCount(results, QStringLiteral("select count(*) from vintest where REGNO='LJ NEW'")),
              qint64(kept > 2000 ? 1 : 0));
+}
+
+// A page that cannot be read while the one before it is written ends the run the same way: the
+// writer is waited for, the run is undone to its last commit and the banner says so.
+void TestDialogBackup::failedReadWhileWritingRollsBack()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    addServerArchive(1, 2000);
+    DialogBackup dialog(nullptr, false);
+    const QString workDir = programFile(QStringLiteral("backup"));
+    QVERIFY(dialog.openDb(workDir));
+    addServerArchive(2001, 7000);
+    sysMsgStrip()->onClearMsg();
+    // The catalogue, the lane, the saves, the versions, the largest ID and the first page come
+    // whole; the reply of the second page is cut.
+    QVERIFY(station.setServerFault("cutReplyAfter", 6));
+
+    QVERIFY(!dialog.openDb(workDir));
+    // The page's read is named after the server's own failure.
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Varnostna kopija ni izdelana: select * from orxR.testres where ID>? "
+                       "order by ID limit 1000")));
+    const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    QCOMPARE(integrity(results), QStringLiteral("ok"));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres")), qint64(2000));
 }
 
 void TestDialogBackup::stoppedBackupKeepsFiles()
