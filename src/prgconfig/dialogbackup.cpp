@@ -118,8 +118,9 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 }
 
 // A cell bound as the Qt driver binds the cell's QVariant: null texts as NULL, lists and hashes
-// as empty texts.
-int bindCell(sqlite3_stmt *statement, int index, const QAny &cell)
+// as empty texts. A text is bound in UTF-8, the file's encoding, and kept in texts until the
+// statement has run: Qt converts faster than SQLite does.
+int bindCell(sqlite3_stmt *statement, int index, const QAny &cell, std::vector<QByteArray> &texts)
 {
     switch (cell.type()) {
     case QAny::Bool:
@@ -129,12 +130,12 @@ int bindCell(sqlite3_stmt *statement, int index, const QAny &cell)
     case QAny::Double:
         return sqlite3_bind_double(statement, index, cell.toDouble());
     case QAny::String: {
-        // The characters belong to the row, which outlives the statement's run.
         const QString text = cell.toString();
         if (text.isNull())
             return sqlite3_bind_null(statement, index);
-        return sqlite3_bind_text16(statement, index, text.constData(),
-                                   text.size() * int(sizeof(QChar)), SQLITE_STATIC);
+        texts.push_back(text.toUtf8());
+        return sqlite3_bind_text(statement, index, texts.back().constData(), texts.back().size(),
+                                 SQLITE_STATIC);
     }
     case QAny::List:
     case QAny::Hash:
@@ -161,6 +162,15 @@ bool replaceFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
         == 0;
+}
+
+// Lets go of the value on a thread of its own; the future waits for it. Freeing a page's rows
+// took a tenth of the run.
+std::future<void> releaseElsewhere(QAny &value)
+{
+    auto held = std::make_unique<QAny>(value);
+    value = QAny();
+    return std::async(std::launch::async, [held = std::move(held)]() mutable { held.reset(); });
 }
 
 // The lane poll rests while a long run owns the GUI thread.
@@ -394,7 +404,7 @@ DialogBackup::Statement DialogBackup::prepareInsert(const InsertPlan &plan, int 
 // The row's cells into the placeholders from first on; false when the row lacks a key of the
 // plan or has others.
 bool DialogBackup::bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
-                           int first)
+                           int first, BoundTexts &texts)
 {
     const QHash<QString, QAny> *cells = row.hash();
     if (!cells || cells->size() != plan.keys.size()
@@ -402,7 +412,7 @@ bool DialogBackup::bindRow(sqlite3_stmt *statement, const InsertPlan &plan, cons
         return false;
     for (int c = 0; c < plan.columns.size(); ++c) {
         const auto cell = cells->constFind(plan.columns.at(c));
-        if (cell == cells->cend() || bindCell(statement, first + c, *cell) != SQLITE_OK)
+        if (cell == cells->cend() || bindCell(statement, first + c, *cell, texts) != SQLITE_OK)
             return false;
     }
     return true;
@@ -429,7 +439,8 @@ bool DialogBackup::insert(const QString &table, QAny row)
 
 bool DialogBackup::insertRow(const InsertPlan &plan, const QAny &row)
 {
-    if (!bindRow(plan.single.get(), plan, row, 1)) {
+    BoundTexts texts;
+    if (!bindRow(plan.single.get(), plan, row, 1, texts)) {
         sqlite3_clear_bindings(plan.single.get());
         return false;
     }
@@ -441,8 +452,10 @@ bool DialogBackup::insertRow(const InsertPlan &plan, const QAny &row)
 bool DialogBackup::insertBatch(const InsertPlan &plan, const QAny &rows, int first)
 {
     const int columns = plan.columns.size();
+    BoundTexts texts;
+    texts.reserve(size_t(BatchRows * columns));
     for (int r = 0; r < BatchRows; ++r) {
-        if (!bindRow(plan.batch.get(), plan, rows[first + r], r * columns + 1)) {
+        if (!bindRow(plan.batch.get(), plan, rows[first + r], r * columns + 1, texts)) {
             sqlite3_clear_bindings(plan.batch.get());
             return false;
         }
@@ -469,9 +482,25 @@ int DialogBackup::insertFrom(const InsertPlan &plan, const QAny &rows, int first
     return i;
 }
 
+// Ends the transaction and begins the next one, on SQLite's own interface.
+bool DialogBackup::commitAndBegin(sqlite3 *db)
+{
+    for (const char *sql : { "commit", "begin" }) {
+        char *message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            qWarning().noquote() << "DialogBackup::commitAndBegin()" << sql
+                                 << (message ? message : sqlite3_errmsg(db));
+            sqlite3_free(message);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every row of a page into the file's table, written on a thread of their own while meanwhile
-// runs here (the next page is read meanwhile). The first row refused ends the run.
-void DialogBackup::writePage(const QString &table, const QAny &rows,
+// runs here (the next page is read meanwhile); with commitFirst, the writer commits what the
+// pages before wrote before it writes. A failed commit or the first row refused ends the run.
+void DialogBackup::writePage(const QString &table, const QAny &rows, bool commitFirst,
                              const std::function<void()> &meanwhile)
 {
     bool waited = false;
@@ -484,10 +513,12 @@ void DialogBackup::writePage(const QString &table, const QAny &rows,
             throw Failure(table);
         if (!plan.batch)
             plan.batch = prepareInsert(plan, BatchRows);
+        sqlite3 *db = commitFirst ? sqliteHandle(backupDb) : nullptr;
         // The connection is the writer's until it is done; a throw below waits for it as well.
-        std::future<int> writer = std::async(std::launch::async, [&plan, &rows, written] {
-            return insertFrom(plan, rows, written);
+        std::future<int> writer = std::async(std::launch::async, [&plan, &rows, written, db] {
+            return db && !commitAndBegin(db) ? -1 : insertFrom(plan, rows, written);
         });
+        commitFirst = false;
         if (!waited) {
             waited = true;
             meanwhile();
@@ -495,6 +526,8 @@ void DialogBackup::writePage(const QString &table, const QAny &rows,
         while (writer.wait_for(std::chrono::milliseconds(WriterPollMs)) != std::future_status::ready)
             processEvents();
         const int end = writer.get();
+        if (end < 0)
+            throw Failure(QStringLiteral("commit"));
         if (end == written) {
             qCDebug(lcDb) << "insert refused:" << table << "row" << end;
             throw Failure(table);
@@ -625,13 +658,17 @@ void DialogBackup::copyPages(const QString &source, const QString &table, qint64
     const QString select
         = QStringLiteral("select * from %1 where ID>? order by ID limit %2").arg(source).arg(pageSize);
     int pagesSinceCommit = 0;
+    bool commitDue = false;
+    std::future<void> released;
     QAny rows = sourceRows(select, { last });
     while (rows.size() > 0) {
         const qint64 before = last;
         for (int i = 0; i < rows.size(); ++i)
             last = qMax(last, rows[i].value(QStringLiteral("ID")).toLongLong());
         QAny next(QAny::List);
-        writePage(table, rows, [&] {
+        // A commit due after the pages before is the writer's first step; the last one is the
+        // run's own commit.
+        writePage(table, rows, commitDue, [&] {
             if (last > before)
                 next = sourceRows(select, { last });
         });
@@ -641,11 +678,10 @@ void DialogBackup::copyPages(const QString &source, const QString &table, qint64
         processEvents();
         if (isStopped())
             throw Failure(QString(), true);
-        if (++pagesSinceCommit == pagesPerCommit) {
-            if (!execBackupDb(QStringLiteral("commit")) || !execBackupDb(QStringLiteral("begin")))
-                throw Failure(QStringLiteral("commit"));
+        commitDue = ++pagesSinceCommit == pagesPerCommit;
+        if (commitDue)
             pagesSinceCommit = 0;
-        }
+        released = releaseElsewhere(rows);
         rows = next;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "qany.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QHash>
 #include <QSqlDatabase>
@@ -10,8 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCloseEvent;
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Ui {
@@ -108,13 +111,17 @@ private:
     };
     InsertPlan &planFor(const QString &table, const QAny &row);
     Statement prepareInsert(const InsertPlan &plan, int rows);
+    // The texts of the cells bound, alive until the statement has run.
+    using BoundTexts = std::vector<QByteArray>;
     static bool bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
-                        int first);
+                        int first, BoundTexts &texts);
     static bool runInsert(sqlite3_stmt *statement, const char *caller);
     static bool insertRow(const InsertPlan &plan, const QAny &row);
     static bool insertBatch(const InsertPlan &plan, const QAny &rows, int first);
     static int insertFrom(const InsertPlan &plan, const QAny &rows, int first);
-    void writePage(const QString &table, const QAny &rows, const std::function<void()> &meanwhile);
+    static bool commitAndBegin(sqlite3 *db);
+    void writePage(const QString &table, const QAny &rows, bool commitFirst,
+                   const std::function<void()> &meanwhile);
     QHash<QString, InsertPlan> m_inserts;
     QString workDir;
     QString saveDir;
