@@ -98,8 +98,8 @@ void DbConnection::onReadyRead()
 {
     const QByteArray bytes = m_socket->readAll();
     const int processed = processInput(bytes.toStdString());
-    const QByteArray replies = QByteArray::fromStdString(outBuffer());
-    clearOutBuffer();
+    // Sent from the engine's own buffer: a query's reply runs to megabytes.
+    const QByteArray replies = QByteArray::fromRawData(outBuffer().data(), int(outBuffer().size()));
     const bool cut = m_cutReply;
     m_cutReply = false;
     int delayMs = 0;
@@ -112,6 +112,7 @@ void DbConnection::onReadyRead()
     m_statementAnswered = false;
     if (!replies.isEmpty())
         sendReplies(replies, cut, delayMs);
+    clearOutBuffer();
     if (processed < 0) {
         qWarning("DbConnection::onReadyRead: unreadable message from %s, closing",
                  qPrintable(m_socket->peerAddress().toString()));
@@ -122,7 +123,10 @@ void DbConnection::onReadyRead()
 // A delayed answer waits on a timer: the server goes on serving its other connections.
 void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
 {
-    auto send = [socket = m_socket, replies, cut]() {
+    // A delayed send keeps a copy: the replies may stand in a buffer that is reused meanwhile.
+    auto send = [socket = m_socket, cut,
+                 replies = delayMs > 0 ? QByteArray(replies.constData(), replies.size())
+                                       : replies]() {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (!cut) {
