@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,8 +24,12 @@
 
 #include <QSet>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <limits>
+
+#include <sqlite3.h>
 
 struct DialogBackup::BackupFile
 {
@@ -57,6 +62,8 @@ const int LongTablePage = 5000;
 const int TestresPagesPerCommit = 10;
 const int LongTablePagesPerCommit = 100;
 const int HideDelayMs = 500;
+// How often the dialog takes its events while a page is written.
+const int WriterPollMs = 20;
 // Rows of a page in one insert: a tenth of the page of the archive.
 const int BatchRows = 100;
 const int CatalogueTreeLimit = 100;
@@ -101,6 +108,43 @@ QString insertStatement(const QString &table, const QStringList &names, int rows
              (values + QLatin1Char(',')).repeated(rows).chopped(1));
 }
 
+// SQLite's own handle of the connection the Qt driver opened.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A cell bound as the Qt driver binds the cell's QVariant: null texts as NULL, lists and hashes
+// as empty texts. A text is bound in UTF-8, the file's encoding, and kept in texts until the
+// statement has run: Qt converts faster than SQLite does.
+int bindCell(sqlite3_stmt *statement, int index, const QAny &cell, std::vector<QByteArray> &texts)
+{
+    switch (cell.type()) {
+    case QAny::Bool:
+        return sqlite3_bind_int(statement, index, cell.toBool() ? 1 : 0);
+    case QAny::Integer:
+        return sqlite3_bind_int64(statement, index, cell.toLongLong());
+    case QAny::Double:
+        return sqlite3_bind_double(statement, index, cell.toDouble());
+    case QAny::String: {
+        const QString text = cell.toString();
+        if (text.isNull())
+            return sqlite3_bind_null(statement, index);
+        texts.push_back(text.toUtf8());
+        return sqlite3_bind_text(statement, index, texts.back().constData(), texts.back().size(),
+                                 SQLITE_STATIC);
+    }
+    case QAny::List:
+    case QAny::Hash:
+        return sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
+    default:
+        return sqlite3_bind_null(statement, index);
+    }
+}
+
 // Whether the row is a Hash of exactly these keys.
 bool hasSameKeys(const QAny &row, const QStringList &keys)
 {
@@ -118,6 +162,15 @@ bool replaceFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData())
         == 0;
+}
+
+// Lets go of the value on a thread of its own; the future waits for it. Freeing a page's rows
+// took a tenth of the run.
+std::future<void> releaseElsewhere(QAny &value)
+{
+    auto held = std::make_unique<QAny>(value);
+    value = QAny();
+    return std::async(std::launch::async, [held = std::move(held)]() mutable { held.reset(); });
 }
 
 // The lane poll rests while a long run owns the GUI thread.
@@ -320,69 +373,169 @@ DialogBackup::InsertPlan &DialogBackup::planFor(const QString &table, const QAny
     QSet<QString> columns;
     for (int i = 0; i < record.count(); ++i)
         columns.insert(record.fieldName(i).toUpper());
+    plan = InsertPlan();
+    plan.table = table;
     plan.keys = row.keys();
-    plan.columns.clear();
-    plan.names.clear();
     for (const QString &key : qAsConst(plan.keys)) {
         if (columns.contains(key.toUpper())) {
             plan.columns << key;
             plan.names << sqlIdentifier(key);
         }
     }
-    plan.query = QSqlQuery(backupDb);
-    plan.batch = QSqlQuery(backupDb);
-    plan.batchPrepared = false;
     if (!plan.names.isEmpty())
-        plan.query.prepare(insertStatement(table, plan.names, 1));
+        plan.single = prepareInsert(plan, 1);
     return plan;
+}
+
+DialogBackup::Statement DialogBackup::prepareInsert(const InsertPlan &plan, int rows)
+{
+    sqlite3 *db = sqliteHandle(backupDb);
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = insertStatement(plan.table, plan.names, rows).toUtf8();
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << "DialogBackup::prepareInsert()"
+                             << (db ? sqlite3_errmsg(db) : "no SQLite connection");
+        sqlite3_finalize(statement);
+        return Statement();
+    }
+    return Statement(statement, sqlite3_finalize);
+}
+
+// The row's cells into the placeholders from first on; false when the row lacks a key of the
+// plan or has others.
+bool DialogBackup::bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
+                           int first, BoundTexts &texts)
+{
+    const QHash<QString, QAny> *cells = row.hash();
+    if (!cells || cells->size() != plan.keys.size()
+        || (plan.columns.size() != plan.keys.size() && !hasSameKeys(row, plan.keys)))
+        return false;
+    for (int c = 0; c < plan.columns.size(); ++c) {
+        const auto cell = cells->constFind(plan.columns.at(c));
+        if (cell == cells->cend() || bindCell(statement, first + c, *cell, texts) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// Runs the bound statement once and makes it ready for the next rows.
+bool DialogBackup::runInsert(sqlite3_stmt *statement, const char *caller)
+{
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done)
+        qWarning().noquote() << caller << sqlite3_errmsg(sqlite3_db_handle(statement));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done;
 }
 
 bool DialogBackup::insert(const QString &table, QAny row)
 {
     if (row.type() != QAny::Hash)
         return false;
-    InsertPlan &plan = planFor(table, row);
-    if (plan.columns.isEmpty())
+    const InsertPlan &plan = planFor(table, row);
+    return !plan.columns.isEmpty() && plan.single && insertRow(plan, row);
+}
+
+bool DialogBackup::insertRow(const InsertPlan &plan, const QAny &row)
+{
+    BoundTexts texts;
+    if (!bindRow(plan.single.get(), plan, row, 1, texts)) {
+        sqlite3_clear_bindings(plan.single.get());
         return false;
-    for (int i = 0; i < plan.columns.size(); ++i)
-        plan.query.bindValue(i, row.value(plan.columns.at(i)).toVariant());
-    if (plan.query.exec())
-        return true;
-    qWarning().noquote() << "DataBase::insert()" << plan.query.lastError().text();
-    return false;
+    }
+    return runInsert(plan.single.get(), "DataBase::insert()");
 }
 
 // BatchRows rows from first on in one statement; false, with nothing written, when they do not
-// all come with the keys of the first or the statement is refused.
-bool DialogBackup::insertBatch(const QString &table, const QAny &rows, int first)
+// all come with the plan's keys or the statement is refused.
+bool DialogBackup::insertBatch(const InsertPlan &plan, const QAny &rows, int first)
 {
-    const QAny head = rows.value(first);
-    if (head.type() != QAny::Hash)
-        return false;
-    InsertPlan &plan = planFor(table, head);
-    if (plan.columns.isEmpty())
-        return false;
-    for (int r = 1; r < BatchRows; ++r) {
-        if (!hasSameKeys(rows.value(first + r), plan.keys))
-            return false;
-    }
-    if (!plan.batchPrepared) {
-        plan.batchPrepared = plan.batch.prepare(insertStatement(table, plan.names, BatchRows));
-        if (!plan.batchPrepared) {
-            qWarning().noquote() << "DialogBackup::insertBatch()" << plan.batch.lastError().text();
+    const int columns = plan.columns.size();
+    BoundTexts texts;
+    texts.reserve(size_t(BatchRows * columns));
+    for (int r = 0; r < BatchRows; ++r) {
+        if (!bindRow(plan.batch.get(), plan, rows[first + r], r * columns + 1, texts)) {
+            sqlite3_clear_bindings(plan.batch.get());
             return false;
         }
     }
-    const int columns = plan.columns.size();
-    for (int r = 0; r < BatchRows; ++r) {
-        const QAny row = rows.value(first + r);
-        for (int c = 0; c < columns; ++c)
-            plan.batch.bindValue(r * columns + c, row.value(plan.columns.at(c)).toVariant());
+    return runInsert(plan.batch.get(), "DialogBackup::insertBatch()");
+}
+
+// Rows from first on through the plan's statements: in batches while a batch is left and taken,
+// else one by one, as a refused batch is tried again to find the row that is refused. Returns
+// the index of the first row not written, which was refused or has other keys than the plan.
+// It touches nothing but the plan's statements and the rows, and so runs on a thread of its own.
+int DialogBackup::insertFrom(const InsertPlan &plan, const QAny &rows, int first)
+{
+    int i = first;
+    while (i < rows.size()) {
+        if (plan.batch && rows.size() - i >= BatchRows && insertBatch(plan, rows, i)) {
+            i += BatchRows;
+            continue;
+        }
+        if (!insertRow(plan, rows[i]))
+            break;
+        ++i;
     }
-    if (plan.batch.exec())
-        return true;
-    qWarning().noquote() << "DialogBackup::insertBatch()" << plan.batch.lastError().text();
-    return false;
+    return i;
+}
+
+// Ends the transaction and begins the next one, on SQLite's own interface.
+bool DialogBackup::commitAndBegin(sqlite3 *db)
+{
+    for (const char *sql : { "commit", "begin" }) {
+        char *message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            qWarning().noquote() << "DialogBackup::commitAndBegin()" << sql
+                                 << (message ? message : sqlite3_errmsg(db));
+            sqlite3_free(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every row of a page into the file's table, written on a thread of their own while meanwhile
+// runs here (the next page is read meanwhile); with commitFirst, the writer commits what the
+// pages before wrote before it writes. A failed commit or the first row refused ends the run.
+void DialogBackup::writePage(const QString &table, const QAny &rows, bool commitFirst,
+                             const std::function<void()> &meanwhile)
+{
+    bool waited = false;
+    for (int written = 0; written < rows.size();) {
+        const QAny &row = rows[written];
+        if (row.type() != QAny::Hash)
+            throw Failure(table);
+        InsertPlan &plan = planFor(table, row);
+        if (plan.columns.isEmpty() || !plan.single)
+            throw Failure(table);
+        if (!plan.batch)
+            plan.batch = prepareInsert(plan, BatchRows);
+        sqlite3 *db = commitFirst ? sqliteHandle(backupDb) : nullptr;
+        // The connection is the writer's until it is done; a throw below waits for it as well.
+        std::future<int> writer = std::async(std::launch::async, [&plan, &rows, written, db] {
+            return db && !commitAndBegin(db) ? -1 : insertFrom(plan, rows, written);
+        });
+        commitFirst = false;
+        if (!waited) {
+            waited = true;
+            meanwhile();
+        }
+        while (writer.wait_for(std::chrono::milliseconds(WriterPollMs)) != std::future_status::ready)
+            processEvents();
+        const int end = writer.get();
+        if (end < 0)
+            throw Failure(QStringLiteral("commit"));
+        if (end == written) {
+            qCDebug(lcDb) << "insert refused:" << table << "row" << end;
+            throw Failure(table);
+        }
+        written = end;
+    }
+    if (!waited)
+        meanwhile();
 }
 
 void DialogBackup::openBackupConnection(const QString &connection, const QString &path)
@@ -497,40 +650,39 @@ void DialogBackup::copyTestres()
 }
 
 // The rows above the ID last, in pages by rising ID, into the file's table; a step and a stop
-// check after each page, a commit after every pagesPerCommit pages.
+// check after each page, a commit after every pagesPerCommit pages. Each page is written while
+// the next one is read.
 void DialogBackup::copyPages(const QString &source, const QString &table, qint64 last,
                              int pageSize, int pagesPerCommit)
 {
     const QString select
         = QStringLiteral("select * from %1 where ID>? order by ID limit %2").arg(source).arg(pageSize);
     int pagesSinceCommit = 0;
-    for (;;) {
-        const QAny rows = sourceRows(select, { last });
-        if (rows.size() == 0)
-            break;
+    bool commitDue = false;
+    std::future<void> released;
+    QAny rows = sourceRows(select, { last });
+    while (rows.size() > 0) {
         const qint64 before = last;
-        for (int i = 0; i < rows.size();) {
-            // A batch refused is tried row by row, which finds the row that is refused.
-            const bool batched = rows.size() - i >= BatchRows && insertBatch(table, rows, i);
-            if (!batched && !insert(table, rows.value(i)))
-                throw Failure(table);
-            const int end = batched ? i + BatchRows : i + 1;
-            for (; i < end; ++i)
-                last = qMax(last, rows.value(i).value(QStringLiteral("ID")).toLongLong());
-            if (batched || i % 101 == 0)
-                processEvents();
-        }
+        for (int i = 0; i < rows.size(); ++i)
+            last = qMax(last, rows[i].value(QStringLiteral("ID")).toLongLong());
+        QAny next(QAny::List);
+        // A commit due after the pages before is the writer's first step; the last one is the
+        // run's own commit.
+        writePage(table, rows, commitDue, [&] {
+            if (last > before)
+                next = sourceRows(select, { last });
+        });
         if (last <= before)
             throw Failure(table + QStringLiteral(" ID"));
         stepProgressBar();
         processEvents();
         if (isStopped())
             throw Failure(QString(), true);
-        if (++pagesSinceCommit == pagesPerCommit) {
-            if (!execBackupDb(QStringLiteral("commit")) || !execBackupDb(QStringLiteral("begin")))
-                throw Failure(QStringLiteral("commit"));
+        commitDue = ++pagesSinceCommit == pagesPerCommit;
+        if (commitDue)
             pagesSinceCommit = 0;
-        }
+        released = releaseElsewhere(rows);
+        rows = next;
     }
 }
 

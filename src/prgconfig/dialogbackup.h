@@ -2,16 +2,20 @@
 
 #include "qany.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QCloseEvent;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Ui {
 class DialogBackup;
@@ -93,18 +97,31 @@ private:
 
     Ui::DialogBackup *ui;
     QSqlDatabase backupDb;
-    // The prepared insert of each table of the backup file, for rows with these keys.
+    // The prepared inserts of each table of the backup file, for rows with these keys. They run
+    // on SQLite's own interface: binding each cell through QSqlQuery cost more than the insert.
+    using Statement = std::shared_ptr<sqlite3_stmt>;
     struct InsertPlan
     {
+        QString table;
         QStringList keys;
         QStringList columns;
         QStringList names; // the columns as quoted identifiers
-        QSqlQuery query;
-        QSqlQuery batch; // of BatchRows rows, prepared when first used
-        bool batchPrepared = false;
+        Statement single;
+        Statement batch; // of BatchRows rows, prepared when first used
     };
     InsertPlan &planFor(const QString &table, const QAny &row);
-    bool insertBatch(const QString &table, const QAny &rows, int first);
+    Statement prepareInsert(const InsertPlan &plan, int rows);
+    // The texts of the cells bound, alive until the statement has run.
+    using BoundTexts = std::vector<QByteArray>;
+    static bool bindRow(sqlite3_stmt *statement, const InsertPlan &plan, const QAny &row,
+                        int first, BoundTexts &texts);
+    static bool runInsert(sqlite3_stmt *statement, const char *caller);
+    static bool insertRow(const InsertPlan &plan, const QAny &row);
+    static bool insertBatch(const InsertPlan &plan, const QAny &rows, int first);
+    static int insertFrom(const InsertPlan &plan, const QAny &rows, int first);
+    static bool commitAndBegin(sqlite3 *db);
+    void writePage(const QString &table, const QAny &rows, bool commitFirst,
+                   const std::function<void()> &meanwhile);
     QHash<QString, InsertPlan> m_inserts;
     QString workDir;
     QString saveDir;

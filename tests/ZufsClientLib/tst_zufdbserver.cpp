@@ -48,6 +48,8 @@ private slots:
     void loginIsChecked();
     void slovenianTextRoundTrip();
     void queryResultShape();
+    void cellBytesTravelWhole_data();
+    void cellBytesTravelWhole();
     void twoClientsSeeEachOthersWrites();
     void attachTakesFilesOnlyFromTheDataFolder_data();
     void attachTakesFilesOnlyFromTheDataFolder();
@@ -168,6 +170,38 @@ void TestZufDbServer::queryResultShape()
     std::unique_ptr<DBResult> failed(client->QueryClientDB("select * from orxR.missing"));
     QVERIFY(failed->error() != 0);
     QVERIFY(!client->ExecClientDB("insert into orxR.missing values(1)"));
+}
+
+void TestZufDbServer::cellBytesTravelWhole_data()
+{
+    QTest::addColumn<QByteArray>("cell");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("quote") << QByteArray("a\"b\"");
+    QTest::newRow("backslash") << QByteArray("a\\b\\");
+    QTest::newRow("slash") << QByteArray("a/b/");
+    QTest::newRow("line ends") << QByteArray("a\nb\r\n");
+    QTest::newRow("tab, form feed, backspace") << QByteArray("\t\f\b");
+    QTest::newRow("other control bytes") << QByteArray("\x01x\x1f");
+    QTest::newRow("delete") << QByteArray("\x7f");
+    QTest::newRow("code page letters") << QByteArray::fromStdString(stationBytes(QString::fromUtf8("čšž")));
+}
+
+// Every byte of a cell comes back as it was, whatever the reply has to escape.
+void TestZufDbServer::cellBytesTravelWhole()
+{
+    QFETCH(QByteArray, cell);
+    QVERIFY(m_fixture->start());
+    auto client = stationClient();
+    QVERIFY(client);
+    QVERIFY(client->ExecClientDB("create table orxR.t(ID integer, V text)"));
+    const QByteArray utf8 = QTextCodec::codecForName("Windows-1250")->toUnicode(cell).toUtf8();
+    QVERIFY(client->ExecClientDB(
+        "insert into orxR.t values(1, cast(X'" + utf8.toHex().toStdString() + "' as text))"));
+    QVERIFY(client->ExecClientDB("insert into orxR.t values(2, null)"));
+    std::unique_ptr<DBResult> result(client->QueryClientDB("select V from orxR.t order by ID"));
+    QCOMPARE(result->rowCount(), 2);
+    QCOMPARE(QByteArray(result->row(0)[0]), cell);
+    QVERIFY(!result->row(1)[0]);
 }
 
 void TestZufDbServer::twoClientsSeeEachOthersWrites()

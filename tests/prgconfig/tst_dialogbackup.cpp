@@ -1,4 +1,5 @@
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "prgconfig/dialogbackup.h"
@@ -61,21 +62,28 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// Counts rows of a backup file.
-qint64 backupCount(const QString &path, const QString &sql)
+// The first cell of a query on a backup file, invalid when the query failed.
+QVariant backupValue(const QString &path, const QString &sql)
 {
-    qint64 result = -1;
+    QVariant result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery query(db);
             if (query.exec(sql) && query.next())
-                result = query.value(0).toLongLong();
+                result = query.value(0);
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return result;
+}
+
+// Counts rows of a backup file.
+qint64 backupCount(const QString &path, const QString &sql)
+{
+    const QVariant count = backupValue(path, sql);
+    return count.isValid() ? count.toLongLong() : -1;
 }
 
 // Calls the action at every event processing of a long run until it returns true.
@@ -163,6 +171,11 @@ private slots:
     void failedPreparationChangesNothing_data();
     void failedPreparationChangesNothing();
     void backupPagesAndReruns();
+    void backupKeepsCellValues_data();
+    void backupKeepsCellValues();
+    void refusedRowRollsBackTheRun_data();
+    void refusedRowRollsBackTheRun();
+    void failedReadWhileWritingRollsBack();
     void stoppedBackupKeepsFiles();
     void killedRunsLeaveFilesWhole_data();
     void killedRunsLeaveFilesWhole();
@@ -310,6 +323,125 @@ void TestDialogBackup::backupPagesAndReruns()
     QVERIFY(QDir(workDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
     QCOMPARE(dialog.findChild<QDateEdit *>()->date(), QDate::currentDate());
     QTRY_VERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPBar"))->isVisible());
+}
+
+void TestDialogBackup::backupKeepsCellValues_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty text") << "REMARK" << "''";
+    QTest::newRow("null") << "GC" << "null";
+    QTest::newRow("code page letters") << "REMARK" << QString::fromUtf8("'čšžČŠŽ'");
+    QTest::newRow("quotes, slashes, control bytes")
+        << "DOC" << "'a\"b\\c/d'||char(10,13,9,1,127)||''''";
+    QTest::newRow("number into an integer column") << "VER" << "7";
+    QTest::newRow("text into an integer column") << "GC" << "'x7'";
+}
+
+// Each cell of the archive is in the backup with the type and bytes the server holds.
+void TestDialogBackup::backupKeepsCellValues()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    // A full batch and a single row after it, each holding the value.
+    addServerArchive(1, 101);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.testres set %1=%2").arg(column, value)));
+    const QString cell = QStringLiteral("typeof(%1)||':'||hex(%1)").arg(column);
+    const QString expected
+        = dbAccess()
+              ->query(QStringLiteral("select %1 as V from orxR.testres where ID=1").arg(cell))
+              .value(0)
+              .value(QStringLiteral("V"))
+              .toString();
+    QVERIFY(!expected.isEmpty());
+    DialogBackup dialog(nullptr, false);
+    const QString workDir = programFile(QStringLiteral("backup"));
+    QVERIFY(dialog.openDb(workDir));
+    const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres where %1=%2")
+                                      .arg(cell, sqlString(expected))),
+             qint64(101));
+}
+
+void TestDialogBackup::refusedRowRollsBackTheRun_data()
+{
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<qint64>("kept");
+    // The second run reads 12,345 new rows: twelve full pages and one of 345 rows.
+    QTest::newRow("in a batch of the first page") << 2150 << qint64(2000);
+    QTest::newRow("in the rows after the last batch") << 14320 << qint64(12000);
+    QTest::newRow("after a commit") << 12500 << qint64(12000);
+}
+
+// A row the backup file refuses ends the run: what the run wrote since its last commit is
+// undone, and the banner names the table.
+void TestDialogBackup::refusedRowRollsBackTheRun()
+{
+    QFETCH(int, refused);
+    QFETCH(qint64, kept);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addServerArchive(1, 2000);
+    DialogBackup dialog(nullptr, false);
+    const QString workDir = programFile(QStringLiteral("backup"));
+    QVERIFY(dialog.openDb(workDir));
+    const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refuse"));
+        db.setDatabaseName(results);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("create trigger refuse before insert on testres when "
+                                          "NEW.REGNO='R%1' begin select raise(abort, 'refused'); end")
+                               .arg(refused)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("refuse"));
+    addServerArchive(2001, 14345);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='LJ NEW' where ID=1")));
+    sysMsgStrip()->onClearMsg();
+
+    QVERIFY(!dialog.openDb(workDir));
+    QVERIFY2(sysMsgStrip()->currentMessage().contains(
+                 QStringLiteral("Varnostna kopija ni izdelana: testres")),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    QCOMPARE(integrity(results), QStringLiteral("ok"));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres")), kept);
+    QCOMPARE(backupCount(results, QStringLiteral("select max(ID) from testres")), 3 * kept - 2);
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres where REGNO='R%1'")
+                                      .arg(refused)),
+             qint64(0));
+    // The lane copy is the one of the last commit.
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from vintest where REGNO='LJ NEW'")),
+             qint64(kept > 2000 ? 1 : 0));
+}
+
+// A page that cannot be read while the one before it is written ends the run the same way: the
+// writer is waited for, the run is undone to its last commit and the banner says so.
+void TestDialogBackup::failedReadWhileWritingRollsBack()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    addServerArchive(1, 2000);
+    DialogBackup dialog(nullptr, false);
+    const QString workDir = programFile(QStringLiteral("backup"));
+    QVERIFY(dialog.openDb(workDir));
+    addServerArchive(2001, 7000);
+    sysMsgStrip()->onClearMsg();
+    // The catalogue, the lane, the saves, the versions, the largest ID and the first page come
+    // whole; the reply of the second page is cut.
+    QVERIFY(station.setServerFault("cutReplyAfter", 6));
+
+    QVERIFY(!dialog.openDb(workDir));
+    // The page's read is named after the server's own failure.
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Varnostna kopija ni izdelana: select * from orxR.testres where ID>? "
+                       "order by ID limit 1000")));
+    const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    QCOMPARE(integrity(results), QStringLiteral("ok"));
+    QCOMPARE(backupCount(results, QStringLiteral("select count(*) from testres")), qint64(2000));
 }
 
 void TestDialogBackup::stoppedBackupKeepsFiles()

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include <json-c/json.h>
 #include <sqlite3.h>
 
 namespace {
@@ -41,6 +42,22 @@ bool scanTextParam(const Zuf::JsonRPCRequest &request, QByteArray *text)
         return false;
     *text = QByteArray(bytes);
     return true;
+}
+
+// A value whose JSON text is already written: json-c puts the text in as it stands.
+Zuf::JsonValue writtenJson(const QByteArray &text)
+{
+    json_object *value = json_object_new_object();
+    json_object_set_serializer(
+        value,
+        [](json_object *self, printbuf *buffer, int, int) {
+            const auto *written = static_cast<const QByteArray *>(json_object_get_userdata(self));
+            return printbuf_memappend(buffer, written->constData(), written->size());
+        },
+        new QByteArray(text), [](json_object *, void *userdata) {
+            delete static_cast<QByteArray *>(userdata);
+        });
+    return Zuf::JsonValue(value);
 }
 
 } // namespace
@@ -81,8 +98,8 @@ void DbConnection::onReadyRead()
 {
     const QByteArray bytes = m_socket->readAll();
     const int processed = processInput(bytes.toStdString());
-    const QByteArray replies = QByteArray::fromStdString(outBuffer());
-    clearOutBuffer();
+    // Sent from the engine's own buffer: a query's reply runs to megabytes.
+    const QByteArray replies = QByteArray::fromRawData(outBuffer().data(), int(outBuffer().size()));
     const bool cut = m_cutReply;
     m_cutReply = false;
     int delayMs = 0;
@@ -95,6 +112,7 @@ void DbConnection::onReadyRead()
     m_statementAnswered = false;
     if (!replies.isEmpty())
         sendReplies(replies, cut, delayMs);
+    clearOutBuffer();
     if (processed < 0) {
         qWarning("DbConnection::onReadyRead: unreadable message from %s, closing",
                  qPrintable(m_socket->peerAddress().toString()));
@@ -105,7 +123,10 @@ void DbConnection::onReadyRead()
 // A delayed answer waits on a timer: the server goes on serving its other connections.
 void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
 {
-    auto send = [socket = m_socket, replies, cut]() {
+    // A delayed send keeps a copy: the replies may stand in a buffer that is reused meanwhile.
+    auto send = [socket = m_socket, cut,
+                 replies = delayMs > 0 ? QByteArray(replies.constData(), replies.size())
+                                       : replies]() {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (!cut) {
@@ -197,7 +218,8 @@ bool DbConnection::onQueryClientDB(Zuf::JsonRPCRequest &request)
     }
     QMutexLocker lock(&m_shared->statementsLock);
     std::unique_ptr<SqliteResult> rows = m_session.query(QString::fromUtf8(query));
-    *request.result = Zuf::JsonDBResult(rows.get()).value();
+    *request.result = rows->error() != 0 ? Zuf::JsonDBResult(rows->error()).value()
+                                         : writtenJson(rows->json());
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <malloc.h>
+
 namespace {
 
 const char DefaultLogin[] = "orx3";
@@ -24,6 +26,10 @@ int intOption(const QCommandLineParser &parser, const QCommandLineOption &option
 
 int main(int argc, char *argv[])
 {
+    // A query's reply is copied a few times on its way out, megabytes each. Kept in the heap,
+    // the buffers are reused from reply to reply instead of being mapped and faulted in anew.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("orxdbserver");
 

@@ -1,31 +1,30 @@
 #pragma once
 
-#include "dbresult.h"
-
 #include <QByteArray>
 #include <QVector>
 
-// The rows of one query as the protocol sends them: cells as Windows-1250 bytes, column
-// names as UTF-8.
-class SqliteResult : public Zuf::DBResult
+// The rows of one query as the protocol sends them, written straight into the JSON text of the
+// result object: cells as Windows-1250 bytes, column names as UTF-8.
+class SqliteResult
 {
 public:
     explicit SqliteResult(int error = 0) : m_error(error) { }
 
-    void setColumns(const QVector<QByteArray> &names) { m_columns = names; }
-    // One cell of the current row; a null array stands for SQL NULL.
-    void addCell(const QByteArray &cell) { m_cells.append(cell); }
+    void setColumns(const QVector<QByteArray> &names);
+    // One cell of the current row, in the order of the columns.
+    void addCell(const char *bytes, int length);
+    void addNull();
 
-    QAny toQAny() const override;
-    int rowCount() const override;
-    int columnCount() const override { return m_columns.size(); }
-    const char **row(int index) override;
-    const char *columnName(int index) const override;
-    int error() const override { return m_error; }
+    int error() const { return m_error; }
+    int rowCount() const { return m_columns.isEmpty() ? 0 : m_cells / m_columns.size(); }
+    // { "nrows": …, "ncols": …, "data": [ cells row by row ], "schema": [ names ] }
+    QByteArray json() const;
 
 private:
+    void beginCell();
+
     int m_error;
     QVector<QByteArray> m_columns;
-    QVector<QByteArray> m_cells;
-    QVector<const char *> m_row;
+    int m_cells = 0;
+    QByteArray m_data; // the cells, each after ", " but the first
 };

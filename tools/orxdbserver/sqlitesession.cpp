@@ -13,20 +13,24 @@
 namespace {
 
 // A cell's UTF-8 text in the station's code page; ASCII, as most cells are, is the same in both.
-QByteArray stationBytes(const char *utf8, int length)
+void addStationCell(SqliteResult &result, const char *utf8, int length)
 {
-    if (std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; }))
-        return QByteArray(utf8, length);
+    if (std::all_of(utf8, utf8 + length, [](char c) { return uchar(c) < 0x80; })) {
+        result.addCell(utf8, length);
+        return;
+    }
     const QByteArray bytes
         = SqliteSession::stationCodec()->fromUnicode(QString::fromUtf8(utf8, length));
-    return bytes.isNull() ? QByteArray("", 0) : bytes;
+    result.addCell(bytes.constData(), bytes.size());
 }
 
 } // namespace
 
 SqliteSession::SqliteSession() : m_db(nullptr)
 {
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+    // A session is used by one thread at a time: SQLite's own locking of each call is not needed.
+    if (sqlite3_open_v2(":memory:", &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
         qWarning("SqliteSession::SqliteSession: %s", sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
@@ -95,11 +99,11 @@ std::unique_ptr<SqliteResult> SqliteSession::query(const QString &sql)
     while (statement && (code = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
-                result->addCell(QByteArray());
+                result->addNull();
                 continue;
             }
             const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            result->addCell(stationBytes(text, sqlite3_column_bytes(statement, c)));
+            addStationCell(*result, text, sqlite3_column_bytes(statement, c));
         }
     }
     sqlite3_finalize(statement);
