@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 const int Polls = 2000;
@@ -348,6 +350,21 @@ private:
 
 const double TargetRatio = 1.2;
 
+// The bench and the server it starts (a child keeps the mask) run on the processor the bench
+// started on. Left to the scheduler, where the server's thread for a connection woke decided
+// a whole run's figure for that side: on the same machine and code the network ratio came out
+// anywhere from 0.7 to 1.6. Returns the processor, or -1 when the bench was not pinned.
+int runOnOneProcessor()
+{
+    const int processor = sched_getcpu();
+    if (processor < 0)
+        return -1;
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(processor, &only);
+    return sched_setaffinity(0, sizeof only, &only) == 0 ? processor : -1;
+}
+
 // Returns whether the target is met.
 bool report(const char *edition, const char *through, const char *against, const PairedTimes &t)
 {
@@ -363,6 +380,7 @@ bool report(const char *edition, const char *through, const char *against, const
 
 int main(int argc, char *argv[])
 {
+    const int processor = runOnOneProcessor();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     qputenv("ORX3_HOME", QFile::encodeName(folder.path()));
@@ -379,8 +397,10 @@ int main(int argc, char *argv[])
     }
     setServerName(readServerName());
     const QAny row = slotRecord();
-    std::printf("bench_db: %d polls, slot row of %d bytes (PICT %d)\n", Polls,
-                int(row.toJson().toUtf8().size()), row.value("PICT").toString().size());
+    std::printf("bench_db: %d polls, slot row of %d bytes (PICT %d), %s %d\n", Polls,
+                int(row.toJson().toUtf8().size()), row.value("PICT").toString().size(),
+                processor < 0 ? "not pinned to one processor" : "server and bench on processor",
+                processor);
 
     MainWindow window;
     setMainWindow(&window);
