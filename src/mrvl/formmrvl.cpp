@@ -157,6 +157,8 @@ void FormMrvl::setMode(bool registerMode)
     ui->groupBoxMrvl->setChecked(true);
     ui->groupBoxNovo->setChecked(true);
     docMrvl->setVisible(registerMode);
+    // A vehicle typed in has no register record to show; the entry form takes the column.
+    ui->groupBoxMrvlPod->setVisible(registerMode);
     resetForm();
 }
 
