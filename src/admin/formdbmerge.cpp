@@ -182,7 +182,7 @@ FormDbMerge::FormDbMerge(QWidget *parent)
       m_granted(currentUser().globalAdmin)
 {
     ui->setupUi(this);
-    ui->treeWidget->setHeaderLabels({ QStringLiteral("History tree panel") });
+    ui->treeWidget->setHeaderLabels({ tr("Zgodovina združevanja") });
     // Only the codecs this Qt has: a missing one would read every row as nothing.
     for (const char *name : dbCodecNames) {
         if (QTextCodec::codecForName(name))

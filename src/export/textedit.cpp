@@ -122,8 +122,8 @@ QAction *TextEdit::addAction(QMenu *menu, QToolBar *toolBar, const QString &them
 
 void TextEdit::setupFileActions()
 {
-    QToolBar *toolBar = addToolBar(tr("File Actions"));
-    QMenu *menu = menuBar()->addMenu(tr("&File"));
+    QToolBar *toolBar = addToolBar(tr("Datoteka"));
+    QMenu *menu = menuBar()->addMenu(tr("&Datoteka"));
 
     auto *saveAs = new QAction(tr("Shrani &Kot..."), this);
     saveAs->setPriority(QAction::LowPriority);
@@ -151,27 +151,27 @@ void TextEdit::setupFileActions()
 
 void TextEdit::setupEditActions()
 {
-    QToolBar *toolBar = addToolBar(tr("Edit Actions"));
-    QMenu *menu = menuBar()->addMenu(tr("&Edit"));
+    QToolBar *toolBar = addToolBar(tr("Urejanje"));
+    QMenu *menu = menuBar()->addMenu(tr("&Urejanje"));
 
     actionUndo = addAction(menu, toolBar, QStringLiteral("edit-undo"),
-                           QStringLiteral("/editundo.png"), tr("&Undo"));
+                           QStringLiteral("/editundo.png"), tr("&Razveljavi"));
     actionUndo->setShortcut(QKeySequence::Undo);
     actionRedo = addAction(menu, toolBar, QStringLiteral("edit-redo"),
-                           QStringLiteral("/editredo.png"), tr("&Redo"));
+                           QStringLiteral("/editredo.png"), tr("&Uveljavi"));
     actionRedo->setPriority(QAction::LowPriority);
     actionRedo->setShortcut(QKeySequence::Redo);
     menu->addSeparator();
     actionCut = addAction(menu, toolBar, QStringLiteral("edit-cut"), QStringLiteral("/editcut.png"),
-                          tr("Cu&t"));
+                          tr("&Izreži"));
     actionCut->setPriority(QAction::LowPriority);
     actionCut->setShortcut(QKeySequence::Cut);
     actionCopy = addAction(menu, toolBar, QStringLiteral("edit-copy"),
-                           QStringLiteral("/editcopy.png"), tr("&Copy"));
+                           QStringLiteral("/editcopy.png"), tr("&Kopiraj"));
     actionCopy->setPriority(QAction::LowPriority);
     actionCopy->setShortcut(QKeySequence::Copy);
     actionPaste = addAction(menu, toolBar, QStringLiteral("edit-paste"),
-                            QStringLiteral("/editpaste.png"), tr("&Paste"));
+                            QStringLiteral("/editpaste.png"), tr("&Prilepi"));
     actionPaste->setPriority(QAction::LowPriority);
     actionPaste->setShortcut(QKeySequence::Paste);
     if (const QMimeData *md = QApplication::clipboard()->mimeData())
@@ -180,21 +180,21 @@ void TextEdit::setupEditActions()
 
 void TextEdit::setupTextActions()
 {
-    QToolBar *toolBar = addToolBar(tr("Format Actions"));
-    QMenu *menu = menuBar()->addMenu(tr("F&ormat"));
+    QToolBar *toolBar = addToolBar(tr("Oblikovanje"));
+    QMenu *menu = menuBar()->addMenu(tr("&Oblika"));
 
     actionTextBold = addAction(menu, toolBar, QStringLiteral("format-text-bold"),
-                               QStringLiteral("/textbold.png"), tr("&Bold"));
+                               QStringLiteral("/textbold.png"), tr("&Krepko"));
     actionTextBold->setShortcut(Qt::CTRL + Qt::Key_B);
     actionTextBold->setFont(editorActionFont(true, false, false));
     connect(actionTextBold, &QAction::triggered, this, &TextEdit::textBold);
     actionTextItalic = addAction(menu, toolBar, QStringLiteral("format-text-italic"),
-                                 QStringLiteral("/textitalic.png"), tr("&Italic"));
+                                 QStringLiteral("/textitalic.png"), tr("&Ležeče"));
     actionTextItalic->setShortcut(Qt::CTRL + Qt::Key_I);
     actionTextItalic->setFont(editorActionFont(false, true, false));
     connect(actionTextItalic, &QAction::triggered, this, &TextEdit::textItalic);
     actionTextUnderline = addAction(menu, toolBar, QStringLiteral("format-text-underline"),
-                                    QStringLiteral("/textunder.png"), tr("&Underline"));
+                                    QStringLiteral("/textunder.png"), tr("&Podčrtano"));
     actionTextUnderline->setShortcut(Qt::CTRL + Qt::Key_U);
     actionTextUnderline->setFont(editorActionFont(false, false, true));
     connect(actionTextUnderline, &QAction::triggered, this, &TextEdit::textUnderline);
@@ -217,16 +217,16 @@ void TextEdit::setupTextActions()
     };
     actionAlignLeft
         = alignAction(QStringLiteral("format-justify-left"), QStringLiteral("/textleft.png"),
-                      tr("&Left"), Qt::CTRL + Qt::Key_L);
+                      tr("Poravnaj &levo"), Qt::CTRL + Qt::Key_L);
     actionAlignCenter
         = alignAction(QStringLiteral("format-justify-center"), QStringLiteral("/textcenter.png"),
-                      tr("C&enter"), Qt::CTRL + Qt::Key_E);
+                      tr("&Sredinsko"), Qt::CTRL + Qt::Key_E);
     actionAlignRight
         = alignAction(QStringLiteral("format-justify-right"), QStringLiteral("/textright.png"),
-                      tr("&Right"), Qt::CTRL + Qt::Key_R);
+                      tr("Poravnaj &desno"), Qt::CTRL + Qt::Key_R);
     actionAlignJustify
         = alignAction(QStringLiteral("format-justify-fill"), QStringLiteral("/textjustify.png"),
-                      tr("&Justify"), Qt::CTRL + Qt::Key_J);
+                      tr("&Obojestransko"), Qt::CTRL + Qt::Key_J);
     // Left alignment always stands on the left.
     QList<QAction *> alignments { actionAlignLeft, actionAlignCenter, actionAlignRight,
                                   actionAlignJustify };
@@ -236,26 +236,23 @@ void TextEdit::setupTextActions()
     menu->addActions(alignments);
     menu->addSeparator();
 
-    actionTextColor = new QAction(editorFilledPixmap(Qt::black), tr("&Color..."), this);
+    actionTextColor = new QAction(editorFilledPixmap(Qt::black), tr("&Barva..."), this);
     connect(actionTextColor, &QAction::triggered, this, &TextEdit::textColor);
     toolBar->addAction(actionTextColor);
     menu->addAction(actionTextColor);
 
     tb = new QToolBar(this);
     tb->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    tb->setWindowTitle(tr("Format Actions"));
+    tb->setWindowTitle(tr("Oblikovanje"));
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(tb);
 
     comboStyle = new QComboBox(tb);
     tb->addWidget(comboStyle);
-    comboStyle->addItems(
-        { QStringLiteral("Standard"), QStringLiteral("Bullet List (Disc)"),
-          QStringLiteral("Bullet List (Circle)"), QStringLiteral("Bullet List (Square)"),
-          QStringLiteral("Ordered List (Decimal)"), QStringLiteral("Ordered List (Alpha lower)"),
-          QStringLiteral("Ordered List (Alpha upper)"),
-          QStringLiteral("Ordered List (Roman lower)"),
-          QStringLiteral("Ordered List (Roman upper)") });
+    comboStyle->addItems({ tr("Navadno"), tr("Alineje (polni krog)"), tr("Alineje (krog)"),
+                           tr("Alineje (kvadrat)"), tr("Številčenje (1, 2, 3)"),
+                           tr("Številčenje (a, b, c)"), tr("Številčenje (A, B, C)"),
+                           tr("Številčenje (i, ii, iii)"), tr("Številčenje (I, II, III)") });
     connect(comboStyle, QOverload<int>::of(&QComboBox::activated), this, &TextEdit::textStyle);
 
     comboFont = new QFontComboBox(tb);
@@ -296,8 +293,8 @@ bool TextEdit::maybeSave()
     if (!textEdit->document()->isModified())
         return true;
     const QMessageBox::StandardButton answer
-        = Prompt::warning(this, tr("Application"),
-                          tr("The document has been modified.\nDo you want to save your changes?"),
+        = Prompt::warning(this, tr("Urejevalnik besedila"),
+                          tr("Dokument je spremenjen.\nAli želite shraniti spremembe?"),
                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Save)
         return fileSave();
@@ -309,8 +306,8 @@ void TextEdit::setCurrentFileName(const QString &name)
     fileName = name;
     textEdit->document()->setModified(false);
     const QString shownName
-        = name.isEmpty() ? QStringLiteral("untitled.txt") : QFileInfo(name).fileName();
-    setWindowTitle(tr("%1[*] - %2").arg(shownName, tr("Rich Text")));
+        = name.isEmpty() ? tr("neimenovano.txt") : QFileInfo(name).fileName();
+    setWindowTitle(tr("%1[*] - %2").arg(shownName, tr("Oblikovano besedilo")));
     setWindowModified(false);
 }
 
@@ -324,8 +321,8 @@ void TextEdit::fileNew()
 
 void TextEdit::fileOpen()
 {
-    QFileDialog dialog(this, tr("Open File..."), QString(),
-                       tr("HTML-Files (*.htm *.html);;All Files (*)"));
+    QFileDialog dialog(this, tr("Odpri datoteko..."), QString(),
+                       tr("Datoteke HTML (*.htm *.html);;Vse datoteke (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!Prompt::exec(dialog) || dialog.selectedFiles().isEmpty())
@@ -348,8 +345,8 @@ bool TextEdit::fileSave()
 // name before it is replaced; the platform's dialog would ask about the name as typed.
 bool TextEdit::fileSaveAs()
 {
-    QFileDialog dialog(this, tr("Save as..."), QString(),
-                       tr("ODF files (*.odt);;HTML-Files (*.htm *.html);;All Files (*)"));
+    QFileDialog dialog(this, tr("Shrani kot..."), QString(),
+                       tr("Datoteke ODF (*.odt);;Datoteke HTML (*.htm *.html);;Vse datoteke (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("odt"));
@@ -363,8 +360,8 @@ bool TextEdit::fileSaveAs()
         name += QStringLiteral(".odt");
     if (name != chosen && QFileInfo::exists(name)
         && Prompt::warning(
-               this, tr("Save as..."),
-               tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()),
+               this, tr("Shrani kot..."),
+               tr("%1 že obstaja.\nAli jo želite nadomestiti?").arg(QFileInfo(name).fileName()),
                QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
         return false;
@@ -376,7 +373,7 @@ void TextEdit::filePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(tr("Print Document"));
+    dialog.setWindowTitle(tr("Tiskanje dokumenta"));
     if (textEdit->textCursor().hasSelection())
         dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
     if (dialog.exec() == QDialog::Accepted)
@@ -539,9 +536,9 @@ void TextEdit::clipboardDataChanged()
 
 void TextEdit::about()
 {
-    Prompt::information(this, tr("About"),
-                        tr("This example demonstrates Qt's rich text editing facilities in "
-                           "action, providing an example document for you to experiment with."));
+    Prompt::information(this, tr("O urejevalniku"),
+                        tr("Urejevalnik oblikovanega besedila za izvožene tabele: besedilo lahko "
+                           "uredite, natisnete ali shranite kot ODF, HTML ali PDF."));
 }
 
 void TextEdit::mergeFormatOnWordOrSelection(const QTextCharFormat &format)

@@ -20,7 +20,9 @@
 
 #include <QDialog>
 #include <QDomDocument>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QScrollBar>
 
 namespace {
 
@@ -89,6 +91,9 @@ FormMrvl::FormMrvl(QWidget *parent)
     docuEdit = new FormDocuEdit(this, true);
     connect(docuEdit, &FormDocuEdit::initMrvl, this, &FormMrvl::on_toolButtonClr_clicked);
     ui->horizontalLayoutDoc->addWidget(docuEdit);
+    // The entry form scrolls up and down in its panel, never sideways.
+    ui->scrollAreaDocContents->installEventFilter(this);
+    fitEntryFormWidth();
     docMrvl = new FormDocMrvl(this);
     ui->horizontalLayout_4->addWidget(docMrvl);
     mrvlPod = new FormMrvlPod();
@@ -120,6 +125,21 @@ FormMrvl::~FormMrvl()
     delete ui;
 }
 
+bool FormMrvl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->scrollAreaDocContents && event->type() == QEvent::LayoutRequest)
+        fitEntryFormWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormMrvl::fitEntryFormWidth()
+{
+    QScrollBar *bar = ui->scrollAreaDoc->verticalScrollBar();
+    bar->ensurePolished();
+    ui->scrollAreaDoc->setMinimumWidth(docuEdit->minimumSizeHint().width() + bar->sizeHint().width()
+                                       + 2 * ui->scrollAreaDoc->frameWidth());
+}
+
 void FormMrvl::setRights()
 {
     DialogLogin *login = loginDialog();
@@ -137,6 +157,8 @@ void FormMrvl::setMode(bool registerMode)
     ui->groupBoxMrvl->setChecked(true);
     ui->groupBoxNovo->setChecked(true);
     docMrvl->setVisible(registerMode);
+    // A vehicle typed in has no register record to show; the entry form takes the column.
+    ui->groupBoxMrvlPod->setVisible(registerMode);
     resetForm();
 }
 
@@ -152,7 +174,7 @@ void FormMrvl::on_groupBoxNovo_clicked(bool checked)
 
 void FormMrvl::on_groupBox_2_toggled(bool arg1)
 {
-    docuEdit->setVisible(arg1);
+    ui->scrollAreaDoc->setVisible(arg1);
     ui->groupBox_2->setTitle(arg1 ? tr("Vozilo podatki") : tr("Vp"));
 }
 

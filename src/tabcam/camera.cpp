@@ -24,6 +24,43 @@ namespace {
 
 const int SetUpDelayMs = 500;
 
+// What the banner says for an error of the camera; the backend's own text is English.
+QString cameraErrorText(QCamera::Error error)
+{
+    switch (error) {
+    case QCamera::NoError:
+        return QString();
+    case QCamera::InvalidRequestError:
+        return Camera::tr("Kamera ne more izvesti zahteve.");
+    case QCamera::ServiceMissingError:
+        return Camera::tr("Kamera ni na voljo: storitev za kamero manjka.");
+    case QCamera::NotSupportedFeatureError:
+        return Camera::tr("Kamera te možnosti ne podpira.");
+    case QCamera::CameraError:
+        break;
+    }
+    return Camera::tr("Napaka kamere.");
+}
+
+QString captureErrorText(QCameraImageCapture::Error error)
+{
+    switch (error) {
+    case QCameraImageCapture::NotReadyError:
+        return Camera::tr("Kamera še ni pripravljena za zajem slike.");
+    case QCameraImageCapture::ResourceError:
+        return Camera::tr("Kamera za zajem slike ni dosegljiva.");
+    case QCameraImageCapture::OutOfSpaceError:
+        return Camera::tr("Za sliko ni dovolj prostora na disku.");
+    case QCameraImageCapture::NotSupportedFeatureError:
+        return Camera::tr("Kamera ne podpira zajema slike.");
+    case QCameraImageCapture::FormatError:
+        return Camera::tr("Oblika slike ni podprta.");
+    case QCameraImageCapture::NoError:
+        break;
+    }
+    return Camera::tr("Napaka pri zajemu slike.");
+}
+
 } // namespace
 
 Camera::Camera(QWidget *parent) : QMainWindow(parent), ui(new Ui::Camera)
@@ -269,15 +306,17 @@ void Camera::captureDone()
 void Camera::displayCaptureError(int id, QCameraImageCapture::Error error, QString errorString)
 {
     Q_UNUSED(id)
-    Q_UNUSED(error)
-    Prompt::warning(this, tr("Image Capture Error"), errorString, QMessageBox::Ok);
+    qCWarning(lcVideo) << "Camera::displayCaptureError()" << errorString;
+    Prompt::warning(this, tr("Napaka pri zajemu slike"), captureErrorText(error), QMessageBox::Ok);
     busy = false;
 }
 
 void Camera::displayCameraError()
 {
-    qCWarning(lcVideo) << "Camera ERROR!!";
-    emit cameraMsg(camera ? camera->errorString() : QString(), 3);
+    if (!camera)
+        return;
+    qCWarning(lcVideo) << "Camera::displayCameraError()" << camera->errorString();
+    emit cameraMsg(cameraErrorText(camera->error()), 3);
 }
 
 void Camera::updateCameraState(QCamera::State state)

@@ -36,7 +36,7 @@ HttpWindow::HttpWindow(QWidget *parent, const QString &url, bool listingMode,
                        const QString &userName, const QString &password)
     : QDialog(parent),
       m_urlLabel(new QLabel(url, this)),
-      m_urlCaption(new QLabel(tr("&URL:"), this)),
+      m_urlCaption(new QLabel(tr("&Naslov:"), this)),
       m_progressDialog(new QProgressDialog(this)),
       m_url(url),
       m_userName(userName),
@@ -56,7 +56,7 @@ HttpWindow::HttpWindow(QWidget *parent, const QString &url, bool listingMode,
     layout->addLayout(captions);
     m_urlLabel->hide();
     m_urlCaption->hide();
-    setWindowTitle(tr("HTTP"));
+    setWindowTitle(tr("Prenos posodobitev"));
     setMinimumWidth(500);
 
     if (parent)
@@ -101,7 +101,7 @@ void HttpWindow::downloadFile()
     const QString target = programFile(QStringLiteral("update/") + m_url.fileName());
     if (!openTarget(target, QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    m_progressDialog->setWindowTitle(tr("HTTP"));
+    m_progressDialog->setWindowTitle(tr("Prenos posodobitev"));
     m_progressDialog->setLabelText(tr("Preverjanje posodobitev.."));
     m_progressDialog->show();
     beginRequest();
@@ -145,7 +145,7 @@ void HttpWindow::httpFinished()
     if (!failure.isEmpty()) {
         discardFile(true);
         const QString text = tr("Prenos neuspešen: %1.").arg(failure);
-        Prompt::information(this, tr("HTTP"), text);
+        Prompt::information(this, tr("Prenos posodobitev"), text);
         emit msg(updateLogLine(text, Qt::red));
         reject();
         return;
@@ -188,7 +188,7 @@ void HttpWindow::slotAuthenticationRequired(QNetworkReply *reply, QAuthenticator
     QDialog form;
     Ui::Dialog ui;
     ui.setupUi(&form);
-    ui.siteDescription->setText(tr("%1 at %2").arg(authenticator->realm(), reply->url().host()));
+    ui.siteDescription->setText(tr("%1 na %2").arg(authenticator->realm(), reply->url().host()));
     ui.userEdit->setText(m_userName);
     ui.passwordEdit->setText(m_password);
     authenticator->setUser(ui.userEdit->text());
@@ -200,9 +200,9 @@ void HttpWindow::sslErrors(QNetworkReply *reply, QList<QSslError> errors)
     QStringList texts;
     for (const QSslError &error : qAsConst(errors))
         texts << error.errorString();
-    const QString text = tr("One or more SSL errors has occurred: %1").arg(texts.join(", "));
-    const QMessageBox::StandardButton answer
-        = Prompt::warning(this, tr("HTTP"), text, QMessageBox::Ignore | QMessageBox::Abort);
+    const QString text = tr("Pri varni povezavi je prišlo do napak SSL: %1").arg(texts.join(", "));
+    const QMessageBox::StandardButton answer = Prompt::warning(
+        this, tr("Prenos posodobitev"), text, QMessageBox::Ignore | QMessageBox::Abort);
     if (answer != QMessageBox::Ignore)
         return;
     // The errors are never ignored: the request ends here.

@@ -115,6 +115,8 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     ui->groupBoxReg->setVisible(!mrvlMode);
     ui->toolButtonPreg->setVisible(mrvlMode);
     ui->groupBoxSteza->setVisible(mrvlMode);
+    if (mrvlMode)
+        arrangeInputInTwoColumns();
     ui->groupBoxInput->setEnabled(false);
     ui->groupBoxEdit->setEnabled(false);
     ui->groupBoxReg->setEnabled(false);
@@ -126,6 +128,28 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
     mainInspOpen = getLocalConfig(QStringLiteral("MAININSPOPEN")).toLongLong() != 0;
     qCDebug(lcUi) << "FormDocuEdit:: END";
+}
+
+// The register page has the query panel beside the form, so its inputs stand in two narrow
+// columns; the wide groups take both.
+void FormDocuEdit::arrangeInputInTwoColumns()
+{
+    const struct
+    {
+        QWidget *box;
+        int row;
+        int column;
+        int columnSpan;
+    } places[] = {
+        { ui->groupBox_2, 0, 0, 2 },    { ui->groupBox_5, 1, 0, 1 },
+        { ui->groupBox_4, 1, 1, 1 },    { ui->groupBoxCfg, 2, 0, 2 },
+        { ui->groupBoxGorId, 3, 0, 1 }, { ui->groupBoxSteza, 3, 1, 1 },
+        { ui->groupBoxZavOb, 4, 0, 1 }, { ui->groupBox, 5, 0, 2 },
+    };
+    for (const auto &place : places) {
+        ui->gridLayoutInput->removeWidget(place.box);
+        ui->gridLayoutInput->addWidget(place.box, place.row, place.column, 1, place.columnSpan);
+    }
 }
 
 FormDocuEdit::~FormDocuEdit()

@@ -69,6 +69,7 @@ public slots:
     void on_checkBoxMrvlPlini_toggled(bool checked);
 
 private:
+    void arrangeInputInTwoColumns();
     void connectInputs();
     void clearEdit();
     bool checkNumberEdit(QLineEdit *edit);

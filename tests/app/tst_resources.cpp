@@ -103,6 +103,9 @@ void TstResources::noRawTextOnScreen_data()
     QTest::newRow("stevilka") << "<string>[^<]*[Ss]tevilka";
     QTest::newRow("vnešen") << QString::fromUtf8("vnešen");
     QTest::newRow("Kg") << R"(<string>Kg</string>|"Kg")";
+    QTest::newRow("history header") << "History tree panel";
+    QTest::newRow("update sign-in") << "Http authentication required|You need to supply a Username";
+    QTest::newRow("rich-text window") << "The document has been modified|Rich Text";
 }
 
 void TstResources::noRawTextOnScreen()

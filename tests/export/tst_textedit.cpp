@@ -1,8 +1,10 @@
 #include "export/textedit.h"
 #include "prompt.h"
+#include "translations.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -44,7 +47,9 @@ class TestTextEdit : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void openedByTheExport();
+    void textsAreSlovenian();
     void saveAsSuffix_data();
     void saveAsSuffix();
     void saveAsAsksBeforeReplacing_data();
@@ -54,18 +59,56 @@ private slots:
     void sizeOnlyAboveZero();
 };
 
+void TestTextEdit::initTestCase()
+{
+    // The file dialog's own question reads as the program's.
+    QVERIFY(installSlovenianTranslations(qApp));
+}
+
 void TestTextEdit::openedByTheExport()
 {
     TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
     editor.show();
-    QCOMPARE(editor.windowTitle(), QStringLiteral("Izvoz tabele[*] - Rich Text"));
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Izvoz tabele[*] - Oblikovano besedilo"));
     QVERIFY(!editor.isWindowModified());
-    QVERIFY(!action(editor, "&Undo")->isEnabled());
-    QVERIFY(!action(editor, "&Redo")->isEnabled());
-    QVERIFY(!action(editor, "Cu&t")->isEnabled());
+    QVERIFY(!action(editor, "&Razveljavi")->isEnabled());
+    QVERIFY(!action(editor, "&Uveljavi")->isEnabled());
+    QVERIFY(!action(editor, "&Izreži")->isEnabled());
     QVERIFY(editor.findChild<QTextEdit *>()->toPlainText().contains("celica"));
     QVERIFY(!action(editor, "&Tiskaj...")->icon().isNull());
     editor.grab().save(QStringLiteral("/tmp/tst_textedit.png"));
+}
+
+// The window's title, menus, actions, tool bars and list styles, and the question before a
+// changed document is dropped.
+void TestTextEdit::textsAreSlovenian()
+{
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), QString::fromLatin1(TableHtml));
+    QStringList texts = { editor.windowTitle() };
+    for (QAction *a : editor.findChildren<QAction *>())
+        texts << a->text();
+    for (QToolBar *bar : editor.findChildren<QToolBar *>())
+        texts << bar->windowTitle();
+    auto *styles = editor.findChildren<QComboBox *>().value(0);
+    QVERIFY(styles && styles->count() > 1);
+    for (int i = 0; i < styles->count(); ++i)
+        texts << styles->itemText(i);
+    static const QRegularExpression english(
+        QStringLiteral("\\b(File|Edit|Format|Actions|Undo|Redo|Cut|Copy|Paste|Bold|Italic|"
+                       "Underline|Left|Center|Right|Justify|Color|Standard|List|Rich|About)\\b"));
+    QStringList found;
+    for (const QString &text : texts) {
+        if (english.match(QString(text).remove(QLatin1Char('&'))).hasMatch())
+            found << text;
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+
+    editor.findChild<QTextEdit *>()->append(QStringLiteral("dodano"));
+    Prompt::setNextAnswer(QMessageBox::Cancel);
+    editor.fileNew();
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QCOMPARE(Prompt::lastText(),
+             QString::fromUtf8("Dokument je spremenjen.\nAli želite shraniti spremembe?"));
 }
 
 void TestTextEdit::saveAsSuffix_data()
@@ -95,7 +138,7 @@ void TestTextEdit::saveAsSuffix()
     Prompt::setNextFileName(dir.filePath(typed));
     QVERIFY(editor.fileSaveAs());
     QCOMPARE(editor.documentName(), dir.filePath(written));
-    QCOMPARE(editor.windowTitle(), written + QStringLiteral("[*] - Rich Text"));
+    QCOMPARE(editor.windowTitle(), written + QStringLiteral("[*] - Oblikovano besedilo"));
     QVERIFY(!editor.isWindowModified());
     const QByteArray head = fileHead(dir.filePath(written));
     if (odt) {
@@ -157,7 +200,7 @@ void TestTextEdit::saveAsAsksBeforeReplacing()
     const QString question = dialogQuestion.isEmpty() ? Prompt::lastText() : dialogQuestion;
     Prompt::setNextAnswer(QMessageBox::NoButton);
     QVERIFY(!saved);
-    QCOMPARE(question, existing + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    QCOMPARE(question, existing + QString::fromUtf8(" že obstaja.\nAli jo želite nadomestiti?"));
     QCOMPARE(fileHead(dir.filePath(existing)), QByteArray("old"));
 }
 

@@ -7,6 +7,7 @@
 #include "layoutcheck.h"
 #include "lightsfixtures.h"
 #include "mainwindow.h"
+#include "mrvl/formmrvl.h"
 #include "passwordhash.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
@@ -26,6 +27,7 @@
 #include "vozutil/dialoggorivo.h"
 #include "vozutil/dialogkategorija.h"
 #include "vozutil/dialognadgradnja.h"
+#include "vozutil/formdocuedit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -105,6 +107,7 @@ private slots:
     void workForms();
     void modulePages_data();
     void modulePages();
+    void registerPage_data();
     void registerPage();
     void configDialogs_data();
     void configDialogs();
@@ -329,14 +332,64 @@ void TestRoadScreens::modulePages()
     checkForm(station->window(), QStringLiteral("page-") + QString(QTest::currentDataTag()));
 }
 
-// The register page opens on the tab of the plate, where the road begins.
+void TestRoadScreens::registerPage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("who");
+    QTest::addColumn<bool>("typedIn");
+    for (const QSize &size : { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+        for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+            for (const bool typedIn : { false, true }) {
+                const QString name = sizeName(size)
+                    + (who == GlobalAdmin ? QStringLiteral("-admin") : QString())
+                    + (typedIn ? QStringLiteral("-novo") : QString());
+                QTest::newRow(qPrintable(name)) << size << who << typedIn;
+            }
+        }
+    }
+}
+
+// The register page opens on the tab of the plate, where the road begins. Its actions are in
+// sight without scrolling, in register mode and for a vehicle typed in; on a 1280 x 800 screen
+// the whole page fits without a scroll bar. The page is also grabbed whole, scrolled parts too.
 void TestRoadScreens::registerPage()
 {
-    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
-    QWidget *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QFETCH(QSize, size);
+    QFETCH(int, who);
+    QFETCH(bool, typedIn);
+    QVERIFY(logIn(size, Login(who)));
+    auto *page = qobject_cast<FormMrvl *>(
+        openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
     QVERIFY(page);
     auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
+    auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
+    QList<QWidget *> actions = { page->docuEdit->findChild<QWidget *>("toolButtonPreg") };
+    if (typedIn) {
+        QVERIFY(QMetaObject::invokeMethod(page, "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+        actions << page->findChild<QWidget *>("lineEditRegNovo");
+    } else {
+        actions << query->findChild<QWidget *>("lineEditReg");
+        for (const char *name :
+             { "pushButtonGetVozilo", "pushButtonGetZapisnik", "pushButtonDodatno", "toolButtonClr" })
+            actions << page->findChild<QWidget *>(name);
+    }
+    const QString name = QStringLiteral("register-") + QString(QTest::currentDataTag());
+    checkForm(station->window(), name);
+    QVERIFY(LayoutCheck::saveScreen(page, name + QStringLiteral("-whole")));
+    auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QStringList problems;
+    for (QWidget *action : actions) {
+        QVERIFY(action);
+        const QRect shown(action->mapTo(area->viewport(), QPoint()), action->size());
+        if (!action->isVisible() || !area->viewport()->rect().contains(shown))
+            problems << action->objectName() + QStringLiteral(" out of sight");
+    }
+    if (size == LayoutCheck::stationScreenSize()) {
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
 }
 
 void TestRoadScreens::configDialogs_data()

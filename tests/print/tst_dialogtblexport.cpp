@@ -188,7 +188,7 @@ void TestDialogTblExport::printOpensRichText()
     QVERIFY(editor);
     QVERIFY(editor->isVisible());
     QVERIFY(dialog.isVisible());
-    QCOMPARE(editor->windowTitle(), QStringLiteral("Izvoz tabele[*] - Rich Text"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Izvoz tabele[*] - Oblikovano besedilo"));
     QVERIFY(!editor->isWindowModified());
     QVERIFY(editor->findChild<QTextEdit *>()->toPlainText().contains("celica"));
     editor->grab().save("/tmp/tst_dialogtblexport_textedit.png");

@@ -179,8 +179,9 @@ namespace LayoutCheck {
 void settle(QWidget *form)
 {
     // Styled check boxes and radio buttons report their indicator's size once painted; the
-    // layouts above them catch up in the events that follow.
-    for (int round = 0; round < 3; ++round) {
+    // layouts above them, and panels sized after their contents, catch up in the events that
+    // follow.
+    for (int round = 0; round < 5; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         form->window()->grab();

@@ -177,7 +177,8 @@ void TestCamera::captureErrorBox()
     camera->onSetVehicle(laneVehicle());
     Prompt::setNextAnswer(QMessageBox::Ok);
     camera->onNeedImage(1);
-    QTRY_COMPARE(Prompt::lastText(), QString("Test camera capture failed"));
+    // The backend's English text is logged; the box says what failed in Slovenian.
+    QTRY_COMPARE(Prompt::lastText(), QString::fromUtf8("Kamera za zajem slike ni dosegljiva."));
     camera->close();
     QVERIFY(!camera->isVisible());
     QCOMPARE(slotPict(4), QString());
@@ -189,7 +190,7 @@ void TestCamera::cameraErrorToBanner()
     auto camera = std::make_unique<Camera>();
     QSignalSpy messages(camera.get(), &Camera::cameraMsg);
     QTRY_VERIFY(messages.size() >= 1);
-    QCOMPARE(messages.first().value(0).toString(), QString("Test camera does not start"));
+    QCOMPARE(messages.first().value(0).toString(), QString("Napaka kamere."));
     QCOMPARE(messages.first().value(1).toInt(), 3);
 }
 

@@ -364,7 +364,8 @@ void TestHttpWindow::certificateErrorsNeverIgnored_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("line");
-    QTest::newRow("ignore") << int(QMessageBox::Ignore) << "One or more SSL errors has occurred: ";
+    QTest::newRow("ignore") << int(QMessageBox::Ignore)
+                            << "Pri varni povezavi je prišlo do napak SSL: ";
     QTest::newRow("abort") << int(QMessageBox::Abort) << "Prenos neuspešen: ";
 }
 
