@@ -2,6 +2,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
+#include "formsysmsg.h"
 #include "exhfixtures.h"
 #include "globals.h"
 #include "layoutcheck.h"
@@ -15,6 +16,7 @@
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "print/dialogprint.h"
+#include "tabcam/camera.h"
 #include "teststation.h"
 #include "translations.h"
 #include "util.h"
@@ -47,6 +49,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // Every form on the road of one inspection, laid out at the main window's default size and at
 // 1280 x 800: nothing an inspector must read is cut, and every lane tile can be reached. The
@@ -374,6 +377,13 @@ void TestRoadScreens::registerPage()
              { "pushButtonGetVozilo", "pushButtonGetZapisnik", "pushButtonDodatno", "toolButtonClr" })
             actions << page->findChild<QWidget *>(name);
     }
+    // A machine without a camera says so on the banner, late when it is busy, and the banner
+    // takes its height from the page while it shows: the page is measured without it.
+    std::vector<std::unique_ptr<QSignalBlocker>> quietCameras;
+    for (Camera *camera : station->window()->findChildren<Camera *>())
+        quietCameras.push_back(std::make_unique<QSignalBlocker>(camera));
+    sysMsgStrip()->onClearMsg();
+    sysMsgStrip()->hide();
     const QString name = QStringLiteral("register-") + QString(QTest::currentDataTag());
     checkForm(station->window(), name);
     QVERIFY(LayoutCheck::saveScreen(page, name + QStringLiteral("-whole")));
