@@ -431,8 +431,9 @@ void TestDialogBackup::failedReadWhileWritingRollsBack()
     addServerArchive(2001, 7000);
     sysMsgStrip()->onClearMsg();
     // The catalogue, the lane, the saves, the versions, the largest ID and the first page come
-    // whole; the reply of the second page is cut.
-    QVERIFY(station.setServerFault("cutReplyAfter", 6));
+    // whole; the reply of the second page is cut. Only queries count: other clients of the
+    // server may ask it meanwhile.
+    QVERIFY(station.setServerFault("cutQueryReplyAfter", 6));
 
     QVERIFY(!dialog.openDb(workDir));
     // The page's read is named after the server's own failure.

@@ -17,6 +17,14 @@
 
 namespace {
 
+// Counts one reply down; true for the reply the count has come to.
+bool countsDownToThis(int &repliesLeft)
+{
+    if (repliesLeft < 0)
+        return false;
+    return repliesLeft-- == 0;
+}
+
 const int ProtocolVersion = 2050;
 const int MessageCap = 102400000;
 
@@ -142,15 +150,14 @@ void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
         send();
 }
 
-void DbConnection::noteReplyForFaults()
+void DbConnection::noteReplyForFaults(bool query)
 {
     QMutexLocker lock(&m_shared->faultsLock);
-    int &cutAfter = m_shared->config.faults.cutReplyAfter;
-    if (cutAfter < 0)
-        return;
-    if (cutAfter == 0)
+    FaultPlan &faults = m_shared->config.faults;
+    if (countsDownToThis(faults.cutReplyAfter))
         m_cutReply = true;
-    --cutAfter;
+    if (query && countsDownToThis(faults.cutQueryReplyAfter))
+        m_cutReply = true;
 }
 
 bool DbConnection::refuseThisStatement()
@@ -207,7 +214,7 @@ bool DbConnection::onExecClientDB(Zuf::JsonRPCRequest &request)
 
 bool DbConnection::onQueryClientDB(Zuf::JsonRPCRequest &request)
 {
-    noteReplyForFaults();
+    noteReplyForFaults(true);
     m_statementAnswered = true;
     QByteArray query;
     if (!scanTextParam(request, &query))
@@ -236,6 +243,8 @@ bool DbConnection::onTestSetFault(Zuf::JsonRPCRequest &request)
         faults.refuseStatements = value;
     else if (fault == "cutReplyAfter")
         faults.cutReplyAfter = value;
+    else if (fault == "cutQueryReplyAfter")
+        faults.cutQueryReplyAfter = value;
     else if (fault == "refuseProtocol")
         faults.refuseProtocol = value != 0;
     else if (fault == "answerDelayMs")

@@ -30,7 +30,7 @@ private:
     void onReadyRead();
     void sendReplies(const QByteArray &replies, bool cut, int delayMs);
     // Consumes the reply-cut fault for the reply now being made.
-    void noteReplyForFaults();
+    void noteReplyForFaults(bool query = false);
     // Consumes one of the statements to refuse, when there are any.
     bool refuseThisStatement();
 

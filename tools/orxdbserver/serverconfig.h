@@ -8,6 +8,7 @@ struct FaultPlan
 {
     int refuseStatements = 0; // the next N statements are answered false without running
     int cutReplyAfter = -1; // after N more replies the next one is cut and the connection closed
+    int cutQueryReplyAfter = -1; // the same, counting only the answers to queries
     bool refuseProtocol = false; // "IsProtocolSupported" answers false
     int answerDelayMs = 0; // every answer goes out this much later
     int statementDelayMs = 0; // answers to statements go out this much later still
