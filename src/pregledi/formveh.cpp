@@ -19,7 +19,6 @@ FormVeh::FormVeh(QWidget *parent)
     : QWidget(parent),
       ui(new Ui::FormVeh),
       m_vnum(0),
-      m_status(0),
       m_evalOn(getPrgCfg().value(QStringLiteral("PREGEVAL")).toBool()),
       m_lookShown(false)
 {
@@ -66,8 +65,7 @@ void FormVeh::setVehicle(QAny veh)
         return;
     m_look = look;
     m_lookShown = true;
-    m_status = look.status;
-    ui->widget->setStyleSheet(statusStyle(m_status));
+    ui->widget->setStyleSheet(statusStyle(look.status));
     ui->labelMake->setText(look.make);
     ui->labelModel->setText(look.model);
     ui->pushButtonReg->setText(QStringLiteral("%1: %2").arg(m_vnum + 1).arg(look.regno));
@@ -96,6 +94,6 @@ void FormVeh::on_pushButtonReg_clicked()
     emit vehSelected(m_vnum);
     if (!m_evalOn || QApplication::keyboardModifiers() != Qt::AltModifier)
         return;
-    DialogTestStat dialog(this, m_vnum + 1, m_status);
+    DialogTestStat dialog(this, m_vnum + 1, m_look.status);
     dialog.exec();
 }

@@ -20,7 +20,7 @@ public:
 
     void setVnum(int vnum);
     int vnum() const { return m_vnum; }
-    int status() const { return m_status; }
+    int status() const { return m_look.status; }
     void setVehicle(QAny veh);
     void select();
     void deselect();
@@ -51,7 +51,6 @@ private:
 
     Ui::FormVeh *ui;
     int m_vnum;
-    int m_status;
     bool m_evalOn;
     Look m_look;
     // The tile shows m_look as setVehicle left it: no select() or deselect() since.

@@ -36,6 +36,13 @@ std::unique_ptr<FormAllVeh> makeLane()
     return lane;
 }
 
+// A car in slot 2 and a truck in slot 6.
+bool putCarAndTruck()
+{
+    return VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2))
+        && VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(6));
+}
+
 // Another station program writing into a slot, raising VER as it must.
 bool writeFromOutside(int id, const QString &make)
 {
@@ -138,8 +145,7 @@ void TestFormAllVeh::changeElsewhereResendsSelected()
 {
     QFETCH(int, edition);
     STATION(edition);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(6)));
+    QVERIFY(putCarAndTruck());
     auto lane = makeLane();
     QSignalSpy reloads(lane.get(), &FormAllVeh::allVehData);
     lane->onTimer();
@@ -167,8 +173,7 @@ void TestFormAllVeh::onlyChangedSlotsAreReadAgain()
 {
     QFETCH(int, edition);
     STATION(edition);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(6)));
+    QVERIFY(putCarAndTruck());
     auto lane = makeLane();
     QSignalSpy reloads(lane.get(), &FormAllVeh::allVehData);
     lane->onTimer();
@@ -230,8 +235,7 @@ void TestFormAllVeh::slotRecordIsTheRowButItsPictures()
 void TestFormAllVeh::tilesLookAlikeAfterAnyReload()
 {
     STATION(TestStation::Field);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(6)));
+    QVERIFY(putCarAndTruck());
     auto lane = makeLane();
     const auto buttonStyle = [&lane](int vnum) {
         return lane->tile(vnum)->findChild<QPushButton *>("pushButtonReg")->styleSheet();
