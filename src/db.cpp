@@ -123,7 +123,14 @@ QAny DataBase::rowsOf(QSqlQuery &query, bool ok)
                              << query.lastError().text();
         return QAny(QAny::Null);
     }
-    return QAny::fromSqlQuery(query);
+    const QAny rows = QAny::fromSqlQuery(query);
+    // A step that fails after the first rows ends the rows as if they were all.
+    if (query.lastError().isValid()) {
+        qWarning().noquote() << "DataBase::query()" << sqlStatementSummary(query.lastQuery())
+                             << query.lastError().text();
+        return QAny(QAny::Null);
+    }
+    return rows;
 }
 
 QAny DataBase::query(const QString &sql)
@@ -226,17 +233,28 @@ bool DataBase::update(const QString &table, const QString &keyField, QAny record
 
 bool DataBase::transaction()
 {
-    return db.transaction();
+    if (db.transaction())
+        return true;
+    qWarning().noquote() << "DataBase::transaction()" << db.lastError().text();
+    return false;
 }
 
+// A refused commit is rolled back, as on the server: the transaction is over either way.
 bool DataBase::commit()
 {
-    return db.commit();
+    if (db.commit())
+        return true;
+    qWarning().noquote() << "DataBase::commit()" << db.lastError().text();
+    rollback();
+    return false;
 }
 
 bool DataBase::rollback()
 {
-    return db.rollback();
+    if (db.rollback())
+        return true;
+    qWarning().noquote() << "DataBase::rollback()" << db.lastError().text();
+    return false;
 }
 
 bool DataBase::termLog(int llevel, int lgroup, qint64 ftimestamp, const QString &fmessage,
@@ -327,7 +345,7 @@ QAny DbAccess::answeredQuery(const QString &sql, const QVariantList &values)
     return rows.type() == QAny::List ? rows : QAny(QAny::List);
 }
 
-// Locally Null is a failure; on the server Null is also no rows.
+// Locally Null is a failure; on the server Null is also no rows, unless the query failed.
 QAny DbAccess::counted(const QAny &rows)
 {
     if (rows.type() == QAny::Null && (useLocal || server->lastQueryFailed()))
@@ -346,6 +364,21 @@ void DbAccess::log(const QString &text, LogType type)
 bool DbAccess::insert(const QString &table, QAny record)
 {
     return useLocal ? local->insert(table, record) : server->insert(table, record);
+}
+
+bool DbAccess::transaction()
+{
+    return useLocal ? local->transaction() : server->transaction();
+}
+
+bool DbAccess::commit()
+{
+    return useLocal ? local->commit() : server->commit();
+}
+
+bool DbAccess::rollback()
+{
+    return useLocal ? local->rollback() : server->rollback();
 }
 
 bool DbAccess::serverQueryFailed() const

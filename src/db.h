@@ -59,6 +59,7 @@ public:
     bool update(const QString &table, const QString &keyField, QAny record);
 
     bool transaction();
+    // A refused commit is rolled back.
     bool commit();
     bool rollback();
 
@@ -83,6 +84,18 @@ private:
 
 // The database selector: every statement goes to the local database in the field edition and to
 // the server in the network edition. Both objects exist in both editions.
+//
+// Reading: answeredQuery tells the three answers apart, alike in both editions: a List of rows,
+// an empty List for no rows, Null when the read failed (an SQL error, a busy or locked file, no
+// server, a cut reply, a time-out). A failed read is unknown: never "none", never "passed".
+// query gives Null for no rows as well on the server; use it only where that does not matter.
+//
+// Writing in one piece: transaction(), then the statements, then commit() or rollback(), each
+// reporting its outcome. Every statement in between (also queries and log rows) runs inside
+// the transaction; once its server connection drops, each of them fails until commit or
+// rollback ends it, and nothing is sent after the drop. commit() true: all is stored; false:
+// the transaction is over, and after a drop the server may hold it or not, so read again what
+// is stored before telling the user. rollback() true: nothing of it is stored.
 class DbAccess
 {
 public:
@@ -99,7 +112,12 @@ public:
     void log(const QString &text, LogType type);
     bool insert(const QString &table, QAny record);
     bool update(const QString &table, const QString &keyField, QAny record);
-    // In the network edition, the last query found no server to answer it.
+    // False when none could be begun, also while one is open.
+    bool transaction();
+    // Ends the transaction; false when it is not known to be stored (see above).
+    bool commit();
+    bool rollback();
+    // In the network edition, the last query failed (no server, or an error answer).
     bool serverQueryFailed() const;
     // Queries that failed so far (no server answer, or a failed local statement): reads between
     // two equal counts were complete.

@@ -139,10 +139,19 @@ bool ServerCon::countsMatchCells(qint64 rowCount, qint64 columnCount, int cellCo
     return rowCount <= cellCount && columnCount <= cellCount && rowCount * columnCount == cellCount;
 }
 
-QAny ServerCon::query(const QString &sql)
+QAny ServerCon::query(const QString &sql, bool *failed)
 {
     const std::unique_ptr<Zuf::DBResult> result(client->QueryClientDB(utf8Bytes(sql)));
     const QAny answer = result->toQAny();
+    const QAny error = answer.value(QStringLiteral("error"));
+    const bool refused = error.type() != QAny::Null && error.type() != QAny::Invalid;
+    if (failed)
+        *failed = refused;
+    if (refused) {
+        qWarning().noquote() << "ServerCon::query() error" << error.toString() << "for"
+                             << sqlStatementSummary(sql);
+        return QAny(QAny::Null);
+    }
     const qint64 columnCount = answer.value(QStringLiteral("ncols")).toLongLong();
     const qint64 rowCount = answer.value(QStringLiteral("nrows")).toLongLong();
     const QAny schema = answer.value(QStringLiteral("schema"));
@@ -172,6 +181,11 @@ QAny ServerCon::query(const QString &sql)
         rows.append(cells);
     }
     return rows;
+}
+
+bool ServerCon::isConnected() const
+{
+    return client->socket().isValid();
 }
 
 QStringList ServerCon::columns(const QString &table)
@@ -293,7 +307,7 @@ void DataBaseSer::timedOut(Slot which, const std::shared_ptr<ServerCon> &connect
                            const QString &subject)
 {
     qWarning().noquote() << "DataBaseSer: no reply in time to" << subject;
-    discard(which, connection);
+    lose(which, connection);
     serverWentAway();
     reportConnectFailure(ServerCon::ConnectResult::Unreachable);
 }
@@ -356,10 +370,14 @@ bool DataBaseSer::insert(const QString &table, QAny record)
                         [&](ServerCon &connection) { return connection.inserts(table, record); });
 }
 
-bool DataBaseSer::runStatement(const Statement &statement, const StatementText &text)
+bool DataBaseSer::runStatement(const Statement &kind, const StatementText &text)
 {
+    Statement statement = kind;
+    statement.slot = slotFor(kind.slot);
     const std::shared_ptr<ServerCon> connection = connectionFor(statement.slot);
     try {
+        if (!transactionHolds(connection))
+            return false;
         const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
         if (connected != ServerCon::ConnectResult::Connected) {
             reportConnectFailure(connected);
@@ -376,10 +394,90 @@ bool DataBaseSer::runStatement(const Statement &statement, const StatementText &
     } catch (const Zuf::ZufsAdminClientException &e) {
         qWarning().noquote() << "DataBaseSer:" << statement.operation << statement.subject
                              << e.what();
-        discard(statement.slot, connection);
+        lose(statement.slot, connection);
         emit sysMsg(tr(statement.exceptionText), LogError);
         return false;
     }
+}
+
+DataBaseSer::Slot DataBaseSer::slotFor(Slot kind) const
+{
+    return transactionState == TransactionState::None ? kind : TransactionSlot;
+}
+
+// A new connection would run the rest of the transaction's statements outside it.
+bool DataBaseSer::transactionHolds(const std::shared_ptr<ServerCon> &connection)
+{
+    if (transactionState == TransactionState::Open && !connection->isConnected())
+        transactionState = TransactionState::Dropped;
+    if (transactionState != TransactionState::Dropped)
+        return true;
+    qCWarning(lcDb) << "DataBaseSer: the transaction's connection dropped; nothing is sent";
+    return false;
+}
+
+// A lost connection of an open transaction drops the transaction with it.
+void DataBaseSer::lose(Slot which, const std::shared_ptr<ServerCon> &connection)
+{
+    if (which == TransactionSlot && transactionState == TransactionState::Open)
+        transactionState = TransactionState::Dropped;
+    discard(which, connection);
+}
+
+bool DataBaseSer::transaction()
+{
+    if (transactionState != TransactionState::None) {
+        qCWarning(lcDb) << "DataBaseSer::transaction() a transaction is open";
+        return false;
+    }
+    const Statement begin { TransactionSlot, "DBEXEC", QStringLiteral("begin"),
+                            QT_TR_NOOP("ServerCon exception: exec!") };
+    if (!runStatement(begin, [](ServerCon &) { return QStringLiteral("begin"); }))
+        return false;
+    transactionState = TransactionState::Open;
+    return true;
+}
+
+// A refused commit is rolled back: the transaction is over either way.
+bool DataBaseSer::commit()
+{
+    if (!isInTransaction("commit"))
+        return false;
+    if (sendEnd(QStringLiteral("commit"))) {
+        transactionState = TransactionState::None;
+        return true;
+    }
+    if (transactionState == TransactionState::Open)
+        rollback();
+    transactionState = TransactionState::None;
+    return false;
+}
+
+// A refused rollback drops the connection, so that the server discards the transaction.
+bool DataBaseSer::rollback()
+{
+    if (!isInTransaction("rollback"))
+        return false;
+    const bool done = sendEnd(QStringLiteral("rollback"));
+    const bool dropped = transactionState == TransactionState::Dropped;
+    if (!done && !dropped)
+        discard(TransactionSlot, std::shared_ptr<ServerCon>(connections[size_t(TransactionSlot)]));
+    transactionState = TransactionState::None;
+    return done || dropped;
+}
+
+bool DataBaseSer::isInTransaction(const char *end) const
+{
+    if (transactionState != TransactionState::None)
+        return true;
+    qCWarning(lcDb) << "DataBaseSer:" << end << "without a transaction";
+    return false;
+}
+
+bool DataBaseSer::sendEnd(const QString &sql)
+{
+    const Statement end { TransactionSlot, "DBEXEC", sql, QT_TR_NOOP("ServerCon exception: exec!") };
+    return runStatement(end, [&sql](ServerCon &) { return sql; });
 }
 
 bool DataBaseSer::attemptWithRetries(const Statement &statement, const StatementText &text,
@@ -435,26 +533,30 @@ void DataBaseSer::reportConnectFailure(ServerCon::ConnectResult result)
 // another query (the lane's poll) that would leave its own answer in the flag.
 QAny DataBaseSer::query(const QString &sql)
 {
-    const std::shared_ptr<ServerCon> connection = connectionFor(QuerySlot);
+    const Slot slot = slotFor(QuerySlot);
+    const std::shared_ptr<ServerCon> connection = connectionFor(slot);
     QAny rows(QAny::Null);
     bool answered = false;
+    bool refused = false;
     try {
-        const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
-        if (connected == ServerCon::ConnectResult::Connected) {
-            rows = connection->query(sql);
-            answered = true;
-        } else {
-            discard(QuerySlot, connection);
-            reportConnectFailure(connected);
+        if (transactionHolds(connection)) {
+            const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
+            if (connected == ServerCon::ConnectResult::Connected) {
+                rows = connection->query(sql, &refused);
+                answered = true;
+            } else {
+                lose(slot, connection);
+                reportConnectFailure(connected);
+            }
         }
     } catch (const Zuf::ZufsAdminClientTimeoutException &) {
-        timedOut(QuerySlot, connection, sqlStatementSummary(sql));
+        timedOut(slot, connection, sqlStatementSummary(sql));
     } catch (const Zuf::ZufsAdminClientException &e) {
         qWarning().noquote() << "DataBaseSer::query()" << sqlStatementSummary(sql) << e.what();
-        discard(QuerySlot, connection);
+        lose(slot, connection);
         emit sysMsg(tr("ServerCon exception: query!"), LogError);
     }
-    queryFailed = !answered;
+    queryFailed = !answered || refused;
     if (answered)
         serverAnswered();
     return rows;

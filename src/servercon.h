@@ -49,8 +49,10 @@ public:
     // A statement sent as Windows-1250; the server's answer.
     bool exec(const QString &sql);
     // A query sent as UTF-8; a List of Hash rows of String values, Null when there is no row.
-    // A reply whose counts do not match its cells throws as a broken connection.
-    QAny query(const QString &sql);
+    // A reply whose counts do not match its cells throws as a broken connection; a reply with
+    // an error (the statement failed on the server) sets failed.
+    QAny query(const QString &sql, bool *failed = nullptr);
+    bool isConnected() const;
     // The update of the row whose key column equals the record's key; a null text when no key
     // of the record is a column of the table.
     QString updateText(const QString &table, const QString &keyField, QAny record);
@@ -75,6 +77,8 @@ class ServerProbe;
 
 // The database of the network edition: the same operations as DataBase, on the database server.
 // Each kind of operation keeps its own connection; refused statements are tried up to four times.
+// Inside a transaction every operation goes to the transaction's own connection; once that
+// drops, every operation fails at once until commit or rollback ends the transaction.
 // After a failed connect or a reply time-out every call fails at once, so a server that stays
 // away costs one time-out (for a hanging one, the answer check's): until a probe on the event
 // loop (every SERVER/PROBEINTERVAL milliseconds, 1000) gets an answer, or, where no event loop
@@ -96,11 +100,20 @@ public:
     // The rows, every value a String; Null for no rows and for a failure.
     QAny query(const QString &sql);
     QAny query(const QString &sql, const QVariantList &values);
+    // False when no transaction could be begun (also while one is open).
+    bool transaction();
+    // Ends the transaction. False when it is not known to be committed: refused (it is rolled
+    // back), or its connection dropped (the server may hold it or not: read again).
+    bool commit();
+    // True when nothing of the transaction is stored: rolled back, or its connection dropped
+    // before a commit, so that the server discarded it.
+    bool rollback();
     // A row of orxL.logs; writes nothing while another log row of this object is being written.
     void log(const QString &text, LogType type);
     // The last connect failed or timed out and the pause after it is not over.
     bool isServerAway() const;
-    // The last query got no answer from the server (Null then means no answer, not no rows).
+    // The last query failed: no answer from the server, or an error answer (Null then means a
+    // failure, not no rows).
     bool lastQueryFailed() const;
 
 signals:
@@ -109,7 +122,8 @@ signals:
     void sysMsgWithdrawn(QString m);
 
 private:
-    enum Slot { ExecSlot, UpdateSlot, InsertSlot, QuerySlot, SlotCount };
+    enum Slot { ExecSlot, UpdateSlot, InsertSlot, QuerySlot, TransactionSlot, SlotCount };
+    enum class TransactionState { None, Open, Dropped };
     // What the log rows and the banner say of one statement; never its values.
     struct Statement
     {
@@ -121,6 +135,13 @@ private:
     using StatementText = std::function<QString(ServerCon &)>;
 
     bool runStatement(const Statement &statement, const StatementText &text);
+    bool isInTransaction(const char *end) const;
+    bool sendEnd(const QString &sql);
+    // The slot of an operation of the kind: the transaction's while one is open.
+    Slot slotFor(Slot kind) const;
+    // False, and the transaction dropped, when an open transaction's connection is gone.
+    bool transactionHolds(const std::shared_ptr<ServerCon> &connection);
+    void lose(Slot which, const std::shared_ptr<ServerCon> &connection);
     bool attemptWithRetries(const Statement &statement, const StatementText &text,
                             const std::shared_ptr<ServerCon> &connection);
     void reportConnectFailure(ServerCon::ConnectResult result);
@@ -137,6 +158,7 @@ private:
     bool queryFailed;
     QDeadlineTimer retryAfter;
     bool away = false;
+    TransactionState transactionState = TransactionState::None;
     ServerProbe *probe;
 };
 

@@ -49,6 +49,12 @@ private slots:
     void typedRowsLocallyStringsFromServer();
     void emptyAndFailedQueries_data() { addEditionRows(); }
     void emptyAndFailedQueries();
+    void answeredQueryTellsFailedFromEmpty_data();
+    void answeredQueryTellsFailedFromEmpty();
+    void transactionHoldsEveryKindOfStatement_data();
+    void transactionHoldsEveryKindOfStatement();
+    void transactionEndsReportTheirOutcome_data() { addEditionRows(); }
+    void transactionEndsReportTheirOutcome();
     void execReportsSuccess_data() { addEditionRows(); }
     void execReportsSuccess();
     void boundValues_data() { addEditionRows(); }
@@ -104,6 +110,133 @@ void TestDb::emptyAndFailedQueries()
     QCOMPARE(none.size(), 0);
     const QAny failed = dbAccess()->query(QStringLiteral("select * from orxR.nosuchtable"));
     QCOMPARE(failed.type(), QAny::Null);
+}
+
+void TestDb::answeredQueryTellsFailedFromEmpty_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows"); // -1: failed
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        int rows;
+    } cases[] = {
+        { "rows", "select ID from orxR.vintest where ID<=3", 3 },
+        { "no rows", "select ID from orxR.vintest where ID=99", 0 },
+        { "missing table", "select * from orxG.evalexhgone", -1 },
+        { "missing column", "select NOSUCH from orxR.vintest", -1 },
+        // The first rows come, then a step fails.
+        { "fails after rows",
+          "select case when ID>2 then abs(-9223372036854775807-1) else ID end as V "
+          "from orxR.vintest order by ID",
+          -1 },
+    };
+    for (const EditionRow &edition : StationEditions) {
+        for (const auto &c : cases) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(edition.name, c.name)))
+                << int(edition.edition) << QString::fromLatin1(c.sql) << c.rows;
+        }
+    }
+}
+
+void TestDb::answeredQueryTellsFailedFromEmpty()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    const int failedBefore = dbAccess()->failedQueries();
+    const QAny answer = dbAccess()->answeredQuery(sql);
+    QCOMPARE(answer.type(), rows < 0 ? QAny::Null : QAny::List);
+    QCOMPARE(answer.size(), qMax(rows, 0));
+    QCOMPARE(dbAccess()->failedQueries() - failedBefore, rows < 0 ? 1 : 0);
+    QCOMPARE(dbAccess()->serverQueryFailed(), edition == TestStation::Network && rows < 0);
+    // The next read asks again.
+    QCOMPARE(dbAccess()->answeredQuery(QStringLiteral("select 1 as ONE")).size(), 1);
+}
+
+void TestDb::transactionHoldsEveryKindOfStatement_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("commit");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 commit").arg(edition.name)))
+            << int(edition.edition) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1 rollback").arg(edition.name)))
+            << int(edition.edition) << false;
+    }
+}
+
+// An exec, an insert, an update and a query of one transaction are all of it: its reads see its
+// writes, and its end keeps all of them or none.
+void TestDb::transactionHoldsEveryKindOfStatement()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, commit);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    QVERIFY(dbAccess()->transaction());
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY,VALUE) values (?,?)"),
+                             { QStringLiteral("T1"), QStringLiteral("1") }));
+    QVERIFY(dbAccess()->insert(QStringLiteral("orxR.testres"),
+                               record({ { "REGNO", text("TX 1") } })));
+    QVERIFY(dbAccess()->update(QStringLiteral("orxR.vintest"), QStringLiteral("ID"),
+                               record({ { "ID", QAny(qint64(2)) }, { "REGNO", text("TX 2") } })));
+    QCOMPARE(dbAccess()
+                 ->answeredQuery(QStringLiteral("select ID from orxR.testres where REGNO=?"),
+                                 { QStringLiteral("TX 1") })
+                 .size(),
+             1);
+    QVERIFY(commit ? dbAccess()->commit() : dbAccess()->rollback());
+
+    station.reopenDatabases();
+    QCOMPARE(getLocalConfig(QStringLiteral("T1")), commit ? QStringLiteral("1") : QString());
+    QCOMPARE(dbAccess()
+                 ->answeredQuery(QStringLiteral("select ID from orxR.testres where REGNO=?"),
+                                 { QStringLiteral("TX 1") })
+                 .size(),
+             commit ? 1 : 0);
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(),
+             commit ? QStringLiteral("TX 2") : QString());
+}
+
+void TestDb::transactionEndsReportTheirOutcome()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+
+    QVERIFY(!dbAccess()->commit());
+    QVERIFY(!dbAccess()->rollback());
+    QVERIFY(dbAccess()->transaction());
+    QVERIFY(!dbAccess()->transaction());
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY,VALUE) values ('A','1')")));
+    QVERIFY(dbAccess()->commit());
+    QCOMPARE(getLocalConfig(QStringLiteral("A")), QStringLiteral("1"));
+
+    // A commit refused (a deferred key still broken; the server refusing it) rolls the
+    // transaction back and ends it.
+    if (edition == TestStation::Field) {
+        QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.parent (ID integer primary key)")));
+        QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.child (P integer references "
+                                                "parent(ID) deferrable initially deferred)")));
+        QVERIFY(dbAccess()->exec(QStringLiteral("pragma foreign_keys=on")));
+    }
+    QVERIFY(dbAccess()->transaction());
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.config (KEY,VALUE) values ('B','2')")));
+    if (edition == TestStation::Field)
+        QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.child (P) values (7)")));
+    else
+        QVERIFY(station.setServerFault("refuseStatements", 4));
+    QVERIFY(!dbAccess()->commit());
+    QVERIFY(dbAccess()->transaction());
+    QVERIFY(dbAccess()->rollback());
+    QCOMPARE(getLocalConfig(QStringLiteral("B")), QString());
 }
 
 void TestDb::execReportsSuccess()

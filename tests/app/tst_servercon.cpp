@@ -46,6 +46,28 @@ int serverConfigRows(const TestStation &station, const QString &key)
     return count;
 }
 
+// The VALUE of each key in the station's server file, read past the server; "-" for no row.
+QStringList serverConfigValues(const TestStation &station, const QStringList &keys)
+{
+    QStringList values;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+        db.setDatabaseName(station.filePath(QStringLiteral("server/ORXnetLOC.s3db")));
+        if (db.open()) {
+            for (const QString &key : keys) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("select VALUE from config where KEY=?"));
+                query.addBindValue(key);
+                values << (query.exec() && query.next() ? query.value(0).toString()
+                                                        : QStringLiteral("-"));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    return values;
+}
+
 QAny record(std::initializer_list<std::pair<const char *, QString>> fields)
 {
     QAny result(QAny::Hash);
@@ -77,6 +99,9 @@ private slots:
     void failingLogWritesNoMoreRows();
     void serverLossGoesToTheShellsHandler();
     void serverErrorRestart();
+    void droppedTransactionSendsNothingMore_data();
+    void droppedTransactionSendsNothingMore();
+    void errorReplyIsAFailedQuery();
     void replyCountsMustMatchCells_data();
     void replyCountsMustMatchCells();
     void stoppedServerCostsOneTimeout_data();
@@ -420,6 +445,75 @@ void TestServerCon::serverErrorRestart()
              QStringLiteral("ORXPadDesk|Server Connection error!\n\nNeed to restart Application."));
     QCOMPARE(started, QCoreApplication::applicationFilePath());
     QCOMPARE(withoutDoubleQuotes(QStringLiteral("\"a\" \"b\"")), QStringLiteral("a b"));
+}
+
+void TestServerCon::droppedTransactionSendsNothingMore_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("no cut") << -1;
+    // The transaction's connection (handshake, login, four attaches), its begin, an exec, an
+    // insert and an update (each after a column query) and the commit.
+    for (int cut = 0; cut <= 12; ++cut)
+        QTest::newRow(qPrintable(QStringLiteral("cut reply %1").arg(cut))) << cut;
+}
+
+// Whatever reply is cut, the statements after it fail without being sent, and the server holds
+// all of the transaction or none of it: all only when every statement before the commit was
+// answered.
+void TestServerCon::droppedTransactionSendsNothingMore()
+{
+    QFETCH(int, cutAfter);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    // A cut connect leaves no pause: the last transaction below connects at once.
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(setLocalConfig(QStringLiteral("C"), QStringLiteral("0")));
+    QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+
+    QList<bool> answers;
+    // A caller whose begin failed goes no further.
+    const bool begun = dbAccess()->transaction();
+    if (begun) {
+        answers << dbAccess()->exec(QString::fromLatin1(ConfigInsert).arg("A", "1"));
+        answers << dbAccess()->insert(QStringLiteral("orxL.config"),
+                                      record({ { "KEY", "B" }, { "VALUE", "1" } }));
+        answers << dbAccess()->update(QStringLiteral("orxL.config"), QStringLiteral("KEY"),
+                                      record({ { "KEY", "C" }, { "VALUE", "1" } }));
+    } else {
+        answers << false;
+    }
+    const bool beforeCommit = !answers.contains(false);
+    const bool committed = begun && dbAccess()->commit();
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+
+    const int firstFailed = answers.indexOf(false);
+    for (int i = firstFailed; firstFailed >= 0 && i < answers.size(); ++i)
+        QVERIFY2(!answers.at(i), qPrintable(QStringLiteral("statement %1 after the drop").arg(i)));
+    QVERIFY(!committed || beforeCommit);
+    const QStringList all = { "1", "1", "1" };
+    const QStringList none = { "-", "-", "0" };
+    QCOMPARE(serverConfigValues(station, { "A", "B", "C" }), beforeCommit ? all : none);
+    QCOMPARE(committed, cutAfter < 0);
+
+    // The next transaction has a connection of its own again.
+    QVERIFY(dbAccess()->transaction());
+    QVERIFY(dbAccess()->exec(QString::fromLatin1(ConfigInsert).arg("D", "1")));
+    QVERIFY(dbAccess()->commit());
+    QCOMPARE(serverConfigValues(station, { "D" }), QStringList { "1" });
+}
+
+// An SQL error on the server is a failed query, not "no rows"; the connection stays.
+void TestServerCon::errorReplyIsAFailedQuery()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxG.nosuchtable")).type(), QAny::Null);
+    QVERIFY(dbAccess()->server->lastQueryFailed());
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.config where KEY='none'")).type(),
+             QAny::Null);
+    QVERIFY(!dbAccess()->server->lastQueryFailed());
+    QCOMPARE(messages.count(), 0);
 }
 
 void TestServerCon::replyCountsMustMatchCells_data()
