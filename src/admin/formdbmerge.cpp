@@ -520,10 +520,20 @@ void FormDbMerge::on_pushButtonImport_clicked()
 
     const QAny rows
         = query(QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix()));
+    if (rows.type() != QAny::List) {
+        showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(extTableName), LogError);
+        return;
+    }
     const QStringList columns = mainColumns(tableName);
-    dbAccess()->exec(QStringLiteral("begin"));
+    if (columns.isEmpty()) {
+        showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(targetName(true)), LogError);
+        return;
+    }
+    if (!beginTransaction(true))
+        return;
     if (clear == ClearChoice::Clear && !clearTarget(true)) {
-        dbAccess()->exec(QStringLiteral("rollback"));
+        if (endTransaction(true, 0, QString()) < 0)
+            tellStored(true, -1, QString());
         return;
     }
     addQAnyToTree(maskSecrets(extTableName, rows), ui->treeWidget, extTableName,
@@ -554,11 +564,11 @@ void FormDbMerge::on_pushButtonImport_clicked()
     if (!refusal.isEmpty())
         showOnBanner(refusal, LogWarning);
     listTables(true);
-    tell(tr("Import Status"),
-         tr("%1 out of %2 Records imported to %3")
-             .arg(stored)
-             .arg(rows.size())
-             .arg(mainDbPrefix() + tableName));
+    tellStored(true, stored,
+               tr("%1 out of %2 Records imported to %3")
+                   .arg(stored)
+                   .arg(rows.size())
+                   .arg(mainDbPrefix() + tableName));
     ui->progressBar->hide();
 }
 
@@ -585,10 +595,16 @@ void FormDbMerge::on_pushButtonExport_clicked()
         = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
     ui->label->setText(sql);
     // The file gets the secrets masked, as every view shows them.
-    const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
-    exec(QStringLiteral("begin"));
+    const QAny rows = maskSecrets(tableName, dbAccess()->answeredQuery(sql));
+    if (rows.type() != QAny::List) {
+        showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(targetName(true)), LogError);
+        return;
+    }
+    if (!beginTransaction(false))
+        return;
     if (clear == ClearChoice::Clear && !clearTarget(false)) {
-        exec(QStringLiteral("rollback"));
+        if (endTransaction(false, 0, QString()) < 0)
+            tellStored(false, -1, QString());
         return;
     }
     int stored = 0;
@@ -598,8 +614,8 @@ void FormDbMerge::on_pushButtonExport_clicked()
     }
     stored = endTransaction(false, stored, tr("Izvoza ni bilo mogoče shraniti!"));
     listTables(false);
-    tell(tr("Import Status"),
-         tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
+    tellStored(false, stored,
+               tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
 }
 
 void FormDbMerge::on_pushButtonCompare_clicked()
@@ -662,19 +678,25 @@ void FormDbMerge::onEndProgressBar()
 
 // Batches are read in ID order, each starting after the last ID read, until one comes back
 // empty; a transaction is committed every CommitRows rows and at the end, also after a stop.
+// A read or commit that fails ends the run; stored counts the rows of committed transactions.
 int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
 {
+    const QString failure = tr("Pretvorbe ni bilo mogoče shraniti!");
     int processed = 0;
+    int uncommitted = 0;
     bool done = false;
-    dbAccess()->exec(QStringLiteral("begin"));
+    if (!beginTransaction(true))
+        return processed;
     while (!done && start < maximum) {
-        const int failedBefore = dbAccess()->failedQueries();
-        const QAny rows = convertRows(dbAccess()->query(
+        const QAny read = dbAccess()->answeredQuery(
             QStringLiteral("select ID, DOC, XMLF from orxR.testres where ID>? order by ID limit ?"),
-            { start, BatchRows }));
-        if (dbAccess()->failedQueries() != failedBefore)
+            { start, BatchRows });
+        if (read.type() != QAny::List) {
             showOnBanner(tr("Zapisov ni bilo mogoče prebrati!"), LogError);
-        if (rows.size() == 0 || rows.type() != QAny::List)
+            break;
+        }
+        const QAny rows = convertRows(read);
+        if (rows.size() == 0)
             break;
         for (int i = 0; i < rows.size(); ++i) {
             const QAny row = rows.value(i);
@@ -686,18 +708,24 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
             }
             start = id;
             if (storeConverted(row))
-                ++*stored;
+                ++uncommitted;
             ++processed;
             if (i % CommitRows == 0) {
                 processEvents();
                 ui->toolButtonStop->setText(QString::number(processed));
             }
             if ((i + 1) % CommitRows == 0) {
-                dbAccess()->exec(QStringLiteral("commit"));
+                if (!dbAccess()->commit()) {
+                    showOnBanner(failure, LogError);
+                    return processed;
+                }
+                *stored += uncommitted;
+                uncommitted = 0;
                 stepProgressBar();
                 processEvents();
                 waitMs(CommitPauseMs);
-                dbAccess()->exec(QStringLiteral("begin"));
+                if (!beginTransaction(true))
+                    return processed;
                 if (stopRequested) {
                     done = true;
                     break;
@@ -705,8 +733,10 @@ int FormDbMerge::convertBatches(qint64 start, qint64 maximum, int *stored)
             }
         }
     }
-    if (!dbAccess()->exec(QStringLiteral("commit")))
-        showOnBanner(tr("Pretvorbe ni bilo mogoče shraniti!"), LogError);
+    if (dbAccess()->commit())
+        *stored += uncommitted;
+    else
+        showOnBanner(failure, LogError);
     return processed;
 }
 
@@ -848,17 +878,26 @@ QString FormDbMerge::targetTable(bool main) const
     return main ? mainTable(tableName) : sqlIdentifier(tableName);
 }
 
-// Asks whether the target's rows go first; an empty target keeps what it has.
+QString FormDbMerge::targetName(bool main) const
+{
+    return main ? mainDbPrefix() + tableName : tableName;
+}
+
+// Asks whether the target's rows go first; an empty target keeps what it has, and one that
+// could not be read stops the run.
 FormDbMerge::ClearChoice FormDbMerge::askClearTarget(bool main)
 {
     const QString probe = QStringLiteral("select 1 from %1 limit 1").arg(targetTable(main));
-    const QAny rows = main ? dbAccess()->query(probe) : query(probe);
+    const QAny rows = main ? dbAccess()->answeredQuery(probe) : query(probe);
+    if (rows.type() != QAny::List) {
+        showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(targetName(main)), LogError);
+        return ClearChoice::Stop;
+    }
     if (rows.size() == 0)
         return ClearChoice::Keep;
     const QMessageBox::StandardButton answer
         = ask(tr("Clear Table"),
-              tr("Clear existing records of %1 before import?")
-                  .arg(main ? mainDbPrefix() + tableName : tableName));
+              tr("Clear existing records of %1 before import?").arg(targetName(main)));
     if (answer == QMessageBox::Cancel)
         return ClearChoice::Stop;
     return answer == QMessageBox::Yes ? ClearChoice::Clear : ClearChoice::Keep;
@@ -876,25 +915,59 @@ bool FormDbMerge::clearTarget(bool main)
     return false;
 }
 
+bool FormDbMerge::beginTransaction(bool main)
+{
+    if (main ? dbAccess()->transaction() : extDb.transaction())
+        return true;
+    showOnBanner(tr("Prenosa ni bilo mogoče začeti; nič ni shranjeno."), LogError);
+    return false;
+}
+
 // A run that stored nothing is rolled back, so that a cleared target keeps its rows; the rows
-// kept, 0 also when the commit failed.
+// kept, -1 when that is not known (the commit or the rollback failed).
 int FormDbMerge::endTransaction(bool main, int stored, const QString &failure)
 {
-    const auto run = [this, main](const QString &sql) {
-        return main ? dbAccess()->exec(sql) : exec(sql);
-    };
-    if (stored > 0 && run(QStringLiteral("commit")))
-        return stored;
-    run(QStringLiteral("rollback"));
-    if (stored > 0)
+    if (stored > 0) {
+        if (main ? dbAccess()->commit() : commitFile())
+            return stored;
         showOnBanner(failure, LogError);
-    return 0;
+        return -1;
+    }
+    return (main ? dbAccess()->rollback() : extDb.rollback()) ? 0 : -1;
+}
+
+// A refused commit leaves the file's transaction open: it is rolled back.
+bool FormDbMerge::commitFile()
+{
+    if (extDb.commit())
+        return true;
+    qCWarning(lcDb).noquote() << "FormDbMerge: commit of the file" << extDb.lastError().text();
+    extDb.rollback();
+    return false;
+}
+
+void FormDbMerge::tellStored(bool main, int stored, const QString &storedText)
+{
+    if (stored >= 0) {
+        tell(tr("Import Status"), storedText);
+        return;
+    }
+    const QString count = QStringLiteral("select count(*) as N from %1").arg(targetTable(main));
+    const QAny rows = main ? dbAccess()->answeredQuery(count) : query(count);
+    const QString target = targetName(main);
+    tell(tr("Import Status"),
+         rows.type() == QAny::List
+             ? tr("Ni znano, ali so zapisi shranjeni; %1 ima zdaj %2 zapisov.")
+                   .arg(target)
+                   .arg(rows.value(0).value(QStringLiteral("N")).toLongLong())
+             : tr("Ni znano, ali so zapisi shranjeni; tabele %1 ni bilo mogoče prebrati.")
+                   .arg(target));
 }
 
 // The main table's column names as the table spells them.
 QStringList FormDbMerge::mainColumns(const QString &table) const
 {
-    const QAny info = dbAccess()->query(
+    const QAny info = dbAccess()->answeredQuery(
         QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(table)));
     QStringList names;
     for (int i = 0; i < info.size(); ++i)

@@ -86,9 +86,16 @@ private:
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
     enum class ClearChoice { Stop, Keep, Clear };
     QString targetTable(bool main) const;
+    // The target as the messages name it, unquoted.
+    QString targetName(bool main) const;
     ClearChoice askClearTarget(bool main);
     bool clearTarget(bool main);
+    bool beginTransaction(bool main);
     int endTransaction(bool main, int stored, const QString &failure);
+    bool commitFile();
+    // The run's outcome; for an outcome not known (-1), what the target holds now.
+    void tellStored(bool main, int stored, const QString &storedText);
+    // Empty when the columns could not be read.
     QStringList mainColumns(const QString &table) const;
     bool insertIntoMain(const QStringList &columns, const QAny &record);
     // False, with the reason on the banner, for a statement on the main database that no

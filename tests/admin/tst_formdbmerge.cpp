@@ -100,6 +100,48 @@ private:
     QTimer m_timer;
 };
 
+// Answers every message box as it comes: Yes where the box asks, OK where it tells.
+class EveryBoxAnswered : public QObject
+{
+public:
+    EveryBoxAnswered()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &EveryBoxAnswered::answer);
+        m_timer.start(5);
+    }
+    QStringList texts;
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        texts << box->informativeText();
+        QAbstractButton *yes = box->button(QMessageBox::Yes);
+        (yes ? yes : box->button(QMessageBox::Ok))->click();
+    }
+    QTimer m_timer;
+};
+
+// The rows of a table of the station's server file, read past the server, as "code=vtext".
+QStringList serverFileRows(const TestStation &station, const QString &table)
+{
+    const QString name = QUuid::createUuid().toString();
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(station.filePath(QStringLiteral("server/ORXnetLOC.s3db")));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("select * from %1 order by 1").arg(table))) {
+            while (query.next())
+                rows << query.value(0).toString() + QLatin1Char('=') + query.value(1).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 // A station with a global administrator, the utility in its host dialog and a second SQLite file.
 struct UtilityFixture
 {
@@ -195,6 +237,9 @@ private slots:
     void clearedImport_data();
     void clearedImport();
     void importCreatesTheTable();
+    void clearedImportAtEveryCut_data();
+    void clearedImportAtEveryCut();
+    void unreadTargetIsNotEmpty();
     void importAnswersAndFilter_data();
     void importAnswersAndFilter();
     void createStatement_data();
@@ -377,6 +422,83 @@ void TestFormDbMerge::clearedImport()
         found << rows.value(i).value(QStringLiteral("CODE")).toString() + QLatin1Char('=')
                 + rows.value(i).value(QStringLiteral("VTEXT")).toString();
     QCOMPARE(found, left);
+}
+
+void TestFormDbMerge::clearedImportAtEveryCut_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("no cut") << -1;
+    // The target check, the column read, the transaction's connection and begin, the delete,
+    // the two inserts and the commit, with room for the banner's log rows.
+    for (int cut = 0; cut <= 16; ++cut)
+        QTest::newRow(qPrintable(QStringLiteral("cut reply %1").arg(cut))) << cut;
+}
+
+// Whichever reply of the run is cut, the table holds the old rows or the new ones, never a mix,
+// and the last message says which (or that it is not known, with what the table holds).
+void TestFormDbMerge::clearedImportAtEveryCut()
+{
+    QFETCH(int, cutAfter);
+    UtilityFixture utility { TestStation::Network };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    utility.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
+    QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
+                                           "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("lowtab"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("lowtab"));
+    QVERIFY(utility.station.setServerFault("cutReplyAfter", cutAfter));
+    EveryBoxAnswered answers;
+    click(*utility.form, "pushButtonImport");
+    QVERIFY(utility.station.setServerFault("cutReplyAfter", -1));
+
+    const QStringList rows = serverFileRows(utility.station, QStringLiteral("lowtab"));
+    const QStringList oldRows { "old=kept" };
+    const QStringList newRows { "a=1", "b=2" };
+    QVERIFY2(rows == oldRows || rows == newRows, qPrintable(rows.join(',')));
+    const QString told = answers.texts.value(answers.texts.size() - 1);
+    if (told == QLatin1String("2 out of 2 Records imported to orxL.lowtab"))
+        QCOMPARE(rows, newRows);
+    else if (told.startsWith(QLatin1String("Ni znano")))
+        QCOMPARE(told,
+                 QStringLiteral("Ni znano, ali so zapisi shranjeni; orxL.lowtab ima zdaj %1 zapisov.")
+                     .arg(rows.size()));
+    else
+        QCOMPARE(rows, oldRows);
+    if (cutAfter < 0)
+        QCOMPARE(told, QStringLiteral("2 out of 2 Records imported to orxL.lowtab"));
+}
+
+// A target check without an answer asks nothing and writes nothing; the next try reads again.
+void TestFormDbMerge::unreadTargetIsNotEmpty()
+{
+    UtilityFixture utility { TestStation::Network };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
+    QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
+                                           "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("lowtab"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("lowtab"));
+    QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
+    {
+        EveryBoxAnswered answers;
+        click(*utility.form, "pushButtonImport");
+        QCOMPARE(answers.texts, QStringList());
+    }
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Tabele orxL.lowtab ni bilo mogoče prebrati!")));
+    QCOMPARE(serverFileRows(utility.station, QStringLiteral("lowtab")), QStringList { "old=kept" });
+
+    BoxAnswers answers({ QMessageBox::No, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             (QStringList { "Clear existing records of orxL.lowtab before import?",
+                            "2 out of 2 Records imported to orxL.lowtab" }));
 }
 
 void TestFormDbMerge::importCreatesTheTable()
