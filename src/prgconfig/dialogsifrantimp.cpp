@@ -185,20 +185,49 @@ void DialogSifrantImp::on_pushButtonOpenXml_clicked()
         return tell(tr("Datoteka ni šifrant"));
     if (!numberError.isEmpty())
         return tell(numberError);
-    if (tableA16Exists())
+    switch (tableA16State()) {
+    case TableState::Unread:
+        return tell(tr("Tabele ni bilo mogoče preveriti; države niso shranjene"));
+    case TableState::Present:
         return tell(tr("Tabela že obstaja"));
-    // Created and filled in one transaction: a failed import leaves no empty table behind.
-    dbAccess()->exec(QStringLiteral("begin"));
+    case TableState::Missing:
+        return importA16(rows);
+    }
+}
+
+// Created and filled in one transaction: a failed import leaves no empty table behind.
+void DialogSifrantImp::importA16(const QAny &rows)
+{
+    const QString notStored = tr("Države niso shranjene; tabela ni ustvarjena");
+    if (!dbAccess()->transaction())
+        return tell(notStored);
     if (!createA16()) {
-        dbAccess()->exec(QStringLiteral("rollback"));
-        return tell(tr("Tabele ni bilo mogoče ustvariti"));
+        if (dbAccess()->rollback())
+            return tell(tr("Tabele ni bilo mogoče ustvariti"));
+        return tellStoredCountries();
     }
     const int stored = storeA16(rows);
-    if (stored == 0 || !dbAccess()->exec(QStringLiteral("commit"))) {
-        dbAccess()->exec(QStringLiteral("rollback"));
+    if (stored == 0 ? !dbAccess()->rollback() : !dbAccess()->commit())
+        return tellStoredCountries();
+    tell(stored == 0 ? notStored : tr("%1 držav shranjenih").arg(stored));
+}
+
+void DialogSifrantImp::tellStoredCountries()
+{
+    const QString unknown = tr("Ni znano, ali so države shranjene");
+    switch (tableA16State()) {
+    case TableState::Unread:
+        return tell(unknown);
+    case TableState::Missing:
         return tell(tr("Države niso shranjene; tabela ni ustvarjena"));
+    case TableState::Present:
+        break;
     }
-    tell(tr("%1 držav shranjenih").arg(stored));
+    const QAny count
+        = dbAccess()->answeredQuery(QStringLiteral("select count(*) as CNT from orxG.A16DRZAVE"));
+    tell(count.type() == QAny::List
+             ? tr("%1 držav shranjenih").arg(count.value(0).value(QStringLiteral("CNT")).toLongLong())
+             : unknown);
 }
 
 QAny DialogSifrantImp::readA16(QAny document, QString *error)
@@ -222,13 +251,15 @@ QAny DialogSifrantImp::readA16(QAny document, QString *error)
     return rows;
 }
 
-bool DialogSifrantImp::tableA16Exists()
+DialogSifrantImp::TableState DialogSifrantImp::tableA16State()
 {
-    const QAny rows = dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select count(*) as CNT from orxG.sqlite_master where type='table' and "
                        "lower(name)='a16drzave'"));
-    // A count that could not be read counts as present: nothing is created then.
-    return rows.type() != QAny::List || rows.value(0).value(QStringLiteral("CNT")).toLongLong() > 0;
+    if (rows.type() != QAny::List)
+        return TableState::Unread;
+    return rows.value(0).value(QStringLiteral("CNT")).toLongLong() > 0 ? TableState::Present
+                                                                       : TableState::Missing;
 }
 
 bool DialogSifrantImp::createA16()

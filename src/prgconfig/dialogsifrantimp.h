@@ -37,7 +37,12 @@ private:
     bool readCodeListFile(const QString &path, QAny &document, bool &parsed);
     QAny readCatalogueFile(const QString &name, const QString &title,
                            const QString &openFailure, void (*fillRow)(QAny &row, QAny &entry));
-    bool tableA16Exists();
+    enum class TableState { Missing, Present, Unread };
+    TableState tableA16State();
+    // Creates and fills the table in one transaction and tells what the server holds after it.
+    void importA16(const QAny &rows);
+    // After an end whose outcome is not known: what the database holds now.
+    void tellStoredCountries();
     void tell(const QString &text);
 
     QTextEdit *textEdit;

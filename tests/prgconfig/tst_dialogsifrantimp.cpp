@@ -6,6 +6,9 @@
 #include "teststation.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -69,6 +72,22 @@ QStringList topTitles(DialogSifrantImp &dialog)
     return titles;
 }
 
+// The rows of orxG.A16DRZAVE in the server's own file, read past the server; -1 without the table.
+int serverCountryRows(const TestStation &station)
+{
+    const QString name = QUuid::createUuid().toString();
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(station.filePath(QStringLiteral("server/ORXnet.s3db")));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("select count(*) from A16DRZAVE")) && query.next())
+            rows = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 void copyToStation(const TestStation &station, const char *from, const char *to)
 {
     QFile::remove(station.filePath(QLatin1String(to)));
@@ -88,6 +107,9 @@ private slots:
     void refusesWhatIsNoCodeList();
     void oneEntryIsOneRow();
     void failedImportLeavesNoTable();
+    void importAtEveryCut_data();
+    void importAtEveryCut();
+    void uncheckedTableIsNoTable();
     void readsItems();
     void readsReasonGrades_data();
     void readsReasonGrades();
@@ -152,6 +174,57 @@ void TestDialogSifrantImp::failedImportLeavesNoTable()
 
     QVERIFY(dbAccess()->exec(QStringLiteral("pragma orxG.max_page_count=1073741823")));
     QCOMPARE(import(dialog, fixture("a16-one.xml")), QStringLiteral("1 držav shranjenih"));
+}
+
+void TestDialogSifrantImp::importAtEveryCut_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("no cut") << -1;
+    // The check, the transaction's connection and begin, the create, three inserts, the commit,
+    // with room for the banner's log rows.
+    for (int cut = 0; cut <= 15; ++cut)
+        QTest::newRow(qPrintable(QStringLiteral("cut reply %1").arg(cut))) << cut;
+}
+
+// Whichever reply is cut, the server holds no table or the table with all its rows, and the
+// message says which.
+void TestDialogSifrantImp::importAtEveryCut()
+{
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.A16DRZAVE")));
+    QVERIFY(dbAccess()->answeredQuery(QStringLiteral("select 1")).type() == QAny::List);
+    DialogSifrantImp dialog(nullptr);
+    QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+    const QString told = import(dialog, fixture("a16-three.xml"));
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+
+    const int rows = serverCountryRows(station);
+    QVERIFY2(rows == -1 || rows == 3, qPrintable(QString::number(rows)));
+    if (told == QStringLiteral("3 držav shranjenih"))
+        QCOMPARE(rows, 3);
+    else if (told != QStringLiteral("Ni znano, ali so države shranjene"))
+        QCOMPARE(rows, -1);
+    if (cutAfter < 0)
+        QCOMPARE(told, QStringLiteral("3 držav shranjenih"));
+}
+
+// A check without an answer is said as such and creates nothing; the next try checks again.
+void TestDialogSifrantImp::uncheckedTableIsNoTable()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.A16DRZAVE")));
+    QVERIFY(dbAccess()->answeredQuery(QStringLiteral("select 1")).type() == QAny::List);
+    DialogSifrantImp dialog(nullptr);
+    QVERIFY(station.setServerFault("cutQueryReplyAfter", 0));
+    QCOMPARE(import(dialog, fixture("a16-three.xml")),
+             QStringLiteral("Tabele ni bilo mogoče preveriti; države niso shranjene"));
+    QCOMPARE(serverCountryRows(station), -1);
+    QCOMPARE(import(dialog, fixture("a16-three.xml")), QStringLiteral("3 držav shranjenih"));
+    QCOMPARE(serverCountryRows(station), 3);
 }
 
 void TestDialogSifrantImp::refusesWhatIsNoCodeList_data()
