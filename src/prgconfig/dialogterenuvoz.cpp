@@ -130,6 +130,10 @@ void DialogTerenUvoz::on_pushButtonImport_clicked()
 void DialogTerenUvoz::importRows()
 {
     const QAny rows = candidates();
+    if (rows.type() != QAny::List) {
+        showOnBanner(tr("Vozil terenske baze ni mogoče prebrati; uvoz ni izveden."), LogError);
+        return;
+    }
     const int total = rows.size();
     ServerArchive archive;
     const QAny mainInfo = dbAccess()->answeredQuery(QStringLiteral("pragma orxR.table_info(testres)"));
@@ -143,6 +147,7 @@ void DialogTerenUvoz::importRows()
     ui->progressBar->setMaximum(total);
     ui->progressBar->show();
     int imported = 0;
+    int unknown = 0;
     for (int i = 0; i < total && !m_stop; ++i) {
         ui->progressBar->setValue(i);
         if (i % 10 == 0)
@@ -154,18 +159,28 @@ void DialogTerenUvoz::importRows()
                              ->query(QStringLiteral("select * from orxR.testres where ID=?"),
                                      { candidate.value(QStringLiteral("ID")).toLongLong() })
                              .value(0);
-        if (row.type() == QAny::Hash && copyRow(row, mainColumns))
-            ++imported;
+        if (row.type() != QAny::Hash)
+            continue;
+        const Copy copy = copyRow(row, mainColumns);
+        imported += copy == Copy::Added ? 1 : 0;
+        unknown += copy == Copy::Unknown ? 1 : 0;
     }
     ui->progressBar->hide();
-    showOnBanner(tr("%1 od %2 vozil uvoženih!").arg(imported).arg(total), LogEvent);
+    if (unknown == 0)
+        showOnBanner(tr("%1 od %2 vozil uvoženih!").arg(imported).arg(total), LogEvent);
+    else
+        showOnBanner(tr("%1 od %2 vozil uvoženih; za %3 ni znano, ali so uvožena!")
+                         .arg(imported)
+                         .arg(total)
+                         .arg(unknown),
+                     LogWarning);
 }
 
 // One statement that adds the row only while its report number is new, so that a statement
 // repeated after a lost answer, or a second run, adds no second copy. Whether it was added is
 // read back: a row of another vehicle may have taken the number meanwhile, and an answer may be
-// lost after the row was added.
-bool DialogTerenUvoz::copyRow(const QAny &row, const QStringList &mainColumns)
+// lost after the row was added. A read back without an answer leaves it unknown.
+DialogTerenUvoz::Copy DialogTerenUvoz::copyRow(const QAny &row, const QStringList &mainColumns)
 {
     QStringList names;
     QStringList marks;
@@ -189,7 +204,10 @@ bool DialogTerenUvoz::copyRow(const QAny &row, const QStringList &mainColumns)
         { row.value(QStringLiteral("REPNO")).toVariant(),
           row.value(QStringLiteral("REGNO")).toVariant(),
           row.value(QStringLiteral("TDATE")).toVariant() });
-    return copies.value(0).value(QStringLiteral("N")).toLongLong() == 1;
+    if (copies.type() != QAny::List)
+        return Copy::Unknown;
+    return copies.value(0).value(QStringLiteral("N")).toLongLong() == 1 ? Copy::Added
+                                                                         : Copy::NotAdded;
 }
 
 // Only rows the main database holds leave the field database: its report number, registration
@@ -203,6 +221,10 @@ void DialogTerenUvoz::on_toolButtonDelete_clicked()
         return;
     }
     const QAny rows = candidates();
+    if (rows.type() != QAny::List) {
+        showOnBanner(tr("Vozil terenske baze ni mogoče prebrati; brisanje ni izvedeno."), LogError);
+        return;
+    }
     QVariantList imported;
     for (int i = 0; i < rows.size(); ++i) {
         if (archive.inspections.contains(inspectionKey(rows.value(i))))

@@ -40,6 +40,7 @@ protected:
 
 private:
     QString filterWhere() const;
+    // The field rows the filter lists; Null when they could not be read.
     QAny candidates() const;
     // What the main database's archive holds within the period.
     struct ServerArchive
@@ -50,7 +51,8 @@ private:
     // False when the archive could not be read.
     bool readServerArchive(ServerArchive &archive) const;
     void importRows();
-    bool copyRow(const QAny &row, const QStringList &mainColumns);
+    enum class Copy { Added, NotAdded, Unknown };
+    Copy copyRow(const QAny &row, const QStringList &mainColumns);
     void setBusy(bool busy);
 
     Ui::DialogTerenUvoz *ui;

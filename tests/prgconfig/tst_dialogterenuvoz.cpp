@@ -91,6 +91,7 @@ private slots:
     void deleteKeepsUnimported_data();
     void deleteKeepsUnimported();
     void importCountsWhatWasWritten();
+    void unansweredReadBackIsUnknown();
     void serverRowsKeepTheirIds();
     void vehicleFilterNarrowsTheImport();
     void percentInTheVehicleFilter();
@@ -208,6 +209,23 @@ void TestDialogTerenUvoz::importCountsWhatWasWritten()
     QVERIFY(logged(QStringLiteral("4 od 5 vozil uvoženih!")));
     QCOMPARE(serverCount(QStringLiteral("where REPNO='7-3'")), qint64(1));
     QCOMPARE(serverCount(QStringLiteral("where REGNO='LJ 3'")), qint64(0));
+}
+
+// The copy of the first row is stored but its read back cut: it is neither counted nor left out.
+void TestDialogTerenUvoz::unansweredReadBackIsUnknown()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    addFieldRows(1, 5);
+    DialogTerenUvoz dialog(nullptr);
+    serverCount();
+    // The column list, the archive, then the first copy's read back.
+    QVERIFY(station.setServerFault("cutQueryReplyAfter", 2));
+    clickImport(dialog);
+    QVERIFY(station.setServerFault("cutQueryReplyAfter", -1));
+    QCOMPARE(serverCount(), qint64(5));
+    QVERIFY(logged(QStringLiteral("4 od 5 vozil uvoženih; za 1 ni znano, ali so uvožena!")));
 }
 
 // The server numbers its rows itself: a field row's ID may be taken there.
