@@ -624,8 +624,10 @@ void FormDbMerge::on_pushButtonCompare_clicked()
     if (!run.started())
         return;
     const QAny mainRows
-        = dbAccess()->query(QStringLiteral("select * from %1").arg(mainTable(tableName)));
+        = dbAccess()->answeredQuery(QStringLiteral("select * from %1").arg(mainTable(tableName)));
     const QAny fileRows = query(QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)));
+    if (mainRows.type() != QAny::List || fileRows.type() != QAny::List)
+        return tell(tr("Compare"), tr("Tabel ni bilo mogoče prebrati; nista primerjani."));
     tell(tr("Compare"),
          mainRows.toJson() == fileRows.toJson() ? tr("Tables are equal.")
                                                 : tr("Tables are NOT equal !"));

@@ -246,6 +246,7 @@ private slots:
     void createStatement();
     void importRefusesForeignStatements();
     void exportAndCompare();
+    void unreadTableIsNotCompared();
     void secretsMasked();
     void importRefusesSecrets_data();
     void importRefusesSecrets();
@@ -698,6 +699,24 @@ void TestFormDbMerge::exportAndCompare()
 
 // Passwords, hashes and the camera login show masked in the table, the history tree and the
 // exported file, also when the KEY column is left out; the other settings show as they are.
+void TestFormDbMerge::unreadTableIsNotCompared()
+{
+    UtilityFixture utility { TestStation::Network };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
+    QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)" }));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("lowtab"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("lowtab"));
+    QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
+    BoxAnswers compared({ QMessageBox::Ok, QMessageBox::Ok });
+    click(*utility.form, "pushButtonCompare");
+    click(*utility.form, "pushButtonCompare");
+    QCOMPARE(compared.texts, (QStringList { "Tabel ni bilo mogoče prebrati; nista primerjani.",
+                                            "Tables are equal." }));
+}
+
 void TestFormDbMerge::secretsMasked()
 {
     UtilityFixture utility;
