@@ -1364,11 +1364,29 @@ void processEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+std::function<void()> theRestartHandler;
+}
+
+void setRestartHandler(std::function<void()> handler)
+{
+    theRestartHandler = std::move(handler);
+}
+
 void restartApplication()
+{
+    if (!theRestartHandler) {
+        qWarning() << "restartApplication() without a restart handler: the run goes on";
+        return;
+    }
+    theRestartHandler();
+}
+
+void quitAndStartAgain()
 {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!Platform::startDetached(QCoreApplication::applicationFilePath(), arguments))
-        qWarning() << "restartApplication() could not start"
+        qWarning() << "quitAndStartAgain() could not start"
                    << QCoreApplication::applicationFilePath();
     // Before the main loop runs a quit would be lost: the old process ends here.
     if (!mainLoopRunning())

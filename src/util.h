@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class QColor;
 class QDate;
 class QDateTime;
@@ -42,8 +44,13 @@ QString readServerName();
 bool checkNotAdmin();
 // Processes the pending events once.
 void processEvents();
-// Quits and starts the program again, detached, with the same arguments.
+// Asks for a restart through the handler the entry function set; without one (in a test
+// program) the request is logged and the run goes on.
 void restartApplication();
+void setRestartHandler(std::function<void()> handler);
+// Starts the program again, detached, with the same arguments, and ends this run: the entry
+// function's restart handler.
+void quitAndStartAgain();
 
 // ---- SQL text -------------------------------------------------------------------------------
 
