@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 class QColor;
 class QDate;
@@ -84,6 +85,8 @@ QAny maskSecrets(const QString &table, const QAny &rows);
 // ---- Configuration and query helpers --------------------------------------------------------
 
 QString getLocalConfig(const QString &key);
+// The same where the answer decides: no value when the read failed.
+std::optional<QString> readLocalConfig(const QString &key);
 bool setLocalConfig(const QString &key, const QString &value);
 QString getGlobalConfig(const QString &key);
 bool setGlobalConfig(const QString &key, const QString &value);

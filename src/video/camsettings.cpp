@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 
-#include <optional>
 
 namespace {
 
@@ -37,12 +36,7 @@ bool ensureLoaded()
 // CAMSETT as stored, empty when nothing is; no value when the read failed.
 std::optional<QString> storedText()
 {
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select VALUE as STORED from orxL.config where KEY=?"),
-        { QStringLiteral("CAMSETT") });
-    if (rows.type() != QAny::List)
-        return std::nullopt;
-    return rows.value(0).value(QStringLiteral("STORED")).toString();
+    return readLocalConfig(QStringLiteral("CAMSETT"));
 }
 
 const char *const PositionNames[]
