@@ -337,7 +337,7 @@ QString getLocalConfig(const QString &key)
 std::optional<QString> readLocalConfig(const QString &key)
 {
     const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select VALUE as VALUE from orxL.config where KEY=?"), { key });
+        QStringLiteral("select VALUE from orxL.config where KEY=?"), { key });
     if (rows.type() != QAny::List)
         return std::nullopt;
     return rows.value(0).value(QStringLiteral("VALUE")).toString();
