@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
+    setRestartHandler(quitAndStartAgain);
     installSlovenianTranslations(&app);
     setUpApplicationLook(&app);
     setServerName(readServerName());

@@ -334,6 +334,15 @@ QString getLocalConfig(const QString &key)
     return configTableValue(QStringLiteral("orxL.config"), key);
 }
 
+std::optional<QString> readLocalConfig(const QString &key)
+{
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select VALUE from orxL.config where KEY=?"), { key });
+    if (rows.type() != QAny::List)
+        return std::nullopt;
+    return rows.value(0).value(QStringLiteral("VALUE")).toString();
+}
+
 bool setLocalConfig(const QString &key, const QString &value)
 {
     return setConfigValue(QStringLiteral("orxL.config"), key, value);
@@ -1183,8 +1192,10 @@ bool replaceDefaultAdminPassword()
     const QString newDefault
         = programSetting(QStringLiteral("DEFAULTS/ADMINNEW"), QStringLiteral("orx3admin"))
               .toString();
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select VALUE from orxG.config where key='ADMIN'"));
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select VALUE from orxG.config where key='ADMIN'"));
+    if (rows.type() != QAny::List)
+        return false;
     const QString stored = rows.value(0).value(QStringLiteral("VALUE")).toString();
     if (!PasswordHash::matches(oldDefault, stored))
         return true;
@@ -1251,10 +1262,12 @@ bool upgradeSecondPage()
 // CAM/SAVENP 0: no vehicle is saved without pictures. Text that is not JSON stays.
 bool requirePictures()
 {
-    const QString settings = getLocalConfig(QStringLiteral("CAMSETT"));
-    if (settings.isEmpty())
+    const std::optional<QString> settings = readLocalConfig(QStringLiteral("CAMSETT"));
+    if (!settings)
+        return false;
+    if (settings->isEmpty())
         return true;
-    QAny cameras = QAny::fromJson(settings);
+    QAny cameras = QAny::fromJson(*settings);
     if (cameras.type() != QAny::Hash) {
         qWarning() << "testVersionDb() CAMSETT is not a JSON object; left as it is";
         return true;
@@ -1364,11 +1377,29 @@ void processEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+std::function<void()> theRestartHandler;
+}
+
+void setRestartHandler(std::function<void()> handler)
+{
+    theRestartHandler = std::move(handler);
+}
+
 void restartApplication()
+{
+    if (!theRestartHandler) {
+        qWarning() << "restartApplication() without a restart handler: the run goes on";
+        return;
+    }
+    theRestartHandler();
+}
+
+void quitAndStartAgain()
 {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!Platform::startDetached(QCoreApplication::applicationFilePath(), arguments))
-        qWarning() << "restartApplication() could not start"
+        qWarning() << "quitAndStartAgain() could not start"
                    << QCoreApplication::applicationFilePath();
     // Before the main loop runs a quit would be lost: the old process ends here.
     if (!mainLoopRunning())

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+#include <optional>
+
 class QColor;
 class QDate;
 class QDateTime;
@@ -42,8 +45,13 @@ QString readServerName();
 bool checkNotAdmin();
 // Processes the pending events once.
 void processEvents();
-// Quits and starts the program again, detached, with the same arguments.
+// Asks for a restart through the handler the entry function set; without one (in a test
+// program) the request is logged and the run goes on.
 void restartApplication();
+void setRestartHandler(std::function<void()> handler);
+// Starts the program again, detached, with the same arguments, and ends this run: the entry
+// function's restart handler.
+void quitAndStartAgain();
 
 // ---- SQL text -------------------------------------------------------------------------------
 
@@ -77,6 +85,8 @@ QAny maskSecrets(const QString &table, const QAny &rows);
 // ---- Configuration and query helpers --------------------------------------------------------
 
 QString getLocalConfig(const QString &key);
+// The same where the answer decides: no value when the read failed.
+std::optional<QString> readLocalConfig(const QString &key);
 bool setLocalConfig(const QString &key, const QString &value);
 QString getGlobalConfig(const QString &key);
 bool setGlobalConfig(const QString &key, const QString &value);

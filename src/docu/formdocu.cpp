@@ -71,8 +71,12 @@ void FormDocu::onDocSave()
     emit pAct();
     QAny current = currentLaneRecord();
     if (current.type() != QAny::Hash) {
+        const bool unread = current.type() == QAny::Null;
+        const QString text = unread
+            ? tr("Zapis vozila %1 ni uspel!").arg(slotVehicle(vehShown).regno)
+            : vehicleNotThereText();
         if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(vehicleNotThereText(), LogAppMsg);
+            sysMsgStrip()->onNewMsg(text, unread ? LogError : LogAppMsg);
         return;
     }
     QAny fields(QAny::Hash);
@@ -93,12 +97,14 @@ QAny FormDocu::currentLaneRecord() const
 {
     const SlotVehicle vehicle = slotVehicle(vehShown);
     if (vehicle.id <= 0)
+        return QAny(QAny::Invalid);
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select * from orxR.vintest where ID=?"), { vehicle.id });
+    if (rows.type() != QAny::List)
         return QAny(QAny::Null);
-    const QAny rows = dbAccess()->query(QStringLiteral("select * from orxR.vintest where ID=?"),
-                                        { vehicle.id });
     const QAny current = unpackVehicleRows(rows).value(0);
     if (current.type() != QAny::Hash || !rowIsVehicle(current, vehicle))
-        return QAny(QAny::Null);
+        return QAny(QAny::Invalid);
     return current;
 }
 

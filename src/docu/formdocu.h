@@ -42,7 +42,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The lane's record of the slot, when it still holds the vehicle shown; Null otherwise.
+    // The lane's record of the slot, when it still holds the vehicle shown; Invalid when it
+    // does not, Null when the slot could not be read.
     QAny currentLaneRecord() const;
 
     Ui::FormDocu *ui;

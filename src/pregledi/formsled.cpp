@@ -4,9 +4,11 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/formallveh.h"
+#include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "ui_formsled.h"
 #include "util.h"
+#include "utilveh.h"
 
 #include <QSettings>
 #include <QTimer>
@@ -288,6 +290,18 @@ void FormSled::on_checkBoxRetest_toggled(bool checked)
 
 void FormSled::on_toolButtonSave_clicked()
 {
+    writeTableIntoCopy();
+    emit updateVehicle(veh.clone(), UpdateInspDocVis);
+    // The lane says on the banner why a write failed; the button stays for the next try.
+    const QAny row = storedRow();
+    if (row.type() == QAny::Null)
+        emit SysMsg(tr("Zapis preglednikov ni preverjen!"), LogError);
+    ui->toolButtonSave->setEnabled(row.type() != QAny::Hash || !rowHoldsSave(row));
+    testSled();
+}
+
+void FormSled::writeTableIntoCopy()
+{
     QAny &sled = veh[QStringLiteral("VIS")][QLatin1String(VisRecord::Groups)];
     for (int row = 0; row < VisRecord::PanelGroups; ++row) {
         sled[visKey(VisRecord::GroupName, row + 1)] = QAny(groupText(row));
@@ -304,9 +318,35 @@ void FormSled::on_toolButtonSave_clicked()
         setDocgNameParts(veh, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
         veh[QStringLiteral("INSP")] = QAny(main);
     }
-    emit updateVehicle(veh.clone(), 9);
-    ui->toolButtonSave->setEnabled(false);
-    testSled();
+}
+
+QAny FormSled::storedRow() const
+{
+    const SlotVehicle vehicle = slotVehicle(veh);
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select REGNO, TDATE, INSP, DOC, VIS from orxR.vintest where ID=?"),
+        { vehicle.id });
+    if (rows.type() != QAny::List)
+        return QAny(QAny::Null);
+    const QAny row = unpackVehicleRows(rows).value(0);
+    return rowIsVehicle(row, vehicle) ? row : QAny(QAny::Hash);
+}
+
+bool FormSled::rowHoldsSave(const QAny &row) const
+{
+    if (row.value(QStringLiteral("INSP")).toString() != veh.value(QStringLiteral("INSP")).toString())
+        return false;
+    for (const char *key : { DocgRecord::MainInspector, DocgRecord::MainSurname,
+                             DocgRecord::MainFirstName, DocgRecord::SecondInspector,
+                             DocgRecord::SecondSurname, DocgRecord::SecondFirstName })
+        if (docgValue(row, key) != docgValue(veh, key))
+            return false;
+    const QAny stored = row.value(QStringLiteral("VIS"));
+    const QAny own = veh.value(QStringLiteral("VIS"));
+    return sledGroupNames(stored, VisRecord::PanelGroups)
+        == sledGroupNames(own, VisRecord::PanelGroups)
+        && sledGroupInspectors(stored, VisRecord::PanelGroups)
+        == sledGroupInspectors(own, VisRecord::PanelGroups);
 }
 
 void FormSled::setInsp(QAny record)

@@ -10,7 +10,8 @@ class FormSled;
 }
 
 // The inspectors of one inspection: who inspected each item group, the main inspector and the
-// second inspector. Works on its own copy of the record; saves hand it back with code 9.
+// second inspector. Works on its own copy of the record; saves hand it back with code 9 and
+// count as saved only once the slot's row holds them.
 class FormSled : public QWidget
 {
     Q_OBJECT
@@ -55,6 +56,12 @@ private:
     QString otherGroupInspector(const QString &name) const;
     // The second login of the groups button: the new user's name, empty when there is none.
     QString secondLoginName(const QString &firstName);
+    void writeTableIntoCopy();
+    // The slot's row as stored, sub-records unpacked: an empty Hash when the slot no longer
+    // holds the vehicle, Null when it could not be read.
+    QAny storedRow() const;
+    // The row holds the inspectors and the first nine group pairs of the copy.
+    bool rowHoldsSave(const QAny &row) const;
 
     Ui::FormSled *ui;
     QAny veh;

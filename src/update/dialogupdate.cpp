@@ -230,7 +230,8 @@ void DialogUpdate::on_toolButtonLoc_clicked()
 
 void DialogUpdate::readUpdateSettings()
 {
-    const QAny info = QAny::fromJson(getLocalConfig(QLatin1String(UpdateInfoKey)));
+    const std::optional<QString> stored = readLocalConfig(QLatin1String(UpdateInfoKey));
+    const QAny info = QAny::fromJson(stored.value_or(QString()));
     if (info.contains(QStringLiteral("URL"))) {
         m_url = info.value(QStringLiteral("URL")).toString();
         m_userName = info.value(QStringLiteral("USER")).toString();
@@ -240,7 +241,9 @@ void DialogUpdate::readUpdateSettings()
     m_url = QLatin1String(DefaultUpdateUrl);
     m_userName = QLatin1String(DefaultUpdateUser);
     m_password = QLatin1String(DefaultUpdatePassword);
-    storeUpdateSettings();
+    // Settings that could not be read are not replaced by these.
+    if (stored)
+        storeUpdateSettings();
 }
 
 void DialogUpdate::storeUpdateSettings()

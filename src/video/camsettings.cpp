@@ -26,10 +26,16 @@ bool entryOn(const QAny &record, int camera)
     return record.value(CamSettings::entryKey(camera)).value(QStringLiteral("ON")).toBool();
 }
 
-void ensureLoaded()
+// Whether the flags are known: loaded before or now.
+bool ensureLoaded()
 {
-    if (!camFlags.loaded)
-        loadCamFlags();
+    return camFlags.loaded || loadCamFlags();
+}
+
+// CAMSETT as stored, empty when nothing is; no value when the read failed.
+std::optional<QString> storedText()
+{
+    return readLocalConfig(QStringLiteral("CAMSETT"));
 }
 
 const char *const PositionNames[]
@@ -52,9 +58,14 @@ void setEntryDefaults(QAny entry, int camera)
 
 } // namespace
 
-void loadCamFlags()
+bool loadCamFlags()
 {
     const QAny record = CamSettings::stored();
+    if (record.type() == QAny::Null) {
+        showOnBanner(QCoreApplication::translate("CamSettings", "Nastavitve kamer niso prebrane!"),
+                     LogError);
+        return false;
+    }
     const QAny station = record.value(QStringLiteral("CAM"));
     camFlags.video = camFlags.video || station.value(QStringLiteral("ON")).toBool();
     camFlags.car = camFlags.car || entryOn(record, 1) || entryOn(record, 2);
@@ -62,24 +73,24 @@ void loadCamFlags()
     camFlags.motorcycle = camFlags.motorcycle || entryOn(record, 5) || entryOn(record, 6);
     camFlags.saveNoPict = camFlags.saveNoPict || station.value(QStringLiteral("SAVENP")).toBool();
     camFlags.loaded = true;
+    return true;
 }
 
 bool isCamVideoOn()
 {
-    ensureLoaded();
-    return camFlags.video;
+    return !ensureLoaded() || camFlags.video;
 }
 
 bool isSaveNoPict()
 {
-    ensureLoaded();
-    return camFlags.saveNoPict;
+    return ensureLoaded() && camFlags.saveNoPict;
 }
 
 bool isCamForVehicle(QAny veh)
 {
     const qint64 line = veh.value(QStringLiteral("LINE")).toLongLong();
-    ensureLoaded();
+    if (!ensureLoaded())
+        return true;
     if (line == 0)
         return camFlags.car;
     return IsVehMotorcycle(veh) ? camFlags.motorcycle : camFlags.truck;
@@ -115,8 +126,11 @@ QString entryKey(int camera)
 
 QAny stored()
 {
-    const QString text = getLocalConfig(QStringLiteral("CAMSETT"));
-    return text.isEmpty() ? QAny(QAny::Invalid) : QAny::fromJson(text);
+    const std::optional<QString> text = storedText();
+    if (!text)
+        return QAny(QAny::Null);
+    const QAny record = QAny::fromJson(*text);
+    return record.type() == QAny::Hash ? record : QAny(QAny::Invalid);
 }
 
 QAny defaultRecord()
@@ -146,10 +160,12 @@ bool save(const QAny &record)
 
 QAny loadForEditing()
 {
-    const QString text = getLocalConfig(QStringLiteral("CAMSETT"));
-    if (text.isEmpty())
+    const std::optional<QString> text = storedText();
+    if (!text)
+        return QAny(QAny::Null);
+    if (text->isEmpty())
         return defaultRecord();
-    QAny record = QAny::fromJson(text);
+    QAny record = QAny::fromJson(*text);
     if (record.type() != QAny::Hash)
         record = QAny(QAny::Hash);
     if (!record.contains(QStringLiteral("CAM8")))

@@ -11,8 +11,11 @@
 // recognition.
 
 // The flags are read once per run by the first of the three questions; they only ever become
-// true, so a change of CAMSETT reaches them at the next start.
-void loadCamFlags();
+// true, so a change of CAMSETT reaches them at the next start. A read that fails is said on the
+// banner and loads nothing, so the next question reads again; until then each question gives
+// the answer that asks for pictures (video on, no saving without pictures, cameras for the
+// vehicle).
+bool loadCamFlags();
 bool isCamVideoOn();
 bool isSaveNoPict();
 // Whether the cameras of the vehicle's kind are in use: LINE 0 the car cameras, else the
@@ -29,11 +32,13 @@ namespace CamSettings {
 
 // "CAM%1".
 QString entryKey(int camera);
-// The stored text as a value; Invalid when nothing is stored or it is not JSON.
+// The stored text as a value; Invalid when nothing is stored or it is not a JSON object, Null
+// when it could not be read.
 QAny stored();
 // Writes the record as CAMSETT; a failure goes to the banner.
 bool save(const QAny &record);
-// The stored record completed for editing (the default record when nothing is stored).
+// The stored record completed for editing (the default record when nothing is stored); Null
+// when it could not be read.
 QAny loadForEditing();
 QAny defaultRecord();
 // "http://" + NETCAM/DEFAULTHOST ("127.0.0.1") + "/snap.jpg".

@@ -42,6 +42,13 @@ DialogVideoCfg::~DialogVideoCfg()
 void DialogVideoCfg::init()
 {
     record = CamSettings::loadForEditing();
+    // Settings that could not be read are not stored over; opening again reads again.
+    const bool read = record.type() != QAny::Null;
+    ui->toolButtonUpd->setEnabled(read);
+    if (!read) {
+        showOnBanner(tr("Nastavitve kamer niso prebrane!"), LogError);
+        return;
+    }
     qCDebug(lcVideo) << "DialogVideoCfg::init()" << CamSettings::masked(record);
     for (int camera = 1; camera <= 8; ++camera)
         panels[camera - 1]->setCamSett(record.value(CamSettings::entryKey(camera)));

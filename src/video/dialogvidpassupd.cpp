@@ -36,7 +36,13 @@ void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
 
 void DialogVidPassUpd::on_toolButtonSave_clicked()
 {
-    if (isVidPassSet() && !tryVidPass(ui->lineEdit->text())) {
+    // A password that could not be read is no unset one: nothing changes unconfirmed.
+    const std::optional<QString> current = readLocalConfig(QStringLiteral("VIDPASS"));
+    if (!current) {
+        showOnBanner(tr("Gesla za slike ni mogoče prebrati!"), LogError);
+        return;
+    }
+    if (!current->isEmpty() && !tryVidPass(ui->lineEdit->text())) {
         ui->lineEdit->clear();
         Prompt::information(this, tr("Vnos gesla"), tr("Trenutno geslo ni pravilno!"));
         holdForVidPassRetry(ui->lineEdit);

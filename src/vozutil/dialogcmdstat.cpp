@@ -152,8 +152,10 @@ void DialogCmdStat::detiStat()
     const QString sql
         = QStringLiteral("select repno,regno,status,tdate,cattegory,insp,doc from orxR.testres ")
         + getPeriodWhere();
-    const QAny rows = dbAccess()->query(sql);
-    if (rows.type() == QAny::List && rows.size() > 0) {
+    const QAny rows = dbAccess()->answeredQuery(sql);
+    if (rows.type() != QAny::List)
+        showOnBanner(tr("Zapisov ni bilo mogoče prebrati!"), LogError);
+    else if (rows.size() > 0) {
         ui->progressBar->show();
         ui->progressBar->setMaximum(rows.size());
         qCDebug(lcUi) << sql;
@@ -179,11 +181,12 @@ void DialogCmdStat::detiStat()
         QTimer::singleShot(1000, this, &DialogCmdStat::onDone);
 }
 
-QString DialogCmdStat::csvPath() const
+std::optional<QString> DialogCmdStat::csvPath() const
 {
-    QString folder = getLocalConfig(cmdStatDirKey);
-    if (folder.isEmpty())
-        folder = programFolder();
+    const std::optional<QString> stored = readLocalConfig(QLatin1String(cmdStatDirKey));
+    if (!stored)
+        return std::nullopt;
+    const QString folder = stored->isEmpty() ? programFolder() : *stored;
     return QDir(folder).filePath(
         QStringLiteral("izvoz%1_%2_%3.csv")
             .arg(from.toString(QStringLiteral("dd-MM")), to.toString(QStringLiteral("dd-MM-yyyy")))
@@ -201,13 +204,17 @@ bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
             fields << lines.value(i).value(key).toString();
         text += csvLine(fields);
     }
-    const QString path = csvPath();
-    QSaveFile file(path);
+    const std::optional<QString> path = csvPath();
+    if (!path) {
+        showOnBanner(tr("Mape statistike ni mogoče prebrati; datoteka ni zapisana."), LogError);
+        return false;
+    }
+    QSaveFile file(*path);
     QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
     const bool written = file.open(QIODevice::WriteOnly)
         && file.write(codec->fromUnicode(text)) >= 0 && file.commit();
     if (!written)
-        showOnBanner(QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(path),
+        showOnBanner(QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(*path),
                      LogAppMsg);
     return written;
 }

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <optional>
+
 namespace Ui {
 class DialogCmdStat;
 }
@@ -30,8 +32,8 @@ public:
     // Writes the lines under the keys; false, with a note on the banner, when the file could not
     // be written. No lines: nothing is written.
     bool writeCsv(QAny lines, const QStringList &keys);
-    // The file's path for the folder now in STATDIR.
-    QString csvPath() const;
+    // The file's path for the folder now in STATDIR; no value when the setting could not be read.
+    std::optional<QString> csvPath() const;
 
     static const QStringList &lineKeys();
 

@@ -734,6 +734,12 @@ void FormDocuEdit::on_toolButtonPreg_clicked()
 
 bool FormDocuEdit::putIntoLane(const QString &user)
 {
+    // A record without its item groups could not be closed.
+    const QAny groups = stationGroups();
+    if (groups.type() != QAny::List) {
+        showOnBanner(lanePutMessage(LanePut::Failed, QString()), LogAppMsg);
+        return false;
+    }
     bool formCollected = false;
     QAny written;
     const auto recordForSlot = [&](int slot) {
@@ -741,7 +747,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
             formToDoc();
             formCollected = true;
         }
-        const QAny record = slotRecord(slot, user);
+        const QAny record = slotRecord(slot, user, groups);
         qCDebug(lcUi) << Q_FUNC_INFO << record;
         return record;
     };
@@ -756,7 +762,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
     return false;
 }
 
-QAny FormDocuEdit::slotRecord(int slot, const QString &user)
+QAny FormDocuEdit::slotRecord(int slot, const QString &user, const QAny &groups)
 {
     QAny record = veh.clone();
     if (record.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn)
@@ -764,7 +770,7 @@ QAny FormDocuEdit::slotRecord(int slot, const QString &user)
     QAny vis(QAny::Hash);
     vis[QLatin1String(VisRecord::Groups)][visKey(VisRecord::GroupInspector, 1)] = QAny(user);
     record.insert(QStringLiteral("VIS"), vis);
-    setSledList(record);
+    setSledList(record, groups);
     if (regnoOf(record) == NoRegistration)
         record.insert(QStringLiteral("REGNO"),
                       QAny(NoRegistration + QStringLiteral(" %1").arg(slot)));
@@ -775,17 +781,21 @@ QAny FormDocuEdit::slotRecord(int slot, const QString &user)
     return record;
 }
 
-void FormDocuEdit::setSledList(QAny rec)
+QAny FormDocuEdit::stationGroups()
 {
-    const QAny rows = dbAccess()->query(
+    return dbAccess()->answeredQuery(
         QStringLiteral("select distinct orxL.SLIST.SLED as SLED from orxL.SLIST "
                        " left join orxG.A14POSTAVKE on orxL.SLIST.ID = orxG.A14POSTAVKE.ID where "
                        "orxL.SLIST.SLED is not null and orxL.SLIST.SLED<>'' "));
+}
+
+void FormDocuEdit::setSledList(QAny rec, const QAny &groups)
+{
     QAny vis = hashEntry(rec, QStringLiteral("VIS"));
-    QAny groups = hashEntry(vis, QLatin1String(VisRecord::Groups));
-    for (int i = 0; i < rows.size(); ++i)
-        groups[visKey(VisRecord::GroupName, i + 1)]
-            = QAny(text(rows.value(i), QStringLiteral("SLED")));
+    QAny sled = hashEntry(vis, QLatin1String(VisRecord::Groups));
+    for (int i = 0; i < groups.size(); ++i)
+        sled[visKey(VisRecord::GroupName, i + 1)]
+            = QAny(text(groups.value(i), QStringLiteral("SLED")));
 }
 
 // ---- Test configuration and emission options ------------------------------------------------

@@ -87,7 +87,9 @@ private:
     void writeFirstRegistration();
     void writeCodeLists();
     void writeTstCfg();
-    void setSledList(QAny rec);
+    // The station's distinct item groups as rows of SLED; Null when they could not be read.
+    static QAny stationGroups();
+    static void setSledList(QAny rec, const QAny &groups);
     // False when the typed registration is refused (empty or too long); the field says why.
     bool changeRegistration();
     bool firstRegistrationValid();
@@ -103,7 +105,7 @@ private:
     // Into the lane: the record for a slot and its write; false after a refusal or failure,
     // which the banner explains.
     bool putIntoLane(const QString &user);
-    QAny slotRecord(int slot, const QString &user);
+    QAny slotRecord(int slot, const QString &user, const QAny &groups);
 
     Ui::FormDocuEdit *ui;
     QAny veh;

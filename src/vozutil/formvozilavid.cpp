@@ -255,9 +255,15 @@ void FormVozilaVid::on_toolButtonTag_clicked()
 {
     if (currentId <= 0)
         return;
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select remark from orxR.testres where id =%1").arg(currentId));
-    if (rows.type() != QAny::List || rows.size() == 0)
+    const QString refused
+        = QString::fromUtf8("Zaščite slik vozila %1 ni bilo mogoče spremeniti!").arg(regno);
+    const QString read = QStringLiteral("select REMARK from orxR.testres where ID=?");
+    const QAny rows = dbAccess()->answeredQuery(read, { currentId });
+    if (rows.type() != QAny::List) {
+        showOnBanner(refused, LogAppMsg);
+        return;
+    }
+    if (rows.size() == 0)
         return;
     const QString remark = rows.value(0).value(QStringLiteral("REMARK")).toString();
     const bool protect = !isProtectedRemark(remark);
@@ -268,13 +274,10 @@ void FormVozilaVid::on_toolButtonTag_clicked()
     const bool written
         = dbAccess()->exec(QStringLiteral("update orxR.testres set REMARK=? where ID=?"),
                            { toggledRemark(remark), currentId });
-    const QAny check = dbAccess()->query(
-        QStringLiteral("select REMARK from orxR.testres where ID=?"), { currentId });
-    if (!written
+    const QAny check = dbAccess()->answeredQuery(read, { currentId });
+    if (!written || check.type() != QAny::List
         || isProtectedRemark(check.value(0).value(QStringLiteral("REMARK")).toString()) != protect)
-        showOnBanner(
-            QString::fromUtf8("Zaščite slik vozila %1 ni bilo mogoče spremeniti!").arg(regno),
-            LogAppMsg);
+        showOnBanner(refused, LogAppMsg);
     on_pushButtonRef_clicked();
 }
 

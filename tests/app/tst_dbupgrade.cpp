@@ -118,6 +118,8 @@ private slots:
     void unreadableVersionRunsNothing_data();
     void unreadableVersionRunsNothing();
     void failedStepIsNotRecorded();
+    void unreadSettingIsNoStepDone_data();
+    void unreadSettingIsNoStepDone();
     void unrecordedVersionIsReported();
     void adminPasswordChangedByStationSurvives();
     void cameraSettings_data();
@@ -249,6 +251,40 @@ void TestDbUpgrade::failedStepIsNotRecorded()
     testVersionDb();
     QCOMPARE(schemaVersion(), QStringLiteral("1437"));
     QCOMPARE(templateOf("PG2"), QStringLiteral("printPG2"));
+}
+
+void TestDbUpgrade::unreadSettingIsNoStepDone_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("admin"); // the stored administrator password after the upgrade
+    QTest::newRow("camera settings") << "1436"
+                                     << "orxL.config"
+                                     << "admin";
+    QTest::newRow("administrator password") << "1431"
+                                            << "orxG.config"
+                                            << "orx3admin";
+}
+
+// A setting a step could not read leaves the version before the step, as a failed statement
+// does; the next start reads it and runs the step.
+void TestDbUpgrade::unreadSettingIsNoStepDone()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, table);
+    OLD_STATION(TestStation::Field, version);
+    QVERIFY(sql(QStringLiteral("alter table %1 rename to configold").arg(table)));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), version);
+    const QString schema = table.section(QLatin1Char('.'), 0, 0);
+    QVERIFY(sql(QStringLiteral("alter table %1.configold rename to config").arg(schema)));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(
+        storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
+        0);
+    QFETCH(QString, admin);
+    QVERIFY(PasswordHash::matches(admin, getGlobalConfig(QStringLiteral("ADMIN"))));
 }
 
 void TestDbUpgrade::unrecordedVersionIsReported()

@@ -434,7 +434,7 @@ void TestMainWindow::restartStartsTheSameProgram()
     });
     QEventLoop loop;
     setMainLoopRunning(true);
-    QTimer::singleShot(0, &restartApplication);
+    QTimer::singleShot(0, &quitAndStartAgain);
     QTimer::singleShot(5000, &loop, [&loop]() { loop.exit(1); });
     const int result = loop.exec();
     setMainLoopRunning(false);

@@ -425,11 +425,8 @@ void TestServerCon::serverErrorRestart()
 {
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QString started;
-    Platform::setDetachedStarter([&started](const QString &program, const QStringList &) {
-        started = program;
-        return true;
-    });
+    int restarts = 0;
+    setRestartHandler([&restarts]() { ++restarts; });
     QString shown;
     QTimer::singleShot(0, this, [&shown]() {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -437,13 +434,11 @@ void TestServerCon::serverErrorRestart()
         shown = box->windowTitle() + '|' + box->text();
         box->accept();
     });
-    setMainLoopRunning(true);
     ::serverErrorRestart();
-    setMainLoopRunning(false);
-    Platform::setDetachedStarter({});
+    setRestartHandler({});
     QCOMPARE(shown,
              QStringLiteral("ORXPadDesk|Server Connection error!\n\nNeed to restart Application."));
-    QCOMPARE(started, QCoreApplication::applicationFilePath());
+    QCOMPARE(restarts, 1);
     QCOMPARE(withoutDoubleQuotes(QStringLiteral("\"a\" \"b\"")), QStringLiteral("a b"));
 }
 

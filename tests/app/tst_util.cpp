@@ -83,6 +83,7 @@ class TestUtil : public QObject
 
 private slots:
     void restartBeforeMainLoopEndsProcess();
+    void restartGoesThroughTheHandler();
     void iniTextReads_data();
     void iniTextReads();
     void iniTextWrites_data();
@@ -725,6 +726,7 @@ void TestUtil::restartBeforeMainLoopEndsProcess()
 {
     if (qEnvironmentVariableIsSet("ORX_RESTART_CHILD")) {
         Platform::setDetachedStarter([](const QString &, const QStringList &) { return true; });
+        setRestartHandler(quitAndStartAgain);
         restartApplication();
         QFAIL("the old process goes on after the restart");
     }
@@ -738,6 +740,27 @@ void TestUtil::restartBeforeMainLoopEndsProcess()
     const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0 && !output.contains("FAIL!"), output.constData());
+}
+
+// Only the handler the program's entry sets restarts: without one a test program goes on to
+// its next case instead of ending with the code of a passed run.
+void TestUtil::restartGoesThroughTheHandler()
+{
+    int started = 0;
+    Platform::setDetachedStarter([&started](const QString &, const QStringList &) {
+        ++started;
+        return true;
+    });
+    setRestartHandler({});
+    restartApplication();
+    QCOMPARE(started, 0);
+    int asked = 0;
+    setRestartHandler([&asked]() { ++asked; });
+    restartApplication();
+    setRestartHandler({});
+    Platform::setDetachedStarter({});
+    QCOMPARE(asked, 1);
+    QCOMPARE(started, 0);
 }
 
 QTEST_MAIN(TestUtil)

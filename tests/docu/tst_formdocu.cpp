@@ -80,6 +80,7 @@ private slots:
     void laterLaneChangesSurvive();
     void otherVehicleInSlotRefused_data();
     void otherVehicleInSlotRefused();
+    void unreadSlotIsNoSave();
     void notInInspection_data();
     void notInInspection();
     void treeForAdministrator();
@@ -158,6 +159,20 @@ void TestFormDocu::otherVehicleInSlotRefused()
     page.phone()->setText(QStringLiteral("041 222 333"));
     QVERIFY(page.saved().type() == QAny::Null);
     QCOMPARE(banner.message(), vehicleNotThereText());
+}
+
+// A slot that could not be read is said as a failed save, not as another vehicle there.
+void TestFormDocu::unreadSlotIsNoSave()
+{
+    Page page;
+    BannerProbe banner;
+    page.putOnLane("LJ 12-345", LaneDoc);
+    page.open();
+    page.page->onShowVeh(page.laneRecord());
+    QVERIFY(page.station.access()->exec(QStringLiteral("alter table orxR.vintest rename to unread")));
+    page.phone()->setText(QStringLiteral("041 222 333"));
+    QVERIFY(page.saved().type() == QAny::Null);
+    QCOMPARE(banner.message(), QStringLiteral("Zapis vozila LJ 12-345 ni uspel!"));
 }
 
 void TestFormDocu::notInInspection_data()

@@ -5,7 +5,6 @@
 #include "globals.h"
 #include "mainwindow.h"
 #include "passwordhash.h"
-#include "platform/processstart.h"
 #include "pregledi/dialogteststat.h"
 #include "pictfixtures.h"
 #include "pregledi/formallveh.h"
@@ -14,6 +13,7 @@
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
+#include "util.h"
 #include "vehfixtures.h"
 
 #include <QApplication>
@@ -525,11 +525,8 @@ void TestFormPregledi::loginAgainLogsAndEnables()
 void TestFormPregledi::ctrlLogoutRestartsWithoutLogin()
 {
     WORKSTATION(w);
-    QStringList started;
-    Platform::setDetachedStarter([&started](const QString &program, const QStringList &) {
-        started << program;
-        return true;
-    });
+    int restarts = 0;
+    setRestartHandler([&restarts]() { ++restarts; });
     const int lines = logTexts().size();
     bool loginShown = false;
     QTimer::singleShot(10, [&loginShown]() {
@@ -538,13 +535,9 @@ void TestFormPregledi::ctrlLogoutRestartsWithoutLogin()
             dialog->reject();
         }
     });
-    // With the main loop noted as running, the restart quits instead of ending the process,
-    // so the test's own exit code still tells its failures.
-    setMainLoopRunning(true);
     QTest::mouseClick(w.preg->logoutButton(), Qt::LeftButton, Qt::ControlModifier);
-    setMainLoopRunning(false);
-    Platform::setDetachedStarter({});
-    QCOMPARE(started.size(), 1);
+    setRestartHandler({});
+    QCOMPARE(restarts, 1);
     QVERIFY(!loginShown);
     QCOMPARE(logTexts().size(), lines);
     QVERIFY(w.station->window()->isEnabled());

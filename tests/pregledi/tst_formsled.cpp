@@ -3,10 +3,12 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
+#include "pregledi/formallveh.h"
 #include "pregledi/formsled.h"
 #include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"
+#include "vehfixtures.h"
 #include "visfixtures.h"
 
 #include <QApplication>
@@ -92,6 +94,44 @@ QString missingShown(FormSled &form)
     return label->isVisibleTo(&form) ? label->text() : QString();
 }
 
+// The messages waiting on the banner, in order; the banner is empty after.
+QStringList bannerMessages()
+{
+    FormSysMsg *banner = sysMsgStrip();
+    QStringList texts;
+    banner->onClearMsg();
+    for (QString next = banner->currentMessage(); !next.isEmpty();
+         next = banner->currentMessage()) {
+        texts << next;
+        banner->showNext();
+        banner->onClearMsg();
+    }
+    return texts;
+}
+
+// The car in inspection for lane slot 1: both groups have their inspector, the second
+// inspector is not entered yet.
+QAny carOnLaneWithoutSecond()
+{
+    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
+                          { QString::fromUtf8(MainInspector), QString::fromUtf8(SecondInspector) });
+    veh[QStringLiteral("TDATE")] = QAny(QStringLiteral("2026-12-16 08:00:00"));
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
+    return veh;
+}
+
+// The lane widget the panel hands its saves to, as the workstation's; its poll stays off.
+struct PanelLane
+{
+    PanelLane()
+    {
+        lane.stopTimer();
+        setFormAllVeh(&lane);
+    }
+    ~PanelLane() { setFormAllVeh(nullptr); }
+    FormAllVeh lane;
+};
+
 } // namespace
 
 class TestFormSled : public QObject
@@ -109,6 +149,8 @@ private slots:
     void groupsWithoutInspector_data();
     void groupsWithoutInspector();
     void tickFillsEmptyMainInspector();
+    void unconfirmedSaveIsNoSave_data();
+    void unconfirmedSaveIsNoSave();
     void mainInspectorButton();
     void notInInspection();
     void setInspTakesTheClosingUser();
@@ -287,6 +329,9 @@ void TestFormSled::tickFillsEmptyMainInspector()
                           { QString::fromUtf8(MainInspector) });
     veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")] = QAny("");
     veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
+    veh[QStringLiteral("TDATE")] = QAny(QStringLiteral("2026-12-16 08:00:00"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
+    PanelLane lane;
     FormSled form(nullptr, veh);
     form.show();
     QSignalSpy status(&form, &FormSled::sledStatus);
@@ -312,6 +357,61 @@ void TestFormSled::tickFillsEmptyMainInspector()
              QString::fromUtf8(MainInspector));
     QVERIFY(status.last().at(0).toBool());
     QCOMPARE(missingShown(form), QString());
+    QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 1), DocgRecord::SecondInspector),
+             QStringLiteral("Kranjc Marija"));
+}
+
+void TestFormSled::unconfirmedSaveIsNoSave_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("write refused") << int(TestStation::Field) << "Zapis vozila LJ AB-123 ni uspel!";
+    QTest::newRow("row not read back")
+        << int(TestStation::Network) << "Zapis preglednikov ni preverjen!";
+}
+
+// A save the slot does not hold (refused, or not read back) leaves the panel incomplete with
+// Save on, so End stays off; the next Save stores and completes it.
+void TestFormSled::unconfirmedSaveIsNoSave()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, banner);
+    if (edition == TestStation::Network) {
+        station.reset();
+        station = std::make_unique<TestStation>(TestStation::Network);
+        QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+        logIn(QString::fromUtf8(MainInspector));
+    }
+    const QAny veh = carOnLaneWithoutSecond();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
+    PanelLane lane;
+    FormSled form(nullptr, veh);
+    form.show();
+    logIn(QString::fromUtf8(SecondInspector));
+    button(&form, "toolButtonSetInsp2")->click();
+    logIn(QString::fromUtf8(MainInspector));
+    QSignalSpy status(&form, &FormSled::sledStatus);
+    if (edition == TestStation::Field)
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("create trigger orxR.refuse_slot1 before update on vintest when "
+                           "new.ID=1 begin select raise(abort, 'slot 1 refused'); end")));
+    else
+        // The lane's write reads the row before and after; the panel's read is the third.
+        QVERIFY(station->setServerFault("cutQueryReplyAfter", 2));
+    bannerMessages();
+    button(&form, "toolButtonSave")->click();
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.contains(banner), qPrintable(shown.join('|')));
+    QVERIFY(!status.last().at(0).toBool());
+    QVERIFY(button(&form, "toolButtonSave")->isEnabled());
+    QVERIFY2(missingShown(form).contains(QStringLiteral("Shrani")), qPrintable(missingShown(form)));
+    if (edition == TestStation::Field)
+        QVERIFY(dbAccess()->exec(QStringLiteral("drop trigger orxR.refuse_slot1")));
+    button(&form, "toolButtonSave")->click();
+    QVERIFY(status.last().at(0).toBool());
+    QVERIFY(!button(&form, "toolButtonSave")->isEnabled());
+    QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 1), DocgRecord::SecondInspector),
+             QString::fromUtf8(SecondInspector));
 }
 
 void TestFormSled::mainInspectorButton()

@@ -1,5 +1,4 @@
 #include "globals.h"
-#include "platform/processstart.h"
 #include "prgconfig/dialogteren.h"
 #include "teststation.h"
 #include "util.h"
@@ -28,17 +27,12 @@ private:
 void TestDialogTeren::init()
 {
     m_restarts = 0;
-    setMainLoopRunning(true);
-    Platform::setDetachedStarter([this](const QString &, const QStringList &) {
-        ++m_restarts;
-        return true;
-    });
+    setRestartHandler([this]() { ++m_restarts; });
 }
 
 void TestDialogTeren::cleanup()
 {
-    Platform::setDetachedStarter({});
-    setMainLoopRunning(false);
+    setRestartHandler({});
 }
 
 void TestDialogTeren::switches_data()

@@ -102,6 +102,7 @@ private slots:
     void updaterNameRefused_data();
     void updaterNameRefused();
     void updateSettings();
+    void unreadSettingsNotReplaced();
     void credentialsNeverLogged();
     void restartMessageClosesByItself();
 
@@ -460,6 +461,23 @@ void TestDialogUpdate::updaterNameRefused()
     QVERIFY(dialog.findChild<QTextEdit *>("textEdit")
                 ->toPlainText()
                 .contains(QStringLiteral("Neveljavno ime posodobitvene datoteke")));
+}
+
+// Settings that could not be read are not overwritten with the built-in ones.
+void TestDialogUpdate::unreadSettingsNotReplaced()
+{
+    m_station.reset();
+    m_station.reset(new TestStation(TestStation::Network));
+    QVERIFY2(m_station->isReady(), qPrintable(m_station->errorText()));
+    setUpdateInfo(QStringLiteral("http://127.0.0.1:1/u/"), QStringLiteral("orx"),
+                  QStringLiteral("geslo"));
+    QVERIFY(m_station->setServerFault("cutQueryReplyAfter", 0));
+    {
+        DialogUpdate dialog;
+    }
+    const QAny stored = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
+    QCOMPARE(stored.value("URL").toString(), "http://127.0.0.1:1/u/");
+    QCOMPARE(stored.value("PASS").toString(), "geslo");
 }
 
 void TestDialogUpdate::updateSettings()

@@ -1,3 +1,4 @@
+#include "formsysmsg.h"
 #include "globals.h"
 #include "prompt.h"
 #include "teststation.h"
@@ -37,6 +38,21 @@ QAny storedRecord()
     return QAny::fromJson(getLocalConfig("CAMSETT"));
 }
 
+// Whether the banner holds the text among its waiting messages; the banner is empty after.
+bool bannerHolds(const QString &text)
+{
+    FormSysMsg *banner = sysMsgStrip();
+    bool held = false;
+    banner->onClearMsg();
+    for (QString next = banner->currentMessage(); !next.isEmpty();
+         next = banner->currentMessage()) {
+        held = held || next == text;
+        banner->showNext();
+        banner->onClearMsg();
+    }
+    return held;
+}
+
 } // namespace
 
 class TestCamSettings : public QObject
@@ -48,6 +64,9 @@ private slots:
     void cleanup();
     void predicates_data();
     void predicates();
+    void unreadSettingsAskForPictures_data();
+    void unreadSettingsAskForPictures();
+    void dialogStoresNothingOverUnreadSettings();
     void positionNames();
     void completion_data();
     void completion();
@@ -113,6 +132,63 @@ void TestCamSettings::predicates()
     const QString later = R"({"CAM":{"ON":true,"SAVENP":1},"CAM1":{"ON":true}})";
     QVERIFY(setLocalConfig("CAMSETT", later));
     QTEST(isCamVideoOn(), "videoOn");
+}
+
+void TestCamSettings::unreadSettingsAskForPictures_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("whileUnread");
+    QTest::addColumn<bool>("asStored");
+    QTest::newRow("video") << "video" << R"({"CAM":{"ON":false}})" << true << false;
+    QTest::newRow("saving without pictures")
+        << "saveNoPict" << R"({"CAM":{"ON":true,"SAVENP":1}})" << false << true;
+    QTest::newRow("cameras for a car")
+        << "forVehicle" << R"({"CAM":{"ON":true},"CAM1":{"ON":false}})" << true << false;
+}
+
+// A read whose answer is lost is said and loads nothing: that question asks for pictures, and
+// the next one reads the settings again.
+void TestCamSettings::unreadSettingsAskForPictures()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, stored);
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Network);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(setLocalConfig("CAMSETT", stored));
+    forgetCamFlags();
+    const auto ask = [&question]() {
+        if (question == "video")
+            return isCamVideoOn();
+        if (question == "saveNoPict")
+            return isSaveNoPict();
+        return isCamForVehicle(vehicle(0, "M1"));
+    };
+    bannerHolds(QString());
+    QVERIFY(station->setServerFault("cutQueryReplyAfter", 0));
+    QTEST(ask(), "whileUnread");
+    QVERIFY(bannerHolds("Nastavitve kamer niso prebrane!"));
+    QTEST(ask(), "asStored");
+    QVERIFY(!bannerHolds("Nastavitve kamer niso prebrane!"));
+}
+
+// Settings that could not be read are not replaced by the defaults the dialog would show.
+void TestCamSettings::dialogStoresNothingOverUnreadSettings()
+{
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Network);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    const QString before = R"({"CAM":{"ON":true,"SAVENP":0},"CAM1":{"ON":true,"X":10},"CAM8":{}})";
+    QVERIFY(setLocalConfig("CAMSETT", before));
+    bannerHolds(QString());
+    QVERIFY(station->setServerFault("cutQueryReplyAfter", 0));
+    DialogVideoCfg dialog(nullptr);
+    auto *store = dialog.findChild<QToolButton *>("toolButtonUpd");
+    QVERIFY(!store->isEnabled());
+    QVERIFY(bannerHolds("Nastavitve kamer niso prebrane!"));
+    QTest::mouseClick(store, Qt::LeftButton);
+    QCOMPARE(getLocalConfig("CAMSETT"), before);
 }
 
 void TestCamSettings::positionNames()

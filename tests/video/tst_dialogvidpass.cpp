@@ -78,6 +78,7 @@ private slots:
     void confirmationMustMatch();
     void unsetPasswordCanBeSet();
     void changeNeedsCurrentPassword();
+    void unreadPasswordIsNoUnsetOne();
     void growingDelay();
 
 private:
@@ -289,6 +290,26 @@ void TestDialogVidPass::changeNeedsCurrentPassword()
     save->click();
     QCOMPARE(change.result(), int(QDialog::Accepted));
     QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")));
+}
+
+// A current password that could not be read is not taken for none: nothing is changed.
+void TestDialogVidPass::unreadPasswordIsNoUnsetOne()
+{
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Network);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
+    DialogVidPassUpd change(nullptr);
+    change.show();
+    QTest::keyClicks(field(change), QStringLiteral("napacno-staro"));
+    field(change, "lineEditPass1")->setText(QStringLiteral("novo-geslo"));
+    field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
+    QVERIFY(station->setServerFault("cutQueryReplyAfter", 0));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QVERIFY(change.result() != int(QDialog::Accepted));
+    QVERIFY(!vidPassMatches(QStringLiteral("novo-geslo")));
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)));
 }
 
 void TestDialogVidPass::growingDelay()

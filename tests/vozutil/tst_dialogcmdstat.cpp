@@ -59,6 +59,8 @@ private slots:
     void noRowsNoFile();
     void missingFolderOnTheBanner();
     void emptyFolderIsTheProgramFolder();
+    void unreadTableIsSaid_data();
+    void unreadTableIsSaid();
     void closesItselfAfterTheRun();
     void folderChosen();
 };
@@ -138,6 +140,35 @@ void TestDialogCmdStat::emptyFolderIsTheProgramFolder()
     dialog.onDetiStat();
     QVERIFY(stats.file(programFolder()).startsWith("\"Preglednik\""));
     QCOMPARE(programFolder(), stats.station.folder());
+}
+
+void TestDialogCmdStat::unreadTableIsSaid_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("records") << "orxR.testres"
+                             << "Zapisov ni bilo mogoče prebrati!";
+    QTest::newRow("folder setting")
+        << "orxL.config"
+        << "Mape statistike ni mogoče prebrati; datoteka ni zapisana.";
+}
+
+// A read that fails is said; it gives no empty statistics and no file in another folder.
+void TestDialogCmdStat::unreadTableIsSaid()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, banner);
+    Statistics stats { TestStation::Field };
+    stats.store("LJ 1", "[DOCG]\nPG_INSP=Kos Ana\n");
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table %1 rename to unread").arg(table)));
+    sysMsgStrip()->onClearMsg();
+    dialog.onDetiStat();
+    QCOMPARE(sysMsgStrip()->currentMessage(), banner);
+    QVERIFY(stats.file(folder.path()).isEmpty());
+    QVERIFY(stats.file(programFolder()).isEmpty());
 }
 
 void TestDialogCmdStat::closesItselfAfterTheRun()

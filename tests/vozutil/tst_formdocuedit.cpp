@@ -230,6 +230,7 @@ private slots:
     void duplicateRefusedInTheWrite();
     void slotTakenMeanwhileKeepsVehicle();
     void failedWriteKeepsVehicle();
+    void unreadGroupsPutNothing();
 
     void presets_data();
     void presets();
@@ -1113,6 +1114,19 @@ void TestFormDocuEdit::failedWriteKeepsVehicle()
     QCOMPARE(testLogRows(), logsBefore);
     QVERIFY(enabled(form.get(), "toolButtonPreg"));
     QCOMPARE(child<QLineEdit>(form.get(), "lineEditReg")->text(), QStringLiteral("LJ AB-123"));
+}
+
+// The item groups the new record gets could not be read: no record without them enters.
+void TestFormDocuEdit::unreadGroupsPutNothing()
+{
+    STATION(TestStation::Field);
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxL.SLIST rename to unread")));
+    const auto form = shownForm(true);
+    form->showVeh(mappedRegisterRecord(DocFixtures::carRegisterData()));
+    click(form.get(), "toolButtonPreg");
+    QCOMPARE(bannerText(), QStringLiteral("Vozila ni bilo mogoče zapisati v pregled!"));
+    QVERIFY(laneRow(1).value(QStringLiteral("REGNO")).toString().isEmpty());
+    QVERIFY(enabled(form.get(), "toolButtonPreg"));
 }
 
 // ---- Test configuration and emission options ------------------------------------------------

@@ -43,10 +43,25 @@ QImage filled(int w, int h, Qt::GlobalColor colour)
     return image;
 }
 
+// The messages waiting on the banner, in order; the banner is empty after.
+QStringList bannerMessages()
+{
+    FormSysMsg *banner = sysMsgStrip();
+    QStringList texts;
+    banner->onClearMsg();
+    for (QString next = banner->currentMessage(); !next.isEmpty();
+         next = banner->currentMessage()) {
+        texts << next;
+        banner->showNext();
+        banner->onClearMsg();
+    }
+    return texts;
+}
+
 // The picture browser on a fresh station with one finished record.
 struct Browser
 {
-    Browser() : station(TestStation::Field)
+    explicit Browser(TestStation::Edition edition = TestStation::Field) : station(edition)
     {
         loginDialog()->setInspector(
             QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
@@ -144,6 +159,8 @@ private slots:
     void printCancelled();
     void titleAndPeriod();
     void protectionRefused();
+    void protectionUnreadIsSaid_data();
+    void protectionUnreadIsSaid();
     void exportFailureOnTheBanner();
     void headerHandsOverTheKey();
 };
@@ -323,6 +340,36 @@ void TestFormVozilaVid::protectionRefused()
     QCOMPARE(browser.remark(id), QStringLiteral("[REM]\nREM1=x\n"));
     QCOMPARE(sysMsgStrip()->currentMessage(),
              QString::fromUtf8("Zaščite slik vozila LJ 1 ni bilo mogoče spremeniti!"));
+}
+
+void TestFormVozilaVid::protectionUnreadIsSaid_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("record unread") << int(TestStation::Field) << "[REM]\nREM1=x\n";
+    QTest::newRow("result unread") << int(TestStation::Network) << R"({"PROTECT":true})";
+}
+
+// A remark that could not be read, before the change or after it, is no change made.
+void TestFormVozilaVid::protectionUnreadIsSaid()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, remark);
+    Browser browser { TestStation::Edition(edition) };
+    QVERIFY2(browser.station.isReady(), qPrintable(browser.station.errorText()));
+    browser.store("LJ 1", remark);
+    browser.open();
+    browser.clickRow(0);
+    if (edition == TestStation::Field)
+        QVERIFY(browser.station.access()->exec("alter table orxR.testres rename to unread"));
+    else
+        // The remark is read, written, then read again: that answer is lost.
+        QVERIFY(browser.station.setServerFault("cutQueryReplyAfter", 1));
+    bannerMessages();
+    browser.page->findChild<QToolButton *>("toolButtonTag")->click();
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.contains(QString::fromUtf8("Zaščite slik vozila LJ 1 ni bilo mogoče spremeniti!")),
+             qPrintable(shown.join('|')));
 }
 
 void TestFormVozilaVid::exportFailureOnTheBanner()
