@@ -14,6 +14,7 @@
 #include "mrvl/mrvlxmlwrite.h"
 #include "pictures.h"
 #include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
 #include "prompt.h"
@@ -156,7 +157,7 @@ void DialogTestStat::showStatus(int failedBefore)
     formEval = new FormEval(this, veh.clone());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
-    unjudgedBrakes = formEval->unjudgedBrakes();
+    unjudgedStage = formEval->unjudgedStage();
     const QAny evaluated = formEval->getVeh();
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
@@ -321,7 +322,10 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
         return;
     if (b) {
         veh.insert(QStringLiteral("DOC"), v.value(QStringLiteral("DOC")).clone());
-        veh.insert(QStringLiteral("VIS"), v.value(QStringLiteral("VIS")).clone());
+        // The panel edits the item groups only; the findings stay those the evaluation added.
+        veh[QStringLiteral("VIS")].insert(
+            QLatin1String(VisRecord::Groups),
+            v.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)).clone());
         veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
     }
     ui->pushButtonEnd->setEnabled(b && !evalIncomplete);
@@ -417,9 +421,9 @@ bool DialogTestStat::endTest()
 {
     if (refusedUnread())
         return false;
-    // Brakes measured but not judged: no verdict, so the inspection is not closed.
-    if (!unjudgedBrakes.isEmpty()) {
-        message(unjudgedBrakes, LogError);
+    // A stage measured but not judged: no verdict, so the inspection is not closed.
+    if (!unjudgedStage.isEmpty()) {
+        message(unjudgedStage, LogError);
         return false;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));

@@ -107,7 +107,7 @@ private:
     bool mainInspClose = false;
     // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
-    QString unjudgedBrakes;
+    QString unjudgedStage;
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
     QLabel *storeHint = nullptr;

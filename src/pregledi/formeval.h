@@ -37,9 +37,9 @@ public:
     ~FormEval() override;
 
     int getStatus() const;
-    // Brakes measured but not judged, so that the inspection cannot pass or close: the remark
-    // that says why; empty when the brakes were judged.
-    QString unjudgedBrakes() const { return brakeVerdictMissing; }
+    // A stage measured but not judged (no limit, a limit or figure that did not read), so that
+    // the inspection cannot pass or close: the remark that says why; empty when all were judged.
+    QString unjudgedStage() const { return verdictMissing; }
     // The form's own deep copy of the evaluated record.
     QAny getVeh() const;
 
@@ -59,7 +59,7 @@ public:
     int EvalLigTec22(QAny veh);
     int evalExh(QAny veh);
     int evalSpeed(QAny veh);
-    float smokeLimit(QAny veh);
+    double smokeLimit(QAny veh);
     QAny getEvalExh();
 
     // Appends a remark line REMARK/REMARK/REM<n> and shows it on the banner; an evaluation
@@ -105,6 +105,8 @@ private:
                             const std::initializer_list<LimitColumn> &columns, double *limits);
     std::optional<double> registerValue(QAny veh, const QString &key, Quantity quantity);
     void exhaustNotJudged(QAny veh, const QString &text);
+    // No limits for the exhaust: not judged, and no pass.
+    int exhaustLimitsMissing(QAny veh, const QAny &rows);
     bool isStageWanted(QAny veh, const QString &flag, const char *statusColumn,
                        const QString &text);
     void treeEntry(const QString &title, int maxItems = 100, QAny value = QAny());
@@ -119,6 +121,6 @@ private:
     QAny lastLookup;
     QAny evaluatedVeh;
     bool hbrCritical = false;
-    QString brakeVerdictMissing;
+    QString verdictMissing;
     FormEvalReport *report = nullptr;
 };
