@@ -27,6 +27,8 @@
 #include "video/formvideo.h"
 #include "vozutil/laneslotwrite.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -427,6 +429,10 @@ bool DialogTestStat::endTest()
         return false;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
+    if (!storeEvaluationFindings()) {
+        message(tr("Ugotovitve evalvacije niso shranjene!"), LogError);
+        return false;
+    }
     const bool ok = updateStatusRem(veh);
     if (ok)
         veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
@@ -443,6 +449,37 @@ bool DialogTestStat::endTest()
         ui->pushButtonSave->setFocus();
     }
     return ok;
+}
+
+bool DialogTestStat::storeEvaluationFindings()
+{
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    if (rows.type() != QAny::List)
+        return false;
+    QAny row = rows.value(0).clone();
+    // Another vehicle in the slot: the closing's own guarded write says so.
+    if (!rowIsVehicle(row, openedVehicle()))
+        return true;
+    parseVeh(row);
+    QAny vis = row.value(QStringLiteral("VIS"));
+    if (vis.type() != QAny::Hash)
+        vis = QAny(QAny::Hash);
+    const QList<VisFinding> present = readVisFindings(vis);
+    bool added = false;
+    for (const VisFinding &finding : readVisFindings(veh.value(QStringLiteral("VIS")))) {
+        const bool stored = std::any_of(present.cbegin(), present.cend(), [&](const VisFinding &f) {
+            return f.itemId == finding.itemId && f.reasonId == finding.reasonId
+                && f.grade == finding.grade;
+        });
+        if (stored || finding.remark != QLatin1String(VisRecord::EvaluationRemark))
+            continue;
+        appendVisFinding(vis, finding);
+        added = true;
+    }
+    if (!added)
+        return true;
+    row.insert(QStringLiteral("VIS"), vis);
+    return updateVehicle(row, UpdateVis);
 }
 
 void DialogTestStat::on_pushButtonMrvl_clicked()

@@ -353,7 +353,7 @@ int FormEval::evalVis(QAny veh)
     }
     // The findings this evaluation adds for measurements are judged by their own stages, so a
     // second evaluation of the same record gives the same visual status.
-    const QString evalRemark = tr("Opomba evaluacije");
+    const QString evalRemark = QString::fromUtf8(VisRecord::EvaluationRemark);
     int grade = 2;
     for (int i = 1; i <= count; ++i) {
         if (findings[visKey(VisRecord::Remark, i)].toString() == evalRemark)
@@ -996,7 +996,7 @@ void FormEval::addVisItem(QAny veh, QString grade)
     finding.itemId = row.value(QStringLiteral("NAPAKAID")).toString();
     finding.description = row.value(QStringLiteral("OZNAKA")).toString() + QLatin1Char(' ')
         + row.value(QStringLiteral("OPIS")).toString();
-    finding.remark = tr("Opomba evaluacije");
+    finding.remark = QString::fromUtf8(VisRecord::EvaluationRemark);
     finding.grade = grade;
     finding.inspector = loginDialog() ? loginDialog()->userName() : QString();
     QAny &vis = veh[QLatin1String("VIS")];
