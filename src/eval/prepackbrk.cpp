@@ -129,11 +129,10 @@ QStringList truckUnitSections()
     return sections << QLatin1String(Brk::TTot) << TruckTotalsC;
 }
 
-// Rounded only from a value in range; a text that does not read prints as empty.
+// Rounded only from a value in range; a figure not measured (empty) or one that does not read
+// prints as empty, never as 0.
 QString converted(const QString &value, Quantity quantity, double factor)
 {
-    if (value.trimmed().isEmpty())
-        return QStringLiteral("0");
     const std::optional<double> number = readNumber(value, quantity);
     return number ? QString::number(qRound(*number * factor)) : QString();
 }

@@ -33,8 +33,8 @@ private:
     QAny carBrk; // the car layout being built
 };
 
-// Print units of the tester's texts, as whole numbers; "0" for an empty text, empty for one that
-// the number reader refuses.
+// Print units of the tester's texts, as whole numbers; empty for an empty text (not measured)
+// and for one that the number reader refuses.
 QString nToDaN(const QString &value);
 QString kgToDaN(const QString &value);
 QString barToKPa(const QString &value);
