@@ -6,13 +6,16 @@
 #include "globals.h"
 #include "lightsfixtures.h"
 #include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
 #include "prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "utilveh.h"
 #include "visfixtures.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QProcess>
@@ -46,6 +49,7 @@ private slots:
     void pdfCarriesText();
     void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
+    void unreadPartsAreNotPrinted();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -443,6 +447,32 @@ void TstDialogPrint::saveAsOntoItsOwnFile()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(QFileInfo(printFile("LJ AB-123-1.pdf")).size() > 0);
     QVERIFY(!QFileInfo::exists(printFile("LJ AB-123-1.pdf.part")));
+}
+
+// The station's own row could not be read: no report without the station's name and address;
+// the banner says why and the print dialog does not open.
+void TstDialogPrint::unreadPartsAreNotPrinted()
+{
+    QAny veh = reportRecord(1, "LJ AB-123");
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
+    sysMsgStrip()->onClearMsg();
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            QTest::mouseClick(modal->findChild<QToolButton *>("toolButtonPrint"), Qt::LeftButton);
+        }
+    });
+    DialogPrintPrinter printer;
+    QVERIFY(!printer.printReport(nullptr, doc));
+    QVERIFY(!opened);
+    QVERIFY(QDir(station->filePath("print")).entryList({ "*.pdf" }).isEmpty());
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        "Zapisnik ni natisnjen: podatkov zapisnika (postaja, parametri) ni bilo mogoče "
+        "prebrati iz baze."));
 }
 
 QTEST_MAIN(TstDialogPrint)
