@@ -164,6 +164,7 @@ void PrepackBrk::prepack(QAny &veh)
         return;
     }
     veh[PreparedMark] = QStringLiteral("true");
+    handEntryOnly(veh);
     if (printBrkType(veh) == QLatin1String(Brk::Truck)
         && startsWithOneOf(veh[QStringLiteral("CATTEGORY")].toString(),
                          { QStringLiteral("M1"), QStringLiteral("T"), QStringLiteral("L7") })) {
@@ -261,6 +262,18 @@ void PrepackBrk::manualTotals(QAny &veh)
     totals[Brk::TotEffHbrTw] = entered[Brk::DecelHbr].toString();
     totals[TotSbr] = entered[Brk::DecelSbr].toString();
     totals[Brk::TotWeightU] = entered[Brk::TotalWeight].toString();
+}
+
+// The register receives a hand entry's totals only (DOC/TSTCFG/MANBRK): the paper prints the
+// same figures.
+void PrepackBrk::handEntryOnly(QAny &veh)
+{
+    if (!isManBrk(veh))
+        return;
+    QAny entered(QAny::Hash);
+    entered[Brk::Header][Brk::TType] = QString::fromLatin1(Brk::Manual);
+    entered[Brk::PTot] = veh[Brk::Column][Brk::PTot].clone();
+    veh[Brk::Column] = entered;
 }
 
 // ---- Print units ----------------------------------------------------------------------------

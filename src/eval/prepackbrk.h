@@ -15,6 +15,8 @@ public:
 
     void calcVals(QAny &veh);
     void manualTotals(QAny &veh);
+    // A hand entry prints the entered figures only, not forces a tester left in the record.
+    void handEntryOnly(QAny &veh);
     void convertUnits(QAny &veh);
     void sledBox(QAny &veh);
     void prepackPress(QAny &veh);

@@ -54,6 +54,7 @@ private slots:
     void manualRecord();
     void recordWithoutBrakes();
     void figuresNotMeasuredStayEmpty();
+    void handEntryPrintsEnteredFigures();
     void box_data();
     void box();
     void axleTable();
@@ -178,6 +179,21 @@ void TestPrepackBrk::figuresNotMeasuredStayEmpty()
                              std::make_pair("PBRKH", "_BRFHBRTOT"),
                              std::make_pair("PBRKTOT", "_BRFRIGHTTOT") })
         QVERIFY2(at(veh, key.first, key.second).isEmpty(), key.second);
+}
+
+// Brakes entered by hand on a record that also holds a tester's forces: the paper has the
+// entered totals, as the register receives them, and no wheel forces.
+void TestPrepackBrk::handEntryPrintsEnteredFigures()
+{
+    QAny veh = BrkFixtures::record(1, "M1", BrkFixtures::car());
+    veh["DOC"]["TSTCFG"]["MANBRK"] = QAny("true");
+    PrepackBrk().prepack(veh);
+    QCOMPARE(at(veh, "PBRKTOT", "_DECELSBR"), QString("62"));
+    QCOMPARE(at(veh, "PBRKTOT", "_DECELHBR"), QString("21"));
+    QCOMPARE(at(veh, "PBRKTOT", "_TOTALWEIGHT"), QString("1350.0"));
+    for (const char *section : { "PBRKF", "PBRKR", "PBRKH" })
+        QVERIFY2(veh.value("BRK").value(section).size() == 0, section);
+    QVERIFY(at(veh, "PBRKTOT", "_BRFLEFTTOT").isEmpty());
 }
 
 void TestPrepackBrk::recordWithoutBrakes()

@@ -1,10 +1,12 @@
 #include "brkfixtures.h"
 #include "db.h"
+#include "eval/prepackbrk.h"
 #include "eval/prepackdata.h"
 #include "exhfixtures.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "lightsfixtures.h"
+#include "mrvl/mrvlbrkxml.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
 #include "prompt.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -50,6 +53,8 @@ private slots:
     void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
     void unreadPartsAreNotPrinted();
+    void brakeFiguresOfPaperAndRegister_data();
+    void brakeFiguresOfPaperAndRegister();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -473,6 +478,58 @@ void TstDialogPrint::unreadPartsAreNotPrinted()
     QVERIFY(sysMsgStrip()->holdsMessage(
         "Zapisnik ni natisnjen: podatkov zapisnika (postaja, parametri) ni bilo mogoče "
         "prebrati iz baze."));
+}
+
+void TstDialogPrint::brakeFiguresOfPaperAndRegister_data()
+{
+    QTest::addColumn<bool>("byHand");
+    QTest::newRow("measured") << false;
+    QTest::newRow("entered by hand") << true;
+}
+
+// Each brake figure of the record sent to the register is the slot record's and the paper's.
+void TstDialogPrint::brakeFiguresOfPaperAndRegister()
+{
+    QFETCH(bool, byHand);
+    QAny veh = reportRecord(0, "LJ AB-123");
+    veh["DOC"]["TSTCFG"]["MANBRK"] = QAny(byHand ? "true" : "false");
+    const QAny slot = veh.clone();
+    QDomDocument sent;
+    sent.setContent(QStringLiteral("<ZapisnikTP/>"));
+    QVERIFY(writeBrkToXml(&sent, veh.clone()));
+    QMap<QString, QString> registerFigures;
+    const QDomElement meritve = sent.documentElement().firstChildElement("Meritve");
+    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        registerFigures.insert(e.tagName(), e.text());
+
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString pdf = dialog.writePdf();
+    QVERIFY(!pdf.isEmpty());
+    const QString paper = TestSupport::pdfText(pdf).simplified();
+
+    const QAny totals = slot.value("BRK").value("PBRKTOT");
+    QCOMPARE(registerFigures.value("osD_U"), totals.value("_DECELSBR").toString());
+    QCOMPARE(registerFigures.value("osP_U"), totals.value("_DECELHBR").toString());
+    QCOMPARE(registerFigures.value("osT"), kgToDaN(totals.value("_TOTALWEIGHT").toString()));
+    QVERIFY2(paper.contains("delovne zavore (%): " + registerFigures.value("osD_U")),
+             qPrintable(paper));
+    QVERIFY2(paper.contains("Parkirne zavore (%): " + registerFigures.value("osP_U")),
+             qPrintable(paper));
+    QVERIFY2(paper.contains(QRegularExpression("Masa vozila \\(kg\\): *1350")), qPrintable(paper));
+    if (byHand) {
+        QVERIFY(!registerFigures.contains("os1_L"));
+        QVERIFY2(!paper.contains(QRegularExpression("Sprednja \\d")), qPrintable(paper));
+        return;
+    }
+    const QAny front = slot.value("BRK").value("PBRKF");
+    QCOMPARE(registerFigures.value("os1_L"), nToDaN(front.value("_BRFFRONTLEFT").toString()));
+    QCOMPARE(registerFigures.value("os1_D"), nToDaN(front.value("_BRFFRONTRIGHT").toString()));
+    const QString frontRow = QStringLiteral("Sprednja %1 %2")
+                                 .arg(registerFigures.value("os1_L"), registerFigures.value("os1_D"));
+    QVERIFY2(paper.contains(frontRow), qPrintable(paper));
 }
 
 QTEST_MAIN(TstDialogPrint)
