@@ -172,6 +172,7 @@ void PrepackBrk::prepack(QAny &veh)
         truckToCarLayout(veh);
     }
     prepackPress(veh);
+    judgedEfficiencies(veh);
     truck4Print(veh);
     manualTotals(veh);
     calcVals(veh);
@@ -366,6 +367,16 @@ void PrepackBrk::calcPressRun2(QAny &veh)
         brk[Brk::axleSection(first)][Brk::CalcPress]
             = brk[Brk::axleSection(second)][Brk::CalcPress].toString();
     }
+}
+
+void PrepackBrk::judgedEfficiencies(QAny &veh)
+{
+    if (printBrkType(veh) != QLatin1String(Brk::Truck))
+        return;
+    const QAny judged = getBrkEff(veh);
+    QAny &totals = veh[Brk::Column][Brk::TTot];
+    totals[QStringLiteral("_SBREVAL")] = judged.value(QStringLiteral("SBR")).toString();
+    totals[QStringLiteral("_HBREVAL")] = judged.value(QStringLiteral("HBR")).toString();
 }
 
 void PrepackBrk::truck4Print(QAny &veh)

@@ -22,6 +22,8 @@ public:
     void prepackPress(QAny &veh);
     void calcPressRun2(QAny &veh);
     void truck4Print(QAny &veh);
+    // The efficiencies the evaluation judges a truck by, in TBRKTOT _SBREVAL and _HBREVAL.
+    void judgedEfficiencies(QAny &veh);
 
 private:
     void carValues(QAny &veh);

@@ -55,6 +55,8 @@ private slots:
     void unreadPartsAreNotPrinted();
     void brakeFiguresOfPaperAndRegister_data();
     void brakeFiguresOfPaperAndRegister();
+    void brakeFiguresOfEveryKind_data();
+    void brakeFiguresOfEveryKind();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -530,6 +532,57 @@ void TstDialogPrint::brakeFiguresOfPaperAndRegister()
     const QString frontRow = QStringLiteral("Sprednja %1 %2")
                                  .arg(registerFigures.value("os1_L"), registerFigures.value("os1_D"));
     QVERIFY2(paper.contains(frontRow), qPrintable(paper));
+}
+
+void TstDialogPrint::brakeFiguresOfEveryKind_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("brakes");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QAny truck = BrkFixtures::truckTwoRuns();
+    QTest::newRow("truck, two runs")
+        << "N3" << truck.toJson()
+        << QStringList { "Delovna 1 2100 2050 8% 6082 3100 3050 18% 8044",
+                         "Delovna 2 1500 1400 12% 5494 2500 2400 22% 7456",
+                         "Parkirna 1 1400 1350 10% 5297 2400 2350 35% 8044",
+                         "Masa vozila (daN): 11576 23544",
+                         "delovne zavore (%): 47", "Parkirne zavore (%): 19" }
+        << QStringList {};
+    QTest::newRow("moped, one side measured")
+        << "L1e"
+        << R"({"HEADER":{"TTYPE":"PASSENGER"},
+               "PBRKF":{"_BRFFRONTLEFT":"800","_BRFFRONTRIGHT":""},
+               "PBRKR":{"_BRFREARLEFT":"620","_BRFREARRIGHT":""},
+               "PBRKH":{"_BRFHBRLEFT":"","_BRFHBRRIGHT":""},
+               "PBRKTOT":{"_DECELSBR":"55","_TOTALWEIGHT":"180"}})"
+        << QStringList { "Sprednja 80", "Zadnja 62", "Skupaj 142", "delovne zavore (%): 55" }
+        << QStringList { "Sprednja 80 0", "Parkirna 0", "Skupaj 142 0" };
+}
+
+// The paper of every kind of brake test prints the figures measured, and nothing for what was
+// not.
+void TstDialogPrint::brakeFiguresOfEveryKind()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, brakes);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    QAny veh = reportRecord(0, "LJ AB-123");
+    veh["CATTEGORY"] = QAny(category);
+    veh["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
+    veh["BRK"] = QAny::fromJson(brakes);
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString pdf = dialog.writePdf();
+    QVERIFY(!pdf.isEmpty());
+    const QString paper = TestSupport::pdfText(pdf).simplified();
+    for (const QString &line : shown)
+        QVERIFY2(paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
+    for (const QString &line : absent)
+        QVERIFY2(!paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
 }
 
 QTEST_MAIN(TstDialogPrint)
