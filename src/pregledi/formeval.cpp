@@ -152,8 +152,8 @@ const FormEval::Finding FormEval::exhLambda = { "8.2.1.2", "(c)", VisRecord::Gra
 const FormEval::Finding FormEval::exhSmoke = { "8.2.2.2", "(b)", VisRecord::GradeDefect };
 const FormEval::Finding FormEval::speedFinding = { "10.7", "(b)", VisRecord::GradeDefect };
 
-FormEval::FormEval(QWidget *parent, QAny veh)
-    : QWidget(parent), ui(new Ui::FormEval), lastLookup(), evaluatedVeh()
+FormEval::FormEval(QWidget *parent, QAny veh, Mode mode)
+    : QWidget(parent), ui(new Ui::FormEval), mode(mode), lastLookup(), evaluatedVeh()
 {
     ui->setupUi(this);
     QSettings settings(settingsFileName(), QSettings::IniFormat);
@@ -173,8 +173,10 @@ FormEval::FormEval(QWidget *parent, QAny veh)
 
 FormEval::~FormEval()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(SettingsKey), ui->splitter->saveState());
+    if (mode == Mode::Shown) {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        settings.setValue(QLatin1String(SettingsKey), ui->splitter->saveState());
+    }
     delete ui;
 }
 
@@ -970,7 +972,7 @@ void FormEval::addRemark(QAny veh, QString text)
             ++n;
         section[remarkKey(RemarkRecord::Remark, n)] = QAny(text);
     }
-    if (sysMsgStrip())
+    if (mode == Mode::Shown && sysMsgStrip())
         sysMsgStrip()->onNewMsg(text, LogAppEval, 2000);
 }
 

@@ -33,7 +33,11 @@ class FormEval : public QWidget
     Q_OBJECT
 
 public:
-    FormEval(QWidget *parent, QAny veh);
+    // Quiet: the evaluation of a view that shows no remarks, neither on the banner nor in the
+    // settings (its pane layout).
+    enum class Mode { Shown, Quiet };
+
+    FormEval(QWidget *parent, QAny veh, Mode mode = Mode::Shown);
     ~FormEval() override;
 
     int getStatus() const;
@@ -117,6 +121,7 @@ private:
 
     Ui::FormEval *ui;
     bool diagMode = false;
+    Mode mode = Mode::Shown;
     int evalStatus = 0;
     QAny lastLookup;
     QAny evaluatedVeh;
