@@ -21,4 +21,9 @@ inline constexpr char NoBrakeMeasurement[] = "EV: Ni meritev zavornih učinkov!"
 inline constexpr char NoBrakeLimits[] = "EV: Ni zakonskih vrednosti zavor!";
 inline constexpr char NoExhaustMeasurement[] = "EV: Ni meritev izpušnih plinov!";
 inline constexpr char NoExhaustLimits[] = "EV: Ni zakonskih vrednosti izpušnih plinov!";
+// A read of the limits that failed: the limits are unknown, not absent.
+inline constexpr char UnreadBrakeLimits[]
+    = "EV: Zakonskih vrednosti zavor ni bilo mogoče prebrati, baza ni odgovorila!";
+inline constexpr char UnreadExhaustLimits[]
+    = "EV: Zakonskih vrednosti izpušnih plinov ni bilo mogoče prebrati, baza ni odgovorila!";
 } // namespace EvalRemark

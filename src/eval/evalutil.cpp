@@ -497,13 +497,12 @@ QString brkLimitGroup(QAny &veh)
     return two;
 }
 
-// The first matching evalbrk row; Null when none matches or the query fails.
-QAny firstLimitRow(const QString &group)
+// The matching evalbrk rows; Null when the read failed.
+QAny limitRows(const QString &group)
 {
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
-                            { QStringLiteral("%%1%").arg(group) });
-    return rows.value(0);
+    return dbAccess()->answeredQuery(
+        QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
+        { QStringLiteral("%%1%").arg(group) });
 }
 
 } // namespace
@@ -513,7 +512,10 @@ QAny getBrkLimits(QAny veh)
     const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
     const QDate d = text.isEmpty() ? QDate::currentDate() : readRegDate(text, true, QDate());
     const QString year = d.toString(QStringLiteral("yyyy"));
-    const QAny row = firstLimitRow(brkLimitGroup(veh));
+    const QAny rows = limitRows(brkLimitGroup(veh));
+    if (rows.type() != QAny::List)
+        return QAny(QAny::Null);
+    const QAny row = rows.value(0);
     auto column = [&row](const char *name) { return row.value(QLatin1String(name)).toString(); };
 
     QAny limits(QAny::Hash);

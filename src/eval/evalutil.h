@@ -131,8 +131,8 @@ std::optional<qint64> readOdometer(const QString &text);
 
 // Brake limits and measured efficiencies.
 
-// Legal limits {SBR, HBR, NOTE} from orxG.evalbrk; SBR and HBR empty when no row matches or the
-// query fails, which the caller must not take for a pass.
+// Legal limits {SBR, HBR, NOTE} from orxG.evalbrk; SBR and HBR empty when no row matches, Null
+// when the read failed. Neither is a pass.
 QAny getBrkLimits(QAny veh);
 // Measured efficiencies {SBR, HBR, HBRNDM}; a motorcycle's passenger test has SBR only.
 QAny getBrkEff(QAny veh);

@@ -129,11 +129,10 @@ QStringList truckUnitSections()
     return sections << QLatin1String(Brk::TTot) << TruckTotalsC;
 }
 
-// Rounded only from a value in range; a text that does not read prints as empty.
+// Rounded only from a value in range; a figure not measured (empty) or one that does not read
+// prints as empty, never as 0.
 QString converted(const QString &value, Quantity quantity, double factor)
 {
-    if (value.trimmed().isEmpty())
-        return QStringLiteral("0");
     const std::optional<double> number = readNumber(value, quantity);
     return number ? QString::number(qRound(*number * factor)) : QString();
 }
@@ -165,6 +164,7 @@ void PrepackBrk::prepack(QAny &veh)
         return;
     }
     veh[PreparedMark] = QStringLiteral("true");
+    handEntryOnly(veh);
     if (printBrkType(veh) == QLatin1String(Brk::Truck)
         && startsWithOneOf(veh[QStringLiteral("CATTEGORY")].toString(),
                          { QStringLiteral("M1"), QStringLiteral("T"), QStringLiteral("L7") })) {
@@ -172,6 +172,7 @@ void PrepackBrk::prepack(QAny &veh)
         truckToCarLayout(veh);
     }
     prepackPress(veh);
+    judgedEfficiencies(veh);
     truck4Print(veh);
     manualTotals(veh);
     calcVals(veh);
@@ -264,6 +265,18 @@ void PrepackBrk::manualTotals(QAny &veh)
     totals[Brk::TotWeightU] = entered[Brk::TotalWeight].toString();
 }
 
+// The register receives a hand entry's totals only (DOC/TSTCFG/MANBRK): the paper prints the
+// same figures.
+void PrepackBrk::handEntryOnly(QAny &veh)
+{
+    if (!isManBrk(veh))
+        return;
+    QAny entered(QAny::Hash);
+    entered[Brk::Header][Brk::TType] = QString::fromLatin1(Brk::Manual);
+    entered[Brk::PTot] = veh[Brk::Column][Brk::PTot].clone();
+    veh[Brk::Column] = entered;
+}
+
 // ---- Print units ----------------------------------------------------------------------------
 
 void PrepackBrk::convertUnits(QAny &veh)
@@ -354,6 +367,16 @@ void PrepackBrk::calcPressRun2(QAny &veh)
         brk[Brk::axleSection(first)][Brk::CalcPress]
             = brk[Brk::axleSection(second)][Brk::CalcPress].toString();
     }
+}
+
+void PrepackBrk::judgedEfficiencies(QAny &veh)
+{
+    if (printBrkType(veh) != QLatin1String(Brk::Truck))
+        return;
+    const QAny judged = getBrkEff(veh);
+    QAny &totals = veh[Brk::Column][Brk::TTot];
+    totals[QStringLiteral("_SBREVAL")] = judged.value(QStringLiteral("SBR")).toString();
+    totals[QStringLiteral("_HBREVAL")] = judged.value(QStringLiteral("HBR")).toString();
 }
 
 void PrepackBrk::truck4Print(QAny &veh)

@@ -15,11 +15,15 @@ public:
 
     void calcVals(QAny &veh);
     void manualTotals(QAny &veh);
+    // A hand entry prints the entered figures only, not forces a tester left in the record.
+    void handEntryOnly(QAny &veh);
     void convertUnits(QAny &veh);
     void sledBox(QAny &veh);
     void prepackPress(QAny &veh);
     void calcPressRun2(QAny &veh);
     void truck4Print(QAny &veh);
+    // The efficiencies the evaluation judges a truck by, in TBRKTOT _SBREVAL and _HBREVAL.
+    void judgedEfficiencies(QAny &veh);
 
 private:
     void carValues(QAny &veh);
@@ -33,8 +37,8 @@ private:
     QAny carBrk; // the car layout being built
 };
 
-// Print units of the tester's texts, as whole numbers; "0" for an empty text, empty for one that
-// the number reader refuses.
+// Print units of the tester's texts, as whole numbers; empty for an empty text (not measured)
+// and for one that the number reader refuses.
 QString nToDaN(const QString &value);
 QString kgToDaN(const QString &value);
 QString barToKPa(const QString &value);

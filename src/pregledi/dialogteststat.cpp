@@ -14,6 +14,7 @@
 #include "mrvl/mrvlxmlwrite.h"
 #include "pictures.h"
 #include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
 #include "prompt.h"
@@ -25,6 +26,8 @@
 #include "video/formshowvideo.h"
 #include "video/formvideo.h"
 #include "vozutil/laneslotwrite.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -156,7 +159,7 @@ void DialogTestStat::showStatus(int failedBefore)
     formEval = new FormEval(this, veh.clone());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
-    unjudgedBrakes = formEval->unjudgedBrakes();
+    unjudgedStage = formEval->unjudgedStage();
     const QAny evaluated = formEval->getVeh();
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
@@ -321,7 +324,10 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
         return;
     if (b) {
         veh.insert(QStringLiteral("DOC"), v.value(QStringLiteral("DOC")).clone());
-        veh.insert(QStringLiteral("VIS"), v.value(QStringLiteral("VIS")).clone());
+        // The panel edits the item groups only; the findings stay those the evaluation added.
+        veh[QStringLiteral("VIS")].insert(
+            QLatin1String(VisRecord::Groups),
+            v.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)).clone());
         veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
     }
     ui->pushButtonEnd->setEnabled(b && !evalIncomplete);
@@ -417,12 +423,16 @@ bool DialogTestStat::endTest()
 {
     if (refusedUnread())
         return false;
-    // Brakes measured but not judged: no verdict, so the inspection is not closed.
-    if (!unjudgedBrakes.isEmpty()) {
-        message(unjudgedBrakes, LogError);
+    // A stage measured but not judged: no verdict, so the inspection is not closed.
+    if (!unjudgedStage.isEmpty()) {
+        message(unjudgedStage, LogError);
         return false;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
+    if (!storeEvaluationFindings()) {
+        message(tr("Ugotovitve evalvacije niso shranjene!"), LogError);
+        return false;
+    }
     const bool ok = updateStatusRem(veh);
     if (ok)
         veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
@@ -439,6 +449,37 @@ bool DialogTestStat::endTest()
         ui->pushButtonSave->setFocus();
     }
     return ok;
+}
+
+bool DialogTestStat::storeEvaluationFindings()
+{
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    if (rows.type() != QAny::List)
+        return false;
+    QAny row = rows.value(0).clone();
+    // Another vehicle in the slot: the closing's own guarded write says so.
+    if (!rowIsVehicle(row, openedVehicle()))
+        return true;
+    parseVeh(row);
+    QAny vis = row.value(QStringLiteral("VIS"));
+    if (vis.type() != QAny::Hash)
+        vis = QAny(QAny::Hash);
+    const QList<VisFinding> present = readVisFindings(vis);
+    bool added = false;
+    for (const VisFinding &finding : readVisFindings(veh.value(QStringLiteral("VIS")))) {
+        const bool stored = std::any_of(present.cbegin(), present.cend(), [&](const VisFinding &f) {
+            return f.itemId == finding.itemId && f.reasonId == finding.reasonId
+                && f.grade == finding.grade;
+        });
+        if (stored || finding.remark != QLatin1String(VisRecord::EvaluationRemark))
+            continue;
+        appendVisFinding(vis, finding);
+        added = true;
+    }
+    if (!added)
+        return true;
+    row.insert(QStringLiteral("VIS"), vis);
+    return updateVehicle(row, UpdateVis);
 }
 
 void DialogTestStat::on_pushButtonMrvl_clicked()

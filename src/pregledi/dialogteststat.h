@@ -85,6 +85,8 @@ private:
     // The steps after a successful send: RECTYPE 4, then with the chain print and save.
     void afterSendChain(bool chain);
     bool takeReportNumber(QAny record);
+    // The evaluation's findings added to the slot's visual record as it is now.
+    bool storeEvaluationFindings();
     // Asked before a record the register has accepted goes again.
     bool sendAgainConfirmed();
     void showRegisterAnswer(const QString &answer, bool accepted);
@@ -107,7 +109,7 @@ private:
     bool mainInspClose = false;
     // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
-    QString unjudgedBrakes;
+    QString unjudgedStage;
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
     QLabel *storeHint = nullptr;

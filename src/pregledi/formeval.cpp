@@ -70,14 +70,24 @@ bool hasRegisterValue(QAny &veh, const QString &key)
     return !value.isEmpty() && value != QLatin1String("/");
 }
 
-QString f1(double value)
+// A measured figure as the tester wrote it: the value with the decimals of its text.
+QString measuredText(double value, const QString &text)
 {
-    return QString::number(value, 'f', 1);
+    const QString trimmed = text.trimmed();
+    const int separator = qMax(trimmed.lastIndexOf(QLatin1Char('.')),
+                               trimmed.lastIndexOf(QLatin1Char(',')));
+    return QString::number(value, 'f', separator < 0 ? 0 : trimmed.size() - separator - 1);
 }
 
-QString f3(double value)
+// A limit without trailing zeros: 0.7, 58, 0.97.
+QString limitText(double value)
 {
-    return floatToStr(float(value), true);
+    return QString::number(value, 'g', 15);
+}
+
+QString measuredText(double value, QAny &section, const char *key)
+{
+    return measuredText(value, section[QLatin1String(key)].toString());
 }
 
 // An invalid date orders before every valid date.
@@ -142,8 +152,8 @@ const FormEval::Finding FormEval::exhLambda = { "8.2.1.2", "(c)", VisRecord::Gra
 const FormEval::Finding FormEval::exhSmoke = { "8.2.2.2", "(b)", VisRecord::GradeDefect };
 const FormEval::Finding FormEval::speedFinding = { "10.7", "(b)", VisRecord::GradeDefect };
 
-FormEval::FormEval(QWidget *parent, QAny veh)
-    : QWidget(parent), ui(new Ui::FormEval), lastLookup(), evaluatedVeh()
+FormEval::FormEval(QWidget *parent, QAny veh, Mode mode)
+    : QWidget(parent), ui(new Ui::FormEval), mode(mode), lastLookup(), evaluatedVeh()
 {
     ui->setupUi(this);
     QSettings settings(settingsFileName(), QSettings::IniFormat);
@@ -163,8 +173,10 @@ FormEval::FormEval(QWidget *parent, QAny veh)
 
 FormEval::~FormEval()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(SettingsKey), ui->splitter->saveState());
+    if (mode == Mode::Shown) {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        settings.setValue(QLatin1String(SettingsKey), ui->splitter->saveState());
+    }
     delete ui;
 }
 
@@ -217,7 +229,7 @@ void FormEval::setStageIndicator(QWidget *w, int stage)
 
 int FormEval::evaluate(QAny veh)
 {
-    brakeVerdictMissing.clear();
+    verdictMissing.clear();
     const bool moto = IsVehMotorcycle(veh);
     statusEntry("Start Status:%1", 2);
     const bool brk = isBrkWanted(veh);
@@ -261,8 +273,8 @@ int FormEval::evaluate(QAny veh)
     }
     statusEntry("A-LIG Status:%1", r);
     setStageIndicator(ui->pushButtonLig, statusOf(veh, Lights::StatusColumn));
-    // Brakes measured but not judged: no pass, the inspection stays open.
-    if (!brakeVerdictMissing.isEmpty() && r == 2)
+    // A stage measured but not judged: no pass, the inspection stays open.
+    if (!verdictMissing.isEmpty() && r == 2)
         r = 1;
 
     setStatus(veh, OverallStatusColumn, r);
@@ -343,7 +355,7 @@ int FormEval::evalVis(QAny veh)
     }
     // The findings this evaluation adds for measurements are judged by their own stages, so a
     // second evaluation of the same record gives the same visual status.
-    const QString evalRemark = tr("Opomba evaluacije");
+    const QString evalRemark = QString::fromUtf8(VisRecord::EvaluationRemark);
     int grade = 2;
     for (int i = 1; i <= count; ++i) {
         if (findings[visKey(VisRecord::Remark, i)].toString() == evalRemark)
@@ -384,7 +396,7 @@ int FormEval::brakesNotJudged(QAny veh, const QString &text)
     remarkLine(veh, text, Qt::red);
     treeEntry(text);
     setStatus(veh, Brk::StatusColumn, 0);
-    brakeVerdictMissing = text;
+    verdictMissing = text;
     return 2;
 }
 
@@ -425,6 +437,10 @@ int FormEval::evalBrkEff(QAny veh)
                         limits.value(QStringLiteral("SBR")).toString().toHtmlEscaped(),
                         limits.value(QStringLiteral("NOTE")).toString()),
                Qt::green);
+    if (limits.type() != QAny::Hash) {
+        qCWarning(lcEval) << "FormEval::evalBrkEff: brake limits not read for" << category;
+        return brakesNotJudged(veh, QString::fromUtf8(EvalRemark::UnreadBrakeLimits));
+    }
     const std::optional<double> lSBR = efficiency(limits, "SBR");
     const std::optional<double> lHBR = efficiency(limits, "HBR");
     // Without a legal value nothing is judged: the brakes must not pass on a missing limit.
@@ -448,8 +464,8 @@ int FormEval::evalBrkEff(QAny veh)
     int result = 2;
     // Below half the required figure is dangerous: the exact half, not a truncated one.
     if (*lSBR > *mSBR) {
-        text = QStringLiteral("EV: DZA prenizka ") + floatToStr(float(*mSBR), false)
-            + QStringLiteral(" < ") + floatToStr(float(*lSBR), false);
+        text = QStringLiteral("EV: DZA prenizka ") + measuredText(*mSBR, eff.value("SBR").toString())
+            + QStringLiteral(" < ") + limitText(*lSBR);
         remarkLine(veh, text, Qt::red);
         stage = qMax(stage, 3);
         if (*mSBR >= *lSBR * 0.5) {
@@ -462,8 +478,8 @@ int FormEval::evalBrkEff(QAny veh)
         }
     }
     if (lHBR && *lHBR > *mHBR && !moto) {
-        text = QStringLiteral("EV: PZA prenizka ") + floatToStr(float(*mHBR), false)
-            + QStringLiteral(" < ") + floatToStr(float(*lHBR), false);
+        text = QStringLiteral("EV: PZA prenizka ") + measuredText(*mHBR, eff.value("HBR").toString())
+            + QStringLiteral(" < ") + limitText(*lHBR);
         remarkLine(veh, text, Qt::red);
         stage = qMax(stage, 3);
         if (*mHBR >= *lHBR * 0.5) {
@@ -496,15 +512,15 @@ int FormEval::evalBrkDiff(QAny veh)
         const std::optional<double> value
             = readFigure(section[QLatin1String(key)].toString(), Quantity::Percent);
         unreadable = unreadable || !value;
-        return float(value.value_or(0));
+        return value.value_or(0);
     };
-    auto judgeService = [&](float difference) {
+    auto judgeService = [&](double difference) {
         if (difference > 50)
             dzaCrit = true;
         else if (difference > 30)
             dza30 = true;
     };
-    auto judgeParking = [&](float difference) {
+    auto judgeParking = [&](double difference) {
         if (hbrCritical)
             pzaCrit = true;
         else if (difference > 30)
@@ -518,7 +534,7 @@ int FormEval::evalBrkDiff(QAny veh)
         const int first = run2 ? Brk::SecondRunFirstAxle : 1;
         for (int n = first; n < first + Brk::RunAxleCount; ++n) {
             QAny &axle = brk[Brk::axleSection(n)];
-            const float difference = brakeDifference(axle, Brk::Bdiff);
+            const double difference = brakeDifference(axle, Brk::Bdiff);
             const qint64 type = axle[QLatin1String(Brk::AxleType)].toLongLong();
             if (type == Brk::ServiceAxle)
                 judgeService(difference);
@@ -639,8 +655,8 @@ int FormEval::EvalLigTec22(QAny veh)
 
 QAny FormEval::getEvalExh()
 {
-    // The rows are used by position, so they are read in key order.
-    return dbAccess()->query(QStringLiteral("select * from orxG.evalexh order by ID"));
+    // The rows are used by position, so they are read in key order; Null when the read failed.
+    return dbAccess()->answeredQuery(QStringLiteral("select * from orxG.evalexh order by ID"));
 }
 
 int FormEval::evalExh(QAny veh)
@@ -717,14 +733,16 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
         return 0;
     }
+    const QString opacShown = measuredText(*opac, opacText);
     if (*opac <= *limit) {
-        *text = QStringLiteral(" Dimnost ") + f1(*opac) + QStringLiteral(" &le; ") + f1(*limit);
+        *text = QStringLiteral(" Dimnost ") + opacShown + QStringLiteral(" &le; ")
+            + limitText(*limit);
         reportLine(*text, Qt::green);
         *status = 2;
         return 2;
     }
-    *text = QStringLiteral("EV: Napaka visoka dimnost ") + f1(*limit) + QStringLiteral(" < ")
-        + f1(*opac);
+    *text = QStringLiteral("EV: Napaka visoka dimnost ") + limitText(*limit) + QStringLiteral(" < ")
+        + opacShown;
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhSmoke);
     *status = 3;
@@ -743,6 +761,17 @@ void FormEval::exhaustNotJudged(QAny veh, const QString &text)
     remarkLine(veh, text, Qt::gray);
     treeEntry(text);
     setStatus(veh, Exh::StatusColumn, 0);
+}
+
+int FormEval::exhaustLimitsMissing(QAny veh, const QAny &rows)
+{
+    const QString text = QString::fromUtf8(rows.type() == QAny::List
+                                               ? EvalRemark::NoExhaustLimits
+                                               : EvalRemark::UnreadExhaustLimits);
+    exhaustNotJudged(veh, text);
+    if (verdictMissing.isEmpty())
+        verdictMissing = text;
+    return 2;
 }
 
 // The register's catalyst limits {coIdle, coHigh, lambdaMin, lambdaMax}; false when they are
@@ -787,10 +816,8 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
                           { "COHIGH", Quantity::Co },
                           { "LAMBDAMIN", Quantity::Lambda },
                           { "LAMBDAMAX", Quantity::Lambda } },
-                        limits)) {
-        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustLimits));
-        return 2;
-    }
+                        limits))
+        return exhaustLimitsMissing(veh, rows);
     QAny &exhaust = exhaustSection(veh);
     const std::optional<double> coIdleRead = measured(exhaust, Exh::CoIdle, Quantity::Co);
     const std::optional<double> coHighRead = measured(exhaust, Exh::CoHigh, Quantity::Co);
@@ -817,16 +844,23 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
         result = 4;
         *status = 3;
     };
+    const QString coIdleShown = measuredText(coIdle, exhaust, Exh::CoIdle);
+    const QString coHighShown = measuredText(coHigh, exhaust, Exh::CoHigh);
+    const QString lambdaShown = measuredText(lambda, exhaust, Exh::LambdaHigh);
     if (coIdle > limits[0])
-        fail(tr("EV: CO previsok") + f3(coIdle) + QStringLiteral(" > ") + f3(limits[0]), exhCo);
+        fail(tr("EV: CO previsok") + coIdleShown + QStringLiteral(" > ") + limitText(limits[0]),
+             exhCo);
     if (coHigh > limits[1])
-        fail(tr("EV: CO pov.obr. previsok") + f3(coHigh) + QStringLiteral(" > ") + f3(limits[1]),
+        fail(tr("EV: CO pov.obr. previsok") + coHighShown + QStringLiteral(" > ")
+                 + limitText(limits[1]),
              exhCo);
     if (lambda < limits[2])
-        fail(tr("EV: Lambda faktor prenizek") + f3(lambda) + QStringLiteral(" < ") + f3(limits[2]),
+        fail(tr("EV: Lambda faktor prenizek") + lambdaShown + QStringLiteral(" < ")
+                 + limitText(limits[2]),
              exhCo);
     if (lambda > limits[3])
-        fail(tr("EV: Lambda faktor previsok") + f3(lambda) + QStringLiteral(" > ") + f3(limits[3]),
+        fail(tr("EV: Lambda faktor previsok") + lambdaShown + QStringLiteral(" > ")
+                 + limitText(limits[3]),
              exhLambda);
     return result;
 }
@@ -840,36 +874,36 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
         limit = *registerLimit;
         reportLine(QStringLiteral("MRVL podatki"), Qt::green);
     } else if (!tableLimits(rows, isBefore(reg, QDate(1986, 10, 1)) ? 0 : 1,
-                            { { "COIDLE", Quantity::Co } }, &limit)) {
-        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustLimits));
-        return 2;
-    }
-    const std::optional<double> coIdle = measured(exhaustSection(veh), Exh::CoIdle, Quantity::Co);
+                            { { "COIDLE", Quantity::Co } }, &limit))
+        return exhaustLimitsMissing(veh, rows);
+    QAny &exhaust = exhaustSection(veh);
+    const std::optional<double> coIdle = measured(exhaust, Exh::CoIdle, Quantity::Co);
     if (!coIdle) {
         exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
         return 2;
     }
+    const QString coShown = measuredText(*coIdle, exhaust, Exh::CoIdle);
     if (*coIdle <= limit) {
-        *text = QStringLiteral("CO ") + f1(*coIdle) + QStringLiteral(" &le; ") + f1(limit);
+        *text = QStringLiteral("CO ") + coShown + QStringLiteral(" &le; ") + limitText(limit);
         reportLine(*text, Qt::green);
         *status = 2;
         return 2;
     }
-    *text
-        = QStringLiteral("EV: Napaka visok CO ") + f1(*coIdle) + QStringLiteral(" > ") + f1(limit);
+    *text = QStringLiteral("EV: Napaka visok CO ") + coShown + QStringLiteral(" > ")
+        + limitText(limit);
     remarkLine(veh, *text, Qt::red);
     addFindingItem(veh, exhCo);
     *status = 3;
     return 4;
 }
 
-float FormEval::smokeLimit(QAny veh)
+double FormEval::smokeLimit(QAny veh)
 {
     const QDate reg = getDatum1Reg(veh);
     if (isBefore(reg, dieselSmokeRuleDate()))
         return docSection(veh)[DocRecord::EmissionControl].toLongLong() == DocRecord::TurboDiesel
-            ? 3.0f
-            : 2.5f;
+            ? 3.0
+            : 2.5;
     const bool euro6 = isEuro6(veh);
     if (euro6)
         reportLine(QStringLiteral("Euro 6"), Qt::green);
@@ -888,13 +922,13 @@ float FormEval::smokeLimit(QAny veh)
         from = QDate(2014, 9, 1);
         until = QDate(2015, 9, 1);
     } else {
-        return 1.5f;
+        return 1.5;
     }
     if (reg < from)
-        return 1.5f;
+        return 1.5;
     if (reg < until)
-        return euro6 ? 0.7f : 1.5f;
-    return 0.7f;
+        return euro6 ? 0.7 : 1.5;
+    return 0.7;
 }
 
 // ---- Speed ----------------------------------------------------------------------------------
@@ -911,7 +945,10 @@ int FormEval::evalSpeed(QAny veh)
         return 2;
     }
     if (*speed > Speed::MaxSpeed) {
-        remarkLine(veh, tr("EV: Previsoka hitrost %1").arg(*speed), Qt::red);
+        remarkLine(veh,
+                   tr("EV: Previsoka hitrost %1")
+                       .arg(measuredText(*speed, section, Speed::Speed)),
+                   Qt::red);
         addFindingItem(veh, speedFinding);
         setStatus(veh, Speed::StatusColumn, 3);
         return 4;
@@ -935,7 +972,7 @@ void FormEval::addRemark(QAny veh, QString text)
             ++n;
         section[remarkKey(RemarkRecord::Remark, n)] = QAny(text);
     }
-    if (sysMsgStrip())
+    if (mode == Mode::Shown && sysMsgStrip())
         sysMsgStrip()->onNewMsg(text, LogAppEval, 2000);
 }
 
@@ -961,7 +998,7 @@ void FormEval::addVisItem(QAny veh, QString grade)
     finding.itemId = row.value(QStringLiteral("NAPAKAID")).toString();
     finding.description = row.value(QStringLiteral("OZNAKA")).toString() + QLatin1Char(' ')
         + row.value(QStringLiteral("OPIS")).toString();
-    finding.remark = tr("Opomba evaluacije");
+    finding.remark = QString::fromUtf8(VisRecord::EvaluationRemark);
     finding.grade = grade;
     finding.inspector = loginDialog() ? loginDialog()->userName() : QString();
     QAny &vis = veh[QLatin1String("VIS")];

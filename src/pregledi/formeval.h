@@ -33,13 +33,17 @@ class FormEval : public QWidget
     Q_OBJECT
 
 public:
-    FormEval(QWidget *parent, QAny veh);
+    // Quiet: the evaluation of a view that shows no remarks, neither on the banner nor in the
+    // settings (its pane layout).
+    enum class Mode { Shown, Quiet };
+
+    FormEval(QWidget *parent, QAny veh, Mode mode = Mode::Shown);
     ~FormEval() override;
 
     int getStatus() const;
-    // Brakes measured but not judged, so that the inspection cannot pass or close: the remark
-    // that says why; empty when the brakes were judged.
-    QString unjudgedBrakes() const { return brakeVerdictMissing; }
+    // A stage measured but not judged (no limit, a limit or figure that did not read), so that
+    // the inspection cannot pass or close: the remark that says why; empty when all were judged.
+    QString unjudgedStage() const { return verdictMissing; }
     // The form's own deep copy of the evaluated record.
     QAny getVeh() const;
 
@@ -59,7 +63,7 @@ public:
     int EvalLigTec22(QAny veh);
     int evalExh(QAny veh);
     int evalSpeed(QAny veh);
-    float smokeLimit(QAny veh);
+    double smokeLimit(QAny veh);
     QAny getEvalExh();
 
     // Appends a remark line REMARK/REMARK/REM<n> and shows it on the banner; an evaluation
@@ -105,6 +109,8 @@ private:
                             const std::initializer_list<LimitColumn> &columns, double *limits);
     std::optional<double> registerValue(QAny veh, const QString &key, Quantity quantity);
     void exhaustNotJudged(QAny veh, const QString &text);
+    // No limits for the exhaust: not judged, and no pass.
+    int exhaustLimitsMissing(QAny veh, const QAny &rows);
     bool isStageWanted(QAny veh, const QString &flag, const char *statusColumn,
                        const QString &text);
     void treeEntry(const QString &title, int maxItems = 100, QAny value = QAny());
@@ -115,10 +121,11 @@ private:
 
     Ui::FormEval *ui;
     bool diagMode = false;
+    Mode mode = Mode::Shown;
     int evalStatus = 0;
     QAny lastLookup;
     QAny evaluatedVeh;
     bool hbrCritical = false;
-    QString brakeVerdictMissing;
+    QString verdictMissing;
     FormEvalReport *report = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "record/lightsrecord.h"
 #include "logging.h"
 #include "pictures.h"
+#include "pregledi/formeval.h"
 #include "record/noiserecord.h"
 #include "record/pictrecord.h"
 #include "print/dialogtblexport.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 
@@ -215,8 +217,28 @@ void FormMeritve::setManBrkTexts(const QStringList &texts)
     }
 }
 
+void FormMeritve::judgeStoredStages(QAny &shown)
+{
+    const char *const judged[] = { Exh::StatusColumn, Lights::StatusColumn };
+    const auto stored = [&shown](const char *column) {
+        return shown.value(QLatin1String(column)).toLongLong() == StageStoredNotJudged;
+    };
+    if (std::any_of(std::begin(judged), std::end(judged), stored)) {
+        QAny evaluated = shown.clone();
+        FormEval evaluation(nullptr, evaluated, FormEval::Mode::Quiet);
+        for (const char *column : judged) {
+            if (stored(column))
+                shown[QLatin1String(column)] = evaluated.value(QLatin1String(column)).clone();
+        }
+    }
+    // Noise has no legal limit here: a stored measurement is no fault.
+    if (stored(Noise::StatusColumn))
+        shown[QLatin1String(Noise::StatusColumn)] = QAny(int(StageOk));
+}
+
 void FormMeritve::showViews(QAny shown)
 {
+    judgeStoredStages(shown);
     brakeResults(shown);
     if (!isPressOk(shown) && sysMsgStrip())
         sysMsgStrip()->onNewMsg(tr("Dosežen tlak v zavornem sistemu nižji od 30%!"), LogAppMsg);

@@ -106,6 +106,8 @@ public slots:
 
 private:
     void showViews(QAny shown);
+    // Stages stored but not judged yet get the status the evaluation gives their figures.
+    static void judgeStoredStages(QAny &shown);
     void updateTreeVisibility();
     void addToTree(QAny value, const QString &title);
     void setManBrkValue(const char *key, const QString &text);

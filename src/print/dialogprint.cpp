@@ -1,6 +1,7 @@
 #include "print/dialogprint.h"
 #include "ui_dialogprint.h"
 
+#include "db.h"
 #include "dialoglogin.h"
 #include "dialogmail.h"
 #include "eval/prepackdata.h"
@@ -91,8 +92,10 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
     {
+        const int failedBefore = dbAccess()->failedQueries();
         PrepackData prepack;
         prepack.eva(printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
+        partsRead = dbAccess()->failedQueries() == failedBefore;
     }
     const QAny val = printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")];
     const int lines = val.value(QStringLiteral("VIS"))

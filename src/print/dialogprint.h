@@ -38,6 +38,9 @@ public:
     QString writePdf();
     void markPrinted();
 
+    // False when a read of the report's parts (the station, the parameters) failed: such a
+    // report is not to be printed.
+    bool allPartsRead() const { return partsRead; }
     bool isPage1Printed() const { return page1Printed; }
     bool isPage2Printed() const { return page2Printed; }
 
@@ -66,6 +69,7 @@ private:
     Ui::DialogPrint *ui;
     QAny pageDoc1;
     QAny pageDoc2;
+    bool partsRead = true;
     bool page1Printed = false;
     bool page2Printed = false;
     int adjustR = 0;

@@ -14,6 +14,6 @@ inline constexpr char Distance[] = "_DISTANCE"; // m
 inline constexpr char Eval[] = "EVAL";
 inline constexpr char EvalSpeed[] = "SPEED";
 // The highest speed that passes, km/h.
-inline constexpr float MaxSpeed = 45.0f;
+inline constexpr double MaxSpeed = 45.0;
 
 } // namespace Speed

@@ -30,6 +30,8 @@ inline constexpr char GradeCritical[] = "K";
 inline constexpr char ColumnDefect[] = "NAPAKA";
 inline constexpr char ColumnDeficiency[] = "POMANKLJIVOST";
 inline constexpr char ColumnCritical[] = "KRITICNA_NAPAKA";
+// The remark of the findings the evaluation adds for measured stages.
+inline constexpr char EvaluationRemark[] = "Opomba evaluacije";
 // A stored remark is cut to this many characters.
 inline constexpr int RemarkLength = 200;
 

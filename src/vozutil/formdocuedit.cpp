@@ -81,6 +81,8 @@ void setNewInspection(QAny &veh, bool withInspector, const QString &inspector)
     veh[QStringLiteral("STATUS")] = QAny(int(StatusInInspection));
     veh[QStringLiteral("TDATE")] = QAny(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     veh[QStringLiteral("STIME")] = QAny(now.toString(QStringLiteral("hh:mm:ss")));
+    // The slot's end time is this inspection's too, not the one its last vehicle left.
+    veh[QStringLiteral("ETIME")] = veh.value(QStringLiteral("STIME"));
     if (withInspector) {
         veh[QStringLiteral("INSP")] = QAny(inspector);
         setInspPrintParams(veh, false);

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/formeval.h"
 #include "pregledi/formevalreport.h"
@@ -180,6 +181,14 @@ private slots:
     void verdict();
     void missingBrakeLimits_data();
     void missingBrakeLimits();
+    void missingExhaustLimits_data();
+    void missingExhaustLimits();
+    void unreadLimits_data();
+    void unreadLimits();
+    void readingAtItsLimit_data();
+    void readingAtItsLimit();
+    void figuresAsMeasured_data();
+    void figuresAsMeasured();
     void evaluatingTwiceGivesTheSameRecord();
     void findingStoredAsTheVisualPanelDoes();
     void remarkSlots();
@@ -220,7 +229,7 @@ void TestFormEval::verdict_data()
         { "service brake equal to limit", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "58"}}})", 2,
           "2,2,2,2,-", "", "" },
         { "service brake just below", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "57.9"}}})", 4,
-          "2,3,2,2,-", "EV: DZA prenizka 58 < 58", "1.2.2:N" },
+          "2,3,2,2,-", "EV: DZA prenizka 57.9 < 58", "1.2.2:N" },
         { "service brake at half limit", R"({"BRK": {"PBRKTOT": {"_DECELSBR": "29"}}})", 4,
           "2,3,2,2,-", "EV: DZA prenizka 29 < 58", "1.2.2:N" },
         { "service brake critical, parking below",
@@ -298,9 +307,9 @@ void TestFormEval::verdict_data()
         { "catalyst CO and lambda fail",
           R"({"EXH": {"EXHAUST": {"_COB": "0.31", "_COACC": "0,25", "_LAMBDAACC": "1.04"}}})", 4,
           "2,2,3,2,-",
-          "Katalizator:EV: CO previsok0.310 > 0.300|"
-          "Katalizator:EV: CO pov.obr. previsok0.250 > 0.200|"
-          "Katalizator:EV: Lambda faktor previsok1.040 > 1.030",
+          "Katalizator:EV: CO previsok0.31 > 0.3|"
+          "Katalizator:EV: CO pov.obr. previsok0.25 > 0.2|"
+          "Katalizator:EV: Lambda faktor previsok1.04 > 1.03",
           "8.2.1.2:N|8.2.1.2:N" },
         { "catalyst before 2002-07",
           R"({"DOC": {"DOC": {"P_DATUM1REG": "2002-06-30"}},
@@ -370,17 +379,17 @@ void TestFormEval::verdict_data()
           R"({"DOC": {"DOC": {"P_KATEGORIJA": "N1 - Lahko tovorno vozilo",
                               "P_DATUM1REG": "2010-01-01"}},
               "BRK": {"PBRKTOT": {"_DECELSBR": "22.4"}}})",
-          5, "2,5,2,2,-", "EV: DZA prenizka 22 < 45", "1.2.2:K" },
+          5, "2,5,2,2,-", "EV: DZA prenizka 22.4 < 45", "1.2.2:K" },
         { "service brake at the exact half",
           R"({"DOC": {"DOC": {"P_KATEGORIJA": "N1 - Lahko tovorno vozilo",
                               "P_DATUM1REG": "2010-01-01"}},
               "BRK": {"PBRKTOT": {"_DECELSBR": "22.5"}}})",
-          4, "2,3,2,2,-", "EV: DZA prenizka 23 < 45", "1.2.2:N" },
+          4, "2,3,2,2,-", "EV: DZA prenizka 22.5 < 45", "1.2.2:N" },
         // The category label holds an "L": the code decides, the parking brake is judged.
         { "N1 with its label, parking brake below",
           R"({"DOC": {"DOC": {"P_KATEGORIJA": "N1 - Lahko tovorno vozilo"}},
               "BRK": {"PBRKTOT": {"_DECELHBR": "15.9"}}})",
-          4, "2,3,2,2,-", "EV: PZA prenizka 16 < 16", "1.4.2:N" },
+          4, "2,3,2,2,-", "EV: PZA prenizka 15.9 < 16", "1.4.2:N" },
         // Register limits written with a decimal comma.
         { "register smoke limit with comma",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
@@ -435,8 +444,8 @@ void TestFormEval::missingBrakeLimits_data()
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s no row", edition.name)
             << int(edition.edition) << "delete from orxG.evalbrk where KAT='M1'";
-        QTest::addRow("%s failed query", edition.name)
-            << int(edition.edition) << "drop table orxG.evalbrk";
+        QTest::addRow("%s empty table", edition.name)
+            << int(edition.edition) << "delete from orxG.evalbrk";
         QTest::addRow("%s empty parking-brake figure", edition.name)
             << int(edition.edition) << "update orxG.evalbrk set HA20100728='' where KAT='M1'";
         QTest::addRow("%s limit that does not read", edition.name)
@@ -458,10 +467,211 @@ void TestFormEval::missingBrakeLimits()
     QCOMPARE(remarks(veh), QStringList { "EV: Ni zakonskih vrednosti zavor!" });
     // Not passed: the inspection stays open and End refuses to close it.
     QCOMPARE(form.getStatus(), 1);
-    QCOMPARE(form.unjudgedBrakes(), QStringLiteral("EV: Ni zakonskih vrednosti zavor!"));
+    QCOMPARE(form.unjudgedStage(), QStringLiteral("EV: Ni zakonskih vrednosti zavor!"));
     QVERIFY(findings(veh).isEmpty());
     auto *report = form.findChild<FormEvalReport *>();
     QVERIFY(!report->plainText().contains(QStringLiteral("Zavore OK")));
+}
+
+void TestFormEval::missingExhaustLimits_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<QString>("statement");
+    // The catalyst car of 2015 reads the fourth row, the car without one the second.
+    const char *const catalyst = "{}";
+    const char *const noCatalyst = R"({"EXH": {"EXHAUST": {"_COACC": "0"}}})";
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s catalyst, empty table", edition.name)
+            << int(edition.edition) << catalyst << "delete from orxG.evalexh";
+        QTest::addRow("%s catalyst, no row", edition.name)
+            << int(edition.edition) << catalyst << "delete from orxG.evalexh where ID>=4";
+        QTest::addRow("%s catalyst, limit that does not read", edition.name)
+            << int(edition.edition) << catalyst << "update orxG.evalexh set LAMBDAMAX='x'";
+        QTest::addRow("%s no catalyst, empty table", edition.name)
+            << int(edition.edition) << noCatalyst << "delete from orxG.evalexh";
+        QTest::addRow("%s no catalyst, no row", edition.name)
+            << int(edition.edition) << noCatalyst << "delete from orxG.evalexh where ID>=2";
+    }
+}
+
+// An exhaust that cannot be judged is not judged, never passed.
+void TestFormEval::missingExhaustLimits()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, patch);
+    QFETCH(QString, statement);
+    STATION(edition);
+    QVERIFY(dbAccess()->exec(statement));
+
+    QAny veh = patched(patch);
+    FormEval form(nullptr, veh);
+    const QString remark = QStringLiteral("EV: Ni zakonskih vrednosti izpušnih plinov!");
+    QCOMPARE(stages(veh), QStringLiteral("2,2,0,2,-"));
+    QCOMPARE(remarks(veh), QStringList { remark });
+    QCOMPARE(form.getStatus(), 1);
+    QCOMPARE(int(veh.value("STATUS").toLongLong()), 1);
+    QCOMPARE(form.unjudgedStage(), remark);
+    QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("pushButtonStatus"))->text(),
+             QStringLiteral("Ni ocenjeno"));
+}
+
+void TestFormEval::unreadLimits_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("cutQuery");
+    QTest::addColumn<QString>("stages");
+    QTest::addColumn<QString>("remark");
+    const QString brakes = QStringLiteral(
+        "EV: Zakonskih vrednosti zavor ni bilo mogoče prebrati, baza ni odgovorila!");
+    const QString exhaust = QStringLiteral(
+        "EV: Zakonskih vrednosti izpušnih plinov ni bilo mogoče prebrati, baza ni odgovorila!");
+    QTest::newRow("field brake limits table missing")
+        << int(TestStation::Field) << "drop table orxG.evalbrk" << -1 << "2,0,2,2,-" << brakes;
+    QTest::newRow("field exhaust limits table missing")
+        << int(TestStation::Field) << "drop table orxG.evalexh" << -1 << "2,2,0,2,-" << exhaust;
+    // The brake limits are the evaluation's first query, the exhaust limits its second.
+    QTest::newRow("network brake limits reply cut")
+        << int(TestStation::Network) << "" << 0 << "2,0,2,2,-" << brakes;
+    QTest::newRow("network exhaust limits reply cut")
+        << int(TestStation::Network) << "" << 1 << "2,2,0,2,-" << exhaust;
+}
+
+// A read that failed says so: the limits are unknown, not absent, and nothing passes on them.
+void TestFormEval::unreadLimits()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, statement);
+    QFETCH(int, cutQuery);
+    QFETCH(QString, remark);
+    STATION(edition);
+    station->setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    if (!statement.isEmpty())
+        QVERIFY(dbAccess()->exec(statement));
+    QAny veh = passingCar();
+    sysMsgStrip()->onClearMsg();
+    if (cutQuery >= 0)
+        QVERIFY(station->setServerFault("cutQueryReplyAfter", cutQuery));
+    FormEval form(nullptr, veh);
+    QTEST(stages(veh), "stages");
+    QCOMPARE(remarks(veh), QStringList { remark });
+    QCOMPARE(form.getStatus(), 1);
+    QCOMPARE(form.unjudgedStage(), remark);
+    QVERIFY(sysMsgStrip()->holdsMessage(remark));
+    QVERIFY(!sysMsgStrip()->holdsMessage(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+}
+
+void TestFormEval::readingAtItsLimit_data()
+{
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("remarks");
+    // A diesel M1 of 2016 has the smoke limit 0.7; a petrol car without a catalyst CO 3.5; the
+    // catalyst car CO 0.3 at idle, 0.2 at high idle and lambda 0.97 to 1.03.
+    const QString diesel = QStringLiteral(
+        R"("DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2", "P_DATUM1REG": "2016-01-01"}})");
+    struct Case
+    {
+        const char *name;
+        QString patch;
+        int status;
+        const char *remarks;
+    };
+    auto smoke = [&diesel](const char *opac) {
+        return QStringLiteral(R"({%1, "EXH": {"EXHAUST": {"_OPAC": "%2", "_COB": null}}})")
+            .arg(diesel, QLatin1String(opac));
+    };
+    auto exhaust = [](const char *values) {
+        return QStringLiteral(R"({"EXH": {"EXHAUST": {%1}}})").arg(QLatin1String(values));
+    };
+    auto brakes = [](const char *section, const char *key, const char *value) {
+        return QStringLiteral(R"({"BRK": {"%1": {"%2": "%3"}}})")
+            .arg(QLatin1String(section), QLatin1String(key), QLatin1String(value));
+    };
+    const Case cases[] = {
+        { "smoke at 0.7", smoke("0.70"), 2, "" },
+        { "smoke just under 0.7", smoke("0.69"), 2, "" },
+        { "smoke just over 0.7", smoke("0.71"), 4, "EV: Napaka visoka dimnost 0.7 < 0.71" },
+        { "CO without catalyst at 3.5", exhaust(R"("_COB": "3.5", "_COACC": "0")"), 2, "" },
+        { "CO without catalyst just under", exhaust(R"("_COB": "3.49", "_COACC": "0")"), 2, "" },
+        { "CO without catalyst just over", exhaust(R"("_COB": "3.51", "_COACC": "0")"), 4,
+          "EV: Napaka visok CO 3.51 > 3.5" },
+        { "idle CO at 0.3", exhaust(R"("_COB": "0.30")"), 2, "" },
+        { "idle CO just under", exhaust(R"("_COB": "0.29")"), 2, "" },
+        { "idle CO just over", exhaust(R"("_COB": "0.31")"), 4,
+          "Katalizator:EV: CO previsok0.31 > 0.3" },
+        { "high idle CO at 0.2", exhaust(R"("_COACC": "0.20")"), 2, "" },
+        { "high idle CO just under", exhaust(R"("_COACC": "0.19")"), 2, "" },
+        { "high idle CO just over", exhaust(R"("_COACC": "0.21")"), 4,
+          "Katalizator:EV: CO pov.obr. previsok0.21 > 0.2" },
+        { "lambda at 0.97", exhaust(R"("_LAMBDAACC": "0.97")"), 2, "" },
+        { "lambda just over 0.97", exhaust(R"("_LAMBDAACC": "0.971")"), 2, "" },
+        { "lambda just under 0.97", exhaust(R"("_LAMBDAACC": "0.969")"), 4,
+          "Katalizator:EV: Lambda faktor prenizek0.969 < 0.97" },
+        { "lambda at 1.03", exhaust(R"("_LAMBDAACC": "1.03")"), 2, "" },
+        { "lambda just under 1.03", exhaust(R"("_LAMBDAACC": "1.029")"), 2, "" },
+        { "lambda just over 1.03", exhaust(R"("_LAMBDAACC": "1.031")"), 4,
+          "Katalizator:EV: Lambda faktor previsok1.031 > 1.03" },
+        { "service brake just over 58", brakes("PBRKTOT", "_DECELSBR", "58.1"), 2, "" },
+        { "parking brake at 16", brakes("PBRKTOT", "_DECELHBR", "16"), 2, "" },
+        { "parking brake just over 16", brakes("PBRKTOT", "_DECELHBR", "16.1"), 2, "" },
+        { "front difference at 30", brakes("PBRKF", "_BDIFFRONT", "30"), 2, "" },
+        { "front difference just under 30", brakes("PBRKF", "_BDIFFRONT", "29.9"), 2, "" },
+        { "front difference just over 30", brakes("PBRKF", "_BDIFFRONT", "30.1"), 4,
+          "EV: DZA Razlika > 30% " },
+        { "front difference at 50", brakes("PBRKF", "_BDIFFRONT", "50"), 4,
+          "EV: DZA Razlika > 30% " },
+        { "front difference just over 50", brakes("PBRKF", "_BDIFFRONT", "50.1"), 5,
+          "EV: DZA Razlika > 50% " },
+        { "parking difference at 30", brakes("PBRKH", "_BDIFHBR", "30"), 2, "" },
+        { "parking difference just over 30", brakes("PBRKH", "_BDIFHBR", "30.1"), 4,
+          "EV: PZA Razlika > 30% " },
+    };
+    for (const Case &c : cases)
+        QTest::newRow(c.name) << c.patch << c.status << QString::fromUtf8(c.remarks);
+}
+
+// A reading equal to a maximum or a minimum passes; one step beyond it does not.
+void TestFormEval::readingAtItsLimit()
+{
+    QFETCH(QString, patch);
+    QFETCH(int, status);
+    QFETCH(QString, remarks);
+    TestStation *station = verdictStation(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QAny veh = patched(patch);
+    FormEval form(nullptr, veh);
+    QCOMPARE(form.getStatus(), status);
+    QCOMPARE(::remarks(veh), remarks.split(QLatin1Char('|'), Qt::SkipEmptyParts));
+}
+
+void TestFormEval::figuresAsMeasured_data()
+{
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("smoke")
+        << R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
+                               "P_DATUM1REG": "2010-01-01"}},
+               "EXH": {"EXHAUST": {"_OPAC": "0,35", "_COB": null}}})"
+        << "Dimnost 0.35 ≤ 1.5";
+    QTest::newRow("CO without catalyst")
+        << R"({"EXH": {"EXHAUST": {"_COB": "1.25", "_COACC": "0"}}})" << "CO 1.25 ≤ 3.5";
+    QTest::newRow("service brake") << R"({"BRK": {"PBRKTOT": {"_DECELSBR": "40.5"}}})"
+                                   << "EV: DZA prenizka 40.5 < 58";
+}
+
+// The report pane shows the figures at the precision they were measured with.
+void TestFormEval::figuresAsMeasured()
+{
+    QFETCH(QString, patch);
+    QFETCH(QString, line);
+    TestStation *station = verdictStation(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QAny veh = patched(patch);
+    FormEval form(nullptr, veh);
+    const QString shown = form.findChild<FormEvalReport *>()->plainText();
+    QVERIFY2(shown.contains(line), qPrintable(shown));
 }
 
 void TestFormEval::evaluatingTwiceGivesTheSameRecord()

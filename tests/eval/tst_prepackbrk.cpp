@@ -53,6 +53,8 @@ private slots:
     void carSums();
     void manualRecord();
     void recordWithoutBrakes();
+    void figuresNotMeasuredStayEmpty();
+    void handEntryPrintsEnteredFigures();
     void box_data();
     void box();
     void axleTable();
@@ -71,7 +73,7 @@ void TestPrepackBrk::numberHelpers_data()
     QTest::newRow("N 1234") << nToDaN("1234") << "123";
     QTest::newRow("N 1236") << nToDaN("1236") << "124";
     QTest::newRow("N 1234.5") << nToDaN("1234.5") << "123";
-    QTest::newRow("N empty") << nToDaN("") << "0";
+    QTest::newRow("N empty") << nToDaN("") << "";
     QTest::newRow("kg 1000") << kgToDaN("1000") << "981";
     QTest::newRow("bar 6.5") << barToKPa("6.5") << "650";
     QTest::newRow("bar /") << barToKPa("/") << "";
@@ -158,6 +160,42 @@ void TestPrepackBrk::manualRecord()
     QVERIFY(!veh.value("BRK").value("PBRKTOT").contains("_BRFTOT"));
 }
 
+// A moped measured on one side only: the wheels and the parking brake it never measured print
+// empty, not as 0 daN.
+void TestPrepackBrk::figuresNotMeasuredStayEmpty()
+{
+    QAny veh = json(R"({"CATTEGORY":"L1e","BRK":{"HEADER":{"TTYPE":"PASSENGER"},
+        "PBRKF":{"_BRFFRONTLEFT":"800","_BRFFRONTRIGHT":""},
+        "PBRKR":{"_BRFREARLEFT":"620","_BRFREARRIGHT":""},
+        "PBRKH":{"_BRFHBRLEFT":"","_BRFHBRRIGHT":""},
+        "PBRKTOT":{"_DECELSBR":"55","_TOTALWEIGHT":"180"}}})");
+    PrepackBrk().prepack(veh);
+    QCOMPARE(at(veh, "PBRKF", "_BRFFRONTLEFT"), QString("80"));
+    QCOMPARE(at(veh, "PBRKTOT", "_BRFLEFTTOT"), QString("142"));
+    for (const auto &key : { std::make_pair("PBRKF", "_BRFFRONTRIGHT"),
+                             std::make_pair("PBRKR", "_BRFREARRIGHT"),
+                             std::make_pair("PBRKH", "_BRFHBRLEFT"),
+                             std::make_pair("PBRKH", "_BRFHBRRIGHT"),
+                             std::make_pair("PBRKH", "_BRFHBRTOT"),
+                             std::make_pair("PBRKTOT", "_BRFRIGHTTOT") })
+        QVERIFY2(at(veh, key.first, key.second).isEmpty(), key.second);
+}
+
+// Brakes entered by hand on a record that also holds a tester's forces: the paper has the
+// entered totals, as the register receives them, and no wheel forces.
+void TestPrepackBrk::handEntryPrintsEnteredFigures()
+{
+    QAny veh = BrkFixtures::record(1, "M1", BrkFixtures::car());
+    veh["DOC"]["TSTCFG"]["MANBRK"] = QAny("true");
+    PrepackBrk().prepack(veh);
+    QCOMPARE(at(veh, "PBRKTOT", "_DECELSBR"), QString("62"));
+    QCOMPARE(at(veh, "PBRKTOT", "_DECELHBR"), QString("21"));
+    QCOMPARE(at(veh, "PBRKTOT", "_TOTALWEIGHT"), QString("1350.0"));
+    for (const char *section : { "PBRKF", "PBRKR", "PBRKH" })
+        QVERIFY2(veh.value("BRK").value(section).size() == 0, section);
+    QVERIFY(at(veh, "PBRKTOT", "_BRFLEFTTOT").isEmpty());
+}
+
 void TestPrepackBrk::recordWithoutBrakes()
 {
     QAny veh(QAny::Hash);
@@ -238,7 +276,8 @@ void TestPrepackBrk::axleTable()
     QCOMPARE(at(veh, "DZA1", "_CALCPRESS"), QString("150"));
     QCOMPARE(at(veh, "TBRKTOTC", "_BRFDIFFDZA"), QString("200"));
     QCOMPARE(at(veh, "TBRKTOTC", "_BRFTOTDZA2"), QString("0"));
-    QCOMPARE(at(veh, "TBRKTOTC", "_BRFLEFTTOTPZA2"), QString("0"));
+    // No parking brake in the second run: its sums stay empty.
+    QCOMPARE(at(veh, "TBRKTOTC", "_BRFLEFTTOTPZA2"), QString());
 }
 
 void TestPrepackBrk::fourColumnTable()
@@ -298,7 +337,7 @@ void TestPrepackBrk::truckSums()
     const QAny totals = veh.value("BRK").value("TBRKTOTC");
     QCOMPARE(totals.size(), 16);
     for (const QString &key : totals.keys())
-        QCOMPARE(totals.value(key).toString(), QString("0"));
+        QCOMPARE(totals.value(key).toString(), QString());
 }
 
 void TestPrepackBrk::carLayoutFromTruck_data()

@@ -14,6 +14,7 @@
 #include "print/reportprinter.h"
 #include "prompt.h"
 #include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "servercon.h"
 #include "teststation.h"
 #include "util.h"
@@ -66,9 +67,11 @@ public:
         const QAny record = doc.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
         printed << record.value(QStringLiteral("REGNO")).toString();
         numbers << record.value(QStringLiteral("REPNO")).toString();
+        records << record.clone();
         return accepts;
     }
     bool accepts = true;
+    QList<QAny> records;
     QStringList printed;
     QStringList numbers;
 };
@@ -226,8 +229,10 @@ private slots:
     void lostAnswerStoresNoEvaluation();
     void unreadRecordShowsNoVerdict_data();
     void unreadRecordShowsNoVerdict();
-    void endRefusedWithoutBrakeVerdict_data();
-    void endRefusedWithoutBrakeVerdict();
+    void endRefusedWithoutVerdict_data();
+    void endRefusedWithoutVerdict();
+    void unreadLimitsRefuseEveryStep();
+    void evaluationFindingsKeptWithTheInspectors();
     void closingInspectorStored_data() { addEditionRows(); }
     void closingInspectorStored();
     void reportNumberFromFirstStep();
@@ -1105,22 +1110,29 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
     setReportPrinter(nullptr);
 }
 
-void TestDialogTestStat::endRefusedWithoutBrakeVerdict_data()
+void TestDialogTestStat::endRefusedWithoutVerdict_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("remark");
+    const QString brakes = QStringLiteral("EV: Ni zakonskih vrednosti zavor!");
     QTest::newRow("group without a row") << "R - Traktorski priklopnik"
-                                         << "";
+                                         << "" << brakes;
     QTest::newRow("empty parking-brake figure")
         << "M1"
-        << "update orxG.evalbrk set HA20100728='', HB20100728='' where KAT='M1'";
+        << "update orxG.evalbrk set HA20100728='', HB20100728='' where KAT='M1'" << brakes;
+    QTest::newRow("empty exhaust limits")
+        << "M1"
+        << "delete from orxG.evalexh"
+        << "EV: Ni zakonskih vrednosti izpušnih plinov!";
 }
 
-// Brakes measured but not judged: the vehicle does not close as passed.
-void TestDialogTestStat::endRefusedWithoutBrakeVerdict()
+// A stage measured but not judged: the vehicle does not close as passed.
+void TestDialogTestStat::endRefusedWithoutVerdict()
 {
     QFETCH(QString, category);
     QFETCH(QString, statement);
+    QFETCH(QString, remark);
     TestStation station { TestStation::Field };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     if (!statement.isEmpty())
@@ -1132,7 +1144,81 @@ void TestDialogTestStat::endRefusedWithoutBrakeVerdict()
     DialogTestStat dialog(nullptr, 3, 1);
     QVERIFY(!dialog.endTest());
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
-    QVERIFY(bannerMessages().contains(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+    QVERIFY(bannerMessages().contains(remark));
+}
+
+// The slot is read but the limits are not: the evaluation is not shown, the banner says the
+// limits could not be read, and nothing is closed or printed.
+void TestDialogTestStat::unreadLimitsRefuseEveryStep()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.evalbrk")));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    bannerMessages();
+    DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.contains(QStringLiteral(
+                 "EV: Zakonskih vrednosti zavor ni bilo mogoče prebrati, baza ni odgovorila!")),
+             qPrintable(shown.join('|')));
+    QVERIFY(!shown.contains(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+    auto *evaluation = dialog.findChild<FormEval *>();
+    QVERIFY(evaluation);
+    QVERIFY(!evaluation->isVisible());
+    QVERIFY(!dialog.printVeh());
+    QVERIFY(printer.printed.isEmpty());
+    QVERIFY(bannerMessages().contains(QStringLiteral(
+        "Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova.")));
+    QVERIFY(!dialog.endTest());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
+    setReportPrinter(nullptr);
+}
+
+// The inspectors panel reports complete with its record, read before the evaluation: the
+// evaluation's findings stay in the dialog's record, the stored one and the one printed.
+void TestDialogTestStat::evaluationFindingsKeptWithTheInspectors()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    QAny diesel = completeCar(3, 1);
+    diesel["DOC"]["DOC"]["P_GORIVO"] = QAny("D - Dizel");
+    diesel["DOC"]["DOC"]["PN_GORIVOID"] = QAny("2");
+    diesel["DOC"]["DOC"]["P_DATUM1REG"] = QAny("2016-03-01");
+    diesel["EXH"] = ExhFixtures::diesel();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), diesel));
+    DialogTestStat dialog(nullptr, 3, 1);
+    auto smokeFindings = [](const QAny &record) {
+        QStringList found;
+        for (const VisFinding &finding : readVisFindings(record.value(QStringLiteral("VIS"))))
+            if (finding.description.startsWith(QLatin1String("8.2.2.2")))
+                found << finding.remark;
+        return found;
+    };
+    const QStringList evaluated = { QStringLiteral("Opomba evaluacije") };
+    QCOMPARE(smokeFindings(dialog.vehicle()), evaluated);
+
+    QAny panel = VehFixtures::readSlot(*dbAccess(), 3);
+    panel["VIS"]["SLED"]["SLG1"] = QAny("1 - Zavore");
+    panel["VIS"]["SLED"]["SLN1"] = QAny("Kranjc Maja");
+    panel["INSP"] = QAny("Kranjc Maja");
+    dialog.onSledStatus(true, panel);
+    QCOMPARE(smokeFindings(dialog.vehicle()), evaluated);
+    QCOMPARE(dialog.vehicle().value("VIS").value("SLED").value("SLN1").toString(),
+             QStringLiteral("Kranjc Maja"));
+
+    QVERIFY(dialog.endTest());
+    const QAny stored = VehFixtures::readSlot(*dbAccess(), 3);
+    QCOMPARE(stored.value(QStringLiteral("STATUS")).toLongLong(), 4);
+    QCOMPARE(smokeFindings(stored), evaluated);
+    QVERIFY(dialog.printVeh());
+    QCOMPARE(printer.printed.size(), 1);
+    QCOMPARE(smokeFindings(printer.records.value(0)), evaluated);
+    setReportPrinter(nullptr);
 }
 
 // With MAININSPCLOSE the inspector who closes is stored, the one the report names.

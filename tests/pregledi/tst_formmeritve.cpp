@@ -1,6 +1,7 @@
 #include "brkfixtures.h"
 #include "exhfixtures.h"
 #include "lightsfixtures.h"
+#include "noisefixtures.h"
 #include "speedfixtures.h"
 #include "teststation.h"
 
@@ -117,6 +118,8 @@ private slots:
     void motorcycleView();
     void speedIcon_data();
     void speedIcon();
+    void storedStagesShowTheirFigures_data();
+    void storedStagesShowTheirFigures();
     void handEntry();
     void handEntryRefusesText_data();
     void handEntryRefusesText();
@@ -456,6 +459,53 @@ void TestFormMeritve::speedIcon()
     QVERIFY(!speed->isHidden());
     QCOMPARE(cell(speed, 0, 1), QStringLiteral("44.0"));
     QCOMPARE(f.table("tableWidgetBrk")->rowCount(), withBrakes ? 4 : 0);
+}
+
+void TestFormMeritve::storedStagesShowTheirFigures_data()
+{
+    QTest::addColumn<QString>("opacity");
+    QTest::addColumn<QString>("mainLeft");
+    QTest::addColumn<QString>("exhaustIcon");
+    QTest::addColumn<QString>("lightsIcon");
+    const QString green = QStringLiteral(":/vtest/res/GreenCar.ico");
+    const QString red = QStringLiteral(":/vtest/res/RedCar.ico");
+    QTest::newRow("every value passes") << "0.35" << "P" << green << green;
+    QTest::newRow("smoke over its limit 0.7") << "1.25" << "P" << red << green;
+    QTest::newRow("headlamp aimed high") << "0.35" << "V" << green << red;
+}
+
+// A diesel whose results the lane stored but nobody judged yet (stage status 1): each tab's
+// colour is what the evaluation makes of its figures.
+void TestFormMeritve::storedStagesShowTheirFigures()
+{
+    QFETCH(QString, opacity);
+    QFETCH(QString, mainLeft);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QAny veh = BrkFixtures::carRecord();
+    veh["DOC"]["DOC"]["P_GORIVO"] = QAny("D - Dizel");
+    veh["DOC"]["DOC"]["PN_GORIVOID"] = QAny("2");
+    veh["DOC"]["DOC"]["P_DATUM1REG"] = QAny("2016-03-01");
+    veh["EXH"] = ExhFixtures::diesel();
+    veh["EXH"]["EXHAUST"]["_OPAC"] = QAny(opacity);
+    veh["LIGHTS"] = LightsFixtures::measured();
+    veh["LIGHTS"]["LIGHTS"]["DIPPR"] = QAny("P");
+    veh["LIGHTS"]["LIGHTS"]["MAINL"] = QAny(mainLeft);
+    veh["NOISE"] = QAny(NoiseFixtures::measuredText());
+    for (const char *stage : { "EXHSTAT", "LIGHTSSTAT", "NOISESTAT" })
+        veh[QLatin1String(stage)] = QAny(1);
+    sysMsgStrip()->onClearMsg();
+    f.panel->onShowVeh(veh);
+    QFETCH(QString, exhaustIcon);
+    QFETCH(QString, lightsIcon);
+    QVERIFY(tabIconIs(f.tabs(), 1, qPrintable(exhaustIcon)));
+    QVERIFY(tabIconIs(f.tabs(), 2, qPrintable(lightsIcon)));
+    if (f.tabs()->count() > 4)
+        QVERIFY(tabIconIs(f.tabs(), 4, ":/vtest/res/GreenCar.ico"));
+    // The panel judges quietly: the evaluation's remarks are not put on the banner.
+    QVERIFY(!sysMsgStrip()->currentMessage().startsWith(QStringLiteral("EV:")));
+    // The record stays as stored.
+    QCOMPARE(veh.value("EXHSTAT").toLongLong(), 1);
 }
 
 void TestFormMeritve::handEntry()

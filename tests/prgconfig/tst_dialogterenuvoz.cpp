@@ -90,6 +90,7 @@ private slots:
     void unansweredReadImportsNothing();
     void deleteKeepsUnimported_data();
     void deleteKeepsUnimported();
+    void deleteKeepsAnotherInspectionOfTheNumber();
     void importCountsWhatWasWritten();
     void unansweredReadBackIsUnknown();
     void serverRowsKeepTheirIds();
@@ -192,6 +193,28 @@ void TestDialogTerenUvoz::deleteKeepsUnimported()
         return;
     QVERIFY(logged(QStringLiteral("Neuvožena vozila ostanejo v terenski bazi: 3.")));
     QCOMPARE(dialog.findChild<QTableWidget *>()->rowCount(), 3);
+}
+
+// The server holds the same number and registration at another time: another inspection, so
+// the field row was never imported and stays.
+void TestDialogTerenUvoz::deleteKeepsAnotherInspectionOfTheNumber()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(5, 5);
+    const QDateTime field = QDateTime::currentDateTime();
+    const QDateTime other = field.addSecs(field.time().hour() > 0 ? -3600 : 3600);
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxR.testres (REGNO, REPNO, TDATE) values (?, ?, ?)"),
+        { QStringLiteral("LJ 5"), QStringLiteral("7-5"),
+          other.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) }));
+    DialogTerenUvoz dialog(nullptr);
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonDelete")),
+                      Qt::LeftButton);
+    QCOMPARE(Prompt::lastText(),
+             QStringLiteral("Število vozil za brisanje iz terenske baze: 0. Nadaljujem?"));
+    QCOMPARE(fieldCount(), qint64(1));
 }
 
 // A number taken on the server meanwhile by another vehicle's inspection: its field row is not

@@ -1,18 +1,24 @@
 #include "brkfixtures.h"
 #include "db.h"
+#include "eval/prepackbrk.h"
 #include "eval/prepackdata.h"
 #include "exhfixtures.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "lightsfixtures.h"
+#include "mrvl/mrvlbrkxml.h"
 #include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
 #include "prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "utilveh.h"
 #include "visfixtures.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDomDocument>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QProcess>
@@ -46,6 +52,11 @@ private slots:
     void pdfCarriesText();
     void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
+    void unreadPartsAreNotPrinted();
+    void brakeFiguresOfPaperAndRegister_data();
+    void brakeFiguresOfPaperAndRegister();
+    void brakeFiguresOfEveryKind_data();
+    void brakeFiguresOfEveryKind();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -443,6 +454,135 @@ void TstDialogPrint::saveAsOntoItsOwnFile()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(QFileInfo(printFile("LJ AB-123-1.pdf")).size() > 0);
     QVERIFY(!QFileInfo::exists(printFile("LJ AB-123-1.pdf.part")));
+}
+
+// The station's own row could not be read: no report without the station's name and address;
+// the banner says why and the print dialog does not open.
+void TstDialogPrint::unreadPartsAreNotPrinted()
+{
+    QAny veh = reportRecord(1, "LJ AB-123");
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
+    sysMsgStrip()->onClearMsg();
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            QTest::mouseClick(modal->findChild<QToolButton *>("toolButtonPrint"), Qt::LeftButton);
+        }
+    });
+    DialogPrintPrinter printer;
+    QVERIFY(!printer.printReport(nullptr, doc));
+    QVERIFY(!opened);
+    QVERIFY(QDir(station->filePath("print")).entryList({ "*.pdf" }).isEmpty());
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        "Zapisnik ni natisnjen: podatkov zapisnika (postaja, parametri) ni bilo mogoče "
+        "prebrati iz baze."));
+}
+
+void TstDialogPrint::brakeFiguresOfPaperAndRegister_data()
+{
+    QTest::addColumn<bool>("byHand");
+    QTest::newRow("measured") << false;
+    QTest::newRow("entered by hand") << true;
+}
+
+// Each brake figure of the record sent to the register is the slot record's and the paper's.
+void TstDialogPrint::brakeFiguresOfPaperAndRegister()
+{
+    QFETCH(bool, byHand);
+    QAny veh = reportRecord(0, "LJ AB-123");
+    veh["DOC"]["TSTCFG"]["MANBRK"] = QAny(byHand ? "true" : "false");
+    const QAny slot = veh.clone();
+    QDomDocument sent;
+    sent.setContent(QStringLiteral("<ZapisnikTP/>"));
+    QVERIFY(writeBrkToXml(&sent, veh.clone()));
+    QMap<QString, QString> registerFigures;
+    const QDomElement meritve = sent.documentElement().firstChildElement("Meritve");
+    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        registerFigures.insert(e.tagName(), e.text());
+
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString pdf = dialog.writePdf();
+    QVERIFY(!pdf.isEmpty());
+    const QString paper = TestSupport::pdfText(pdf).simplified();
+
+    const QAny totals = slot.value("BRK").value("PBRKTOT");
+    QCOMPARE(registerFigures.value("osD_U"), totals.value("_DECELSBR").toString());
+    QCOMPARE(registerFigures.value("osP_U"), totals.value("_DECELHBR").toString());
+    QCOMPARE(registerFigures.value("osT"), kgToDaN(totals.value("_TOTALWEIGHT").toString()));
+    QVERIFY2(paper.contains("delovne zavore (%): " + registerFigures.value("osD_U")),
+             qPrintable(paper));
+    QVERIFY2(paper.contains("Parkirne zavore (%): " + registerFigures.value("osP_U")),
+             qPrintable(paper));
+    QVERIFY2(paper.contains(QRegularExpression("Masa vozila \\(kg\\): *1350")), qPrintable(paper));
+    if (byHand) {
+        QVERIFY(!registerFigures.contains("os1_L"));
+        QVERIFY2(!paper.contains(QRegularExpression("Sprednja \\d")), qPrintable(paper));
+        return;
+    }
+    const QAny front = slot.value("BRK").value("PBRKF");
+    QCOMPARE(registerFigures.value("os1_L"), nToDaN(front.value("_BRFFRONTLEFT").toString()));
+    QCOMPARE(registerFigures.value("os1_D"), nToDaN(front.value("_BRFFRONTRIGHT").toString()));
+    const QString frontRow = QStringLiteral("Sprednja %1 %2")
+                                 .arg(registerFigures.value("os1_L"), registerFigures.value("os1_D"));
+    QVERIFY2(paper.contains(frontRow), qPrintable(paper));
+}
+
+void TstDialogPrint::brakeFiguresOfEveryKind_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("brakes");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QAny truck = BrkFixtures::truckTwoRuns();
+    QTest::newRow("truck, two runs")
+        << "N3" << truck.toJson()
+        << QStringList { "Delovna 1 2100 2050 8% 6082 3100 3050 18% 8044",
+                         "Delovna 2 1500 1400 12% 5494 2500 2400 22% 7456",
+                         "Parkirna 1 1400 1350 10% 5297 2400 2350 35% 8044",
+                         "Masa vozila (daN): 11576 23544",
+                         "delovne zavore (%): 47", "Parkirne zavore (%): 19" }
+        << QStringList {};
+    QTest::newRow("moped, one side measured")
+        << "L1e"
+        << R"({"HEADER":{"TTYPE":"PASSENGER"},
+               "PBRKF":{"_BRFFRONTLEFT":"800","_BRFFRONTRIGHT":""},
+               "PBRKR":{"_BRFREARLEFT":"620","_BRFREARRIGHT":""},
+               "PBRKH":{"_BRFHBRLEFT":"","_BRFHBRRIGHT":""},
+               "PBRKTOT":{"_DECELSBR":"55","_TOTALWEIGHT":"180"}})"
+        << QStringList { "Sprednja 80", "Zadnja 62", "Skupaj 142", "delovne zavore (%): 55" }
+        << QStringList { "Sprednja 80 0", "Parkirna 0", "Skupaj 142 0" };
+}
+
+// The paper of every kind of brake test prints the figures measured, and nothing for what was
+// not.
+void TstDialogPrint::brakeFiguresOfEveryKind()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, brakes);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, absent);
+    QAny veh = reportRecord(0, "LJ AB-123");
+    veh["CATTEGORY"] = QAny(category);
+    veh["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
+    veh["BRK"] = QAny::fromJson(brakes);
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString pdf = dialog.writePdf();
+    QVERIFY(!pdf.isEmpty());
+    const QString paper = TestSupport::pdfText(pdf).simplified();
+    for (const QString &line : shown)
+        QVERIFY2(paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
+    for (const QString &line : absent)
+        QVERIFY2(!paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
 }
 
 QTEST_MAIN(TstDialogPrint)

@@ -946,6 +946,9 @@ void TestFormDocuEdit::storedSlotRow()
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.SLIST (ID,SLED) values (1,'Zavore'),(2,'Luči'),"
                        "(3,''),(4,'Zavore'),(5,'Podvozje')")));
+    // The end time the slot kept from the vehicle before.
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set ETIME='00:00:01',VER=VER+1 where ID=1")));
     const qint64 versionBefore = laneRow(1).value(QStringLiteral("VER")).toLongLong();
     const int logsBefore = testLogRows();
     const auto form = shownForm(true);
@@ -965,6 +968,11 @@ void TestFormDocuEdit::storedSlotRow()
     QCOMPARE(row.value(QStringLiteral("CATTEGORY")).toString(),
              QString::fromUtf8(DocFixtures::CarCategoryText));
     QCOMPARE(row.value(QStringLiteral("PYEAR")).toString(), QStringLiteral("2016-03-15"));
+    // Every time the slot holds is the new inspection's.
+    QCOMPARE(row.value(QStringLiteral("STIME")).toString(),
+             row.value(QStringLiteral("TDATE")).toString().mid(11));
+    QCOMPARE(row.value(QStringLiteral("ETIME")).toString(),
+             row.value(QStringLiteral("STIME")).toString());
     QCOMPARE(row.value(QStringLiteral("VER")).toLongLong(), versionBefore + 1);
     QCOMPARE(row.value(QStringLiteral("LINE")).toLongLong(), 0);
     const QAny doc = iniTextToQAny(row.value(QStringLiteral("DOC")).toString());
