@@ -647,7 +647,8 @@ void TestFormDbMerge::importRefusesSecrets()
     BoxAnswers answers({ clear ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok });
     click(*utility.form, "pushButtonImport");
     QTRY_VERIFY(!sysMsgStrip()->currentMessage().isEmpty());
-    QVERIFY2(sysMsgStrip()->currentMessage().contains(clear ? "CONFIG" : "ADMIN"),
+    // Cleared, the password there would be lost: the note names it as SQLite would delete it.
+    QVERIFY2(sysMsgStrip()->currentMessage().contains("ADMIN"),
              qPrintable(sysMsgStrip()->currentMessage()));
     QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), before);
     QCOMPARE(getGlobalConfig(QStringLiteral("KEPT")), QStringLiteral("yes"));
