@@ -470,7 +470,20 @@ Judgement judgePrepared(sqlite3 *db, sqlite3_stmt *statement, const QVariantList
     return judgement;
 }
 
-Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, Tool tool)
+// What SQLite authorizes only while the statement runs (VACUUM INTO's file, a virtual table's
+// own statements), on a copy that is thrown away afterwards.
+QString runOnCopy(sqlite3 *copy, sqlite3_stmt *statement, Authorizer &authorizer)
+{
+    sqlite3_reset(statement);
+    sqlite3_set_authorizer(copy, &Authorizer::callback, &authorizer);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    sqlite3_set_authorizer(copy, nullptr, nullptr);
+    return denialText(authorizer.denial, authorizer.detail);
+}
+
+Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, Tool tool,
+                  bool isCopy)
 {
     const Catalogue catalogue(db);
     Authorizer authorizer(tool, catalogue);
@@ -479,9 +492,11 @@ Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, T
     const SqliteSafety::Prepared prepared = SqliteSafety::prepareOne(db, sql.toUtf8(), &statement);
     sqlite3_set_authorizer(db, nullptr, nullptr);
     Judgement judgement;
-    if (prepared == SqliteSafety::Prepared::One)
+    if (prepared == SqliteSafety::Prepared::One) {
         judgement = judgePrepared(db, statement, values, tool, catalogue, authorizer);
-    else if (prepared == SqliteSafety::Prepared::MoreThanOne)
+        if (judgement.refusal.isEmpty() && isCopy)
+            judgement.refusal = runOnCopy(db, statement, authorizer);
+    } else if (prepared == SqliteSafety::Prepared::MoreThanOne)
         judgement.refusal = text("Dovoljen je le en cel ukaz naenkrat!");
     else if (prepared == SqliteSafety::Prepared::None)
         judgement.refusal = refusedText();
@@ -490,7 +505,6 @@ Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, T
     else
         judgement.refusal = refusedText();
     sqlite3_finalize(statement);
-    qWarning("DEBUG53 judged %s: %s / %s", qPrintable(sql), qPrintable(judgement.refusal), sqlite3_errmsg(db));
     return judgement;
 }
 
@@ -534,7 +548,7 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
             QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
         if (!live)
             return { refusedText(), {}, {}, {} };
-        return judgeOn(live, sql, values, tool);
+        return judgeOn(live, sql, values, tool, false);
     }
     const QString literal = serverText(sql, values);
     if (literal.isNull())
@@ -542,7 +556,32 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
     const std::unique_ptr<SchemaCopy> copy = SchemaCopy::ofServer();
     if (!copy)
         return { refusedText(), {}, {}, {} };
-    return judgeOn(copy->handle(), literal, {}, tool);
+    return judgeOn(copy->handle(), literal, {}, tool, true);
+}
+
+QString run(const QString &sql, Tool tool, QAny *rows)
+{
+    const auto execute = [&sql, rows] {
+        if (!rows)
+            return dbAccess()->exec(sql);
+        const int failedBefore = dbAccess()->failedQueries();
+        *rows = dbAccess()->query(sql);
+        return dbAccess()->failedQueries() == failedBefore;
+    };
+    if (!dbAccess()->useLocal)
+        return execute() ? QString() : refusedText();
+    sqlite3 *live = SqliteSafety::handleOf(
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    if (!live)
+        return refusedText();
+    const Catalogue catalogue(live);
+    Authorizer authorizer(tool, catalogue);
+    sqlite3_set_authorizer(live, &Authorizer::callback, &authorizer);
+    const bool ok = execute();
+    sqlite3_set_authorizer(live, nullptr, nullptr);
+    if (authorizer.denial != Denial::None)
+        return denialText(authorizer.denial, authorizer.detail);
+    return ok ? QString() : refusedText();
 }
 
 QString refusal(const QString &sql, const QVariantList &values, Tool tool)

@@ -55,6 +55,10 @@ struct Judgement
 
 // The statement judged for the tool, with values for its ? placeholders.
 Judgement judge(const QString &sql, const QVariantList &values, Tool tool);
+// Runs a statement the judgement allowed, as exec or, with rows, as query (Null when it fails);
+// in the field edition with the tool's authorizer on the connection while it runs. Empty when
+// it succeeded, else why not: what the authorizer denied while it ran, or "Ukaz ni uspel!".
+QString run(const QString &sql, Tool tool, QAny *rows = nullptr);
 // The judgement's refusal alone.
 QString refusal(const QString &sql, const QVariantList &values, Tool tool);
 

@@ -45,10 +45,11 @@ void DialogSuperAdmin::on_toolButtonSql_clicked()
         showOnBanner(judged.refusal, LogWarning);
         return;
     }
-    const int failedBefore = dbAccess()->failedQueries();
-    result = judged.masked(dbAccess()->query(sql));
-    if (dbAccess()->failedQueries() != failedBefore) {
-        showOnBanner(tr("Ukaz ni uspel!"), LogError);
+    QAny rows;
+    const QString failure = SqlGuard::run(sql, SqlGuard::AdminConsole, &rows);
+    result = judged.masked(rows);
+    if (!failure.isEmpty()) {
+        showOnBanner(failure, LogError);
         return;
     }
     showOnBanner(tr("Ukaz je uspel (vrstic: %1).").arg(result.size()), LogEvent);

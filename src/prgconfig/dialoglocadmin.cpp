@@ -86,10 +86,11 @@ void DialogLocAdmin::on_pushButtonSql_clicked()
         showOnBanner(refusal, LogWarning);
         return;
     }
-    if (dbAccess()->exec(sql))
+    const QString failure = SqlGuard::run(sql, SqlGuard::StationConsole);
+    if (failure.isEmpty())
         showOnBanner(tr("Ukaz je uspel."), LogEvent);
     else
-        showOnBanner(tr("Ukaz ni uspel!"), LogError);
+        showOnBanner(failure, LogError);
 }
 
 void DialogLocAdmin::checkPasswords()
