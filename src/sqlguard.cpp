@@ -451,6 +451,7 @@ Judgement judgePrepared(sqlite3 *db, sqlite3_stmt *statement, const QVariantList
     }
     QList<QByteArray> texts;
     bind(statement, values, texts);
+    judgement.givesRows = sqlite3_column_count(statement) > 0;
     const bool reads = sqlite3_stmt_readonly(statement);
     if (tool == ItemQuery && !reads) {
         judgement.refusal = denialText(Denial::Other, {});
@@ -547,15 +548,15 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
         sqlite3 *live = SqliteSafety::handleOf(
             QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
         if (!live)
-            return { refusedText(), {}, {}, {} };
+            return { refusedText(), {}, {}, {}, false };
         return judgeOn(live, sql, values, tool, false);
     }
     const QString literal = serverText(sql, values);
     if (literal.isNull())
-        return { refusedText(), {}, {}, {} };
+        return { refusedText(), {}, {}, {}, false };
     const std::unique_ptr<SchemaCopy> copy = SchemaCopy::ofServer();
     if (!copy)
-        return { refusedText(), {}, {}, {} };
+        return { refusedText(), {}, {}, {}, false };
     return judgeOn(copy->handle(), literal, {}, tool, true);
 }
 

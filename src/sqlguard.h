@@ -47,6 +47,8 @@ struct Judgement
     // of the secret keys among them.
     QStringList configValueColumns;
     QSet<QString> secretValues;
+    // The statement answers with rows (it has result columns).
+    bool givesRows = false;
 
     // The rows (a List) with every value of the secret columns, every secret value of the
     // CONFIG columns, and what maskSecrets hides, masked.

@@ -45,14 +45,18 @@ void DialogSuperAdmin::on_toolButtonSql_clicked()
         showOnBanner(judged.refusal, LogWarning);
         return;
     }
-    QAny rows;
-    const QString failure = SqlGuard::run(sql, SqlGuard::AdminConsole, &rows);
+    // A statement without rows is run as one, so that the server says whether it succeeded.
+    QAny rows(QAny::Null);
+    const QString failure
+        = SqlGuard::run(sql, SqlGuard::AdminConsole, judged.givesRows ? &rows : nullptr);
     result = judged.masked(rows);
     if (!failure.isEmpty()) {
         showOnBanner(failure, LogError);
         return;
     }
-    showOnBanner(tr("Ukaz je uspel (vrstic: %1).").arg(result.size()), LogEvent);
+    showOnBanner(judged.givesRows ? tr("Ukaz je uspel (vrstic: %1).").arg(result.size())
+                                  : tr("Ukaz je uspel."),
+                 LogEvent);
     if (result.size() == 0)
         return;
     showResult(QStringLiteral("Sql"));
