@@ -11,21 +11,6 @@
 
 namespace DocFieldDef {
 
-namespace {
-
-// The statement on the local connection with writes refused by SQLite itself.
-QAny queryOnlyLocal(const QString &sql)
-{
-    DataBase *local = localDb();
-    if (!local->exec(QStringLiteral("PRAGMA query_only = 1")))
-        return QAny(QAny::List);
-    const QAny rows = local->query(sql);
-    local->exec(QStringLiteral("PRAGMA query_only = 0"));
-    return rows.type() == QAny::List ? rows : QAny(QAny::List);
-}
-
-} // namespace
-
 QAny fromText(const QString &text)
 {
     const QAny def = QAny::fromJson(text);
@@ -62,9 +47,8 @@ QAny runItemQuery(const QString &sql, const QString &fieldName)
         showOnBanner(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName), LogWarning);
         return QAny(QAny::List);
     }
-    if (dbAccess()->useLocal)
-        return queryOnlyLocal(sql);
-    const QAny rows = dbAccess()->query(sql);
+    QAny rows;
+    SqlGuard::run(sql, SqlGuard::ItemQuery, &rows);
     return rows.type() == QAny::List ? rows : QAny(QAny::List);
 }
 
