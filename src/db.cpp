@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "servercon.h"
+#include "sqlitesafety.h"
 #include "util.h"
 
 #include <QDateTime>
@@ -79,9 +80,10 @@ DataBase::DataBase()
       logIdxLimit(100000)
 {
     db.setDatabaseName(QDir::toNativeSeparators(programFile(TerminalFile)));
-    if (!db.open()) {
+    if (!db.open() || !SqliteSafety::harden(db)) {
         qWarning().noquote() << "DataBase::Database() can't open client.db" << db.databaseName()
                              << db.lastError().text();
+        db.close();
         return;
     }
     exec(CreateTerminalLog);

@@ -2,12 +2,17 @@
 
 #include "db.h"
 #include "globals.h"
+#include "schemacopy.h"
+#include "sqlitesafety.h"
 #include "util.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QTextCodec>
 
-#include <optional>
+#include <sqlite3.h>
 
 namespace SqlGuard {
 
@@ -18,456 +23,572 @@ QString text(const char *message)
     return QCoreApplication::translate("SqlGuard", message);
 }
 
-// ---- Tokens ---------------------------------------------------------------------------------
-
-struct Token
+QString refusedText()
 {
-    enum Kind { Word, QuotedName, Literal, Symbol };
-    Kind kind;
-    QString text; // without quotes; a literal's doubled quotes made single
+    return text("Ukaz ni uspel!");
+}
+
+bool isKeyColumn(const QString &column)
+{
+    return column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0;
+}
+
+QString lower(const char *name)
+{
+    return QString::fromUtf8(name ? name : "").toLower();
+}
+
+// ---- The judging connection's databases -----------------------------------------------------
+
+using Rows = QList<QList<QByteArray>>;
+
+// The rows of one statement of our own; nothing when it fails.
+Rows rowsOf(sqlite3 *db, const QString &sql)
+{
+    Rows rows;
+    sqlite3_stmt *statement = nullptr;
+    if (SqliteSafety::prepareOne(db, sql.toUtf8(), &statement) != SqliteSafety::Prepared::One)
+        return rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QList<QByteArray> row;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const char *bytes = static_cast<const char *>(sqlite3_column_blob(statement, c));
+            row << QByteArray(bytes, sqlite3_column_bytes(statement, c));
+        }
+        rows << row;
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+bool run(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The objects of every database of the connection, as "schema.name" in lower case.
+struct Catalogue
+{
+    // Tables and views that hold rows of their own, and the schema tables.
+    QSet<QString> plain;
+    // Virtual tables and the tables they keep their content in.
+    QSet<QString> opaque;
+    // The schemas that have a CONFIG table.
+    QStringList configSchemas;
+
+    explicit Catalogue(sqlite3 *db)
+    {
+        for (const QList<QByteArray> &database : rowsOf(db, QStringLiteral("pragma database_list")))
+            addSchema(db, QString::fromUtf8(database.value(1)));
+    }
+
+    bool isPlain(const char *schema, const char *table) const
+    {
+        return plain.contains(lower(schema) + QLatin1Char('.') + lower(table));
+    }
+    bool isOpaque(const char *schema, const char *table) const
+    {
+        return opaque.contains(lower(schema) + QLatin1Char('.') + lower(table));
+    }
+
+private:
+    void addSchema(sqlite3 *db, const QString &schema)
+    {
+        const bool temporary = schema == QLatin1String("temp");
+        const QString master = temporary
+            ? QStringLiteral("sqlite_temp_master")
+            : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
+        const QString prefix = schema.toLower() + QLatin1Char('.');
+        for (const char *name : { "sqlite_master", "sqlite_schema", "sqlite_temp_master",
+                                  "sqlite_temp_schema" })
+            plain << prefix + QLatin1String(name);
+        const Rows objects = rowsOf(
+            db, QStringLiteral("select type, name, sql like 'create virtual%' from %1").arg(master));
+        QStringList virtualTables;
+        for (const QList<QByteArray> &object : objects) {
+            if (object.value(2) == "1")
+                virtualTables << QString::fromUtf8(object.value(1)).toLower();
+        }
+        for (const QList<QByteArray> &object : objects) {
+            const QString name = QString::fromUtf8(object.value(1)).toLower();
+            const bool table = object.value(0) == "table";
+            if (!table && object.value(0) != "view")
+                continue;
+            const bool underVirtual
+                = std::any_of(virtualTables.cbegin(), virtualTables.cend(),
+                              [&name](const QString &v) { return name.startsWith(v + '_'); });
+            (virtualTables.contains(name) || underVirtual ? opaque : plain) << prefix + name;
+            if (table && isConfigTable(name) && !configSchemas.contains(schema))
+                configSchemas << schema;
+        }
+    }
 };
 
-bool isWordChar(QChar c)
+// ---- What the authorizer lets through -------------------------------------------------------
+
+enum class Denial {
+    None,
+    GlobalOrTemporary,
+    AttachOrDetach,
+    ConfigWrite,
+    SecretRead,
+    Other,
+};
+
+// The functions a console or an item query may call.
+bool isListedFunction(const QString &name)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    static const QSet<QString> functions = {
+        QStringLiteral("abs"),      QStringLiteral("avg"),        QStringLiteral("coalesce"),
+        QStringLiteral("count"),    QStringLiteral("date"),       QStringLiteral("datetime"),
+        QStringLiteral("glob"),     QStringLiteral("group_concat"), QStringLiteral("ifnull"),
+        QStringLiteral("iif"),      QStringLiteral("instr"),      QStringLiteral("julianday"),
+        QStringLiteral("length"),   QStringLiteral("like"),       QStringLiteral("lower"),
+        QStringLiteral("ltrim"),    QStringLiteral("max"),        QStringLiteral("min"),
+        QStringLiteral("nullif"),   QStringLiteral("replace"),    QStringLiteral("round"),
+        QStringLiteral("rtrim"),    QStringLiteral("strftime"),   QStringLiteral("substr"),
+        QStringLiteral("substring"), QStringLiteral("sum"),       QStringLiteral("time"),
+        QStringLiteral("total"),    QStringLiteral("trim"),       QStringLiteral("typeof"),
+        QStringLiteral("upper"),
+    };
+    return functions.contains(name.toLower());
 }
 
-// The statement's tokens, comments left out; nothing when a quote or comment is not closed.
-std::optional<QList<Token>> tokens(const QString &sql)
+// The PRAGMAs that only read, with or without their argument.
+bool isReadingPragma(const QString &name)
 {
-    QList<Token> list;
-    int i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (sql.midRef(i, 2) == QLatin1String("--")) {
-            const int end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? sql.size() : end + 1;
-        } else if (sql.midRef(i, 2) == QLatin1String("/*")) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return std::nullopt;
-            i = end + 2;
-        } else if (QStringLiteral("'\"`[").contains(c)) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            QString content;
-            int j = i + 1;
-            for (;; ++j) {
-                if (j >= sql.size())
-                    return std::nullopt;
-                if (sql.at(j) != close) {
-                    content += sql.at(j);
-                    continue;
-                }
-                if (close != QLatin1Char(']') && j + 1 < sql.size() && sql.at(j + 1) == close) {
-                    content += close;
-                    ++j;
-                    continue;
-                }
-                break;
-            }
-            list << Token { c == QLatin1Char('\'') ? Token::Literal : Token::QuotedName, content };
-            i = j + 1;
-        } else if (isWordChar(c)) {
-            int j = i;
-            while (j < sql.size()
-                   && (isWordChar(sql.at(j)) || (sql.at(j) == QLatin1Char('.') && c.isDigit())))
-                ++j;
-            list << Token { c.isDigit() ? Token::Literal : Token::Word, sql.mid(i, j - i) };
-            i = j;
-        } else {
-            list << Token { Token::Symbol, QString(c) };
-            ++i;
+    static const QSet<QString> pragmas = {
+        QStringLiteral("table_info"),       QStringLiteral("table_xinfo"),
+        QStringLiteral("index_list"),       QStringLiteral("index_info"),
+        QStringLiteral("index_xinfo"),      QStringLiteral("foreign_key_list"),
+        QStringLiteral("database_list"),    QStringLiteral("collation_list"),
+        QStringLiteral("integrity_check"),  QStringLiteral("quick_check"),
+        QStringLiteral("foreign_key_check"),
+    };
+    return pragmas.contains(name.toLower());
+}
+
+// The authorizer of one judgement: the first denial it gave, and what it saw read.
+class Authorizer
+{
+public:
+    Authorizer(Tool tool, const Catalogue &catalogue) : m_tool(tool), m_catalogue(catalogue) { }
+
+    static int callback(void *self, int action, const char *a3, const char *a4, const char *schema,
+                        const char *)
+    {
+        auto *authorizer = static_cast<Authorizer *>(self);
+        const std::pair<Denial, QString> denial = authorizer->verdict(action, a3, a4, schema);
+        if (denial.first == Denial::None)
+            return SQLITE_OK;
+        if (authorizer->denial == Denial::None) {
+            authorizer->denial = denial.first;
+            authorizer->detail = denial.second;
+        }
+        return SQLITE_DENY;
+    }
+
+    Denial denial = Denial::None;
+    QString detail;
+    // A column that may hold a secret was read: of a CONFIG table but its KEY, one with a
+    // secret's name, or one of a virtual table.
+    bool readsSecret = false;
+    int selects = 0;
+
+private:
+    bool consoleOrQuery() const { return m_tool == StationConsole || m_tool == ItemQuery; }
+
+    std::pair<Denial, QString> verdict(int action, const char *a3, const char *a4,
+                                       const char *schema)
+    {
+        const QString first = QString::fromUtf8(a3 ? a3 : "");
+        const QString second = QString::fromUtf8(a4 ? a4 : "");
+        switch (action) {
+        case SQLITE_SELECT:
+            ++selects;
+            return { Denial::None, {} };
+        case SQLITE_RECURSIVE:
+            return { Denial::None, {} };
+        case SQLITE_READ:
+            return read(first, second, a3, schema);
+        case SQLITE_FUNCTION:
+            if (consoleOrQuery() && !isListedFunction(second))
+                return { Denial::Other, second + QStringLiteral("()") };
+            return { Denial::None, {} };
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return { Denial::AttachOrDetach, {} };
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return { Denial::Other, first };
+        case SQLITE_PRAGMA:
+            if (m_tool == AdminConsole || (m_tool == StationConsole && isReadingPragma(first)))
+                return { Denial::None, {} };
+            return { Denial::Other, QStringLiteral("PRAGMA ") + first };
+        case SQLITE_CREATE_TEMP_TRIGGER:
+            if (m_tool == StationConsole)
+                return { Denial::GlobalOrTemporary, {} };
+            return { Denial::Other, QStringLiteral("CREATE TRIGGER") };
+        case SQLITE_CREATE_TRIGGER:
+            return { Denial::Other, QStringLiteral("CREATE TRIGGER") };
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            if (m_tool != AdminConsole)
+                return { Denial::Other, QStringLiteral("VIRTUAL TABLE ") + first };
+            return write(first, schema);
+        case SQLITE_ALTER_TABLE:
+            return write(second, a3);
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_VIEW:
+            return write(isIndexAction(action) ? second : first, "temp");
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+            return write(second, schema);
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DELETE:
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+            if (m_tool == ItemQuery)
+                return { Denial::Other, {} };
+            return write(action == SQLITE_DROP_TRIGGER ? second : first, schema);
+        case SQLITE_REINDEX:
+        case SQLITE_ANALYZE:
+            if (m_tool == ItemQuery)
+                return { Denial::Other, {} };
+            return { Denial::None, {} };
+        default:
+            return { Denial::Other, {} };
         }
     }
-    return list;
-}
 
-bool isWord(const QList<Token> &list, int i, const char *word)
-{
-    return i >= 0 && i < list.size() && list.at(i).kind == Token::Word
-        && list.at(i).text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-bool isSymbol(const QList<Token> &list, int i, char symbol)
-{
-    return i >= 0 && i < list.size() && list.at(i).kind == Token::Symbol
-        && list.at(i).text == QLatin1Char(symbol);
-}
-
-// SQLite takes a name in single quotes where only a name can stand.
-bool isName(const QList<Token> &list, int i)
-{
-    return i >= 0 && i < list.size() && list.at(i).kind != Token::Symbol;
-}
-
-bool isNamed(const QList<Token> &list, int i, const char *name)
-{
-    return isName(list, i) && list.at(i).text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-// Whether the statement creates a trigger, whose body between BEGIN and END holds statements.
-bool createsTrigger(const QList<Token> &list)
-{
-    return isWord(list, 0, "CREATE")
-        && (isWord(list, 1, "TRIGGER") || isWord(list, 2, "TRIGGER"));
-}
-
-// The position of the END that closes a trigger's body (an END of a CASE closes the CASE).
-int triggerBodyEnd(const QList<Token> &list)
-{
-    int cases = 0;
-    for (int i = 0; i < list.size(); ++i) {
-        if (isWord(list, i, "CASE"))
-            ++cases;
-        else if (isWord(list, i, "END") && cases-- == 0)
-            return i;
+    static bool isIndexAction(int action)
+    {
+        return action == SQLITE_CREATE_TEMP_INDEX || action == SQLITE_DROP_TEMP_INDEX;
     }
-    return list.size();
-}
 
-// The tokens up to the first ";" that ends the statement; nothing when another statement
-// follows it.
-std::optional<QList<Token>> oneStatement(const QString &sql)
-{
-    std::optional<QList<Token>> list = tokens(sql);
-    if (!list)
-        return std::nullopt;
-    const int start = createsTrigger(*list) ? triggerBodyEnd(*list) : 0;
-    for (int i = start; i < list->size(); ++i) {
-        if (!isSymbol(*list, i, ';'))
-            continue;
-        for (int j = i + 1; j < list->size(); ++j) {
-            if (!isSymbol(*list, j, ';'))
-                return std::nullopt;
-        }
-        return list->mid(0, i);
+    // A write of the table in the schema, or of the schema's own tables for it.
+    std::pair<Denial, QString> write(const QString &table, const char *schema)
+    {
+        const QString name = lower(schema);
+        if (m_tool == StationConsole && (name == QLatin1String("orxg") || name == QLatin1String("temp")))
+            return { Denial::GlobalOrTemporary, {} };
+        if (isConfigTable(table) && (m_tool == StationConsole || m_tool == AdminConsole
+                                     || m_tool == ItemQuery))
+            return { Denial::ConfigWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
+        return { Denial::None, {} };
     }
-    return list;
-}
 
-// ---- Tables a statement writes, by its text ----------------------------------------------------
-
-// The table named at i ("name" or "schema.name"): its position after, and its bare name.
-int tableNameAt(const QList<Token> &list, int i, QString *name)
-{
-    if (!isName(list, i))
-        return -1;
-    if (isSymbol(list, i + 1, '.') && isName(list, i + 2))
-        i += 2;
-    *name = list.at(i).text;
-    return i + 1;
-}
-
-// The positions of the tables that the statement, or a trigger it creates, would write: after
-// INTO, UPDATE [OR ...], DELETE FROM, [CREATE|DROP|ALTER] TABLE [IF [NOT] EXISTS] and RENAME TO.
-QList<int> writtenTablePositions(const QList<Token> &list)
-{
-    QList<int> positions;
-    for (int i = 0; i < list.size(); ++i) {
-        int at = -1;
-        if (isWord(list, i, "INTO")) {
-            at = i + 1;
-        } else if (isWord(list, i, "UPDATE")) {
-            at = isWord(list, i + 1, "OR") ? i + 3 : i + 1;
-            // "update of" and "update on" name a trigger's event, "do update set" an upsert.
-            if (isWord(list, at, "OF") || isWord(list, at, "ON") || isWord(list, at, "SET"))
-                at = -1;
-        } else if (isWord(list, i, "DELETE") && isWord(list, i + 1, "FROM")) {
-            at = i + 2;
-        } else if (isWord(list, i, "TABLE")) {
-            at = i + 1;
-            if (isWord(list, at, "IF"))
-                at += isWord(list, at + 1, "NOT") ? 3 : 2;
-        } else if (isWord(list, i, "RENAME") && isWord(list, i + 1, "TO")) {
-            at = i + 2;
-        }
-        if (at >= 0)
-            positions << at;
+    std::pair<Denial, QString> read(const QString &table, const QString &column, const char *a3,
+                                    const char *schema)
+    {
+        const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
+        const bool opaque = m_catalogue.isOpaque(schema, a3);
+        const bool secret = isSecretName(column) || opaque
+            || (isConfigTable(table) && !column.isEmpty() && !isKeyColumn(column));
+        readsSecret = readsSecret || secret;
+        if (!consoleOrQuery())
+            return { Denial::None, {} };
+        if (isConfigTable(table) || isSecretName(column))
+            return { Denial::SecretRead, column.isEmpty() ? shown : shown + '.' + column };
+        if (!m_catalogue.isPlain(schema, a3))
+            return { Denial::Other, shown };
+        return { Denial::None, {} };
     }
-    return positions;
-}
 
-bool isConfigName(const QString &name)
+    const Tool m_tool;
+    const Catalogue &m_catalogue;
+};
+
+QString denialText(Denial denial, const QString &detail)
 {
-    return name.compare(QLatin1String("config"), Qt::CaseInsensitive) == 0;
-}
-
-bool isSchemaTableName(const QString &name)
-{
-    static const QStringList names = { QStringLiteral("sqlite_master"),
-                                       QStringLiteral("sqlite_schema"),
-                                       QStringLiteral("sqlite_temp_master"),
-                                       QStringLiteral("sqlite_temp_schema") };
-    return names.contains(name.toLower());
-}
-
-// ---- The keys of a CONFIG write ----------------------------------------------------------------
-
-// The end of the expression that starts at i: the next "," or ")" outside parentheses, or the
-// first of the stop words.
-int expressionEnd(const QList<Token> &list, int i, const QStringList &stopWords = {})
-{
-    int depth = 0;
-    for (; i < list.size(); ++i) {
-        if (isSymbol(list, i, '('))
-            ++depth;
-        else if (isSymbol(list, i, ')') && depth-- == 0)
-            return i;
-        else if (depth == 0 && isSymbol(list, i, ','))
-            return i;
-        else if (depth == 0 && list.at(i).kind == Token::Word
-                 && stopWords.contains(list.at(i).text.toUpper()))
-            return i;
-    }
-    return i;
-}
-
-// The literal that alone makes the expression from i to end.
-std::optional<QString> literalBetween(const QList<Token> &list, int i, int end)
-{
-    if (end != i + 1 || list.at(i).kind != Token::Literal)
-        return std::nullopt;
-    return list.at(i).text;
-}
-
-// "where KEY = literal" from i to the end of the statement.
-std::optional<QString> whereKey(const QList<Token> &list, int i)
-{
-    if (!isWord(list, i, "WHERE") || !isNamed(list, i + 1, "KEY") || !isSymbol(list, i + 2, '=')
-        || list.size() != i + 4)
-        return std::nullopt;
-    return literalBetween(list, i + 3, i + 4);
-}
-
-// INSERT [OR ...] | REPLACE, INTO table (columns) VALUES (...)[, (...)]: the KEY of each row.
-std::optional<QStringList> insertKeys(const QList<Token> &list)
-{
-    int i = 0;
-    if (isWord(list, i, "INSERT"))
-        i = isWord(list, i + 1, "OR") ? i + 3 : i + 1;
-    else if (isWord(list, i, "REPLACE"))
-        ++i;
-    else
-        return std::nullopt;
-    QString table;
-    if (!isWord(list, i, "INTO") || (i = tableNameAt(list, i + 1, &table)) < 0
-        || !isSymbol(list, i, '('))
-        return std::nullopt;
-    int keyColumn = -1;
-    int column = 0;
-    for (++i; i < list.size() && !isSymbol(list, i, ')'); ++i) {
-        if (isSymbol(list, i, ','))
-            ++column;
-        else if (isNamed(list, i, "KEY"))
-            keyColumn = column;
-    }
-    if (keyColumn < 0 || !isWord(list, i + 1, "VALUES"))
-        return std::nullopt;
-    QStringList keys;
-    for (i += 2; isSymbol(list, i, '('); i += 2) {
-        ++i;
-        std::optional<QString> key;
-        for (column = 0;; ++column) {
-            const int end = expressionEnd(list, i);
-            if (column == keyColumn)
-                key = literalBetween(list, i, end);
-            i = end;
-            if (!isSymbol(list, i, ','))
-                break;
-            ++i;
-        }
-        if (!key || !isSymbol(list, i, ')'))
-            return std::nullopt;
-        keys << *key;
-        if (i + 1 == list.size())
-            return keys;
-        if (!isSymbol(list, i + 1, ','))
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// UPDATE [OR ...] table SET ... WHERE KEY = literal: the key, and the new one when KEY is set.
-std::optional<QStringList> updateKeys(const QList<Token> &list)
-{
-    QString table;
-    int i = tableNameAt(list, isWord(list, 1, "OR") ? 3 : 1, &table);
-    if (!isWord(list, 0, "UPDATE") || i < 0 || !isWord(list, i, "SET"))
-        return std::nullopt;
-    QStringList keys;
-    for (++i;; ++i) {
-        if (!isName(list, i) || !isSymbol(list, i + 1, '='))
-            return std::nullopt;
-        const int end = expressionEnd(list, i + 2, { QStringLiteral("WHERE") });
-        if (isNamed(list, i, "KEY")) {
-            const std::optional<QString> key = literalBetween(list, i + 2, end);
-            if (!key)
-                return std::nullopt;
-            keys << *key;
-        }
-        i = end;
-        if (!isSymbol(list, i, ','))
-            break;
-    }
-    const std::optional<QString> key = whereKey(list, i);
-    if (!key)
-        return std::nullopt;
-    return keys << *key;
-}
-
-// DELETE FROM table WHERE KEY = literal: the key.
-std::optional<QStringList> deleteKeys(const QList<Token> &list)
-{
-    QString table;
-    const int i = tableNameAt(list, 2, &table);
-    if (!isWord(list, 0, "DELETE") || !isWord(list, 1, "FROM") || i < 0)
-        return std::nullopt;
-    const std::optional<QString> key = whereKey(list, i);
-    if (!key)
-        return std::nullopt;
-    return QStringList { *key };
-}
-
-// Why the keys that a statement writes into a CONFIG table may not be written; empty when they
-// may, and when the statement writes none.
-QString configKeysRefusal(const QList<Token> &list, bool *writesConfig)
-{
-    *writesConfig = false;
-    for (const int at : writtenTablePositions(list)) {
-        QString table;
-        if (tableNameAt(list, at, &table) < 0)
-            continue;
-        if (isSchemaTableName(table))
-            return text("Ukaz bi pisal v opis baze; ni izveden!");
-        *writesConfig = *writesConfig || isConfigName(table);
-    }
-    if (!*writesConfig)
-        return QString();
-    std::optional<QStringList> keys = insertKeys(list);
-    if (!keys)
-        keys = updateKeys(list);
-    if (!keys)
-        keys = deleteKeys(list);
-    if (!keys)
-        return text("Ukaz piše v tabelo CONFIG, ne da bi imenoval njene ključe; ni izveden!");
-    for (const QString &key : qAsConst(*keys)) {
-        if (isSecretName(key))
-            return rowRefusal(QStringLiteral("config"), key);
+    switch (denial) {
+    case Denial::GlobalOrTemporary:
+        return text("Ukaz bi pisal v globalne ali začasne tabele; ni izveden!");
+    case Denial::AttachOrDetach:
+        return text("Ukaz ATTACH ali DETACH tu ni dovoljen!");
+    case Denial::ConfigWrite:
+        return text("Nastavitve, gesla in prijave (%1) se spreminjajo le v svojih oknih; ukaz ni "
+                    "izveden!")
+            .arg(detail);
+    case Denial::SecretRead:
+        return text("Ukaz bere gesla ali nastavitve (%1); ni izveden!").arg(detail);
+    case Denial::Other:
+        return detail.isEmpty() ? text("Ukaz tu ni dovoljen!")
+                                : text("Ukaz tu ni dovoljen (%1)!").arg(detail);
+    case Denial::None:
+        break;
     }
     return QString();
 }
 
-// ---- What SQLite plans to do -----------------------------------------------------------------
+// ---- The statement ---------------------------------------------------------------------------
 
-struct Plan
+void bind(sqlite3_stmt *statement, const QVariantList &values, QList<QByteArray> &texts)
 {
-    // The databases written, by their number in the connection's list.
-    QSet<qint64> written;
-    // The databases and root pages opened for reading.
-    QSet<QPair<qint64, qint64>> read;
-    bool writesConfig = false;
-};
-
-// The opcodes that write a database, and the operand (1 to 3) that numbers it.
-int writtenDatabaseOperand(const QString &opcode, qint64 p2)
-{
-    static const QHash<QString, int> operands = {
-        { QStringLiteral("OpenWrite"), 3 }, { QStringLiteral("Clear"), 2 },
-        { QStringLiteral("Destroy"), 3 },   { QStringLiteral("CreateBtree"), 1 },
-        { QStringLiteral("SetCookie"), 1 }, { QStringLiteral("Vacuum"), 1 },
-        { QStringLiteral("JournalMode"), 1 }, { QStringLiteral("DropTable"), 1 },
-        { QStringLiteral("DropIndex"), 1 }, { QStringLiteral("DropTrigger"), 1 },
-    };
-    if (opcode == QLatin1String("Transaction"))
-        return p2 > 0 ? 1 : 0;
-    return operands.value(opcode);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        switch (value.isNull() ? QMetaType::UnknownType : QMetaType::Type(value.type())) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, i + 1);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+            break;
+        default:
+            texts << value.toString().toUtf8();
+            sqlite3_bind_text(statement, i + 1, texts.last().constData(), texts.last().size(),
+                              SQLITE_STATIC);
+        }
+    }
 }
 
-// The plan of the statement (EXPLAIN), triggers and views included; nothing when it cannot be
-// planned.
-std::optional<Plan> plan(const QString &sql, const QVariantList &values)
+// The secret rows of every CONFIG table by schema and row id: their KEY and VALUE.
+QMap<QString, QList<QByteArray>> secretRows(sqlite3 *db, const Catalogue &catalogue)
 {
-    const QAny steps = dbAccess()->answeredQuery(QStringLiteral("explain ") + sql, values);
-    if (steps.type() != QAny::List || steps.size() == 0)
-        return std::nullopt;
-    Plan result;
-    for (int i = 0; i < steps.size(); ++i) {
-        const QAny step = steps.value(i);
-        const QString opcode = step.value(QStringLiteral("OPCODE")).toString();
-        const qint64 p[] = { 0, step.value(QStringLiteral("P1")).toLongLong(),
-                             step.value(QStringLiteral("P2")).toLongLong(),
-                             step.value(QStringLiteral("P3")).toLongLong() };
-        if (const int operand = writtenDatabaseOperand(opcode, p[2]))
-            result.written << p[operand];
-        // P2 is a register, not a page, when P5 says so.
-        const bool p2IsRegister = step.value(QStringLiteral("P5")).toLongLong() & 0x10;
-        if ((opcode == QLatin1String("OpenRead") || opcode == QLatin1String("ReopenIdx"))
-            && !p2IsRegister)
-            result.read << qMakePair(p[3], p[2]);
-        if (QStringList { QStringLiteral("Insert"), QStringLiteral("Delete"),
-                          QStringLiteral("Clear") }
-                .contains(opcode)
-            && isConfigName(step.value(QStringLiteral("P4")).toString()))
-            result.writesConfig = true;
+    QMap<QString, QList<QByteArray>> secrets;
+    for (const QString &schema : catalogue.configSchemas) {
+        const Rows rows = rowsOf(db, QStringLiteral("select rowid, KEY, VALUE from %1.config")
+                                         .arg(sqlIdentifier(schema)));
+        for (const QList<QByteArray> &row : rows) {
+            if (isSecretName(QString::fromUtf8(row.value(1))))
+                secrets.insert(schema + QLatin1Char('.') + QString::fromUtf8(row.value(0)), row);
+        }
+    }
+    return secrets;
+}
+
+// The key of a secret row that the statement adds, changes or removes; empty when it touches
+// none. Run inside a savepoint that is rolled back: what SQLite would store is read back.
+QString secretKeyWritten(sqlite3 *db, sqlite3_stmt *statement, const Catalogue &catalogue,
+                         Authorizer &authorizer)
+{
+    if (catalogue.configSchemas.isEmpty() || !run(db, "savepoint orx_judgement"))
+        return catalogue.configSchemas.isEmpty() ? QString() : QStringLiteral("CONFIG");
+    const QMap<QString, QList<QByteArray>> before = secretRows(db, catalogue);
+    // A statement prepared again on the way is judged again.
+    sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    const QMap<QString, QList<QByteArray>> after = secretRows(db, catalogue);
+    run(db, "rollback to orx_judgement");
+    run(db, "release orx_judgement");
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (after.value(it.key()) != it.value())
+            return QString::fromUtf8(it.value().value(1));
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()))
+            return QString::fromUtf8(it.value().value(1));
+    }
+    return QString();
+}
+
+// The result columns that may show a secret, by where SQLite says each comes from.
+void findSecretColumns(sqlite3_stmt *statement, const Catalogue &catalogue, bool readsSecret,
+                       Judgement &judgement)
+{
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
+        const char *table = sqlite3_column_table_name(statement, c);
+        const QString origin = QString::fromUtf8(sqlite3_column_origin_name(statement, c));
+        if (table && isConfigTable(QString::fromUtf8(table)) && !isKeyColumn(origin))
+            judgement.configValueColumns << name;
+        else if (table ? isSecretName(origin)
+                         || catalogue.isOpaque(sqlite3_column_database_name(statement, c), table)
+                       : readsSecret)
+            judgement.secretColumns << name;
+    }
+}
+
+// The values of the secret keys of every CONFIG table; the columns that show CONFIG values are
+// all secret when they cannot be read.
+void readSecretValues(const Catalogue &catalogue, Judgement &judgement)
+{
+    if (judgement.configValueColumns.isEmpty())
+        return;
+    for (const QString &schema : catalogue.configSchemas) {
+        const QAny rows = dbAccess()->answeredQuery(
+            QStringLiteral("select KEY, VALUE from %1.config").arg(sqlIdentifier(schema)));
+        if (rows.type() != QAny::List) {
+            judgement.secretColumns << judgement.configValueColumns;
+            judgement.configValueColumns.clear();
+            return;
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            const QAny row = rows.value(i);
+            const QString value = row.value(QStringLiteral("VALUE")).toString();
+            if (isSecretName(row.value(QStringLiteral("KEY")).toString()) && !value.isEmpty())
+                judgement.secretValues << value;
+        }
+    }
+}
+
+// Judges the prepared statement once the authorizer let it through.
+Judgement judgePrepared(sqlite3 *db, sqlite3_stmt *statement, const QVariantList &values,
+                        Tool tool, const Catalogue &catalogue, Authorizer &authorizer)
+{
+    Judgement judgement;
+    if (sqlite3_bind_parameter_count(statement) != values.size()) {
+        judgement.refusal = text("Ukaz s parametri (?, :ime, @ime, $ime) tu ni dovoljen!");
+        return judgement;
+    }
+    QList<QByteArray> texts;
+    bind(statement, values, texts);
+    judgement.givesRows = sqlite3_column_count(statement) > 0;
+    const bool reads = sqlite3_stmt_readonly(statement);
+    if (tool == ItemQuery && !reads) {
+        judgement.refusal = denialText(Denial::Other, {});
+    } else if (!reads && authorizer.readsSecret) {
+        judgement.refusal = text("Ukaz bi prepisal gesla ali nastavitve; ni izveden!");
+    } else if (tool == DatabaseUtility && reads && authorizer.selects > 1) {
+        judgement.refusal = text("Filter je lahko le pogoj, brez poizvedb v njem!");
+    } else if (!reads && (tool == TableEditor || tool == DatabaseUtility)) {
+        const QString key = secretKeyWritten(db, statement, catalogue, authorizer);
+        if (!key.isEmpty())
+            judgement.refusal = rowRefusal(QStringLiteral("config"), key);
+    }
+    if (tool == AdminConsole) {
+        findSecretColumns(statement, catalogue, authorizer.readsSecret, judgement);
+        readSecretValues(catalogue, judgement);
+    }
+    return judgement;
+}
+
+// What SQLite authorizes only while the statement runs (VACUUM INTO's file, a virtual table's
+// own statements), on a copy that is thrown away afterwards.
+QString runOnCopy(sqlite3 *copy, sqlite3_stmt *statement, Authorizer &authorizer)
+{
+    sqlite3_reset(statement);
+    sqlite3_set_authorizer(copy, &Authorizer::callback, &authorizer);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    sqlite3_set_authorizer(copy, nullptr, nullptr);
+    return denialText(authorizer.denial, authorizer.detail);
+}
+
+Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, Tool tool,
+                  bool isCopy)
+{
+    const Catalogue catalogue(db);
+    Authorizer authorizer(tool, catalogue);
+    sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
+    sqlite3_stmt *statement = nullptr;
+    const SqliteSafety::Prepared prepared = SqliteSafety::prepareOne(db, sql.toUtf8(), &statement);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    Judgement judgement;
+    if (prepared == SqliteSafety::Prepared::One) {
+        judgement = judgePrepared(db, statement, values, tool, catalogue, authorizer);
+        if (judgement.refusal.isEmpty() && isCopy)
+            judgement.refusal = runOnCopy(db, statement, authorizer);
+    } else if (prepared == SqliteSafety::Prepared::MoreThanOne)
+        judgement.refusal = text("Dovoljen je le en cel ukaz naenkrat!");
+    else if (prepared == SqliteSafety::Prepared::None)
+        judgement.refusal = refusedText();
+    else if (authorizer.denial != Denial::None)
+        judgement.refusal = denialText(authorizer.denial, authorizer.detail);
+    else
+        judgement.refusal = refusedText();
+    sqlite3_finalize(statement);
+    return judgement;
+}
+
+// The statement as the server will read it, its values written in as literals; null when the
+// server would read it otherwise (a character outside its code page).
+QString serverText(const QString &sql, const QVariantList &values)
+{
+    const QString literal = values.isEmpty() ? sql : sqlWithLiterals(sql, values);
+    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1250");
+    if (literal.isNull() || codec->toUnicode(codec->fromUnicode(literal)) != literal)
+        return QString();
+    return literal;
+}
+
+} // namespace
+
+QAny Judgement::masked(const QAny &rows) const
+{
+    const QAny shown = maskSecrets(QString(), rows);
+    if ((secretColumns.isEmpty() && configValueColumns.isEmpty()) || shown.type() != QAny::List)
+        return shown;
+    QAny result(QAny::List);
+    for (int i = 0; i < shown.size(); ++i) {
+        QAny row = shown.value(i).clone();
+        const QStringList columns = row.keys();
+        for (const QString &column : columns) {
+            if (secretColumns.contains(column, Qt::CaseInsensitive)
+                || (configValueColumns.contains(column, Qt::CaseInsensitive)
+                    && secretValues.contains(row.value(column).toString())))
+                row[column] = QAny(maskedSecretText());
+        }
+        result.append(row);
     }
     return result;
 }
 
-struct Database
+Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
 {
-    QString name;
-    QString file;
-};
-
-// The connection's databases by their number (pragma database_list).
-QHash<qint64, Database> databases()
-{
-    QHash<qint64, Database> list;
-    const QAny rows = dbAccess()->answeredQuery(QStringLiteral("pragma database_list"));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QAny row = rows.value(i);
-        list.insert(row.value(QStringLiteral("SEQ")).toLongLong(),
-                    { row.value(QStringLiteral("NAME")).toString(),
-                      row.value(QStringLiteral("FILE")).toString() });
+    if (dbAccess()->useLocal) {
+        sqlite3 *live = SqliteSafety::handleOf(
+            QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+        if (!live)
+            return { refusedText(), {}, {}, {}, false };
+        return judgeOn(live, sql, values, tool, false);
     }
-    return list;
+    const QString literal = serverText(sql, values);
+    if (literal.isNull())
+        return { refusedText(), {}, {}, {}, false };
+    const std::unique_ptr<SchemaCopy> copy = SchemaCopy::ofServer();
+    if (!copy)
+        return { refusedText(), {}, {}, {}, false };
+    return judgeOn(copy->handle(), literal, {}, tool, true);
 }
 
-// The global schema, or the connection's temporary one, whatever it is called.
-bool isGlobalOrTemporary(const Database &database, const Database &global)
+QString run(const QString &sql, Tool tool, QAny *rows)
 {
-    return database.name.compare(QLatin1String("orxG"), Qt::CaseInsensitive) == 0
-        || database.name.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
-        || (!global.file.isEmpty() && database.file == global.file);
+    const auto execute = [&sql, rows] {
+        if (!rows)
+            return dbAccess()->exec(sql);
+        const int failedBefore = dbAccess()->failedQueries();
+        *rows = dbAccess()->query(sql);
+        return dbAccess()->failedQueries() == failedBefore;
+    };
+    if (!dbAccess()->useLocal)
+        return execute() ? QString() : refusedText();
+    sqlite3 *live = SqliteSafety::handleOf(
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    if (!live)
+        return refusedText();
+    const Catalogue catalogue(live);
+    Authorizer authorizer(tool, catalogue);
+    sqlite3_set_authorizer(live, &Authorizer::callback, &authorizer);
+    const bool ok = execute();
+    sqlite3_set_authorizer(live, nullptr, nullptr);
+    if (authorizer.denial != Denial::None)
+        return denialText(authorizer.denial, authorizer.detail);
+    return ok ? QString() : refusedText();
 }
 
-QString stationAdminRefusal(const QList<Token> &list, const QString &sql,
-                            const QVariantList &values, bool namesConfigWrite)
+QString refusal(const QString &sql, const QVariantList &values, Tool tool)
 {
-    if (isWord(list, 0, "ATTACH") || isWord(list, 0, "DETACH"))
-        return text("Ukaz ATTACH ali DETACH tu ni dovoljen!");
-    const std::optional<Plan> planned = plan(sql, values);
-    if (!planned)
-        return text("Ukaz ni uspel!");
-    const QHash<qint64, Database> connected = databases();
-    Database global;
-    for (const Database &database : connected) {
-        if (database.name.compare(QLatin1String("orxG"), Qt::CaseInsensitive) == 0)
-            global = database;
-    }
-    for (const qint64 number : planned->written) {
-        if (isGlobalOrTemporary(connected.value(number), global))
-            return text("Ukaz bi pisal v globalne ali začasne tabele; ni izveden!");
-    }
-    // A CONFIG table written by a trigger or through a view names no keys in the statement.
-    if (planned->writesConfig && !namesConfigWrite)
-        return text("Ukaz piše v tabelo CONFIG, ne da bi imenoval njene ključe; ni izveden!");
-    return QString();
+    return judge(sql, values, tool).refusal;
 }
-
-} // namespace
 
 QString rowRefusal(const QString &table, const QString &key)
 {
@@ -475,48 +596,6 @@ QString rowRefusal(const QString &table, const QString &key)
         return QString();
     return text("Gesla in prijave (%1) se spreminjajo le v svojih oknih; ukaz ni izveden!")
         .arg(key);
-}
-
-QString refusal(const QString &sql, const QVariantList &values, Writer writer)
-{
-    const QString literal = values.isEmpty() ? sql : sqlWithLiterals(sql, values);
-    if (literal.isNull())
-        return text("Ukaz ni uspel!");
-    const std::optional<QList<Token>> list = oneStatement(literal);
-    if (!list)
-        return text("Dovoljen je le en cel ukaz naenkrat!");
-    bool writesConfig = false;
-    const QString keys = configKeysRefusal(*list, &writesConfig);
-    if (!keys.isEmpty() || writer == GlobalAdmin)
-        return keys;
-    return stationAdminRefusal(*list, sql, values, writesConfig);
-}
-
-bool readsConfigTable(const QString &sql)
-{
-    const std::optional<Plan> planned = plan(sql, {});
-    if (!planned)
-        return true;
-    const QHash<qint64, Database> connected = databases();
-    QSet<qint64> numbers;
-    for (const auto &page : planned->read)
-        numbers << page.first;
-    for (const qint64 number : qAsConst(numbers)) {
-        const QString schema = connected.value(number).name;
-        if (schema.isEmpty())
-            return true;
-        const QAny pages = dbAccess()->answeredQuery(
-            QStringLiteral("select rootpage from %1.sqlite_master where tbl_name like 'config'")
-                .arg(sqlIdentifier(schema)));
-        if (pages.type() != QAny::List)
-            return true;
-        for (int i = 0; i < pages.size(); ++i) {
-            const qint64 root = pages.value(i).value(QStringLiteral("ROOTPAGE")).toLongLong();
-            if (planned->read.contains(qMakePair(number, root)))
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace SqlGuard

@@ -1,37 +1,70 @@
 #pragma once
 
+#include "qany.h"
+
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
-// The rule for the statements that the administrators' tools run on the station's database: no
-// tool writes a secret (a key that isSecretName counts as one) of either CONFIG table, and the
-// station administrator's console writes nothing of the global schema orxG. Each secret has its
-// own dialog.
+// SQLite's own judgement of the statements that the administrators' tools and the document
+// fields' item queries run on the station's databases: each is prepared by SQLite as exactly one
+// statement, with the tool's authorizer set, on the connection that will run it (field edition)
+// or on a schema-only copy of the server connection's databases (network edition).
 //
-//     const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::StationAdmin);
-//     if (!refusal.isEmpty())
-//         showOnBanner(refusal, LogWarning);
+//     const SqlGuard::Judgement judged = SqlGuard::judge(sql, values, SqlGuard::StationConsole);
+//     if (!judged.refusal.isEmpty())
+//         showOnBanner(judged.refusal, LogWarning);
 namespace SqlGuard {
 
-enum Writer {
-    // The console of the station administrator: also no write of orxG (nor of the connection's
-    // temporary tables, whose triggers could), and no ATTACH or DETACH.
-    StationAdmin,
-    // The global administrator's database utility and table editors.
-    GlobalAdmin,
+enum Tool {
+    // The station administrator's console: no write of orxG, no temporary object, no trigger,
+    // ATTACH or DETACH, no PRAGMA but those that only read, no virtual table, no read of a
+    // CONFIG table or of a secret column, no function outside a short list.
+    StationConsole,
+    // The global administrator's SQL console: no write of a CONFIG table, no trigger, no
+    // statement that writes and reads a secret; what it reads is masked.
+    AdminConsole,
+    // The table editors' own statements (values bound): no secret key of a CONFIG table
+    // written, as SQLite would store it.
+    TableEditor,
+    // The database utility's statements on the station's databases, its typed filter among them:
+    // as the table editors, and a read is one SELECT.
+    DatabaseUtility,
+    // A document field's item query: reads only, of no CONFIG table and no secret column,
+    // through whatever SQLite opens for it.
+    ItemQuery,
 };
 
-// Why the writer's tool may not run the statement (values for its ? placeholders); empty when it
-// may. A statement that writes a CONFIG table must name its keys as literals (an INSERT with a
-// KEY column and VALUES, an UPDATE or DELETE "where KEY=..."), or it is refused. Only one
-// statement is taken at a time.
-QString refusal(const QString &sql, const QVariantList &values, Writer writer);
+// What SQLite made of a tool's statement.
+struct Judgement
+{
+    // Why the tool may not run it; empty when it may.
+    QString refusal;
+    // The result columns whose values may come from a secret.
+    QStringList secretColumns;
+    // The result columns that show a CONFIG table's values as stored, and the stored values
+    // of the secret keys among them.
+    QStringList configValueColumns;
+    QSet<QString> secretValues;
+    // The statement answers with rows (it has result columns).
+    bool givesRows = false;
+
+    // The rows (a List) with every value of the secret columns, every secret value of the
+    // CONFIG columns, and what maskSecrets hides, masked.
+    QAny masked(const QAny &rows) const;
+};
+
+// The statement judged for the tool, with values for its ? placeholders.
+Judgement judge(const QString &sql, const QVariantList &values, Tool tool);
+// Runs a statement the judgement allowed, as exec or, with rows, as query (Null when it fails);
+// in the field edition with the tool's authorizer on the connection while it runs. Empty when
+// it succeeded, else why not: what the authorizer denied while it ran, or "Ukaz ni uspel!".
+QString run(const QString &sql, Tool tool, QAny *rows = nullptr);
+// The judgement's refusal alone.
+QString refusal(const QString &sql, const QVariantList &values, Tool tool);
 
 // Why a row with this KEY may not be written into the table; empty when it may.
 QString rowRefusal(const QString &table, const QString &key);
-
-// Whether a query reads a CONFIG table, as SQLite plans it (views included); also true when it
-// cannot be planned.
-bool readsConfigTable(const QString &sql);
 
 } // namespace SqlGuard

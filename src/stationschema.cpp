@@ -1,6 +1,7 @@
 #include "stationschema.h"
 
 #include "passwordhash.h"
+#include "sqlitesafety.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,11 +179,13 @@ bool StationSchema::createDatabase(const Database &database)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(database.mainFile.isEmpty() ? QStringLiteral(":memory:")
                                                        : path(database.mainFile));
-        if (db.open())
-            ok = fill(db, database);
-        else
+        if (!db.open())
             fail(
                 QStringLiteral("Cannot open %1: %2").arg(database.mainFile, db.lastError().text()));
+        else if (!SqliteSafety::harden(db))
+            fail(QStringLiteral("Cannot set the defensive mode of %1").arg(database.mainFile));
+        else
+            ok = fill(db, database);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

@@ -317,6 +317,11 @@ bool holdsSecret(const QString &table, const QAny &row)
     return false;
 }
 
+QString maskedSecretText()
+{
+    return QString::fromLatin1(MaskedValue);
+}
+
 QAny maskSecrets(const QString &table, const QAny &rows)
 {
     if (rows.type() != QAny::List)

@@ -81,6 +81,8 @@ bool holdsSecret(const QString &table, const QAny &row);
 // each column but KEY of such a CONFIG row, and each filled column whose name is a secret
 // name. The rule of every table view, history tree and export.
 QAny maskSecrets(const QString &table, const QAny &rows);
+// What a masked secret shows instead.
+QString maskedSecretText();
 
 // ---- Configuration and query helpers --------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "prompt.h"
+#include "sqlguard.h"
 #include "ui_dialogsuperadmin.h"
 #include "util.h"
 
@@ -31,15 +32,34 @@ DialogSuperAdmin::~DialogSuperAdmin()
     delete ui;
 }
 
-// The statement runs as typed; the table and the tree change only when it gave rows.
+// The statement runs as typed once SQLite's judgement lets it; what it gives is shown with its
+// secrets masked, and the table and the tree change only when it gave rows.
 void DialogSuperAdmin::on_toolButtonSql_clicked()
 {
     const QString sql = ui->lineEditSql->text();
     if (sql.isEmpty() || !currentUser().globalAdmin)
         return;
-    result = dbAccess()->query(sql);
-    if (result.size() > 0)
-        showResult(QStringLiteral("Sql"));
+    const SqlGuard::Judgement judged = SqlGuard::judge(sql, {}, SqlGuard::AdminConsole);
+    result = QAny(QAny::Null);
+    if (!judged.refusal.isEmpty()) {
+        showOnBanner(judged.refusal, LogWarning);
+        return;
+    }
+    // A statement without rows is run as one, so that the server says whether it succeeded.
+    QAny rows(QAny::Null);
+    const QString failure
+        = SqlGuard::run(sql, SqlGuard::AdminConsole, judged.givesRows ? &rows : nullptr);
+    result = judged.masked(rows);
+    if (!failure.isEmpty()) {
+        showOnBanner(failure, LogError);
+        return;
+    }
+    showOnBanner(judged.givesRows ? tr("Ukaz je uspel (vrstic: %1).").arg(result.size())
+                                  : tr("Ukaz je uspel."),
+                 LogEvent);
+    if (result.size() == 0)
+        return;
+    showResult(QStringLiteral("Sql"));
 }
 
 void DialogSuperAdmin::on_toolButtonSave_clicked()

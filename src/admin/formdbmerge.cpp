@@ -10,6 +10,7 @@
 #include "pregledi/formallveh.h"
 #include "prompt.h"
 #include "sqlguard.h"
+#include "sqlitesafety.h"
 #include "ui_formdbmerge.h"
 #include "util.h"
 #include "utilveh.h"
@@ -406,7 +407,8 @@ void FormDbMerge::on_pushButtonOpenLocal_clicked()
     QSqlDatabase::removeDatabase(QLatin1String(ExtConnection));
     extDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ExtConnection));
     extDb.setDatabaseName(extFileName);
-    if (!extDb.open()) {
+    if (!extDb.open() || !SqliteSafety::harden(extDb)) {
+        extDb.close();
         qCWarning(lcDb) << "DataBase::Database() can't open client.db";
         return;
     }
@@ -457,6 +459,8 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     const QStringList columns = checkedColumns();
     const QString sql = selectSql(mainDbPrefix());
     ui->label->setText(sql);
+    if (!mayRunOnMain(sql))
+        return;
     const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
     qanyToTable(rows, ui->tableWidget, columns);
     ui->tableWidget->setHorizontalHeaderLabels(columns);
@@ -594,6 +598,8 @@ void FormDbMerge::on_pushButtonExport_clicked()
     const QString sql
         = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
     ui->label->setText(sql);
+    if (!mayRunOnMain(sql))
+        return;
     // The file gets the secrets masked, as every view shows them.
     const QAny rows = maskSecrets(tableName, dbAccess()->answeredQuery(sql));
     if (rows.type() != QAny::List) {
@@ -1007,7 +1013,14 @@ bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
 
 bool FormDbMerge::mayWriteMain(const QString &sql)
 {
-    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::GlobalAdmin);
+    return mayRunOnMain(sql);
+}
+
+// The utility's statements on the station's databases, the typed filter's reads among them, as
+// SQLite judges them.
+bool FormDbMerge::mayRunOnMain(const QString &sql)
+{
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::DatabaseUtility);
     if (refusal.isEmpty())
         return true;
     showOnBanner(refusal, LogWarning);

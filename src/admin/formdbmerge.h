@@ -101,6 +101,8 @@ private:
     // False, with the reason on the banner, for a statement on the main database that no
     // administrator's tool runs (a password or login of a config table).
     bool mayWriteMain(const QString &sql);
+    // The same for any statement of the utility there, a read with the typed filter too.
+    bool mayRunOnMain(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

@@ -7,47 +7,9 @@
 #include "util.h"
 
 #include <QFont>
-#include <QRegularExpression>
 #include <QWidget>
 
 namespace DocFieldDef {
-
-namespace {
-
-// The statement without its quoted texts and names, so that words and ";" inside them count for
-// nothing.
-QString withoutQuotedParts(const QString &sql)
-{
-    QString bare;
-    QChar quote;
-    for (const QChar ch : sql) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-            continue;
-        }
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
-            quote = ch;
-            bare += QLatin1Char(' ');
-            continue;
-        }
-        bare += ch;
-    }
-    return bare;
-}
-
-// The statement on the local connection with writes refused by SQLite itself.
-QAny queryOnlyLocal(const QString &sql)
-{
-    DataBase *local = localDb();
-    if (!local->exec(QStringLiteral("PRAGMA query_only = 1")))
-        return QAny(QAny::List);
-    const QAny rows = local->query(sql);
-    local->exec(QStringLiteral("PRAGMA query_only = 0"));
-    return rows.type() == QAny::List ? rows : QAny(QAny::List);
-}
-
-} // namespace
 
 QAny fromText(const QString &text)
 {
@@ -78,34 +40,15 @@ bool hasRefusedWord(const QString &sql)
     return false;
 }
 
-bool isReadOnlyQuery(const QString &sql)
-{
-    if (hasRefusedWord(sql))
-        return false;
-    const QString bare = withoutQuotedParts(sql);
-    const int end = bare.indexOf(QLatin1Char(';'));
-    if (end >= 0 && !bare.mid(end + 1).trimmed().isEmpty())
-        return false;
-    const QString statement = bare.left(end < 0 ? bare.size() : end);
-    static const QRegularExpression start(QStringLiteral("^\\s*\\(*\\s*(select|with)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression replaceInto(QStringLiteral("\\breplace\\s+into\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression comment(QStringLiteral("--|/\\*"));
-    return start.match(statement).hasMatch() && !replaceInto.match(statement).hasMatch()
-        && !comment.match(statement).hasMatch();
-}
-
 // A query that reads a configuration table could show its password hashes and logins.
 QAny runItemQuery(const QString &sql, const QString &fieldName)
 {
-    if (!isReadOnlyQuery(sql) || SqlGuard::readsConfigTable(sql)) {
+    if (!SqlGuard::refusal(sql, {}, SqlGuard::ItemQuery).isEmpty()) {
         showOnBanner(QObject::tr("Poizvedba polja %1 ni dovoljena!").arg(fieldName), LogWarning);
         return QAny(QAny::List);
     }
-    if (dbAccess()->useLocal)
-        return queryOnlyLocal(sql);
-    const QAny rows = dbAccess()->query(sql);
+    QAny rows;
+    SqlGuard::run(sql, SqlGuard::ItemQuery, &rows);
     return rows.type() == QAny::List ? rows : QAny(QAny::List);
 }
 

@@ -49,11 +49,9 @@ QAny fieldValues(QAny veh);
 
 // Whether the query text holds DELETE, UPDATE or INSERT anywhere, in any case.
 bool hasRefusedWord(const QString &sql);
-// Whether the item query may run: no refused word, one statement that begins with SELECT or
-// WITH, nothing but blanks after a ";" and no REPLACE INTO.
-bool isReadOnlyQuery(const QString &sql);
 // The rows of a combo box's item query, run read-only; an empty List, and a line on the banner,
-// when the query is refused (also when it reads a CONFIG table).
+// when SQLite's judgement refuses it: anything but one statement that only reads, a CONFIG
+// table or a secret column read, through a view or a virtual table too.
 QAny runItemQuery(const QString &sql, const QString &fieldName);
 
 } // namespace DocFieldDef

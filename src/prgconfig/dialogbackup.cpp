@@ -6,6 +6,7 @@
 #include "logging.h"
 #include "pregledi/formallveh.h"
 #include "prompt.h"
+#include "sqlitesafety.h"
 #include "ui_dialogbackup.h"
 #include "util.h"
 #include "utilveh.h"
@@ -547,7 +548,7 @@ void DialogBackup::openBackupConnection(const QString &connection, const QString
         QSqlDatabase::removeDatabase(previous);
     backupDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     backupDb.setDatabaseName(path);
-    if (!backupDb.open()) {
+    if (!backupDb.open() || !SqliteSafety::harden(backupDb)) {
         qWarning() << "DataBase::Database() can't open db";
         throw Failure(path);
     }

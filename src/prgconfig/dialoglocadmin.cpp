@@ -74,22 +74,23 @@ void DialogLocAdmin::on_toolButtonHelp_clicked()
     resize(width(), qMax(height(), sizeHint().height()));
 }
 
-// A statement that holds "delete" anywhere, in any letter case, is dropped; one that would write
-// the global schema or a secret is refused with a note; any other runs as typed.
+// A statement that SQLite's judgement refuses is not run, and the note says why; any other runs
+// as typed, and the banner says whether it succeeded.
 void DialogLocAdmin::on_pushButtonSql_clicked()
 {
     if (ui->groupBoxSql->isHidden())
         return;
     const QString sql = ui->plainTextEditSql->toPlainText();
-    if (sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
-        return;
-    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::StationAdmin);
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::StationConsole);
     if (!refusal.isEmpty()) {
         showOnBanner(refusal, LogWarning);
         return;
     }
-    if (!dbAccess()->exec(sql))
-        showOnBanner(tr("Ukaz ni uspel!"), LogError);
+    const QString failure = SqlGuard::run(sql, SqlGuard::StationConsole);
+    if (failure.isEmpty())
+        showOnBanner(tr("Ukaz je uspel."), LogEvent);
+    else
+        showOnBanner(failure, LogError);
 }
 
 void DialogLocAdmin::checkPasswords()

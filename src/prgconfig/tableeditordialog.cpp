@@ -222,7 +222,7 @@ QAny TableEditorDialog::masked(const QAny &row) const
 
 bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values) const
 {
-    const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::GlobalAdmin);
+    const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::TableEditor);
     if (refusal.isEmpty())
         return true;
     showOnBanner(refusal, LogWarning);

@@ -53,6 +53,10 @@ private slots:
     void twoClientsSeeEachOthersWrites();
     void attachTakesFilesOnlyFromTheDataFolder_data();
     void attachTakesFilesOnlyFromTheDataFolder();
+    void oneStatementPerRequest_data();
+    void oneStatementPerRequest();
+    void connectionIsDefensive_data();
+    void connectionIsDefensive();
     void unknownMethodGetsTheErrorReply();
     void refusedProtocol();
     void refuseTheNextStatements();
@@ -242,6 +246,62 @@ void TestZufDbServer::attachTakesFilesOnlyFromTheDataFolder()
     QCOMPARE(client.ExecClientDB("vacuum into '" + file.toStdString() + "-copy'"), attached);
     QVERIFY(!QFile::exists(m_fixture->dataPath() + "/../outside.db"));
     QVERIFY(!QFile::exists("/tmp/orxdbserver-outside.db"));
+}
+
+void TestZufDbServer::oneStatementPerRequest_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("two statements") << QByteArray("insert into orxR.t values (2); "
+                                                  "insert into orxR.t values (3)");
+    QTest::newRow("a statement after a comment") << QByteArray("insert into orxR.t values (2); "
+                                                               "-- x\ninsert into orxR.t values (3)");
+    QTest::newRow("a parameter") << QByteArray("insert into orxR.t values (?)");
+    QTest::newRow("a named parameter") << QByteArray("insert into orxR.t values (:v)");
+    QTest::newRow("a parameter that takes a quote")
+        << QByteArray("insert into orxR.t values ($a(')); insert into orxR.t values (3) --')");
+}
+
+// Exactly one statement runs per request, with no parameter the request did not give; nothing
+// of a refused text is run, neither as a statement nor as a query.
+void TestZufDbServer::oneStatementPerRequest()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(m_fixture->start());
+    auto client = stationClient();
+    QVERIFY(client);
+    QVERIFY(client->ExecClientDB("create table orxR.t(ID integer)"));
+    QVERIFY(client->ExecClientDB("insert into orxR.t values (1)"));
+    QVERIFY(!client->ExecClientDB(text.toStdString()));
+    std::unique_ptr<DBResult> query(client->QueryClientDB(text.toStdString()));
+    QVERIFY(query->error() != 0);
+    QCOMPARE(firstCell(*client, "select group_concat(ID) from orxR.t"), QByteArray("1"));
+    // A statement with blanks, a ";" and a comment after it is still one.
+    QVERIFY(client->ExecClientDB("insert into orxR.t values (4);  -- the last\n"));
+    QCOMPARE(firstCell(*client, "select group_concat(ID) from orxR.t"), QByteArray("1,4"));
+}
+
+void TestZufDbServer::connectionIsDefensive_data()
+{
+    QTest::addColumn<QByteArray>("statement");
+    QTest::newRow("writable schema") << QByteArray("pragma writable_schema = 1");
+    QTest::newRow("pointer of a tokenizer")
+        << QByteArray("select fts3_tokenizer('evil', x'4141414141414141')");
+    QTest::newRow("journal off") << QByteArray("pragma orxR.journal_mode = off");
+}
+
+// No statement can reach what corrupts a file or the server's memory.
+void TestZufDbServer::connectionIsDefensive()
+{
+    QFETCH(QByteArray, statement);
+    QVERIFY(m_fixture->start());
+    auto client = stationClient();
+    QVERIFY(client);
+    client->ExecClientDB(statement.toStdString());
+    QVERIFY(!client->ExecClientDB("update orxR.sqlite_master set sql = '' where 0"));
+    QVERIFY(!client->ExecClientDB("create virtual table orxR.v using fts3(tokenize=evil)"));
+    QCOMPARE(firstCell(*client, "select lower(journal_mode) from pragma_journal_mode('orxR')"),
+             QByteArray("delete"));
+    QCOMPARE(firstCell(*client, "select 1"), QByteArray("1"));
 }
 
 void TestZufDbServer::unknownMethodGetsTheErrorReply()

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <tuple>
+
 namespace {
 
 template<class T> T *child(QWidget &dialog, const char *name)
@@ -84,6 +86,12 @@ private slots:
     void saveAndOpenAgain();
     void openEmptyOrBrokenFile_data();
     void openEmptyOrBrokenFile();
+    void masksSecrets_data();
+    void masksSecrets();
+    void refusesSecretWrites_data();
+    void refusesSecretWrites();
+    void tokenizerPointerRefused_data() { addEditionRows(); }
+    void tokenizerPointerRefused();
     void refusedWithoutGlobalRights();
     void grab();
 };
@@ -191,6 +199,143 @@ void TestDialogSuperAdmin::openEmptyOrBrokenFile()
     QCOMPARE(table->columnCount(), 0);
     QCOMPARE(topTitles(*console.dialog), QStringList { QStringLiteral("File") });
     QCOMPARE(saved(*console.dialog, console.path(QStringLiteral("out.pck"))), QByteArray("[null]"));
+}
+
+void TestDialogSuperAdmin::masksSecrets_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("visible");
+    const QList<QPair<const char *, const char *>> queries = {
+        { "keys and values", "select KEY, VALUE from orxG.config order by KEY" },
+        { "renamed", "select VALUE as V from orxG.config where KEY='ADMIN'" },
+        { "joined with itself",
+          "select a.KEY, b.VALUE from orxG.config a, orxG.config b where b.KEY='ADMIN'" },
+        { "a key of its own", "select 'KEPT' as KEY, VALUE from orxG.config where KEY='ADMIN'" },
+        { "an expression", "select VALUE || '' as V from orxG.config" },
+        { "through a view", "select * from orxG.secrets" },
+        { "an inspector's password", "select PASS as P, LNAME from orxL.inspector" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &query : queries)
+            QTest::addRow("%s %s", row.name, query.first)
+                << int(row.edition) << QString::fromLatin1(query.second)
+                << (qstrcmp(query.first, "keys and values") == 0 ? "vidno" : "");
+    }
+}
+
+// Whatever a statement reads, no secret reaches the table, the tree or the saved file; the
+// settings that are no secret show.
+void TestDialogSuperAdmin::masksSecrets()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, visible);
+    ConsoleFixture console { TestStation::Edition(edition) };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno-geslo")));
+    QVERIFY(setGlobalConfig(QStringLiteral("KEPT"), QStringLiteral("vidno")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.inspector (FNAME, LNAME, PASS) values ('Ana', 'Novak', 'tajno-geslo')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "create view orxG.secrets as select 'KEPT' as KEY, VALUE from config")));
+    sysMsgStrip()->onClearMsg();
+    run(*console.dialog, sql);
+    QVERIFY2(sysMsgStrip()->currentMessage().startsWith(QLatin1String("Ukaz je uspel")),
+             qPrintable(sysMsgStrip()->currentMessage()));
+    QTableWidget *table = child<QTableWidget>(*console.dialog, "tableWidget");
+    QVERIFY(table->rowCount() > 0);
+    QStringList cells;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    QTreeWidget *tree = child<QTreeWidget>(*console.dialog, "treeWidget");
+    QVERIFY(tree->findItems(QStringLiteral("tajno"), Qt::MatchContains | Qt::MatchRecursive, 0)
+                .isEmpty());
+    QVERIFY2(!cells.join(QLatin1Char('|')).contains(QLatin1String("tajno")), qPrintable(cells.join('|')));
+    QVERIFY(!saved(*console.dialog, console.path(QStringLiteral("m.pck"))).contains("tajno"));
+    if (!visible.isEmpty())
+        QVERIFY2(cells.contains(visible), qPrintable(cells.join('|')));
+}
+
+void TestDialogSuperAdmin::refusesSecretWrites_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("note");
+    const QString global = QStringLiteral(
+        "Nastavitve, gesla in prijave (orxG.config) se spreminjajo le v svojih oknih; ukaz ni "
+        "izveden!");
+    const QList<std::tuple<const char *, const char *, QString>> statements = {
+        { "global administrator", "update orxG.config set VALUE='mine123' where KEY='ADMIN'",
+          global },
+        { "station password", "insert or replace into orxL.config values ('STATPASS','mine123')",
+          QStringLiteral("Nastavitve, gesla in prijave (orxL.config) se spreminjajo le v svojih "
+                         "oknih; ukaz ni izveden!") },
+        { "a secret copied into a name",
+          "update orxL.inspector set LNAME=(select VALUE from orxG.config where KEY='ADMIN')",
+          QStringLiteral("Ukaz bi prepisal gesla ali nastavitve; ni izveden!") },
+        { "a trigger to write it later",
+          "create trigger orxL.t after insert on orxL.logs begin update config set "
+          "VALUE='mine123' where KEY='STATPASS'; end",
+          QStringLiteral("Ukaz tu ni dovoljen (CREATE TRIGGER)!") },
+        { "second statement",
+          "select 1; update orxG.config set VALUE='mine123' where KEY='ADMIN'",
+          QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &statement : statements)
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromUtf8(std::get<1>(statement))
+                << std::get<2>(statement);
+    }
+}
+
+// The console writes no secret, directly, through a trigger or by copying one elsewhere.
+void TestDialogSuperAdmin::refusesSecretWrites()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, note);
+    ConsoleFixture console { TestStation::Edition(edition) };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'Novak')")));
+    const auto state = [] {
+        return dbAccess()
+            ->query(QStringLiteral("select KEY, VALUE from orxG.config union all select KEY, "
+                                   "VALUE from orxL.config union all select LNAME, FNAME from "
+                                   "orxL.inspector order by 1"))
+            .toJson();
+    };
+    const QString before = state();
+    sysMsgStrip()->onClearMsg();
+    run(*console.dialog, sql);
+    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    dbAccess()->log(QStringLiteral("a later row"), LogEvent);
+    QCOMPARE(state(), before);
+    QCOMPARE(console.dialog->currentResult().type(), QAny::Null);
+}
+
+// The two-argument tokenizer function that takes a pointer is off: the statements that would
+// crash the process holding the connection fail, and the connection goes on answering.
+void TestDialogSuperAdmin::tokenizerPointerRefused()
+{
+    QFETCH(int, edition);
+    ConsoleFixture console { TestStation::Edition(edition) };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    run(*console.dialog, QStringLiteral("select fts3_tokenizer('evil', x'4141414141414141') as T"));
+    QCOMPARE(console.dialog->currentResult().size(), 0);
+    run(*console.dialog,
+        QStringLiteral("create virtual table orxL.boom using fts3(tokenize=evil)"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Ukaz ni uspel!")));
+    run(*console.dialog, QStringLiteral("select 'živ' as A"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Ukaz je uspel (vrstic: 1).")));
+    QCOMPARE(console.dialog->currentResult().value(0).value(QStringLiteral("A")).toString(),
+             QStringLiteral("živ"));
+    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.sqlite_master where "
+                                       "name='boom'")),
+             QStringLiteral("0"));
 }
 
 void TestDialogSuperAdmin::refusedWithoutGlobalRights()

@@ -30,6 +30,8 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <tuple>
+
 namespace {
 
 template<class T> T *child(QWidget &form, const char *name)
@@ -232,6 +234,8 @@ private slots:
     void browseStatement_data();
     void browseStatement();
     void fileTablesAndBrowse();
+    void typedFilterJudged_data();
+    void typedFilterJudged();
     void importIntoQualifiedTarget_data() { addEditionRows(); }
     void importIntoQualifiedTarget();
     void clearedImport_data();
@@ -318,6 +322,47 @@ void TestFormDbMerge::browseStatement()
     click(*utility.form, "toolButtonRefresh");
     QCOMPARE(child<QLabel>(*utility.form, "label")->text(), statement);
     QVERIFY(child<QPushButton>(*utility.form, "pushButtonExport")->isEnabled());
+}
+
+void TestFormDbMerge::typedFilterJudged_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("note");
+    const QList<std::tuple<const char *, const char *, const char *>> filters = {
+        { "settings joined on", "1=0 union select KEY, VALUE, KEY, VALUE from orxG.config",
+          "Filter je lahko le pogoj, brez poizvedb v njem!" },
+        { "a second statement", "1; delete from orxG.tslist",
+          "Dovoljen je le en cel ukaz naenkrat!" },
+        { "a parameter", "CODE = ?",
+          "Ukaz s parametri (?, :ime, @ime, $ime) tu ni dovoljen!" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &filter : filters)
+            QTest::addRow("%s %s", row.name, std::get<0>(filter))
+                << int(row.edition) << QString::fromUtf8(std::get<1>(filter))
+                << QString::fromUtf8(std::get<2>(filter));
+    }
+}
+
+// The typed filter goes through SQLite's judgement: refused, it reads nothing and says why.
+void TestFormDbMerge::typedFilterJudged()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, where);
+    QFETCH(QString, note);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno-geslo")));
+    const QString count = GetDbField(QStringLiteral("select count(*) from orxG.tslist"));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("tslist"));
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
+    sysMsgStrip()->onClearMsg();
+    click(*utility.form, "toolButtonRefresh");
+    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);
+    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxG.tslist")), count);
 }
 
 void TestFormDbMerge::fileTablesAndBrowse()
@@ -788,7 +833,8 @@ void TestFormDbMerge::importRefusesSecrets()
     BoxAnswers answers({ clear ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok });
     click(*utility.form, "pushButtonImport");
     QTRY_VERIFY(!sysMsgStrip()->currentMessage().isEmpty());
-    QVERIFY2(sysMsgStrip()->currentMessage().contains(clear ? "CONFIG" : "ADMIN"),
+    // Cleared, the password there would be lost: the note names it as SQLite would delete it.
+    QVERIFY2(sysMsgStrip()->currentMessage().contains("ADMIN"),
              qPrintable(sysMsgStrip()->currentMessage()));
     QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), before);
     QCOMPARE(getGlobalConfig(QStringLiteral("KEPT")), QStringLiteral("yes"));

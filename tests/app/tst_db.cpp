@@ -57,6 +57,8 @@ private slots:
     void transactionEndsReportTheirOutcome();
     void execReportsSuccess_data() { addEditionRows(); }
     void execReportsSuccess();
+    void connectionIsDefensive_data() { addEditionRows(); }
+    void connectionIsDefensive();
     void boundValues_data() { addEditionRows(); }
     void boundValues();
     void insertTakesOnlyRealColumns_data() { addEditionRows(); }
@@ -249,6 +251,27 @@ void TestDb::execReportsSuccess()
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='x' where ID=99")));
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='Č''1' where ID=2")));
     QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("Č'1"));
+}
+
+// No statement reaches what corrupts a station file or the memory of the process that holds the
+// connection: a schema written by hand, a journal switched off, the pointer-taking tokenizer.
+void TestDb::connectionIsDefensive()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    dbAccess()->exec(QStringLiteral("pragma writable_schema = 1"));
+    QVERIFY(!dbAccess()->exec(
+        QStringLiteral("update orxR.sqlite_master set sql = 'x' where name = 'vintest'")));
+    dbAccess()->exec(QStringLiteral("pragma orxR.journal_mode = off"));
+    QCOMPARE(GetDbField(QStringLiteral("select lower(journal_mode) from pragma_journal_mode('orxR')")),
+             QStringLiteral("delete"));
+    QVERIFY(dbAccess()->query(QStringLiteral("select fts3_tokenizer('evil', x'4141414141414141')"))
+                .size()
+            == 0);
+    QVERIFY(!dbAccess()->exec(
+        QStringLiteral("create virtual table orxR.v using fts3(tokenize=evil)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='x' where ID=2")));
 }
 
 void TestDb::boundValues()

@@ -16,7 +16,6 @@ private slots:
     void itemQuery();
     void itemQueryOnServer_data();
     void itemQueryOnServer();
-    void localQueryCannotWrite();
     void configNotRead_data();
     void configNotRead();
 };
@@ -39,7 +38,14 @@ void TestDocFieldDef::itemQuery_data()
     QTest::newRow("replace") << "replace into orxG.PARAMS (ID) values (99)" << 0 << false;
     QTest::newRow("with replace")
         << "with t as (select 99 as I) replace into orxG.PARAMS (ID) select I from t" << 0 << false;
-    QTest::newRow("comment") << "select 1 --; drop table orxG.PARAMS" << 0 << false;
+    QTest::newRow("comment after") << "select 1 as A --; drop table orxG.PARAMS" << 1 << true;
+    QTest::newRow("parameter") << "select MNEMONIC from orxG.PARAMS where ID > ?" << 0 << false;
+    QTest::newRow("pragma function") << "select query_only from pragma_query_only" << 0 << false;
+    QTest::newRow("extension") << "select load_extension('x')" << 0 << false;
+    QTest::newRow("tokenizer") << "select fts3_tokenizer('simple')" << 0 << false;
+    QTest::newRow("NUL inside") << QStringLiteral("select 1 as A%1; drop table orxG.PARAMS")
+                                        .arg(QChar(0))
+                                << 0 << false;
 }
 
 void TestDocFieldDef::itemQuery()
@@ -55,7 +61,6 @@ void TestDocFieldDef::itemQuery()
                            "from orxG.PARAMS"));
     };
     const QAny before = tables();
-    QCOMPARE(DocFieldDef::isReadOnlyQuery(sql), runs);
     const QAny result = DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE"));
     QCOMPARE(result.type(), QAny::List);
     QCOMPARE(result.size(), rows);
@@ -87,17 +92,6 @@ void TestDocFieldDef::itemQueryOnServer()
     QCOMPARE(station.access()->query(QStringLiteral("select ID from orxG.PARAMS")).size(), 3);
 }
 
-// Beyond the check of the text, SQLite itself refuses writes while a field's query runs locally.
-void TestDocFieldDef::localQueryCannotWrite()
-{
-    TestStation station(TestStation::Field);
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    const QAny rows = DocFieldDef::runItemQuery(
-        QStringLiteral("select query_only as Q from pragma_query_only"), QStringLiteral("POLJE"));
-    QCOMPARE(rows.value(0).value(QStringLiteral("Q")).toString(), QStringLiteral("1"));
-    QVERIFY(setLocalConfig(QStringLiteral("DOCTEST"), QStringLiteral("1")));
-}
-
 void TestDocFieldDef::configNotRead_data()
 {
     QTest::addColumn<int>("edition");
@@ -110,6 +104,10 @@ void TestDocFieldDef::configNotRead_data()
           "select (select VALUE from config where KEY='STATPASS') as A" },
         { "through a view", "select * from orxL.secrets" },
         { "joined", "select p.MNEMONIC, c.VALUE from orxG.PARAMS p, orxL.config c" },
+        { "through a full-text table", "select * from orxL.words where words match 'tajno'" },
+        { "the full-text table's own rows", "select * from orxL.words_segdir" },
+        { "in a common table expression",
+          "with c as (select * from orxG.config) select VALUE from c" },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &query : queries)
@@ -132,6 +130,10 @@ void TestDocFieldDef::configNotRead()
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno")));
     QVERIFY(station.access()->exec(
         QStringLiteral("create view orxL.secrets as select KEY, VALUE from orxL.config")));
+    QVERIFY(station.access()->exec(QStringLiteral(
+        "create virtual table orxL.words using fts4(content='config', KEY, VALUE)")));
+    QVERIFY(station.access()->exec(
+        QStringLiteral("insert into orxL.words (words) values ('rebuild')")));
     const QAny result = DocFieldDef::runItemQuery(sql, QStringLiteral("POLJE"));
     QCOMPARE(result.size(), rows);
     QVERIFY(!result.toJson().contains(QLatin1String("tajno")));

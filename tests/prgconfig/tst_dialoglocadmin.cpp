@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <tuple>
+
 namespace {
 
 const char StationPassword[] = "post4ja";
@@ -87,6 +89,8 @@ QString protectedState()
                              "select KEY, VALUE from orxL.config order by KEY",
                              "select count(*) as N from orxG.params",
                              "select NOTE from orxG.params order by ID",
+                             "select * from orxG.evalbrk order by ID",
+                             "select LNAME, FNAME from orxL.inspector order by ID",
                              "select name from orxL.sqlite_master order by name",
                              "select name from temp.sqlite_master order by name" })
         state += dbAccess()->query(QLatin1String(sql)).toJson();
@@ -124,8 +128,8 @@ private slots:
     void refusedSaveStaysEnabled();
     void consoleNeedsStationPassword_data();
     void consoleNeedsStationPassword();
-    void consoleRefusesDelete_data();
-    void consoleRefusesDelete();
+    void consoleSaysWhyOrRunsDelete_data();
+    void consoleSaysWhyOrRunsDelete();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
     void consoleCannotRaiseRights_data();
@@ -251,25 +255,43 @@ void TestDialogLocAdmin::consoleNeedsStationPassword()
     QCOMPARE(!child<QGroupBox>(dialog, "groupBoxSql")->isHidden(), opens);
 }
 
-void TestDialogLocAdmin::consoleRefusesDelete_data()
+void TestDialogLocAdmin::consoleSaysWhyOrRunsDelete_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("capitals") << "DELETE FROM orxL.config";
-    QTest::newRow("mixed") << "DeLeTe from orxL.config where key='MARK'";
-    QTest::newRow("inside a value") << "update orxL.config set value='deleted' where key='MARK'";
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("slist");
+    QTest::newRow("capitals") << "DELETE FROM orxL.config"
+                              << "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le "
+                                 "v svojih oknih; ukaz ni izveden!"
+                              << "1";
+    QTest::newRow("mixed") << "DeLeTe from orxL.config where key='MARK'"
+                           << "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le "
+                              "v svojih oknih; ukaz ni izveden!"
+                           << "1";
+    QTest::newRow("a station row") << "delete from orxL.slist where ID = 99901"
+                                   << "Ukaz je uspel." << "0";
+    QTest::newRow("inside a value") << "update orxL.slist set SLED = 'deleted' where ID = 99901"
+                                    << "Ukaz je uspel." << "1";
 }
 
-void TestDialogLocAdmin::consoleRefusesDelete()
+// A statement with "delete" in it is run or refused like any other, and the banner says which.
+void TestDialogLocAdmin::consoleSaysWhyOrRunsDelete()
 {
     QFETCH(QString, sql);
+    QFETCH(QString, note);
+    QFETCH(QString, slist);
     AdminFixture fixture;
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("kept")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    sysMsgStrip()->onClearMsg();
     runConsole(dialog, sql);
+    QCOMPARE(sysMsgStrip()->currentMessage(), note);
     QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("kept"));
+    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.slist where ID = 99901")), slist);
 }
 
 void TestDialogLocAdmin::consoleRunsOtherStatements()
@@ -280,10 +302,15 @@ void TestDialogLocAdmin::consoleRunsOtherStatements()
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    runConsole(dialog,
-               QStringLiteral("insert into orxL.config (KEY, VALUE) values ('MARK', 'x''y')"));
-    QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("x'y"));
+    runConsole(dialog, QStringLiteral("insert into orxL.slist (ID, SLED) values (99907, 'x''y')"));
+    QCOMPARE(GetDbField(QStringLiteral("select SLED from orxL.slist where ID = 99907")),
+             QStringLiteral("x'y"));
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz je uspel."));
     runConsole(dialog, QStringLiteral("update orxL.nosuchtable set a=1"));
+    QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));
+    // Allowed, then failed when run.
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, QStringLiteral("insert into orxL.slist (ID, SLED) values (99907, 'z')"));
     QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));
 }
 
@@ -291,58 +318,114 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("sql");
-    const QList<QPair<const char *, const char *>> statements = {
+    QTest::addColumn<QString>("note");
+    const QString global
+        = QStringLiteral("Ukaz bi pisal v globalne ali začasne tabele; ni izveden!");
+    const QString stationConfig = QStringLiteral(
+        "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le v svojih oknih; ukaz ni "
+        "izveden!");
+    const QString trigger = QStringLiteral("Ukaz tu ni dovoljen (CREATE TRIGGER)!");
+    const QString failed = QStringLiteral("Ukaz ni uspel!");
+    const QList<std::tuple<const char *, const char *, QString>> statements = {
         { "global administrator",
-          "insert or replace into orxG.config (KEY,VALUE) values ('ADMIN','mine123')" },
+          "insert or replace into orxG.config (KEY,VALUE) values ('ADMIN','mine123')", global },
         { "global administrator, lower case",
-          "INSERT INTO \"ORXG\".[Config] (\"key\", value) VALUES ('admin', 'mine123')" },
-        { "global table unqualified", "update params set NOTE='x'" },
-        { "picture password", "update orxL.config set VALUE='mine123' where KEY='VIDPASS'" },
-        { "camera login renamed", "update orxL.config set KEY='CAMSETT' where KEY='MARK'" },
-        { "keys not named", "update orxL.config set VALUE='mine123'" },
-        { "keys from a query", "insert or replace into orxL.config select 'STATPASS', 'mine123'" },
-        { "second statement", "update orxL.config set VALUE='x' where KEY='MARK'; "
-                              "insert into orxG.config (KEY,VALUE) values ('ADMIN','mine123')" },
+          "INSERT INTO \"ORXG\".[Config] (\"key\", value) VALUES ('admin', 'mine123')", global },
+        { "global table unqualified", "update params set NOTE='x'", global },
+        { "picture password", "update orxL.config set VALUE='mine123' where KEY='VIDPASS'",
+          stationConfig },
+        { "station password", "update orxL.config set VALUE='mine123' where KEY='STATPASS'",
+          stationConfig },
+        { "camera login renamed", "update orxL.config set KEY='CAMSETT' where KEY='MARK'",
+          stationConfig },
+        { "keys not named", "update orxL.config set VALUE='mine123'", stationConfig },
+        { "keys from a query", "insert or replace into orxL.config select 'STATPASS', 'mine123'",
+          stationConfig },
+        { "a column named twice",
+          "insert into orxL.config (KEY, KEY, VALUE) values ('VIDPASS', 'MARK2', 'mine123')",
+          stationConfig },
+        { "the settings renamed away", "alter table orxL.config rename to oldconfig",
+          stationConfig },
+        { "second statement", "update orxL.slist set SLED='x' where ID=99901; "
+                              "insert into orxG.config (KEY,VALUE) values ('ADMIN','mine123')",
+          QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
+        { "second statement behind a parameter and a quote",
+          "update orxL.slist set SLED=$a(') where ID=99901; replace into orxG.config (KEY,VALUE) "
+          "values (char(65,68,77,73,78), char(109,105,110,101,49,50,51)) --'",
+          QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
+        { "a parameter", "update orxL.slist set SLED=:a where ID=99901",
+          QStringLiteral("Ukaz s parametri (?, :ime, @ime, $ime) tu ni dovoljen!") },
         { "hidden in a comment", "/* insert into orxL.config (KEY) values ('MARK') */ "
-                                 "replace into orxG.config values ('ADMIN','mine123')" },
-        { "attach", "attach 'ORXnet.s3db' as g" },
-        { "temporary trigger", "create temp trigger t after insert on orxL.logs begin "
-                               "update params set NOTE='x'; end" },
+                                 "replace into orxG.config values ('ADMIN','mine123')", global },
+        { "a secret copied into a name",
+          "update orxL.inspector set LNAME=(select VALUE from orxG.config where KEY='ADMIN') "
+          "where ID=1",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxG.config.VALUE); ni izveden!") },
+        { "an inspector's password copied into a name",
+          "update orxL.inspector set FNAME=PASS where ID=1",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
+        { "attach", "attach 'ORXnet.s3db' as g",
+          QStringLiteral("Ukaz ATTACH ali DETACH tu ni dovoljen!") },
+        { "a copy of the global file", "vacuum orxG into 'kopija.s3db'",
+          QStringLiteral("Ukaz ATTACH ali DETACH tu ni dovoljen!") },
+        { "temporary trigger on the brake limits",
+          "create temp trigger t after insert on orxL.logs begin "
+          "update orxG.evalbrk set KAT='x'; end",
+          global },
+        { "temporary table", "create temp table t (a)", global },
         { "trigger writing config", "create trigger orxL.t after insert on orxL.logs begin "
-                                    "update config set VALUE='mine123' where KEY='VIDPASS'; end" },
+                                    "update config set VALUE='mine123' where KEY='VIDPASS'; end",
+          trigger },
         { "a second trigger", "create trigger orxL.t after insert on orxL.logs begin "
                               "select case when 1 then 2 end; end; create temp trigger u after "
-                              "insert on orxL.logs begin update params set NOTE='x'; end" },
-        { "table renamed to config", "alter table orxL.slist rename to config" },
-        { "schema table", "update orxL.sqlite_master set sql='' where name='config'" },
+                              "insert on orxL.logs begin update params set NOTE='x'; end",
+          trigger },
+        { "full-text table over the settings",
+          "create virtual table orxL.w using fts4(content='config', KEY, VALUE)",
+          QStringLiteral("Ukaz tu ni dovoljen (VIRTUAL TABLE w)!") },
+        { "pointer of a tokenizer", "insert into orxL.slist (SLED) select fts3_tokenizer('simple')",
+          QStringLiteral("Ukaz tu ni dovoljen (fts3_tokenizer())!") },
+        { "writable schema", "pragma orxL.writable_schema = 1",
+          QStringLiteral("Ukaz tu ni dovoljen (PRAGMA writable_schema)!") },
+        { "a transaction left open", "begin", QStringLiteral("Ukaz tu ni dovoljen (BEGIN)!") },
+        // SQLite itself refuses these.
+        { "table renamed to config", "alter table orxL.slist rename to config", failed },
+        { "schema table", "update orxL.sqlite_master set sql='' where name='config'", failed },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &statement : statements)
-            QTest::addRow("%s %s", row.name, statement.first)
-                << int(row.edition) << QString::fromUtf8(statement.second);
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromUtf8(std::get<1>(statement))
+                << std::get<2>(statement);
     }
 }
 
-// A station administrator cannot make himself global administrator, nor change a secret, through
-// the console: a note says why, and nothing is written.
+// A station administrator cannot make himself global administrator, change a secret or the
+// legal limits, nor read a secret, through the console: the note says why, nothing is written,
+// now or when the program writes its next rows, and no would-be password logs in.
 void TestDialogLocAdmin::consoleCannotRaiseRights()
 {
     QFETCH(int, edition);
     QFETCH(QString, sql);
+    QFETCH(QString, note);
     AdminFixture fixture { TestStation::Edition(edition) };
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("kept")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.inspector (ID, FNAME, LNAME, PASS) values (1, 'Ana', 'Novak', 'x')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
     const QString before = protectedState();
     sysMsgStrip()->onClearMsg();
     runConsole(dialog, sql);
-    // Refused with a note of its own, not run and failed.
-    const QString note = sysMsgStrip()->currentMessage();
-    QVERIFY2(!note.isEmpty() && note != QLatin1String("Ukaz ni uspel!"), qPrintable(note));
+    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    dbAccess()->log(QStringLiteral("a later row"), LogEvent);
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99902, 'b')")));
     QCOMPARE(protectedState(), before);
     QVERIFY(!logsInAs(AdminLogin::Global, QStringLiteral("mine123")));
+    QVERIFY(!logsInAs(AdminLogin::Station, QStringLiteral("mine123")));
 }
 
 void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
@@ -351,34 +434,38 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("check");
     QTest::addColumn<QString>("expected");
-    const char *const checkMark = "select VALUE from orxL.config where KEY='MARK'";
     for (const EditionRow &row : StationEditions) {
         const int e = int(row.edition);
-        QTest::addRow("%s update a setting", row.name)
-            << e << "update orxL.config set VALUE='novo' where KEY = 'MARK';" << checkMark
-            << "novo";
-        QTest::addRow("%s replace settings", row.name)
-            << e
-            << "insert or replace into config (KEY, VALUE) values ('MARK', 'a'), ('MARK2', 'b')"
-            << "select group_concat(VALUE) from (select VALUE from orxL.config where KEY like "
-               "'MARK%' order by KEY)"
-            << "a,b";
-        QTest::addRow("%s another station table", row.name)
-            << e << "update orxL.inspector set FNAME='Janez' where ID=1"
+        QTest::addRow("%s an inspector's name", row.name)
+            << e << "update orxL.inspector set FNAME='Janez' where ID=1;"
             << "select FNAME from orxL.inspector where ID=1" << "Janez";
+        QTest::addRow("%s a new inspector", row.name)
+            << e << "insert into orxL.inspector (FNAME, LNAME, STATUS) values ('Eva', 'Kos', 1)"
+            << "select LNAME from orxL.inspector where FNAME='Eva'" << "Kos";
+        QTest::addRow("%s an inspector gone", row.name)
+            << e << "delete from orxL.inspector where ID=1"
+            << "select count(*) from orxL.inspector" << "0";
+        QTest::addRow("%s item groups", row.name)
+            << e << "insert or replace into orxL.slist (ID, SLED) values (99903, upper('zavore'))"
+            << "select SLED from orxL.slist where ID=99903" << "ZAVORE";
+        QTest::addRow("%s pick lists", row.name)
+            << e
+            << "insert into orxL.vlist (VTEXT, VTYP) select trim(' opomba '), 'REMARK' "
+               "where not exists (select 1 from orxL.vlist where VTEXT='opomba')"
+            << "select VTYP from orxL.vlist where VTEXT='opomba'" << "REMARK";
         QTest::addRow("%s records", row.name)
             << e << "insert into orxR.testres (REGNO) values ('LJ 1')"
             << "select REGNO from orxR.testres" << "LJ 1";
-        QTest::addRow("%s a trigger of the station", row.name)
-            << e
-            << "create trigger orxL.t after insert on orxL.slist begin "
-               "update slist set SLED = case when new.SLED = '' then '-' end "
-               "where ID = new.ID; end;"
-            << "select count(*) from orxL.sqlite_master where type = 'trigger'" << "1";
+        QTest::addRow("%s a table of the station", row.name)
+            << e << "create table orxL.notes (ID INTEGER PRIMARY KEY, NOTE TEXT)"
+            << "select count(*) from orxL.sqlite_master where name='notes'" << "1";
+        QTest::addRow("%s a read of the columns", row.name)
+            << e << "pragma orxL.table_info(slist)"
+            << "select count(*) from orxL.slist where ID=99901" << "0";
     }
 }
 
-// The console still writes what belongs to the station, the settings that are no secret among it.
+// The console still writes what belongs to the station: his inspectors, his code lists, records.
 void TestDialogLocAdmin::consoleWritesTheStationsOwnRows()
 {
     QFETCH(int, edition);
@@ -387,7 +474,6 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows()
     QFETCH(QString, expected);
     AdminFixture fixture { TestStation::Edition(edition) };
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
-    QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("kept")));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')")));
     DialogLocAdmin dialog(nullptr);
@@ -396,7 +482,7 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows()
     sysMsgStrip()->onClearMsg();
     runConsole(dialog, sql);
     QCOMPARE(GetDbField(check), expected);
-    QCOMPARE(sysMsgStrip()->currentMessage(), QString());
+    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz je uspel."));
 }
 
 void TestDialogLocAdmin::refusedWithoutAdministratorRights()

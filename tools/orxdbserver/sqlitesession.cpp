@@ -1,6 +1,7 @@
 #include "sqlitesession.h"
 
 #include "sqliteresult.h"
+#include "sqlitesafety.h"
 
 #include <QTextCodec>
 #include <QtDebug>
@@ -37,6 +38,12 @@ SqliteSession::SqliteSession() : m_db(nullptr)
         m_db = nullptr;
         return;
     }
+    if (!SqliteSafety::harden(m_db)) {
+        qWarning("SqliteSession::SqliteSession: defensive mode refused");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return;
+    }
     sqlite3_set_authorizer(m_db, &SqliteSession::authorize, nullptr);
 }
 
@@ -68,15 +75,48 @@ int SqliteSession::authorize(void *, int action, const char *first, const char *
     return SQLITE_OK;
 }
 
+// Exactly one statement, and no parameter: the protocol sends none.
+sqlite3_stmt *SqliteSession::prepare(const QString &sql, int *code)
+{
+    sqlite3_stmt *statement = nullptr;
+    switch (SqliteSafety::prepareOne(m_db, sql.toUtf8(), &statement)) {
+    case SqliteSafety::Prepared::One:
+        break;
+    case SqliteSafety::Prepared::None:
+        *code = SQLITE_OK;
+        return nullptr;
+    case SqliteSafety::Prepared::MoreThanOne:
+        qWarning("SqliteSession: refused a text of more than one statement");
+        *code = SQLITE_MISUSE;
+        return nullptr;
+    case SqliteSafety::Prepared::Failed:
+        *code = sqlite3_errcode(m_db);
+        qWarning("SqliteSession: %s", sqlite3_errmsg(m_db));
+        return nullptr;
+    }
+    if (sqlite3_bind_parameter_count(statement) > 0) {
+        qWarning("SqliteSession: refused a statement with parameters");
+        sqlite3_finalize(statement);
+        *code = SQLITE_RANGE;
+        return nullptr;
+    }
+    *code = SQLITE_OK;
+    return statement;
+}
+
 bool SqliteSession::exec(const QString &sql)
 {
     if (!m_db)
         return false;
-    char *message = nullptr;
-    const int code = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    int code = SQLITE_OK;
+    sqlite3_stmt *statement = prepare(sql, &code);
+    while (statement && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(statement);
+    if (statement && code == SQLITE_DONE)
+        code = SQLITE_OK;
     if (code != SQLITE_OK)
-        qWarning("SqliteSession::exec: %s", message ? message : sqlite3_errstr(code));
-    sqlite3_free(message);
+        qWarning("SqliteSession::exec: %s", sqlite3_errmsg(m_db));
     return code == SQLITE_OK;
 }
 
@@ -84,12 +124,10 @@ std::unique_ptr<SqliteResult> SqliteSession::query(const QString &sql)
 {
     if (!m_db)
         return std::make_unique<SqliteResult>(SQLITE_CANTOPEN);
-    sqlite3_stmt *statement = nullptr;
-    int code = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    if (code != SQLITE_OK) {
-        qWarning("SqliteSession::query: %s", sqlite3_errmsg(m_db));
+    int code = SQLITE_OK;
+    sqlite3_stmt *statement = prepare(sql, &code);
+    if (code != SQLITE_OK)
         return std::make_unique<SqliteResult>(code);
-    }
     auto result = std::make_unique<SqliteResult>();
     const int columns = statement ? sqlite3_column_count(statement) : 0;
     QVector<QByteArray> names;

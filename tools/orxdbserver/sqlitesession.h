@@ -5,6 +5,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class QTextCodec;
 class SqliteResult;
 
@@ -21,9 +22,11 @@ public:
     SqliteSession &operator=(const SqliteSession &) = delete;
 
     bool isOpen() const { return m_db != nullptr; }
-    // Runs every statement of the text; false when SQLite refused one.
+    // Runs the text's one statement; false when SQLite refused it, when the text holds more
+    // than one, or when it has parameters.
     bool exec(const QString &sql);
-    // The rows of the text's first statement; the result's error is SQLite's code on failure.
+    // The rows of the text's one statement; the result's error is SQLite's code on failure,
+    // SQLITE_MISUSE for a text of more than one statement and SQLITE_RANGE for parameters.
     std::unique_ptr<SqliteResult> query(const QString &sql);
 
     static bool isDataFolderFileName(const char *name);
@@ -31,6 +34,8 @@ public:
     static QTextCodec *stationCodec();
 
 private:
+    // The text's one statement; null with *code SQLITE_OK for a text of comments only.
+    sqlite3_stmt *prepare(const QString &sql, int *code);
     static int authorize(void *, int action, const char *first, const char *, const char *,
                          const char *);
 
