@@ -249,8 +249,8 @@ void DialogLogin::on_lineEditUser_returnPressed()
     if (deferWhileWaiting(administratorAccounts(), true))
         return;
     if (checkAdmin(pass)) {
-        m_backoff.noteSuccess(QLatin1String(m_login.stationAdmin ? StationAdminAccount
-                                                                 : GlobalAdminAccount));
+        m_backoff.noteSuccess(
+            QLatin1String(m_login.stationAdmin ? StationAdminAccount : GlobalAdminAccount));
         m_login.loggedIn = true;
         publishLogin();
         close();
@@ -388,11 +388,11 @@ void DialogLogin::refuseLogin(const QStringList &accounts, bool quiet)
         return;
     }
     const int wrongTries = m_backoff.noteFailure(accounts);
+    if (!quiet) {
+        ui->lineEditPass->clear();
+        showResult(tr("Neznan uporabnik!"), false);
+    }
     dbAccess()->log(tr("Prijava zavrnjena (%1. zapored)").arg(wrongTries), LogWarning);
-    if (quiet)
-        return;
-    ui->lineEditPass->clear();
-    showResult(tr("Neznan uporabnik!"), false);
 }
 
 // The user record keeps the inspector's ID, names and ADMIN, never the password.

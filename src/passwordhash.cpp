@@ -68,10 +68,9 @@ int rounds(Use use)
 {
     const bool alone = use == Use::Alone;
     bool numeric = false;
-    const int configured
-        = programSetting(alone ? QStringLiteral("PASSWORD/ROUNDS")
-                               : QStringLiteral("PASSWORD/INSPECTORROUNDS"))
-              .toInt(&numeric);
+    const int configured = programSetting(alone ? QStringLiteral("PASSWORD/ROUNDS")
+                                                : QStringLiteral("PASSWORD/INSPECTORROUNDS"))
+                               .toInt(&numeric);
     if (numeric && configured > 0)
         return configured;
     return alone ? aloneRounds : inTurnRounds;
@@ -85,7 +84,8 @@ QString make(const QString &password, Use use)
 QString make(const QString &password, int rounds)
 {
     QByteArray salt(saltLength, Qt::Uninitialized);
-    if (rounds < 1 || RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) != 1) {
+    if (rounds < 1
+        || RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) != 1) {
         qWarning() << "PasswordHash::make(): no random salt";
         return QString();
     }

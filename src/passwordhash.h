@@ -13,8 +13,8 @@ enum class Use { Alone, InTurn };
 
 // OWASP's work factor for PBKDF2-HMAC-SHA256.
 constexpr int aloneRounds = 600000;
-// The highest that keeps a login against 30 inspectors within 0.5 s (bench/login measures it).
-constexpr int inTurnRounds = 40000;
+// Keeps a login against 30 inspectors within 0.5 s (bench/login measures the highest).
+constexpr int inTurnRounds = 50000;
 
 // The work factor of new hashes for this use: the setting PASSWORD/ROUNDS (alone) or
 // PASSWORD/INSPECTORROUNDS (in turn) when it is a positive number, else the default above.

@@ -191,8 +191,7 @@ bool StationSchema::hashPasswords()
                 QStringLiteral("station administrator"));
 }
 
-bool StationSchema::hash(const QString &password, int rounds, QString &target,
-                         const QString &what)
+bool StationSchema::hash(const QString &password, int rounds, QString &target, const QString &what)
 {
     target = PasswordHash::make(password, rounds);
     return !target.isEmpty()

@@ -17,8 +17,8 @@ struct ConfigSecret
     const char *table;
     const char *key;
 };
-const ConfigSecret administratorSecrets[] = { { "orxG.config", "ADMIN" },
-                                              { "orxL.config", "STATPASS" } };
+const ConfigSecret administratorSecrets[]
+    = { { "orxG.config", "ADMIN" }, { "orxL.config", "STATPASS" } };
 const ConfigSecret pictureSecret = { "orxL.config", "VIDPASS" };
 
 // The rows of the key: a List, empty without one; Null when the query failed.

@@ -1175,7 +1175,8 @@ bool addInspectorAdminColumn()
         || dbAccess()->exec(QStringLiteral("ALTER TABLE orxL.inspector ADD COLUMN ADMIN INTEGER;"));
 }
 
-// The old built-in default administrator password becomes the new one, stored hashed.
+// The old built-in default administrator password, stored hashed or still as its plain text,
+// becomes the new one, stored hashed.
 bool replaceDefaultAdminPassword()
 {
     const QString oldDefault
@@ -1186,7 +1187,7 @@ bool replaceDefaultAdminPassword()
     const QAny rows
         = dbAccess()->query(QStringLiteral("select VALUE from orxG.config where key='ADMIN'"));
     const QString stored = rows.value(0).value(QStringLiteral("VALUE")).toString();
-    if (!PasswordHash::matches(oldDefault, stored))
+    if (stored != oldDefault && !PasswordHash::matches(oldDefault, stored))
         return true;
     const QString hashed = PasswordHash::make(newDefault);
     if (hashed.isEmpty())

@@ -287,8 +287,8 @@ void CliService::GetAdmin(QString connectionId, QString id, QAny params)
         answer(connectionId, id, QAny());
         return;
     }
-    const bool matched
-        = StoredPassword::matchesConfig(params.value(QStringLiteral("PASS")).toString(), key, global);
+    const bool matched = StoredPassword::matchesConfig(
+        params.value(QStringLiteral("PASS")).toString(), key, global);
     notePasswordResult(connectionId, key, matched);
     if (matched)
         signedInConnections.insert(connectionId);

@@ -48,10 +48,10 @@ bool tryVidPass(const QString &typed)
         return true;
     }
     const int wrongTries = vidPassBackoff().noteFailure({ account });
-    addLogVid(QCoreApplication::translate("DialogVidPass",
-                                          "Napačno geslo za slike vozil (%1. zapored)")
-                  .arg(wrongTries),
-              LogPass);
+    addLogVid(
+        QCoreApplication::translate("DialogVidPass", "Napačno geslo za slike vozil (%1. zapored)")
+            .arg(wrongTries),
+        LogPass);
     return false;
 }
 

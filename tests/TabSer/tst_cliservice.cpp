@@ -296,10 +296,13 @@ void TestCliService::login()
         = QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, STATUS) "
                          "values (?, ?, ?, 0, ?)");
     const QList<QVariantList> inspectors {
-        { "Ana", "Novak", PasswordHash::make("ana-geslo"), 1 },  { "Bor", "Kos", "staro", 1 },
-        { "Cene", "Horvat", PasswordHash::make("skupno"), 1 },   { "Dana", "Zupan", "skupno", 2 },
+        { "Ana", "Novak", PasswordHash::make("ana-geslo"), 1 },
+        { "Bor", "Kos", "staro", 1 },
+        { "Cene", "Horvat", PasswordHash::make("skupno"), 1 },
+        { "Dana", "Zupan", "skupno", 2 },
         { "Ivo", "Ina", PasswordHash::make("skupno"), 2 },
-        { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 }, { "Fran", "Prazen", "", 1 },
+        { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 },
+        { "Fran", "Prazen", "", 1 },
     };
     for (const QVariantList &inspector : inspectors)
         QVERIFY(dbAccess()->exec(insert, inspector));
@@ -378,8 +381,8 @@ void TestCliService::repeatedFailuresAreSlowed()
 // administrator's, does not clear the failures against another account.
 void TestCliService::anotherAccountsSuccessKeepsTheCount()
 {
-    QVERIFY(startStation(TestStation::Field, { { "TABSER/LOGINFAILS", 3 }, { "TABSER/LOCKMS", 60000 } },
-                         false));
+    QVERIFY(startStation(TestStation::Field,
+                         { { "TABSER/LOGINFAILS", 3 }, { "TABSER/LOCKMS", 60000 } }, false));
     QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
     QVERIFY(setGlobalConfig("ADMIN", PasswordHash::make("Glavno!")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "

@@ -278,11 +278,15 @@ void TestDialogLogin::plainStoredValueNeverLogsIn_data()
     QTest::addColumn<QString>("key");
     for (const EditionRow &row : StationEditions) {
         const QByteArray edition(row.name);
-        QTest::newRow(edition + ": inspector") << int(row.edition) << "P" << "inspector" << "";
-        QTest::newRow(edition + ": station administrator")
-            << int(row.edition) << "qupiv" << "orxL.config" << "STATPASS";
-        QTest::newRow(edition + ": global administrator")
-            << int(row.edition) << "qupiv" << "orxG.config" << "ADMIN";
+        QTest::newRow(edition + ": inspector") << int(row.edition) << "P"
+                                               << "inspector"
+                                               << "";
+        QTest::newRow(edition + ": station administrator") << int(row.edition) << "qupiv"
+                                                           << "orxL.config"
+                                                           << "STATPASS";
+        QTest::newRow(edition + ": global administrator") << int(row.edition) << "qupiv"
+                                                          << "orxG.config"
+                                                          << "ADMIN";
     }
 }
 
@@ -308,7 +312,7 @@ void TestDialogLogin::plainStoredValueNeverLogsIn()
     pressEnter(*login.dialog);
     QVERIFY(!login.dialog->isLoggedIn());
     QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
-    const QString stored = key.isEmpty() ? storedPassword(id)
+    const QString stored = key.isEmpty()        ? storedPassword(id)
         : table == QLatin1String("orxG.config") ? getGlobalConfig(key)
                                                 : getLocalConfig(key);
     QCOMPARE(stored, plain);
@@ -341,17 +345,23 @@ void TestDialogLogin::failedTriesWaitLonger()
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
 
+    // A refused password is cleared from the field: the wait starts then.
     QElapsedTimer sinceLastWrong;
+    QLineEdit *field = edit(*login.dialog, "lineEditPass");
+    const QMetaObject::Connection refused
+        = connect(field, &QLineEdit::textChanged, field, [&sinceLastWrong](const QString &text) {
+              if (text.isEmpty())
+                  sinceLastWrong.start();
+          });
     int wait = 0;
     for (int i = 1; i <= wrongTries; ++i) {
         typeLogin(*login.dialog, user, QStringLiteral("ugib-%1").arg(i));
-        // A refused password is cleared from the field.
-        QSignalSpy cleared(edit(*login.dialog, "lineEditPass"), &QLineEdit::textChanged);
+        QSignalSpy cleared(field, &QLineEdit::textChanged);
         pressEnter(*login.dialog);
         QVERIFY(cleared.count() > 0 || cleared.wait());
-        sinceLastWrong.start();
         wait = i == 1 ? FirstWaitMs : wait * 2;
     }
+    disconnect(refused);
     QCOMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).size(), wrongTries);
     QCOMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).last(),
              QStringLiteral("Prijava zavrnjena (%1. zapored)").arg(wrongTries));
@@ -370,8 +380,10 @@ void TestDialogLogin::goodLoginKeepsAnotherAccountsCount_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("right");
-    QTest::newRow("inspector") << "P" << "abc";
-    QTest::newRow("station administrator") << "qupiv" << "postaja1";
+    QTest::newRow("inspector") << "P"
+                               << "abc";
+    QTest::newRow("station administrator") << "qupiv"
+                                           << "postaja1";
 }
 
 // Wrong global administrator passwords are counted on after another account logged in.

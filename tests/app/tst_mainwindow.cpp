@@ -267,7 +267,8 @@ void TestMainWindow::startUpHashesPlainTexts()
                                           "navadno besedilo; zdaj je shranjeno zgoščeno")
                                .arg(id) }));
     for (const QString &text : texts)
-        QVERIFY(!text.contains(QLatin1String("geslo12")) && !text.contains(QLatin1String("Glavno")));
+        QVERIFY(!text.contains(QLatin1String("geslo12"))
+                && !text.contains(QLatin1String("Glavno")));
 }
 
 void TestMainWindow::checkNotAdminRefusesAdministrators_data()

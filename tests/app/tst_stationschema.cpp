@@ -511,16 +511,16 @@ void TestStationSchema::administratorPasswordsAreChecked_data()
     QTest::addColumn<QString>("station");
     QTest::addColumn<QString>("error");
     QTest::newRow("short global") << "ab" << QString() << "global administrator";
-    QTest::newRow("global as the demo password") << "demo-geslo" << QString()
-                                                 << "global administrator";
+    QTest::newRow("global as the demo password")
+        << "demo-geslo" << QString() << "global administrator";
     QTest::newRow("global as the second inspector's")
         << "drugo-geslo" << QString() << "global administrator";
     QTest::newRow("short station") << QString() << "ab"
                                    << "station administrator";
     QTest::newRow("station as the demo password") << QString() << "demo-geslo"
                                                   << "station administrator";
-    QTest::newRow("station as the second inspector's")
-        << QString() << "drugo-geslo" << "station administrator";
+    QTest::newRow("station as the second inspector's") << QString() << "drugo-geslo"
+                                                       << "station administrator";
     QTest::newRow("station as the global") << "glavno-geslo"
                                            << "glavno-geslo"
                                            << "station administrator";
@@ -589,8 +589,8 @@ void TestStationSchema::tool_data()
         << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\npostajno-geslo\n")
         << 0 << "Station administrator password set";
     QTest::newRow("station administrator as an inspector")
-        << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\ntajno-geslo\n")
-        << 1 << "station administrator password must";
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\ntajno-geslo\n") << 1
+        << "station administrator password must";
 }
 
 void TestStationSchema::tool()
@@ -628,14 +628,16 @@ void TestStationSchema::tool()
         }
         // The tool hashes with the program's work factors.
         QSqlDatabase db = openEdition(m_dir->path(), QStringLiteral("teren"));
-        const QVariantList alone = firstColumn(
-            db, QStringLiteral("select VALUE from orxL.config where KEY in ('STATPASS', "
-                               "'VIDPASS') union all select VALUE from orxG.config where "
-                               "KEY='ADMIN'"));
+        const QVariantList alone
+            = firstColumn(db,
+                          QStringLiteral("select VALUE from orxL.config where KEY in ('STATPASS', "
+                                         "'VIDPASS') union all select VALUE from orxG.config where "
+                                         "KEY='ADMIN'"));
         QVERIFY(!alone.isEmpty());
         for (const QVariant &hash : alone)
             QCOMPARE(roundsOf(hash.toString()), 600000);
-        for (const QVariant &hash : firstColumn(db, QStringLiteral("select PASS from orxL.inspector")))
+        for (const QVariant &hash :
+             firstColumn(db, QStringLiteral("select PASS from orxL.inspector")))
             QCOMPARE(roundsOf(hash.toString()), PasswordHash::inTurnRounds);
     }
 }
