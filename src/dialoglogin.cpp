@@ -22,6 +22,22 @@ const int ShortestCardCode = 10;
 const int SuccessShowMs = 500;
 const int FailureShowMs = 2000;
 
+// The accounts whose wrong tries are counted apart: the inspectors' pause-login names none of
+// them, the administrator's Enter tries both administrator passwords.
+const char *const InspectorsAccount = "inspectors";
+const char *const StationAdminAccount = "STATPASS";
+const char *const GlobalAdminAccount = "ADMIN";
+
+QStringList inspectorsAccount()
+{
+    return { QLatin1String(InspectorsAccount) };
+}
+
+QStringList administratorAccounts()
+{
+    return { QLatin1String(StationAdminAccount), QLatin1String(GlobalAdminAccount) };
+}
+
 bool isInspectorUser(const QString &user)
 {
     return user == QLatin1String("P") || user == QLatin1String("p");
@@ -37,12 +53,19 @@ int typingPauseMs()
 DialogLogin::LoginState DialogLogin::savedLogin;
 
 DialogLogin::DialogLogin(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogLogin), m_typingTimer(new QTimer(this))
+    : QDialog(parent),
+      ui(new Ui::DialogLogin),
+      m_typingTimer(new QTimer(this)),
+      m_retryTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    m_typingTimer->setObjectName(QStringLiteral("typingPause"));
     m_typingTimer->setSingleShot(true);
     m_typingTimer->setInterval(typingPauseMs());
     connect(m_typingTimer, &QTimer::timeout, this, &DialogLogin::onTypingPaused);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_retryTimer, &QTimer::timeout, this, &DialogLogin::onRetryTimer);
     resetLogin();
     setWindowIcon(QIcon(QStringLiteral(":/icons/res/ctrlConfig.ico")));
     setWindowTitle(tr("Prijava"));
@@ -76,6 +99,7 @@ void DialogLogin::resetLogin()
     m_login = LoginState();
     publishLogin();
     m_typingTimer->stop();
+    cancelRetry();
     ui->lineEditPass->clear();
     ui->lineEditUser->setText(QStringLiteral("P"));
     ui->lineEditPass->setFocus();
@@ -222,13 +246,17 @@ void DialogLogin::on_lineEditUser_returnPressed()
         loginByPass(user, pass, false);
         return;
     }
+    if (deferWhileWaiting(administratorAccounts(), true))
+        return;
     if (checkAdmin(pass)) {
+        m_backoff.noteSuccess(
+            QLatin1String(m_login.stationAdmin ? StationAdminAccount : GlobalAdminAccount));
         m_login.loggedIn = true;
         publishLogin();
         close();
         return;
     }
-    refuseLogin();
+    refuseLogin(administratorAccounts(), false);
 }
 
 void DialogLogin::on_lineEditPass_returnPressed()
@@ -242,6 +270,7 @@ void DialogLogin::on_lineEditPass_returnPressed()
 void DialogLogin::on_lineEditPass_textChanged(const QString &arg1)
 {
     m_typingTimer->stop();
+    cancelRetry();
     if (arg1.size() >= MinimumTypedLength)
         m_typingTimer->start();
 }
@@ -249,6 +278,33 @@ void DialogLogin::on_lineEditPass_textChanged(const QString &arg1)
 void DialogLogin::onTypingPaused()
 {
     loginByPass(ui->lineEditUser->text(), ui->lineEditPass->text(), true);
+}
+
+void DialogLogin::onRetryTimer()
+{
+    const bool enter = m_retryIsEnter;
+    m_retryIsEnter = false;
+    if (enter)
+        on_lineEditUser_returnPressed();
+    else
+        onTypingPaused();
+}
+
+// A try that comes while the wait after wrong ones lasts is made once the wait is over.
+bool DialogLogin::deferWhileWaiting(const QStringList &accounts, bool enter)
+{
+    const int wait = m_backoff.remainingMs(accounts);
+    if (wait <= 0)
+        return false;
+    m_retryIsEnter = m_retryIsEnter || enter;
+    m_retryTimer->start(wait);
+    return true;
+}
+
+void DialogLogin::cancelRetry()
+{
+    m_retryTimer->stop();
+    m_retryIsEnter = false;
 }
 
 void DialogLogin::onLabelTimer()
@@ -310,29 +366,33 @@ bool DialogLogin::checkAdmin(const QString &pass)
 // The first active inspector, in ID order, whose stored password the typed text matches.
 void DialogLogin::loginByPass(const QString &user, const QString &pass, bool quiet)
 {
-    if (!isInspectorUser(user) || pass.isEmpty())
+    if (!isInspectorUser(user) || pass.isEmpty() || deferWhileWaiting(inspectorsAccount(), !quiet))
         return;
     const QAny row = StoredPassword::matchingInspectors(pass).value(0);
     if (!row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
+        m_backoff.noteSuccess(QLatin1String(InspectorsAccount));
         acceptInspector(row);
         showResult(userName(), true);
         return;
     }
-    if (quiet && !dbAccess()->serverQueryFailed())
-        return;
-    refuseLogin();
+    refuseLogin(inspectorsAccount(), quiet);
 }
 
-// The same answer for a wrong inspector and a wrong administrator password.
-void DialogLogin::refuseLogin()
+// The same answer for a wrong inspector and a wrong administrator password; a pause in the
+// typing is counted and logged too, but shows nothing.
+void DialogLogin::refuseLogin(const QStringList &accounts, bool quiet)
 {
     // A query that found no server is no wrong password.
     if (dbAccess()->serverQueryFailed()) {
         showResult(tr("Ni povezave s strežnikom!"), false);
         return;
     }
-    ui->lineEditPass->clear();
-    showResult(tr("Neznan uporabnik!"), false);
+    const int wrongTries = m_backoff.noteFailure(accounts);
+    if (!quiet) {
+        ui->lineEditPass->clear();
+        showResult(tr("Neznan uporabnik!"), false);
+    }
+    dbAccess()->log(tr("Prijava zavrnjena (%1. zapored)").arg(wrongTries), LogWarning);
 }
 
 // The user record keeps the inspector's ID, names and ADMIN, never the password.

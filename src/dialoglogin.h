@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loginbackoff.h"
 #include "qany.h"
 
 #include <QDialog>
@@ -13,7 +14,8 @@ class DialogLogin;
 
 // The login of an inspector (user "P" and the inspector's password, or a code card) or an
 // administrator (the administrator word and the station or global administrator password);
-// afterwards the record of the current user and his rights.
+// afterwards the record of the current user and his rights. Wrong passwords are counted for this
+// workstation, per account, and make the next try of that account wait longer.
 class DialogLogin : public QDialog
 {
     Q_OBJECT
@@ -63,6 +65,7 @@ public slots:
     void on_lineEditPass_textChanged(const QString &arg1);
     void onLabelTimer();
     void onCloseTimer();
+    void onRetryTimer();
     void onHaveRFIDans(QString rfc);
 
 protected:
@@ -87,7 +90,9 @@ private:
     void onTypingPaused();
     bool checkAdmin(const QString &pass);
     void loginByPass(const QString &user, const QString &pass, bool quiet);
-    void refuseLogin();
+    bool deferWhileWaiting(const QStringList &accounts, bool enter);
+    void cancelRetry();
+    void refuseLogin(const QStringList &accounts, bool quiet);
     void acceptInspector(const QAny &row);
     void showResult(const QString &text, bool ok);
     void readServer();
@@ -99,4 +104,7 @@ private:
     QString m_server;
     LoginState m_login;
     QTimer *m_typingTimer;
+    QTimer *m_retryTimer;
+    bool m_retryIsEnter = false;
+    LoginBackoff m_backoff;
 };

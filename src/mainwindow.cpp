@@ -14,6 +14,7 @@
 #include "prompt.h"
 #include "servercon.h"
 #include "screenlayout.h"
+#include "storedpassword.h"
 #include "wheelguard.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
@@ -136,6 +137,8 @@ void MainWindow::showForm()
 {
     connect(qApp, &QApplication::focusChanged, this, &MainWindow::onSetWidgets);
     dbAccess()->log(QStringLiteral("Zagon programa"), LogSystem);
+    // A login compares hashes only: plain texts in the files are hashed before it.
+    StoredPassword::hashPlainTexts();
     setEnabled(false);
     setWindowTitle(QStringLiteral("Login"));
     m_loginDialog->setServer(serverName());

@@ -1,5 +1,7 @@
 #include "passwordhash.h"
 
+#include "util.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QStringList>
@@ -15,6 +17,14 @@ namespace {
 const QString scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int saltLength = 16;
 constexpr int hashLength = 32;
+
+struct StoredHash
+{
+    int rounds = 0;
+    QByteArray salt;
+    QByteArray hash;
+    bool isValid() const { return rounds > 0 && !salt.isEmpty() && !hash.isEmpty(); }
+};
 
 QByteArray derive(const QString &password, const QByteArray &salt, int rounds, int length)
 {
@@ -34,19 +44,55 @@ QByteArray decodeBase64(const QString &text)
     return result ? *result : QByteArray();
 }
 
+// The parts of a stored hash; invalid for anything else.
+StoredHash parse(const QString &stored)
+{
+    if (!isHash(stored))
+        return StoredHash();
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4)
+        return StoredHash();
+    bool numeric = false;
+    StoredHash parsed;
+    parsed.rounds = parts.at(1).toInt(&numeric);
+    if (!numeric)
+        return StoredHash();
+    parsed.salt = decodeBase64(parts.at(2));
+    parsed.hash = decodeBase64(parts.at(3));
+    return parsed;
+}
+
 } // namespace
 
-QString make(const QString &password)
+int rounds(Use use)
+{
+    const bool alone = use == Use::Alone;
+    bool numeric = false;
+    const int configured = programSetting(alone ? QStringLiteral("PASSWORD/ROUNDS")
+                                                : QStringLiteral("PASSWORD/INSPECTORROUNDS"))
+                               .toInt(&numeric);
+    if (numeric && configured > 0)
+        return configured;
+    return alone ? aloneRounds : inTurnRounds;
+}
+
+QString make(const QString &password, Use use)
+{
+    return make(password, rounds(use));
+}
+
+QString make(const QString &password, int rounds)
 {
     QByteArray salt(saltLength, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) != 1) {
+    if (rounds < 1
+        || RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) != 1) {
         qWarning() << "PasswordHash::make(): no random salt";
         return QString();
     }
-    const QByteArray hash = derive(password, salt, iterations, hashLength);
+    const QByteArray hash = derive(password, salt, rounds, hashLength);
     if (hash.isEmpty())
         return QString();
-    return QStringList { scheme, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
+    return QStringList { scheme, QString::number(rounds), QString::fromLatin1(salt.toBase64()),
                          QString::fromLatin1(hash.toBase64()) }
         .join(QLatin1Char('$'));
 }
@@ -58,24 +104,18 @@ bool isHash(const QString &stored)
 
 bool matches(const QString &typed, const QString &stored)
 {
-    if (stored.isEmpty())
+    const StoredHash expected = parse(stored);
+    if (!expected.isValid())
         return false;
-    if (!isHash(stored))
-        return typed == stored;
+    const QByteArray actual = derive(typed, expected.salt, expected.rounds, expected.hash.size());
+    return actual.size() == expected.hash.size()
+        && CRYPTO_memcmp(actual.constData(), expected.hash.constData(), actual.size()) == 0;
+}
 
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4)
-        return false;
-    bool numeric = false;
-    const int rounds = parts.at(1).toInt(&numeric);
-    const QByteArray salt = decodeBase64(parts.at(2));
-    const QByteArray expected = decodeBase64(parts.at(3));
-    if (!numeric || rounds < 1 || salt.isEmpty() || expected.isEmpty())
-        return false;
-
-    const QByteArray actual = derive(typed, salt, rounds, expected.size());
-    return actual.size() == expected.size()
-        && CRYPTO_memcmp(actual.constData(), expected.constData(), actual.size()) == 0;
+bool isWeakerThan(const QString &stored, Use use)
+{
+    const StoredHash parsed = parse(stored);
+    return parsed.isValid() && parsed.rounds < rounds(use);
 }
 
 } // namespace PasswordHash

@@ -23,7 +23,12 @@ constexpr int minimumDemoPasswordLength = 3;
 
 } // namespace
 
-StationSchema::StationSchema(const QString &folder) : m_folder(folder) { }
+StationSchema::StationSchema(const QString &folder)
+    : m_folder(folder),
+      m_aloneRounds(PasswordHash::aloneRounds),
+      m_inTurnRounds(PasswordHash::inTurnRounds)
+{
+}
 
 void StationSchema::setDemoPassword(const QString &password)
 {
@@ -41,6 +46,18 @@ void StationSchema::setGlobalAdminPassword(const QString &password)
 {
     m_withGlobalAdmin = true;
     m_globalAdminPassword = password;
+}
+
+void StationSchema::setStationAdminPassword(const QString &password)
+{
+    m_withStationAdmin = true;
+    m_stationAdminPassword = password;
+}
+
+void StationSchema::setHashRounds(int aloneRounds, int inTurnRounds)
+{
+    m_aloneRounds = aloneRounds;
+    m_inTurnRounds = inTurnRounds;
 }
 
 QString StationSchema::errorText() const
@@ -95,7 +112,7 @@ bool StationSchema::create()
         return fail(QStringLiteral("A station already exists in %1 (%2 is there); it was left "
                                    "unchanged.")
                         .arg(QDir::toNativeSeparators(m_folder), existing));
-    if (!prepareDemoInspector() || !prepareGlobalAdmin() || !makeFolders())
+    if (!checkPasswords() || !hashPasswords() || !makeFolders())
         return false;
 
     // The schema lives in a static library, whose resources are not registered by themselves.
@@ -118,45 +135,68 @@ QString StationSchema::existingFile() const
     return QString();
 }
 
-bool StationSchema::prepareDemoInspector()
+// The login finds an inspector by the password alone, and checks the station administrator
+// password before the global one: no two of them may be equal.
+bool StationSchema::checkPasswords()
 {
-    if (!m_withDemoInspector)
-        return true;
-    if (m_demoPassword.size() < minimumDemoPasswordLength)
+    if (m_withDemoInspector && m_demoPassword.size() < minimumDemoPasswordLength)
         return fail(QStringLiteral("The demo password must have at least %1 characters.")
                         .arg(minimumDemoPasswordLength));
-    m_demoPasswordHash = PasswordHash::make(m_demoPassword);
-    m_stationPasswordHash = PasswordHash::make(m_demoPassword);
-    if (m_demoPasswordHash.isEmpty() || m_stationPasswordHash.isEmpty())
-        return fail(QStringLiteral("The demo password could not be hashed."));
-    if (!m_withSecondDemoInspector)
-        return true;
-    // The login finds an inspector by the password alone: the two must differ.
-    if (m_secondDemoPassword.size() < minimumDemoPasswordLength
-        || m_secondDemoPassword == m_demoPassword)
+    if (m_withDemoInspector && m_withSecondDemoInspector
+        && (m_secondDemoPassword.size() < minimumDemoPasswordLength
+            || m_secondDemoPassword == m_demoPassword))
         return fail(QStringLiteral("The second demo password must have at least %1 characters "
                                    "and differ from the first.")
                         .arg(minimumDemoPasswordLength));
-    m_secondDemoPasswordHash = PasswordHash::make(m_secondDemoPassword);
-    if (m_secondDemoPasswordHash.isEmpty())
-        return fail(QStringLiteral("The second demo password could not be hashed."));
+    if (m_withGlobalAdmin
+        && (m_globalAdminPassword.size() < minimumDemoPasswordLength
+            || isDemoInspectorPassword(m_globalAdminPassword)))
+        return fail(QStringLiteral("The global administrator password must have at least %1 "
+                                   "characters and differ from the demo inspectors' passwords.")
+                        .arg(minimumDemoPasswordLength));
+    if (m_withStationAdmin
+        && (m_stationAdminPassword.size() < minimumDemoPasswordLength
+            || isDemoInspectorPassword(m_stationAdminPassword)
+            || (m_withGlobalAdmin && m_stationAdminPassword == m_globalAdminPassword)))
+        return fail(QStringLiteral("The station administrator password must have at least %1 "
+                                   "characters and differ from the demo inspectors' and the "
+                                   "global administrator's passwords.")
+                        .arg(minimumDemoPasswordLength));
     return true;
 }
 
-// The login checks the station administrator password first: the global one must differ.
-bool StationSchema::prepareGlobalAdmin()
+bool StationSchema::isDemoInspectorPassword(const QString &password) const
 {
-    if (!m_withGlobalAdmin)
-        return true;
-    if (m_globalAdminPassword.size() < minimumDemoPasswordLength
-        || (m_withDemoInspector && m_globalAdminPassword == m_demoPassword))
-        return fail(QStringLiteral("The global administrator password must have at least %1 "
-                                   "characters and differ from the demo password.")
-                        .arg(minimumDemoPasswordLength));
-    m_globalAdminPasswordHash = PasswordHash::make(m_globalAdminPassword);
-    if (m_globalAdminPasswordHash.isEmpty())
-        return fail(QStringLiteral("The global administrator password could not be hashed."));
-    return true;
+    return m_withDemoInspector
+        && (password == m_demoPassword
+            || (m_withSecondDemoInspector && password == m_secondDemoPassword));
+}
+
+bool StationSchema::hashPasswords()
+{
+    if (m_withDemoInspector
+        && (!hash(m_demoPassword, m_inTurnRounds, m_demoPasswordHash, QStringLiteral("demo"))
+            || !hash(m_demoPassword, m_aloneRounds, m_picturePasswordHash,
+                     QStringLiteral("demo picture"))))
+        return false;
+    if (m_withDemoInspector && m_withSecondDemoInspector
+        && !hash(m_secondDemoPassword, m_inTurnRounds, m_secondDemoPasswordHash,
+                 QStringLiteral("second demo")))
+        return false;
+    if (m_withGlobalAdmin
+        && !hash(m_globalAdminPassword, m_aloneRounds, m_globalAdminPasswordHash,
+                 QStringLiteral("global administrator")))
+        return false;
+    return !m_withStationAdmin
+        || hash(m_stationAdminPassword, m_aloneRounds, m_stationPasswordHash,
+                QStringLiteral("station administrator"));
+}
+
+bool StationSchema::hash(const QString &password, int rounds, QString &target, const QString &what)
+{
+    target = PasswordHash::make(password, rounds);
+    return !target.isEmpty()
+        || fail(QStringLiteral("The %1 password could not be hashed.").arg(what));
 }
 
 bool StationSchema::makeFolders()
@@ -209,6 +249,10 @@ bool StationSchema::fill(QSqlDatabase &db, const Database &database)
         && (!m_withGlobalAdmin
             || addConfigPassword(db, QStringLiteral("orxG.config"), QStringLiteral("ADMIN"),
                                  m_globalAdminPasswordHash, QStringLiteral("global administrator")));
+    ok = ok
+        && (!m_withStationAdmin
+            || addConfigPassword(db, QStringLiteral("orxL.config"), QStringLiteral("STATPASS"),
+                                 m_stationPasswordHash, QStringLiteral("station administrator")));
     if (ok && db.commit())
         return true;
 
@@ -267,14 +311,10 @@ bool StationSchema::addDemoInspector(QSqlDatabase &db)
         && !addInspector(db, QString::fromUtf8(secondDemoLastName),
                          QString::fromUtf8(secondDemoFirstName), m_secondDemoPasswordHash))
         return false;
-    // The station administrator logs in with the demo password too, and the demo station's
-    // picture password is the demo password; a station made without one has none until an
-    // administrator sets it.
-    const QString table = QStringLiteral("orxL.config");
-    return addConfigPassword(db, table, QStringLiteral("STATPASS"), m_stationPasswordHash,
-                             QStringLiteral("station"))
-        && addConfigPassword(db, table, QStringLiteral("VIDPASS"), m_demoPasswordHash,
-                             QStringLiteral("demo picture"));
+    // The demo station's picture password is the demo password; a station made without one
+    // has none until an administrator sets it.
+    return addConfigPassword(db, QStringLiteral("orxL.config"), QStringLiteral("VIDPASS"),
+                             m_picturePasswordHash, QStringLiteral("demo picture"));
 }
 
 bool StationSchema::addInspector(QSqlDatabase &db, const QString &lastName,

@@ -10,8 +10,9 @@ class QSqlDatabase;
 // "teren/" and the database server's data folder "server/", with their tables and seed rows.
 //
 //     StationSchema station(folder);
-//     station.setDemoPassword(password);            // optional
-//     station.setGlobalAdminPassword(adminPassword); // optional
+//     station.setDemoPassword(password);                  // optional
+//     station.setGlobalAdminPassword(adminPassword);       // optional
+//     station.setStationAdminPassword(stationPassword);    // optional
 //     if (!station.create())
 //         qWarning() << station.errorText();
 class StationSchema
@@ -19,14 +20,20 @@ class StationSchema
 public:
     explicit StationSchema(const QString &folder);
 
-    // Also adds an active demo inspector to both editions and sets the station administrator
-    // password (STATPASS), each with this password stored hashed.
+    // Also adds an active demo inspector to both editions, and makes this password the
+    // picture password (VIDPASS), each stored hashed.
     void setDemoPassword(const QString &password);
     // Also adds a second demo inspector (closing needs two), with a password of their own.
     void setSecondDemoPassword(const QString &password);
     // Sets the global administrator password (ADMIN of orxG.config, stored hashed) in both
-    // editions. It must differ from the demo password, which logs in as station administrator.
+    // editions. It must differ from the demo inspectors' passwords.
     void setGlobalAdminPassword(const QString &password);
+    // Sets the station administrator password (STATPASS of orxL.config, stored hashed) in both
+    // editions. It must differ from the demo inspectors' and the global administrator's.
+    void setStationAdminPassword(const QString &password);
+    // The rounds of the hashes made: for the passwords checked alone (the administrators' and
+    // the picture password) and for the inspectors'. By default the program's defaults.
+    void setHashRounds(int aloneRounds, int inTurnRounds);
 
     // Creates every file; refuses when any file of a station is already there. On failure
     // nothing of the new station is left behind.
@@ -61,8 +68,11 @@ private:
 
     static QList<Database> databases();
     QString existingFile() const;
-    bool prepareDemoInspector();
-    bool prepareGlobalAdmin();
+    bool checkPasswords();
+    bool isDemoInspectorPassword(const QString &password) const;
+    bool hashPasswords();
+    // The hash of the password in target; false, with the error text, when none could be made.
+    bool hash(const QString &password, int rounds, QString &target, const QString &what);
     bool makeFolders();
     bool createDatabase(const Database &database);
     bool fill(QSqlDatabase &db, const Database &database);
@@ -85,6 +95,7 @@ private:
     bool m_withDemoInspector = false;
     QString m_demoPassword;
     QString m_demoPasswordHash;
+    QString m_picturePasswordHash;
     QString m_stationPasswordHash;
     bool m_withSecondDemoInspector = false;
     QString m_secondDemoPassword;
@@ -92,5 +103,9 @@ private:
     bool m_withGlobalAdmin = false;
     QString m_globalAdminPassword;
     QString m_globalAdminPasswordHash;
+    bool m_withStationAdmin = false;
+    QString m_stationAdminPassword;
+    int m_aloneRounds;
+    int m_inTurnRounds;
     QString m_errorText;
 };

@@ -1189,7 +1189,8 @@ bool addInspectorAdminColumn()
         || dbAccess()->exec(QStringLiteral("ALTER TABLE orxL.inspector ADD COLUMN ADMIN INTEGER;"));
 }
 
-// The old built-in default administrator password becomes the new one, stored hashed.
+// The old built-in default administrator password, stored hashed or still as its plain text,
+// becomes the new one, stored hashed.
 bool replaceDefaultAdminPassword()
 {
     const QString oldDefault
@@ -1202,7 +1203,7 @@ bool replaceDefaultAdminPassword()
     if (rows.type() != QAny::List)
         return false;
     const QString stored = rows.value(0).value(QStringLiteral("VALUE")).toString();
-    if (!PasswordHash::matches(oldDefault, stored))
+    if (stored != oldDefault && !PasswordHash::matches(oldDefault, stored))
         return true;
     const QString hashed = PasswordHash::make(newDefault);
     if (hashed.isEmpty())

@@ -129,7 +129,8 @@ bool StressRun::addInspectors()
                                              "ADMIN,STATUS) values (?,?,?,?,0,1)"),
                               { QStringLiteral("Delovno mesto %1").arg(number),
                                 QStringLiteral("Kontrolor%1").arg(number),
-                                PasswordHash::make(password), QString() }))
+                                PasswordHash::make(password, PasswordHash::Use::InTurn),
+                                QString() }))
             return false;
         m_passwords << password;
     }

@@ -230,25 +230,29 @@ void CliService::forgetConnection(QString connectionId)
     signedInConnections.remove(connectionId);
 }
 
-bool CliService::mayTryPassword(const QString &connectionId) const
+QString CliService::peerOf(const QString &connectionId) const
 {
     XNet2::RpcController *controller = cliController();
-    return !controller
-        || !throttle.isLocked(controller->connectionPeerAddress(connectionId).toString());
+    return controller ? controller->connectionPeerAddress(connectionId).toString() : QString();
 }
 
-// Failures go to the event log without the typed text; repeated ones lock the peer out.
-void CliService::notePasswordResult(const QString &connectionId, bool matched)
+bool CliService::mayTryPassword(const QString &connectionId, const QString &account) const
 {
-    XNet2::RpcController *controller = cliController();
-    const QString peer
-        = controller ? controller->connectionPeerAddress(connectionId).toString() : QString();
+    return !throttle.isLocked(peerOf(connectionId), account);
+}
+
+// Failures go to the event log without the typed text; repeated ones lock the peer out of the
+// account.
+void CliService::notePasswordResult(const QString &connectionId, const QString &account,
+                                    bool matched)
+{
+    const QString peer = peerOf(connectionId);
     if (matched) {
-        throttle.noteSuccess(peer);
+        throttle.noteSuccess(peer, account);
         return;
     }
     dbAccess()->log(QStringLiteral("Tablica %1: napačno geslo").arg(peer), LogWarning);
-    if (throttle.noteFailure(peer))
+    if (throttle.noteFailure(peer, account))
         dbAccess()->log(QStringLiteral("Tablica %1: preveč napačnih gesel, prijava začasno "
                                        "zaprta")
                             .arg(peer),
@@ -257,12 +261,13 @@ void CliService::notePasswordResult(const QString &connectionId, bool matched)
 
 void CliService::GetLogin(QString connectionId, QString id, QAny params)
 {
-    if (!mayTryPassword(connectionId)) {
+    const QString account = QStringLiteral("inspectors");
+    if (!mayTryPassword(connectionId, account)) {
         answer(connectionId, id, QAny());
         return;
     }
     QAny rows = StoredPassword::matchingInspectors(params.value(QStringLiteral("PASS")).toString());
-    notePasswordResult(connectionId, rows.size() > 0);
+    notePasswordResult(connectionId, account, rows.size() > 0);
     if (rows.size() > 0)
         signedInConnections.insert(connectionId);
     if (rows.size() == 0) {
@@ -276,15 +281,15 @@ void CliService::GetLogin(QString connectionId, QString id, QAny params)
 
 void CliService::GetAdmin(QString connectionId, QString id, QAny params)
 {
-    if (!mayTryPassword(connectionId)) {
+    const bool global = params.value(QStringLiteral("GLOBAL")).toBool();
+    const QString key = global ? QStringLiteral("ADMIN") : QStringLiteral("STATPASS");
+    if (!mayTryPassword(connectionId, key)) {
         answer(connectionId, id, QAny());
         return;
     }
-    const bool global = params.value(QStringLiteral("GLOBAL")).toBool();
     const bool matched = StoredPassword::matchesConfig(
-        params.value(QStringLiteral("PASS")).toString(),
-        global ? QStringLiteral("ADMIN") : QStringLiteral("STATPASS"), global);
-    notePasswordResult(connectionId, matched);
+        params.value(QStringLiteral("PASS")).toString(), key, global);
+    notePasswordResult(connectionId, key, matched);
     if (matched)
         signedInConnections.insert(connectionId);
     QAny ok(QAny::Hash);

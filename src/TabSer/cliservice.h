@@ -51,9 +51,11 @@ public slots:
 private:
     void answer(const QString &connectionId, const QString &id, const QAny &result);
     QAny vehicleOf(qint64 slot, const QAny &row) const;
-    // False, with nothing checked, while the connection's peer is locked out.
-    bool mayTryPassword(const QString &connectionId) const;
-    void notePasswordResult(const QString &connectionId, bool matched);
+    QString peerOf(const QString &connectionId) const;
+    // False, with nothing checked, while the connection's peer is locked out of the account
+    // ("inspectors", "STATPASS" or "ADMIN").
+    bool mayTryPassword(const QString &connectionId, const QString &account) const;
+    void notePasswordResult(const QString &connectionId, const QString &account, bool matched);
     // True on a connection whose password check succeeded; else answers an error.
     bool signedIn(const QString &connectionId, const QString &id);
 

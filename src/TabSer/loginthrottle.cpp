@@ -5,23 +5,23 @@ LoginThrottle::LoginThrottle(int allowedFailures, int lockoutMs)
 {
 }
 
-bool LoginThrottle::isLocked(const QString &peer) const
+bool LoginThrottle::isLocked(const QString &peer, const QString &account) const
 {
-    const auto found = peers.constFind(peer);
+    const auto found = peers.constFind(Key(peer, account));
     return found != peers.constEnd() && found->lockedSince.isValid()
         && !found->lockedSince.hasExpired(lockoutMs);
 }
 
-bool LoginThrottle::noteFailure(const QString &peer)
+bool LoginThrottle::noteFailure(const QString &peer, const QString &account)
 {
-    PeerState &state = peers[peer];
+    PeerState &state = peers[Key(peer, account)];
     if (++state.failures < allowedFailures)
         return false;
     state.lockedSince.start();
     return true;
 }
 
-void LoginThrottle::noteSuccess(const QString &peer)
+void LoginThrottle::noteSuccess(const QString &peer, const QString &account)
 {
-    peers.remove(peer);
+    peers.remove(Key(peer, account));
 }

@@ -4,17 +4,18 @@
 #include <QHash>
 #include <QString>
 
-// Slows password guessing: after a number of failed attempts in a row a peer is locked out for
-// a while, and every further failure locks it out again. A success clears the peer's count.
+// Slows password guessing: after a number of failed attempts in a row against one account a
+// peer is locked out of that account for a while, and every further failure locks it out
+// again. A success clears the peer's count of that account only.
 class LoginThrottle
 {
 public:
     LoginThrottle(int allowedFailures, int lockoutMs);
 
-    bool isLocked(const QString &peer) const;
-    // True when this failure locked the peer out.
-    bool noteFailure(const QString &peer);
-    void noteSuccess(const QString &peer);
+    bool isLocked(const QString &peer, const QString &account) const;
+    // True when this failure locked the peer out of the account.
+    bool noteFailure(const QString &peer, const QString &account);
+    void noteSuccess(const QString &peer, const QString &account);
 
 private:
     struct PeerState
@@ -22,8 +23,9 @@ private:
         int failures = 0;
         QElapsedTimer lockedSince;
     };
+    using Key = QPair<QString, QString>;
 
     const int allowedFailures;
     const int lockoutMs;
-    QHash<QString, PeerState> peers;
+    QHash<Key, PeerState> peers;
 };

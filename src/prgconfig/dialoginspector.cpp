@@ -189,7 +189,7 @@ QAny DialogInspector::editedRecord()
     }
     const QString pass = ui->lineEditPass->text();
     if (!pass.isEmpty()) {
-        const QString hash = PasswordHash::make(pass);
+        const QString hash = PasswordHash::make(pass, PasswordHash::Use::InTurn);
         if (hash.isEmpty()) {
             showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
             return QAny(QAny::Null);
@@ -205,14 +205,21 @@ QAny DialogInspector::editedRecord()
     return record;
 }
 
-// A password that would log in as someone else is refused.
+// A password that would log in as someone else, or is an administrator's, is refused.
 bool DialogInspector::acceptablePassword()
 {
     const QString pass = ui->lineEditPass->text();
-    if (pass.isEmpty() || !StoredPassword::collidesWithOtherInspector(pass, m_selectedId))
+    if (pass.isEmpty())
+        return true;
+    QString refusal;
+    if (StoredPassword::collidesWithOtherInspector(pass, m_selectedId))
+        refusal = tr("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!");
+    else if (StoredPassword::isAdministratorPassword(pass))
+        refusal = tr("Tega gesla ni mogoče uporabiti: je geslo administratorja!");
+    else
         return true;
     setErrorStyle(ui->lineEditPass, true);
-    showOnBanner(tr("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"), LogError);
+    showOnBanner(refusal, LogError);
     return false;
 }
 

@@ -1,12 +1,12 @@
 #include "dialogvidpass.h"
 #include "ui_dialogvidpass.h"
 
+#include "loginbackoff.h"
 #include "prompt.h"
 #include "storedpassword.h"
 #include "util.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -14,20 +14,11 @@ namespace {
 
 const char vidPassConfigKey[] = "VIDPASS";
 
-// Wrong tries in a row and the time before which no new try is taken; for this workstation, the
-// process, since every wrong Return closes its dialog.
-int vidPassWrongTries = 0;
-QDeadlineTimer vidPassRetryAfter(0);
-
-constexpr int vidPassFirstRetryDelayMs = 250;
-constexpr int vidPassLongestRetryDelayMs = 8000;
-
-int vidPassRetryDelayAfter(int wrong)
+// The wrong tries of this workstation, the process, since every wrong Return closes its dialog.
+LoginBackoff &vidPassBackoff()
 {
-    int delay = vidPassFirstRetryDelayMs;
-    for (int i = 1; i < wrong && delay < vidPassLongestRetryDelayMs; ++i)
-        delay *= 2;
-    return qMin(delay, vidPassLongestRetryDelayMs);
+    static LoginBackoff backoff;
+    return backoff;
 }
 
 } // namespace
@@ -51,23 +42,22 @@ bool tryVidPass(const QString &typed)
 {
     if (vidPassRetryDelayMs() > 0)
         return false;
+    const QString account = QLatin1String(vidPassConfigKey);
     if (vidPassMatches(typed)) {
-        vidPassWrongTries = 0;
-        vidPassRetryAfter = QDeadlineTimer(0);
+        vidPassBackoff().noteSuccess(account);
         return true;
     }
-    ++vidPassWrongTries;
-    vidPassRetryAfter = QDeadlineTimer(vidPassRetryDelayAfter(vidPassWrongTries));
-    addLogVid(QCoreApplication::translate("DialogVidPass",
-                                          "Napačno geslo za slike vozil (%1. zapored)")
-                  .arg(vidPassWrongTries),
-              LogPass);
+    const int wrongTries = vidPassBackoff().noteFailure({ account });
+    addLogVid(
+        QCoreApplication::translate("DialogVidPass", "Napačno geslo za slike vozil (%1. zapored)")
+            .arg(wrongTries),
+        LogPass);
     return false;
 }
 
 int vidPassRetryDelayMs()
 {
-    return int(qMax<qint64>(0, vidPassRetryAfter.remainingTime()));
+    return vidPassBackoff().remainingMs({ QLatin1String(vidPassConfigKey) });
 }
 
 void holdForVidPassRetry(QWidget *field)

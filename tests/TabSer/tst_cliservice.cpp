@@ -65,6 +65,7 @@ private slots:
     void admin_data();
     void admin();
     void repeatedFailuresAreSlowed();
+    void anotherAccountsSuccessKeepsTheCount();
     void writeLog();
     void echoMethods_data();
     void echoMethods();
@@ -274,10 +275,10 @@ void TestCliService::login_data()
     for (const EditionRow &row : StationEditions) {
         QTest::addRow("%s hashed", row.name)
             << int(row.edition) << "ana-geslo" << QStringList { "Novak" };
-        QTest::addRow("%s legacy", row.name)
-            << int(row.edition) << "staro" << QStringList { "Kos" };
+        // A plain text stored in the files logs nobody in.
+        QTest::addRow("%s plain text", row.name) << int(row.edition) << "staro" << none;
         QTest::addRow("%s shared", row.name)
-            << int(row.edition) << "skupno" << QStringList { "Horvat", "Zupan" };
+            << int(row.edition) << "skupno" << QStringList { "Horvat", "Ina" };
         QTest::addRow("%s wrong", row.name) << int(row.edition) << "Ana-geslo" << none;
         QTest::addRow("%s empty", row.name) << int(row.edition) << "" << none;
         QTest::addRow("%s inactive", row.name) << int(row.edition) << "neaktiven" << none;
@@ -295,9 +296,13 @@ void TestCliService::login()
         = QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, STATUS) "
                          "values (?, ?, ?, 0, ?)");
     const QList<QVariantList> inspectors {
-        { "Ana", "Novak", PasswordHash::make("ana-geslo"), 1 },  { "Bor", "Kos", "staro", 1 },
-        { "Cene", "Horvat", PasswordHash::make("skupno"), 1 },   { "Dana", "Zupan", "skupno", 2 },
-        { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 }, { "Fran", "Prazen", "", 1 },
+        { "Ana", "Novak", PasswordHash::make("ana-geslo"), 1 },
+        { "Bor", "Kos", "staro", 1 },
+        { "Cene", "Horvat", PasswordHash::make("skupno"), 1 },
+        { "Dana", "Zupan", "skupno", 2 },
+        { "Ivo", "Ina", PasswordHash::make("skupno"), 2 },
+        { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 },
+        { "Fran", "Prazen", "", 1 },
     };
     for (const QVariantList &inspector : inspectors)
         QVERIFY(dbAccess()->exec(insert, inspector));
@@ -315,11 +320,6 @@ void TestCliService::login()
         QCOMPARE(row.value("PASS").toString(), QString()); // never the stored password
     }
     QCOMPARE(names, expectedNames);
-    // Legacy plain texts are stored hashed from now on.
-    QStringList legacy;
-    sqlToStringList(legacy, QStringLiteral("select PASS from orxL.inspector where PASS=?"),
-                    { typed });
-    QVERIFY(legacy.isEmpty());
 }
 
 void TestCliService::admin_data()
@@ -349,7 +349,7 @@ void TestCliService::admin()
     QFETCH(QString, request);
     QFETCH(bool, ok);
     QVERIFY(startStation(edition));
-    QVERIFY(setLocalConfig("STATPASS", "postaja1")); // a legacy plain text
+    QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
     QVERIFY(setGlobalConfig("ADMIN", PasswordHash::make("Glavno!")));
 
     const QAny answer = tablet->call("GetAdmin", params(request));
@@ -357,7 +357,6 @@ void TestCliService::admin()
         QVERIFY2(answer == params(R"({"OK":true})"), qPrintable(answer.toJson()));
     else
         QCOMPARE(answer.type(), QAny::Null);
-    QCOMPARE(PasswordHash::isHash(getLocalConfig("STATPASS")), ok && request.contains("postaja1"));
 }
 
 void TestCliService::repeatedFailuresAreSlowed()
@@ -370,13 +369,39 @@ void TestCliService::repeatedFailuresAreSlowed()
                  QAny::Null);
     // Locked out: even the right password is not checked now.
     QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Null);
-    QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"postaja1"})")).type(), QAny::Null);
     QCOMPARE(logTexts("%napačno geslo").size(), 3);
     QCOMPARE(logTexts("%preveč napačnih gesel%").size(), 1);
     QCOMPARE(logTexts("%a1%").size(), 0); // the typed text is not logged
 
     QTRY_VERIFY_WITH_TIMEOUT(
         tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type() == QAny::Hash, 3000);
+}
+
+// The count is kept per peer and account: an inspector's own login, or the station
+// administrator's, does not clear the failures against another account.
+void TestCliService::anotherAccountsSuccessKeepsTheCount()
+{
+    QVERIFY(startStation(TestStation::Field,
+                         { { "TABSER/LOGINFAILS", 3 }, { "TABSER/LOCKMS", 60000 } }, false));
+    QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
+    QVERIFY(setGlobalConfig("ADMIN", PasswordHash::make("Glavno!")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values ('Ana', 'Novak', ?, 0, 1)"),
+                             { PasswordHash::make("ana-geslo", PasswordHash::Use::InTurn) }));
+    const QAny globalGuess = params(R"({"PASS":"ugib","GLOBAL":true})");
+    const QAny globalRight = params(R"({"PASS":"Glavno!","GLOBAL":true})");
+
+    QCOMPARE(tablet->call("GetAdmin", globalGuess).type(), QAny::Null);
+    QCOMPARE(tablet->call("GetAdmin", globalGuess).type(), QAny::Null);
+    QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"ana-geslo"})")).size(), 1);
+    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Hash);
+    // The third failure in a row against the global account locks it.
+    QCOMPARE(tablet->call("GetAdmin", globalGuess).type(), QAny::Null);
+    QCOMPARE(logTexts("%preveč napačnih gesel%").size(), 1);
+    QCOMPARE(tablet->call("GetAdmin", globalRight).type(), QAny::Null);
+    // The other accounts of the peer are still checked.
+    QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"ana-geslo"})")).size(), 1);
+    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Hash);
 }
 
 void TestCliService::writeLog()

@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "mainwindow.h"
 #include "passwordhash.h"
+#include "pictfixtures.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -13,6 +14,13 @@
 namespace {
 
 const int ShortPauseMs = 50;
+// The rounds of new hashes in these stations.
+const int StationRounds = 3000;
+// "geslo", hashed with 1000 rounds: weaker than the station's new hashes.
+const char *const WeakHashOfGeslo
+    = "pbkdf2-sha256$1000$MDEyMzQ1Njc4OWFiY2RlZg==$TIqRTIAV1+G0l6U9DbKrYYnsAmQgYVQhpg06jOdhBqA=";
+// The wait before the next try after 1, 2, 3 wrong ones.
+const int FirstWaitMs = 250;
 
 struct Inspector
 {
@@ -61,6 +69,11 @@ QString storedPassword(int id)
         .toString();
 }
 
+int roundsOf(const QString &stored)
+{
+    return stored.section(QLatin1Char('$'), 1, 1).toInt();
+}
+
 QLineEdit *edit(DialogLogin &dialog, const char *name)
 {
     return dialog.findChild<QLineEdit *>(QLatin1String(name));
@@ -90,6 +103,7 @@ struct LoginFixture
         if (!station.isReady())
             return;
         station.setSetting(QStringLiteral("LOGIN/PASSPAUSE"), ShortPauseMs);
+        station.setSetting(QStringLiteral("PASSWORD/ROUNDS"), StationRounds);
         dialog = std::make_unique<DialogLogin>();
         dialog->resetLogin();
         dialog->show();
@@ -114,8 +128,12 @@ private slots:
     void unknownPasswordOnEnter();
     void emptyPasswordsNeverMatch_data() { addEditionRows(); }
     void emptyPasswordsNeverMatch();
-    void legacyPasswordReplacedByHash_data() { addEditionRows(); }
-    void legacyPasswordReplacedByHash();
+    void plainStoredValueNeverLogsIn_data();
+    void plainStoredValueNeverLogsIn();
+    void failedTriesWaitLonger_data();
+    void failedTriesWaitLonger();
+    void goodLoginKeepsAnotherAccountsCount_data();
+    void goodLoginKeepsAnotherAccountsCount();
     void administratorLogin_data();
     void administratorLogin();
     void cardLogin_data();
@@ -154,8 +172,7 @@ void TestDialogLogin::typedPasswordLogsIn()
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
     addStationInspectors();
 
-    // The only timer of the dialog's own is the one that waits for the typing to pause.
-    auto *pause = login.dialog->findChild<QTimer *>();
+    auto *pause = login.dialog->findChild<QTimer *>(QStringLiteral("typingPause"));
     QVERIFY(pause);
     QSignalSpy paused(pause, &QTimer::timeout);
     typeLogin(*login.dialog, QStringLiteral("P"), typed);
@@ -253,21 +270,149 @@ void TestDialogLogin::emptyPasswordsNeverMatch()
     QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
 }
 
-void TestDialogLogin::legacyPasswordReplacedByHash()
+void TestDialogLogin::plainStoredValueNeverLogsIn_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": inspector") << int(row.edition) << "P"
+                                               << "inspector"
+                                               << "";
+        QTest::newRow(edition + ": station administrator") << int(row.edition) << "qupiv"
+                                                           << "orxL.config"
+                                                           << "STATPASS";
+        QTest::newRow(edition + ": global administrator") << int(row.edition) << "qupiv"
+                                                          << "orxG.config"
+                                                          << "ADMIN";
+    }
+}
+
+// A plain text written into the files is no password: only the station's opening hashes it.
+void TestDialogLogin::plainStoredValueNeverLogsIn()
 {
     QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
     LoginFixture login { TestStation::Edition(edition) };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
-    const int id = addInspector({ "Stari", "Zapis", "geslo1", true, "", 0, 1 });
-    QCOMPARE(storedPassword(id), QStringLiteral("geslo1"));
+    const QString plain = QStringLiteral("vpisano1");
+    int id = -1;
+    if (key.isEmpty())
+        id = addInspector({ "Stari", "Zapis", "vpisano1", true, "", 0, 1 });
+    else
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert or replace into %1 (KEY, VALUE) values (?, ?)").arg(table),
+            { key, plain }));
 
-    typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("geslo1"));
+    typeLogin(*login.dialog, user, plain);
     pressEnter(*login.dialog);
-    QVERIFY(login.dialog->isLoggedIn());
-    QCOMPARE(login.dialog->userId(), id);
-    const QString stored = storedPassword(id);
-    QVERIFY(PasswordHash::isHash(stored));
-    QVERIFY(PasswordHash::matches(QStringLiteral("geslo1"), stored));
+    QVERIFY(!login.dialog->isLoggedIn());
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+    const QString stored = key.isEmpty()        ? storedPassword(id)
+        : table == QLatin1String("orxG.config") ? getGlobalConfig(key)
+                                                : getLocalConfig(key);
+    QCOMPARE(stored, plain);
+}
+
+void TestDialogLogin::failedTriesWaitLonger_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("wrongTries");
+    QTest::newRow("administrator, one wrong") << int(TestStation::Field) << "qupiv"
+                                              << "postaja1" << 1;
+    QTest::newRow("administrator, three wrong") << int(TestStation::Network) << "qupiv"
+                                                << "globalno1" << 3;
+    QTest::newRow("inspector, two wrong") << int(TestStation::Field) << "P"
+                                          << "abcdef" << 2;
+}
+
+// Each wrong try makes the next one wait longer, and goes to the event log without the text.
+void TestDialogLogin::failedTriesWaitLonger()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, right);
+    QFETCH(int, wrongTries);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+
+    // A refused password is cleared from the field: the wait starts then.
+    QElapsedTimer sinceLastWrong;
+    QLineEdit *field = edit(*login.dialog, "lineEditPass");
+    const QMetaObject::Connection refused
+        = connect(field, &QLineEdit::textChanged, field, [&sinceLastWrong](const QString &text) {
+              if (text.isEmpty())
+                  sinceLastWrong.start();
+          });
+    int wait = 0;
+    for (int i = 1; i <= wrongTries; ++i) {
+        typeLogin(*login.dialog, user, QStringLiteral("ugib-%1").arg(i));
+        QSignalSpy cleared(field, &QLineEdit::textChanged);
+        pressEnter(*login.dialog);
+        QVERIFY(cleared.count() > 0 || cleared.wait());
+        wait = i == 1 ? FirstWaitMs : wait * 2;
+    }
+    disconnect(refused);
+    QCOMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).size(), wrongTries);
+    QCOMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).last(),
+             QStringLiteral("Prijava zavrnjena (%1. zapored)").arg(wrongTries));
+    QVERIFY(PictFixtures::logTexts(QStringLiteral("%ugib%")).isEmpty());
+
+    // The right password while the wait lasts is checked once it is over.
+    typeLogin(*login.dialog, user, right);
+    pressEnter(*login.dialog);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QTRY_VERIFY(login.dialog->isLoggedIn());
+    QVERIFY2(sinceLastWrong.elapsed() >= wait - 20,
+             qPrintable(QStringLiteral("%1 ms of %2").arg(sinceLastWrong.elapsed()).arg(wait)));
+}
+
+void TestDialogLogin::goodLoginKeepsAnotherAccountsCount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("inspector") << "P"
+                               << "abc";
+    QTest::newRow("station administrator") << "qupiv"
+                                           << "postaja1";
+}
+
+// Wrong global administrator passwords are counted on after another account logged in.
+void TestDialogLogin::goodLoginKeepsAnotherAccountsCount()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, right);
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+    const auto guess = [&login](int i) {
+        login.dialog->resetLogin();
+        typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("ugib-%1").arg(i));
+        pressEnter(*login.dialog);
+        QTRY_COMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).size(), i);
+    };
+    guess(1);
+    guess(2);
+
+    login.dialog->resetLogin();
+    typeLogin(*login.dialog, user, right);
+    pressEnter(*login.dialog);
+    QTRY_VERIFY(login.dialog->isLoggedIn());
+
+    guess(3);
+    QCOMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).last(),
+             QStringLiteral("Prijava zavrnjena (3. zapored)"));
 }
 
 void TestDialogLogin::administratorLogin_data()
@@ -278,13 +423,14 @@ void TestDialogLogin::administratorLogin_data()
     QTest::addColumn<bool>("station");
     for (const EditionRow &row : StationEditions) {
         const QByteArray edition(row.name);
-        QTest::newRow(edition + ": station") << int(row.edition) << "postaja1" << true << true;
+        QTest::newRow(edition + ": station") << int(row.edition) << "geslo" << true << true;
         QTest::newRow(edition + ": global") << int(row.edition) << "globalno1" << true << false;
-        QTest::newRow(edition + ": wrong") << int(row.edition) << "Postaja1" << false << false;
+        QTest::newRow(edition + ": wrong") << int(row.edition) << "Geslo" << false << false;
     }
 }
 
-// The station password is stored as a legacy plain text and replaced by its hash once it matched.
+// The station password is stored with fewer rounds than new hashes get; a good login with it
+// stores it again with the station's rounds.
 void TestDialogLogin::administratorLogin()
 {
     QFETCH(int, edition);
@@ -293,7 +439,7 @@ void TestDialogLogin::administratorLogin()
     QFETCH(bool, station);
     LoginFixture login { TestStation::Edition(edition) };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
-    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("postaja1")));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QLatin1String(WeakHashOfGeslo)));
     QVERIFY(
         setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make(QStringLiteral("globalno1"))));
 
@@ -301,7 +447,9 @@ void TestDialogLogin::administratorLogin()
     pressEnter(*login.dialog);
     QCOMPARE(login.dialog->isLoggedIn(), loggedIn);
     QCOMPARE(login.dialog->isVisible(), !loggedIn);
-    QCOMPARE(PasswordHash::isHash(getLocalConfig(QStringLiteral("STATPASS"))), station);
+    const QString stationHash = getLocalConfig(QStringLiteral("STATPASS"));
+    QCOMPARE(roundsOf(stationHash), station ? StationRounds : 1000);
+    QVERIFY(PasswordHash::matches(QStringLiteral("geslo"), stationHash));
     if (!loggedIn) {
         // The same answer as for a wrong inspector password.
         QVERIFY(message(*login.dialog)->isVisible());

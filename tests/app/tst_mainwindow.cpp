@@ -62,6 +62,8 @@ private slots:
     void startUpLogsInAndTitles_data();
     void startUpLogsInAndTitles();
     void countdownLogoutRunsTheLogin();
+    void startUpHashesPlainTexts_data() { addEditionRows(); }
+    void startUpHashesPlainTexts();
     void checkNotAdminRefusesAdministrators_data();
     void checkNotAdminRefusesAdministrators();
     void moduleButtonsTogglePages();
@@ -217,6 +219,56 @@ void TestMainWindow::countdownLogoutRunsTheLogin()
     QCOMPARE(formProgAct()->countdown(), 20);
     QVERIFY(formProgAct()->button()->isEnabled());
     QCOMPARE(logTexts().last(), QStringLiteral("SYSTEM:Prijava : Kos Ana"));
+}
+
+// Passwords written into the files as plain text are hashed before the login, which compares
+// hashes only; each is noted in the event log, without the text.
+void TestMainWindow::startUpHashesPlainTexts()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values ('Janez', 'Novak', "
+                                            "'geslo12', 0, 1)")));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("Glavno1!")));
+    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QString()));
+    const qint64 id = dbAccess()
+                          ->query(QStringLiteral("select max(ID) as ID from orxL.inspector"))
+                          .value(0)
+                          .value(QStringLiteral("ID"))
+                          .toLongLong();
+    setTerenOn(edition == TestStation::Field);
+    MainWindow *window = mainWindow();
+    window->show();
+
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    setTerenOn(false);
+
+    QCOMPARE(loginDialog()->userName(), QStringLiteral("Novak Janez"));
+    const QString inspectorHash = dbAccess()
+                                      ->query(QStringLiteral("select PASS from orxL.inspector "
+                                                             "where ID=?"),
+                                              { id })
+                                      .value(0)
+                                      .value(QStringLiteral("PASS"))
+                                      .toString();
+    QVERIFY(PasswordHash::matches(QStringLiteral("geslo12"), inspectorHash));
+    QVERIFY(PasswordHash::matches(QStringLiteral("Glavno1!"),
+                                  getGlobalConfig(QStringLiteral("ADMIN"))));
+    QCOMPARE(getLocalConfig(QStringLiteral("VIDPASS")), QString());
+    const QStringList texts = logTexts();
+    QCOMPARE(texts.mid(0, 3),
+             QStringList({ "SYSTEM:Zagon programa",
+                           "WARNING:Geslo ADMIN je bilo shranjeno kot navadno besedilo; zdaj je "
+                           "shranjeno zgoščeno",
+                           QStringLiteral("WARNING:Geslo preglednika %1 je bilo shranjeno kot "
+                                          "navadno besedilo; zdaj je shranjeno zgoščeno")
+                               .arg(id) }));
+    for (const QString &text : texts)
+        QVERIFY(!text.contains(QLatin1String("geslo12"))
+                && !text.contains(QLatin1String("Glavno")));
 }
 
 void TestMainWindow::checkNotAdminRefusesAdministrators_data()

@@ -16,6 +16,13 @@
 namespace {
 
 const QString connectionName = QStringLiteral("tst_stationschema");
+// Enough for the checks of the stations made here; the tool keeps the program's defaults.
+constexpr int CheapRounds = 1000;
+
+int roundsOf(const QString &stored)
+{
+    return stored.section(QLatin1Char('$'), 1, 1).toInt();
+}
 
 // The station's files opened the way each edition opens them: the field edition's main file
 // with its three files attached, the server's four files attached to a connection of their own.
@@ -113,8 +120,10 @@ private slots:
     void equalDemoPasswordsAreRefused();
     void globalAdministrator_data() { freshStationOpens_data(); }
     void globalAdministrator();
-    void globalAdministratorPasswordIsChecked_data();
-    void globalAdministratorPasswordIsChecked();
+    void administratorPasswordsAreChecked_data();
+    void administratorPasswordsAreChecked();
+    void stationAdministrator_data() { freshStationOpens_data(); }
+    void stationAdministrator();
     void existingStationIsRefused_data();
     void existingStationIsRefused();
     void splitStatements_data();
@@ -144,6 +153,7 @@ void TestStationSchema::cleanup()
 QString TestStationSchema::createStation(const QString &demoPassword)
 {
     StationSchema station(m_dir->path());
+    station.setHashRounds(CheapRounds, CheapRounds);
     if (!demoPassword.isEmpty())
         station.setDemoPassword(demoPassword);
     return station.create() ? QString() : station.errorText();
@@ -331,13 +341,9 @@ void TestStationSchema::demoInspector()
     QCOMPARE(query.value(2).toInt(), 1);
     QVERIFY(!query.next());
 
-    // The station administrator password is the demo password, hashed with a salt of its own.
-    const QVariantList statpass
-        = firstColumn(db, QStringLiteral("select VALUE from orxL.config where KEY='STATPASS'"));
-    QCOMPARE(statpass.size(), 1);
-    QVERIFY(PasswordHash::isHash(statpass.first().toString()));
-    QVERIFY(PasswordHash::matches(password, statpass.first().toString()));
-    QVERIFY(statpass.first().toString() != stored);
+    // An inspector's password is no administrator's: the demo station has none of its own.
+    QVERIFY(firstColumn(db, QStringLiteral("select VALUE from orxL.config where KEY='STATPASS'"))
+                .isEmpty());
 }
 
 void TestStationSchema::shortDemoPasswordIsRefused()
@@ -442,6 +448,7 @@ void TestStationSchema::secondDemoInspector()
 {
     QFETCH(QString, edition);
     StationSchema station(m_dir->path());
+    station.setHashRounds(CheapRounds, CheapRounds);
     station.setDemoPassword(QStringLiteral("prvo-geslo"));
     station.setSecondDemoPassword(QStringLiteral("drugo-geslo"));
     QVERIFY2(station.create(), qPrintable(station.errorText()));
@@ -469,6 +476,7 @@ void TestStationSchema::secondDemoInspector()
 void TestStationSchema::equalDemoPasswordsAreRefused()
 {
     StationSchema station(m_dir->path());
+    station.setHashRounds(CheapRounds, CheapRounds);
     station.setDemoPassword(QStringLiteral("isto-geslo"));
     station.setSecondDemoPassword(QStringLiteral("isto-geslo"));
     QVERIFY(!station.create());
@@ -481,6 +489,7 @@ void TestStationSchema::globalAdministrator()
 {
     QFETCH(QString, edition);
     StationSchema station(m_dir->path());
+    station.setHashRounds(CheapRounds, CheapRounds);
     station.setDemoPassword(QStringLiteral("demo-geslo"));
     station.setGlobalAdminPassword(QStringLiteral("glavni'geslo"));
     QVERIFY2(station.create(), qPrintable(station.errorText()));
@@ -496,24 +505,63 @@ void TestStationSchema::globalAdministrator()
                 .isEmpty());
 }
 
-void TestStationSchema::globalAdministratorPasswordIsChecked_data()
+void TestStationSchema::administratorPasswordsAreChecked_data()
 {
-    QTest::addColumn<QString>("password");
-    QTest::newRow("short") << "ab";
-    QTest::newRow("the demo password") << "demo-geslo";
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("short global") << "ab" << QString() << "global administrator";
+    QTest::newRow("global as the demo password")
+        << "demo-geslo" << QString() << "global administrator";
+    QTest::newRow("global as the second inspector's")
+        << "drugo-geslo" << QString() << "global administrator";
+    QTest::newRow("short station") << QString() << "ab"
+                                   << "station administrator";
+    QTest::newRow("station as the demo password") << QString() << "demo-geslo"
+                                                  << "station administrator";
+    QTest::newRow("station as the second inspector's") << QString() << "drugo-geslo"
+                                                       << "station administrator";
+    QTest::newRow("station as the global") << "glavno-geslo"
+                                           << "glavno-geslo"
+                                           << "station administrator";
 }
 
-// The demo password logs in as station administrator first, so the global one must differ.
-void TestStationSchema::globalAdministratorPasswordIsChecked()
+// The login finds an inspector by the password alone and tries the station administrator's
+// before the global one's: an administrator password must differ from all others.
+void TestStationSchema::administratorPasswordsAreChecked()
 {
-    QFETCH(QString, password);
-    StationSchema station(m_dir->path());
-    station.setDemoPassword(QStringLiteral("demo-geslo"));
-    station.setGlobalAdminPassword(password);
-    QVERIFY(!station.create());
-    QVERIFY2(station.errorText().contains(QStringLiteral("global administrator")),
-             qPrintable(station.errorText()));
+    QFETCH(QString, global);
+    QFETCH(QString, station);
+    QFETCH(QString, error);
+    StationSchema schema(m_dir->path());
+    schema.setHashRounds(CheapRounds, CheapRounds);
+    schema.setDemoPassword(QStringLiteral("demo-geslo"));
+    schema.setSecondDemoPassword(QStringLiteral("drugo-geslo"));
+    if (!global.isNull())
+        schema.setGlobalAdminPassword(global);
+    if (!station.isNull())
+        schema.setStationAdminPassword(station);
+    QVERIFY(!schema.create());
+    QVERIFY2(schema.errorText().contains(error), qPrintable(schema.errorText()));
     QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestStationSchema::stationAdministrator()
+{
+    QFETCH(QString, edition);
+    StationSchema station(m_dir->path());
+    station.setHashRounds(CheapRounds, CheapRounds);
+    station.setDemoPassword(QStringLiteral("demo-geslo"));
+    station.setGlobalAdminPassword(QStringLiteral("glavno-geslo"));
+    station.setStationAdminPassword(QStringLiteral("postaja'geslo"));
+    QVERIFY2(station.create(), qPrintable(station.errorText()));
+    QSqlDatabase db = openEdition(m_dir->path(), edition);
+    QVERIFY(db.isOpen());
+    const QVariantList statpass
+        = firstColumn(db, QStringLiteral("select VALUE from orxL.config where KEY='STATPASS'"));
+    QCOMPARE(statpass.size(), 1);
+    QVERIFY(PasswordHash::matches(QStringLiteral("postaja'geslo"), statpass.first().toString()));
+    QVERIFY(!PasswordHash::matches(QStringLiteral("demo-geslo"), statpass.first().toString()));
 }
 
 void TestStationSchema::tool_data()
@@ -534,6 +582,15 @@ void TestStationSchema::tool_data()
     QTest::newRow("global administrator as the demo")
         << false << QByteArray("tajno-geslo\ndrugo-geslo\ntajno-geslo\n") << 1
         << "global administrator password must";
+    QTest::newRow("global administrator as the second inspector")
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\ndrugo-geslo\n") << 1
+        << "global administrator password must";
+    QTest::newRow("station administrator")
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\npostajno-geslo\n")
+        << 0 << "Station administrator password set";
+    QTest::newRow("station administrator as an inspector")
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\ntajno-geslo\n") << 1
+        << "station administrator password must";
 }
 
 void TestStationSchema::tool()
@@ -569,6 +626,19 @@ void TestStationSchema::tool()
                             | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                      QFileDevice::Permissions());
         }
+        // The tool hashes with the program's work factors.
+        QSqlDatabase db = openEdition(m_dir->path(), QStringLiteral("teren"));
+        const QVariantList alone
+            = firstColumn(db,
+                          QStringLiteral("select VALUE from orxL.config where KEY in ('STATPASS', "
+                                         "'VIDPASS') union all select VALUE from orxG.config where "
+                                         "KEY='ADMIN'"));
+        QVERIFY(!alone.isEmpty());
+        for (const QVariant &hash : alone)
+            QCOMPARE(roundsOf(hash.toString()), 600000);
+        for (const QVariant &hash :
+             firstColumn(db, QStringLiteral("select PASS from orxL.inspector")))
+            QCOMPARE(roundsOf(hash.toString()), PasswordHash::inTurnRounds);
     }
 }
 

@@ -204,30 +204,43 @@ void TestDialogInspector::passwordRule_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("pass2");
     QTest::addColumn<bool>("enabled");
-    QTest::addColumn<bool>("saved");
-    // Ana's own is "kos123"; Novak's "abc" is hashed, Zupan's "zupan9" a legacy plain text.
+    QTest::addColumn<QString>("refusal");
+    const QString saved;
+    const QString otherInspector
+        = QStringLiteral("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!");
+    const QString administrator
+        = QStringLiteral("Tega gesla ni mogoče uporabiti: je geslo administratorja!");
+    // Ana's own is "kos123"; Novak's "abc" is hashed, Zupan's "zupan9" a plain text that the
+    // station's next opening hashes. The station administrator's is "postaja1", the global
+    // one's "Glavno1!".
     QTest::newRow("empty is unchanged") << ""
-                                        << "" << true << false;
+                                        << "" << true << "";
     QTest::newRow("too short") << "ab"
-                               << "ab" << false << false;
+                               << "ab" << false << "";
     QTest::newRow("differ") << "xyz"
-                            << "xyw" << false << false;
+                            << "xyw" << false << "";
     QTest::newRow("differ in case") << "Xyz1"
-                                    << "xyz1" << false << false;
+                                    << "xyz1" << false << "";
     QTest::newRow("new") << "x y'z"
-                         << "x y'z" << true << true;
+                         << "x y'z" << true << saved;
     QTest::newRow("equal to another") << "abc"
-                                      << "abc" << true << false;
+                                      << "abc" << true << otherInspector;
     QTest::newRow("begins with another") << "abcdef"
-                                         << "abcdef" << true << false;
+                                         << "abcdef" << true << otherInspector;
     QTest::newRow("begins with a plain one") << "zupan9x"
-                                             << "zupan9x" << true << false;
+                                             << "zupan9x" << true << otherInspector;
     QTest::newRow("a plain one begins with it") << "zupa"
-                                                << "zupa" << true << false;
+                                                << "zupa" << true << otherInspector;
     QTest::newRow("begins like another") << "abX"
-                                         << "abX" << true << true;
+                                         << "abX" << true << saved;
     QTest::newRow("own again") << "kos123"
-                               << "kos123" << true << true;
+                               << "kos123" << true << saved;
+    QTest::newRow("station administrator's") << "postaja1"
+                                             << "postaja1" << true << administrator;
+    QTest::newRow("global administrator's") << "Glavno1!"
+                                            << "Glavno1!" << true << administrator;
+    QTest::newRow("begins like an administrator's") << "postaja12"
+                                                    << "postaja12" << true << saved;
 }
 
 void TestDialogInspector::passwordRule()
@@ -235,13 +248,16 @@ void TestDialogInspector::passwordRule()
     QFETCH(QString, pass);
     QFETCH(QString, pass2);
     QFETCH(bool, enabled);
-    QFETCH(bool, saved);
+    QFETCH(QString, refusal);
+    const bool saved = refusal.isNull();
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     LoginFixtures::setAdministrator(false);
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("Glavno1!")));
     const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 1 });
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
-    const qint64 zupan = addInspector({ "Peter", "Zupan", "zupan9", true, "", 1 });
+    addInspector({ "Peter", "Zupan", "zupan9", true, "", 1 });
     const QString before = storedPass(kos);
 
     DialogInspector dialog(nullptr);
@@ -261,13 +277,14 @@ void TestDialogInspector::passwordRule()
     } else {
         QCOMPARE(after, before);
     }
-    if (!saved && !pass.isEmpty())
-        QCOMPARE(
-            sysMsgStrip()->currentMessage(),
-            QStringLiteral("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!"));
-    // Everyone still logs in with his own password, and only as himself.
+    if (!refusal.isEmpty()) {
+        QCOMPARE(sysMsgStrip()->currentMessage(), refusal);
+        QVERIFY(isRed(dialog));
+    }
+    // Everyone still logs in with his own password, and only as himself; a plain text logs
+    // nobody in.
     QCOMPARE(loginId(QStringLiteral("abc")), int(novak));
-    QCOMPARE(loginId(QStringLiteral("zupan9")), int(zupan));
+    QCOMPARE(loginId(QStringLiteral("zupan9")), -1);
     QCOMPARE(loginId(saved ? pass : QStringLiteral("kos123")), int(kos));
 }
 

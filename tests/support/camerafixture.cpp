@@ -9,12 +9,17 @@ CameraFixture::~CameraFixture()
     stop();
 }
 
-bool CameraFixture::start(const QStringList &arguments)
+bool CameraFixture::start(const QStringList &arguments, const QString &password)
 {
     m_output.clear();
     m_pending.clear();
     m_requests.clear();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ORX_CAMERA_PASSWORD"));
+    if (!password.isEmpty())
+        environment.insert(QStringLiteral("ORX_CAMERA_PASSWORD"), password);
+    m_process.setProcessEnvironment(environment);
     m_process.start(TestSupport::toolPath(QStringLiteral("orx-camera")),
                     QStringList { QStringLiteral("--port"), QStringLiteral("0") } + arguments);
     if (!m_process.waitForStarted(5000))

@@ -13,7 +13,8 @@ public:
     CameraFixture(const CameraFixture &) = delete;
     CameraFixture &operator=(const CameraFixture &) = delete;
 
-    bool start(const QStringList &arguments = {});
+    // The password of the login, if any, goes through the environment, never the arguments.
+    bool start(const QStringList &arguments = {}, const QString &password = QString());
     void stop();
     // "http://127.0.0.1:<port>/snap.jpg".
     QString url() const;

@@ -16,7 +16,7 @@ bool addInspector(const QString &fname, const QString &lname, const QString &pas
 {
     return dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
-                            { fname, lname, PasswordHash::make(pass) });
+                            { fname, lname, PasswordHash::make(pass, PasswordHash::Use::InTurn) });
 }
 
 void setAdministrator(bool global)

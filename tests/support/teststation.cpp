@@ -49,6 +49,9 @@ bool TestStation::makeStation()
         return false;
     }
     qputenv("ORX3_HOME", QFile::encodeName(folder()));
+    // Hashes as cheap as the checks need: the program's work factors are for real stations.
+    setSetting(QStringLiteral("PASSWORD/ROUNDS"), TestStation::hashRounds);
+    setSetting(QStringLiteral("PASSWORD/INSPECTORROUNDS"), TestStation::hashRounds);
     setSetting(QStringLiteral("TEREN/ON"), m_edition == Field);
     setSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1"));
     if (m_edition == Field)

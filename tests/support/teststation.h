@@ -21,6 +21,9 @@ class TestStation
 {
 public:
     enum Edition { Field, Network };
+    // The rounds of the password hashes made in a test station (settings PASSWORD/ROUNDS and
+    // PASSWORD/INSPECTORROUNDS).
+    static constexpr int hashRounds = 1000;
 
     explicit TestStation(Edition edition);
     ~TestStation();

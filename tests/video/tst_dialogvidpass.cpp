@@ -72,7 +72,7 @@ private slots:
     void returnRefuses();
     void unsetRefuses_data();
     void unsetRefuses();
-    void legacyPlainMatchesAndIsHashed();
+    void plainTextIsNoPassword();
     void newPasswordLength_data();
     void newPasswordLength();
     void confirmationMustMatch();
@@ -178,24 +178,22 @@ void TestDialogVidPass::unsetRefuses()
     QCOMPARE(Prompt::lastText(), QStringLiteral("Geslo za slike ni nastavljeno!"));
 }
 
-void TestDialogVidPass::legacyPlainMatchesAndIsHashed()
+// A plain text written into the files is no password, not even the current one to change.
+void TestDialogVidPass::plainTextIsNoPassword()
 {
     QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QStringLiteral("staro-geslo")));
-    QVERIFY(!vidPassMatches(QStringLiteral("Staro-geslo")));
+    QVERIFY(!vidPassMatches(QStringLiteral("staro-geslo")));
     DialogVidPassUpd change(nullptr);
     change.show();
     auto *save = change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
-    QVERIFY(!save->isEnabled());
     QTest::keyClicks(field(change), QStringLiteral("staro-geslo"));
-    // Enabled by any text: the password is checked on Save.
-    QVERIFY(save->isEnabled());
     field(change, "lineEditPass1")->setText(QStringLiteral("novo-geslo"));
     field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
+    Prompt::setNextAnswer(QMessageBox::Ok);
     save->click();
-    QCOMPARE(change.result(), int(QDialog::Accepted));
-    QVERIFY(PasswordHash::isHash(storedVidPass()));
-    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")));
-    QVERIFY(!vidPassMatches(QStringLiteral("staro-geslo")));
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Trenutno geslo ni pravilno!"));
+    QVERIFY(change.isVisible());
+    QCOMPARE(storedVidPass(), QStringLiteral("staro-geslo"));
 }
 
 void TestDialogVidPass::newPasswordLength_data()

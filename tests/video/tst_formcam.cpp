@@ -231,11 +231,14 @@ void TestFormCam::logins_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("passwordFile");
     QTest::newRow("no login") << ""
-                              << "" << false;
+                              << "" << false << false;
     QTest::newRow("wrong password") << "kamera"
-                                    << "napacno-geslo" << false;
-    QTest::newRow("right login") << "kamera" << QString(Password) << true;
+                                    << "napacno-geslo" << false << true;
+    QTest::newRow("right login") << "kamera" << QString(Password) << true << false;
+    QTest::newRow("right login, camera's password from a file")
+        << "kamera" << QString(Password) << true << true;
 }
 
 void TestFormCam::logins()
@@ -243,7 +246,18 @@ void TestFormCam::logins()
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(bool, picture);
-    QVERIFY(camera.start({ "--size", "64x48", "--user", "kamera", "--password", Password }));
+    QFETCH(bool, passwordFile);
+    // The camera's password comes from a file or the environment, never from its arguments.
+    const QStringList arguments { "--size", "64x48", "--user", "kamera" };
+    QTemporaryFile file;
+    if (passwordFile) {
+        QVERIFY(file.open());
+        file.write(QByteArray(Password) + '\n');
+        file.close();
+        QVERIFY(camera.start(arguments + QStringList { "--password-file", file.fileName() }));
+    } else {
+        QVERIFY(camera.start(arguments, QString(Password)));
+    }
     QLoggingCategory::setFilterRules("*.debug=true");
     capturedMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -23,14 +24,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption sizeOption("size", "Frame size (default 1920x1080).", "WxH",
                                         "1920x1080");
     const QCommandLineOption userOption("user", "Ask for this Basic login.", "name");
-    const QCommandLineOption passwordOption("password", "Password of the login.", "text");
+    const QCommandLineOption passwordFileOption(
+        "password-file",
+        "Read the password of the login from the first line of this file; without it the "
+        "password is the environment's ORX_CAMERA_PASSWORD. A password is never an argument, "
+        "which ps shows.",
+        "file");
     const QCommandLineOption slowOption("slow", "Answer each request after ms.", "ms", "0");
     const QCommandLineOption deadOption("dead", "Accept requests and never answer them.");
     const QCommandLineOption htmlOption("html", "Answer an HTML page instead of a picture.");
     const QCommandLineOption statusOption("status", "Answer this HTTP status (e.g. 500).", "code",
                                           "200");
-    parser.addOptions({ portOption, sizeOption, userOption, passwordOption, slowOption, deadOption,
-                        htmlOption, statusOption });
+    parser.addOptions({ portOption, sizeOption, userOption, passwordFileOption, slowOption,
+                        deadOption, htmlOption, statusOption });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -43,7 +49,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     options.user = parser.value(userOption);
-    options.password = parser.value(passwordOption);
+    if (parser.isSet(passwordFileOption)) {
+        QFile file(parser.value(passwordFileOption));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            err << "orx-camera: cannot read the password file" << Qt::endl;
+            return 1;
+        }
+        options.password = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n'));
+    } else {
+        options.password = qEnvironmentVariable("ORX_CAMERA_PASSWORD");
+    }
     options.slowMs = parser.value(slowOption).toInt();
     options.dead = parser.isSet(deadOption);
     options.html = parser.isSet(htmlOption);

@@ -29,10 +29,10 @@ int main(int argc, char *argv[])
         QStringLiteral("demo-password-stdin"),
         QStringLiteral("Adds an active demo inspector who logs in with the password given as "
                        "the first line of the standard input, and a second one with the "
-                       "password of the second line when there is one; the station "
-                       "administrator password and the picture password are the first one. "
-                       "A third line, when there is one, is the global administrator "
-                       "password."));
+                       "password of the second line when there is one; the picture password "
+                       "is the first one. A third line, when there is one, is the global "
+                       "administrator password, a fourth the station administrator password; "
+                       "each must differ from the inspectors' and from the other."));
     parser.addOption(demoPassword);
     parser.process(app);
 
@@ -47,6 +47,7 @@ int main(int argc, char *argv[])
     StationSchema station(folder);
     bool hasSecondInspector = false;
     bool hasGlobalAdmin = false;
+    bool hasStationAdmin = false;
     if (parser.isSet(demoPassword)) {
         QTextStream in(stdin);
         station.setDemoPassword(in.readLine());
@@ -58,6 +59,10 @@ int main(int argc, char *argv[])
         hasGlobalAdmin = !admin.isEmpty();
         if (hasGlobalAdmin)
             station.setGlobalAdminPassword(admin);
+        const QString stationAdmin = in.readLine();
+        hasStationAdmin = !stationAdmin.isEmpty();
+        if (hasStationAdmin)
+            station.setStationAdminPassword(stationAdmin);
     }
     if (!station.create()) {
         err << "orx-station-init: " << station.errorText() << '\n';
@@ -74,5 +79,7 @@ int main(int argc, char *argv[])
         out << "Second demo inspector: " << StationSchema::secondDemoInspectorName() << '\n';
     if (hasGlobalAdmin)
         out << "Global administrator password set (ADMIN of orxG.config).\n";
+    if (hasStationAdmin)
+        out << "Station administrator password set (STATPASS of orxL.config).\n";
     return 0;
 }
