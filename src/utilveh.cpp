@@ -463,6 +463,8 @@ QString docOnRow(const QAny &veh, const QAny &row, int tip)
     default: {
         QAny merged = edited.type() == QAny::Hash ? edited.clone() : QAny(QAny::Hash);
         takeDocSection(merged, current, inspectors);
+        // No form edits the register's acceptance; a copy read before the send keeps it.
+        takeDocSection(merged, current, DocRecord::SectionRegisterSend);
         return qanyToIniText(merged);
     }
     }
@@ -791,6 +793,22 @@ LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType)
     return guardedLaneWrite(
         VehicleGuard { vehicle, false, QString() },
         [recType](const QAny &) { return Assignments { { "RECTYPE", recType } }; }, "UPDREC: ");
+}
+
+LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt)
+{
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&acceptedAt](const QAny &row) {
+            QAny doc = iniTextToQAny(recordText(row, "DOC"));
+            if (doc.type() != QAny::Hash)
+                doc = QAny(QAny::Hash);
+            doc[DocRecord::SectionRegisterSend].insert(DocRecord::RegisterAcceptedAt,
+                                                       QAny(acceptedAt));
+            return Assignments { { "RECTYPE", int(RecTypeSentToRegister) },
+                                 { "DOC", qanyToIniText(doc) } };
+        },
+        "UPDREC: ");
 }
 
 // ---- Lane record writer ---------------------------------------------------------------------

@@ -86,6 +86,9 @@ bool backupVehicleRecord(const SlotVehicle &vehicle);
 bool archiveVehicleOnce(const SlotVehicle &vehicle);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
+// Marks the vehicle's lane row as accepted by the register: RECTYPE 4 and the time of the
+// acceptance in DOC, onto the row's DOC as it is now.
+LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt);
 // The report number of the vehicle in its slot: the one the slot holds, or one claimed now and
 // stored in the slot, so that print, register and archive carry the same; empty when none.
 QString slotReportNumber(const SlotVehicle &vehicle);

@@ -22,6 +22,7 @@
 #include <QDomDocument>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 namespace {
@@ -53,12 +54,13 @@ QString answerErrorText(const QAny &answer)
         + error.value(QStringLiteral("message")).toString();
 }
 
-// What a confirmation says, without its markup; the text itself when it is no XML.
+// What a confirmation says, without its markup; the text itself, tags dropped, when it is no
+// well-formed XML.
 QString confirmationText(const QString &xml)
 {
     QDomDocument document;
     if (!document.setContent(xml))
-        return xml.simplified();
+        return QString(xml).remove(QRegularExpression(QStringLiteral("<[^>]*>?"))).simplified();
     const QString text = document.documentElement().text().simplified();
     return text.isEmpty() ? xml.simplified() : text;
 }
@@ -319,13 +321,33 @@ void FormMrvl::showMrvlVeh()
 // A register answer becomes the record's register data, logged and shown under the title.
 void FormMrvl::takeRegisterAnswer(const QAny &answer, const QString &xml, const QString &title)
 {
+    const QAny before = mrvlVeh.clone();
     mrvlVeh[DocRecord::Column][DocRecord::SectionRegister] = answer.clone();
+    keepFieldSources(before);
     mrvlVeh.insert(QStringLiteral("XMLF"), QAny(xml));
     mrvlVeh.insert(QStringLiteral("RECTYPE"), QAny(RecTypeRegister));
     mrvlPod->setPar(mrvlVeh);
     FormDocuEdit::mrvlToVeh(mrvlVeh);
     logAnswer(mrvlVeh, title);
     showMrvlVeh();
+}
+
+// The inspection record names fewer of the vehicle's data than the vehicle-data answer: an
+// element the entry form's fields are made from that an earlier answer gave and this one leaves
+// out or empty stays.
+void FormMrvl::keepFieldSources(const QAny &before)
+{
+    const QString *const sources[]
+        = { &DocRecord::RegRegistration, &DocRecord::RegMake,        &DocRecord::RegModel,
+            &DocRecord::RegVin,          &DocRecord::RegCategoryId,  &DocRecord::RegTractorId,
+            &DocRecord::RegFuelId,       &DocRecord::RegColourId,    &DocRecord::RegBodyId,
+            &DocRecord::RegExtraBodyId,  &DocRecord::RegFirstRegDate };
+    QAny &pod = mrvlVeh[DocRecord::Column][DocRecord::SectionRegister];
+    for (const QString *key : sources) {
+        const QString earlier = DocRecord::registerText(before, *key);
+        if (!earlier.isEmpty() && pod.value(*key).toString().isEmpty())
+            pod.insert(*key, QAny(earlier));
+    }
 }
 
 QString FormMrvl::loadedVehicleId()
@@ -528,11 +550,13 @@ bool FormMrvl::setZapisnik(QAny veh, QString *answer)
             return refuseSend(refusal, answer);
     }
     writeResFile(QStringLiteral("setZapisnikOK"), x);
+    // The banner and the event log get what the register said, never its markup.
+    const QString accepted
+        = tr("MRVL je sprejel zapisnik (MRVL-ID vozila %1): %2").arg(ids, confirmationText(x));
     if (FormSysMsg *banner = sysMsgStrip())
-        banner->onNewMsg(x, LogEvent);
+        banner->onNewMsg(accepted, LogEvent);
     if (answer)
-        *answer
-            = tr("MRVL je sprejel zapisnik (MRVL-ID vozila %1): %2").arg(ids, confirmationText(x));
+        *answer = accepted;
     return true;
 }
 

@@ -77,6 +77,9 @@ private:
     bool loadZapisnik(const QString &xml);
     void showMrvlVeh();
     void takeRegisterAnswer(const QAny &answer, const QString &xml, const QString &title);
+    // The register elements of the entry form's fields that the latest answer left empty, from
+    // the record before.
+    void keepFieldSources(const QAny &before);
     // The register's answer text into xml; false after reporting its "error" on the banner.
     bool answerXml(const QAny &ans, QString &xml);
     void registerError(const QAny &rec);

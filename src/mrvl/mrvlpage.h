@@ -22,3 +22,10 @@ public:
 // The register page; null while the program option MRVL is off or no page was made.
 MrvlPage *formMrvl();
 void setFormMrvl(MrvlPage *page);
+
+// The register has accepted this inspection record: RECTYPE 4, the acceptance kept in its DOC,
+// or an acceptance remembered in this run of the program, whose mark may not have been stored.
+bool registerAccepted(const QAny &record);
+// Remembers for this run that the register accepted the record (its registration and report
+// number), also when the mark in its lane row could not be stored.
+void rememberRegisterAcceptance(const QAny &record);

@@ -13,11 +13,12 @@
 #include "mrvl/mrvlpage.h"
 #include "mrvl/mrvlxmlwrite.h"
 #include "pictures.h"
-#include "record/vehrecord.h"
-#include "record/visrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "print/reportprinter.h"
 #include "prompt.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "screenlayout.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
@@ -62,6 +63,14 @@ QString text(const QAny &veh, const char *key)
 QString laneRowQuery()
 {
     return QStringLiteral("select * from orxR.vintest where ID=?");
+}
+
+// A read that got no answer: its cause, then what was not done.
+QString noAnswerText(const QString &notDone)
+{
+    const QString cause = dbAccess()->useLocal ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+                                               : QString::fromUtf8("Strežnik ni odgovoril");
+    return cause + QStringLiteral("; ") + notDone;
 }
 
 } // namespace
@@ -491,7 +500,7 @@ void DialogTestStat::on_pushButtonMrvl_clicked()
 
 void DialogTestStat::afterSendChain(bool chain)
 {
-    if (!setRecType(RecTypeSentToRegister))
+    if (!markSentToRegister())
         message(tr("Oznaka poslanega zapisnika ni shranjena!"), LogError);
     if (chain && printVeh())
         saveVeh();
@@ -501,8 +510,12 @@ bool DialogTestStat::sendMrvl()
 {
     if (refusedUnread())
         return false;
-    const QAny rows = dbAccess()->query(laneRowQuery(), { id });
-    if (rows.type() != QAny::List || rows.size() != 1) {
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    if (rows.type() != QAny::List) {
+        message(noAnswerText(tr("zapisnik ni poslan v MRVL.")), LogError);
+        return false;
+    }
+    if (rows.size() != 1) {
         message(tr("Vozila ni v stezi!"), LogError);
         return false;
     }
@@ -512,10 +525,9 @@ bool DialogTestStat::sendMrvl()
         message(vehicleNotThereText(), LogAppMsg);
         return false;
     }
-    if (row.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister
-        && !sendAgainConfirmed())
-        return false;
     parseVeh(row);
+    if ((registerAccepted(row) || registerAccepted(veh)) && !sendAgainConfirmed())
+        return false;
     QStringList refused;
     writeVehToXml(text(row, "XMLF"), row, &refused);
     if (!refused.isEmpty()) {
@@ -537,6 +549,8 @@ bool DialogTestStat::sendMrvl()
     QString answer;
     const bool accepted = page->setZapisnik(row, &answer);
     showRegisterAnswer(answer, accepted);
+    if (accepted)
+        rememberRegisterAcceptance(row);
     return accepted;
 }
 
@@ -568,6 +582,20 @@ bool DialogTestStat::takeReportNumber(QAny record)
     }
     record.insert(QStringLiteral("REPNO"), QAny(number));
     veh.insert(QStringLiteral("REPNO"), QAny(number));
+    return true;
+}
+
+// The dialog's record carries the acceptance also when its mark was not stored, so that a lane
+// change takes it along.
+bool DialogTestStat::markSentToRegister()
+{
+    const QString now
+        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    veh[DocRecord::Column][DocRecord::SectionRegisterSend].insert(DocRecord::RegisterAcceptedAt,
+                                                                  QAny(now));
+    if (setVehicleSentToRegister(openedVehicle(), now) != LaneWrite::Written)
+        return false;
+    veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
     return true;
 }
 
@@ -663,9 +691,22 @@ SlotVehicle DialogTestStat::openedVehicleIn(int slot) const
     return vehicle;
 }
 
+// The copy kept in orxR.tmpres is what the record list shows as temporarily saved vehicles.
+bool DialogTestStat::deleteConfirmed()
+{
+    return Prompt::warning(this, tr("Briši iz pregleda"),
+                           tr("Vozilo %1 odstranim iz pregleda? Kopija ostane na strani "
+                              "\"Vozila\" med začasno shranjenimi vozili.")
+                               .arg(text(veh, "REGNO")),
+                           QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void DialogTestStat::on_pushButtonDel_clicked()
 {
     emit pAct();
+    if (!deleteConfirmed())
+        return;
     if (!saveTmpVeh(id)) {
         message(tr("Vozilo ni shranjeno v začasno bazo; ostaja v stezi."), LogError);
         return;
@@ -673,7 +714,18 @@ void DialogTestStat::on_pushButtonDel_clicked()
     addLogVeh(veh, QStringLiteral("brisanje iz pregleda"));
     if (!clearSlot(id))
         message(tr("Steza ni sproščena!"), LogError);
+    else
+        message(tr("Vozilo %1 je odstranjeno iz pregleda; kopija je na strani \"Vozila\" med "
+                   "začasno shranjenimi vozili.")
+                    .arg(text(veh, "REGNO")),
+                LogAppMsg);
     accept();
+}
+
+QString DialogTestStat::causeOr(int failedBefore, const QString &otherwise,
+                                const QString &notDone) const
+{
+    return dbAccess()->failedQueries() != failedBefore ? noAnswerText(notDone) : otherwise;
 }
 
 int DialogTestStat::getVer()
@@ -688,8 +740,10 @@ int DialogTestStat::getVer()
 void DialogTestStat::on_pushButtonReTest_clicked()
 {
     emit pAct();
+    const int failedBefore = dbAccess()->failedQueries();
     if (getVer() < 0) {
-        message(tr("Vozila ni v stezi!"), LogError);
+        message(causeOr(failedBefore, tr("Vozila ni v stezi!"), tr("vozilo ni vrnjeno v pregled.")),
+                LogError);
         return;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
@@ -746,13 +800,20 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
 void DialogTestStat::on_toolButtonLineChg_clicked()
 {
     const bool toSecondGroup = id <= SlotsPerLaneGroup;
+    const QString notChanged = tr("steza ni zamenjana.");
+    const int failedBefore = dbAccess()->failedQueries();
     if (!removeCopiesFromGroup(toSecondGroup)) {
-        message(tr("Kopija vozila v drugi stezi ni odstranjena; steza ni zamenjana."), LogError);
+        message(causeOr(failedBefore,
+                        tr("Kopija vozila v drugi stezi ni odstranjena; steza ni zamenjana."),
+                        notChanged),
+                LogError);
         return;
     }
     const int slot = haveSpace(toSecondGroup);
     if (slot == 0) {
-        message(tr("Ni prostora za vozilo!"), LogAppMsg);
+        const bool unread = dbAccess()->failedQueries() != failedBefore;
+        message(causeOr(failedBefore, tr("Ni prostora za vozilo!"), notChanged),
+                unread ? LogError : LogAppMsg);
         return;
     }
     if (!saveTmpVeh(id)) {

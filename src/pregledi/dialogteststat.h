@@ -81,9 +81,14 @@ private:
     void restoreSettings();
     void message(const QString &text, int type);
     bool closingConfirmed();
+    bool deleteConfirmed();
+    // noAnswerText(notDone) when a read since failedBefore got no answer, else otherwise.
+    QString causeOr(int failedBefore, const QString &otherwise, const QString &notDone) const;
     bool removeCopiesFromGroup(bool secondGroup);
-    // The steps after a successful send: RECTYPE 4, then with the chain print and save.
+    // The steps after a successful send: the acceptance marked, then with the chain print and
+    // save.
     void afterSendChain(bool chain);
+    bool markSentToRegister();
     bool takeReportNumber(QAny record);
     // The evaluation's findings added to the slot's visual record as it is now.
     bool storeEvaluationFindings();

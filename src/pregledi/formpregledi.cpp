@@ -370,7 +370,7 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
         if (kind == FormEdit)
             m_dataEntry->showEdit();
         if (kind != FormEdit)
-            m_lane->showSelectedVeh();
+            showCurrentVeh();
     }
     emit pAct();
 }
@@ -402,11 +402,23 @@ void FormPregledi::enableButtons(bool on)
 
 void FormPregledi::onShowVeh(QAny v)
 {
+    // A lane vehicle, or an emptied slot, takes the stored record's place.
+    m_storedVeh = QAny(QAny::Null);
     m_detailsButton->setStyleSheet(detailsStyle(vehStatus(v)));
     const QString regno = v.value(QStringLiteral("REGNO")).toString();
     m_detailsButton->setText(regno.isEmpty() ? QString() : QLatin1Char(' ') + regno + ' ');
     enableButtons(!regno.isEmpty());
     m_detailsButton->setShortcut(keypadEnter());
+}
+
+// A form hidden when the record came in gets it when it opens: the lane's selected vehicle, or
+// the stored record picked in the record list while no slot is selected.
+void FormPregledi::showCurrentVeh()
+{
+    if (m_lane->selectedIndex() >= 0)
+        m_lane->showSelectedVeh();
+    else if (m_storedVeh.type() == QAny::Hash)
+        emit showVeh(m_storedVeh);
 }
 
 void FormPregledi::onShowVehData(QAny veh)
@@ -416,6 +428,7 @@ void FormPregledi::onShowVehData(QAny veh)
     QAny stored = veh.clone();
     stored.insert(Pict::NoPictures, QAny(true));
     onShowVeh(stored);
+    m_storedVeh = stored;
     emit showVeh(stored);
 }
 

@@ -102,6 +102,7 @@ private:
     void showWorkForm(const WorkForm &workForm);
     void hideWorkForm(const WorkForm &workForm);
     void addCameraForm();
+    void showCurrentVeh();
     void setCameraVehicle(QAny veh);
     void addLogoutButton();
     void addDetailsButton();
@@ -122,6 +123,8 @@ private:
     Camera *m_camera = nullptr;
     // The vehicle shown last, for the camera window when it opens.
     QAny m_cameraVeh = QAny(QAny::Null);
+    // The stored record picked last in the record list; shown while no lane slot is selected.
+    QAny m_storedVeh = QAny(QAny::Null);
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

@@ -99,6 +99,13 @@ inline const QString RegReportNumber = QStringLiteral("ZapisnikStevilka");
 QString regConversion(int number);
 const int RegConversions = 6;
 
+// ---- Section MRVLSEND: the register's acceptance of the record -----------------------------
+
+// Kept in DOC, so that it travels with the record through the archive, the put-back and the lane
+// change, which all set RECTYPE anew.
+inline const QString SectionRegisterSend = QStringLiteral("MRVLSEND");
+inline const QString RegisterAcceptedAt = QStringLiteral("SPREJETO"); // "yyyy-MM-dd hh:mm:ss"
+
 // ---- Readers (none creates a missing entry) -------------------------------------------------
 
 QAny section(const QAny &veh, const QString &name);

@@ -103,6 +103,9 @@ void FormStat::showForm()
         periodFilter->followHostWidth(width());
         onFiltChg();
     }
+    // Inspections stored while the page was away are counted at once.
+    if (shownTableChanged())
+        on_pushButtonStat_clicked();
     show();
 }
 
@@ -148,6 +151,7 @@ void FormStat::on_pushButtonStat_clicked()
     clearTable(ui->tableWidget);
     ui->tableWidget->setColumnCount(columnHeaders().size());
     const QString where = filterWhere();
+    noteShownTable(QStringLiteral("orxR.testres"));
     QString sql = QStringLiteral("select distinct cattegory from orxR.testres ") + where;
     if (ui->checkBoxOrder->isChecked())
         sql += QStringLiteral(" order by cattegory");

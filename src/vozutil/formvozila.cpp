@@ -168,6 +168,9 @@ void FormVozila::showForm()
             widget->setFont(bigger);
     }
     setRights();
+    // Rows stored or removed while the page was away are shown at once.
+    if (shownTableChanged())
+        on_pushButtonRef_clicked();
     show();
 }
 
@@ -208,6 +211,7 @@ void FormVozila::on_pushButtonRef_clicked()
     if (detailView)
         detailView->clear();
     const QString where = filterWhere();
+    noteShownTable(table());
     // ID is always read, shown or not: it names the record behind each row.
     QStringList selected = columnChoice->checkedFields();
     if (!selected.contains(QStringLiteral("ID")))

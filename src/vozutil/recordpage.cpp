@@ -1,7 +1,9 @@
 #include "recordpage.h"
 
+#include "db.h"
 #include "formdateperiod.h"
 #include "formvehfilter.h"
+#include "globals.h"
 #include "util.h"
 
 #include <QHeaderView>
@@ -63,6 +65,31 @@ QString RecordPage::filterWhere()
 QString RecordPage::filterDescription()
 {
     return periodFilter->getDescription(true) + vehFilter->getDescription();
+}
+
+QString RecordPage::tableState(const QString &table)
+{
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select count(ID) as CNT, max(ID) as TOP from %1").arg(table));
+    if (rows.type() != QAny::List || rows.size() != 1)
+        return QString();
+    const QAny row = rows.value(0);
+    return row.value(QStringLiteral("CNT")).toString() + QLatin1Char('/')
+        + row.value(QStringLiteral("TOP")).toString();
+}
+
+void RecordPage::noteShownTable(const QString &table)
+{
+    shownTable = table;
+    shownState = tableState(table);
+}
+
+bool RecordPage::shownTableChanged() const
+{
+    if (shownTable.isEmpty())
+        return false;
+    const QString state = tableState(shownTable);
+    return !state.isEmpty() && state != shownState;
 }
 
 void RecordPage::onFiltChg()

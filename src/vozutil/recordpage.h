@@ -49,10 +49,21 @@ protected:
     // The period with times of day, followed by the vehicle filter's lines.
     QString filterDescription();
 
+    // The page is filled from the table now; called before its rows are read.
+    void noteShownTable(const QString &table);
+    // The page was filled from a table that has gained or lost rows since; false when that
+    // cannot be read.
+    bool shownTableChanged() const;
+
     FormVehFilter *vehFilter;
     FormDatePeriod *periodFilter;
 
 private:
+    // The number of rows and the highest ID of the table; empty when they could not be read.
+    static QString tableState(const QString &table);
+
+    QString shownTable;
+    QString shownState;
     QTableWidget *table;
     QTabWidget *tabs;
     QWidget *periodTab;

@@ -138,6 +138,8 @@ private slots:
     void additionalData();
     void clearingKeepsLogAndEntryState();
     void nextVehicleStartsAfresh();
+    void recordKeepsWhatVehicleDataFilled_data();
+    void recordKeepsWhatVehicleDataFilled();
     void newVehicleIsTypedIn();
     void upperCaseKeepsTheCursor_data();
     void upperCaseKeepsTheCursor();
@@ -337,6 +339,41 @@ void TestFormMrvl::nextVehicleStartsAfresh()
     QCOMPARE(logged(page.get(), "PODATKI", "REGNO"), QStringLiteral("KRPR789"));
     QCOMPARE(logged(page.get(), "PODATKI", "PYEAR"), QString());
     QCOMPARE(child<QDateEdit>(page->docuEdit, "dateEditReg")->text(), QStringLiteral("-"));
+}
+
+void TestFormMrvl::recordKeepsWhatVehicleDataFilled_data()
+{
+    QTest::addColumn<QString>("recordColour"); // the inspection record's BarvaId; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("record without a colour") << "" << "7 - Zelena";
+    QTest::newRow("record with another colour") << "3" << QString::fromUtf8("3 - Oranžna");
+}
+
+// F1 fills the colour; the inspection record (F2) keeps it unless it gives one of its own.
+void TestFormMrvl::recordKeepsWhatVehicleDataFilled()
+{
+    QFETCH(QString, recordColour);
+    QFETCH(QString, shown);
+    auto page = makePage();
+    fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    auto *colour = child<QLabel>(page->docuEdit, "labelBar");
+    QCOMPARE(colour->text(), QStringLiteral("7 - Zelena"));
+    if (recordColour.isEmpty()) {
+        click(page.get(), "pushButtonGetZapisnik");
+    } else {
+        // The same record pasted, with a colour element.
+        QString record = document("zapisnik-1001.xml");
+        record.replace(QStringLiteral("<MaxMasa>1860</MaxMasa>"),
+                       QStringLiteral("<MaxMasa>1860</MaxMasa><BarvaId>%1</BarvaId>")
+                           .arg(recordColour));
+        child<QPlainTextEdit>(page.get(), "plainTextEdit")->setPlainText(record);
+        child<QCheckBox>(page.get(), "checkBoxZap")->setChecked(true);
+        click(page.get(), "toolButton");
+    }
+    QVERIFY(page->docuEdit->isEnabled());
+    QCOMPARE(colour->text(), shown);
+    QCOMPARE(logged(page.get(), "ZAPISNIK", "COLOR"), shown);
+    page->grab().save(QDir::temp().filePath(QStringLiteral("tst_formmrvl_colour.png")));
 }
 
 void TestFormMrvl::newVehicleIsTypedIn()
@@ -617,8 +654,9 @@ void TestFormMrvl::sendAnswers_data()
     QTest::addColumn<QString>("answerDocument"); // the service's potrditev.xml; empty: the fixture
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("banner");
-    QTest::newRow("accepted, service") << true << QStringList() << "" << true << "OK";
-    QTest::newRow("accepted, library") << false << QStringList() << "" << true << "OK";
+    const QString accepted = QStringLiteral("MRVL je sprejel zapisnik (MRVL-ID vozila 1001): OK");
+    QTest::newRow("accepted, service") << true << QStringList() << "" << true << accepted;
+    QTest::newRow("accepted, library") << false << QStringList() << "" << true << accepted;
     QTest::newRow("error") << true << QStringList { "--error", "Napaka registra" } << "" << false
                            << "Napaka registra";
     QTest::newRow("register error document")
@@ -652,7 +690,12 @@ void TestFormMrvl::sendAnswers()
     auto page = makePage();
     const QAny veh = sentRecord();
     QCOMPARE(page->setZapisnik(veh), accepted);
-    QVERIFY(probe.message().contains(banner));
+    // What the register answered, in words: no markup on the banner or in the event log.
+    QCOMPARE(probe.message(), banner);
+    const QString eventLog
+        = dbAccess()->query(QStringLiteral("select LTEXT from orxL.logs")).toJson();
+    QVERIFY2(!eventLog.contains(QStringLiteral("</")), qPrintable(eventLog));
+    QVERIFY2(eventLog.contains(banner), qPrintable(eventLog));
     QCOMPARE(dumps(),
              QStringList({ accepted ? "setZapisnikOK" : "setZapisnikERR", "setZapisnikPAR",
                            "setZapisnikQAnyANS", "setZapisnikXMLF" }));

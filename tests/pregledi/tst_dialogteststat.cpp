@@ -23,6 +23,7 @@
 #include "video/camsettings.h"
 #include "video/formshowvideo.h"
 #include "visfixtures.h"
+#include "vozutil/formvozila.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -177,6 +178,15 @@ QString slotRegno(int id)
     return VehFixtures::readSlot(*dbAccess(), id).value(QStringLiteral("REGNO")).toString();
 }
 
+// The lane slot that holds the registration; 0 when none does.
+int slotHolding(const QString &regno)
+{
+    for (int slot = 1; slot <= LaneSlotCount; ++slot)
+        if (slotRegno(slot) == regno)
+            return slot;
+    return 0;
+}
+
 } // namespace
 
 class TestDialogTestStat : public QObject
@@ -246,6 +256,12 @@ private slots:
     void registerAnswerInDialog();
     void acceptedRecordSentAgainOnlyWhenConfirmed_data();
     void acceptedRecordSentAgainOnlyWhenConfirmed();
+    void acceptanceKeptOnTheRecordsWay_data();
+    void acceptanceKeptOnTheRecordsWay();
+    void deleteAsksNamingTheVehicle_data();
+    void deleteAsksNamingTheVehicle();
+    void outageNamesTheServer_data();
+    void outageNamesTheServer();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -808,9 +824,10 @@ bool TestDialogTestStat::runOperation(DialogTestStat &dialog, const QString &ope
 {
     if (operation == QLatin1String("save"))
         dialog.on_pushButtonSave_clicked();
-    else if (operation == QLatin1String("delete"))
+    else if (operation == QLatin1String("delete")) {
+        Prompt::setNextAnswer(QMessageBox::Yes);
         dialog.on_pushButtonDel_clicked();
-    else
+    } else
         dialog.on_toolButtonLineChg_clicked();
     return dialog.result() == QDialog::Accepted;
 }
@@ -1452,6 +1469,139 @@ void TestDialogTestStat::acceptedRecordSentAgainOnlyWhenConfirmed()
     QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
              qPrintable(Prompt::lastText()));
     QTEST(page.sent.size(), "sends");
+}
+
+void TestDialogTestStat::acceptanceKeptOnTheRecordsWay_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("firstSlot"); // where the record may be found afterwards
+    QTest::newRow("lane change") << "lane change" << 5;
+    QTest::newRow("older document saved, then lane change") << "document" << 5;
+    QTest::newRow("saved and put back") << "put back" << 1;
+    QTest::newRow("mark not stored") << "mark not stored" << 4;
+}
+
+// The register accepts the record; after the record's way through the lane, the record list or a
+// refused write, F2 on it asks before it goes again.
+void TestDialogTestStat::acceptanceKeptOnTheRecordsWay()
+{
+    QFETCH(QString, way);
+    QFETCH(int, firstSlot);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    // The entry form's copy, read before the send.
+    const QAny entryCopy = VehFixtures::readSlot(*dbAccess(), 4).clone();
+    if (way == QLatin1String("mark not stored"))
+        QVERIFY(dbAccess()->exec(QStringLiteral(
+            "create trigger orxR.refuse_mark before update on vintest when new.RECTYPE=4 begin "
+            "select raise(abort, 'mark refused'); end")));
+    {
+        DialogTestStat dialog(nullptr, 4, 3);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+        QCOMPARE(page.sent.size(), 1);
+        if (way == QLatin1String("put back"))
+            QVERIFY(dialog.saveVeh());
+    }
+    if (way == QLatin1String("document"))
+        QVERIFY(updateVehicle(entryCopy, UpdateDocYear));
+    if (way == QLatin1String("lane change") || way == QLatin1String("document")) {
+        DialogTestStat mover(nullptr, 4, 3);
+        mover.on_toolButtonLineChg_clicked();
+        QCOMPARE(mover.result(), int(QDialog::Accepted));
+    }
+    if (way == QLatin1String("put back")) {
+        const QAny stored = archivedRows("orxR.testres", regno);
+        QCOMPARE(stored.size(), 1);
+        FormVozila list(nullptr);
+        const int id = int(stored.value(0).value(QStringLiteral("ID")).toLongLong());
+        QVERIFY(
+            list.putVehInTest(FormVozila::readStoredRecord(QStringLiteral("orxR.testres"), id)));
+    }
+    if (way == QLatin1String("mark not stored"))
+        QVERIFY(dbAccess()->exec(QStringLiteral("drop trigger orxR.refuse_mark")));
+    const int slot = slotHolding(regno);
+    QVERIFY2(slot >= firstSlot, qPrintable(QString::number(slot)));
+
+    DialogTestStat again(nullptr, slot, 3);
+    Prompt::setNextAnswer(QMessageBox::No);
+    QTest::mouseClick(again.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QCOMPARE(page.sent.size(), 1);
+    QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
+             qPrintable(Prompt::lastText()));
+}
+
+void TestDialogTestStat::deleteAsksNamingTheVehicle_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::newRow("no") << int(QMessageBox::No);
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+}
+
+// "Briši iz pregleda" names the vehicle and where its copy goes; only yes takes it off the lane.
+void TestDialogTestStat::deleteAsksNamingTheVehicle()
+{
+    QFETCH(int, reply);
+    const bool yes = reply == QMessageBox::Yes;
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    DialogTestStat dialog(nullptr, 3, 3);
+    bannerMessages();
+    Prompt::setNextAnswer(QMessageBox::StandardButton(reply));
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
+    const QString question = Prompt::lastText();
+    QVERIFY2(question.contains(regno) && question.contains(QString::fromUtf8("začasno shranjen")),
+             qPrintable(question));
+    QCOMPARE(slotRegno(3).isEmpty(), yes);
+    QCOMPARE(rowCount("orxR.tmpres", regno), yes ? 1 : 0);
+    QCOMPARE(dialog.result() == QDialog::Accepted, yes);
+    const QStringList shown = bannerMessages();
+    QCOMPARE(shown.filter(QString::fromUtf8("začasno shranjenimi vozili")).size(), yes ? 1 : 0);
+}
+
+void TestDialogTestStat::outageNamesTheServer_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("notDone");
+    QTest::newRow("retest") << "retest" << "vozilo ni vrnjeno v pregled.";
+    QTest::newRow("register") << "register" << "zapisnik ni poslan v MRVL.";
+    QTest::newRow("lane change") << "move" << "steza ni zamenjana.";
+}
+
+// The server stops after the dialog read the vehicle: each step says the server did not answer,
+// not that the vehicle or its copy is missing.
+void TestDialogTestStat::outageNamesTheServer()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, notDone);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    DialogTestStat dialog(nullptr, 3, 3);
+    bannerMessages();
+    QVERIFY(station.server().stop());
+    if (operation == QLatin1String("retest"))
+        dialog.on_pushButtonReTest_clicked();
+    else if (operation == QLatin1String("register"))
+        dialog.on_pushButtonMrvl_clicked();
+    else
+        dialog.on_toolButtonLineChg_clicked();
+    const QStringList shown = bannerMessages();
+    QVERIFY2(shown.contains(QString::fromUtf8("Strežnik ni odgovoril; ") + notDone),
+             qPrintable(shown.join('|')));
+    for (const char *wrong : { "Vozila ni v stezi!", "Kopija vozila" })
+        QVERIFY2(shown.filter(QString::fromUtf8(wrong)).isEmpty(), qPrintable(shown.join('|')));
+    QVERIFY(page.sent.isEmpty());
+    QVERIFY(dialog.result() != QDialog::Accepted);
 }
 
 QTEST_MAIN(TestDialogTestStat)

@@ -131,6 +131,7 @@ private slots:
     void recordFromListDeselectsTile();
     void viewsFollowSlotEmptiedBySave();
     void recordFromListShowsNoSlotPictures();
+    void recordFromListReachesClosedPanel();
     void cameraWorkForm();
     void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
@@ -446,6 +447,39 @@ void TestFormPregledi::recordFromListShowsNoSlotPictures()
     stored.insert("STATUS", QAny(2));
     w.preg->onShowVehData(stored);
     QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+    QVERIFY(!tabs->isTabEnabled(pictureTab));
+}
+
+// "Vozila" closes the work forms; the record picked there is the one the measurement panel opens
+// on afterwards, without the lane vehicle's pictures, under the plate the details button names.
+void TestFormPregledi::recordFromListReachesClosedPanel()
+{
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=1"),
+                             { PictFixtures::twoPictures() }));
+    auto *panel = qobject_cast<FormMeritve *>(w.preg->workForm(FormPregledi::FormMeasurements));
+    QVERIFY(panel);
+    auto *tabs = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    const int pictureTab = 3;
+    QCommandLinkButton *button = w.preg->workFormButton(FormPregledi::FormMeasurements);
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(panel->vehicle().value(QStringLiteral("REGNO")).toString(),
+             QString::fromLatin1(VehFixtures::carRegno()));
+
+    w.station->window()->on_pushButtonVoz_clicked();
+    QVERIFY(!panel->isVisible());
+    QAny stored = VehFixtures::truckInSlot(1);
+    stored.insert("STATUS", QAny(2));
+    w.preg->onShowVehData(stored);
+    w.station->window()->on_pushButtonVoz_clicked();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+    QCOMPARE(panel->vehicle().value(QStringLiteral("REGNO")).toString(),
+             QStringLiteral("CE TR-777"));
     QVERIFY(!tabs->isTabEnabled(pictureTab));
 }
 

@@ -74,6 +74,7 @@ private slots:
     void everyCell();
     void totalOnItsOwn();
     void passedRecordIsNoFailure();
+    void shownAgainCountsNewRecords();
     void statisticsDialogDeletedAfterItsRun();
 };
 
@@ -145,6 +146,21 @@ void TestFormStat::passedRecordIsNoFailure()
     counts.open();
     counts.page->findChild<QPushButton *>("pushButtonRef")->click();
     QCOMPARE(counts.row(1), QStringList({ "SKUPAJ", "1", "1", "0", "0", "0", "0", "0", "0", "0" }));
+}
+
+// An inspection stored while the page was away is counted when it comes back, without "Osveži".
+void TestFormStat::shownAgainCountsNewRecords()
+{
+    Counts counts { TestStation::Field };
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2));
+    counts.open();
+    counts.page->findChild<QPushButton *>("pushButtonRef")->click();
+    QCOMPARE(counts.row(1).mid(0, 2), QStringList({ "SKUPAJ", "1" }));
+    counts.page->hide();
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2), "57-2");
+    counts.page->showForm();
+    QCOMPARE(counts.row(0).mid(0, 2), QStringList({ "M1", "2" }));
+    QCOMPARE(counts.row(1).mid(0, 2), QStringList({ "SKUPAJ", "2" }));
 }
 
 void TestFormStat::statisticsDialogDeletedAfterItsRun()

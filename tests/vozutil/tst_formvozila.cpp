@@ -127,6 +127,8 @@ private slots:
     void newestFirstAndCounted();
     void statusColours();
     void savedRecords();
+    void shownAgainShowsNewRows_data();
+    void shownAgainShowsNewRows();
     void clickModifiers_data();
     void clickModifiers();
     void hiddenIdStillNamesTheRecord();
@@ -226,6 +228,40 @@ void TestFormVozila::savedRecords()
     QCOMPARE(page.table->rowCount(), 1);
     QCOMPARE(page.table->styleSheet(), QStringLiteral("background-color: rgb(215, 215, 255);"));
     QCOMPARE(activity.count(), 5);
+}
+
+void TestFormVozila::shownAgainShowsNewRows_data()
+{
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("finished, one stored") << false << true;
+    QTest::newRow("temporarily saved, one stored") << true << true;
+    QTest::newRow("nothing stored") << false << false;
+}
+
+// A record stored while the page was away is listed when it comes back, without "Osveži"; with
+// nothing stored the list stays as it was, the picked row with it.
+void TestFormVozila::shownAgainShowsNewRows()
+{
+    QFETCH(bool, temporary);
+    QFETCH(bool, stored);
+    const QString table = temporary ? "orxR.tmpres" : "orxR.testres";
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1), table) > 0);
+    page.open();
+    if (temporary)
+        page.page->findChild<QToolButton *>("toolButtonVozTip")->click();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    page.click(0);
+    page.page->hide();
+    if (stored)
+        QVERIFY(page.store(RecordFixtures::finishedCar(2), table) > 0);
+    page.page->showForm();
+    QCOMPARE(page.table->rowCount(), stored ? 2 : 1);
+    QCOMPARE(page.count->text(), stored ? QStringLiteral("2 od 2") : QStringLiteral("1 od 1"));
+    QCOMPARE(page.cell(0, page.column("REPNO")), stored ? QStringLiteral("57-2") : "57-1");
+    QCOMPARE(page.table->currentRow(), stored ? -1 : 0);
 }
 
 void TestFormVozila::clickModifiers_data()
