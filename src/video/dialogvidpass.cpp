@@ -1,6 +1,7 @@
 #include "dialogvidpass.h"
 #include "ui_dialogvidpass.h"
 
+#include "globals.h"
 #include "prompt.h"
 #include "storedpassword.h"
 #include "util.h"
@@ -116,6 +117,7 @@ void DialogVidPass::on_lineEdit_returnPressed()
     if (!ui->lineEdit->isEnabled())
         return;
     if (!tryVidPass(ui->lineEdit->text())) {
+        showOnBanner(tr("Napačno geslo za slike vozil; slike niso odprte."), LogAppMsg);
         reject();
         return;
     }
