@@ -2,6 +2,8 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "eval/evalutil.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -14,6 +16,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
@@ -34,6 +37,44 @@ QStringList boundPath(const QObject *editor)
     if (parts.size() == 2 || parts.size() == 3)
         return parts.mid(1);
     return {};
+}
+
+// The columns of the legal-limit tables and what each holds; an empty text is no limit.
+struct LimitColumn
+{
+    const char *table;
+    const char *column;
+    Quantity quantity;
+};
+const LimitColumn LimitColumns[] = {
+    { "EVALBRK", "SA20100728", Quantity::Efficiency },
+    { "EVALBRK", "HA20100728", Quantity::Efficiency },
+    { "EVALBRK", "SB20100728", Quantity::Efficiency },
+    { "EVALBRK", "HB20100728", Quantity::Efficiency },
+    { "EVALBRK", "SB19881001", Quantity::Efficiency },
+    { "EVALBRK", "SB19890101", Quantity::Efficiency },
+    { "EVALBRK", "SB19911001", Quantity::Efficiency },
+    { "EVALEXH", "COIDLE", Quantity::Co },
+    { "EVALEXH", "COHIGH", Quantity::Co },
+    { "EVALEXH", "LAMBDAMIN", Quantity::Lambda },
+    { "EVALEXH", "LAMBDAMAX", Quantity::Lambda },
+    { "EVALEXH", "DIESEL", Quantity::Smoke },
+    { "EVALEXH", "TURBODIESEL", Quantity::Smoke },
+};
+
+const LimitColumn *limitColumn(const QString &table, const QString &column)
+{
+    for (const LimitColumn &limit : LimitColumns) {
+        if (table.compare(QLatin1String(limit.table), Qt::CaseInsensitive) == 0
+            && column == QLatin1String(limit.column))
+            return &limit;
+    }
+    return nullptr;
+}
+
+bool isWholeNumber(const QString &text)
+{
+    return QRegularExpression(QStringLiteral("\\A-?[0-9]+\\z")).match(text).hasMatch();
 }
 
 } // namespace
@@ -206,8 +247,14 @@ QAny TableEditorDialog::newKey()
             input.setWindowTitle(QStringLiteral("New Key"));
             input.setLabelText(QStringLiteral("Table KEY input"));
             input.setInputMode(QInputDialog::TextInput);
-            if (Prompt::exec(input) && !input.textValue().isEmpty())
-                record[name] = QAny(input.textValue());
+            // A cancelled question adds nothing; a key left empty is said.
+            if (!Prompt::exec(input))
+                return QAny(QAny::Hash);
+            if (input.textValue().trimmed().isEmpty()) {
+                showOnBanner(tr("Ključ nove vrstice ni vpisan; vrstica ni dodana."), LogWarning);
+                return QAny(QAny::Hash);
+            }
+            record[name] = QAny(input.textValue());
         } else if (info.value(QStringLiteral("NOTNULL")).toLongLong() != 0) {
             record[name] = QAny(QStringLiteral("999"));
         }
@@ -281,8 +328,45 @@ QAny TableEditorDialog::editedRecord() const
     return record;
 }
 
+QString TableEditorDialog::columnRefusal(const QString &column, const QString &text) const
+{
+    if (text.isEmpty())
+        return QString();
+    if (const LimitColumn *limit = limitColumn(bareTableName(), column))
+        return readNumber(text, limit->quantity) ? QString() : refusedNumberText(limit->quantity);
+    for (int i = 0; i < tableInfo.size(); ++i) {
+        const QAny info = tableInfo.value(i);
+        if (info.value(QStringLiteral("NAME")).toString().toUpper() == column
+            && info.value(QStringLiteral("TYPE")).toString().toUpper() == QLatin1String("INTEGER"))
+            return isWholeNumber(text) ? QString() : tr("Vpišite celo število");
+    }
+    return QString();
+}
+
+bool TableEditorDialog::valuesAccepted(const QAny &record)
+{
+    QString firstRefusal;
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        const QStringList path = boundPath(edit);
+        if (path.size() != 1)
+            continue;
+        const QString value = record.value(path.first()).toString();
+        const QString refusal = columnRefusal(path.first(), value);
+        FieldCheck::mark(edit, refusal);
+        if (!refusal.isEmpty() && firstRefusal.isEmpty())
+            firstRefusal = tr("Vrstica ni shranjena: %1 \"%2\" – %3")
+                               .arg(path.first(), value, refusal);
+    }
+    if (!firstRefusal.isEmpty())
+        showOnBanner(firstRefusal, LogWarning);
+    return firstRefusal.isEmpty();
+}
+
 void TableEditorDialog::saveRecord(QAny record, const QString &title)
 {
+    if (!valuesAccepted(record))
+        return;
     prepareSave(record);
     addToTree(record, title);
     const int column = m_widgets.table->currentColumn();

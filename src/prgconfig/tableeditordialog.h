@@ -76,10 +76,16 @@ protected:
     virtual void prepareSave(QAny &record) { Q_UNUSED(record) }
 
     QAny editedRecord() const;
+    // Nothing is saved while the record holds a value its column refuses: a number of a
+    // legal-limit table that the number reader does not read, or no whole number for an
+    // INTEGER column. The column's edit is marked with the reason, the first one on the banner.
     void saveRecord(QAny record, const QString &title);
     QTableWidget *table() const { return m_widgets.table; }
 
 private:
+    // What the column refuses in the typed text; empty when it takes it.
+    QString columnRefusal(const QString &column, const QString &text) const;
+    bool valuesAccepted(const QAny &record);
     QString keyColumn() const;
     QString schemaName() const;
     QString bareTableName() const;
