@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QAbstractSpinBox>
-#include <QCoreApplication>
+#include "typedtextbox.h"
+
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
 
 #include <functional>
 
@@ -27,10 +24,10 @@ bool typesText(const QKeyEvent *event);
 // section by section, keeps the sections it can and puts another date in place of the rest
 // without a word. The calendar, the arrows and every setter stay Qt's own.
 template <class Edit>
-class TypedDateBox : public Edit
+class TypedDateBox : public TypedTextBox<Edit>
 {
 public:
-    explicit TypedDateBox(QWidget *parent = nullptr) : Edit(parent)
+    explicit TypedDateBox(QWidget *parent = nullptr) : TypedTextBox<Edit>(parent)
     {
         // Qt's box moves the cursor to whole sections and puts its date back when the cursor
         // leaves a section whose text is no date yet.
@@ -44,8 +41,6 @@ protected:
         return TypedDate::judge(this, input);
     }
 
-    void fixup(QString &) const override { }
-
     QDateTime dateTimeFromText(const QString &text) const override
     {
         return TypedDate::read(this, text);
@@ -53,48 +48,20 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (TypedDate::typesText(event)) {
-            // The "not set" text gives way to what is typed.
-            if (!this->specialValueText().isEmpty() && this->text() == this->specialValueText())
-                this->lineEdit()->clear();
-            QAbstractSpinBox::keyPressEvent(event);
-        } else if (isEnter(event) && !this->hasAcceptableInput()) {
-            event->ignore();
-        } else {
-            Edit::keyPressEvent(event);
+        if (!TypedDate::typesText(event)) {
+            TypedTextBox<Edit>::keyPressEvent(event);
+            return;
         }
+        // The "not set" text gives way to what is typed.
+        if (!this->specialValueText().isEmpty() && this->text() == this->specialValueText())
+            this->lineEdit()->clear();
+        QAbstractSpinBox::keyPressEvent(event);
     }
 
     // Tab goes on to the next field, not to the next section.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
     void focusInEvent(QFocusEvent *event) override { QAbstractSpinBox::focusInEvent(event); }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        if (this->hasAcceptableInput()) {
-            Edit::focusOutEvent(event);
-            return;
-        }
-        // Qt's box would put its last date back over the refused text.
-        QCoreApplication::sendEvent(this->lineEdit(), event);
-        QWidget::focusOutEvent(event);
-        emit this->editingFinished();
-    }
-
-    void hideEvent(QHideEvent *event) override
-    {
-        if (this->hasAcceptableInput())
-            Edit::hideEvent(event);
-        else
-            QWidget::hideEvent(event);
-    }
-
-private:
-    static bool isEnter(const QKeyEvent *event)
-    {
-        return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    }
 };
 
 using TypedDateEdit = TypedDateBox<QDateEdit>;
