@@ -10,6 +10,7 @@
 namespace {
 
 const char RefusedStyle[] = "background-color: rgb(255, 0, 0);";
+const char LengthLimitProperty[] = "orxLengthLimit";
 
 bool matchesWhole(const QString &pattern, const QString &text)
 {
@@ -54,6 +55,18 @@ bool mark(QWidget *field, const QString &reason)
 void takeAnyLength(QLineEdit *edit)
 {
     edit->setMaxLength(std::numeric_limits<short>::max());
+}
+
+void refuseLongerThanLimit(QLineEdit *edit)
+{
+    edit->setProperty(LengthLimitProperty, edit->maxLength());
+    takeAnyLength(edit);
+}
+
+QString lengthRefusal(const QLineEdit *edit)
+{
+    const int limit = edit->property(LengthLimitProperty).toInt();
+    return limit > 0 && edit->text().size() > limit ? tooLongText(limit) : QString();
 }
 
 } // namespace FieldCheck

@@ -25,5 +25,9 @@ QString tooLongText(int maxLength);
 bool mark(QWidget *field, const QString &reason);
 // The line edit takes any length, so that a longer text is refused by a check, not cut.
 void takeAnyLength(QLineEdit *edit);
+// The line edit's own length limit becomes its check (lengthRefusal), and it takes any length.
+void refuseLongerThanLimit(QLineEdit *edit);
+// tooLongText of the limit kept by refuseLongerThanLimit while the text is longer; else empty.
+QString lengthRefusal(const QLineEdit *edit);
 
 } // namespace FieldCheck
