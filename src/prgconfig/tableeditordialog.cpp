@@ -9,6 +9,7 @@
 #include "logging.h"
 #include "prompt.h"
 #include "sqlguard.h"
+#include "unsavedquestion.h"
 #include "util.h"
 
 #include <QComboBox>
@@ -184,6 +185,7 @@ void TableEditorDialog::makeEdits()
         label->setObjectName(QStringLiteral("L-") + column);
         auto *edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("LE-") + column);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
         const int row = 2 * (n / EditorsPerRow);
         m_widgets.grid->addWidget(label, row, n % EditorsPerRow);
         m_widgets.grid->addWidget(edit, row + 1, n % EditorsPerRow);
@@ -301,6 +303,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
         fillEdits(QAny(QAny::Hash));
     addToTree(loaded, loadedTitle(QString(sql).replace(QLatin1Char('?'), sqlString(currentKey))));
     currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
+    m_edited = false;
     // A protected row is shown, never selected for Save or Delete.
     if (found && !editable)
         currentKey.clear();
@@ -363,20 +366,32 @@ bool TableEditorDialog::valuesAccepted(const QAny &record)
     return firstRefusal.isEmpty();
 }
 
-void TableEditorDialog::saveRecord(QAny record, const QString &title)
+void TableEditorDialog::reject()
+{
+    const bool edited = m_edited && !currentKey.isEmpty();
+    if (mayCloseWithEdits(this, edited,
+                          [this] { return saveRecord(editedRecord(), QStringLiteral("SAVE")); }))
+        QDialog::reject();
+}
+
+bool TableEditorDialog::saveRecord(QAny record, const QString &title)
 {
     if (!valuesAccepted(record))
-        return;
+        return false;
     prepareSave(record);
     addToTree(record, title);
     const int column = m_widgets.table->currentColumn();
-    if (!writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
-                     QStringLiteral("SAVE click: ")))
+    const bool written = writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
+                                     QStringLiteral("SAVE click: "));
+    if (!written)
         showOnBanner(tr("Vrstice ni bilo mogoče shraniti!"), LogError);
+    else
+        m_edited = false;
     refTable();
     // A replaced row may move in the reloaded table, or leave it under a filter: it is found by
     // its key, never by its place.
     selectRow(rowOfKey(record.value(keyColumn()).toString()), column);
+    return written;
 }
 
 void TableEditorDialog::on_toolButtonNew_clicked()
