@@ -2,6 +2,7 @@
 #include "ui_dialogmail.h"
 
 #include "dialoglogin.h"
+#include "fieldcheck.h"
 #include "globals.h"
 #include "logging.h"
 #include "platform/mimemessage.h"
@@ -56,6 +57,7 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     ui->radioButtonSSL->setChecked(settings.value(QStringLiteral("SSL")).toBool());
     ui->radioButtonTCP->setChecked(settings.value(QStringLiteral("TCP")).toBool());
     ui->radioButtonTLS->setChecked(settings.value(QStringLiteral("TLS")).toBool());
+    FieldCheck::takeAnyLength(ui->lineEditPort);
     ui->toolButtonSave->setEnabled(false);
     ui->progressBar->hide();
     showRecipients();
@@ -142,8 +144,10 @@ void DialogMail::testMail(QAny qMail)
             std::make_unique<EmailAddress>(recText(rec, "EMAIL"), recText(rec, "NAME")));
         message.addTo(recipients.back().get());
     }
-    if (recipients.empty())
+    if (recipients.empty()) {
+        addStatus(tr("Ni izbranega prejemnika; pošta ni poslana."));
         return;
+    }
     message.setSubject(QStringLiteral("Zapisnik: %1").arg(recText(veh, "REPNO")));
     qCDebug(lcPrint) << "testMail(QAny qMail) 2";
     MimeText text { QString() };
@@ -226,8 +230,26 @@ void DialogMail::onSettingsChanged()
     ui->toolButtonSave->setEnabled(true);
 }
 
+bool DialogMail::settingsAccepted()
+{
+    const bool email = FieldCheck::mark(
+        ui->lineEditEmail,
+        FieldCheck::isEmailAddress(ui->lineEditEmail->text())
+            ? QString()
+            : tr("Elektronski naslov v obliki ime@domena.si"));
+    const bool port = FieldCheck::mark(ui->lineEditPort,
+                                       FieldCheck::isPort(ui->lineEditPort->text())
+                                           ? QString()
+                                           : tr("Vrata so število od 1 do 65535"));
+    if (!email || !port)
+        addStatus(tr("Nastavitve niso shranjene: popravite označena polja."));
+    return email && port;
+}
+
 void DialogMail::on_toolButtonSave_clicked()
 {
+    if (!settingsAccepted())
+        return;
     QAny settings(QAny::Hash);
     settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
     const QString sealed = SealedSecret::seal(ui->lineEditPassword->text());
@@ -277,6 +299,10 @@ void DialogMail::on_toolButtonNew_clicked()
     const QString address = askText(QStringLiteral("Elektronski naslov:"));
     if (address.isEmpty())
         return;
+    if (!FieldCheck::isEmailAddress(address)) {
+        addStatus(tr("Elektronski naslov \"%1\" ni veljaven; prejemnik ni shranjen.").arg(address));
+        return;
+    }
     QAny recipients = loadRecipients();
     if (recipients.type() != QAny::List)
         recipients = QAny(QAny::List);

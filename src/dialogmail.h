@@ -43,6 +43,9 @@ private slots:
 private:
     QString storedPassword(QAny settings);
     void addStatus(const QString &text);
+    // The sender's address and the port are checked at their fields before the settings are
+    // saved.
+    bool settingsAccepted();
     // One text input dialog; empty when cancelled or left empty.
     QString askText(const QString &label);
 

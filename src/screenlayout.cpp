@@ -4,18 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
-#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -38,86 +33,6 @@ public:
 
 private:
     QDateEdit *m_edit;
-};
-
-const char RefusedDateProperty[] = "orxRefusedDate";
-
-// Follows the digits typed into a date box; once they make a whole date, a day that does not
-// exist or lies outside the range is refused, as is a letter. The box itself would keep the
-// sections it can and drop the rest without a word.
-class TypedDateCheck : public QObject
-{
-public:
-    TypedDateCheck(QDateTimeEdit *edit, std::function<void()> changed)
-        : QObject(edit), m_edit(edit), m_changed(std::move(changed))
-    {
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (m_delivering)
-            return false;
-        if (event->type() == QEvent::FocusIn)
-            m_typed.clear();
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text.size() != 1 || !text.at(0).isPrint()) {
-            m_typed.clear();
-            return false;
-        }
-        // The key goes to the box first, so that the decision stands over its own change.
-        m_delivering = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_delivering = false;
-        const QChar key = text.at(0);
-        if (key.isLetter())
-            setRefused(true);
-        else if (key.isDigit() && (m_typed += key).size() == digitFormat().size())
-            setRefused(!typedDateFits());
-        return true;
-    }
-
-    void onPicked()
-    {
-        if (!m_delivering && m_typed.isEmpty())
-            setRefused(false);
-    }
-
-private:
-    // The display format without its separators: "ddMMyyyy", "ddMMyyyyhhmm".
-    QString digitFormat() const
-    {
-        QString format = m_edit->displayFormat();
-        format.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
-        return format;
-    }
-
-    bool typedDateFits()
-    {
-        const QDateTime typed = QDateTime::fromString(m_typed, digitFormat());
-        m_typed.clear();
-        return typed.isValid() && typed.date() >= m_edit->minimumDate()
-            && typed.date() <= m_edit->maximumDate();
-    }
-
-    void setRefused(bool refused)
-    {
-        if (!refused && !m_edit->property(RefusedDateProperty).toBool())
-            return;
-        m_edit->setProperty(RefusedDateProperty, refused);
-        markDateInput(m_edit);
-        if (refused)
-            QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())),
-                               refusedDateText(m_edit), m_edit);
-        if (m_changed)
-            m_changed();
-    }
-
-    QDateTimeEdit *m_edit;
-    std::function<void()> m_changed;
-    QString m_typed;
-    bool m_delivering = false;
 };
 
 QHeaderView *columnHeader(QAbstractItemView *view)
@@ -174,27 +89,4 @@ void setUpDateEdit(QDateEdit *edit, const QDate &minimum)
             widest,
             metrics.horizontalAdvance(calendar->locale().dayName(day, QLocale::ShortFormat)));
     calendar->setMinimumWidth(8 * (widest + 16));
-}
-
-QString refusedDateText(const QDateTimeEdit *edit)
-{
-    return QStringLiteral("Neveljaven datum, dovoljeno od %1 do %2")
-        .arg(displayDate(edit->minimumDate()), displayDate(edit->maximumDate()));
-}
-
-bool markDateInput(QDateTimeEdit *edit)
-{
-    const bool valid = edit->hasAcceptableInput() && !edit->property(RefusedDateProperty).toBool();
-    edit->setStyleSheet(valid ? QString() : QStringLiteral("background-color: rgb(255, 0, 0);"));
-    edit->setToolTip(valid ? QString() : refusedDateText(edit));
-    return valid;
-}
-
-void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed)
-{
-    auto *check = new TypedDateCheck(edit, std::move(changed));
-    edit->installEventFilter(check);
-    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, check, &TypedDateCheck::onPicked);
-    if (auto *text = edit->findChild<QLineEdit *>())
-        QObject::connect(text, &QLineEdit::textChanged, edit, [edit] { markDateInput(edit); });
 }

@@ -4,10 +4,7 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
 class QDateEdit;
-class QDateTimeEdit;
 class QPoint;
 class QWidget;
 
@@ -34,16 +31,3 @@ void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size);
 // A date box shown as dd.MM.yyyy in the range from minimum to today, whose calendar opens at
 // the month of today while the box holds its minimum (the "not set" date).
 void setUpDateEdit(QDateEdit *edit, const QDate &minimum);
-
-// What a date box whose typed text is no date in its range says at the field:
-// "Neveljaven datum, dovoljeno od <minimum> do <maximum>".
-QString refusedDateText(const QDateTimeEdit *edit);
-// Marks the date box red with refusedDateText as its tip while its text is no date in range or
-// what was typed into it was refused (watchDateInput), clears the mark otherwise; returns
-// whether the box holds an accepted date.
-bool markDateInput(QDateTimeEdit *edit);
-// The date box checks what is typed into it: a letter, or a whole date that does not exist or
-// lies outside the range (31.02.2026, which the box itself would turn into another date without
-// a word), is refused until a date is typed or picked anew. A refusal or its end marks the box
-// (markDateInput), shows the tip at the box and calls changed.
-void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed = {});

@@ -193,6 +193,9 @@ void FormSled::proposeSecondInspector(const QString &name)
     if (name != ui->lineEditInsp1->text() || ui->checkBoxRetest->isChecked()) {
         ui->lineEditInsp2->setText(name);
         ui->toolButtonSave->setEnabled(true);
+    } else {
+        showOnBanner(tr("Preglednik 2 ni vpisan: %1 je že Glavni Preglednik.").arg(name),
+                     LogAppMsg);
     }
     testSled();
 }

@@ -54,6 +54,8 @@ public:
 
 namespace {
 
+// The last backup date of a station that has made none.
+const QDate NoBackupDate(2000, 1, 1);
 const char ResultsFile[] = "ORXnetRES.s3db";
 const char LocalFile[] = "ORXnetLOC.s3db";
 const char GlobalFile[] = "ORXnet.s3db";
@@ -208,6 +210,10 @@ DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
         ui->dateEditLastBck->hide();
         saveDir = workDir;
     } else {
+        // Before the first backup the box says so rather than showing a date.
+        ui->dateEditLastBck->setMinimumDate(NoBackupDate);
+        ui->dateEditLastBck->setSpecialValueText(tr("še ni bila izdelana"));
+        ui->dateEditLastBck->setDate(NoBackupDate);
         readSettings();
     }
     ui->lineEditSaveDir->setText(saveDir);
@@ -572,6 +578,8 @@ bool DialogBackup::openDb(const QString &dir)
         return false;
     ui->dateEditLastBck->setDate(QDate::currentDate());
     qCDebug(lcDb) << "Konec globalne";
+    showOnBanner(tr("Varnostna kopija je izdelana v mapi %1").arg(QDir::toNativeSeparators(saveDir)),
+                 LogAppMsg);
     return true;
 }
 
@@ -795,6 +803,7 @@ bool DialogBackup::terenDbBck(const QString &dir)
     }
     finishProgressBar();
     ui->dateEditLastBck->setDate(QDate::currentDate());
+    showOnBanner(tr("Terenske tabele so pripravljene."), LogAppMsg);
     return true;
 }
 
@@ -934,5 +943,7 @@ void DialogBackup::writeSettings()
     QSettings settings(QDir(workDir).filePath(settingsFile), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Settings"));
     settings.setValue(QStringLiteral("SaveDir"), saveDir);
-    settings.setValue(QStringLiteral("LastBck"), ui->dateEditLastBck->date().toString(Qt::TextDate));
+    if (ui->dateEditLastBck->date() > NoBackupDate)
+        settings.setValue(QStringLiteral("LastBck"),
+                          ui->dateEditLastBck->date().toString(Qt::TextDate));
 }

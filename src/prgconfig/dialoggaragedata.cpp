@@ -1,10 +1,12 @@
 #include "dialoggaragedata.h"
 
 #include "db.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialoggaragedata.h"
+#include "unsavedquestion.h"
 #include "util.h"
 #include "utilveh.h"
 
@@ -42,6 +44,10 @@ DialogGarageData::DialogGarageData(QWidget *parent)
     ui->lineEditCity->setText(station.value(QStringLiteral("CITTY")).toString());
     ui->lineEditAdr->setText(station.value(QStringLiteral("ADDRESS")).toString());
     ui->lineEditCode->setText(QString::number(stationCode()));
+    for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact }) {
+        FieldCheck::refuseLongerThanLimit(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    }
 }
 
 DialogGarageData::~DialogGarageData()
@@ -51,6 +57,41 @@ DialogGarageData::~DialogGarageData()
 
 void DialogGarageData::on_toolButtonUPD_clicked()
 {
+    save();
+}
+
+void DialogGarageData::reject()
+{
+    if (mayCloseWithEdits(this, m_edited, [this] { return save(); }))
+        QDialog::reject();
+}
+
+QString DialogGarageData::refusal(const QLineEdit *edit) const
+{
+    const QString text = edit->text();
+    if (!FieldCheck::lengthRefusal(edit).isEmpty())
+        return FieldCheck::lengthRefusal(edit);
+    if (edit == ui->lineEditEmail && !text.isEmpty() && !FieldCheck::isEmailAddress(text))
+        return tr("Elektronski naslov v obliki ime@domena.si");
+    if (edit == ui->lineEditPhone && !text.isEmpty() && !FieldCheck::isPhoneNumber(text))
+        return tr("Telefonska številka: števke, presledki in znaki + - / ( )");
+    return QString();
+}
+
+bool DialogGarageData::fieldsAccepted()
+{
+    bool accepted = true;
+    for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact })
+        accepted = FieldCheck::mark(edit, refusal(edit)) && accepted;
+    if (!accepted)
+        showOnBanner(tr("Podatki postaje niso shranjeni: popravite označena polja."), LogAppMsg);
+    return accepted;
+}
+
+bool DialogGarageData::save()
+{
+    if (!fieldsAccepted())
+        return false;
     QAny record(QAny::Hash);
     QAny &garage = record[QLatin1String(GarageKey)];
     const struct
@@ -65,6 +106,10 @@ void DialogGarageData::on_toolButtonUPD_clicked()
         garage[QLatin1String(field.key)] = QAny(field.edit->text());
     const QString text = qanyToIniText(record);
     qCDebug(lcDb).noquote() << "GARAGE: " << '"' + text + '"' << "   QANY: " << record.toJson();
-    if (!setLocalConfig(QLatin1String(GarageKey), text))
+    if (!setLocalConfig(QLatin1String(GarageKey), text)) {
         showOnBanner(tr("Podatkov postaje ni bilo mogoče shraniti!"), LogError);
+        return false;
+    }
+    m_edited = false;
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 namespace Ui {
 class DialogGarageData;
 }
@@ -16,9 +18,19 @@ public:
     explicit DialogGarageData(QWidget *parent);
     ~DialogGarageData() override;
 
+    // Escape and the close button ask before typed edits are dropped.
+    void reject() override;
+
 public slots:
     void on_toolButtonUPD_clicked();
 
 private:
+    // The e-mail, telephone and contact fields are checked at the field first; false when one
+    // is refused or the store refuses the record.
+    bool save();
+    bool fieldsAccepted();
+    QString refusal(const QLineEdit *edit) const;
+
     Ui::DialogGarageData *ui;
+    bool m_edited = false;
 };

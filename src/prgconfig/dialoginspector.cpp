@@ -2,13 +2,16 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
 #include "storedpassword.h"
 #include "ui_dialoginspector.h"
+#include "unsavedquestion.h"
 #include "util.h"
 
+#include <QCheckBox>
 #include <QSettings>
 
 namespace {
@@ -40,8 +43,22 @@ DialogInspector::DialogInspector(QWidget *parent)
     ui->toolButtonDEL->setEnabled(false);
     if (!requireRight(this, m_granted))
         return;
+    for (QLineEdit *edit : { ui->lineEditFname, ui->lineEditLname }) {
+        FieldCheck::refuseLongerThanLimit(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    }
+    for (QLineEdit *edit : { ui->lineEditPass, ui->lineEditPass2 })
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    for (QCheckBox *box : { ui->checkBoxAct, ui->checkBoxAdmin })
+        connect(box, &QCheckBox::clicked, this, [this] { m_edited = true; });
     restoreSettings();
     refTable();
+}
+
+void DialogInspector::reject()
+{
+    if (mayCloseWithEdits(this, m_edited && m_selectedId > 0, [this] { return save(); }))
+        QDialog::reject();
 }
 
 DialogInspector::~DialogInspector()
@@ -63,6 +80,7 @@ void DialogInspector::on_tableWidget_cellClicked(int row, int /*column*/)
                       { m_selectedId })
               .value(0);
     clearEdits();
+    m_edited = false;
     m_storedStatus = inspector.value(QStringLiteral("STATUS")).toLongLong();
     m_storedAdmin = inspector.value(QStringLiteral("ADMIN")).toLongLong();
     ui->lineEditFname->setText(inspector.value(QStringLiteral("FNAME")).toString());
@@ -98,20 +116,36 @@ void DialogInspector::on_toolButtonDEL_clicked()
 
 void DialogInspector::on_toolButtonUPD_clicked()
 {
-    if (!acceptablePassword())
-        return;
+    save();
+}
+
+bool DialogInspector::namesAccepted()
+{
+    bool accepted = true;
+    for (QLineEdit *edit : { ui->lineEditFname, ui->lineEditLname })
+        accepted = FieldCheck::mark(edit, FieldCheck::lengthRefusal(edit)) && accepted;
+    if (!accepted)
+        showOnBanner(tr("Preglednik ni shranjen: popravite označena polja."), LogAppMsg);
+    return accepted;
+}
+
+bool DialogInspector::save()
+{
+    if (!namesAccepted() || !acceptablePassword())
+        return false;
     const QAny record = editedRecord();
     if (record.type() != QAny::Hash)
-        return;
+        return false;
     if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record))) {
         showOnBanner(tr("Preglednika ni bilo mogoče shraniti!"), LogError);
-        return;
+        return false;
     }
     const int row = ui->tableWidget->currentRow();
     const int column = ui->tableWidget->currentColumn();
     refTable();
     ui->tableWidget->setCurrentCell(row, column);
     on_tableWidget_cellClicked(row, column);
+    return true;
 }
 
 // An empty pair of fields leaves the password as it is; else both must agree, with at least

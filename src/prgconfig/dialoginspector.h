@@ -19,6 +19,9 @@ public:
     explicit DialogInspector(QWidget *parent);
     ~DialogInspector() override;
 
+    // Escape and the close button ask before the selected inspector's edits are dropped.
+    void reject() override;
+
 public slots:
     void on_tableWidget_cellClicked(int row, int column);
     void on_toolButtonNew_clicked();
@@ -28,6 +31,10 @@ public slots:
     void on_lineEditPass2_textChanged(QString arg1);
 
 private:
+    // The names are checked at their fields and the password first; false when nothing was
+    // stored.
+    bool save();
+    bool namesAccepted();
     void refTable();
     void clearEdits();
     QAny editedRecord();
@@ -41,4 +48,5 @@ private:
     // STATUS and ADMIN as stored, kept unless their box is toggled.
     qint64 m_storedStatus = 0;
     qint64 m_storedAdmin = 0;
+    bool m_edited = false;
 };

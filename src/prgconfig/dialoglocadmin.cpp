@@ -67,8 +67,10 @@ void DialogLocAdmin::on_toolButtonHelp_clicked()
     input.setTextEchoMode(QLineEdit::Password);
     if (!Prompt::exec(input) || input.textValue().isEmpty())
         return;
-    if (!StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false))
+    if (!StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false)) {
+        showOnBanner(tr("Napačno geslo administratorja postaje."), LogAppMsg);
         return;
+    }
     ui->groupBoxSql->show();
     // The window opened low for the password fields grows to hold the console.
     resize(width(), qMax(height(), sizeHint().height()));

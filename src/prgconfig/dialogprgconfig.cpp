@@ -2,9 +2,11 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "prompt.h"
+#include "typedspinbox.h"
 #include "ui_dialogprgconfig.h"
 #include "util.h"
 
@@ -92,6 +94,8 @@ DialogPrgConfig::~DialogPrgConfig()
 // Every store is written even when one fails; Save stays enabled until all of them took it.
 void DialogPrgConfig::on_toolButtonSave_clicked()
 {
+    if (!numbersAccepted())
+        return;
     const bool stationSaved = writeStationOptions();
     const bool settingsSaved = writeSettings();
     if (stationSaved && settingsSaved) {
@@ -116,6 +120,20 @@ void DialogPrgConfig::reject()
             return;
     }
     QDialog::reject();
+}
+
+// A number box holding a text it refuses keeps everything unsaved and says why.
+bool DialogPrgConfig::numbersAccepted()
+{
+    for (TypedSpinBox *box : findChildren<TypedSpinBox *>()) {
+        if (!box->markInput()) {
+            FieldCheck::mark(box, box->refusedText());
+            showOnBanner(tr("Nastavitve niso shranjene: %1 \"%2\"").arg(box->refusedText(), box->text()),
+                         LogAppMsg);
+            return false;
+        }
+    }
+    return true;
 }
 
 void DialogPrgConfig::on_radioButtonMrvlSrv_clicked()

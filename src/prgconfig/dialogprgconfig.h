@@ -50,6 +50,7 @@ private:
     bool writeSettings();
     void connectEditCallBacks();
     void enableAddress();
+    bool numbersAccepted();
 
     Ui::DialogPrgConfig *ui;
 };

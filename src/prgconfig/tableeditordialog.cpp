@@ -2,11 +2,14 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "eval/evalutil.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "prompt.h"
 #include "sqlguard.h"
+#include "unsavedquestion.h"
 #include "util.h"
 
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
@@ -34,6 +38,44 @@ QStringList boundPath(const QObject *editor)
     if (parts.size() == 2 || parts.size() == 3)
         return parts.mid(1);
     return {};
+}
+
+// The columns of the legal-limit tables and what each holds; an empty text is no limit.
+struct LimitColumn
+{
+    const char *table;
+    const char *column;
+    Quantity quantity;
+};
+const LimitColumn LimitColumns[] = {
+    { "EVALBRK", "SA20100728", Quantity::Efficiency },
+    { "EVALBRK", "HA20100728", Quantity::Efficiency },
+    { "EVALBRK", "SB20100728", Quantity::Efficiency },
+    { "EVALBRK", "HB20100728", Quantity::Efficiency },
+    { "EVALBRK", "SB19881001", Quantity::Efficiency },
+    { "EVALBRK", "SB19890101", Quantity::Efficiency },
+    { "EVALBRK", "SB19911001", Quantity::Efficiency },
+    { "EVALEXH", "COIDLE", Quantity::Co },
+    { "EVALEXH", "COHIGH", Quantity::Co },
+    { "EVALEXH", "LAMBDAMIN", Quantity::Lambda },
+    { "EVALEXH", "LAMBDAMAX", Quantity::Lambda },
+    { "EVALEXH", "DIESEL", Quantity::Smoke },
+    { "EVALEXH", "TURBODIESEL", Quantity::Smoke },
+};
+
+const LimitColumn *limitColumn(const QString &table, const QString &column)
+{
+    for (const LimitColumn &limit : LimitColumns) {
+        if (table.compare(QLatin1String(limit.table), Qt::CaseInsensitive) == 0
+            && column == QLatin1String(limit.column))
+            return &limit;
+    }
+    return nullptr;
+}
+
+bool isWholeNumber(const QString &text)
+{
+    return QRegularExpression(QStringLiteral("\\A-?[0-9]+\\z")).match(text).hasMatch();
 }
 
 } // namespace
@@ -143,6 +185,7 @@ void TableEditorDialog::makeEdits()
         label->setObjectName(QStringLiteral("L-") + column);
         auto *edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("LE-") + column);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
         const int row = 2 * (n / EditorsPerRow);
         m_widgets.grid->addWidget(label, row, n % EditorsPerRow);
         m_widgets.grid->addWidget(edit, row + 1, n % EditorsPerRow);
@@ -206,8 +249,14 @@ QAny TableEditorDialog::newKey()
             input.setWindowTitle(QStringLiteral("New Key"));
             input.setLabelText(QStringLiteral("Table KEY input"));
             input.setInputMode(QInputDialog::TextInput);
-            if (Prompt::exec(input) && !input.textValue().isEmpty())
-                record[name] = QAny(input.textValue());
+            // A cancelled question adds nothing; a key left empty is said.
+            if (!Prompt::exec(input))
+                return QAny(QAny::Hash);
+            if (input.textValue().trimmed().isEmpty()) {
+                showOnBanner(tr("Ključ nove vrstice ni vpisan; vrstica ni dodana."), LogWarning);
+                return QAny(QAny::Hash);
+            }
+            record[name] = QAny(input.textValue());
         } else if (info.value(QStringLiteral("NOTNULL")).toLongLong() != 0) {
             record[name] = QAny(QStringLiteral("999"));
         }
@@ -254,6 +303,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
         fillEdits(QAny(QAny::Hash));
     addToTree(loaded, loadedTitle(QString(sql).replace(QLatin1Char('?'), sqlString(currentKey))));
     currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
+    m_edited = false;
     // A protected row is shown, never selected for Save or Delete.
     if (found && !editable)
         currentKey.clear();
@@ -281,18 +331,67 @@ QAny TableEditorDialog::editedRecord() const
     return record;
 }
 
-void TableEditorDialog::saveRecord(QAny record, const QString &title)
+QString TableEditorDialog::columnRefusal(const QString &column, const QString &text) const
 {
+    if (text.isEmpty())
+        return QString();
+    if (const LimitColumn *limit = limitColumn(bareTableName(), column))
+        return readNumber(text, limit->quantity) ? QString() : refusedNumberText(limit->quantity);
+    for (int i = 0; i < tableInfo.size(); ++i) {
+        const QAny info = tableInfo.value(i);
+        if (info.value(QStringLiteral("NAME")).toString().toUpper() == column
+            && info.value(QStringLiteral("TYPE")).toString().toUpper() == QLatin1String("INTEGER"))
+            return isWholeNumber(text) ? QString() : tr("Vpišite celo število");
+    }
+    return QString();
+}
+
+bool TableEditorDialog::valuesAccepted(const QAny &record)
+{
+    QString firstRefusal;
+    const auto edits = findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        const QStringList path = boundPath(edit);
+        if (path.size() != 1)
+            continue;
+        const QString value = record.value(path.first()).toString();
+        const QString refusal = columnRefusal(path.first(), value);
+        FieldCheck::mark(edit, refusal);
+        if (!refusal.isEmpty() && firstRefusal.isEmpty())
+            firstRefusal = tr("Vrstica ni shranjena: %1 \"%2\" – %3")
+                               .arg(path.first(), value, refusal);
+    }
+    if (!firstRefusal.isEmpty())
+        showOnBanner(firstRefusal, LogWarning);
+    return firstRefusal.isEmpty();
+}
+
+void TableEditorDialog::reject()
+{
+    const bool edited = m_edited && !currentKey.isEmpty();
+    if (mayCloseWithEdits(this, edited,
+                          [this] { return saveRecord(editedRecord(), QStringLiteral("SAVE")); }))
+        QDialog::reject();
+}
+
+bool TableEditorDialog::saveRecord(QAny record, const QString &title)
+{
+    if (!valuesAccepted(record))
+        return false;
     prepareSave(record);
     addToTree(record, title);
     const int column = m_widgets.table->currentColumn();
-    if (!writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
-                     QStringLiteral("SAVE click: ")))
+    const bool written = writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
+                                     QStringLiteral("SAVE click: "));
+    if (!written)
         showOnBanner(tr("Vrstice ni bilo mogoče shraniti!"), LogError);
+    else
+        m_edited = false;
     refTable();
     // A replaced row may move in the reloaded table, or leave it under a filter: it is found by
     // its key, never by its place.
     selectRow(rowOfKey(record.value(keyColumn()).toString()), column);
+    return written;
 }
 
 void TableEditorDialog::on_toolButtonNew_clicked()

@@ -23,6 +23,9 @@ class TableEditorDialog : public QDialog
 public:
     ~TableEditorDialog() override;
 
+    // Escape and the close button ask before the loaded row's typed edits are dropped.
+    void reject() override;
+
     // (Re)opens currentTable: its columns, its rows, no row selected, new field editors.
     void refTable();
     void makeEdits();
@@ -76,10 +79,17 @@ protected:
     virtual void prepareSave(QAny &record) { Q_UNUSED(record) }
 
     QAny editedRecord() const;
-    void saveRecord(QAny record, const QString &title);
+    // Nothing is saved while the record holds a value its column refuses: a number of a
+    // legal-limit table that the number reader does not read, or no whole number for an
+    // INTEGER column. The column's edit is marked with the reason, the first one on the banner.
+    // Returns whether the row was written.
+    bool saveRecord(QAny record, const QString &title);
     QTableWidget *table() const { return m_widgets.table; }
 
 private:
+    // What the column refuses in the typed text; empty when it takes it.
+    QString columnRefusal(const QString &column, const QString &text) const;
+    bool valuesAccepted(const QAny &record);
     QString keyColumn() const;
     QString schemaName() const;
     QString bareTableName() const;
@@ -99,4 +109,6 @@ private:
     const QString m_settingsGroup;
     Widgets m_widgets {};
     bool m_refused = false;
+    // A line edit of the loaded row was typed into since it was loaded or saved.
+    bool m_edited = false;
 };

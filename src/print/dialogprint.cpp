@@ -34,6 +34,23 @@ void printWarning(const QString &text)
         sysMsgStrip()->onNewMsg(text, LogWarning, 5000);
 }
 
+// What a finished job or copy says on the banner, the dialog being closed by then.
+void printNotice(const QString &text)
+{
+    qCInfo(lcPrint).noquote() << text;
+    if (sysMsgStrip())
+        sysMsgStrip()->onNewMsg(text, LogAppMsg, 5000);
+}
+
+// Where the finished job went: the PDF file or the printer.
+QString printedText(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QObject::tr("Zapisnik je shranjen v datoteko %1")
+            .arg(QDir::toNativeSeparators(printer.outputFileName()));
+    return QObject::tr("Zapisnik je poslan na tiskalnik %1").arg(printer.printerName());
+}
+
 // The registration as a file name that stays inside its folder.
 QString reportFileName(QString name)
 {
@@ -230,6 +247,10 @@ QString DialogPrint::getPdfPath(QString name)
     if (ui->checkBoxDlg->isChecked()) {
         QFileDialog dialog(this, QString(), firstFreePdf(folder, name), QStringLiteral("*.pdf"));
         dialog.setWindowTitle(QStringLiteral("Pot za Tiskanje pdf potrdila"));
+        // The file is written, not opened: its button reads "Shrani". A name taken is never
+        // replaced, the first free one in the folder being used.
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!Prompt::exec(dialog))
             return QString();
         folder = dialog.directory().absolutePath();
@@ -323,6 +344,7 @@ void DialogPrint::on_toolButtonPrint_clicked()
     printer.setCopyCount(ui->spinBoxCopies->value());
     if (!printPages(printer, { doc }, doc))
         return;
+    printNotice(printedText(printer));
     markPrinted();
     addLogVeh(pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")),
               QStringLiteral("tiskanje"));
@@ -339,8 +361,10 @@ void DialogPrint::printBothPages()
     printer.setDuplex(QPrinter::DuplexLongSide);
     loadPage2();
     const QAny doc2 = pageDoc2.clone();
-    if (printPages(printer, { doc1, doc2 }, doc2))
-        markPrinted();
+    if (!printPages(printer, { doc1, doc2 }, doc2))
+        return;
+    printNotice(printedText(printer));
+    markPrinted();
 }
 
 QString DialogPrint::writePdf()
@@ -429,6 +453,8 @@ void DialogPrint::on_toolButtonSave_clicked()
     const QFileInfo info(chosen);
     writeFPath(info.absolutePath());
     qCDebug(lcPrint) << info.absolutePath() << info.fileName();
+    printNotice(tr("Kopija zapisnika je shranjena v datoteko %1")
+                    .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
     accept();
 }
 

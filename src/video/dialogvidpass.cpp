@@ -2,6 +2,7 @@
 #include "ui_dialogvidpass.h"
 
 #include "loginbackoff.h"
+#include "globals.h"
 #include "prompt.h"
 #include "storedpassword.h"
 #include "util.h"
@@ -106,6 +107,7 @@ void DialogVidPass::on_lineEdit_returnPressed()
     if (!ui->lineEdit->isEnabled())
         return;
     if (!tryVidPass(ui->lineEdit->text())) {
+        showOnBanner(tr("Napačno geslo za slike vozil; slike niso odprte."), LogAppMsg);
         reject();
         return;
     }

@@ -175,7 +175,18 @@ void DialogCmdStat::detiStat()
         }
         qanyToTable(lines, ui->tableWidget, keys);
         ui->tableWidget->resizeColumnsToContents();
-        writeCsv(lines, keys);
+        ui->progressBar->setValue(ui->progressBar->maximum());
+        if (writeCsv(lines, keys))
+            showOnBanner(QString::fromUtf8("Statistika je zapisana v datoteko %1")
+                             .arg(QDir::toNativeSeparators(csvPath())),
+                         LogAppMsg);
+    } else {
+        showOnBanner(rows.type() == QAny::List
+                         ? QString::fromUtf8("V obdobju ni pregledov; datoteka statistike ni "
+                                             "zapisana.")
+                         : QString::fromUtf8("Branje pregledov ni uspelo; datoteka statistike ni "
+                                             "zapisana."),
+                     LogAppMsg);
     }
     if (!loginDialog() || !loginDialog()->isAdmin())
         QTimer::singleShot(1000, this, &DialogCmdStat::onDone);

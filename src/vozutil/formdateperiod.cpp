@@ -3,7 +3,7 @@
 
 #include "dialoglogin.h"
 #include "globals.h"
-#include "screenlayout.h"
+#include "typeddateedit.h"
 #include "util.h"
 
 #include <QEvent>
@@ -63,6 +63,7 @@ FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::Fo
     ui->setupUi(this);
     for (QDateTimeEdit *edit : { ui->dateTimeEditFrom, ui->dateTimeEditTo }) {
         edit->setDisplayFormat(DisplayDateTimeFormat);
+        setStationDateRange(edit);
         watchDateInput(edit);
     }
     const QDate today = QDate::currentDate();
@@ -156,6 +157,19 @@ QString FormDatePeriod::getDescription(bool withTime)
     if (ui->checkBoxTo->isChecked())
         text += QStringLiteral(" Do ") + shown(dateTimeTo());
     return text;
+}
+
+bool FormDatePeriod::datesAccepted()
+{
+    if (!isFilterOn())
+        return true;
+    for (QDateTimeEdit *edit : { ui->dateTimeEditFrom, ui->dateTimeEditTo }) {
+        if (edit->isEnabled() && !markDateInput(edit)) {
+            showOnBanner(refusedDateText(edit), LogAppMsg);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FormDatePeriod::isFilterOn() const

@@ -32,6 +32,8 @@ public:
     // "Od <start> Do <end>", with times of day when asked.
     QString getDescription(bool withTime);
 
+    // False, with the reason on the banner, while a date box of the period holds a refused text.
+    bool datesAccepted();
     bool isFilterOn() const;
     bool isDateOn() const;
     QDate dateFrom() const;

@@ -17,6 +17,7 @@
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "screenlayout.h"
+#include "typeddateedit.h"
 #include "ui_formdocuedit.h"
 #include "util.h"
 #include "utilveh.h"
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -96,6 +98,13 @@ void setNewInspection(QAny &veh, bool withInspector, const QString &inspector)
     veh[QStringLiteral("VER")] = QAny(0);
 }
 
+bool isDigitsAndPoints(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+    });
+}
+
 int registerId(const QAny &pod, const QString &key)
 {
     return int(pod.value(key).toString().toLongLong());
@@ -109,7 +118,9 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     setUpDateEdit(ui->dateEditReg, NoDate);
-    watchDateInput(ui->dateEditReg, [this] { onChange(); });
+    watchDateInput(ui->dateEditReg, [this] { onChange(); }, [](const QString &why) {
+        showOnBanner(tr("Datum prve registracije ni veljaven! %1").arg(why), LogAppMsg);
+    });
     ui->dateEditReg->setSpecialValueText(NotChosen);
     enableButtons(false);
     connectInputs();
@@ -125,7 +136,8 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     ui->dateEditReg->setDate(QDate::currentDate());
     ui->lineEditReg->setReadOnly(true);
     // A longer text is refused with a message rather than cut without a word.
-    ui->lineEditReg->setMaxLength(std::numeric_limits<short>::max());
+    for (QLineEdit *edit : { ui->lineEditReg, ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
+        edit->setMaxLength(std::numeric_limits<short>::max());
     clearEdit();
     hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
     mainInspOpen = getLocalConfig(QStringLiteral("MAININSPOPEN")).toLongLong() != 0;
@@ -187,14 +199,10 @@ void FormDocuEdit::onChange()
     qCDebug(lcUi) << "FormDocuEdit::OnChg";
 }
 
-// A typed text that is no date keeps Save off and says so once, instead of being dropped.
+// A typed text that is no date keeps Save off; the box says why (watchDateInput).
 bool FormDocuEdit::firstRegistrationValid()
 {
-    const bool valid = markDateInput(ui->dateEditReg);
-    if (!valid && !dateShownInvalid)
-        showOnBanner(tr("Datum prve registracije ni veljaven!"), LogAppMsg);
-    dateShownInvalid = !valid;
-    return valid;
+    return markDateInput(ui->dateEditReg);
 }
 
 bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
@@ -259,6 +267,9 @@ QPoint FormDocuEdit::screenCenterPos(int width, int height)
 
 QString FormDocuEdit::formatKm(QString text)
 {
+    // A refused text is shown as typed, not grouped.
+    if (!isDigitsAndPoints(text))
+        return text;
     text.remove(QLatin1Char('.'));
     const int length = text.size();
     if (length >= 4 && length <= 7)
@@ -273,6 +284,11 @@ QString FormDocuEdit::formatProfil(const QString &text)
     if (text.endsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('.'))) {
         treadZeroAdded = false;
         return QString();
+    }
+    // A refused text is shown as typed.
+    if (!isDigitsAndPoints(text)) {
+        treadZeroAdded = false;
+        return text;
     }
     bool isInteger = false;
     const int n = QString(text).remove(QLatin1Char('.')).toInt(&isInteger);

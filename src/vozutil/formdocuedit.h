@@ -111,7 +111,6 @@ private:
     QAny veh;
     bool mrvlMode;
     bool hasRecord = false;
-    bool dateShownInvalid = false;
     bool inputValid = false;
     bool hideMrvlOnExit = false;
     bool mainInspOpen = false;

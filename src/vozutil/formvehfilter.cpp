@@ -4,7 +4,7 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "record/vehrecord.h"
-#include "screenlayout.h"
+#include "typeddateedit.h"
 #include "util.h"
 
 #include <QIcon>
@@ -49,6 +49,7 @@ FormVehFilter::FormVehFilter(QWidget *parent) : QWidget(parent), ui(new Ui::Form
     ui->lineEditReg->setToolTip(
         tr("Cela registrska oznaka (npr. LJAB123) ali njen začetek z znakom % (npr. LJAB%)"));
     ui->dateEditYear->setDisplayFormat(DisplayDateFormat);
+    setStationDateRange(ui->dateEditYear);
     watchDateInput(ui->dateEditYear);
     ui->comboBoxYearF->addItems(
         { QString(), QStringLiteral("="), QStringLiteral(">="), QStringLiteral("<=") });

@@ -208,6 +208,8 @@ QString FormVozila::countText(int shown, const QString &table, const QString &wh
 void FormVozila::on_pushButtonRef_clicked()
 {
     emit pAct();
+    if (!periodFilter->datesAccepted())
+        return;
     if (detailView)
         detailView->clear();
     const QString where = filterWhere();

@@ -168,6 +168,8 @@ void FormVozilaVid::on_groupBoxCount_toggled(bool arg1)
 void FormVozilaVid::on_pushButtonRef_clicked()
 {
     emit pAct();
+    if (!periodFilter->datesAccepted())
+        return;
     const QString where = vehFilter->getWhere(periodFilter->getTestWhere());
     QStringList keys;
     QStringList headers;

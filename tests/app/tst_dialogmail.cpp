@@ -1,10 +1,13 @@
 #include "dialogmail.h"
 #include "globals.h"
+#include "prompt.h"
 #include "teststation.h"
 #include "util.h"
 #include "visfixtures.h"
 
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +36,9 @@ private slots:
     void failures();
     void missingReportIsNotSent();
     void nothingTickedSendsNothing();
+    void refusedSettingsNotSaved_data();
+    void refusedSettingsNotSaved();
+    void recipientAddressChecked();
     void passwordStoredSealed();
 
 private:
@@ -252,7 +258,68 @@ void TstDialogMail::nothingTickedSendsNothing()
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setCheckState(Qt::Unchecked);
     clickSend(dialog);
-    QCOMPARE(dialog.findChild<QTreeWidget *>("treeWidget")->topLevelItemCount(), 0);
+    QCOMPARE(topStatus(dialog), QString("Ni izbranega prejemnika; pošta ni poslana."));
+    QVERIFY(mail(1).isEmpty());
+}
+
+void TstDialogMail::refusedSettingsNotSaved_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("port letters") << "lineEditPort"
+                                  << "abc" << "Vrata so število od 1 do 65535";
+    QTest::newRow("port too high") << "lineEditPort"
+                                   << "99999" << "Vrata so število od 1 do 65535";
+    QTest::newRow("port longer than five digits") << "lineEditPort"
+                                                  << "1234567" << "Vrata so število od 1 do 65535";
+    QTest::newRow("sender no address") << "lineEditEmail"
+                                       << "ni-email" << "Elektronski naslov v obliki ime@domena.si";
+}
+
+// A setting that has a format is refused at its field with what it takes, and nothing is saved.
+void TstDialogMail::refusedSettingsNotSaved()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    const QString before = getLocalConfig("MAILSETT");
+    dialog.show();
+    dialog.findChild<QToolButton *>("toolButtonSett")->click();
+    auto *edit = dialog.findChild<QLineEdit *>(field);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    auto *save = dialog.findChild<QToolButton *>("toolButtonSave");
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(edit->toolTip(), tip);
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QCOMPARE(topStatus(dialog), QString("Nastavitve niso shranjene: popravite označena polja."));
+    QCOMPARE(getLocalConfig("MAILSETT"), before);
+    QVERIFY(save->isEnabled());
+}
+
+// A new recipient whose address is none is said and not saved.
+void TstDialogMail::recipientAddressChecked()
+{
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    const QString before = getLocalConfig("MAILREC");
+    Prompt::setNextText(true, QStringLiteral("Dana"));
+    // The address is typed into the second dialog as it opens.
+    QTimer::singleShot(0, [] {
+        auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(ask);
+        ask->setTextValue(QStringLiteral("ni-email"));
+        ask->accept();
+    });
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonNew"), Qt::LeftButton);
+    QCOMPARE(topStatus(dialog),
+             QString("Elektronski naslov \"ni-email\" ni veljaven; prejemnik ni shranjen."));
+    QCOMPARE(getLocalConfig("MAILREC"), before);
 }
 
 // A plain stored password is read once and written back sealed; the database alone does not

@@ -152,6 +152,7 @@ private slots:
     void unconfirmedSaveIsNoSave_data();
     void unconfirmedSaveIsNoSave();
     void mainInspectorButton();
+    void secondInspectorArrowForTheMainOne();
     void notInInspection();
     void setInspTakesTheClosingUser();
     void grabWithRecord();
@@ -432,6 +433,22 @@ void TestFormSled::mainInspectorButton()
     button(&form, "toolButtonSetInsp2")->click();
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
              QString::fromUtf8(SecondInspector));
+}
+
+// The second inspector's arrow pressed by the main inspector says why it puts nobody in.
+void TestFormSled::secondInspectorArrowForTheMainOne()
+{
+    FormSled form(nullptr, withGroups(carInInspection(), { "A", "B" }, { "", "" }));
+    logIn(QString::fromUtf8(OtherInspector));
+    button(&form, "toolButtonSetInsp")->click();
+    auto *second = form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"));
+    const QString before = second->text();
+    button(&form, "toolButtonSetInsp2")->click();
+    QCOMPARE(second->text(), before);
+    QVERIFY2(sysMsgStrip()->holdsMessage(
+                 QString::fromUtf8("Preglednik 2 ni vpisan: %1 je že Glavni Preglednik.")
+                     .arg(QString::fromUtf8(OtherInspector))),
+             qPrintable(sysMsgStrip()->currentMessage()));
 }
 
 void TestFormSled::notInInspection()

@@ -465,7 +465,7 @@ void TestRoadScreens::registerWheel()
     QCOMPARE(reason->focusPolicy(), Qt::StrongFocus);
     if (focused) {
         QApplication::setActiveWindow(station->window());
-        reason->setFocus();
+        reason->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(reason->hasFocus());
     }
     const int before = reason->currentIndex();

@@ -199,6 +199,7 @@ void TestDialogBackup::preparationEndState()
 
     DialogBackup dialog(nullptr, true);
     QVERIFY(dialog.terenDbBck(QString()));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Terenske tabele so pripravljene.")));
 
     QCOMPARE(localValue("select REGNO as V from orxR.testres where REPNO='7-900'"), QStringLiteral("LJ FIELD"));
     QCOMPARE(localValue("select count(*) as V from orxL.logs"), QStringLiteral("0"));
@@ -287,7 +288,11 @@ void TestDialogBackup::backupPagesAndReruns()
     });
     const QString workDir = programFile(QStringLiteral("backup"));
     const QString results = QDir(workDir).filePath(QStringLiteral("ORXnetRES.s3db"));
+    QCOMPARE(dialog.findChild<QDateEdit *>()->text(), QString::fromUtf8("še ni bila izdelana"));
     QVERIFY(dialog.openDb(workDir));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Varnostna kopija je izdelana v mapi %1")
+                                            .arg(QDir::toNativeSeparators(workDir))));
+    QCOMPARE(dialog.findChild<QDateEdit *>()->text(), displayDate(QDate::currentDate()));
     QVERIFY(groupAlwaysShown);
     QVERIFY(escapeRefused);
     // IDs 1, 4, 7 ...: every row once, although the pages reach past every thousand.
@@ -400,6 +405,10 @@ void TestDialogBackup::refusedRowRollsBackTheRun()
     QSqlDatabase::removeDatabase(QStringLiteral("refuse"));
     addServerArchive(2001, 14345);
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='LJ NEW' where ID=1")));
+    const QString done = QStringLiteral("Varnostna kopija je izdelana v mapi %1")
+                             .arg(QDir::toNativeSeparators(workDir));
+    QVERIFY(sysMsgStrip()->holdsMessage(done));
+    sysMsgStrip()->onWithdrawMsg(done);
     sysMsgStrip()->onClearMsg();
 
     QVERIFY(!dialog.openDb(workDir));

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
+#include "prompt.h"
 #include "teststation.h"
 
 #include <QApplication>
@@ -95,6 +96,8 @@ private slots:
     void rowCommandsNeedLoadedRow();
     void activeFilterTogglesThePickedRow();
     void saveKeepsStoredData();
+    void closeAsksBeforeDroppingEdits_data();
+    void closeAsksBeforeDroppingEdits();
     void fieldTypeNeedsDocType_data();
     void fieldTypeNeedsDocType();
     void escapeInFieldTypeWritesNothing();
@@ -237,6 +240,46 @@ void TestDialogEditParams::saveKeepsStoredData()
     child<QLineEdit>(dialog, "LE-NOTE")->setText(QStringLiteral("Telefon lastnika"));
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
     QCOMPARE(paramRow(1), QStringLiteral("DOC|PHONE|Telefon lastnika|1|1|{\"TYPE\":0}"));
+}
+
+void TestDialogEditParams::closeAsksBeforeDroppingEdits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::NoButton) << true << "1";
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << "1";
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << "1";
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << "7";
+    QTest::newRow("save refused") << true << int(QMessageBox::Save) << false << "1";
+}
+
+// Escape closes at once when nothing was typed; otherwise it asks to save, throw away or go on,
+// and a refused save keeps the dialog open.
+void TestDialogEditParams::closeAsksBeforeDroppingEdits()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    loadRow(dialog, 1);
+    if (edited) {
+        QLineEdit *order = child<QLineEdit>(dialog, "LE-IND");
+        order->selectAll();
+        QTest::keyClicks(order, QTest::currentDataTag() == QByteArray("save refused") ? "x" : "7");
+    }
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(Prompt::lastText() == QStringLiteral("Spremembe niso shranjene. Jih shranim?"),
+             edited);
+    QCOMPARE(paramRow(1).section(QLatin1Char('|'), 4, 4), stored);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
 }
 
 void TestDialogEditParams::fieldTypeNeedsDocType_data()

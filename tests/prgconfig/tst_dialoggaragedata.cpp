@@ -2,6 +2,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "prgconfig/dialoggaragedata.h"
+#include "prompt.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -33,6 +34,10 @@ private slots:
     void takesStationFromList();
     void failedListReadKeepsStored();
     void fieldLengths();
+    void refusedFieldNotSaved_data();
+    void refusedFieldNotSaved();
+    void closeAsksBeforeDroppingEdits_data();
+    void closeAsksBeforeDroppingEdits();
 };
 
 void TestDialogGarageData::takesStationFromList()
@@ -87,10 +92,89 @@ void TestDialogGarageData::fieldLengths()
     station.setSetting(QStringLiteral("STATION/CODE"), 1234567);
     DialogGarageData dialog(nullptr);
     QCOMPARE(edit(dialog, "lineEditCode")->text(), QStringLiteral("12345"));
-    QTest::keyClicks(edit(dialog, "lineEditPhone"), QString(30, QLatin1Char('1')));
-    QCOMPARE(edit(dialog, "lineEditPhone")->text().size(), 20);
-    QCOMPARE(edit(dialog, "lineEditEmail")->maxLength(), 64);
     QCOMPARE(edit(dialog, "lineEditGarage")->text(), QString());
+}
+
+void TestDialogGarageData::refusedFieldNotSaved_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tip"); // empty: saved
+    const QString phone = QString::fromUtf8("Telefonska številka: števke, presledki in znaki + - / ( )");
+    QTest::newRow("phone letters") << "lineEditPhone"
+                                   << "01 abc 23" << phone;
+    QTest::newRow("phone too long") << "lineEditPhone"
+                                    << QString(30, QLatin1Char('1'))
+                                    << QString::fromUtf8("Največ 20 znakov");
+    QTest::newRow("phone") << "lineEditPhone"
+                           << "+386 (1) 234-56-78" << "";
+    QTest::newRow("no address") << "lineEditEmail"
+                                << "ni-email" << "Elektronski naslov v obliki ime@domena.si";
+    QTest::newRow("address") << "lineEditEmail"
+                             << "postaja@example.si" << "";
+    QTest::newRow("contact too long") << "lineEditContact"
+                                      << QString(65, QLatin1Char('a'))
+                                      << QString::fromUtf8("Največ 64 znakov");
+}
+
+// A field that has a format says what it takes; the typed text stays whole and nothing is saved.
+void TestDialogGarageData::refusedFieldNotSaved()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString before = getLocalConfig(QStringLiteral("GARAGE"));
+    DialogGarageData dialog(nullptr);
+    dialog.show();
+    QLineEdit *line = edit(dialog, qPrintable(field));
+    QTest::keyClicks(line, typed);
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonUPD"), Qt::LeftButton);
+    QCOMPARE(line->text(), typed);
+    QCOMPARE(line->toolTip(), tip);
+    if (tip.isEmpty()) {
+        QCOMPARE(storedGarage().value(field == "lineEditPhone" ? "TEL" : "EMAIL").toString(), typed);
+    } else {
+        QCOMPARE(getLocalConfig(QStringLiteral("GARAGE")), before);
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            QString::fromUtf8("Podatki postaje niso shranjeni: popravite označena polja.")));
+    }
+}
+
+void TestDialogGarageData::closeAsksBeforeDroppingEdits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::NoButton) << true << "";
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << "";
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << "";
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << "Ana Kos";
+}
+
+// Escape closes at once when nothing was typed; otherwise it asks to save, throw away or go on.
+void TestDialogGarageData::closeAsksBeforeDroppingEdits()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogGarageData dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (edited)
+        QTest::keyClicks(edit(dialog, "lineEditContact"), QStringLiteral("Ana Kos"));
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(Prompt::lastText() == QStringLiteral("Spremembe niso shranjene. Jih shranim?"),
+             edited);
+    QCOMPARE(storedGarage().value("CONTACT").toString(), stored);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
 }
 
 QTEST_MAIN(TestDialogGarageData)

@@ -6,6 +6,7 @@
 #include "loginfixtures.h"
 #include "passwordhash.h"
 #include "prgconfig/dialoginspector.h"
+#include "prompt.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -137,7 +138,69 @@ private slots:
     void inspectorAdministratorSeesOwnRow();
     void refusedWithoutRights();
     void textsNotCut();
+    void longNameKeptAndRefused();
+    void closeAsksBeforeDroppingEdits_data();
+    void closeAsksBeforeDroppingEdits();
 };
+
+// A name longer than its field takes is kept whole, refused at the field, and not stored.
+void TestDialogInspector::longNameKeptAndRefused()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, novak));
+    const QString longName(150, QLatin1Char('a'));
+    typeInto(dialog, "lineEditLname", longName);
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QLineEdit *name = child<QLineEdit>(dialog, "lineEditLname");
+    QCOMPARE(name->text(), longName);
+    QCOMPARE(name->toolTip(), QString::fromUtf8("Največ 32 znakov"));
+    QCOMPARE(storedRow(novak).value(QStringLiteral("LNAME")).toString(), QStringLiteral("Novak"));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Preglednik ni shranjen: popravite označena polja.")));
+}
+
+void TestDialogInspector::closeAsksBeforeDroppingEdits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::NoButton) << true << "Novak";
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << "Novak";
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << "Novak";
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << "Kranjc";
+}
+
+// Escape closes at once when nothing was typed; otherwise it asks to save, throw away or go on.
+void TestDialogInspector::closeAsksBeforeDroppingEdits()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    clickRow(dialog, rowOf(dialog, novak));
+    if (edited)
+        typeInto(dialog, "lineEditLname", QStringLiteral("Kranjc"));
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(Prompt::lastText() == QStringLiteral("Spremembe niso shranjene. Jih shranim?"),
+             edited);
+    QCOMPARE(storedRow(novak).value(QStringLiteral("LNAME")).toString(), stored);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+}
 
 void TestDialogInspector::newSaveDelete()
 {

@@ -249,6 +249,8 @@ void TestDialogLocAdmin::consoleNeedsStationPassword()
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QCOMPARE(openConsole(dialog, typed), opens);
+    QCOMPARE(sysMsgStrip()->holdsMessage(QString::fromUtf8("Napačno geslo administratorja postaje.")),
+             !opens && !typed.isEmpty());
     // A cancelled question changes nothing.
     Prompt::setNextText(false, QString::fromLatin1(StationPassword));
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonHelp"), Qt::LeftButton);

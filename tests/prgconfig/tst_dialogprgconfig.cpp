@@ -83,6 +83,8 @@ private slots:
     void dialogShowsStoredOptions();
     void saveWritesBothStoresAndKeepsHiddenKeys();
     void refusedConfigWriteKeepsSaveEnabled();
+    void typedNumberKeptOrRefused_data();
+    void typedNumberKeptOrRefused();
     void escapeAsksBeforeDroppingEdits_data();
     void escapeAsksBeforeDroppingEdits();
     void addressFollowsServiceChoice();
@@ -232,6 +234,61 @@ void TestDialogPrgConfig::refusedConfigWriteKeepsSaveEnabled()
     QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QString());
     // The settings file took its part all the same.
     QVERIFY(storedOption(QStringLiteral("MRVL")).isValid());
+}
+
+void TestDialogPrgConfig::typedNumberKeptOrRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tip"); // empty: taken and saved
+    const QString logout = QString::fromUtf8("Vpišite celo število od 20 do 90");
+    QTest::newRow("letters") << "spinBoxLogout"
+                             << "abc" << logout;
+    QTest::newRow("letters after digits") << "spinBoxLogout"
+                                          << "4a" << logout;
+    QTest::newRow("too many digits") << "spinBoxLogout"
+                                     << "99999" << logout;
+    QTest::newRow("below the range") << "spinBoxVehRef"
+                                     << "5" << QString::fromUtf8("Vpišite celo število od 200 do 3000");
+    QTest::newRow("in range") << "spinBoxLogout"
+                              << "45" << "";
+}
+
+// A typed number stays as typed: taken when it is one in range, else refused at the field with
+// what it takes, and nothing is saved.
+void TestDialogPrgConfig::typedNumberKeptOrRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+    AdminStation admin;
+    QVERIFY2(admin.station.isReady(), qPrintable(admin.station.errorText()));
+    DialogPrgConfig dialog(nullptr);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *box = child<QSpinBox>(dialog, qPrintable(field));
+    box->setFocus(Qt::TabFocusReason);
+    box->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(box->toolTip(), tip);
+    QVERIFY(saveButton(dialog)->isEnabled());
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    const QString key = field == "spinBoxLogout" ? "TIMLOGOUT" : "TIMVEHREF";
+    if (tip.isEmpty()) {
+        QVERIFY(!saveButton(dialog)->isEnabled());
+        QCOMPARE(storedOption(key).toString(), typed);
+    } else {
+        QVERIFY(saveButton(dialog)->isEnabled());
+        QVERIFY(!storedOption(key).isValid());
+        QVERIFY(!box->styleSheet().isEmpty());
+        QVERIFY2(sysMsgStrip()->holdsMessage(
+                     QStringLiteral("Nastavitve niso shranjene: %1 \"%2\"").arg(tip, typed)),
+                 qPrintable(sysMsgStrip()->currentMessage()));
+    }
 }
 
 void TestDialogPrgConfig::escapeAsksBeforeDroppingEdits_data()

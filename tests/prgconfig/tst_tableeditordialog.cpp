@@ -1,5 +1,6 @@
 #include "admin/dialogenote.h"
 #include "db.h"
+#include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "loginfixtures.h"
@@ -119,6 +120,8 @@ private slots:
     void newRowById();
     void newRowNeverOverwrites_data() { addEditionRows(); }
     void newRowNeverOverwrites();
+    void typedValueFitsItsColumn_data();
+    void typedValueFitsItsColumn();
     void saveKeepsColumnsWithoutEditor_data() { addEditionRows(); }
     void saveKeepsColumnsWithoutEditor();
     void saveMatchesColumnsWithoutCase_data() { addEditionRows(); }
@@ -194,11 +197,91 @@ void TestTableEditorDialog::newRowNeverOverwrites()
     click(*dialog, "toolButtonNew");
     QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")), before);
 
+    // A key left empty is said, and nothing is added.
+    Prompt::setNextText(true, QStringLiteral(" "));
+    click(*dialog, "toolButtonNew");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")), before);
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Ključ nove vrstice ni vpisan; vrstica ni dodana.")));
+
     Prompt::setNextText(true, QStringLiteral("Y"));
     click(*dialog, "toolButtonNew");
     QCOMPARE(tableText(QStringLiteral("orxG.TE_TEXT"), QStringLiteral("CODE")),
              QStringList({ before.value(0), "CODE=Y|COMMENT=|EXTRA=|ID=|NAME=999", before.value(1) }));
     QCOMPARE(dialog->currentKey, QStringLiteral("Y"));
+}
+
+void TestTableEditorDialog::typedValueFitsItsColumn_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const QString efficiency = refusedNumberText(Quantity::Efficiency);
+    const QString whole = QStringLiteral("Vpišite celo število");
+    QTest::newRow("brake limit letters") << "orxG.EVALBRK"
+                                         << "SA20100728"
+                                         << "abc" << efficiency;
+    QTest::newRow("brake limit above its range") << "orxG.EVALBRK"
+                                                 << "HA20100728"
+                                                 << "151" << efficiency;
+    QTest::newRow("brake limit with a comma") << "orxG.EVALBRK"
+                                              << "SA20100728"
+                                              << "50,5" << "";
+    QTest::newRow("brake limit left empty") << "orxG.EVALBRK"
+                                            << "SB19881001"
+                                            << "" << "";
+    QTest::newRow("lambda with an exponent") << "orxG.EVALEXH"
+                                             << "LAMBDAMIN"
+                                             << "1e0" << refusedNumberText(Quantity::Lambda);
+    QTest::newRow("smoke") << "orxG.EVALEXH"
+                           << "DIESEL"
+                           << "2.5" << "";
+    QTest::newRow("order letters") << "orxG.PARAMS"
+                                   << "IND"
+                                   << "abc" << whole;
+    QTest::newRow("order number") << "orxG.PARAMS"
+                                  << "IND"
+                                  << "12" << "";
+    QTest::newRow("text column") << "orxG.PARAMS"
+                                 << "NOTE"
+                                 << "abc" << "";
+}
+
+// A value its column cannot hold is refused at its field, says why, and nothing is saved.
+void TestTableEditorDialog::typedValueFitsItsColumn()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(table);
+    QVERIFY(grid(*dialog)->rowCount() > 0);
+    const QStringList before = tableText(table, QStringLiteral("ID"));
+    clickCell(*dialog, 0, 0);
+    QVERIFY(!dialog->currentKey.isEmpty());
+    QLineEdit *edit = editor(*dialog, column);
+    QVERIFY(edit);
+    edit->setText(typed);
+    click(*dialog, "toolButtonUPD");
+    // A save rebuilds the editors.
+    edit = editor(*dialog, column);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(edit->toolTip(), refusal);
+    QCOMPARE(edit->styleSheet().isEmpty(), refusal.isEmpty());
+    const QAny stored = dbAccess()->query(
+        QStringLiteral("select %1 as V from %2 where ID=?").arg(column, table), { dialog->currentKey });
+    if (refusal.isEmpty()) {
+        QCOMPARE(stored.value(0).value(QStringLiteral("V")).toString(), typed);
+    } else {
+        QCOMPARE(tableText(table, QStringLiteral("ID")), before);
+        QVERIFY2(sysMsgStrip()->holdsMessage(
+                     QString::fromUtf8("Vrstica ni shranjena: %1 \"%2\" – %3")
+                         .arg(column, typed, refusal)),
+                 qPrintable(sysMsgStrip()->currentMessage()));
+    }
 }
 
 void TestTableEditorDialog::saveKeepsColumnsWithoutEditor()

@@ -19,11 +19,14 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QTimer>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -57,6 +60,7 @@ private slots:
     void brakeFiguresOfPaperAndRegister();
     void brakeFiguresOfEveryKind_data();
     void brakeFiguresOfEveryKind();
+    void pdfFolderDialogSaves();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -185,6 +189,9 @@ void TstDialogPrint::pagesByFindings()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     const QString pdf = printFile("LJ AB-123.pdf");
     QCOMPARE(pdfPages(pdf), pages);
+    // The dialog closes after printing; the banner says where the report went.
+    const QString where = "Zapisnik je shranjen v datoteko " + QDir::toNativeSeparators(pdf);
+    QVERIFY2(sysMsgStrip()->holdsMessage(where), qPrintable(sysMsgStrip()->currentMessage()));
     // "tiskanje" is logged for a single page only.
     QCOMPARE(testLogRows("tiskanje"), pages == 1 ? 1 : 0);
     // For looking at the pages and the form: ORX_KEEP_PDF names a folder.
@@ -382,6 +389,30 @@ void TstDialogPrint::saveAsReplacesAndAccepts()
     QCOMPARE(QFileInfo(target).size(), QFileInfo(printFile("LJ AB-123-1.pdf")).size());
     QCOMPARE(dialog->readFPath(), QFileInfo(target).absolutePath());
     QCOMPARE(testLogRows("tiskanje"), 0);
+    QVERIFY(sysMsgStrip()->holdsMessage("Kopija zapisnika je shranjena v datoteko "
+                                        + QDir::toNativeSeparators(target)));
+}
+
+// The folder for a PDF is chosen in a dialog that saves: its button reads "Shrani", not "Odpri".
+void TstDialogPrint::pdfFolderDialogSaves()
+{
+    station->setSetting("PRINTDLG/dlg", true);
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    QVERIFY(dialog->findChild<QCheckBox *>("checkBoxDlg")->isChecked());
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *folder = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(folder);
+        mode = folder->acceptMode();
+        title = folder->windowTitle();
+        folder->reject();
+    });
+    print(*dialog);
+    QCOMPARE(title, QStringLiteral("Pot za Tiskanje pdf potrdila"));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY(dialog->result() != QDialog::Accepted);
 }
 
 // The PDF is drawn as text and lines, not as a picture: its text can be read back.

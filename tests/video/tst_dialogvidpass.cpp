@@ -1,4 +1,5 @@
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
 #include "prompt.h"
@@ -147,6 +148,8 @@ void TestDialogVidPass::returnRefuses()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.reason(), QStringLiteral("Interni nadzor"));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Napačno geslo za slike vozil; slike niso odprte.")));
     QCOMPARE(vidLogRows().size(), 1);
     QVERIFY2(vidLogRows().first().startsWith(
                  QStringLiteral("PASS Napačno geslo za slike vozil (1. zapored)")),

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -101,6 +102,13 @@ void TestDialogCmdStat::fileBytes()
     QCOMPARE(stats.file(folder.path()),
              QTextCodec::codecForName("Windows-1250")->fromUnicode(text));
     QCOMPARE(dialog.findChild<QTableWidget *>("tableWidget")->rowCount(), 5);
+    // The run ends at its end and names the file it wrote.
+    const auto *progress = dialog.findChild<QProgressBar *>("progressBar");
+    QCOMPARE(progress->value(), progress->maximum());
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("Statistika je zapisana v datoteko %1")
+            .arg(QDir::toNativeSeparators(
+                QDir(folder.path()).filePath("izvoz01-03_31-03-2024_123.csv")))));
     dialog.grab().save("/tmp/tst_dialogcmdstat.png");
 }
 
@@ -113,6 +121,8 @@ void TestDialogCmdStat::noRowsNoFile()
     DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
     dialog.onDetiStat();
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QStringLiteral("V obdobju ni pregledov; datoteka statistike ni zapisana.")));
 }
 
 void TestDialogCmdStat::missingFolderOnTheBanner()

@@ -102,6 +102,8 @@ private slots:
     void filterOffOnlyForAdministrator();
     void details();
     void minDateTimeMovesEnd();
+    void typedDateTime_data();
+    void typedDateTime();
 };
 
 void TestFormDatePeriod::navigation_data()
@@ -262,7 +264,8 @@ void TestFormDatePeriod::datesReadAsAStationWrites()
     text->selectAll();
     QTest::keyClicks(panel.from(), QStringLiteral("31.02.2024 07:30"));
     QVERIFY2(!panel.from()->styleSheet().isEmpty(), qPrintable(text->text()));
-    QVERIFY(panel.from()->toolTip().startsWith(QStringLiteral("Neveljaven datum, dovoljeno od ")));
+    QVERIFY(panel.from()->toolTip().startsWith(
+        QStringLiteral("Neveljaven datum \"31.02.2024 07:30\", dovoljeno od ")));
     text->selectAll();
     QTest::keyClicks(panel.from(), QStringLiteral("28.02.2024 07:30"));
     QVERIFY(panel.from()->styleSheet().isEmpty());
@@ -330,6 +333,61 @@ void TestFormDatePeriod::minDateTimeMovesEnd()
     panel.period->setMinDateTime(later);
     QCOMPARE(panel.period->dateTimeTo(), later);
     QCOMPARE(panel.from()->minimumDateTime(), later);
+}
+
+void TestFormDatePeriod::typedDateTime_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time"); // its ":" typed with Shift held
+    QTest::addColumn<QDateTime>("read"); // invalid where refused
+    QTest::newRow("a day and a time")
+        << "12.01.2026"
+        << "23:59" << QDateTime(QDate(2026, 1, 12), QTime(23, 59));
+    QTest::newRow("one digit for the hour") << "01.03.2024"
+                                            << "7:05" << QDateTime(QDate(2024, 3, 1), QTime(7, 5));
+    QTest::newRow("no such day") << "31.02.2026"
+                                 << "23:59" << QDateTime();
+    QTest::newRow("no such hour") << "12.01.2026"
+                                  << "24:10" << QDateTime();
+}
+
+// What is typed into a period box is its date and time, or stays as typed, refused: the period
+// then gives no conditions to list by and says why.
+void TestFormDatePeriod::typedDateTime()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QDateTime, read);
+    Panel panel;
+    panel.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.host.get()));
+    QDateTimeEdit *from = panel.from();
+    from->setFocus();
+    from->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(from, date + QLatin1Char(' '));
+    for (const QChar c : time) {
+        const bool shifted = c == QLatin1Char(':');
+        if (shifted)
+            QTest::keyPress(from, Qt::Key_Shift);
+        QTest::keyClick(from, c.toLatin1(), shifted ? Qt::ShiftModifier : Qt::NoModifier);
+        if (shifted)
+            QTest::keyRelease(from, Qt::Key_Shift);
+    }
+    const QString typed = date + QLatin1Char(' ') + time;
+    QCOMPARE(from->text(), typed);
+    QTest::keyClick(from, Qt::Key_Tab);
+    QVERIFY(!from->hasFocus());
+    QCOMPARE(from->text(), read.isValid() ? read.toString("dd.MM.yyyy hh:mm") : typed);
+    QCOMPARE(panel.period->datesAccepted(), read.isValid());
+    if (read.isValid()) {
+        QCOMPARE(from->dateTime(), read);
+        QVERIFY(from->toolTip().isEmpty());
+    } else {
+        QCOMPARE(from->toolTip(),
+                 QStringLiteral("Neveljaven datum \"%1\", dovoljeno od 01.01.1900 do 31.12.2099")
+                     .arg(typed));
+        QVERIFY(!from->styleSheet().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestFormDatePeriod)

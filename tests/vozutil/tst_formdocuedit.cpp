@@ -211,6 +211,8 @@ private slots:
     void registrationRefused_data();
     void registrationRefused();
     void dateTextNotDropped();
+    void typedDateStoredAsTyped_data();
+    void typedDateStoredAsTyped();
     void refusedInputSaysWhy_data();
     void refusedInputSaysWhy();
     void saveRefusedForAdministrator();
@@ -269,6 +271,10 @@ void TestFormDocuEdit::formatKm_data()
                        << "12345678";
     QTest::newRow("dot deleted") << "1234"
                                  << "1.234";
+    QTest::newRow("letters shown as typed") << "12a34b"
+                                            << "12a34b";
+    QTest::newRow("letter among grouped digits") << "1.234x"
+                                                 << "1.234x";
 }
 
 void TestFormDocuEdit::formatKm()
@@ -298,7 +304,7 @@ void TestFormDocuEdit::tread_data()
     QTest::newRow("7 2 5") << "725" << QStringList { "7.0", "7.2", "72.5" };
     QTest::newRow("0 5 3") << "053" << QStringList { "0.0", "0.5", "0.3" };
     QTest::newRow("3 5") << "35" << QStringList { "3.0", "3.5" };
-    QTest::newRow("letter") << "7x" << QStringList { "7.0", "" };
+    QTest::newRow("letter shown as typed") << "7x" << QStringList { "7.0", "7.0x" };
 }
 
 void TestFormDocuEdit::tread()
@@ -792,12 +798,65 @@ void TestFormDocuEdit::dateTextNotDropped()
     QTest::keyClick(date, Qt::Key_Backspace);
     QVERIFY(!date->hasAcceptableInput());
     QVERIFY(!save->isEnabled());
-    QCOMPARE(date->styleSheet(), QStringLiteral("background-color: rgb(255, 0, 0);"));
-    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Datum prve registracije ni veljaven!")));
+    QVERIFY(!date->styleSheet().isEmpty());
+    QCOMPARE(date->toolTip(), QString::fromUtf8("Vpišite datum, dovoljeno od 01.01.1900 do %1")
+                                  .arg(displayDate(QDate::currentDate())));
     text->setText(QStringLiteral("21.05.2016"));
     QVERIFY(date->hasAcceptableInput());
     QVERIFY(save->isEnabled());
     QVERIFY(date->styleSheet().isEmpty());
+}
+
+void TestFormDocuEdit::typedDateStoredAsTyped_data()
+{
+    QTest::addColumn<bool>("notSet"); // the box shows "-" before typing
+    QTest::addColumn<bool>("emptied"); // the box is emptied before typing
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("over the date") << false << false << "12.05.2020"
+                                   << "12.05.2020";
+    QTest::newRow("into the emptied box") << false << true << "12.05.2020"
+                                          << "12.05.2020";
+    QTest::newRow("digits alone") << false << true << "12052020"
+                                  << "12.05.2020";
+    QTest::newRow("one digit for day and month") << false << false << "1.5.2020"
+                                                 << "01.05.2020";
+    QTest::newRow("after the not-set dash") << true << false << "12.05.2020"
+                                            << "12.05.2020";
+}
+
+// What is typed into the first registration is the date saved, whatever the box held.
+void TestFormDocuEdit::typedDateStoredAsTyped()
+{
+    QFETCH(bool, notSet);
+    QFETCH(bool, emptied);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    auto *date = child<QDateEdit>(form.get(), "dateEditReg");
+    if (notSet)
+        date->setDate(date->minimumDate());
+    QLineEdit *text = date->findChild<QLineEdit *>();
+    QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
+    QVERIFY(date->hasFocus());
+    if (notSet)
+        QCOMPARE(date->text(), QStringLiteral("-"));
+    else
+        text->selectAll();
+    if (emptied) {
+        QTest::keyClick(date, Qt::Key_Backspace);
+        QCOMPARE(date->text(), QString());
+    }
+    QTest::keyClicks(date, typed);
+    QVERIFY2(date->styleSheet().isEmpty(), qPrintable(date->text()));
+    QTest::keyClick(date, Qt::Key_Tab);
+    QVERIFY(!date->hasFocus());
+    QCOMPARE(date->text(), stored);
+    QVERIFY(date->styleSheet().isEmpty());
+    const QAny saved = savedRecord(form.get());
+    QCOMPARE(docText(saved, FirstRegDate), stored);
 }
 
 void TestFormDocuEdit::refusedInputSaysWhy_data()
@@ -807,17 +866,27 @@ void TestFormDocuEdit::refusedInputSaysWhy_data()
     QTest::addColumn<QString>("tip");
     QTest::addColumn<QString>("banner");
     const QString km = refusedNumberText(Quantity::Odometer);
-    const QString date = QString::fromUtf8("Neveljaven datum, dovoljeno od %1 do %2")
-                             .arg(QStringLiteral("01.01.1900"), displayDate(QDate::currentDate()));
-    const QString dateBanner = QStringLiteral("Datum prve registracije ni veljaven!");
+    const QString range = QStringLiteral("dovoljeno od 01.01.1900 do %1")
+                              .arg(displayDate(QDate::currentDate()));
+    const auto date = [&range](const char *typed) {
+        return QStringLiteral("Neveljaven datum \"%1\", %2").arg(QLatin1String(typed), range);
+    };
+    const QString dateBanner = QStringLiteral("Datum prve registracije ni veljaven! ");
     QTest::newRow("odometer letters") << "lineEditKm"
                                       << "abc" << km << km;
+    QTest::newRow("odometer letters among digits") << "lineEditKm"
+                                                   << "12a34b" << km << km;
     QTest::newRow("odometer 20 digits") << "lineEditKm"
                                         << "12345678901234567890" << km << km;
     QTest::newRow("no such day") << "dateEditReg"
-                                 << "31.02.2016" << date << dateBanner;
+                                 << "31.02.2026" << date("31.02.2026")
+                                 << dateBanner + date("31.02.2026");
     QTest::newRow("letters for a date") << "dateEditReg"
-                                        << "ab.cd.efgh" << date << dateBanner;
+                                        << "ab.cd.efgh" << date("ab.cd.efgh")
+                                        << dateBanner + date("ab.cd.efgh");
+    QTest::newRow("after today") << "dateEditReg"
+                                 << "01.01.2099" << date("01.01.2099")
+                                 << dateBanner + date("01.01.2099");
 }
 
 // A refused typed value turns its field red, keeps Save off and says at the field and on the
@@ -842,6 +911,12 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     QVERIFY2(!widget->styleSheet().isEmpty(), qPrintable(edit->text()));
     QCOMPARE(widget->toolTip(), tip);
     QVERIFY2(sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
+    QVERIFY(!enabled(form.get(), "toolButtonSave"));
+    // Leaving the field keeps what was typed, still refused.
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QVERIFY(!widget->hasFocus());
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(widget->toolTip(), tip);
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
 }
 

@@ -1,0 +1,132 @@
+#include "typeddateedit.h"
+
+#include "util.h"
+
+#include <QRegularExpression>
+#include <QToolTip>
+
+namespace {
+
+const char RefusedDateStyle[] = "QDateTimeEdit { background-color: rgb(255, 0, 0); }";
+
+// "dd.MM.yyyy hh:mm" read as "d.M.yyyy h:m": one digit or two for a day, month, hour or minute.
+QString lenientFormat(QString format)
+{
+    for (const char *field : { "dd", "MM", "hh", "HH", "mm", "ss" })
+        format.replace(QLatin1String(field), QLatin1String(field).left(1));
+    return format;
+}
+
+// The display format without its separators: "ddMMyyyy", "ddMMyyyyhhmm".
+QString digitFormat(QString format)
+{
+    format.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+    return format;
+}
+
+bool onlyDigits(const QString &text)
+{
+    return QRegularExpression(QStringLiteral("^[0-9]+$")).match(text).hasMatch();
+}
+
+QDateTime readWhole(const QDateTimeEdit *edit, const QString &text)
+{
+    const QString format = edit->displayFormat();
+    const QString digits = digitFormat(format);
+    if (onlyDigits(text))
+        return text.size() == digits.size() ? QDateTime::fromString(text, digits) : QDateTime();
+    return QDateTime::fromString(text, lenientFormat(format));
+}
+
+bool isNotSet(const QDateTimeEdit *edit, const QString &text)
+{
+    return !edit->specialValueText().isEmpty() && text == edit->specialValueText();
+}
+
+} // namespace
+
+namespace TypedDate {
+
+QDateTime read(const QDateTimeEdit *edit, const QString &text)
+{
+    if (isNotSet(edit, text))
+        return edit->minimumDateTime();
+    QDateTime at = readWhole(edit, text.trimmed());
+    if (!at.isValid())
+        return QDateTime();
+    // A box that shows no time of day keeps the time it holds.
+    if (!(edit->displayedSections() & QDateTimeEdit::TimeSections_Mask))
+        at.setTime(edit->time());
+    if (at < edit->minimumDateTime() || at > edit->maximumDateTime())
+        return QDateTime();
+    return at;
+}
+
+QValidator::State judge(const QDateTimeEdit *edit, const QString &text)
+{
+    return read(edit, text).isValid() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+bool typesText(const QKeyEvent *event)
+{
+    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    const QString text = event->text();
+    return text.size() == 1 && text.at(0).isPrint();
+}
+
+} // namespace TypedDate
+
+void setStationDateRange(QDateTimeEdit *edit)
+{
+    edit->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+                           QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
+}
+
+QString refusedDateText(const QDateTimeEdit *edit)
+{
+    const QString range = QStringLiteral("dovoljeno od %1 do %2")
+                              .arg(displayDate(edit->minimumDate()),
+                                   displayDate(edit->maximumDate()));
+    const QString typed = edit->text().trimmed();
+    if (typed.isEmpty())
+        return QString::fromUtf8("Vpišite datum, %1").arg(range);
+    return QStringLiteral("Neveljaven datum \"%1\", %2").arg(typed, range);
+}
+
+bool markDateInput(QDateTimeEdit *edit)
+{
+    const bool valid = edit->hasAcceptableInput();
+    edit->setStyleSheet(valid ? QString() : QLatin1String(RefusedDateStyle));
+    edit->setToolTip(valid ? QString() : refusedDateText(edit));
+    return valid;
+}
+
+void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
+                    std::function<void(const QString &)> refused)
+{
+    QLineEdit *text = edit->findChild<QLineEdit *>();
+    const auto follow = [edit, changed] {
+        markDateInput(edit);
+        if (changed)
+            changed();
+    };
+    const auto sayRefused = [edit, refused] {
+        if (markDateInput(edit))
+            return;
+        const QString why = refusedDateText(edit);
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
+        if (refused)
+            refused(why);
+    };
+    QObject::connect(text, &QLineEdit::textChanged, edit, [=](const QString &typed) {
+        follow();
+        if (typed.size() >= edit->displayFormat().size())
+            sayRefused();
+    });
+    // A date set or picked changes the text with the text's signals held back.
+    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, follow);
+    QObject::connect(edit, &QDateTimeEdit::editingFinished, edit, sayRefused);
+}
