@@ -119,6 +119,7 @@ MainWindow::MainWindow(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_sysMsgStrip = new FormSysMsg(this);
     ui->horizontalLayoutMsg->addWidget(m_sysMsgStrip);
+    reserveBannerPlace(m_sysMsgStrip);
     // Without parent: the window is disabled while the dialog runs.
     m_loginDialog = new DialogLogin();
     m_pagesLayout = ui->horizontalLayout;

@@ -131,6 +131,17 @@ QHeaderView *columnHeader(QAbstractItemView *view)
 
 } // namespace
 
+void reserveBannerPlace(QWidget *banner)
+{
+    // The error lines' font, with the label's margins and the strip's frame around it.
+    QFont largest(QStringLiteral("Verdana"), 24, QFont::Bold);
+    const int framing = 2 * (5 + 1) + 2;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    banner->setSizePolicy(policy);
+    banner->setFixedHeight(QFontMetrics(largest).height() + framing);
+}
+
 void fitColumnsToContents(QWidget *form)
 {
     for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {

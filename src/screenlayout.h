@@ -19,6 +19,10 @@ class QWidget;
 const QSize ToolBarIconSize(36, 36);
 const int ToolBarButtonMinimumHeight = 46;
 
+// The banner's place under the pages: the height of one line in its largest font, kept while it
+// shows nothing, so that a message moves nothing on the pages above it.
+void reserveBannerPlace(QWidget *banner);
+
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.
 void fitColumnsToContents(QWidget *form);

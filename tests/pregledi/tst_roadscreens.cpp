@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
 #include "passwordhash.h"
+#include "registerfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
@@ -39,6 +40,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -126,6 +128,7 @@ private slots:
 
 private:
     enum Login { Inspector, GlobalAdmin };
+    enum RegisterState { RegisterQuery, RegisterBanner, RegisterFetched, RegisterTypedIn };
     bool logIn(QSize windowSize, Login who = Inspector);
     QWidget *openModulePage(const QString &text, const QString &form);
     void checkForm(QWidget *form, const QString &name);
@@ -339,27 +342,36 @@ void TestRoadScreens::registerPage_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("who");
-    QTest::addColumn<bool>("typedIn");
-    for (const QSize &size : { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+    QTest::addColumn<int>("state");
+    const QList<QPair<int, QString>> states = { { RegisterQuery, QString() },
+                                                { RegisterBanner, QStringLiteral("-banner") },
+                                                { RegisterFetched, QStringLiteral("-F1") },
+                                                { RegisterTypedIn, QStringLiteral("-novo") } };
+    for (const QSize &size : { LayoutCheck::defaultWindowSize(), LayoutCheck::stationWindowSize() }) {
         for (const int who : { int(Inspector), int(GlobalAdmin) }) {
-            for (const bool typedIn : { false, true }) {
+            for (const auto &state : states) {
                 const QString name = sizeName(size)
-                    + (who == GlobalAdmin ? QStringLiteral("-admin") : QString())
-                    + (typedIn ? QStringLiteral("-novo") : QString());
-                QTest::newRow(qPrintable(name)) << size << who << typedIn;
+                    + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()) + state.second;
+                QTest::newRow(qPrintable(name)) << size << who << state.first;
             }
         }
     }
 }
 
 // The register page opens on the tab of the plate, where the road begins. Its actions are in
-// sight without scrolling, in register mode and for a vehicle typed in; on a 1280 x 800 screen
-// the whole page fits without a scroll bar. The page is also grabbed whole, scrolled parts too.
+// sight without scrolling, in register mode, with a banner line shown, after F1 and for a
+// vehicle typed in; on a 1280 x 800 screen the whole page fits without a scroll bar, and a
+// banner line moves none of its controls. The page is also grabbed whole, scrolled parts too.
 void TestRoadScreens::registerPage()
 {
     QFETCH(QSize, size);
     QFETCH(int, who);
-    QFETCH(bool, typedIn);
+    QFETCH(int, state);
+    RegisterServiceProcess service;
+    if (state == RegisterFetched) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
     QVERIFY(logIn(size, Login(who)));
     auto *page = qobject_cast<FormMrvl *>(
         openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
@@ -368,7 +380,7 @@ void TestRoadScreens::registerPage()
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
     auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
     QList<QWidget *> actions = { page->docuEdit->findChild<QWidget *>("toolButtonPreg") };
-    if (typedIn) {
+    if (state == RegisterTypedIn) {
         QVERIFY(QMetaObject::invokeMethod(page, "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
         actions << page->findChild<QWidget *>("lineEditRegNovo");
     } else {
@@ -377,25 +389,35 @@ void TestRoadScreens::registerPage()
              { "pushButtonGetVozilo", "pushButtonGetZapisnik", "pushButtonDodatno", "toolButtonClr" })
             actions << page->findChild<QWidget *>(name);
     }
-    // A machine without a camera says so on the banner, late when it is busy, and the banner
-    // takes its height from the page while it shows: the page is measured without it.
-    std::vector<std::unique_ptr<QSignalBlocker>> quietCameras;
-    for (Camera *camera : station->window()->findChildren<Camera *>())
-        quietCameras.push_back(std::make_unique<QSignalBlocker>(camera));
-    sysMsgStrip()->onClearMsg();
-    sysMsgStrip()->hide();
+    if (state == RegisterFetched) {
+        query->findChild<QLineEdit *>("lineEditReg")->setText(QStringLiteral("LJAB123"));
+        QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
+    }
+    LayoutCheck::settle(station->window());
+    QList<QPoint> places;
+    for (QWidget *action : actions)
+        places << (action ? action->mapToGlobal(QPoint()) : QPoint());
+    if (state == RegisterBanner) {
+        sysMsgStrip()->onNewMsg(QStringLiteral("Od prvega pregleda minilo 281 dni!"), LogAppMsg,
+                                60000);
+        QTRY_VERIFY(sysMsgStrip()->isVisible());
+    }
     const QString name = QStringLiteral("register-") + QString(QTest::currentDataTag());
     checkForm(station->window(), name);
     QVERIFY(LayoutCheck::saveScreen(page, name + QStringLiteral("-whole")));
     auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
     QStringList problems;
-    for (QWidget *action : actions) {
+    for (int i = 0; i < actions.size(); ++i) {
+        QWidget *action = actions.at(i);
         QVERIFY(action);
         const QRect shown(action->mapTo(area->viewport(), QPoint()), action->size());
         if (!action->isVisible() || !area->viewport()->rect().contains(shown))
             problems << action->objectName() + QStringLiteral(" out of sight");
+        if (action->mapToGlobal(QPoint()) != places.at(i))
+            problems << action->objectName() + QStringLiteral(" moved with the banner");
     }
-    if (size == LayoutCheck::stationScreenSize()) {
+    if (size == LayoutCheck::stationWindowSize()) {
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
     }

@@ -19,6 +19,11 @@ inline QSize stationScreenSize()
 {
     return { 1280, 800 };
 }
+// A window's inside on that screen below a 25-pixel title bar.
+inline QSize stationWindowSize()
+{
+    return { 1280, 775 };
+}
 
 // Runs the events of a form just shown, with its paints, until its layouts have settled as
 // they do in the event loop.
