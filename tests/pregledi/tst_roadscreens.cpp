@@ -128,6 +128,7 @@ private slots:
 
 private:
     enum Login { Inspector, GlobalAdmin };
+    enum StateStep { StateOpened, StateEnded, StateSent };
     enum RegisterState { RegisterQuery, RegisterBanner, RegisterFetched, RegisterTypedIn };
     bool logIn(QSize windowSize, Login who = Inspector);
     QWidget *openModulePage(const QString &text, const QString &form);
@@ -543,29 +544,52 @@ void TestRoadScreens::stateDialog_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("who");
-    // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen; the
-    // offscreen screen is smaller, so the sizes are given here. The global administrator sees
-    // the register view beside the panels.
-    QTest::newRow("1024x640") << QSize(1024, 640) << int(Inspector);
-    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize() << int(Inspector);
-    QTest::newRow("1024x640-admin") << QSize(1024, 640) << int(GlobalAdmin);
-    QTest::newRow("1280x800-admin") << LayoutCheck::stationScreenSize() << int(GlobalAdmin);
+    QTest::addColumn<int>("step");
+    // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen below the
+    // title bar; the offscreen screen is smaller, so the sizes are given here. The global
+    // administrator sees the register view beside the panels. Opened, after End and after F2.
+    const QList<QPair<int, QString>> steps = { { StateOpened, QString() },
+                                               { StateEnded, QStringLiteral("-end") },
+                                               { StateSent, QStringLiteral("-F2") } };
+    for (const auto &step : steps) {
+        for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+            const QString user = who == GlobalAdmin ? QStringLiteral("-admin") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("1024x640") + user + step.second))
+                << QSize(1024, 640) << who << step.first;
+            QTest::newRow(qPrintable(sizeName(LayoutCheck::stationDialogSize()) + user
+                                     + step.second))
+                << LayoutCheck::stationDialogSize() << who << step.first;
+        }
+    }
 }
 
 void TestRoadScreens::stateDialog()
 {
     QFETCH(QSize, size);
     QFETCH(int, who);
+    QFETCH(int, step);
+    RegisterServiceProcess service;
+    if (step == StateSent) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
     // Opened by the workstation, whose font it takes.
     DialogTestStat dialog(preg, 1, 1);
-    dialog.resize(size);
     dialog.show();
-    QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
-    QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
-    checkForm(&dialog,
-              QStringLiteral("state-") + sizeName(dialog.size())
-                  + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()));
+    if (step == StateEnded)
+        dialog.endTest();
+    if (step == StateSent)
+        dialog.sendMrvl();
+    // What the dialog's least size is on that screen, larger than the offscreen one.
+    LayoutCheck::settle(&dialog);
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    QVERIFY2(dialog.width() <= LayoutCheck::stationDialogSize().width()
+                 && dialog.height() <= LayoutCheck::stationDialogSize().height(),
+             qPrintable(sizeName(dialog.size())));
+    checkForm(&dialog, QStringLiteral("state-") + QString(QTest::currentDataTag()));
+    if (step != StateOpened)
+        return;
     // The record started 61 s ago: the clock reads a minute and a few seconds, "1:01" and on.
     const QString clock = dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^1:0\\d$")).match(clock).hasMatch(), qPrintable(clock));
