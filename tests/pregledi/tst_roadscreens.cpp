@@ -1,4 +1,8 @@
+#include "admin/formdbmerge.h"
 #include "brkfixtures.h"
+#include "dialogmail.h"
+#include "prgconfig/dialogsifranti.h"
+#include "video/formvideo.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
@@ -39,6 +43,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -125,6 +130,8 @@ private slots:
     void closingWarnings();
     void printDialog_data();
     void printDialog();
+    void windowsAtOpening_data();
+    void windowsAtOpening();
 
 private:
     enum Login { Inspector, GlobalAdmin };
@@ -631,6 +638,52 @@ void TestRoadScreens::printDialog()
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
     QVERIFY(dialog.windowTitle() != QLatin1String("Dialog"));
     checkForm(&dialog, QStringLiteral("print-") + sizeName(dialog.size()));
+}
+
+void TestRoadScreens::windowsAtOpening_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("openings");
+    QTest::newRow("camera") << QStringLiteral("camera") << 1;
+    QTest::newRow("database utility") << QStringLiteral("dbutil") << 1;
+    QTest::newRow("code lists") << QStringLiteral("codelists") << 2;
+    QTest::newRow("mail") << QStringLiteral("mail") << 1;
+}
+
+// The windows a station opens, built as their openers build them, at the size they open at
+// (the second opening too, after the first saved its size) fit a 1280 x 800 screen below the
+// title bar, and show every text whole there.
+void TestRoadScreens::windowsAtOpening()
+{
+    QFETCH(QString, window);
+    QFETCH(int, openings);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    for (int opening = 1; opening <= openings; ++opening) {
+        std::unique_ptr<QDialog> dialog;
+        if (window == QLatin1String("camera") || window == QLatin1String("dbutil")) {
+            dialog = std::make_unique<QDialog>(station->window());
+            auto *layout = new QHBoxLayout(dialog.get());
+            QWidget *form = window == QLatin1String("camera")
+                ? static_cast<QWidget *>(new FormVideo(dialog.get(), 0, false))
+                : new FormDbMerge(dialog.get());
+            dialog->resize(form->size());
+            layout->addWidget(form);
+        } else if (window == QLatin1String("codelists")) {
+            dialog = std::make_unique<DialogSifranti>(nullptr);
+        } else {
+            dialog = std::make_unique<DialogMail>(nullptr, QAny(QAny::Null), QString());
+        }
+        dialog->show();
+        LayoutCheck::settle(dialog.get());
+        // The offscreen screen is smaller than the station's: what the window needs counts.
+        const QSize opened = dialog->size().expandedTo(dialog->minimumSizeHint());
+        QVERIFY2(opened.width() <= LayoutCheck::stationDialogSize().width()
+                     && opened.height() <= LayoutCheck::stationDialogSize().height(),
+                 qPrintable(QStringLiteral("opening %1 at %2").arg(opening).arg(sizeName(opened))));
+        dialog->resize(opened);
+        checkForm(dialog.get(), QStringLiteral("window-%1-%2").arg(window).arg(opening));
+        dialog->close();
+    }
 }
 
 QTEST_MAIN(TestRoadScreens)
