@@ -328,7 +328,7 @@ void TestRoadScreens::modulePages_data()
                                                    { "Konfiguracija", "FormConfig" } };
     for (const auto &page : pages) {
         for (const QSize &size :
-             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationWindowSize() }) {
             const QString name = page.first + QLatin1Char('-') + sizeName(size);
             QTest::newRow(qPrintable(name)) << page.first << page.second << size;
         }
@@ -344,6 +344,12 @@ void TestRoadScreens::modulePages()
     QVERIFY(logIn(size, GlobalAdmin));
     QVERIFY(openModulePage(button, form));
     checkForm(station->window(), QStringLiteral("page-") + QString(QTest::currentDataTag()));
+    // The configuration page shows every tool without scrolling on a station screen.
+    if (form == QLatin1String("FormConfig") && size == LayoutCheck::stationWindowSize()) {
+        auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+    }
 }
 
 void TestRoadScreens::registerPage_data()
