@@ -175,7 +175,8 @@ void MainWindow::showForm()
     addToolBar(Qt::LeftToolBarArea, m_toolBarModules);
     restrictPages();
     QTimer::singleShot(UpdateCheckDelayMs, this, &MainWindow::onCheckUpdate);
-    showStatus(QString());
+    // The field edition is named once the user is in, not only in the title.
+    showStatus(isTeren() ? tr("Terenska verzija") : QString());
     refreshPregPanel();
     m_toolBarModules->show();
     qCDebug(lcUi) << "void MainWindow::showForm(); END";
