@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -550,6 +551,16 @@ void TestRoadScreens::codePickers()
         dialog->show();
         QVERIFY2(dialog->windowTitle() != QLatin1String("Dialog"), qPrintable(picker.first));
         checkForm(dialog.get(), picker.first);
+        // The list's headers are words, not the keys of its columns.
+        const QRegularExpression key(QStringLiteral("^[A-Z][A-Z_0-9]+$"));
+        auto *table = dialog->findChild<QTableWidget *>();
+        QVERIFY(table);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QString header = table->horizontalHeaderItem(column)
+                ? table->horizontalHeaderItem(column)->text()
+                : QString();
+            QVERIFY2(!key.match(header).hasMatch(), qPrintable(picker.first + ": " + header));
+        }
     }
 }
 
