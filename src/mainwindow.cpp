@@ -120,6 +120,7 @@ MainWindow::MainWindow(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_sysMsgStrip = new FormSysMsg(this);
     ui->horizontalLayoutMsg->addWidget(m_sysMsgStrip);
+    reserveBannerPlace(m_sysMsgStrip);
     // Without parent: the window is disabled while the dialog runs.
     m_loginDialog = new DialogLogin();
     m_pagesLayout = ui->horizontalLayout;
@@ -177,7 +178,8 @@ void MainWindow::showForm()
     addToolBar(Qt::LeftToolBarArea, m_toolBarModules);
     restrictPages();
     QTimer::singleShot(UpdateCheckDelayMs, this, &MainWindow::onCheckUpdate);
-    showStatus(QString());
+    // The field edition is named once the user is in, not only in the title.
+    showStatus(isTeren() ? tr("Terenska verzija") : QString());
     refreshPregPanel();
     m_toolBarModules->show();
     qCDebug(lcUi) << "void MainWindow::showForm(); END";

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QTableView>
 #include <QTreeView>
@@ -35,6 +36,48 @@ private:
     QDateEdit *m_edit;
 };
 
+const char FullTextProperty[] = "orxFullText";
+
+// Cuts the label's text anew to the width it has after each resize.
+class ElideOnResize : public QObject
+{
+public:
+    explicit ElideOnResize(QLabel *label) : QObject(label), m_label(label) { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            elide(m_label);
+        return false;
+    }
+
+    static void elide(QLabel *label)
+    {
+        const QString full = label->property(FullTextProperty).toString();
+        label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, label->width()));
+    }
+
+private:
+    QLabel *m_label;
+};
+
+// Sets the label's least height to what its wrapped lines need at its width.
+class HeightForWidth : public QObject
+{
+public:
+    explicit HeightForWidth(QLabel *label) : QObject(label), m_label(label) { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_label->setMinimumHeight(m_label->heightForWidth(m_label->width()));
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
 QHeaderView *columnHeader(QAbstractItemView *view)
 {
     if (auto *tree = qobject_cast<QTreeView *>(view))
@@ -45,6 +88,17 @@ QHeaderView *columnHeader(QAbstractItemView *view)
 }
 
 } // namespace
+
+void reserveBannerPlace(QWidget *banner)
+{
+    // The error lines' font, with the label's margins and the strip's frame around it.
+    QFont largest(QStringLiteral("Verdana"), 24, QFont::Bold);
+    const int framing = 2 * (5 + 1) + 2;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    banner->setSizePolicy(policy);
+    banner->setFixedHeight(QFontMetrics(largest).height() + framing);
+}
 
 void fitColumnsToContents(QWidget *form)
 {
@@ -72,6 +126,47 @@ void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size)
         return;
     window->move(pos);
     window->resize(size);
+}
+
+void saveWhenOnScreen(QWidget *window, const std::function<void()> &save)
+{
+    if (fitsScreen(window->pos(), window->size()))
+        save();
+}
+
+void restoreGeometryOnScreen(QWidget *window, const QByteArray &geometry)
+{
+    const QByteArray before = window->saveGeometry();
+    window->restoreGeometry(geometry);
+    if (!fitsScreen(window->pos(), window->size()))
+        window->restoreGeometry(before);
+}
+
+QSize boundedToScreen(const QSize &size)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return size;
+    const QSize frame(2 * FrameBorder, TitleBarHeight + 2 * FrameBorder);
+    return size.boundedTo(screen->availableGeometry().size() - frame);
+}
+
+void showElided(QLabel *label, const QString &text)
+{
+    if (label->property(FullTextProperty).isNull()) {
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+        label->setWordWrap(false);
+        label->installEventFilter(new ElideOnResize(label));
+    }
+    label->setProperty(FullTextProperty, text);
+    label->setToolTip(text);
+    ElideOnResize::elide(label);
+}
+
+void keepWrappedTextWhole(QLabel *label)
+{
+    label->setWordWrap(true);
+    label->installEventFilter(new HeightForWidth(label));
 }
 
 void setUpDateEdit(QDateEdit *edit, const QDate &minimum)

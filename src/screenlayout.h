@@ -2,9 +2,13 @@
 
 #include <QDate>
 #include <QSize>
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QDateEdit;
+class QLabel;
 class QPoint;
 class QWidget;
 
@@ -15,6 +19,10 @@ class QWidget;
 // height with the auto-logout countdown shown.
 const QSize ToolBarIconSize(36, 36);
 const int ToolBarButtonMinimumHeight = 46;
+
+// The banner's place under the pages: the height of one line in its largest font, kept while it
+// shows nothing, so that a message moves nothing on the pages above it.
+void reserveBannerPlace(QWidget *banner);
 
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.
@@ -27,6 +35,29 @@ bool fitsScreen(const QPoint &pos, const QSize &size);
 // Moves and resizes the window to a saved position and size only when they fit the screen; a
 // saved geometry from a larger screen leaves the window as it is.
 void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size);
+
+// Saves the window's geometry through save only while the window lies within the screen: a
+// size grown past it is not handed on to the next opening.
+void saveWhenOnScreen(QWidget *window, const std::function<void()> &save);
+
+// Restores a geometry saved by QWidget::saveGeometry only when it lies within the screen;
+// otherwise the window keeps the geometry it has.
+void restoreGeometryOnScreen(QWidget *window, const QByteArray &geometry);
+
+// What a window's title bar takes of the screen's height, and its frame of each side.
+const int TitleBarHeight = 25;
+const int FrameBorder = 4;
+
+// A window's size bounded by the available area of the screen within its frame.
+QSize boundedToScreen(const QSize &size);
+
+// The label shows the text cut with "..." to its width, the whole text in its tip; a long text
+// no longer widens the label's window.
+void showElided(QLabel *label, const QString &text);
+
+// The word-wrapped label keeps the height its lines need at the width it has, so that the layout
+// makes room for every line instead of squeezing its neighbours.
+void keepWrappedTextWhole(QLabel *label);
 
 // A date box shown as dd.MM.yyyy in the range from minimum to today, whose calendar opens at
 // the month of today while the box holds its minimum (the "not set" date).

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -22,11 +23,15 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolBar>
+
+#include <memory>
 
 namespace {
 
@@ -377,7 +382,7 @@ void TextEdit::filePrint()
     if (textEdit->textCursor().hasSelection())
         dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
     if (dialog.exec() == QDialog::Accepted)
-        textEdit->print(&printer);
+        printWholeWidth(&printer);
 }
 
 void TextEdit::filePrintPreview()
@@ -403,7 +408,23 @@ void TextEdit::runPreview(QPrinter *printer)
 
 void TextEdit::printPreview(QPrinter *printer)
 {
-    textEdit->print(printer);
+    printWholeWidth(printer);
+}
+
+// A wide table (the record list's columns) is laid out at the width it needs and scaled onto
+// landscape pages, so that no column is squeezed to one letter per line.
+void TextEdit::printWholeWidth(QPrinter *printer)
+{
+    printer->setPageOrientation(QPageLayout::Landscape);
+    std::unique_ptr<QTextDocument> copy(textEdit->document()->clone());
+    // Unbounded, the layout gives each column the width of its longest cell.
+    copy->setTextWidth(-1);
+    const QRectF page = printer->pageRect(QPrinter::Inch);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const qreal width = qMax(copy->idealWidth(), page.width() * dpi);
+    copy->setPageSize(QSizeF(width, width * page.height() / page.width()));
+    copy->print(printer);
 }
 
 void TextEdit::textBold()

@@ -62,6 +62,7 @@ private:
     bool maybeSave();
     void setCurrentFileName(const QString &name);
     void runPreview(QPrinter *printer);
+    void printWholeWidth(QPrinter *printer);
     void mergeFormatOnWordOrSelection(const QTextCharFormat &format);
     void fontChanged(const QFont &f);
     void colorChanged(const QColor &c);

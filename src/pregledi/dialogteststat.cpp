@@ -98,8 +98,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
                 qOverload<QString, int>(&FormSysMsg::onNewMsg));
     addStoreHint();
     showStatus(failedBefore);
-    ui->labelTitle->setText(QStringLiteral("%1 - %2 %3")
-                                .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
+    showElided(ui->labelTitle, QStringLiteral("%1 - %2 %3")
+                                   .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
     addPicturePanel();
     setButtons();
     setUnavailable();
@@ -124,16 +124,32 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
     ui->labelMrvlAnswer->hide();
-    // Four fifths of the screen, or more where the panels shown need it (the global
-    // administrator's views).
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setMinimumSize(QSize(screen->geometry().width() / 5 * 4,
-                             screen->geometry().height() / 5 * 4)
-                           .expandedTo(minimumSizeHint()));
+    keepWrappedTextWhole(ui->labelMrvlAnswer);
+    fitMinimumSize();
+    resize(boundedToScreen(size()));
     fitColumnsToContents(this);
     // A read without an answer leaves the evaluation without its limits, settings or record.
     if (dbAccess()->failedQueries() != failedBefore)
         showUnread();
+}
+
+// Four fifths of the screen, or more where the panels shown need it (the global administrator's
+// views, a message of several lines), never more than the screen.
+void DialogTestStat::fitMinimumSize()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setMinimumSize(boundedToScreen(
+            QSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4)
+                .expandedTo(minimumSizeHint())));
+}
+
+bool DialogTestStat::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // What a panel or message shown later needs is kept as well.
+    if (event->type() == QEvent::LayoutRequest)
+        fitMinimumSize();
+    return handled;
 }
 
 DialogTestStat::~DialogTestStat()
@@ -257,7 +273,7 @@ void DialogTestStat::addStoreHint()
                               "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."),
                            this);
     storeHint->setObjectName(QStringLiteral("labelStoreHint"));
-    storeHint->setWordWrap(true);
+    keepWrappedTextWhole(storeHint);
     storeHint->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
     storeHint->hide();
     ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), storeHint);
@@ -377,16 +393,19 @@ void DialogTestStat::saveSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("size"), size());
+    saveWhenOnScreen(this, [&] {
+        settings.setValue(QStringLiteral("geometry"), saveGeometry());
+        settings.setValue(QStringLiteral("pos"), pos());
+        settings.setValue(QStringLiteral("size"), size());
+    });
 }
 
 void DialogTestStat::restoreSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
-    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    restoreGeometryOnScreen(this,
+                            settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     restoreOnScreen(this, QPoint(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50),
                     settings.value(QStringLiteral("size"), size()).toSize());
 }

@@ -65,6 +65,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void showStatus(int failedBefore);
@@ -79,6 +80,7 @@ private:
     void addPicturePanel();
     void saveSettings();
     void restoreSettings();
+    void fitMinimumSize();
     void message(const QString &text, int type);
     bool closingConfirmed();
     bool deleteConfirmed();

@@ -599,7 +599,7 @@ void FormOrx605::onShowVeh(QAny v)
         addEvent(v, regno);
         showVis();
         inInspection = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
-        ui->pushButton->setText(docgValue(veh, DocgRecord::SecondInspector));
+        showSecondInspector(docgValue(veh, DocgRecord::SecondInspector));
     }
     ui->plainTextEdit->setEnabled(inInspection);
     ui->toolButtonRemList->setEnabled(inInspection);
@@ -837,7 +837,11 @@ void FormOrx605::on_pushButton_clicked()
     const QString name = userName();
     if (ui->pushButton->text() == name)
         return;
-    ui->pushButton->setText(name);
+    if (name == field(veh, "INSP")) {
+        sysMsgStrip()->onNewMsg(tr("Glavni Preglednik in Preglednik 2 sta ista oseba"), LogAppMsg);
+        return;
+    }
+    showSecondInspector(name);
     QAny &docg = veh[DocRecord::Column][QLatin1String(DocgRecord::Section)];
     docg[QLatin1String(DocgRecord::SecondInspector)] = QAny(name);
     const QStringList parts = name.split(QLatin1Char(' '));
@@ -845,6 +849,11 @@ void FormOrx605::on_pushButton_clicked()
     if (parts.size() >= 2)
         docg[QLatin1String(DocgRecord::SecondFirstName)] = QAny(parts.at(1));
     secondInspectorConfirmed = true;
+}
+
+void FormOrx605::showSecondInspector(const QString &name)
+{
+    ui->pushButton->setText(name.isEmpty() ? QStringLiteral("/") : name);
 }
 
 bool FormOrx605::assignInspector(int row)

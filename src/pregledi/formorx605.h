@@ -69,6 +69,8 @@ private:
     QString itemPath() const;
     void applyGroupFilter(int row, bool expand);
     bool assignInspector(int row);
+    // The second-inspector button names him, "/" while there is none.
+    void showSecondInspector(const QString &name);
 
     void showVis();
     void saveVis();

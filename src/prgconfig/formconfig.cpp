@@ -32,8 +32,10 @@ FormConfig::FormConfig(QWidget *parent) : QWidget(parent), ui(new Ui::FormConfig
     // The dialogs that change the station's own tables work on the server only.
     const bool network = !isTeren();
     for (QWidget *button : { ui->pushButtonAdmin, ui->pushButtonBackup, ui->pushButtonGarage,
-                             ui->pushButtonInsp, ui->pushButtonParams, ui->pushButtonSifr })
+                             ui->pushButtonInsp, ui->pushButtonParams, ui->pushButtonSifr }) {
         button->setEnabled(network);
+        button->setToolTip(network ? QString() : tr("V terenski verziji ni na voljo"));
+    }
     applyRights();
 }
 

@@ -12,6 +12,7 @@
 #include "print/grutil.h"
 #include "print/redraw.h"
 #include "prompt.h"
+#include "screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
 
@@ -131,10 +132,11 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
     showPage(printDoc);
     pageDoc1 = printDoc.clone();
     const QAny rec = pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
-    ui->label->setText(QStringLiteral("%1 - %2 %3")
-                           .arg(rec.value(QStringLiteral("REGNO")).toString(),
-                                rec.value(QStringLiteral("MAKE")).toString(),
-                                rec.value(QStringLiteral("MODEL")).toString()));
+    showElided(ui->label, QStringLiteral("%1 - %2 %3")
+                              .arg(rec.value(QStringLiteral("REGNO")).toString(),
+                                   rec.value(QStringLiteral("MAKE")).toString(),
+                                   rec.value(QStringLiteral("MODEL")).toString()));
+    resize(boundedToScreen(size()));
 }
 
 DialogPrint::~DialogPrint()
@@ -147,7 +149,8 @@ void DialogPrint::readSettings()
 {
     QSettings settings = printSettings();
     settings.beginGroup(kGroup);
-    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    restoreGeometryOnScreen(this,
+                            settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     ui->checkBoxDlg->setChecked(settings.value(QStringLiteral("dlg"), true).toBool());
     ui->checkBoxPdf->setChecked(settings.value(QStringLiteral("pdf"), true).toBool());
     ui->spinBoxCopies->setValue(settings.value(QStringLiteral("copy"), 1).toInt());
@@ -160,7 +163,7 @@ void DialogPrint::writeSettings()
 {
     QSettings settings = printSettings();
     settings.beginGroup(kGroup);
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    saveWhenOnScreen(this, [&] { settings.setValue(QStringLiteral("geometry"), saveGeometry()); });
     settings.setValue(QStringLiteral("dlg"), ui->checkBoxDlg->isChecked());
     settings.setValue(QStringLiteral("pdf"), ui->checkBoxPdf->isChecked());
     settings.setValue(QStringLiteral("copy"), ui->spinBoxCopies->value());

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -155,10 +156,13 @@ void TestMainWindow::startUpLogsInAndTitles_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<bool>("autoLogout");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("status");
     QTest::newRow("field") << int(TestStation::Field) << true
-                           << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - Terenska verzija";
+                           << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - Terenska verzija"
+                           << "Terenska verzija";
     QTest::newRow("network") << int(TestStation::Network) << false
-                             << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - mrežna verzija";
+                             << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - mrežna verzija"
+                             << "";
 }
 
 void TestMainWindow::startUpLogsInAndTitles()
@@ -166,6 +170,7 @@ void TestMainWindow::startUpLogsInAndTitles()
     QFETCH(int, edition);
     QFETCH(bool, autoLogout);
     QFETCH(QString, title);
+    QFETCH(QString, status);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     setTerenOn(edition == TestStation::Field);
@@ -182,6 +187,8 @@ void TestMainWindow::startUpLogsInAndTitles()
     QVERIFY(loginDialog()->isLoggedIn());
     QVERIFY(window->isEnabled());
     QCOMPARE(window->windowTitle(), title);
+    // The field edition says so on the status line once the user is in.
+    QCOMPARE(window->statusBar()->currentMessage(), status);
     QCOMPARE(logTexts(), QStringList({ "SYSTEM:Zagon programa", "SYSTEM:Prijava : Novak Janez" }));
     QCOMPARE(serverName(), QStringLiteral("127.0.0.1"));
     QVERIFY(formProgAct());

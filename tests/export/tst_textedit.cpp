@@ -55,6 +55,7 @@ private slots:
     void saveAsAsksBeforeReplacing_data();
     void saveAsAsksBeforeReplacing();
     void pdfThroughPreviewPrinter();
+    void wideTablePrintsWholeWords();
     void closeHandsOnHtml();
     void sizeOnlyAboveZero();
 };
@@ -240,6 +241,33 @@ void TestTextEdit::pdfThroughPreviewPrinter()
         for (int x = 0; x < page.width() && !ink; ++x)
             ink = qGray(page.pixel(x, y)) < 128;
     QVERIFY(ink);
+}
+
+// The record list's table of some 35 columns is printed on landscape pages at the width it
+// needs: its headers keep their words instead of one letter per line.
+void TestTextEdit::wideTablePrintsWholeWords()
+{
+    QString html = QStringLiteral("<table border=1><tr>");
+    for (int column = 1; column <= 35; ++column)
+        html += QStringLiteral("<th>Registrska%1</th>").arg(column);
+    html += QStringLiteral("</tr><tr>");
+    for (int column = 1; column <= 35; ++column)
+        html += QStringLiteral("<td>LJAB%1</td>").arg(column);
+    html += QStringLiteral("</tr></table>");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tabela.pdf"));
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), html);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    editor.printPreview(&printer);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *word : { "Registrska1", "Registrska35", "LJAB35" })
+        QVERIFY2(printed.contains(QLatin1String(word)), qPrintable(printed.left(300)));
 }
 
 void TestTextEdit::closeHandsOnHtml()

@@ -11,6 +11,8 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formeval.h"
 #include "pregledi/formsled.h"
+#include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
 #include "prompt.h"
 #include "record/vehrecord.h"
@@ -25,10 +27,14 @@
 #include "visfixtures.h"
 #include "vozutil/formvozila.h"
 
+#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -232,6 +238,9 @@ private slots:
     void sledStatusEnablesEnd();
     void warningsInOrder();
     void geometryInSettingsFile();
+    void staysWithinScreen_data();
+    void staysWithinScreen();
+    void escapeInPrintDialogKeepsState();
     void endTest_data() { addEditionRows(); }
     void endTest();
     void picturesRequiredForEnd_data();
@@ -978,14 +987,96 @@ void TestDialogTestStat::geometryInSettingsFile()
     QTemporaryDir elsewhere;
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(elsewhere.path()));
+    QSize shown;
     {
         DialogTestStat dialog(nullptr, 3, 1);
-        dialog.resize(900, 700);
+        dialog.resize(700, 500);
+        shown = dialog.size();
     }
     QDir::setCurrent(previous);
     QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("ORX3PadDesk.ini"))));
     QSettings settings(station.filePath(QStringLiteral("ORX3PadDesk.ini")), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("DIALOGSTAT/size")).toSize(), QSize(900, 700));
+    QCOMPARE(settings.value(QStringLiteral("DIALOGSTAT/size")).toSize(), shown);
+}
+
+void TestDialogTestStat::staysWithinScreen_data()
+{
+    QTest::addColumn<QSize>("savedSize");
+    QTest::addColumn<int>("makeLength");
+    QTest::newRow("saved wider than the screen") << QSize(3091, 700) << 4;
+    QTest::newRow("saved taller than the screen") << QSize(700, 3091) << 4;
+    QTest::newRow("a make of 200 letters") << QSize() << 200;
+}
+
+// Whatever the settings file holds and however long the make, the dialog opens within the
+// screen, and what it saves fits the screen, so that the next vehicle's dialog fits too.
+void TestDialogTestStat::staysWithinScreen()
+{
+    QFETCH(QSize, savedSize);
+    QFETCH(int, makeLength);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    if (savedSize.isValid()) {
+        QWidget big;
+        big.setGeometry(QRect(QPoint(0, 50), savedSize));
+        station.setSetting(QStringLiteral("DIALOGSTAT/geometry"), big.saveGeometry());
+        station.setSetting(QStringLiteral("DIALOGSTAT/pos"), QPoint(0, 50));
+        station.setSetting(QStringLiteral("DIALOGSTAT/size"), savedSize);
+    }
+    QAny car = completeCar(3, 1);
+    car["MAKE"] = QAny(QString(makeLength, QLatin1Char('W')));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        DialogTestStat dialog(nullptr, 3, 1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect frame = dialog.frameGeometry();
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(frame.x())
+                                .arg(frame.y())));
+    }
+    QSettings settings(station.filePath(QStringLiteral("ORX3PadDesk.ini")), QSettings::IniFormat);
+    const QSize saved = settings.value(QStringLiteral("DIALOGSTAT/size")).toSize();
+    QVERIFY2(saved.width() <= screen.width() && saved.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(saved.width()).arg(saved.height())));
+}
+
+// One Escape in the print dialog opened by F3 closes the print dialog only.
+void TestDialogTestStat::escapeInPrintDialogKeepsState()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 2)));
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
+    DialogTestStat dialog(nullptr, 3, 2);
+    bool printShown = false;
+    bool stateShownAfter = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *poll = new QTimer(&dialog);
+        connect(poll, &QTimer::timeout, [&, poll] {
+            auto *print = qobject_cast<DialogPrint *>(QApplication::activeModalWidget());
+            if (!print)
+                return;
+            poll->stop();
+            printShown = true;
+            QTest::keyClick(print->focusWidget() ? print->focusWidget() : print, Qt::Key_Escape);
+        });
+        poll->start(10);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonPrint"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        stateShownAfter = dialog.isVisible();
+        dialog.done(QDialog::Accepted);
+    });
+    dialog.exec();
+    setReportPrinter(nullptr);
+    QVERIFY(printShown);
+    QVERIFY(stateShownAfter);
 }
 
 void TestDialogTestStat::endTest()

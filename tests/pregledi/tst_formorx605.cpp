@@ -97,6 +97,13 @@ struct Panel
     {
         return cell(reasons, reasonRow(reasonId), columnOf(reasons, QLatin1String(grade)));
     }
+    // The record the form hands to the lane with its next save.
+    QAny savedRecord()
+    {
+        QSignalSpy spy(form.get(), &FormOrx605::updateVehicle);
+        save->click();
+        return spy.size() == 1 ? spy.at(0).at(0).value<QAny>() : QAny();
+    }
     // The VIS the form hands to the lane with its next save.
     QAny saved(int expectedTip = 0)
     {
@@ -158,6 +165,7 @@ private slots:
     void remarkFromPickList();
     void administratorChangesNothing();
     void secondInspectorSavesWithCode9();
+    void mainInspectorIsNotHisOwnSecond();
     void refreshKeepsUnsavedChanges();
     void settingsRoundTrip();
     void eventLogFollowsLogin();
@@ -547,7 +555,7 @@ void TestFormOrx605::secondInspectorSavesWithCode9()
     panel.form->onShowVeh(carInInspection());
     logIn(QString::fromUtf8(SecondInspector));
     auto *second = panel.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
-    QCOMPARE(second->text(), QString());
+    QCOMPARE(second->text(), QStringLiteral("/"));
     // Taking group 4 makes the inspector the second one.
     emit panel.groups->cellClicked(3, 1);
     QCOMPARE(cell(panel.groups, 3, 1), QString::fromUtf8(SecondInspector));
@@ -564,6 +572,23 @@ void TestFormOrx605::secondInspectorSavesWithCode9()
     QCOMPARE(cell(panel.groups, 3, 1), QString());
     QCOMPARE(panel.saved(0).value(QStringLiteral("SLED")).value(QStringLiteral("SLN4")).toString(),
              QString());
+}
+
+// The button names the second inspector, "/" while there is none; the main inspector pressing
+// it is told why he cannot be his own second, and the record keeps no second inspector.
+void TestFormOrx605::mainInspectorIsNotHisOwnSecond()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    auto *second = panel.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QCOMPARE(second->text(), QStringLiteral("/"));
+    second->click();
+    QCOMPARE(second->text(), QStringLiteral("/"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Glavni Preglednik in Preglednik 2 sta ista oseba"));
+    emit panel.groups->cellClicked(3, 1);
+    const QAny veh = panel.savedRecord();
+    QCOMPARE(docgValue(veh, DocgRecord::SecondInspector), QString());
 }
 
 void TestFormOrx605::refreshKeepsUnsavedChanges()

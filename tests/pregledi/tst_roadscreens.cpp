@@ -1,4 +1,8 @@
+#include "admin/formdbmerge.h"
 #include "brkfixtures.h"
+#include "dialogmail.h"
+#include "prgconfig/dialogsifranti.h"
+#include "video/formvideo.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
@@ -10,6 +14,7 @@
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
 #include "passwordhash.h"
+#include "registerfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
@@ -38,8 +43,11 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -123,9 +131,13 @@ private slots:
     void closingWarnings();
     void printDialog_data();
     void printDialog();
+    void windowsAtOpening_data();
+    void windowsAtOpening();
 
 private:
     enum Login { Inspector, GlobalAdmin };
+    enum StateStep { StateOpened, StateEnded, StateSent };
+    enum RegisterState { RegisterQuery, RegisterBanner, RegisterFetched, RegisterTypedIn };
     bool logIn(QSize windowSize, Login who = Inspector);
     QWidget *openModulePage(const QString &text, const QString &form);
     void checkForm(QWidget *form, const QString &name);
@@ -317,7 +329,7 @@ void TestRoadScreens::modulePages_data()
                                                    { "Konfiguracija", "FormConfig" } };
     for (const auto &page : pages) {
         for (const QSize &size :
-             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+             { LayoutCheck::defaultWindowSize(), LayoutCheck::stationWindowSize() }) {
             const QString name = page.first + QLatin1Char('-') + sizeName(size);
             QTest::newRow(qPrintable(name)) << page.first << page.second << size;
         }
@@ -333,33 +345,48 @@ void TestRoadScreens::modulePages()
     QVERIFY(logIn(size, GlobalAdmin));
     QVERIFY(openModulePage(button, form));
     checkForm(station->window(), QStringLiteral("page-") + QString(QTest::currentDataTag()));
+    // The configuration page shows every tool without scrolling on a station screen.
+    if (form == QLatin1String("FormConfig") && size == LayoutCheck::stationWindowSize()) {
+        auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+    }
 }
 
 void TestRoadScreens::registerPage_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("who");
-    QTest::addColumn<bool>("typedIn");
-    for (const QSize &size : { LayoutCheck::defaultWindowSize(), LayoutCheck::stationScreenSize() }) {
+    QTest::addColumn<int>("state");
+    const QList<QPair<int, QString>> states = { { RegisterQuery, QString() },
+                                                { RegisterBanner, QStringLiteral("-banner") },
+                                                { RegisterFetched, QStringLiteral("-F1") },
+                                                { RegisterTypedIn, QStringLiteral("-novo") } };
+    for (const QSize &size : { LayoutCheck::defaultWindowSize(), LayoutCheck::stationWindowSize() }) {
         for (const int who : { int(Inspector), int(GlobalAdmin) }) {
-            for (const bool typedIn : { false, true }) {
+            for (const auto &state : states) {
                 const QString name = sizeName(size)
-                    + (who == GlobalAdmin ? QStringLiteral("-admin") : QString())
-                    + (typedIn ? QStringLiteral("-novo") : QString());
-                QTest::newRow(qPrintable(name)) << size << who << typedIn;
+                    + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()) + state.second;
+                QTest::newRow(qPrintable(name)) << size << who << state.first;
             }
         }
     }
 }
 
 // The register page opens on the tab of the plate, where the road begins. Its actions are in
-// sight without scrolling, in register mode and for a vehicle typed in; on a 1280 x 800 screen
-// the whole page fits without a scroll bar. The page is also grabbed whole, scrolled parts too.
+// sight without scrolling, in register mode, with a banner line shown, after F1 and for a
+// vehicle typed in; on a 1280 x 800 screen the whole page fits without a scroll bar, and a
+// banner line moves none of its controls. The page is also grabbed whole, scrolled parts too.
 void TestRoadScreens::registerPage()
 {
     QFETCH(QSize, size);
     QFETCH(int, who);
-    QFETCH(bool, typedIn);
+    QFETCH(int, state);
+    RegisterServiceProcess service;
+    if (state == RegisterFetched) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
     QVERIFY(logIn(size, Login(who)));
     auto *page = qobject_cast<FormMrvl *>(
         openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
@@ -368,7 +395,7 @@ void TestRoadScreens::registerPage()
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
     auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
     QList<QWidget *> actions = { page->docuEdit->findChild<QWidget *>("toolButtonPreg") };
-    if (typedIn) {
+    if (state == RegisterTypedIn) {
         QVERIFY(QMetaObject::invokeMethod(page, "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
         actions << page->findChild<QWidget *>("lineEditRegNovo");
     } else {
@@ -377,25 +404,35 @@ void TestRoadScreens::registerPage()
              { "pushButtonGetVozilo", "pushButtonGetZapisnik", "pushButtonDodatno", "toolButtonClr" })
             actions << page->findChild<QWidget *>(name);
     }
-    // A machine without a camera says so on the banner, late when it is busy, and the banner
-    // takes its height from the page while it shows: the page is measured without it.
-    std::vector<std::unique_ptr<QSignalBlocker>> quietCameras;
-    for (Camera *camera : station->window()->findChildren<Camera *>())
-        quietCameras.push_back(std::make_unique<QSignalBlocker>(camera));
-    sysMsgStrip()->onClearMsg();
-    sysMsgStrip()->hide();
+    if (state == RegisterFetched) {
+        query->findChild<QLineEdit *>("lineEditReg")->setText(QStringLiteral("LJAB123"));
+        QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
+    }
+    LayoutCheck::settle(station->window());
+    QList<QPoint> places;
+    for (QWidget *action : actions)
+        places << (action ? action->mapToGlobal(QPoint()) : QPoint());
+    if (state == RegisterBanner) {
+        sysMsgStrip()->onNewMsg(QStringLiteral("Od prvega pregleda minilo 281 dni!"), LogAppMsg,
+                                60000);
+        QTRY_VERIFY(sysMsgStrip()->isVisible());
+    }
     const QString name = QStringLiteral("register-") + QString(QTest::currentDataTag());
     checkForm(station->window(), name);
     QVERIFY(LayoutCheck::saveScreen(page, name + QStringLiteral("-whole")));
     auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
     QStringList problems;
-    for (QWidget *action : actions) {
+    for (int i = 0; i < actions.size(); ++i) {
+        QWidget *action = actions.at(i);
         QVERIFY(action);
         const QRect shown(action->mapTo(area->viewport(), QPoint()), action->size());
         if (!action->isVisible() || !area->viewport()->rect().contains(shown))
             problems << action->objectName() + QStringLiteral(" out of sight");
+        if (action->mapToGlobal(QPoint()) != places.at(i))
+            problems << action->objectName() + QStringLiteral(" moved with the banner");
     }
-    if (size == LayoutCheck::stationScreenSize()) {
+    if (size == LayoutCheck::stationWindowSize()) {
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
     }
@@ -514,6 +551,16 @@ void TestRoadScreens::codePickers()
         dialog->show();
         QVERIFY2(dialog->windowTitle() != QLatin1String("Dialog"), qPrintable(picker.first));
         checkForm(dialog.get(), picker.first);
+        // The list's headers are words, not the keys of its columns.
+        const QRegularExpression key(QStringLiteral("^[A-Z][A-Z_0-9]+$"));
+        auto *table = dialog->findChild<QTableWidget *>();
+        QVERIFY(table);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QString header = table->horizontalHeaderItem(column)
+                ? table->horizontalHeaderItem(column)->text()
+                : QString();
+            QVERIFY2(!key.match(header).hasMatch(), qPrintable(picker.first + ": " + header));
+        }
     }
 }
 
@@ -521,29 +568,52 @@ void TestRoadScreens::stateDialog_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("who");
-    // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen; the
-    // offscreen screen is smaller, so the sizes are given here. The global administrator sees
-    // the register view beside the panels.
-    QTest::newRow("1024x640") << QSize(1024, 640) << int(Inspector);
-    QTest::newRow("1280x800") << LayoutCheck::stationScreenSize() << int(Inspector);
-    QTest::newRow("1024x640-admin") << QSize(1024, 640) << int(GlobalAdmin);
-    QTest::newRow("1280x800-admin") << LayoutCheck::stationScreenSize() << int(GlobalAdmin);
+    QTest::addColumn<int>("step");
+    // Its least size on a 1280 x 800 screen (four fifths of it) and the whole screen below the
+    // title bar; the offscreen screen is smaller, so the sizes are given here. The global
+    // administrator sees the register view beside the panels. Opened, after End and after F2.
+    const QList<QPair<int, QString>> steps = { { StateOpened, QString() },
+                                               { StateEnded, QStringLiteral("-end") },
+                                               { StateSent, QStringLiteral("-F2") } };
+    for (const auto &step : steps) {
+        for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+            const QString user = who == GlobalAdmin ? QStringLiteral("-admin") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("1024x640") + user + step.second))
+                << QSize(1024, 640) << who << step.first;
+            QTest::newRow(qPrintable(sizeName(LayoutCheck::stationDialogSize()) + user
+                                     + step.second))
+                << LayoutCheck::stationDialogSize() << who << step.first;
+        }
+    }
 }
 
 void TestRoadScreens::stateDialog()
 {
     QFETCH(QSize, size);
     QFETCH(int, who);
+    QFETCH(int, step);
+    RegisterServiceProcess service;
+    if (step == StateSent) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
     // Opened by the workstation, whose font it takes.
     DialogTestStat dialog(preg, 1, 1);
-    dialog.resize(size);
     dialog.show();
-    QVERIFY(dialog.width() <= LayoutCheck::stationScreenSize().width());
-    QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
-    checkForm(&dialog,
-              QStringLiteral("state-") + sizeName(dialog.size())
-                  + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()));
+    if (step == StateEnded)
+        dialog.endTest();
+    if (step == StateSent)
+        dialog.sendMrvl();
+    // What the dialog's least size is on that screen, larger than the offscreen one.
+    LayoutCheck::settle(&dialog);
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    QVERIFY2(dialog.width() <= LayoutCheck::stationDialogSize().width()
+                 && dialog.height() <= LayoutCheck::stationDialogSize().height(),
+             qPrintable(sizeName(dialog.size())));
+    checkForm(&dialog, QStringLiteral("state-") + QString(QTest::currentDataTag()));
+    if (step != StateOpened)
+        return;
     // The record started 61 s ago: the clock reads a minute and a few seconds, "1:01" and on.
     const QString clock = dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^1:0\\d$")).match(clock).hasMatch(), qPrintable(clock));
@@ -585,6 +655,52 @@ void TestRoadScreens::printDialog()
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
     QVERIFY(dialog.windowTitle() != QLatin1String("Dialog"));
     checkForm(&dialog, QStringLiteral("print-") + sizeName(dialog.size()));
+}
+
+void TestRoadScreens::windowsAtOpening_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("openings");
+    QTest::newRow("camera") << QStringLiteral("camera") << 1;
+    QTest::newRow("database utility") << QStringLiteral("dbutil") << 1;
+    QTest::newRow("code lists") << QStringLiteral("codelists") << 2;
+    QTest::newRow("mail") << QStringLiteral("mail") << 1;
+}
+
+// The windows a station opens, built as their openers build them, at the size they open at
+// (the second opening too, after the first saved its size) fit a 1280 x 800 screen below the
+// title bar, and show every text whole there.
+void TestRoadScreens::windowsAtOpening()
+{
+    QFETCH(QString, window);
+    QFETCH(int, openings);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    for (int opening = 1; opening <= openings; ++opening) {
+        std::unique_ptr<QDialog> dialog;
+        if (window == QLatin1String("camera") || window == QLatin1String("dbutil")) {
+            dialog = std::make_unique<QDialog>(station->window());
+            auto *layout = new QHBoxLayout(dialog.get());
+            QWidget *form = window == QLatin1String("camera")
+                ? static_cast<QWidget *>(new FormVideo(dialog.get(), 0, false))
+                : new FormDbMerge(dialog.get());
+            dialog->resize(form->size());
+            layout->addWidget(form);
+        } else if (window == QLatin1String("codelists")) {
+            dialog = std::make_unique<DialogSifranti>(nullptr);
+        } else {
+            dialog = std::make_unique<DialogMail>(nullptr, QAny(QAny::Null), QString());
+        }
+        dialog->show();
+        LayoutCheck::settle(dialog.get());
+        // The offscreen screen is smaller than the station's: what the window needs counts.
+        const QSize opened = dialog->size().expandedTo(dialog->minimumSizeHint());
+        QVERIFY2(opened.width() <= LayoutCheck::stationDialogSize().width()
+                     && opened.height() <= LayoutCheck::stationDialogSize().height(),
+                 qPrintable(QStringLiteral("opening %1 at %2").arg(opening).arg(sizeName(opened))));
+        dialog->resize(opened);
+        checkForm(dialog.get(), QStringLiteral("window-%1-%2").arg(window).arg(opening));
+        dialog->close();
+    }
 }
 
 QTEST_MAIN(TestRoadScreens)

@@ -93,6 +93,12 @@ void TestFormConfig::buttonsByRights()
     FormConfig page(nullptr);
     setTerenOn(false);
     QCOMPARE(shownButtons(page), shown);
+    // A grey tool says why it is off.
+    for (const char *name : AllButtons) {
+        auto *button = page.findChild<QPushButton *>(QLatin1String(name));
+        if (!button->isHidden() && !button->isEnabled())
+            QCOMPARE(button->toolTip(), QStringLiteral("V terenski verziji ni na voljo"));
+    }
 }
 
 void TestFormConfig::buttonsFollowTheLogin()

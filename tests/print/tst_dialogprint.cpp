@@ -16,15 +16,16 @@
 #include "visfixtures.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDomDocument>
-#include <QTimer>
-#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -61,6 +62,9 @@ private slots:
     void brakeFiguresOfEveryKind_data();
     void brakeFiguresOfEveryKind();
     void pdfFolderDialogSaves();
+    void staysWithinScreen_data();
+    void staysWithinScreen();
+    void escapeClosesOnlyItself();
 
 private:
     std::unique_ptr<DialogPrint> openDialog(int findings, const QString &regno = "LJ AB-123");
@@ -614,6 +618,79 @@ void TstDialogPrint::brakeFiguresOfEveryKind()
         QVERIFY2(paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
     for (const QString &line : absent)
         QVERIFY2(!paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
+}
+
+void TstDialogPrint::staysWithinScreen_data()
+{
+    QTest::addColumn<QSize>("savedSize");
+    QTest::addColumn<int>("makeLength");
+    QTest::newRow("saved wider than the screen") << QSize(3440, 700) << 4;
+    QTest::newRow("saved taller than the screen") << QSize(700, 3440) << 4;
+    QTest::newRow("a make of 200 letters") << QSize() << 200;
+}
+
+// Whatever the settings file holds and however long the make, the dialog opens within the
+// screen and saves no size past it.
+void TstDialogPrint::staysWithinScreen()
+{
+    QFETCH(QSize, savedSize);
+    QFETCH(int, makeLength);
+    if (savedSize.isValid()) {
+        QWidget big;
+        big.setGeometry(QRect(QPoint(0, 50), savedSize));
+        station->setSetting("PRINTDLG/geometry", big.saveGeometry());
+    }
+    QAny veh = reportRecord(2, "LJ AB-123");
+    veh["MAKE"] = QAny(QString(makeLength, QLatin1Char('W')));
+    QAny doc = getPrintTemplateFromDb(veh);
+    QCOMPARE(doc.type(), QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        DialogPrint dialog(nullptr, doc);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect frame = dialog.frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())));
+    }
+    QWidget restored;
+    restored.restoreGeometry(QSettings(station->filePath("ORX3PadDesk.ini"), QSettings::IniFormat)
+                                 .value("PRINTDLG/geometry")
+                                 .toByteArray());
+    QVERIFY(restored.width() <= screen.width() && restored.height() <= screen.height());
+}
+
+// One Escape closes the print dialog; the dialog it was opened from stays open.
+void TstDialogPrint::escapeClosesOnlyItself()
+{
+    QAny veh = reportRecord(2, "LJ AB-123");
+    QAny doc = getPrintTemplateFromDb(veh);
+    QCOMPARE(doc.type(), QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    QDialog opener;
+    opener.resize(300, 200);
+    int printResult = -1;
+    bool openerShownAfter = false;
+    QTimer::singleShot(0, &opener, [&] {
+        DialogPrint dialog(&opener, doc);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : static_cast<QWidget *>(&dialog),
+                            Qt::Key_Escape);
+        });
+        printResult = dialog.exec();
+        QCoreApplication::processEvents();
+        openerShownAfter = opener.isVisible();
+        opener.done(QDialog::Accepted);
+    });
+    const int openerResult = opener.exec();
+    QCOMPARE(printResult, int(QDialog::Rejected));
+    QVERIFY(openerShownAfter);
+    QCOMPARE(openerResult, int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TstDialogPrint)

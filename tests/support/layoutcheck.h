@@ -19,6 +19,16 @@ inline QSize stationScreenSize()
 {
     return { 1280, 800 };
 }
+// A window's inside on that screen below a 25-pixel title bar: the main window's, and a
+// dialog's within its frame of 4 pixels each side.
+inline QSize stationWindowSize()
+{
+    return { 1280, 775 };
+}
+inline QSize stationDialogSize()
+{
+    return { 1272, 767 };
+}
 
 // Runs the events of a form just shown, with its paints, until its layouts have settled as
 // they do in the event loop.
