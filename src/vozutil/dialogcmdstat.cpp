@@ -178,7 +178,7 @@ void DialogCmdStat::detiStat()
         ui->progressBar->setValue(ui->progressBar->maximum());
         if (writeCsv(lines, keys))
             showOnBanner(QString::fromUtf8("Statistika je zapisana v datoteko %1")
-                             .arg(QDir::toNativeSeparators(csvPath())),
+                             .arg(QDir::toNativeSeparators(csvPath().value_or(QString()))),
                          LogAppMsg);
     } else {
         showOnBanner(rows.type() == QAny::List
