@@ -481,6 +481,15 @@ bool DialogTestStat::endTest()
 
 bool DialogTestStat::storeEvaluationFindings()
 {
+    QList<VisFinding> evaluation = readVisFindings(veh.value(QStringLiteral("VIS")));
+    evaluation.erase(std::remove_if(evaluation.begin(), evaluation.end(),
+                                    [](const VisFinding &finding) {
+                                        return finding.remark
+                                            != QLatin1String(VisRecord::EvaluationRemark);
+                                    }),
+                     evaluation.end());
+    if (evaluation.isEmpty())
+        return true;
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
     if (rows.type() != QAny::List)
         return false;
@@ -494,12 +503,12 @@ bool DialogTestStat::storeEvaluationFindings()
         vis = QAny(QAny::Hash);
     const QList<VisFinding> present = readVisFindings(vis);
     bool added = false;
-    for (const VisFinding &finding : readVisFindings(veh.value(QStringLiteral("VIS")))) {
+    for (const VisFinding &finding : qAsConst(evaluation)) {
         const bool stored = std::any_of(present.cbegin(), present.cend(), [&](const VisFinding &f) {
             return f.itemId == finding.itemId && f.reasonId == finding.reasonId
                 && f.grade == finding.grade;
         });
-        if (stored || finding.remark != QLatin1String(VisRecord::EvaluationRemark))
+        if (stored)
             continue;
         appendVisFinding(vis, finding);
         added = true;
