@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
+#include "prompt.h"
 #include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
@@ -249,6 +250,8 @@ void StressWorkstation::pressStale()
         BannerProbe banner;
         note(m_staleDialog->endTest(), "end");
         note(m_staleDialog->setRecType(RecTypeSentToRegister), "sent");
+        // The user says yes to taking the vehicle off the lane.
+        Prompt::setNextAnswer(QMessageBox::Yes);
         m_staleDialog->on_pushButtonDel_clicked();
         note(m_staleDialog->result() == QDialog::Accepted, "delete");
         m_staleDialog.reset();
