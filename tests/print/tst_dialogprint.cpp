@@ -502,7 +502,9 @@ void TstDialogPrint::unreadPartsAreNotPrinted()
     QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
     sysMsgStrip()->onClearMsg();
     bool opened = false;
-    QTimer::singleShot(0, [&opened] {
+    // The answer dies with the test: a dialog that never opens leaves it to no later test.
+    QObject answerScope;
+    QTimer::singleShot(0, &answerScope, [&opened] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             opened = true;
             QTest::mouseClick(modal->findChild<QToolButton *>("toolButtonPrint"), Qt::LeftButton);
