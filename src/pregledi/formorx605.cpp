@@ -664,6 +664,9 @@ void FormOrx605::saveVis()
     veh.insert(QStringLiteral("VIS"), vis);
     addEvent(vis, QStringLiteral("QINI2"));
     emit updateVehicle(veh.clone(), secondInspectorConfirmed ? 9 : 0);
+    if (sysMsgStrip() && !saveReminder.isEmpty())
+        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    saveReminder.clear();
     findingsChanged = false;
     secondInspectorConfirmed = false;
 }
@@ -742,9 +745,10 @@ void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
     assignCurrentGroup();
     refreshFindings();
     setReasonTips();
-    showOnBanner(tr("Ugotovitev dodana (%1): %2. Shranite jo z gumbom »Shrani napake vozila«.")
-                     .arg(columnLabel(grade), field(reason, "OPIS")),
-                 LogAppMsg);
+    saveReminder
+        = tr("Ugotovitev dodana (%1): %2. Shranite jo z gumbom »Shrani napake vozila«.")
+              .arg(columnLabel(grade), field(reason, "OPIS"));
+    showOnBanner(saveReminder, LogAppMsg);
     showRemark();
 }
 

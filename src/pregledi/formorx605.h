@@ -108,6 +108,8 @@ private:
     bool findingsChanged = false;
     bool inInspection = false;
     bool secondInspectorConfirmed = false;
+    // The banner's reminder to save the last finding added; withdrawn once the findings are saved.
+    QString saveReminder;
     bool remarkGuard = false;
     QString lastRegno;
     int remarkEdits = 0;

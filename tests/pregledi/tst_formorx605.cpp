@@ -380,6 +380,10 @@ void TestFormOrx605::cellsSayWhatAClickDoes()
     QCOMPARE(panel.findings->horizontalHeaderItem(2)->text(), QStringLiteral("Tip"));
     QCOMPARE(cell(panel.findings, 0, 2), QStringLiteral("Napaka"));
     QCOMPARE(key(panel.saved(), VisRecord::Grade, 1), QStringLiteral("N"));
+    // Saved, the finding needs no reminder.
+    QVERIFY(!sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Ugotovitev dodana (Napaka): (a) Globina profila je premajhna. "
+                          "Shranite jo z gumbom »Shrani napake vozila«.")));
 }
 
 void TestFormOrx605::regradeKeepsOneFinding()
