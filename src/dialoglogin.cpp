@@ -8,10 +8,12 @@
 #include "ui_dialoglogin.h"
 #include "util.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -85,12 +87,26 @@ int DialogLogin::execLogin()
     resetLogin();
     if (m_server.isEmpty())
         ui->groupBox->show();
+    standInFrontOf(QApplication::activeWindow());
     return exec();
+}
+
+// The window that asks for the login (the state dialog for a second inspector) was made after
+// this one: the login is made its transient, so that it stands in front of it.
+void DialogLogin::standInFrontOf(QWidget *opener)
+{
+    if (!opener || opener->window() == this)
+        return;
+    winId();
+    windowHandle()->setTransientParent(opener->window()->windowHandle());
 }
 
 void DialogLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Without a window manager a window shown again keeps its old place in the stack.
+    raise();
+    activateWindow();
     qCDebug(lcUi) << "login window shown";
 }
 

@@ -74,6 +74,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void standInFrontOf(QWidget *opener);
     struct LoginState
     {
         bool loggedIn = false;

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -142,6 +143,7 @@ private slots:
     void rightsOfEachLogin();
     void pushAndPopRestoreTheLogin();
     void serverFieldWithoutServerName();
+    void opensInFrontOfItsOpener();
     void noServerIsNoWrongPassword_data();
     void noServerIsNoWrongPassword();
 };
@@ -621,6 +623,31 @@ void TestDialogLogin::serverFieldWithoutServerName()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("SERVER/NAME")).toString(),
              QStringLiteral("db.postaja.si"));
+}
+
+// A login asked for from another window (the state dialog's second inspector) stands in front
+// of that window: it is the window's transient, raised and active.
+void TestDialogLogin::opensInFrontOfItsOpener()
+{
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    DialogLogin &dialog = *login.dialog;
+    dialog.hide();
+    QDialog opener;
+    opener.setWindowTitle(QStringLiteral("Stanje vozila"));
+    opener.show();
+    QApplication::setActiveWindow(&opener);
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    QWindow *inFrontOf = nullptr;
+    bool active = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        inFrontOf = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+        active = QTest::qWaitForWindowActive(&dialog);
+        dialog.reject();
+    });
+    dialog.execLogin();
+    QCOMPARE(inFrontOf, opener.windowHandle());
+    QVERIFY(active);
 }
 
 void TestDialogLogin::noServerIsNoWrongPassword_data()
