@@ -1,3 +1,4 @@
+#include "testsupport.h"
 #include "brkfixtures.h"
 #include "db.h"
 #include "dialoglogin.h"
@@ -118,23 +119,6 @@ QString curzap()
         .value(0)
         .value(QStringLiteral("VALUE"))
         .toString();
-}
-
-// The messages waiting on the banner, in order, with their styles; the banner is empty after.
-QStringList bannerMessages(QStringList *styles = nullptr)
-{
-    FormSysMsg *banner = sysMsgStrip();
-    QStringList texts;
-    banner->onClearMsg();
-    for (QString next = banner->currentMessage(); !next.isEmpty();
-         next = banner->currentMessage()) {
-        banner->showNext();
-        texts << next;
-        if (styles)
-            *styles << banner->currentStyle();
-        banner->onClearMsg();
-    }
-    return texts;
 }
 
 // A click without modifiers, so that no Ctrl held by an earlier click carries over.
@@ -550,9 +534,9 @@ void TestDialogTestStat::havePict()
     QVERIFY(
         dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=1"), { pict }));
     DialogTestStat dialog(nullptr, 1, 1);
-    bannerMessages();
+    TestSupport::bannerMessages();
     QCOMPARE(dialog.havePict(), present);
-    QCOMPARE(bannerMessages(),
+    QCOMPARE(TestSupport::bannerMessages(),
              present ? QStringList() : QStringList { QStringLiteral("Ni slik vozila!") });
 }
 
@@ -674,9 +658,9 @@ void TestDialogTestStat::retestWithoutRowWritesNothing()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     DialogTestStat dialog(nullptr, 9, 3);
-    bannerMessages();
+    TestSupport::bannerMessages();
     dialog.on_pushButtonReTest_clicked();
-    QVERIFY(bannerMessages().contains(QStringLiteral("Vozila ni v stezi!")));
+    QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral("Vozila ni v stezi!")));
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.vintest where STATUS=1")).size(),
              0);
@@ -691,11 +675,11 @@ void TestDialogTestStat::retestRefusedByServerSaysSo()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(5, 3)));
     DialogTestStat dialog(nullptr, 5, 3);
     const QString before = slotRow(5).toJson();
-    bannerMessages();
+    TestSupport::bannerMessages();
     QVERIFY(station.setServerFault("refuseStatements", 1000));
     dialog.on_pushButtonReTest_clicked();
     QVERIFY(station.setServerFault("refuseStatements", 0));
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.contains(QStringLiteral("Vozilo ni vrnjeno v pregled!")),
              qPrintable(shown.join('|')));
     QVERIFY(dialog.result() != QDialog::Accepted);
@@ -713,9 +697,9 @@ void TestDialogTestStat::laneChangeFullGroup()
         QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
     }
     DialogTestStat dialog(nullptr, 3, 1);
-    bannerMessages();
+    TestSupport::bannerMessages();
     dialog.on_toolButtonLineChg_clicked();
-    QCOMPARE(bannerMessages(), QStringList { QStringLiteral("Ni prostora za vozilo!") });
+    QCOMPARE(TestSupport::bannerMessages(), QStringList { QStringLiteral("Ni prostora za vozilo!") });
     QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno())).size(), 0);
     QVERIFY(dialog.result() != QDialog::Accepted);
@@ -732,13 +716,13 @@ void TestDialogTestStat::laneChangeRefusedNewSlot()
         QStringLiteral("create trigger orxR.refuse_slot5 before update on vintest when new.ID=5 "
                        "begin select raise(abort, 'slot 5 refused'); end")));
     DialogTestStat dialog(nullptr, 3, 1);
-    bannerMessages();
+    TestSupport::bannerMessages();
     dialog.on_toolButtonLineChg_clicked();
     QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
     QVERIFY(slotRegno(5).isEmpty());
     QCOMPARE(archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno())).size(), 1);
     QVERIFY(dialog.result() != QDialog::Accepted);
-    QVERIFY(bannerMessages().contains(
+    QVERIFY(TestSupport::bannerMessages().contains(
         QStringLiteral("Vozilo ni zapisano v novo stezo; ostaja v stezi 3.")));
 }
 
@@ -770,7 +754,7 @@ void TestDialogTestStat::laneChangeRemovesLeftCopy()
             QStringLiteral("create trigger orxR.refuse_slot6 before update on vintest when "
                            "old.ID=6 begin select raise(abort, 'slot 6 refused'); end")));
     DialogTestStat dialog(nullptr, 3, 1);
-    bannerMessages();
+    TestSupport::bannerMessages();
     dialog.on_toolButtonLineChg_clicked();
 
     QStringList holding;
@@ -780,7 +764,7 @@ void TestDialogTestStat::laneChangeRemovesLeftCopy()
     if (copyRefused) {
         QCOMPARE(holding, QStringList({ "3", "6" }));
         QVERIFY(dialog.result() != QDialog::Accepted);
-        QVERIFY(!bannerMessages().isEmpty());
+        QVERIFY(!TestSupport::bannerMessages().isEmpty());
         return;
     }
     QCOMPARE(holding.size(), 1);
@@ -814,9 +798,9 @@ void TestDialogTestStat::slotNotFreedIsNoSuccess()
         QStringLiteral("create trigger orxR.keep_slot3 before update on vintest when old.ID=3 "
                        "and new.REGNO='' begin select raise(abort, 'slot 3 kept'); end")));
     DialogTestStat dialog(nullptr, 3, 3);
-    bannerMessages();
+    TestSupport::bannerMessages();
     QVERIFY(!runOperation(dialog, operation));
-    QVERIFY(!bannerMessages().isEmpty());
+    QVERIFY(!TestSupport::bannerMessages().isEmpty());
     QCOMPARE(slotRegno(3), regno);
 
     QVERIFY(dbAccess()->exec(QStringLiteral("drop trigger orxR.keep_slot3")));
@@ -967,10 +951,10 @@ void TestDialogTestStat::warningsInOrder()
     truck["DOC"]["DOC"]["P_KATEGORIJA"] = QAny("N3");
     truck["BRK"] = BrkFixtures::truckLowPressure();
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), truck));
-    bannerMessages();
+    TestSupport::bannerMessages();
     DialogTestStat dialog(nullptr, 6, 1);
     QStringList styles;
-    const QStringList shown = bannerMessages(&styles);
+    const QStringList shown = TestSupport::bannerMessages(&styles);
     const QStringList expected = { QStringLiteral("Prevoženi km niso vneseni!"),
                                    QStringLiteral("CE TR-777: Dosežen tlak v zavornem sistemu "
                                                   "nižji od 30%!") };
@@ -1142,10 +1126,10 @@ void TestDialogTestStat::picturesRequiredForEnd()
              edition == TestStation::Network);
     dialog.onSledStatus(true, dialog.vehicle());
     answerModal<DialogTestEndWar>(&dialog, [](DialogTestEndWar *warnings) { warnings->close(); });
-    bannerMessages();
+    TestSupport::bannerMessages();
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonEnd"), Qt::LeftButton);
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 2).value("STATUS").toLongLong() > 1, closes);
-    QCOMPARE(bannerMessages().contains("Ni slik vozila!"), !closes);
+    QCOMPARE(TestSupport::bannerMessages().contains("Ni slik vozila!"), !closes);
     forgetCamFlags();
     setTerenOn(false);
 }
@@ -1191,9 +1175,9 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
         QVERIFY(station.server().pause());
     else
         QVERIFY(station.setServerFault("cutReplyAfter", 0));
-    bannerMessages();
+    TestSupport::bannerMessages();
     DialogTestStat dialog(nullptr, 3, 1);
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.filter(QStringLiteral("EV:")).isEmpty(), qPrintable(shown.join('|')));
     QVERIFY(!dialog.findChild<FormEval *>());
     const QString title = dialog.findChild<QLabel *>("labelTitle")->text();
@@ -1248,11 +1232,11 @@ void TestDialogTestStat::endRefusedWithoutVerdict()
     QAny car = completeCar(3, 1);
     car["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
-    bannerMessages();
+    TestSupport::bannerMessages();
     DialogTestStat dialog(nullptr, 3, 1);
     QVERIFY(!dialog.endTest());
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
-    QVERIFY(bannerMessages().contains(remark));
+    QVERIFY(TestSupport::bannerMessages().contains(remark));
 }
 
 // The slot is read but the limits are not: the evaluation is not shown, the banner says the
@@ -1265,10 +1249,10 @@ void TestDialogTestStat::unreadLimitsRefuseEveryStep()
     setReportPrinter(&printer);
     QVERIFY(dbAccess()->exec(QStringLiteral("drop table orxG.evalbrk")));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
-    bannerMessages();
+    TestSupport::bannerMessages();
     DialogTestStat dialog(nullptr, 3, 1);
     dialog.show();
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.contains(QStringLiteral(
                  "EV: Zakonskih vrednosti zavor ni bilo mogoče prebrati, baza ni odgovorila!")),
              qPrintable(shown.join('|')));
@@ -1278,7 +1262,7 @@ void TestDialogTestStat::unreadLimitsRefuseEveryStep()
     QVERIFY(!evaluation->isVisible());
     QVERIFY(!dialog.printVeh());
     QVERIFY(printer.printed.isEmpty());
-    QVERIFY(bannerMessages().contains(QStringLiteral(
+    QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral(
         "Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova.")));
     QVERIFY(!dialog.endTest());
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
@@ -1440,10 +1424,10 @@ void TestDialogTestStat::refusedValueStopsTheSend()
     car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("1e9");
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogTestStat dialog(nullptr, 4, 3);
-    bannerMessages();
+    TestSupport::bannerMessages();
     QVERIFY(!dialog.sendMrvl());
     QVERIFY(page.sent.isEmpty());
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.join('|').contains(QStringLiteral("prevozeni_kilometri_milje")),
              qPrintable(shown.join('|')));
     QVERIFY(
@@ -1477,7 +1461,7 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
     const QString lane
         = QAny(dbAccess()->query(QStringLiteral("select * from orxR.vintest"))).toJson();
-    bannerMessages();
+    TestSupport::bannerMessages();
 
     bool answered = false;
     if (operation == QLatin1String("end"))
@@ -1497,7 +1481,7 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), lane);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
-    QVERIFY(bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
+    QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
 }
 
 void TestDialogTestStat::registerAnswerInDialog_data()
@@ -1643,7 +1627,7 @@ void TestDialogTestStat::deleteAsksNamingTheVehicle()
     const QString regno = QString::fromLatin1(VehFixtures::carRegno());
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
     DialogTestStat dialog(nullptr, 3, 3);
-    bannerMessages();
+    TestSupport::bannerMessages();
     Prompt::setNextAnswer(QMessageBox::StandardButton(reply));
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonDel"), Qt::LeftButton);
     const QString question = Prompt::lastText();
@@ -1652,7 +1636,7 @@ void TestDialogTestStat::deleteAsksNamingTheVehicle()
     QCOMPARE(slotRegno(3).isEmpty(), yes);
     QCOMPARE(rowCount("orxR.tmpres", regno), yes ? 1 : 0);
     QCOMPARE(dialog.result() == QDialog::Accepted, yes);
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QCOMPARE(shown.filter(QString::fromUtf8("začasno shranjenimi vozili")).size(), yes ? 1 : 0);
 }
 
@@ -1678,7 +1662,7 @@ void TestDialogTestStat::outageNamesTheServer()
     setFormMrvl(&page);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
     DialogTestStat dialog(nullptr, 3, 3);
-    bannerMessages();
+    TestSupport::bannerMessages();
     QVERIFY(station.server().stop());
     if (operation == QLatin1String("retest"))
         dialog.on_pushButtonReTest_clicked();
@@ -1686,7 +1670,7 @@ void TestDialogTestStat::outageNamesTheServer()
         dialog.on_pushButtonMrvl_clicked();
     else
         dialog.on_toolButtonLineChg_clicked();
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.contains(QString::fromUtf8("Strežnik ni odgovoril; ") + notDone),
              qPrintable(shown.join('|')));
     for (const char *wrong : { "Vozila ni v stezi!", "Kopija vozila" })

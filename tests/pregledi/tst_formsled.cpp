@@ -7,6 +7,7 @@
 #include "pregledi/formsled.h"
 #include "record/visrecord.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"
@@ -92,21 +93,6 @@ QString missingShown(FormSled &form)
 {
     auto *label = form.findChild<QLabel *>(QStringLiteral("labelMissing"));
     return label->isVisibleTo(&form) ? label->text() : QString();
-}
-
-// The messages waiting on the banner, in order; the banner is empty after.
-QStringList bannerMessages()
-{
-    FormSysMsg *banner = sysMsgStrip();
-    QStringList texts;
-    banner->onClearMsg();
-    for (QString next = banner->currentMessage(); !next.isEmpty();
-         next = banner->currentMessage()) {
-        texts << next;
-        banner->showNext();
-        banner->onClearMsg();
-    }
-    return texts;
 }
 
 // The car in inspection for lane slot 1: both groups have their inspector, the second
@@ -399,9 +385,9 @@ void TestFormSled::unconfirmedSaveIsNoSave()
     else
         // The lane's write reads the row before and after; the panel's read is the third.
         QVERIFY(station->setServerFault("cutQueryReplyAfter", 2));
-    bannerMessages();
+    TestSupport::bannerMessages();
     button(&form, "toolButtonSave")->click();
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.contains(banner), qPrintable(shown.join('|')));
     QVERIFY(!status.last().at(0).toBool());
     QVERIFY(button(&form, "toolButtonSave")->isEnabled());

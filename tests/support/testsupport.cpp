@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "formsysmsg.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
@@ -39,6 +41,22 @@ QString pdfText(const QString &path)
     if (!text.waitForFinished(10000))
         return QString();
     return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+QStringList bannerMessages(QStringList *styles)
+{
+    FormSysMsg *banner = sysMsgStrip();
+    QStringList texts;
+    banner->onClearMsg();
+    for (QString next = banner->currentMessage(); !next.isEmpty();
+         next = banner->currentMessage()) {
+        banner->showNext();
+        texts << next;
+        if (styles)
+            *styles << banner->currentStyle();
+        banner->onClearMsg();
+    }
+    return texts;
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -18,5 +19,9 @@ bool waitForReady(QProcess &process, int timeoutMs);
 
 // The text of a PDF file as pdftotext lays it out; empty when it could not be read.
 QString pdfText(const QString &path);
+
+// The messages waiting on the banner, in order, with their styles when asked; the banner is empty
+// after.
+QStringList bannerMessages(QStringList *styles = nullptr);
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "recordfixtures.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/formvozilavid.h"
@@ -41,21 +42,6 @@ QImage filled(int w, int h, Qt::GlobalColor colour)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-// The messages waiting on the banner, in order; the banner is empty after.
-QStringList bannerMessages()
-{
-    FormSysMsg *banner = sysMsgStrip();
-    QStringList texts;
-    banner->onClearMsg();
-    for (QString next = banner->currentMessage(); !next.isEmpty();
-         next = banner->currentMessage()) {
-        texts << next;
-        banner->showNext();
-        banner->onClearMsg();
-    }
-    return texts;
 }
 
 // The picture browser on a fresh station with one finished record.
@@ -365,9 +351,9 @@ void TestFormVozilaVid::protectionUnreadIsSaid()
     else
         // The remark is read, written, then read again: that answer is lost.
         QVERIFY(browser.station.setServerFault("cutQueryReplyAfter", 1));
-    bannerMessages();
+    TestSupport::bannerMessages();
     browser.page->findChild<QToolButton *>("toolButtonTag")->click();
-    const QStringList shown = bannerMessages();
+    const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(shown.contains(QString::fromUtf8("Zaščite slik vozila LJ 1 ni bilo mogoče spremeniti!")),
              qPrintable(shown.join('|')));
 }
