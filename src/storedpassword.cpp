@@ -183,4 +183,17 @@ bool isAdministratorPassword(const QString &password)
     return false;
 }
 
+bool isInspectorPassword(const QString &password)
+{
+    const QAny rows = dbAccess()->query(QStringLiteral("select PASS from orxL.inspector"));
+    // What cannot be checked is refused.
+    if (rows.type() != QAny::List)
+        return true;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (equalsStored(password, rows.value(i).value(QStringLiteral("PASS")).toString()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace StoredPassword

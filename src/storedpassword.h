@@ -32,4 +32,8 @@ bool collidesWithOtherInspector(const QString &password, qint64 exceptId);
 // cannot be read.
 bool isAdministratorPassword(const QString &password);
 
+// Whether the password is an inspector's, active or not; true also when the inspectors cannot
+// be read.
+bool isInspectorPassword(const QString &password);
+
 } // namespace StoredPassword

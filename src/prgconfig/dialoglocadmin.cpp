@@ -45,10 +45,17 @@ void DialogLocAdmin::on_lineEditPass2_textChanged(QString /*arg1*/)
     checkPasswords();
 }
 
-// Stored as its hash; the typed text is kept whole, blanks and letter case included.
+// Stored as its hash; the typed text is kept whole, blanks and letter case included. An
+// inspector's password is refused.
 void DialogLocAdmin::on_toolButtonUPD_clicked()
 {
-    const QString hash = PasswordHash::make(ui->lineEditPass->text());
+    const QString pass = ui->lineEditPass->text();
+    if (StoredPassword::isInspectorPassword(pass)) {
+        setErrorStyle(ui->lineEditPass, true);
+        showOnBanner(tr("Tega gesla ni mogoče uporabiti: je geslo preglednika!"), LogError);
+        return;
+    }
+    const QString hash = PasswordHash::make(pass);
     if (hash.isEmpty() || !setLocalConfig(QStringLiteral("STATPASS"), hash)) {
         showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
         return;

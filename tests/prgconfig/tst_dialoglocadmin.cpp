@@ -126,6 +126,8 @@ private slots:
     void savedHashedAndExact_data();
     void savedHashedAndExact();
     void refusedSaveStaysEnabled();
+    void inspectorsPasswordRefused_data();
+    void inspectorsPasswordRefused();
     void consoleNeedsStationPassword_data();
     void consoleNeedsStationPassword();
     void consoleSaysWhyOrRunsDelete_data();
@@ -226,6 +228,49 @@ void TestDialogLocAdmin::refusedSaveStaysEnabled()
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QVERIFY(saveButton(dialog)->isEnabled());
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Gesla ni bilo mogoče shraniti!"));
+    QVERIFY(logsInAs(AdminLogin::Station, QString::fromLatin1(StationPassword)));
+}
+
+void TestDialogLocAdmin::inspectorsPasswordRefused_data()
+{
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<bool>("saved");
+    // Novak's "novak1" is hashed, Zupan's "zupan9" a plain text that the station's next opening
+    // hashes, Kos's "kos123" belongs to an inactive inspector.
+    QTest::newRow("a hashed one") << "novak1" << false;
+    QTest::newRow("a plain one") << "zupan9" << false;
+    QTest::newRow("an inactive one") << "kos123" << false;
+    QTest::newRow("begins like one") << "novak12" << true;
+    QTest::newRow("differs in case") << "Novak1" << true;
+    QTest::newRow("new") << "postaja2" << true;
+}
+
+void TestDialogLocAdmin::inspectorsPasswordRefused()
+{
+    QFETCH(QString, pass);
+    QFETCH(bool, saved);
+    AdminFixture fixture;
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    QVERIFY(LoginFixtures::addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"),
+                                        QStringLiteral("novak1")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, "
+                                            "STATUS) values ('Peter', 'Zupan', 'zupan9', 0, 1), "
+                                            "('Ana', 'Kos', ?, 0, 0)"),
+                             { PasswordHash::make(QStringLiteral("kos123"),
+                                                  PasswordHash::Use::InTurn) }));
+    const QString before = getLocalConfig(QStringLiteral("STATPASS"));
+    DialogLocAdmin dialog(nullptr);
+    typePasswords(dialog, pass, pass);
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QCOMPARE(logsInAs(AdminLogin::Station, pass), saved);
+    if (saved) {
+        QVERIFY(!saveButton(dialog)->isEnabled());
+        return;
+    }
+    QCOMPARE(getLocalConfig(QStringLiteral("STATPASS")), before);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Tega gesla ni mogoče uporabiti: je geslo preglednika!"));
+    QVERIFY(isRed(dialog));
     QVERIFY(logsInAs(AdminLogin::Station, QString::fromLatin1(StationPassword)));
 }
 
