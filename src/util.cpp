@@ -931,6 +931,28 @@ QStringList columnLabels(const QStringList &keys)
     return labels;
 }
 
+QString codeWord(CodeList list, const QString &stored)
+{
+    bool isNumber = false;
+    const int code = stored.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return stored;
+    switch (list) {
+    case CodeList::StageStatus: {
+        static const QStringList stageWords
+            = { QStringLiteral("Ni ocenjeno"),    QStringLiteral("Izmerjeno"),
+                QStringLiteral("Brezhibno"),      QStringLiteral("Napaka"),
+                QStringLiteral("Pomanjkljivost"), QStringLiteral("Kritična napaka") };
+        return stageWords.value(code, stored);
+    }
+    case CodeList::InspectorActive:
+        return code > 0 ? QStringLiteral("Aktiven") : QStringLiteral("Neaktiven");
+    case CodeList::YesNo:
+        return code != 0 ? QStringLiteral("Da") : QStringLiteral("Ne");
+    }
+    return stored;
+}
+
 namespace {
 
 const int StoredTextRole = Qt::UserRole + 1;
@@ -962,6 +984,22 @@ QString storedCellText(const QTableWidgetItem *item)
         return QString();
     const QVariant stored = item->data(StoredTextRole);
     return stored.isValid() ? stored.toString() : item->text();
+}
+
+void showCodeWords(QTableWidget *t, const QString &key, CodeList list)
+{
+    for (int col = 0; col < t->columnCount(); ++col) {
+        if (headerKey(t, col) != key)
+            continue;
+        forEachColumnItem(t, col, [list](QTableWidgetItem *item) {
+            const QString stored = storedCellText(item);
+            const QString word = codeWord(list, stored);
+            if (word == stored)
+                return;
+            item->setData(StoredTextRole, stored);
+            item->setText(word);
+        });
+    }
 }
 
 QString headerKey(QTableWidget *t, int col)

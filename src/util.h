@@ -151,6 +151,18 @@ QString displayStoredDate(const QString &text);
 QString columnLabel(const QString &key);
 QStringList columnLabels(const QStringList &keys);
 
+// The code lists whose stored codes a list shows as words.
+enum class CodeList {
+    StageStatus, // VISSTAT, BRKSTAT, ...: 0 to 5
+    InspectorActive, // STATUS of an inspector: above 0 may log in
+    YesNo // a flag stored as a number: 0 no, any other yes
+};
+// The word a stored code stands for; the stored text itself when it is no code of the list.
+QString codeWord(CodeList list, const QString &stored);
+// The cells of the column with this key (headerKey) show the word of their code; storedCellText
+// still gives the code.
+void showCodeWords(QTableWidget *t, const QString &key, CodeList list);
+
 // ---- Table, tree and combo helpers ----------------------------------------------------------
 // A cell is addressed by column, then row; cells without an item are skipped.
 

@@ -184,6 +184,8 @@ void DialogInspector::refTable()
     qanyToTable(rows, ui->tableWidget,
                 { QStringLiteral("ID"), QStringLiteral("FNAME"), QStringLiteral("LNAME"),
                   QStringLiteral("STATUS"), QStringLiteral("ADMIN") });
+    showCodeWords(ui->tableWidget, QStringLiteral("STATUS"), CodeList::InspectorActive);
+    showCodeWords(ui->tableWidget, QStringLiteral("ADMIN"), CodeList::YesNo);
     ui->tableWidget->resizeColumnsToContents();
     m_selectedId = 0;
     clearEdits();

@@ -53,6 +53,7 @@ const StatusLook StatusLooks[] = { { "1", "V pregledu", "#00BFFF" },
                                    { "4", "Zavrnjeno", "#ff0000" },
                                    { "3", "Pomanjkljivosti", "#ff6000" },
                                    { "5", "Kritične napake", "#8f0000" } };
+const char *const StageColumns[] = { "BRKSTAT", "EXHSTAT", "LIGHTSSTAT", "VISSTAT" };
 
 bool isAdminNow()
 {
@@ -229,6 +230,8 @@ void FormVozila::on_pushButtonRef_clicked()
     if (ui->tableWidget->rowCount() == 0 && !vehFilter->noMatchHint().isEmpty())
         showOnBanner(vehFilter->noMatchHint(), LogAppMsg);
     showStatusTexts(ui->tableWidget);
+    for (const char *column : StageColumns)
+        showCodeWords(ui->tableWidget, QLatin1String(column), CodeList::StageStatus);
     ui->tableWidget->resizeColumnsToContents();
 
     if (ui->groupBoxCount->isChecked())

@@ -132,6 +132,8 @@ class TestDialogInspector : public QObject
 private slots:
     void newSaveDelete_data() { addEditionRows(); }
     void newSaveDelete();
+    void stateAndAdministratorAsWords_data();
+    void stateAndAdministratorAsWords();
     void passwordRule_data();
     void passwordRule();
     void noPasswordShownOrLogged();
@@ -260,6 +262,47 @@ void TestDialogInspector::newSaveDelete()
     QCOMPARE(rowOf(dialog, novak), -1);
     QCOMPARE(loginId(QStringLiteral("abc")), -1);
     QVERIFY(!button(dialog, "toolButtonDEL")->isEnabled());
+}
+
+void TestDialogInspector::stateAndAdministratorAsWords_data()
+{
+    QTest::addColumn<QVariant>("status");
+    QTest::addColumn<QVariant>("admin");
+    QTest::addColumn<QString>("shownStatus");
+    QTest::addColumn<QString>("shownAdmin");
+    QTest::newRow("active") << QVariant(1) << QVariant(0) << "Aktiven"
+                            << "Ne";
+    QTest::newRow("inactive administrator") << QVariant(0) << QVariant(1) << "Neaktiven"
+                                            << "Da";
+    QTest::newRow("other numbers") << QVariant(2) << QVariant(2) << "Aktiven"
+                                   << "Da";
+    QTest::newRow("never set") << QVariant() << QVariant() << ""
+                               << "";
+}
+
+// The list reads words for the flags; a click still loads the row by its ID.
+void TestDialogInspector::stateAndAdministratorAsWords()
+{
+    QFETCH(QVariant, status);
+    QFETCH(QVariant, admin);
+    QFETCH(QString, shownStatus);
+    QFETCH(QString, shownAdmin);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    QVERIFY(
+        dbAccess()->exec(QStringLiteral("update orxL.inspector set STATUS=?, ADMIN=? where ID=?"),
+                         { status, admin, novak }));
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    const int row = rowOf(dialog, novak);
+    QVERIFY(row >= 0);
+    QCOMPARE(table(dialog)->item(row, 3)->text(), shownStatus);
+    QCOMPARE(table(dialog)->item(row, 4)->text(), shownAdmin);
+    clickRow(dialog, row);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), QStringLiteral("Novak"));
+    QCOMPARE(child<QCheckBox>(dialog, "checkBoxAdmin")->isChecked(), admin.toInt() != 0);
 }
 
 void TestDialogInspector::passwordRule_data()

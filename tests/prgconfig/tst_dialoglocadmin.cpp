@@ -253,11 +253,11 @@ void TestDialogLocAdmin::inspectorsPasswordRefused()
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(LoginFixtures::addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"),
                                         QStringLiteral("novak1")));
-    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, "
-                                            "STATUS) values ('Peter', 'Zupan', 'zupan9', 0, 1), "
-                                            "('Ana', 'Kos', ?, 0, 0)"),
-                             { PasswordHash::make(QStringLiteral("kos123"),
-                                                  PasswordHash::Use::InTurn) }));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, "
+                       "STATUS) values ('Peter', 'Zupan', 'zupan9', 0, 1), "
+                       "('Ana', 'Kos', ?, 0, 0)"),
+        { PasswordHash::make(QStringLiteral("kos123"), PasswordHash::Use::InTurn) }));
     const QString before = getLocalConfig(QStringLiteral("STATPASS"));
     DialogLocAdmin dialog(nullptr);
     typePasswords(dialog, pass, pass);

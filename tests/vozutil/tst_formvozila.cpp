@@ -126,6 +126,8 @@ private slots:
     void newestFirstAndCounted_data();
     void newestFirstAndCounted();
     void statusColours();
+    void stageStatusWords_data();
+    void stageStatusWords();
     void savedRecords();
     void shownAgainShowsNewRows_data();
     void shownAgainShowsNewRows();
@@ -202,6 +204,48 @@ void TestFormVozila::statusColours()
                  colours[row]);
         QVERIFY(!page.table->item(row, 1)->data(Qt::BackgroundRole).isValid());
     }
+}
+
+void TestFormVozila::stageStatusWords_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("not evaluated") << 0 << "Ni ocenjeno";
+    QTest::newRow("measured") << 1 << "Izmerjeno";
+    QTest::newRow("ok") << 2 << "Brezhibno";
+    QTest::newRow("defect") << 3 << "Napaka";
+    QTest::newRow("deficiency") << 4 << "Pomanjkljivost";
+    QTest::newRow("critical") << 5 << "Kritična napaka";
+    QTest::newRow("no such code") << 6 << "6";
+}
+
+// The stage columns read as words; the record behind the row and its stored codes stay.
+void TestFormVozila::stageStatusWords()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, shown);
+    Page page;
+    QAny veh = withStatus(1, 2);
+    const QStringList stages = { "VISSTAT", "BRKSTAT", "EXHSTAT", "LIGHTSSTAT" };
+    for (const QString &column : stages)
+        veh.insert(column, QAny(stage));
+    const int id = page.store(veh);
+    QVERIFY(id > 0);
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    for (const QString &column : stages) {
+        const int col = page.column(column);
+        QVERIFY2(col >= 0, qPrintable(column));
+        QCOMPARE(page.cell(0, col), shown);
+    }
+    QCOMPARE(page.cell(0, page.column("STATUS")), QStringLiteral("Brezhibno"));
+    QSignalSpy shownRecord(page.page.get(), &FormVozila::showVehData);
+    page.click(0);
+    QCOMPARE(shownRecord.count(), 1);
+    const QAny record = shownRecord.at(0).at(0).value<QAny>();
+    QCOMPARE(record.value("ID").toLongLong(), qint64(id));
+    QCOMPARE(record.value("BRKSTAT").toLongLong(), qint64(stage));
 }
 
 void TestFormVozila::savedRecords()
