@@ -1,5 +1,6 @@
 #include "formdocmrvl.h"
 
+#include "codelists.h"
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -12,6 +13,7 @@
 #include <QColor>
 #include <QDate>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSettings>
 
 // clang-format off
@@ -143,6 +145,43 @@ int sectionResizeCalls = 0;
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// The register's code-list ids that a station reads as words.
+struct RegisterCodeList
+{
+    const char *name;
+    QString (*text)(int idmrvl);
+};
+const RegisterCodeList RegisterCodeLists[] = {
+    { "BarvaId", CodeLists::colourText },
+    { "VrstaGorivaId", CodeLists::fuelText },
+    { "KategorijaId", CodeLists::categoryText },
+    { "NadgradnjaId", CodeLists::bodyText },
+    { "NadgradnjaDodatnoId", CodeLists::extraBodyText },
+};
+// The masses the register gives, in kg.
+const char *const RegisterMassesKg[] = { "MaxMasa", "MasaVozila" };
+
+// The word of a code-list id with the id after it (the id alone when the list has no such
+// entry), a mass with its unit; any other value as the register gave it.
+QString shownRegisterValue(const QString &name, const QString &value)
+{
+    for (const RegisterCodeList &list : RegisterCodeLists) {
+        if (name != QLatin1String(list.name))
+            continue;
+        bool isId = false;
+        const int id = value.toInt(&isId);
+        const QString word = isId ? list.text(id) : QString();
+        return word.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(word, value);
+    }
+    for (const char *mass : RegisterMassesKg) {
+        bool isNumber = false;
+        QLocale::c().toDouble(value, &isNumber);
+        if (name == QLatin1String(mass) && isNumber)
+            return QStringLiteral("%1 kg").arg(value);
+    }
+    return value;
 }
 
 QAny registerData(const QAny &v)
@@ -293,9 +332,11 @@ void FormDocMrvl::fillFieldTable(QTableWidget *table, const QAny &v, const MrvlF
     const QAny pod = registerData(v);
     QAny rows(QAny::List);
     for (const MrvlField *field = fields; *field->name; ++field) {
-        const QString value = pod.value(QLatin1String(field->name)).toString();
+        const QString name = QLatin1String(field->name);
+        const QString value = pod.value(name).toString();
         if (!value.isEmpty())
-            rows.append(fieldRow(text(field->label), value, text(field->code)));
+            rows.append(
+                fieldRow(text(field->label), shownRegisterValue(name, value), text(field->code)));
     }
     showRows(table, rows, FieldKeys);
 }

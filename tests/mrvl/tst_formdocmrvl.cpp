@@ -58,6 +58,8 @@ private slots:
     void nullRecordEmpties();
     void docWithoutRegisterDataShowsNoRows();
     void tablesKeepTheirOrder();
+    void codesAndMassesAsAStationReads_data();
+    void codesAndMassesAsAStationReads();
     void additionalDataShowsEveryElement();
     void inspectionDates_data();
     void inspectionDates();
@@ -167,6 +169,69 @@ void TestFormDocMrvl::tablesKeepTheirOrder()
     QCOMPARE(column(dod, 0),
              QStringList({ "MRVLVoziloID", "Status", "CO2 (g/km) po postopku WLTP." }));
     QCOMPARE(column(dod, 1), QStringList({ "1001", "A", "120" }));
+}
+
+void TestFormDocMrvl::codesAndMassesAsAStationReads_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fuel") << "VrstaGorivaId"
+                          << "3"
+                          << "Vrsta Goriva Id"
+                          << "D - Dizel (3)";
+    QTest::newRow("category") << "KategorijaId"
+                              << "11"
+                              << "Kategorija Id"
+                              << "M1 - Osebni avtomobil (11)";
+    QTest::newRow("body") << "NadgradnjaId"
+                          << "2"
+                          << "Nadgradnja Id"
+                          << "AB - Kombilimuzina (2)";
+    QTest::newRow("fuel not in the list") << "VrstaGorivaId"
+                                          << "99"
+                                          << "Vrsta Goriva Id"
+                                          << "99";
+    QTest::newRow("fuel as a letter") << "VrstaGorivaId"
+                                      << "D"
+                                      << "Vrsta Goriva Id"
+                                      << "D";
+    QTest::newRow("maximum mass") << "MaxMasa"
+                                  << "1860"
+                                  << "Max. Masa"
+                                  << "1860 kg";
+    QTest::newRow("vehicle mass") << "MasaVozila"
+                                  << "1320.5"
+                                  << "MasaVozila"
+                                  << "1320.5 kg";
+    QTest::newRow("mass not a number") << "MaxMasa"
+                                       << "/"
+                                       << "Max. Masa"
+                                       << "/";
+}
+
+// A code-list id reads as the word it stands for, a mass with its unit; the record keeps both as
+// the register gave them.
+void TestFormDocMrvl::codesAndMassesAsAStationReads()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, stored);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    FormDocMrvl view;
+    view.show();
+    QAny pod(QAny::Hash);
+    pod.insert(QStringLiteral("Znamka"), QAny(QStringLiteral("ŠKODA")));
+    pod.insert(element, QAny(stored));
+    QAny veh = vehicle("LJ1", "{}");
+    veh[QStringLiteral("DOC")][QStringLiteral("XMLPOD")] = pod;
+    view.onShowVeh(veh);
+    auto *table = child<QTableWidget>(&view, "tableWidgetPod");
+    const int row = column(table, 0).indexOf(label);
+    QVERIFY2(row >= 0, qPrintable(label));
+    QCOMPARE(table->item(row, 1)->text(), shown);
+    QCOMPARE(veh.value("DOC").value("XMLPOD").value(element).toString(), stored);
 }
 
 void TestFormDocMrvl::additionalDataShowsEveryElement()
