@@ -101,6 +101,38 @@ void clickCell(QTableWidget *table, QTableWidgetItem *cell)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(cell).center());
 }
 
+// Closes every modal window that the README does not name, each named in unnamed: the road
+// asks nothing else of the user. The register's wait window closes by itself.
+class UnnamedWindowWatch : public QObject
+{
+public:
+    UnnamedWindowWatch()
+    {
+        connect(&poll, &QTimer::timeout, this, &UnnamedWindowWatch::look);
+        poll.start(10);
+    }
+    QStringList unnamed;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        for (const char *named : { "DialogLogin", "QProgressDialog", "DialogTestStat",
+                                   "DialogTestEndWar", "DialogPrint" })
+            if (modal->inherits(named))
+                return;
+        const auto *box = qobject_cast<QMessageBox *>(modal);
+        unnamed << QStringLiteral("%1 \"%2\" %3")
+                       .arg(QLatin1String(modal->metaObject()->className()), modal->windowTitle(),
+                            box ? box->text() : QString());
+        qWarning() << "a window the README does not name:" << unnamed.last();
+        modal->close();
+    }
+    QTimer poll;
+};
+
 // The texts of every table cell of the form.
 QStringList tableTexts(QWidget *form)
 {
@@ -360,6 +392,7 @@ QStringList TestMrvlRoad::sentRecords() const
 // and only the windows it names are answered.
 void TestMrvlRoad::road()
 {
+    UnnamedWindowWatch watch;
     // The program's print dialog, as the program sets it at start-up.
     DialogPrintPrinter printer;
     setReportPrinter(&printer);
@@ -449,6 +482,7 @@ void TestMrvlRoad::road()
     QVERIFY2(docText.contains(QString::fromUtf8(MainInspector))
                  && docText.contains(QString::fromUtf8(SecondInspector)),
              qPrintable(docText));
+    QVERIFY2(watch.unnamed.isEmpty(), qPrintable(watch.unnamed.join(QLatin1Char('\n'))));
 }
 
 // Steps 1 to 4: the register's vehicle from "MRVL" (F5) onto the lane.
