@@ -16,8 +16,8 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
-#include "pregledi/formveh.h"
 #include "pregledi/formsled.h"
+#include "pregledi/formveh.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
@@ -71,8 +71,7 @@ QAbstractButton *namedButton(QWidget *root, const QString &name)
     const QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
     for (QAbstractButton *button : buttons) {
         if (button->isVisible()
-            && (button->text() == name || button->toolTip() == name
-                || button->statusTip() == name))
+            && (button->text() == name || button->toolTip() == name || button->statusTip() == name))
             return button;
     }
     return nullptr;
@@ -441,10 +440,9 @@ void TestMrvlRoad::road()
     QCOMPARE(preg->detailsButton()->text(), QString());
     QVERIFY(!preg->workFormButton(FormPregledi::FormMeasurements)->isEnabled());
     QVERIFY(!preg->workFormButton(FormPregledi::FormCamera)->isEnabled());
-    const QAny slot = slotRow(1);
-    QCOMPARE(slot.value(QStringLiteral("REGNO")).toString(), QString());
+    QCOMPARE(slotRow(1).value(QStringLiteral("REGNO")).toString(), QString());
 
-    // "Vozila" (F6) and its "Osveži" list it, newest first; "Vozila" again brings back the lane.
+    // "Vozila" (F6) and its "Osveži" list it; "Vozila" again brings back the lane.
     QTest::keyClick(window, Qt::Key_F6);
     auto *records = window->findChild<FormVozila *>();
     QTRY_VERIFY(records->isVisible());
@@ -453,7 +451,7 @@ void TestMrvlRoad::road()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(tableTexts(records).contains(QStringLiteral("LJAB123")),
-                 qPrintable(tableTexts(records).join(QLatin1Char(' '))));
+             qPrintable(tableTexts(records).join(QLatin1Char(' '))));
     press(window, QStringLiteral("Vozila"));
     if (QTest::currentTestFailed())
         return;
@@ -463,8 +461,8 @@ void TestMrvlRoad::road()
 
     // The stored inspection: its verdict, the finding, both inspectors and the register's
     // acceptance.
-    const QAny stored = dbAccess()->query(
-        QStringLiteral("select * from orxR.testres where REGNO='LJAB123'"));
+    const QAny stored
+        = dbAccess()->query(QStringLiteral("select * from orxR.testres where REGNO='LJAB123'"));
     QCOMPARE(stored.size(), 1);
     const QAny row = stored.value(0);
     QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), qint64(StatusDeficiencies));
@@ -513,7 +511,8 @@ void TestMrvlRoad::walkRegisterPage(MainWindow *window)
     press(page, QStringLiteral("F3 V pregled"));
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Vozilo LJAB123 je v pregledu na mestu 1.")));
+    QVERIFY(
+        sysMsgStrip()->holdsMessage(QStringLiteral("Vozilo LJAB123 je v pregledu na mestu 1.")));
     QTRY_VERIFY(!page->isVisible());
     QCOMPARE(child<QLineEdit>(page, "lineEditMrvlId")->text(), QString());
     FormPregledi *preg = window->formPregledi();
@@ -648,9 +647,11 @@ void TestMrvlRoad::walkStateDialog(DialogTestStat *dialog)
     press(dialog, QStringLiteral("F1 Konec Pregleda (1)"));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(warningLines, QStringList({ QString::fromUtf8("Prevoženi km niso vneseni!"),
-                                         QString::fromUtf8("Profil pnevmatik ni vnesen!") }));
+    QCOMPARE(warningLines,
+             QStringList({ QString::fromUtf8("Prevoženi km niso vneseni!"),
+                           QString::fromUtf8("Profil pnevmatik ni vnesen!") }));
     QCOMPARE(slotRow(1).value(QStringLiteral("STATUS")).toLongLong(), qint64(StatusDeficiencies));
+    QVERIFY(dialog->isVisible());
 
     // The print dialog writes the PDF where the user chooses, closes and names it on the banner.
     QTemporaryDir chosen;
@@ -665,6 +666,7 @@ void TestMrvlRoad::walkStateDialog(DialogTestStat *dialog)
     press(dialog, QStringLiteral("F3 Natisni (3)"));
     if (QTest::currentTestFailed())
         return;
+    QVERIFY(dialog->isVisible());
     const QString pdf = chosen.filePath(QStringLiteral("LJAB123.pdf"));
     QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY2(sysMsgStrip()->holdsMessage(QStringLiteral("Zapisnik je shranjen v datoteko %1")
