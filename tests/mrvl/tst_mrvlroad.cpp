@@ -475,11 +475,23 @@ void TestMrvlRoad::road()
         return finding.reasonId == QLatin1String(FindingReason)
             && finding.grade == QLatin1String("P");
     }));
-    const QAny doc = iniTextToQAny(row.value(QStringLiteral("DOC")).toString());
-    const QString docText = doc.toJson();
-    QVERIFY2(docText.contains(QString::fromUtf8(MainInspector))
-                 && docText.contains(QString::fromUtf8(SecondInspector)),
-             qPrintable(docText));
+    QAny record(QAny::Hash);
+    record.insert(QStringLiteral("DOC"),
+                  iniTextToQAny(row.value(QStringLiteral("DOC")).toString()));
+    QCOMPARE(docgValue(record, DocgRecord::MainInspector), QString::fromUtf8(MainInspector));
+    QCOMPARE(docgValue(record, DocgRecord::SecondInspector), QString::fromUtf8(SecondInspector));
+    // Every item group has its inspector: the finding's the one who recorded it, the open ones
+    // the second inspector.
+    const QStringList groups = sledGroupNames(vis, VisRecord::PanelGroups);
+    const QStringList inspectors = sledGroupInspectors(vis, VisRecord::PanelGroups);
+    for (int n = 0; n < groups.size(); ++n) {
+        if (groups.at(n).isEmpty())
+            continue;
+        QVERIFY2(!inspectors.at(n).isEmpty(), qPrintable(groups.at(n)));
+        if (groups.at(n) == QString::fromUtf8(FindingGroup))
+            QCOMPARE(inspectors.at(n), QString::fromUtf8(MainInspector));
+    }
+    QVERIFY(inspectors.contains(QString::fromUtf8(SecondInspector)));
     QVERIFY2(watch.unnamed.isEmpty(), qPrintable(watch.unnamed.join(QLatin1Char('\n'))));
 }
 
