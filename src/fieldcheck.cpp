@@ -16,6 +16,14 @@
 
 namespace {
 
+const char RefusedStyle[] = "background-color: rgb(255, 0, 0);";
+const char LengthLimitProperty[] = "orxLengthLimit";
+
+bool matchesWhole(const QString &pattern, const QString &text)
+{
+    return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(pattern)).match(text).hasMatch();
+}
+
 struct TypedTextLength
 {
     FieldCheck::TypedText text;
@@ -97,14 +105,6 @@ void limitPlainTextEdit(QPlainTextEdit *edit, LengthLimit *limit)
         cursor.removeSelectedText();
         limit->sayCut();
     });
-}
-
-const char RefusedStyle[] = "background-color: rgb(255, 0, 0);";
-const char LengthLimitProperty[] = "orxLengthLimit";
-
-bool matchesWhole(const QString &pattern, const QString &text)
-{
-    return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(pattern)).match(text).hasMatch();
 }
 
 } // namespace

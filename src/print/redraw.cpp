@@ -543,7 +543,8 @@ QString Redraw::fittedLines(const QRect &box, int flags, QString text) const
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(box.width());
         if (lines.size() + 1 == maxLines) {
-            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, QChar::Space);
+            const QString rest
+                = text.mid(line.textStart()).replace(QChar::LineSeparator, QChar::Space);
             lines << metrics.elidedText(rest, Qt::ElideRight, box.width());
             break;
         }

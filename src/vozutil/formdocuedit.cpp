@@ -446,7 +446,7 @@ bool FormDocuEdit::changeRegistration()
     const int maxLength = FieldCheck::maxLength(FieldCheck::TypedText::Registration);
     const QString refusal = typed.isEmpty() ? tr("Ni registrske oznake!")
         : typed.size() > maxLength ? tr("Registrska oznaka je daljša od %1 znakov!").arg(maxLength)
-        : QString();
+                                   : QString();
     if (!refusal.isEmpty()) {
         ui->lineEditReg->setStyleSheet(QLatin1String(RedStyle));
         ui->lineEditReg->setToolTip(refusal);

@@ -14,8 +14,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -244,7 +244,8 @@ void TestFormRemark::longRemarkKeepsWhatFits_data()
     const QString added = QStringLiteral("besedilo ").repeated(40);
     QTest::newRow("typed at the end") << false << (typed + added).left(300);
     QTest::newRow("pasted in the middle")
-        << true << QStringLiteral("prva ") + added.left(300 - typed.size()) + QStringLiteral("zadnja");
+        << true
+        << QStringLiteral("prva ") + added.left(300 - typed.size()) + QStringLiteral("zadnja");
 }
 
 // The text typed or pasted beyond a remark line's 300 characters is dropped, the text around it

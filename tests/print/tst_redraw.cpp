@@ -409,7 +409,8 @@ QVector<QRectF> fieldBoxes(const QAny &objects, const QString &key)
     const QString text = "$$ " + key;
     QVector<QRectF> boxes;
     const auto points = [](const QRect &pixels) {
-        return QRectF(pixels.topLeft() * PdfPointsPerPixel, pixels.bottomRight() * PdfPointsPerPixel);
+        return QRectF(pixels.topLeft() * PdfPointsPerPixel,
+                      pixels.bottomRight() * PdfPointsPerPixel);
     };
     for (int i = 0; i < objects.size(); ++i) {
         const QAny obj = objects.value(i);
@@ -476,12 +477,13 @@ void TstRedraw::longValueStaysInItsField()
         const bool inBox = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &box) {
             return box.adjusted(-1, -1, 1, 1).contains(word.box);
         });
-        QVERIFY2(inBox, qPrintable(QString("%1 at %2,%3 - %4,%5")
-                                       .arg(word.text)
-                                       .arg(word.box.left())
-                                       .arg(word.box.top())
-                                       .arg(word.box.right())
-                                       .arg(word.box.bottom())));
+        QVERIFY2(inBox,
+                 qPrintable(QString("%1 at %2,%3 - %4,%5")
+                                .arg(word.text)
+                                .arg(word.box.left())
+                                .arg(word.box.top())
+                                .arg(word.box.right())
+                                .arg(word.box.bottom())));
     }
     QVERIFY(added > 0);
 }
