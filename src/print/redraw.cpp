@@ -532,7 +532,7 @@ QString Redraw::fittedLines(const QRect &box, int flags, QString text) const
 {
     const QFontMetrics metrics = m_painter->fontMetrics();
     const bool singleLine = flags & Qt::TextSingleLine;
-    const int maxLines = singleLine ? 1 : qMax(1, box.height() / metrics.lineSpacing());
+    const int maxLines = singleLine ? 1 : qMax(1, box.height() / qMax(1, metrics.lineSpacing()));
     text.replace(QLatin1Char('\n'), singleLine ? QChar(QChar::Space) : QChar(QChar::LineSeparator));
     QTextLayout layout(text, m_painter->font(), m_painter->device());
     QTextOption option;

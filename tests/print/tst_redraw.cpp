@@ -437,23 +437,37 @@ QVector<QRectF> fieldBoxes(const QAny &objects, const QString &key)
     return boxes;
 }
 
+// Sets the entry of the record that the blank-separated keys name.
+void setEntry(QAny &veh, const QString &keys, const QString &value)
+{
+    QAny *entry = &veh;
+    for (const QString &key : keys.split(' '))
+        entry = &(*entry)[key];
+    *entry = QAny(value);
+}
+
 } // namespace
 
 void TstRedraw::longValueStaysInItsField_data()
 {
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     const QString words = QStringLiteral("Mercedes ").repeated(40).trimmed();
-    QTest::newRow("make, one word") << "MAKE" << QString(200, 'W');
-    QTest::newRow("make, words") << "MAKE" << words;
-    QTest::newRow("model, words") << "MODEL" << words;
-    QTest::newRow("registration") << "REGNO" << QString(60, 'M');
+    QTest::newRow("make, one word") << "MAKE" << "MAKE" << QString(200, 'W');
+    QTest::newRow("make, words") << "MAKE" << "MAKE" << words;
+    QTest::newRow("model, words") << "MODEL" << "MODEL" << words;
+    QTest::newRow("registration") << "REGNO" << "REGNO" << QString(60, 'M');
+    // A word longer than a remark line stands alone on the paper's single-line field.
+    QTest::newRow("remark, one word")
+        << "REMARK REMARK REM1" << "REMARK PRINT REMLIST 0" << QString(300, 'O');
 }
 
 // Every word the long value adds to the paper lies in a box of its field.
 void TstRedraw::longValueStaysInItsField()
 {
-    QFETCH(QString, key);
+    QFETCH(QString, entry);
+    QFETCH(QString, field);
     QFETCH(QString, value);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
@@ -461,12 +475,12 @@ void TstRedraw::longValueStaysInItsField()
     QAny veh = VisFixtures::carFinished();
     const QAny doc = getPrintTemplateFromDb(veh);
     QVERIFY(doc.type() == QAny::Hash);
-    const QVector<QRectF> boxes = fieldBoxes(doc.value("TEMPLATE"), key);
+    const QVector<QRectF> boxes = fieldBoxes(doc.value("TEMPLATE"), field);
     QVERIFY(!boxes.isEmpty());
 
-    veh[key] = QAny(QString());
+    setEntry(veh, entry, QString());
     const QVector<Word> without = reportWords(doc, veh.clone(), station.filePath("without.pdf"));
-    veh[key] = QAny(value);
+    setEntry(veh, entry, value);
     const QVector<Word> with = reportWords(doc, veh.clone(), station.filePath("with.pdf"));
     QVERIFY(!without.isEmpty());
     int added = 0;
