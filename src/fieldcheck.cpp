@@ -30,9 +30,10 @@ struct TypedTextLength
     int maxLength;
 };
 
-// The registration as the register asks for it, its other fields as it takes them, a remark
-// line as the station's list of prepared remarks holds it, a finding's remark as the visual
-// record keeps it.
+// The registration as the register's query and the entry form take it; the VIN, make and model
+// as long as the register query's other texts; a remark line as the station's list of prepared
+// remarks holds it; a finding's remark as the visual record keeps it. The paper wraps or cuts
+// each inside its field.
 const TypedTextLength TypedTextLengths[] = {
     { FieldCheck::TypedText::Registration, 20 },
     { FieldCheck::TypedText::Vin, 40 },
