@@ -7,8 +7,20 @@ class QWidget;
 
 // Checks of typed fields that have a format, and the mark a refused field carries: red, the
 // reason as its tip and shown at the field. A field is refused with its reason, never cut or
-// cleared.
+// cleared; only a typed text of a vehicle or its inspection is cut to its length, and says so.
 namespace FieldCheck {
+
+// The typed texts of a vehicle and its inspection.
+enum class TypedText { Registration, Vin, Make, Model, Remark, FindingRemark };
+
+// The most characters the text takes: what the register record and the paper's field hold.
+int maxLength(TypedText text);
+// What a field says when more was typed or pasted than it takes.
+QString cutText(int maxLength);
+// The field (a line edit, an editable combo box or a plain text edit) takes at most
+// maxLength(text) characters. What is typed or pasted beyond them is dropped, and the field
+// says so (cutText, shown at the field and as its tip while its text is that long).
+void limitLength(QWidget *field, TypedText text);
 
 // "ime@domena.si": one "@", no blanks, a dot in the domain.
 bool isEmailAddress(const QString &text);

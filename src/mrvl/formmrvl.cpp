@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "dialoglogin.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -84,6 +85,10 @@ FormMrvl::FormMrvl(QWidget *parent)
 {
     Q_INIT_RESOURCE(mrvl);
     ui->setupUi(this);
+    FieldCheck::limitLength(ui->lineEditRegNovo, FieldCheck::TypedText::Registration);
+    FieldCheck::limitLength(ui->lineEditVinNovo, FieldCheck::TypedText::Vin);
+    FieldCheck::limitLength(ui->comboBoxZnamka, FieldCheck::TypedText::Make);
+    FieldCheck::limitLength(ui->comboBoxModel, FieldCheck::TypedText::Model);
     for (int i = 0; i < CodeListCount; ++i)
         ui->comboBoxSifranti->addItem(QString::asprintf("A%02d", i));
     ui->comboBoxSifranti->addItem(QString());

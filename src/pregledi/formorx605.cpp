@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "dialoglogin.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -165,6 +166,7 @@ FormOrx605::FormOrx605(QWidget *parent)
 {
     Q_INIT_RESOURCE(visual);
     ui->setupUi(this);
+    FieldCheck::limitLength(ui->plainTextEdit, FieldCheck::TypedText::FindingRemark);
     ui->treeWidget->setColumnCount(3);
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
     fitColumnsToContents(this);

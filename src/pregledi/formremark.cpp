@@ -1,6 +1,7 @@
 #include "formremark.h"
 
 #include "db.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/preparedremark.h"
@@ -33,6 +34,7 @@ FormRemark::FormRemark(QWidget *parent) : QWidget(parent), ui(new Ui::FormRemark
 {
     Q_INIT_RESOURCE(visual);
     ui->setupUi(this);
+    FieldCheck::limitLength(ui->plainTextEdit, FieldCheck::TypedText::Remark);
     ui->pushButtonSaveRem->setEnabled(false);
     ui->pushButtonAdd->setEnabled(false);
     ui->toolButtonDel->setEnabled(false);

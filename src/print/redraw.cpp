@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QPolygon>
+#include <QTextLayout>
 #include <QtMath>
 
 namespace {
@@ -15,6 +16,8 @@ const QString kText = QStringLiteral("TEXT");
 const QString kRow = QStringLiteral("ROW");
 const QString kCol = QStringLiteral("COL");
 const QString kCells = QStringLiteral("FLDTXT");
+// The room a value cut to its field keeps from the field's sides, in pixels.
+const int FieldPadding = 2;
 
 bool isIndexWord(const QString &word)
 {
@@ -347,7 +350,7 @@ void Redraw::redrawTextR(QAny obj)
     setTextFont(obj);
     const QPen saved = m_painter->pen();
     setObjectPen(obj);
-    m_painter->drawText(rect, number(obj, "ALIGN"), obj.value(kText).toString());
+    drawFieldText(rect, number(obj, "ALIGN"), obj.value(kText).toString());
     if (obj.value(QStringLiteral("COLOR")).toString() == QLatin1String("255 0 1")) {
         setPenWidth(m_painter, 1, 1);
         m_painter->drawRect(rect.normalized());
@@ -366,7 +369,7 @@ void Redraw::redrawTextRect(QAny obj)
         setPainterBrush(m_painter, obj);
         m_painter->drawRect(rect.normalized());
     }
-    m_painter->drawText(rect, number(obj, "ALIGN"), obj.value(kText).toString());
+    drawFieldText(rect, number(obj, "ALIGN"), obj.value(kText).toString());
     m_painter->setPen(saved);
 }
 
@@ -490,7 +493,7 @@ void Redraw::redrawTableText(QAny obj)
         for (int j = 0; j < rows; ++j, ++index) {
             const QRect cell(QPoint(rect.left() + i * colW, rect.top() + j * rowH),
                              QPoint(rect.left() + (i + 1) * colW, rect.top() + (j + 1) * rowH));
-            m_painter->drawText(cell, Qt::AlignCenter, cells.value(index).value(kText).toString());
+            drawFieldText(cell, Qt::AlignCenter, cells.value(index).value(kText).toString());
         }
     }
 }
@@ -510,6 +513,45 @@ void Redraw::redrawScribble(QAny obj)
     m_painter->drawPolyline(poly);
     m_painter->drawRect(getObjRect(obj).normalized());
     m_painter->setPen(saved);
+}
+
+void Redraw::drawFieldText(const QRect &box, int flags, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (box.contains(m_painter->boundingRect(box, flags, text))) {
+        m_painter->drawText(box, flags, text);
+        return;
+    }
+    const int unwrapped = flags & ~(Qt::TextSingleLine | Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    const QRect inner = box.normalized().adjusted(FieldPadding, 0, -FieldPadding, 0);
+    m_painter->drawText(inner, unwrapped, fittedLines(inner, flags, text));
+}
+
+QString Redraw::fittedLines(const QRect &box, int flags, QString text) const
+{
+    const QFontMetrics metrics = m_painter->fontMetrics();
+    const bool singleLine = flags & Qt::TextSingleLine;
+    const int maxLines = singleLine ? 1 : qMax(1, box.height() / qMax(1, metrics.lineSpacing()));
+    text.replace(QLatin1Char('\n'), singleLine ? QChar(QChar::Space) : QChar(QChar::LineSeparator));
+    QTextLayout layout(text, m_painter->font(), m_painter->device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        if (lines.size() + 1 == maxLines) {
+            const QString rest
+                = text.mid(line.textStart()).replace(QChar::LineSeparator, QChar::Space);
+            lines << metrics.elidedText(rest, Qt::ElideRight, box.width());
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QRect Redraw::getObjRect(QAny obj)

@@ -61,6 +61,12 @@ private:
     // 96 dpi page image, so a device drawn through a scaling transform (a printer, a PDF
     // writer) gets the size that keeps the text where the image has it.
     qreal devicePoints(int size) const;
+    // Draws a field's value inside its box: as the flags lay it out when it fits there, else
+    // wrapped into as many lines as the box holds (one with Qt::TextSingleLine), the last one
+    // cut with an ellipsis when the text goes on.
+    void drawFieldText(const QRect &box, int flags, const QString &text);
+    // The text broken into the lines that fit the box, joined by line feeds.
+    QString fittedLines(const QRect &box, int flags, QString text) const;
 
     QPainter *m_painter;
     QAny m_objects;

@@ -1,6 +1,7 @@
 #include "dialogopombe.h"
 
 #include "db.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "ui_dialogopombe.h"
@@ -14,6 +15,7 @@ DialogOpombe::DialogOpombe(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog
 {
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
+    FieldCheck::limitLength(ui->lineEdit, FieldCheck::TypedText::Remark);
     refTable();
     setMinimumSize(800, 600);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, minimumSize(),

@@ -8,6 +8,7 @@
 #include "dialoglogin.h"
 #include "dialognadgradnja.h"
 #include "eval/evalutil.h"
+#include "fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "laneslotwrite.h"
@@ -45,7 +46,6 @@ const QString DefaultCountry = QStringLiteral("SI - Slovenija");
 const QString DefaultCountryCode = QStringLiteral("SI");
 const char YellowStyle[] = "background-color: rgb(255, 255, 0);";
 const char RedStyle[] = "background-color: rgb(255, 0, 0);";
-const int RegistrationMaxLength = 20;
 // The date box shows this, its minimum, as "not set".
 const QDate NoDate(1900, 1, 1);
 
@@ -443,10 +443,10 @@ bool FormDocuEdit::changeRegistration()
 {
     QAny copy = veh.clone();
     const QString typed = ui->lineEditReg->text();
+    const int maxLength = FieldCheck::maxLength(FieldCheck::TypedText::Registration);
     const QString refusal = typed.isEmpty() ? tr("Ni registrske oznake!")
-        : typed.size() > RegistrationMaxLength
-        ? tr("Registrska oznaka je daljša od %1 znakov!").arg(RegistrationMaxLength)
-        : QString();
+        : typed.size() > maxLength ? tr("Registrska oznaka je daljša od %1 znakov!").arg(maxLength)
+                                   : QString();
     if (!refusal.isEmpty()) {
         ui->lineEditReg->setStyleSheet(QLatin1String(RedStyle));
         ui->lineEditReg->setToolTip(refusal);

@@ -13,6 +13,7 @@
 #include "vozutil/formdocuedit.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -40,6 +42,36 @@ template<class T> T *child(QWidget *form, const char *name)
 void click(QWidget *form, const char *name)
 {
     child<QAbstractButton>(form, name)->click();
+}
+
+// Picks the first entry of the list that the form's button opens.
+void pickFirstRow(QWidget *form, const char *button)
+{
+    QTimer::singleShot(0, [] {
+        QWidget *picker = QApplication::activeModalWidget();
+        auto *table = picker->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        const QRect cell = table->visualRect(table->model()->index(0, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    });
+    click(form, button);
+}
+
+// The line edit of a line edit or of an editable combo box.
+QLineEdit *lineEditOf(QWidget *field)
+{
+    auto *combo = qobject_cast<QComboBox *>(field);
+    return combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(field);
+}
+
+void paste(QLineEdit *edit, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+QString cutTo(int maxLength)
+{
+    return QString::fromUtf8("Besedilo je skrajšano na %1 znakov").arg(maxLength);
 }
 
 bool enabled(QWidget *form, const char *name)
@@ -141,6 +173,9 @@ private slots:
     void recordKeepsWhatVehicleDataFilled_data();
     void recordKeepsWhatVehicleDataFilled();
     void newVehicleIsTypedIn();
+    void newVehicleTextsKeepTheirLength_data();
+    void newVehicleTextsKeepTheirLength();
+    void longMakeIsStoredCut();
     void upperCaseKeepsTheCursor_data();
     void upperCaseKeepsTheCursor();
     void codeList();
@@ -389,17 +424,8 @@ void TestFormMrvl::newVehicleIsTypedIn()
     QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QStringLiteral("KP 9"));
 
     // Category and fuel picked in the entry form, the vehicle goes on the lane as typed in.
-    const auto pickRow = [&page](const char *button) {
-        QTimer::singleShot(0, [] {
-            QWidget *picker = QApplication::activeModalWidget();
-            auto *table = picker->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-            const QRect cell = table->visualRect(table->model()->index(0, 1));
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        });
-        click(page->docuEdit, button);
-    };
-    pickRow("toolButtonKat");
-    pickRow("toolButtonGor");
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    pickFirstRow(page->docuEdit, "toolButtonGor");
     // What is typed beside the entry form after its choices goes along too.
     QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditVinNovo"), QStringLiteral("WVW123"));
     QTest::keyClicks(child<QComboBox>(page.get(), "comboBoxZnamka")->lineEdit(),
@@ -425,6 +451,63 @@ void TestFormMrvl::newVehicleIsTypedIn()
     QCOMPARE(row.value(QStringLiteral("MODEL")).toString(), QStringLiteral("Golf"));
     // The page cleared itself for the next vehicle.
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditRegNovo")->text(), QString());
+}
+
+void TestFormMrvl::newVehicleTextsKeepTheirLength_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("make typed") << "comboBoxZnamka" << 40 << false;
+    QTest::newRow("make pasted") << "comboBoxZnamka" << 40 << true;
+    QTest::newRow("model pasted") << "comboBoxModel" << 40 << true;
+    QTest::newRow("registration typed") << "lineEditRegNovo" << 20 << false;
+    QTest::newRow("registration pasted") << "lineEditRegNovo" << 20 << true;
+    QTest::newRow("VIN pasted") << "lineEditVinNovo" << 40 << true;
+}
+
+// More than a field takes, typed or pasted at its end: it keeps what fits and says so at the
+// field; once its text is shorter again, the word is gone.
+void TestFormMrvl::newVehicleTextsKeepTheirLength()
+{
+    QFETCH(QString, field);
+    QFETCH(int, maxLength);
+    QFETCH(bool, pasted);
+    auto page = makePage();
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QWidget *widget = child<QWidget>(page.get(), qPrintable(field));
+    QLineEdit *edit = lineEditOf(widget);
+    const QString text = QStringLiteral("AB").repeated(100);
+    QTest::keyClicks(edit, QStringLiteral("CD"));
+    if (pasted)
+        paste(edit, text);
+    else
+        QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text(), (QStringLiteral("CD") + text).left(maxLength));
+    QCOMPARE(widget->toolTip(), cutTo(maxLength));
+    QCOMPARE(QToolTip::text(), cutTo(maxLength));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text().size(), maxLength - 1);
+    QCOMPARE(widget->toolTip(), QString());
+}
+
+// A make pasted longer than the register and the paper take goes on the lane as the page
+// shows it.
+void TestFormMrvl::longMakeIsStoredCut()
+{
+    auto page = makePage();
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("KP 9"));
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    pickFirstRow(page->docuEdit, "toolButtonGor");
+    const QString make = QStringLiteral("Volkswagen ").repeated(20);
+    paste(lineEditOf(child<QWidget>(page.get(), "comboBoxZnamka")), make);
+    QVERIFY(enabled(page->docuEdit, "toolButtonPreg"));
+    click(page->docuEdit, "toolButtonPreg");
+    const QAny row = dbAccess()
+                         ->query(QStringLiteral("select MAKE from orxR.vintest where REGNO='KP 9'"))
+                         .value(0);
+    QCOMPARE(row.value(QStringLiteral("MAKE")).toString(), make.left(40));
 }
 
 void TestFormMrvl::upperCaseKeepsTheCursor_data()

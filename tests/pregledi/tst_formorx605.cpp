@@ -497,7 +497,9 @@ void TestFormOrx605::remarkCutAt200()
     QVERIFY(!panel.save->isEnabled());
     const QString text(250, QLatin1Char('a'));
     panel.remark->setPlainText(text);
-    QCOMPARE(panel.remark->toPlainText(), text);
+    // The field keeps what is stored, and says so.
+    QCOMPARE(panel.remark->toPlainText(), text.left(200));
+    QCOMPARE(panel.remark->toolTip(), QString::fromUtf8("Besedilo je skrajšano na 200 znakov"));
     const QAny vis = panel.saved();
     QCOMPARE(key(vis, VisRecord::Remark, 2), text.left(200));
 }

@@ -7,6 +7,7 @@
 #include "util.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -84,6 +86,8 @@ private slots:
     void sameVehicleKeepsEdits();
     void notInInspection();
     void preparedRemarkAppended();
+    void longRemarkKeepsWhatFits_data();
+    void longRemarkKeepsWhatFits();
     void grabWithRecord();
 };
 
@@ -230,6 +234,46 @@ void TestFormRemark::preparedRemarkAppended()
     });
     panel.form->findChild<QPushButton *>(QStringLiteral("pushButtonList"))->click();
     QCOMPARE(panel.text->toPlainText(), QStringLiteral("prva\nPripravljena opomba"));
+}
+
+void TestFormRemark::longRemarkKeepsWhatFits_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString typed = QStringLiteral("prva zadnja");
+    const QString added = QStringLiteral("besedilo ").repeated(40);
+    QTest::newRow("typed at the end") << false << (typed + added).left(300);
+    QTest::newRow("pasted in the middle")
+        << true
+        << QStringLiteral("prva ") + added.left(300 - typed.size()) + QStringLiteral("zadnja");
+}
+
+// The text typed or pasted beyond a remark line's 300 characters is dropped, the text around it
+// stays, the field says so, and the line is added and saved as the field shows it.
+void TestFormRemark::longRemarkKeepsWhatFits()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, kept);
+    Panel panel;
+    panel.form->showVeh(RemarkFixtures::remarksWithGap());
+    panel.text->setFocus();
+    QTest::keyClicks(panel.text, QStringLiteral("prva zadnja"));
+    const QString added = QStringLiteral("besedilo ").repeated(40);
+    if (pasted) {
+        QTextCursor cursor = panel.text->textCursor();
+        cursor.setPosition(5);
+        panel.text->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(added);
+        QTest::keyClick(panel.text, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(panel.text, added);
+    }
+    QCOMPARE(panel.text->toPlainText(), kept);
+    const QString said = QString::fromUtf8("Besedilo je skrajšano na 300 znakov");
+    QCOMPARE(panel.text->toolTip(), said);
+    QCOMPARE(QToolTip::text(), said);
+    panel.add->click();
+    QCOMPARE(panel.saved().value(QStringLiteral("REM2")).toString(), kept);
 }
 
 void TestFormRemark::grabWithRecord()

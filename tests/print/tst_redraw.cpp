@@ -1,9 +1,17 @@
+#include "eval/prepackdata.h"
 #include "print/redraw.h"
+#include "teststation.h"
+#include "utilveh.h"
+#include "visfixtures.h"
 
 #include <QDate>
 #include <QImage>
 #include <QLocale>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 // The fill of template texts and band tables, and the drawing of each object kind on an image.
@@ -27,6 +35,8 @@ private slots:
     void malformedTemplatesDrawWithoutCrash_data();
     void malformedTemplatesDrawWithoutCrash();
     void showObjectMissesEverything();
+    void longValueStaysInItsField_data();
+    void longValueStaysInItsField();
 };
 
 namespace {
@@ -347,6 +357,149 @@ void TstRedraw::showObjectMissesEverything()
     QVERIFY(redraw.showObject(objects, QPoint(15, 15)));
     painter.end();
     QCOMPARE(img.pixel(10, 15), qRgb(255, 0, 0));
+}
+
+namespace {
+
+// The paper is laid out in pixels of a 150 dpi A4 image; a PDF counts 72 points an inch.
+const qreal PdfPointsPerPixel = 72.0 / 150.0;
+
+struct Word
+{
+    QString text;
+    QRectF box;
+    bool operator==(const Word &other) const { return text == other.text && box == other.box; }
+};
+
+// The report of a closed car on a fresh station's paper, drawn into a PDF file as the print
+// dialog draws it; the file's words with their boxes in points.
+QVector<Word> reportWords(const QAny &doc, QAny veh, const QString &path)
+{
+    PrepackData().eva(veh);
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF());
+    writer.setResolution(150);
+    QPainter painter(&writer);
+    QAny data = doc.value("DATA").clone();
+    data.insert("VAL", veh);
+    Redraw(&painter).redraw(doc.value("TEMPLATE"), data, false);
+    painter.end();
+
+    QProcess text;
+    text.start("pdftotext", { "-bbox", path, "-" });
+    if (!text.waitForFinished(10000))
+        return {};
+    QVector<Word> words;
+    const QRegularExpression tag("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                 "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    const QString html = QString::fromUtf8(text.readAllStandardOutput());
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({ m.captured(5),
+                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())) });
+    }
+    return words;
+}
+
+// The boxes, in points, of the paper's texts and table cells that show the value of this key.
+QVector<QRectF> fieldBoxes(const QAny &objects, const QString &key)
+{
+    const QString text = "$$ " + key;
+    QVector<QRectF> boxes;
+    const auto points = [](const QRect &pixels) {
+        return QRectF(pixels.topLeft() * PdfPointsPerPixel,
+                      pixels.bottomRight() * PdfPointsPerPixel);
+    };
+    for (int i = 0; i < objects.size(); ++i) {
+        const QAny obj = objects.value(i);
+        const QRect rect(
+            QPoint(int(obj.value("LEFT").toLongLong()), int(obj.value("TOP").toLongLong())),
+            QPoint(int(obj.value("RIGHT").toLongLong()), int(obj.value("BOTTOM").toLongLong())));
+        if (obj.value("TEXT").toString() == text)
+            boxes << points(rect);
+        const int cols = int(obj.value("COLS").toLongLong());
+        const int rows = int(obj.value("ROWS").toLongLong());
+        const QAny cells = obj.value("FLDTXT");
+        for (int c = 0; cols > 0 && rows > 0 && c < cells.size(); ++c) {
+            const QAny cell = cells.value(c);
+            if (cell.value("TEXT").toString() != text)
+                continue;
+            const int w = rect.width() / cols;
+            const int h = rect.height() / rows;
+            const int col = int(cell.value("COL").toLongLong());
+            const int row = int(cell.value("ROW").toLongLong());
+            boxes << points(QRect(QPoint(rect.left() + col * w, rect.top() + row * h),
+                                  QPoint(rect.left() + (col + 1) * w, rect.top() + (row + 1) * h)));
+        }
+    }
+    return boxes;
+}
+
+// Sets the entry of the record that the blank-separated keys name.
+void setEntry(QAny &veh, const QString &keys, const QString &value)
+{
+    QAny *entry = &veh;
+    for (const QString &key : keys.split(' '))
+        entry = &(*entry)[key];
+    *entry = QAny(value);
+}
+
+} // namespace
+
+void TstRedraw::longValueStaysInItsField_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    const QString words = QStringLiteral("Mercedes ").repeated(40).trimmed();
+    QTest::newRow("make, one word") << "MAKE" << "MAKE" << QString(200, 'W');
+    QTest::newRow("make, words") << "MAKE" << "MAKE" << words;
+    QTest::newRow("model, words") << "MODEL" << "MODEL" << words;
+    QTest::newRow("registration") << "REGNO" << "REGNO" << QString(60, 'M');
+    // A word longer than a remark line stands alone on the paper's single-line field.
+    QTest::newRow("remark, one word")
+        << "REMARK REMARK REM1" << "REMARK PRINT REMLIST 0" << QString(300, 'O');
+}
+
+// Every word the long value adds to the paper lies in a box of its field.
+void TstRedraw::longValueStaysInItsField()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    QAny veh = VisFixtures::carFinished();
+    const QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    const QVector<QRectF> boxes = fieldBoxes(doc.value("TEMPLATE"), field);
+    QVERIFY(!boxes.isEmpty());
+
+    setEntry(veh, entry, QString());
+    const QVector<Word> without = reportWords(doc, veh.clone(), station.filePath("without.pdf"));
+    setEntry(veh, entry, value);
+    const QVector<Word> with = reportWords(doc, veh.clone(), station.filePath("with.pdf"));
+    QVERIFY(!without.isEmpty());
+    int added = 0;
+    for (const Word &word : with) {
+        if (without.contains(word))
+            continue;
+        ++added;
+        const bool inBox = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &box) {
+            return box.adjusted(-1, -1, 1, 1).contains(word.box);
+        });
+        QVERIFY2(inBox,
+                 qPrintable(QString("%1 at %2,%3 - %4,%5")
+                                .arg(word.text)
+                                .arg(word.box.left())
+                                .arg(word.box.top())
+                                .arg(word.box.right())
+                                .arg(word.box.bottom())));
+    }
+    QVERIFY(added > 0);
 }
 
 QTEST_MAIN(TstRedraw)

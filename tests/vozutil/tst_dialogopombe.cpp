@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -46,6 +47,7 @@ private slots:
     void addKeepsQuotes();
     void closedWithoutClickGivesNothing();
     void thousandthRemark();
+    void longRemarkIsSavedAsShown();
     void grab();
 };
 
@@ -128,6 +130,25 @@ void TestDialogOpombe::thousandthRemark()
     QCOMPARE(t->rowCount(), 1000);
     QCOMPARE(t->item(4, 1)->text(), QStringLiteral("005"));
     QCOMPARE(t->item(999, 1)->text(), QStringLiteral("1000"));
+}
+
+// A prepared remark typed longer than a remark line keeps its first 300 characters, says so, and
+// is listed as the field shows it.
+void TestDialogOpombe::longRemarkIsSavedAsShown()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    const QString text = QStringLiteral("Opomba ").repeated(50);
+    addRemark(dialog, text);
+    QLineEdit *line = dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    const QString said = QString::fromUtf8("Besedilo je skrajšano na 300 znakov");
+    QCOMPARE(line->text(), text.left(300));
+    QCOMPARE(line->toolTip(), said);
+    QCOMPARE(QToolTip::text(), said);
+    QTableWidget *t = table(dialog);
+    QCOMPARE(t->item(t->rowCount() - 1, 0)->text(), text.left(300));
 }
 
 void TestDialogOpombe::grab()
