@@ -1,34 +1,34 @@
 #include "admin/formdbmerge.h"
-#include "brkfixtures.h"
 #include "camerafixture.h"
+#include "brkfixtures.h"
+#include "dialogmail.h"
+#include "prgconfig/dialogsifranti.h"
+#include "video/formcam.h"
+#include "video/formvideo.h"
 #include "db.h"
 #include "dialoglogin.h"
-#include "dialogmail.h"
 #include "docfixtures.h"
-#include "exhfixtures.h"
 #include "formsysmsg.h"
+#include "exhfixtures.h"
 #include "globals.h"
 #include "layoutcheck.h"
 #include "lightsfixtures.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
 #include "passwordhash.h"
+#include "registerfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
-#include "prgconfig/dialogsifranti.h"
 #include "print/dialogprint.h"
-#include "registerfixtures.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
 #include "translations.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vehfixtures.h"
-#include "video/formcam.h"
-#include "video/formvideo.h"
 #include "visfixtures.h"
 #include "vozutil/dialogbarva.h"
 #include "vozutil/dialogdodnadgradnja.h"
@@ -44,21 +44,21 @@
 #include <QCommandLinkButton>
 #include <QDateEdit>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -288,9 +288,11 @@ bool TestRoadScreens::logIn(QSize windowSize, Login who)
             dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
                 ->setText(QStringLiteral("qupiv"));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        const char *const password = who == GlobalAdmin ? AdminPassword
-            : who == StationAdmin                       ? StationPassword
-                                                        : Password;
+        const char *password = Password;
+        if (who == GlobalAdmin)
+            password = AdminPassword;
+        else if (who == StationAdmin)
+            password = StationPassword;
         QTest::keyClicks(edit, QLatin1String(password));
         QTest::keyClick(edit, Qt::Key_Return);
     });
