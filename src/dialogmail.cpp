@@ -8,6 +8,7 @@
 #include "platform/mimemessage.h"
 #include "platform/smtpclient.h"
 #include "prompt.h"
+#include "screenlayout.h"
 #include "sealedsecret.h"
 #include "util.h"
 
@@ -61,6 +62,8 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     ui->toolButtonSave->setEnabled(false);
     ui->progressBar->hide();
     showRecipients();
+    // The settings tab and a long list of states grow the dialog downwards.
+    keepOnScreen(this);
 }
 
 // The password of the settings in the clear; a plain stored one is written back sealed.

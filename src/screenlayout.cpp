@@ -78,6 +78,66 @@ private:
     QLabel *m_label;
 };
 
+// The window's frame: its frame geometry once the window system gave it one, else its geometry
+// with the title bar and borders a station's window manager adds.
+QRect windowFrame(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    if (frame != window->geometry())
+        return frame;
+    return frame.adjusted(-FrameBorder, -(TitleBarHeight + FrameBorder), FrameBorder, FrameBorder);
+}
+
+// Where a span of the length starting at start comes to lie within the available span; a span
+// longer than that starts at its start.
+int startWithin(int start, int length, int availableStart, int availableLength)
+{
+    return qMax(availableStart, qMin(start, availableStart + availableLength - length));
+}
+
+// Moves and bounds its window into the screen after each show and resize.
+class StayOnScreen : public QObject
+{
+public:
+    explicit StayOnScreen(QWidget *window) : QObject(window), m_window(window) { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A dialog places itself in its own show event, which comes after this one.
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &StayOnScreen::fit, Qt::QueuedConnection);
+        else if (event->type() == QEvent::Resize && m_window->isVisible())
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const QScreen *screen = m_window->screen();
+        if (!screen || m_window->isMaximized() || m_window->isFullScreen())
+            return;
+        const QRect available = screen->availableGeometry();
+        const QRect frame = windowFrame(m_window);
+        const QSize margins = frame.size() - m_window->size();
+        const QSize bounded = m_window->size()
+                                  .boundedTo(available.size() - margins)
+                                  .expandedTo(m_window->minimumSize());
+        if (bounded != m_window->size())
+            m_window->resize(bounded);
+        const QSize wanted = bounded + margins;
+        const int x
+            = startWithin(frame.left(), wanted.width(), available.left(), available.width());
+        const int y
+            = startWithin(frame.top(), wanted.height(), available.top(), available.height());
+        // A window's move places its frame.
+        if (QPoint(x, y) != frame.topLeft())
+            m_window->move(x, y);
+    }
+
+    QWidget *m_window;
+};
+
 QHeaderView *columnHeader(QAbstractItemView *view)
 {
     if (auto *tree = qobject_cast<QTreeView *>(view))
@@ -149,6 +209,11 @@ QSize boundedToScreen(const QSize &size)
         return size;
     const QSize frame(2 * FrameBorder, TitleBarHeight + 2 * FrameBorder);
     return size.boundedTo(screen->availableGeometry().size() - frame);
+}
+
+void keepOnScreen(QWidget *window)
+{
+    window->installEventFilter(new StayOnScreen(window));
 }
 
 void showElided(QLabel *label, const QString &text)

@@ -51,6 +51,12 @@ const int FrameBorder = 4;
 // A window's size bounded by the available area of the screen within its frame.
 QSize boundedToScreen(const QSize &size);
 
+// Keeps the window within the available area of its screen at every opening and whenever it
+// grows: a restored or grown size is bounded to the screen as far as the window's least size
+// allows, and the window moves back inside; a window larger than the screen stands at its top
+// left corner.
+void keepOnScreen(QWidget *window);
+
 // The label shows the text cut with "..." to its width, the whole text in its tip; a long text
 // no longer widens the label's window.
 void showElided(QLabel *label, const QString &text);

@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "prgconfig/dialogsifrantimp.h"
+#include "screenlayout.h"
 #include "ui_dialogsifranti.h"
 
 #include <QRadioButton>
@@ -12,6 +13,7 @@ DialogSifranti::DialogSifranti(QWidget *parent)
     ui->setupUi(this);
     currentTable = tableName(ui->radioButtonConfig->text());
     ui->radioButtonConfig->setChecked(true);
+    keepOnScreen(this);
     if (!checkRight(currentUser().globalAdmin))
         return;
     attachEditor({ ui->tableWidget, ui->gridLayoutPar, ui->treeWidget, ui->splitter,

@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "pictures.h"
+#include "screenlayout.h"
 #include "ui_formcam.h"
 #include "util.h"
 #include "video/campicture.h"
@@ -44,7 +45,9 @@ FormCam::FormCam(QWidget *parent, QAny camSett)
     address = this->camSett.value(QStringLiteral("CAMADR")).toString();
     camName = this->camSett.value(QStringLiteral("CAMNAME")).toString();
     imgName = this->camSett.value(QStringLiteral("IMGNAME")).toString();
-    ui->labelHdr->setText(QUrl(address, QUrl::TolerantMode).toDisplayString(QUrl::RemoveUserInfo));
+    // A long address, shown with Alt on the save button, does not widen the pane.
+    showElided(ui->labelHdr,
+               QUrl(address, QUrl::TolerantMode).toDisplayString(QUrl::RemoveUserInfo));
     ui->labelName->setText(camName);
     user = this->camSett.value(QStringLiteral("USER")).toString();
     password = this->camSett.value(QStringLiteral("PASSWORD")).toString();
@@ -306,9 +309,12 @@ void FormCam::showStoredImage(QAny v)
 
 // ---- Set-up row and frame -------------------------------------------------------------------
 
+// The picture's text shows in the picture's place, so that the pane keeps its height.
 void FormCam::on_toolButton_clicked()
 {
-    ui->textEdit->setVisible(ui->textEdit->isHidden());
+    const bool showText = ui->textEdit->isHidden();
+    ui->scrollArea->setVisible(!showText);
+    ui->textEdit->setVisible(showText);
 }
 
 void FormCam::on_checkBoxScale_clicked()

@@ -1,6 +1,7 @@
 #include "formvideo.h"
 
 #include "globals.h"
+#include "screenlayout.h"
 #include "ui_formvideo.h"
 #include "util.h"
 #include "video/camsettings.h"
@@ -16,6 +17,9 @@ FormVideo::FormVideo(QWidget *parent, int kind, bool config)
     readSettings();
     ui->groupBoxShow->setVisible(config);
     this->config = config;
+    // The window its opener builds around it takes the view's saved size.
+    if (parent)
+        keepOnScreen(window());
 }
 
 FormVideo::~FormVideo()

@@ -1,7 +1,9 @@
 #include "admin/formdbmerge.h"
+#include "camerafixture.h"
 #include "brkfixtures.h"
 #include "dialogmail.h"
 #include "prgconfig/dialogsifranti.h"
+#include "video/formcam.h"
 #include "video/formvideo.h"
 #include "db.h"
 #include "dialoglogin.h"
@@ -46,10 +48,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -66,6 +71,7 @@ namespace {
 
 const char *const Password = "geslo12";
 const char *const AdminPassword = "globalno1";
+const char *const StationPassword = "postaja1";
 
 // A car in inspection in slot 1 with every result, and vehicles in the other seven slots.
 QAny roadCar()
@@ -101,6 +107,66 @@ QString sizeName(const QSize &size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// Whether the frame lies within the screen along one axis; a frame longer than the screen
+// starts at its edge.
+bool withinAlong(int start, int length, int screenStart, int screenLength)
+{
+    if (length > screenLength)
+        return start == screenStart;
+    return start >= screenStart && start + length <= screenStart + screenLength;
+}
+
+// What keeps the window in this state from showing whole on a 1280 x 800 station screen: a
+// window larger than that screen within a 25-pixel title bar and 4-pixel borders, or a frame
+// that leaves the screen it is shown on. The offscreen screen is smaller than a station's: a
+// window larger than it stands at its top left corner, and so lies within a station screen as far
+// as its size does.
+QStringList offStationScreen(const QWidget *window, const QString &state)
+{
+    const QSize station = window->size() + QSize(8, 33);
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    const QString where = QStringLiteral("%1: %2 at %3,%4")
+                              .arg(state, sizeName(window->size()))
+                              .arg(window->x())
+                              .arg(window->y());
+    QStringList problems;
+    if (station.width() > LayoutCheck::stationScreenSize().width()
+        || station.height() > LayoutCheck::stationScreenSize().height())
+        problems << where + QStringLiteral(" larger than the screen");
+    if (!withinAlong(frame.left(), frame.width(), screen.left(), screen.width())
+        || !withinAlong(frame.top(), frame.height(), screen.top(), screen.height()))
+        problems << where + QStringLiteral(" outside the screen");
+    return problems;
+}
+
+// Runs the check on the modal window that the next action opens, then closes it.
+void whenModalOpens(const std::function<void(QDialog *)> &check)
+{
+    QTimer::singleShot(0, [check]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        LayoutCheck::settle(dialog);
+        check(dialog);
+        dialog->reject();
+    });
+}
+
+// Every pane of the view has shown a picture of the camera.
+bool picturesArrived(QWidget *view)
+{
+    return QTest::qWaitFor(
+        [view] {
+            for (auto *pane : view->findChildren<FormCam *>())
+                if (pane->findChild<QLabel *>(QStringLiteral("label"))->text()
+                    == QLatin1String("-"))
+                    return false;
+            return true;
+        },
+        10000);
+}
+
 } // namespace
 
 class TestRoadScreens : public QObject
@@ -133,9 +199,14 @@ private slots:
     void printDialog();
     void windowsAtOpening_data();
     void windowsAtOpening();
+    void codeListsReopened();
+    void mailReopened_data();
+    void mailReopened();
+    void cameraPanesReopened_data();
+    void cameraPanesReopened();
 
 private:
-    enum Login { Inspector, GlobalAdmin };
+    enum Login { Inspector, GlobalAdmin, StationAdmin };
     enum StateStep { StateOpened, StateEnded, StateSent };
     enum RegisterState { RegisterQuery, RegisterBanner, RegisterFetched, RegisterTypedIn };
     bool logIn(QSize windowSize, Login who = Inspector);
@@ -177,6 +248,8 @@ void TestRoadScreens::init()
                                PasswordHash::make(QLatin1String(Password)) }));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
                             PasswordHash::make(QLatin1String(AdminPassword))));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"),
+                           PasswordHash::make(QLatin1String(StationPassword))));
     QVERIFY(fillLane());
 }
 
@@ -211,11 +284,16 @@ bool TestRoadScreens::logIn(QSize windowSize, Login who)
             return;
         grabbed = LayoutCheck::saveScreen(dialog, QStringLiteral("login"));
         cutInLogin = LayoutCheck::cutTexts(dialog);
-        if (who == GlobalAdmin)
+        if (who != Inspector)
             dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
                 ->setText(QStringLiteral("qupiv"));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        QTest::keyClicks(edit, QLatin1String(who == GlobalAdmin ? AdminPassword : Password));
+        const char *password = Password;
+        if (who == GlobalAdmin)
+            password = AdminPassword;
+        else if (who == StationAdmin)
+            password = StationPassword;
+        QTest::keyClicks(edit, QLatin1String(password));
         QTest::keyClick(edit, Qt::Key_Return);
     });
     window->showForm();
@@ -701,6 +779,194 @@ void TestRoadScreens::windowsAtOpening()
         checkForm(dialog.get(), QStringLiteral("window-%1-%2").arg(window).arg(opening));
         dialog->close();
     }
+}
+
+// The code lists as the global administrator opens them from the configuration page, at the
+// first opening and at the second, which takes the size the first one saved: every table
+// chosen with its first row loaded, whose editors add rows of fields.
+void TestRoadScreens::codeListsReopened()
+{
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+    QVERIFY(page);
+    QStringList problems;
+    int tables = 0;
+    for (int opening = 1; opening <= 2; ++opening) {
+        whenModalOpens([&](QDialog *dialog) {
+            const QString name = QStringLiteral("opening %1").arg(opening);
+            problems << offStationScreen(dialog, name);
+            auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+            for (QRadioButton *choice : dialog->findChildren<QRadioButton *>()) {
+                QTest::mouseClick(choice, Qt::LeftButton);
+                if (table->rowCount() > 0)
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                      table->visualRect(table->model()->index(0, 0)).center());
+                LayoutCheck::settle(dialog);
+                const QString state = name + QStringLiteral(", ") + choice->text();
+                problems << offStationScreen(dialog, state);
+                for (const QString &cut : LayoutCheck::cutTexts(dialog))
+                    problems << state + QStringLiteral(": ") + cut;
+                ++tables;
+            }
+            QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("codelists-%1").arg(opening)));
+        });
+        QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonSifr")),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(tables, 24);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::mailReopened_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("station administrator") << int(StationAdmin);
+    QTest::newRow("global administrator") << int(GlobalAdmin);
+    QTest::newRow("inspector, report") << int(Inspector);
+}
+
+// The mail dialog with thirty saved recipients, as an administrator opens it from the
+// configuration page (and shows its settings) and as an inspector opens it for the report from
+// the print dialog; after a few sends that found no server, and at the second opening.
+void TestRoadScreens::mailReopened()
+{
+    QFETCH(int, who);
+    QAny recipients(QAny::List);
+    for (int i = 1; i <= 30; ++i) {
+        QAny rec(QAny::Hash);
+        rec.insert(QStringLiteral("NAME"), QAny(QStringLiteral("Prejemnik %1 Novak").arg(i)));
+        rec.insert(QStringLiteral("EMAIL"),
+                   QAny(QStringLiteral("prejemnik%1@postaja-tehnicnih-pregledov.si").arg(i)));
+        recipients.append(rec);
+    }
+    QVERIFY(setLocalConfig(QStringLiteral("MAILREC"), recipients.toJson()));
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    std::unique_ptr<DialogPrint> print;
+    QAbstractButton *opener = nullptr;
+    if (who == Inspector) {
+        QAny veh = roadCar();
+        veh.insert(QStringLiteral("STATUS"), QAny(2));
+        QAny doc = getPrintTemplateFromDb(veh);
+        QCOMPARE(doc.type(), QAny::Hash);
+        doc[QStringLiteral("DATA")].insert(QStringLiteral("VAL"), veh.clone());
+        print = std::make_unique<DialogPrint>(nullptr, doc);
+        print->show();
+        opener = print->findChild<QAbstractButton *>(QStringLiteral("toolButtonEmail"));
+    } else {
+        QWidget *page
+            = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+        QVERIFY(page);
+        opener = page->findChild<QAbstractButton *>(QStringLiteral("pushButton"));
+    }
+    QVERIFY(opener && opener->isVisible());
+    QStringList problems;
+    int openings = 0;
+    for (int opening = 1; opening <= 2; ++opening) {
+        whenModalOpens([&](QDialog *dialog) {
+            const QString name = QStringLiteral("opening %1").arg(opening);
+            problems << offStationScreen(dialog, name);
+            auto *settings = dialog->findChild<QAbstractButton *>(QStringLiteral("toolButtonSett"));
+            if (settings->isVisible()) {
+                QTest::mouseClick(settings, Qt::LeftButton);
+                LayoutCheck::settle(dialog);
+                problems << offStationScreen(dialog, name + QStringLiteral(", settings"));
+            }
+            auto *send = dialog->findChild<QAbstractButton *>(QStringLiteral("toolButtonSend"));
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(send, Qt::LeftButton);
+            LayoutCheck::settle(dialog);
+            problems << offStationScreen(dialog, name + QStringLiteral(", sent"));
+            QVERIFY(LayoutCheck::saveScreen(
+                dialog, QStringLiteral("mail-%1-%2").arg(QTest::currentDataTag()).arg(opening)));
+            ++openings;
+        });
+        QTest::mouseClick(opener, Qt::LeftButton);
+    }
+    QCOMPARE(openings, 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::cameraPanesReopened_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("station administrator, camera test") << int(StationAdmin);
+    QTest::newRow("global administrator, camera test") << int(GlobalAdmin);
+    QTest::newRow("inspector, state dialog") << int(Inspector);
+}
+
+// The two network camera panes on a camera that streams full HD pictures: as the camera
+// settings open them for a test (with their frame controls, then each pane's picture text) and
+// as the state dialog opens them for taking the vehicle's pictures; at the second opening too,
+// which takes the size and place the first one saved.
+void TestRoadScreens::cameraPanesReopened()
+{
+    QFETCH(int, who);
+    CameraFixture camera;
+    QVERIFY(camera.start());
+    QAny settings(QAny::Hash);
+    for (int number = 1; number <= 2; ++number) {
+        QAny entry(QAny::Hash);
+        entry.insert(QStringLiteral("ON"), QAny(1));
+        entry.insert(QStringLiteral("CAMADR"), QAny(camera.url()));
+        entry.insert(QStringLiteral("CAMNAME"), QAny(QStringLiteral("KAMERA%1").arg(number)));
+        entry.insert(QStringLiteral("IMGNAME"), QAny(QStringLiteral("IMG%1").arg(number)));
+        entry.insert(QStringLiteral("PSIZE"), QAny(100));
+        settings.insert(QStringLiteral("CAM%1").arg(number), entry);
+    }
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), settings.toJson()));
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    QStringList problems;
+    const auto checkPanes = [&](QWidget *window, const QString &name) {
+        problems << offStationScreen(window, name);
+        if (!picturesArrived(window))
+            problems << name + QStringLiteral(": no picture");
+        LayoutCheck::settle(window);
+        problems << offStationScreen(window, name + QStringLiteral(", pictures"));
+        for (auto *text : window->findChildren<QToolButton *>(QStringLiteral("toolButton"))) {
+            if (text->isVisible())
+                QTest::mouseClick(text, Qt::LeftButton);
+        }
+        LayoutCheck::settle(window);
+        problems << offStationScreen(window, name + QStringLiteral(", picture texts"));
+    };
+    QWidget *page = who == Inspector
+        ? nullptr
+        : openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+    QVERIFY(page || who == Inspector);
+    for (int opening = 1; opening <= 2; ++opening) {
+        const QString name = QStringLiteral("opening %1").arg(opening);
+        if (who == Inspector) {
+            // The state dialog's capture window, built as the dialog builds it.
+            QDialog window(station->window());
+            auto *layout = new QHBoxLayout(&window);
+            auto *view = new FormVideo(&window, 0, false);
+            window.resize(view->size());
+            window.move(view->pos());
+            layout->addWidget(view);
+            view->setVehicle(roadCar());
+            window.show();
+            LayoutCheck::settle(&window);
+            checkPanes(&window, name);
+            QVERIFY(
+                LayoutCheck::saveScreen(&window, QStringLiteral("camera-panes-%1").arg(opening)));
+            window.close();
+            delete view;
+            continue;
+        }
+        whenModalOpens([&](QDialog *cameraSettings) {
+            whenModalOpens([&](QDialog *window) {
+                checkPanes(window, name);
+                QVERIFY(LayoutCheck::saveScreen(
+                    window, QStringLiteral("camera-test-%1-%2").arg(who).arg(opening)));
+            });
+            QTest::mouseClick(
+                cameraSettings->findChild<QAbstractButton *>(QStringLiteral("toolButtonTest")),
+                Qt::LeftButton);
+        });
+        QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonCam")),
+                          Qt::LeftButton);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestRoadScreens)
