@@ -21,10 +21,8 @@
 
 #include <QDialog>
 #include <QDomDocument>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QRegularExpression>
-#include <QScrollBar>
 
 namespace {
 
@@ -98,9 +96,6 @@ FormMrvl::FormMrvl(QWidget *parent)
     docuEdit = new FormDocuEdit(this, true);
     connect(docuEdit, &FormDocuEdit::initMrvl, this, &FormMrvl::on_toolButtonClr_clicked);
     ui->horizontalLayoutDoc->addWidget(docuEdit);
-    // The entry form scrolls up and down in its panel, never sideways.
-    ui->scrollAreaDocContents->installEventFilter(this);
-    fitEntryFormWidth();
     docMrvl = new FormDocMrvl(this);
     ui->horizontalLayout_4->addWidget(docMrvl);
     mrvlPod = new FormMrvlPod();
@@ -113,6 +108,10 @@ FormMrvl::FormMrvl(QWidget *parent)
         ui->radioButtonServer->setChecked(true);
     // The backend is the one the radio shows, whoever is logged in.
     mrvlInt->setUseDll(ui->radioButtonLocal->isChecked());
+
+    // Its title is empty: it is as high as its radios, no higher than the page's title.
+    ui->groupBoxMrvlCon->ensurePolished();
+    ui->groupBoxMrvlCon->setMinimumHeight(ui->groupBoxMrvlCon->sizeHint().height());
 
     on_groupBoxMrvl_clicked(true);
     if (FormSysMsg *banner = sysMsgStrip())
@@ -130,21 +129,6 @@ FormMrvl::~FormMrvl()
     delete docuEdit;
     delete mrvlInt;
     delete ui;
-}
-
-bool FormMrvl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->scrollAreaDocContents && event->type() == QEvent::LayoutRequest)
-        fitEntryFormWidth();
-    return QWidget::eventFilter(watched, event);
-}
-
-void FormMrvl::fitEntryFormWidth()
-{
-    QScrollBar *bar = ui->scrollAreaDoc->verticalScrollBar();
-    bar->ensurePolished();
-    ui->scrollAreaDoc->setMinimumWidth(docuEdit->minimumSizeHint().width() + bar->sizeHint().width()
-                                       + 2 * ui->scrollAreaDoc->frameWidth());
 }
 
 void FormMrvl::setRights()
@@ -181,7 +165,7 @@ void FormMrvl::on_groupBoxNovo_clicked(bool checked)
 
 void FormMrvl::on_groupBox_2_toggled(bool arg1)
 {
-    ui->scrollAreaDoc->setVisible(arg1);
+    docuEdit->setVisible(arg1);
     ui->groupBox_2->setTitle(arg1 ? tr("Vozilo podatki") : tr("Vp"));
 }
 

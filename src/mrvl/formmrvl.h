@@ -36,9 +36,6 @@ public:
 
     FormDocuEdit *docuEdit;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 signals:
     void mrvlMsg(QString msg, int tip);
     void odjava();
@@ -68,8 +65,6 @@ private slots:
     void on_pushButtonXml2Qany_clicked();
 
 private:
-    // The entry form's panel is as wide as the form needs, with room for its scroll bar.
-    void fitEntryFormWidth();
     void setMode(bool registerMode);
     void resetForm();
     void novoToVeh();

@@ -25,10 +25,14 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -128,8 +132,10 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     ui->groupBoxReg->setVisible(!mrvlMode);
     ui->toolButtonPreg->setVisible(mrvlMode);
     ui->groupBoxSteza->setVisible(mrvlMode);
-    if (mrvlMode)
+    if (mrvlMode) {
         arrangeInputInTwoColumns();
+        scrollBelowButtons();
+    }
     ui->groupBoxInput->setEnabled(false);
     ui->groupBoxEdit->setEnabled(false);
     ui->groupBoxReg->setEnabled(false);
@@ -164,6 +170,57 @@ void FormDocuEdit::arrangeInputInTwoColumns()
         ui->gridLayoutInput->removeWidget(place.box);
         ui->gridLayoutInput->addWidget(place.box, place.row, place.column, 1, place.columnSpan);
     }
+}
+
+// On the register page the form stands in a panel shorter than its data; the panel has its own
+// margins.
+void FormDocuEdit::scrollBelowButtons()
+{
+    ui->verticalLayout->setContentsMargins(QMargins());
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(QMargins());
+    bodyLayout->setSpacing(ui->verticalLayout->spacing());
+    while (ui->verticalLayout->count() > 1) {
+        QLayoutItem *item = ui->verticalLayout->takeAt(1);
+        if (QWidget *widget = item->widget()) {
+            bodyLayout->addWidget(widget);
+            delete item;
+        } else if (QLayout *layout = item->layout()) {
+            layout->setParent(nullptr);
+            bodyLayout->addLayout(layout);
+        } else {
+            bodyLayout->addItem(item);
+        }
+    }
+    scrolled = new QScrollArea(this);
+    scrolled->setObjectName(QStringLiteral("scrollAreaInput"));
+    scrolled->setFrameShape(QFrame::NoFrame);
+    scrolled->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrolled->setWidgetResizable(true);
+    scrolled->setWidget(body);
+    ui->verticalLayout->addWidget(scrolled, 1);
+    // As low as its scroll bar; it has no horizontal one.
+    QScrollBar *bar = scrolled->verticalScrollBar();
+    bar->ensurePolished();
+    scrolled->setMinimumHeight(bar->sizeHint().height() + 2 * scrolled->frameWidth());
+    body->installEventFilter(this);
+    fitScrolledWidth();
+}
+
+void FormDocuEdit::fitScrolledWidth()
+{
+    QScrollBar *bar = scrolled->verticalScrollBar();
+    bar->ensurePolished();
+    scrolled->setMinimumWidth(scrolled->widget()->minimumSizeHint().width()
+                              + bar->sizeHint().width() + 2 * scrolled->frameWidth());
+}
+
+bool FormDocuEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (scrolled && watched == scrolled->widget() && event->type() == QEvent::LayoutRequest)
+        fitScrolledWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 FormDocuEdit::~FormDocuEdit()

@@ -8,6 +8,7 @@
 class DialogCodeList;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace Ui {
 class FormDocuEdit;
@@ -41,6 +42,9 @@ public:
     // Tread text as typed, with one decimal.
     static QString formatProfil(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void updateVehicle(QAny veh, int tip);
     void closeMrvl();
@@ -70,6 +74,10 @@ public slots:
 
 private:
     void arrangeInputInTwoColumns();
+    // The data below the buttons scroll up and down in a panel of their own; the buttons stay.
+    void scrollBelowButtons();
+    // That panel is as wide as its data need, with room for its scroll bar.
+    void fitScrolledWidth();
     void connectInputs();
     void clearEdit();
     bool checkNumberEdit(QLineEdit *edit);
@@ -108,6 +116,7 @@ private:
     QAny slotRecord(int slot, const QString &user, const QAny &groups);
 
     Ui::FormDocuEdit *ui;
+    QScrollArea *scrolled = nullptr;
     QAny veh;
     bool mrvlMode;
     bool hasRecord = false;

@@ -5,9 +5,13 @@
 #include "TabSer/xnetrpc2.h"
 #include "db.h"
 #include "dialoglogin.h"
+#include "formsysmsg.h"
 #include "globals.h"
+#include "loginfixtures.h"
+#include "mainwindow.h"
 #include "mrvl/formmrvl.h"
 #include "mrvl/mrvlint.h"
+#include "pregledi/formpregledi.h"
 #include "testsupport.h"
 #include "util.h"
 #include "vozutil/formdocuedit.h"
@@ -25,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -194,6 +200,8 @@ private slots:
     void sendAnswers();
     void sendNumberAnswerIsRefused();
     void sendWithoutTrailer();
+    void intoLaneByClickOrKey_data();
+    void intoLaneByClickOrKey();
 
 private:
     std::unique_ptr<FormMrvl> makePage();
@@ -822,6 +830,72 @@ void TestFormMrvl::sendWithoutTrailer()
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent[0].value("xmlfs").toString().contains("<Trailer"));
     QVERIFY(!sent[1].value("xmlfs").toString().contains("<Trailer"));
+}
+
+void TestFormMrvl::intoLaneByClickOrKey_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("byKey");
+    for (const EditionRow &row : StationEditions) {
+        for (const bool byKey : { false, true })
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2")
+                                         .arg(QLatin1String(row.name),
+                                              byKey ? QStringLiteral("key")
+                                                    : QStringLiteral("click"))))
+                << int(row.edition) << byKey;
+    }
+}
+
+// "F3 V pregled" clicked or its key pressed in the main window do the same at once: the
+// vehicle is in the slot, the banner has the slot's message and the page has closed.
+void TestFormMrvl::intoLaneByClickOrKey()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, byKey);
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    setTerenOn(edition == TestStation::Field);
+    RegisterServiceProcess service;
+    if (edition == TestStation::Network) {
+        QVERIFY(service.start({ "--record", recordDir.path() }));
+        QVERIFY(useService(service.port));
+    }
+    QVERIFY(LoginFixtures::addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"),
+                                        QStringLiteral("geslo12")));
+    MainWindow *window = station->window();
+    window->show();
+    LoginFixtures::logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    window->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+    auto *page = window->findChild<FormMrvl *>();
+    QVERIFY(page);
+    QTest::keyClick(window, Qt::Key_F5);
+    QTRY_VERIFY(page->isVisible());
+    fetchVehicle(page, QStringLiteral("LJAB123"));
+    click(page, "pushButtonGetZapisnik");
+    auto *intoLane = child<QToolButton>(page->docuEdit, "toolButtonPreg");
+    QVERIFY(intoLane->isVisible() && intoLane->isEnabled());
+    // Without a window manager nothing gives the focus back once the register's wait window
+    // has gone; a station's does.
+    window->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+
+    if (byKey)
+        QTest::keyClick(window, Qt::Key_F3);
+    else
+        QTest::mouseClick(intoLane, Qt::LeftButton);
+    const QString done = QStringLiteral("Vozilo LJAB123 je v pregledu na mestu 1.");
+    QTRY_VERIFY(sysMsgStrip()->holdsMessage(done));
+    QVERIFY(!page->isVisible());
+    QCOMPARE(dbAccess()
+                 ->query(QStringLiteral("select REGNO from orxR.vintest where ID=1"))
+                 .value(0)
+                 .value(QStringLiteral("REGNO"))
+                 .toString(),
+             QStringLiteral("LJAB123"));
+    QVERIFY(window->formPregledi()->sidePanel()->isVisible());
 }
 
 QTEST_MAIN(TestFormMrvl)

@@ -102,6 +102,20 @@ bool fillLane()
     return true;
 }
 
+// The widget is shown whole: inside every one of its ancestors up to its window, so no scroll
+// area's viewport or panel cuts it.
+bool shownWhole(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QRect shown(QPoint(), widget->size());
+    for (const QWidget *w = widget; !w->isWindow(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        shown &= w->parentWidget()->rect();
+    }
+    return shown.size() == widget->size();
+}
+
 QString sizeName(const QSize &size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -186,6 +200,8 @@ private slots:
     void modulePages();
     void registerPage_data();
     void registerPage();
+    void registerKeysInSight_data();
+    void registerKeysInSight();
     void configDialogs_data();
     void configDialogs();
     void registerWheel_data();
@@ -515,6 +531,58 @@ void TestRoadScreens::registerPage()
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+}
+
+void TestRoadScreens::registerKeysInSight_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("banner") << int(Inspector) << false;
+    QTest::newRow("F1") << int(Inspector) << true;
+    QTest::newRow("admin-banner") << int(GlobalAdmin) << false;
+    QTest::newRow("admin-F1") << int(GlobalAdmin) << true;
+}
+
+// On a 1280 x 800 screen, with a banner line shown or after F1, "F3 V pregled", the reason and
+// the register id stay in sight while the entry form is scrolled to its last field.
+void TestRoadScreens::registerKeysInSight()
+{
+    QFETCH(int, who);
+    QFETCH(bool, fetched);
+    RegisterServiceProcess service;
+    if (fetched) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
+    auto *page = qobject_cast<FormMrvl *>(
+        openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
+    QVERIFY(page);
+    if (fetched) {
+        page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"))
+            ->findChild<QLineEdit *>("lineEditReg")
+            ->setText(QStringLiteral("LJAB123"));
+        QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
+    }
+    sysMsgStrip()->onNewMsg(QStringLiteral("Od prvega pregleda minilo 281 dni!"), LogAppMsg, 60000);
+    QTRY_VERIFY(sysMsgStrip()->isVisible());
+    LayoutCheck::settle(station->window());
+    for (QScrollArea *panel : page->findChildren<QScrollArea *>())
+        panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+    LayoutCheck::settle(station->window());
+    QVERIFY(LayoutCheck::saveScreen(station->window(),
+                                    QStringLiteral("register-scrolled-")
+                                        + QString(QTest::currentDataTag())));
+    QStringList hidden;
+    for (const QWidget *key : { page->docuEdit->findChild<QWidget *>("toolButtonPreg"),
+                                page->findChild<QWidget *>("comboBoxRazlog"),
+                                page->findChild<QWidget *>("lineEditMrvlId") }) {
+        QVERIFY(key);
+        if (!shownWhole(key))
+            hidden << key->objectName();
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
 }
 
 void TestRoadScreens::configDialogs_data()
