@@ -234,6 +234,7 @@ void DialogTestStat::showUnread()
         formEval->hide();
     ui->labelTime->hide();
     ui->labelTitle->setText(tr(UnreadTitle));
+    ui->labelTitle->setToolTip(QString());
     ui->labelTitle->setWordWrap(true);
     ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
     setButtons();

@@ -20,7 +20,10 @@
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
+#include "record/docrecord.h"
 #include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
+#include "print/reportprinter.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
 #include "translations.h"
@@ -101,6 +104,53 @@ QString sizeName(const QSize &size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+// A stored text of 200 characters, as a make typed before its field was limited.
+QString longText(const QString &word)
+{
+    QString text;
+    while (text.size() < 200)
+        text += word + QLatin1Char(' ');
+    return text.left(200);
+}
+
+// The road car of slot 1 with a long make, model, owner and address.
+QAny longTextCar()
+{
+    QAny car = roadCar();
+    car.insert(QStringLiteral("MAKE"), QAny(longText(QStringLiteral("VOLKSWAGEN"))));
+    car.insert(QStringLiteral("MODEL"), QAny(longText(QStringLiteral("GOLF"))));
+    car[DocRecord::Column][DocRecord::SectionDoc].insert(
+        DocRecord::Owner, QAny(longText(QStringLiteral("Novak Janez"))));
+    car[DocRecord::Column][DocRecord::SectionOwner].insert(
+        DocRecord::OwnerAddress, QAny(longText(QStringLiteral("Celovška 1, Ljubljana"))));
+    return car;
+}
+
+// What of the window lies past a screen that gives it this inner width, and what it cuts when
+// it takes that width: the width its layout needs, each visible button's right edge, the texts
+// cut.
+QStringList pastScreenWidth(QWidget *window, int width)
+{
+    LayoutCheck::settle(window);
+    QStringList problems;
+    const QSize needed = window->size().expandedTo(window->minimumSizeHint());
+    if (needed.width() > width)
+        problems << QStringLiteral("%1 needs %2 px").arg(window->objectName()).arg(needed.width());
+    window->resize(width, needed.height());
+    LayoutCheck::settle(window);
+    problems << LayoutCheck::cutTexts(window);
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        const int right = button->mapTo(window, QPoint(button->width(), 0)).x();
+        if (right > width || right > window->width())
+            problems << QStringLiteral("%1 \"%2\" ends at %3 px")
+                            .arg(button->objectName(), button->text())
+                            .arg(right);
+    }
+    return problems;
+}
+
 } // namespace
 
 class TestRoadScreens : public QObject
@@ -133,6 +183,8 @@ private slots:
     void printDialog();
     void windowsAtOpening_data();
     void windowsAtOpening();
+    void longStoredTexts_data();
+    void longStoredTexts();
 
 private:
     enum Login { Inspector, GlobalAdmin };
@@ -701,6 +753,74 @@ void TestRoadScreens::windowsAtOpening()
         checkForm(dialog.get(), QStringLiteral("window-%1-%2").arg(window).arg(opening));
         dialog->close();
     }
+}
+
+// A vehicle whose make, model, owner and address were stored with 200 characters: the main
+// window with it on the lane, its state dialog opened by the details button and the print
+// dialog opened by the state dialog's print button stay within a 1280-px screen, their buttons
+// inside it, and the texts are shown whole in their tips.
+void TestRoadScreens::longStoredTexts_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("inspector") << int(Inspector);
+    // The global administrator sees the record's tree beside the panels.
+    QTest::newRow("global administrator") << int(GlobalAdmin);
+}
+
+void TestRoadScreens::longStoredTexts()
+{
+    QFETCH(int, who);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), longTextCar()));
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
+    MainWindow *window = station->window();
+    QStringList problems = pastScreenWidth(window, LayoutCheck::stationWindowSize().width());
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("long-main-%1").arg(who)));
+    const QString make = longText(QStringLiteral("VOLKSWAGEN"));
+    QStringList tips;
+    for (QLabel *label : preg->lane()->tile(0)->findChildren<QLabel *>())
+        tips << label->toolTip();
+    if (!tips.contains(make))
+        problems << QStringLiteral("the tile's make has no tip");
+    // Beside it, a tile of a make and model of their usual length shows both whole.
+    for (QLabel *label : preg->lane()->tile(1)->findChildren<QLabel *>()) {
+        if (label->width() < label->sizeHint().width())
+            problems << QStringLiteral("tile 2 cuts ") + label->text();
+    }
+    const int dialogWidth = LayoutCheck::stationDialogSize().width();
+    bool stateSeen = false;
+    bool printSeen = false;
+    auto *poll = new QTimer(window);
+    connect(poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *print = qobject_cast<DialogPrint *>(modal)) {
+            printSeen = true;
+            problems << pastScreenWidth(print, dialogWidth);
+            QVERIFY(LayoutCheck::saveScreen(print, QStringLiteral("long-print-%1").arg(who)));
+            print->reject();
+        } else if (auto *state = qobject_cast<DialogTestStat *>(modal)) {
+            if (stateSeen) {
+                state->reject();
+                return;
+            }
+            stateSeen = true;
+            problems << pastScreenWidth(state, dialogWidth);
+            QVERIFY(LayoutCheck::saveScreen(state, QStringLiteral("long-state-%1").arg(who)));
+            // Clicked after the poll's turn, which the print dialog's own loop then polls.
+            QTimer::singleShot(0, state, [state] {
+                QTest::mouseClick(state->findChild<QPushButton *>("pushButtonPrint"),
+                                  Qt::LeftButton);
+            });
+        }
+    });
+    poll->start(20);
+    QTest::mouseClick(preg->detailsButton(), Qt::LeftButton);
+    poll->stop();
+    setReportPrinter(nullptr);
+    QVERIFY(stateSeen);
+    QVERIFY(printSeen);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestRoadScreens)
