@@ -77,6 +77,10 @@ private:
     void setButtons();
     void setUnavailable();
     void addStoreHint();
+    // A bold line across the dialog above its buttons, hidden until it has something to say.
+    QLabel *addMessageLine(const QString &name, const QString &style);
+    // Why End is refused, while the inspection is open.
+    void showEndRefusal();
     void addPicturePanel();
     void saveSettings();
     void restoreSettings();
@@ -120,5 +124,6 @@ private:
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
     QLabel *storeHint = nullptr;
+    QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;
 };

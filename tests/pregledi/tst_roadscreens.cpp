@@ -19,8 +19,10 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
+#include "pregledi/formsled.h"
 #include "pregledi/formveh.h"
 #include "record/docrecord.h"
+#include "record/visrecord.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
@@ -57,6 +59,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -126,6 +130,28 @@ QAny longTextCar()
     return car;
 }
 
+// Wrapped labels with fewer lines than their text needs, and fields narrower than their text.
+QStringList cutWrappedAndFields(QWidget *form)
+{
+    QStringList cut;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty()
+            && label->heightForWidth(label->width()) > label->height())
+            cut << QStringLiteral("%1 needs %2 px of %3")
+                       .arg(label->objectName())
+                       .arg(label->heightForWidth(label->width()))
+                       .arg(label->height());
+    }
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        // QLineEdit keeps two pixels beside its text on each side within its frame.
+        const int room = edit->width() - 2 * frame - 4;
+        if (edit->isVisible() && edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+            cut << QStringLiteral("%1 \"%2\"").arg(edit->objectName(), edit->text());
+    }
+    return cut;
+}
+
 // What of the window lies past a screen that gives it this inner width, and what it cuts when
 // it takes that width: the width its layout needs, each visible button's right edge, the texts
 // cut.
@@ -185,6 +211,8 @@ private slots:
     void windowsAtOpening();
     void longStoredTexts_data();
     void longStoredTexts();
+    void stateDialogWhole_data();
+    void stateDialogWhole();
 
 private:
     enum Login { Inspector, GlobalAdmin };
@@ -650,16 +678,22 @@ void TestRoadScreens::stateDialog()
         QVERIFY(RegisterFixtures::useService(service.port));
     }
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
-    // Opened by the workstation, whose font it takes.
+    // Opened by the workstation, whose font it takes, after the inspectors panel's first check.
     DialogTestStat dialog(preg, 1, 1);
+    QSignalSpy reported(dialog.findChild<FormSled *>(), &FormSled::sledStatus);
     dialog.show();
+    QVERIFY(reported.wait());
     if (step == StateEnded)
         dialog.endTest();
     if (step == StateSent)
         dialog.sendMrvl();
-    // What the dialog's least size is on that screen, larger than the offscreen one.
-    LayoutCheck::settle(&dialog);
-    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    // What the dialog's least size is on that screen, larger than the offscreen one: there it
+    // grows to its least size at every change of its layout, here the test grows it until it
+    // holds, since what wrapped lines need changes with the width.
+    for (int round = 0; round < 5; ++round) {
+        LayoutCheck::settle(&dialog);
+        dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    }
     QVERIFY2(dialog.width() <= LayoutCheck::stationDialogSize().width()
                  && dialog.height() <= LayoutCheck::stationDialogSize().height(),
              qPrintable(sizeName(dialog.size())));
@@ -820,6 +854,91 @@ void TestRoadScreens::longStoredTexts()
     setReportPrinter(nullptr);
     QVERIFY(stateSeen);
     QVERIFY(printSeen);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::stateDialogWhole_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("everyRow");
+    // Opened, where End is refused and the dialog says why on a line of its own, which may
+    // leave the last group to the table's scrolling; after End; after F2.
+    const struct
+    {
+        StateStep step;
+        const char *name;
+        bool everyRow;
+    } steps[] = { { StateOpened, "refused", false },
+                  { StateEnded, "end", true },
+                  { StateSent, "F2", true } };
+    for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+        for (const auto &step : steps) {
+            const QString user = who == GlobalAdmin ? QStringLiteral("admin-") : QString();
+            QTest::newRow(qPrintable(user + QLatin1String(step.name)))
+                << who << int(step.step) << step.everyRow;
+        }
+    }
+}
+
+// The state dialog on a 1280 x 800 screen below the title bar, for the inspector and the global
+// administrator, with the demo inspectors named: the groups table shows every group beside its
+// inspector without scrolling, every label and inspector's name is whole, and so is the message
+// under the inspectors and the register's answer.
+void TestRoadScreens::stateDialogWhole()
+{
+    QFETCH(int, who);
+    QFETCH(int, step);
+    QFETCH(bool, everyRow);
+    RegisterServiceProcess service;
+    if (step == StateSent) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    DialogTestStat dialog(preg, 1, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QVERIFY(sled);
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    dialog.show();
+    QVERIFY(reported.wait());
+    if (step != StateOpened)
+        QVERIFY(dialog.endTest());
+    if (step == StateSent)
+        QVERIFY(!dialog.sendMrvl());
+    const QSize screen = LayoutCheck::stationDialogSize();
+    LayoutCheck::settle(&dialog);
+    dialog.resize(screen);
+    LayoutCheck::settle(&dialog);
+    const QString name = QStringLiteral("state-whole-") + QString(QTest::currentDataTag());
+    QVERIFY(LayoutCheck::saveScreen(&dialog, name));
+    // Only while End is refused does a line say so.
+    bool refusalShown = false;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        refusalShown = refusalShown
+            || (label->isVisible()
+                && label->text().startsWith(QString::fromUtf8("Konec pregleda ni mogoč")));
+    QCOMPARE(refusalShown, step == StateOpened);
+    QStringList problems = LayoutCheck::cutTexts(&dialog);
+    problems << cutWrappedAndFields(&dialog);
+    if (dialog.size() != screen)
+        problems << QStringLiteral("the dialog takes ") + sizeName(dialog.size());
+    auto *groups = sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    if (groups->horizontalScrollBar()->isVisible())
+        problems << QStringLiteral("the groups scroll sideways");
+    for (int row = 0; everyRow && row < groups->rowCount(); ++row) {
+        for (int column = 0; column < groups->columnCount(); ++column) {
+            const QRect cell = groups->visualRect(groups->model()->index(row, column));
+            if (!groups->viewport()->rect().contains(cell))
+                problems << QStringLiteral("group row %1 column %2 out of sight")
+                                .arg(row + 1)
+                                .arg(column + 1);
+        }
+    }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
