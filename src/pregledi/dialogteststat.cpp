@@ -34,6 +34,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
@@ -154,6 +155,17 @@ bool DialogTestStat::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         fitMinimumSize();
     return handled;
+}
+
+// A held Escape repeats its press into this dialog once a dialog opened from it has closed on
+// the first press; only a press of its own closes this one.
+void DialogTestStat::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 DialogTestStat::~DialogTestStat()

@@ -9,6 +9,7 @@ class FormEval;
 class FormShowVideo;
 class FormSled;
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 
 namespace Ui {
@@ -66,6 +67,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showStatus(int failedBefore);

@@ -57,6 +57,7 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -213,6 +214,8 @@ private slots:
     void longStoredTexts();
     void stateDialogWhole_data();
     void stateDialogWhole();
+    void escapeClosesOneDialog_data();
+    void escapeClosesOneDialog();
 
 private:
     enum Login { Inspector, GlobalAdmin };
@@ -262,6 +265,7 @@ void TestRoadScreens::init()
 
 void TestRoadScreens::cleanup()
 {
+    setTerenOn(false);
     preg = nullptr;
     station.reset();
 }
@@ -940,6 +944,86 @@ void TestRoadScreens::stateDialogWhole()
         }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::escapeClosesOneDialog_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<bool>("release");
+    QTest::newRow("one press") << false << false;
+    QTest::newRow("key released over the state dialog") << false << true;
+    // A key held a moment longer repeats its press into the window that is active then.
+    QTest::newRow("auto-repeat") << true << true;
+}
+
+// In the field edition the inspector opens the state dialog with the details button and the
+// print dialog with its print button, and presses Escape once on the print dialog's focused
+// field: the print dialog closes, the state dialog stays until Escape is pressed on it.
+void TestRoadScreens::escapeClosesOneDialog()
+{
+    QFETCH(bool, repeat);
+    QFETCH(bool, release);
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
+    // As the program's start reads the edition of the station's settings.
+    setTerenOn(readTerenOn());
+    QVERIFY(terenOn());
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QPointer<DialogTestStat> state;
+    QPointer<DialogPrint> print;
+    bool stateAfterPrint = false;
+    bool closedByOwnEscape = true;
+    auto *poll = new QTimer(station->window());
+    connect(poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *shown = qobject_cast<DialogPrint *>(modal)) {
+            if (print)
+                return;
+            print = shown;
+            QTimer::singleShot(0, shown, [&, shown] {
+                QWidget *field = shown->focusWidget() ? shown->focusWidget() : shown;
+                QTest::keyPress(field, Qt::Key_Escape);
+            });
+        } else if (auto *opened = qobject_cast<DialogTestStat *>(modal)) {
+            if (!state) {
+                state = opened;
+                QTimer::singleShot(0, opened, [opened] {
+                    QTest::mouseClick(opened->findChild<QPushButton *>("pushButtonPrint"),
+                                      Qt::LeftButton);
+                });
+                return;
+            }
+            if (!print)
+                return;
+            if (stateAfterPrint) {
+                // Its own Escape did not close it.
+                closedByOwnEscape = false;
+                opened->done(QDialog::Accepted);
+                return;
+            }
+            // The print dialog is gone: what the key does next reaches the state dialog.
+            QWidget *field = opened->focusWidget() ? opened->focusWidget() : opened;
+            if (repeat) {
+                QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(),
+                                true);
+                QApplication::sendEvent(field, &again);
+            }
+            if (release)
+                QTest::keyRelease(field, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            stateAfterPrint = opened->isVisible();
+            // A press of its own closes it.
+            QTest::keyClick(field, Qt::Key_Escape);
+        }
+    });
+    poll->start(20);
+    QTest::mouseClick(preg->detailsButton(), Qt::LeftButton);
+    poll->stop();
+    setReportPrinter(nullptr);
+    QVERIFY(print.isNull());
+    QVERIFY(state.isNull());
+    QVERIFY(stateAfterPrint);
+    QVERIFY(closedByOwnEscape);
 }
 
 QTEST_MAIN(TestRoadScreens)
