@@ -290,8 +290,9 @@ void DialogTestStat::setButtons()
 // the room they need.
 void DialogTestStat::addStoreHint()
 {
-    endRefusal = addMessageLine(QStringLiteral("labelEndRefused"),
-                                QStringLiteral("font-size: 12pt; font-weight: bold; color: rgb(170, 0, 0);"));
+    endRefusal = addMessageLine(
+        QStringLiteral("labelEndRefused"),
+        QStringLiteral("font-size: 12pt; font-weight: bold; color: rgb(170, 0, 0);"));
     storeHint = addMessageLine(QStringLiteral("labelStoreHint"),
                                QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
     storeHint->setText(tr("Pregled je zaključen. Med pregledana vozila ga shrani "

@@ -1004,8 +1004,7 @@ void TestRoadScreens::escapeClosesOneDialog()
             // The print dialog is gone: what the key does next reaches the state dialog.
             QWidget *field = opened->focusWidget() ? opened->focusWidget() : opened;
             if (repeat) {
-                QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(),
-                                true);
+                QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
                 QApplication::sendEvent(field, &again);
             }
             if (release)
