@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 
@@ -34,31 +36,6 @@ public:
 
 private:
     QDateEdit *m_edit;
-};
-
-const char FullTextProperty[] = "orxFullText";
-
-// Cuts the label's text anew to the width it has after each resize.
-class ElideOnResize : public QObject
-{
-public:
-    explicit ElideOnResize(QLabel *label) : QObject(label), m_label(label) { }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            elide(m_label);
-        return false;
-    }
-
-    static void elide(QLabel *label)
-    {
-        const QString full = label->property(FullTextProperty).toString();
-        label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, label->width()));
-    }
-
-private:
-    QLabel *m_label;
 };
 
 // Sets the label's least height to what its wrapped lines need at its width.
@@ -216,16 +193,68 @@ void keepOnScreen(QWidget *window)
     window->installEventFilter(new StayOnScreen(window));
 }
 
-void showElided(QLabel *label, const QString &text)
+int ElidedLabel::textRoom() const
 {
-    if (label->property(FullTextProperty).isNull()) {
-        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-        label->setWordWrap(false);
-        label->installEventFilter(new ElideOnResize(label));
+    return contentsRect().width() - 2 * margin() - textIndent();
+}
+
+// The indent QLabel itself gives a text aligned to a side.
+int ElidedLabel::textIndent() const
+{
+    int indent = this->indent();
+    if (indent < 0 && frameWidth() > 0)
+        indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+    const Qt::Alignment side = alignment() & (Qt::AlignLeft | Qt::AlignRight);
+    return side && indent > 0 ? indent : 0;
+}
+
+QSize ElidedLabel::boundedHint(QSize hint, int chars) const
+{
+    if (wordWrap())
+        return hint;
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth
+        = qMin(metrics.horizontalAdvance(text()), chars * metrics.averageCharWidth());
+    hint.setWidth(qMin(hint.width(), textWidth + width() - textRoom()));
+    return hint;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return boundedHint(QLabel::sizeHint(), MostAskedChars);
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return boundedHint(QLabel::minimumSizeHint(), LeastShownChars);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    if (wordWrap()) {
+        QLabel::paintEvent(event);
+        return;
     }
-    label->setProperty(FullTextProperty, text);
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (align & Qt::AlignLeft)
+        room.setLeft(room.left() + textIndent());
+    else if (align & Qt::AlignRight)
+        room.setRight(room.right() - textIndent());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    style()->drawItemText(&painter, room, int(align), palette(), isEnabled(), shown,
+                          foregroundRole());
+}
+
+void showElided(ElidedLabel *label, const QString &text)
+{
+    // A vehicle's text is shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setText(text);
     label->setToolTip(text);
-    ElideOnResize::elide(label);
 }
 
 void keepWrappedTextWhole(QLabel *label)

@@ -3,12 +3,12 @@
 #include <QDate>
 #include <QSize>
 #include <QByteArray>
+#include <QLabel>
 #include <QString>
 
 #include <functional>
 
 class QDateEdit;
-class QLabel;
 class QPoint;
 class QWidget;
 
@@ -57,9 +57,33 @@ QSize boundedToScreen(const QSize &size);
 // left corner.
 void keepOnScreen(QWidget *window);
 
-// The label shows the text cut with "..." to its width, the whole text in its tip; a long text
-// no longer widens the label's window.
-void showElided(QLabel *label, const QString &text);
+// A label that shows its text on one line, cut with "..." to the width it has. It asks for the
+// width of its text up to that of a usual make or name and needs no more than a few characters,
+// so that a short text shows whole and a long one never widens its window. Word-wrapped, it is
+// a plain label.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static const int LeastShownChars = 8;
+    static const int MostAskedChars = 16;
+
+    // The label's size hint with its text's width bounded to this many average characters.
+    QSize boundedHint(QSize hint, int chars) const;
+    int textRoom() const;
+    int textIndent() const;
+};
+
+// The label shows a vehicle's or an inspection's text elided, the whole text in its tip.
+void showElided(ElidedLabel *label, const QString &text);
 
 // The word-wrapped label keeps the height its lines need at the width it has, so that the layout
 // makes room for every line instead of squeezing its neighbours.

@@ -34,6 +34,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
@@ -118,6 +119,10 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     emit pAct();
     DialogLogin *login = loginDialog();
     ui->groupBoxAdm->setVisible(login && login->isGlobalAdmin());
+    // The global administrator's register view takes the width the panels leave, and the
+    // handles of the diagnostic views are thin, so that the panels keep their room.
+    ui->groupBoxAdm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setStyleSheet(QStringLiteral("QSplitter::handle:vertical { height: 4px; border-width: 1px; }"));
     ui->pushButtonPrint->setFocus();
     isAdmin = login && login->isAdmin();
     ui->toolButtonXml->setVisible(isAdmin);
@@ -152,6 +157,17 @@ bool DialogTestStat::event(QEvent *event)
     return handled;
 }
 
+// A held Escape repeats its press into this dialog once a dialog opened from it has closed on
+// the first press; only a press of its own closes this one.
+void DialogTestStat::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 DialogTestStat::~DialogTestStat()
 {
     saveSettings();
@@ -179,6 +195,7 @@ void DialogTestStat::showStatus(int failedBefore)
     parseVeh(veh);
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
+    formSled->leaveMissingTextToHost();
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
@@ -234,6 +251,7 @@ void DialogTestStat::showUnread()
         formEval->hide();
     ui->labelTime->hide();
     ui->labelTitle->setText(tr(UnreadTitle));
+    ui->labelTitle->setToolTip(QString());
     ui->labelTitle->setWordWrap(true);
     ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
     setButtons();
@@ -264,19 +282,38 @@ void DialogTestStat::setButtons()
     ui->toolButtonLineChg->setEnabled(read);
     ui->toolButtonCam->setEnabled(read && pictPanelOn && pictNeeded);
     storeHint->setVisible(read && testStatus > StatusInInspection);
+    showEndRefusal();
 }
 
-// A closed inspection is among the stored ones only after F4; the dialog says so.
+// A closed inspection is among the stored ones only after F4; the dialog says so. While it is
+// open, the line above says why End is refused, where the inspectors' panel leaves its groups
+// the room they need.
 void DialogTestStat::addStoreHint()
 {
-    storeHint = new QLabel(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
-                              "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."),
-                           this);
-    storeHint->setObjectName(QStringLiteral("labelStoreHint"));
-    keepWrappedTextWhole(storeHint);
-    storeHint->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
-    storeHint->hide();
-    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), storeHint);
+    endRefusal = addMessageLine(
+        QStringLiteral("labelEndRefused"),
+        QStringLiteral("font-size: 12pt; font-weight: bold; color: rgb(170, 0, 0);"));
+    storeHint = addMessageLine(QStringLiteral("labelStoreHint"),
+                               QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
+    storeHint->setText(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
+                          "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."));
+}
+
+QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style)
+{
+    auto *line = new QLabel(this);
+    line->setObjectName(name);
+    keepWrappedTextWhole(line);
+    line->setStyleSheet(style);
+    line->hide();
+    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), line);
+    return line;
+}
+
+void DialogTestStat::showEndRefusal()
+{
+    endRefusal->setVisible(!evalIncomplete && testStatus == StatusInInspection
+                           && !endRefusal->text().isEmpty());
 }
 
 // Parts of the program not built yet: their buttons say so.
@@ -356,8 +393,11 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
         veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
     }
     ui->pushButtonEnd->setEnabled(b && !evalIncomplete);
-    // The panel shows what is missing; the grey button says it too.
-    ui->pushButtonEnd->setToolTip(b ? QString() : formSled->missingText());
+    // The dialog says what is missing; the grey button says it too.
+    const QString missing = b ? QString() : formSled->missingText();
+    ui->pushButtonEnd->setToolTip(missing);
+    endRefusal->setText(missing);
+    showEndRefusal();
 }
 
 // The capture window on the cameras of the vehicle's kind; Ctrl only reloads the pictures.

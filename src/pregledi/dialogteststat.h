@@ -9,6 +9,7 @@ class FormEval;
 class FormShowVideo;
 class FormSled;
 class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 
 namespace Ui {
@@ -66,6 +67,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showStatus(int failedBefore);
@@ -77,6 +79,10 @@ private:
     void setButtons();
     void setUnavailable();
     void addStoreHint();
+    // A bold line across the dialog above its buttons, hidden until it has something to say.
+    QLabel *addMessageLine(const QString &name, const QString &style);
+    // Why End is refused, while the inspection is open.
+    void showEndRefusal();
     void addPicturePanel();
     void saveSettings();
     void restoreSettings();
@@ -120,5 +126,6 @@ private:
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
     QLabel *storeHint = nullptr;
+    QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;
 };

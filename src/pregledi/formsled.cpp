@@ -61,8 +61,12 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     colourInspectors();
     setSecondInspectorShown(true);
     ui->tableWidget->setColumnWidth(0, GroupColumnWidth);
+    // The groups table takes the width of every group beside its inspector and asks for the
+    // height of all its rows.
+    ui->tableWidget->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    ui->tableWidget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     ui->toolButtonSave->setEnabled(false);
-    ui->treeWidget->setVisible(loginDialog()->hasAdminRights());
+    ui->treeWidget->setVisible(diagnosticsWanted());
     QTimer::singleShot(FirstReportMs, this, &FormSled::testSled);
 }
 
@@ -83,7 +87,7 @@ QAny FormSled::getVeh()
 void FormSled::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const bool shown = loginDialog()->hasAdminRights();
+    const bool shown = diagnosticsWanted();
     ui->treeWidget->setVisible(shown);
     if (!shown || diagnosticsShown)
         return;
@@ -91,6 +95,14 @@ void FormSled::showEvent(QShowEvent *event)
     addQAnyToTree(veh.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)),
                   ui->treeWidget, QStringLiteral("VIS"), MaxTreeEntries);
     addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), MaxTreeEntries);
+}
+
+// For the administrators; the global administrator reads the record in the evaluation panel's
+// event tree, so that the groups keep their room beside it.
+bool FormSled::diagnosticsWanted()
+{
+    const DialogLogin *login = loginDialog();
+    return login->hasAdminRights() && !login->isGlobalAdmin();
 }
 
 void FormSled::fillGroupTable()
@@ -182,8 +194,14 @@ void FormSled::testSled()
     const QString missing = missingText();
     // A finished inspection is not closed again: nothing is missing there.
     ui->labelMissing->setText(editable ? missing : QString());
-    ui->labelMissing->setVisible(editable && !missing.isEmpty());
+    ui->labelMissing->setVisible(missingShownHere && editable && !missing.isEmpty());
     emit sledStatus(missing.isEmpty(), veh);
+}
+
+void FormSled::leaveMissingTextToHost()
+{
+    missingShownHere = false;
+    ui->labelMissing->hide();
 }
 
 void FormSled::onCellClicked(int, int) { }

@@ -26,6 +26,9 @@ public:
     // Why the assignment does not allow closing (the groups and fields still missing, named);
     // empty when it does. Shown on the panel at every check.
     QString missingText() const;
+    // The window holding the panel shows missingText in a place of its own; the panel then
+    // does not.
+    void leaveMissingTextToHost();
 
 signals:
     void updateVehicle(QAny qa, int tip);
@@ -45,6 +48,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static bool diagnosticsWanted();
     void fillGroupTable();
     void colourInspectors();
     void proposeSecondInspector(const QString &name);
@@ -68,4 +72,5 @@ private:
     bool diagnosticsShown = false;
     // In inspection: the panel edits and its check says what is missing.
     bool editable = false;
+    bool missingShownHere = true;
 };

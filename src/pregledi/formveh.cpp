@@ -3,6 +3,7 @@
 #include "pregledi/dialogteststat.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
+#include "screenlayout.h"
 #include "ui_formveh.h"
 
 #include <QApplication>
@@ -66,8 +67,8 @@ void FormVeh::setVehicle(QAny veh)
     m_look = look;
     m_lookShown = true;
     ui->widget->setStyleSheet(statusStyle(look.status));
-    ui->labelMake->setText(look.make);
-    ui->labelModel->setText(look.model);
+    showElided(ui->labelMake, look.make);
+    showElided(ui->labelModel, look.model);
     ui->pushButtonReg->setText(QStringLiteral("%1: %2").arg(m_vnum + 1).arg(look.regno));
     ui->pushButtonReg->setShortcut(QKeySequence(QStringLiteral("CTRL+%1").arg(m_vnum + 1)));
     const bool occupied = !look.regno.isEmpty();

@@ -1186,7 +1186,10 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
                                 "pushButtonSave", "pushButtonReTest", "pushButtonDel" })
         QVERIFY2(!dialog.findChild<QPushButton *>(button)->isEnabled(), button);
     dialog.resize(1280, 800);
+    dialog.show();
     QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat-unread.png"))));
+    // Shown and resized, it still says why.
+    QCOMPARE(dialog.findChild<QLabel *>("labelTitle")->text(), title);
     QVERIFY(!dialog.printVeh());
     QVERIFY(!dialog.saveVeh());
     QVERIFY(printer.printed.isEmpty());

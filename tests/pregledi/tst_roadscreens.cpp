@@ -21,8 +21,13 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
+#include "pregledi/formsled.h"
 #include "pregledi/formveh.h"
+#include "record/docrecord.h"
+#include "record/visrecord.h"
 #include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
+#include "print/reportprinter.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
 #include "translations.h"
@@ -57,8 +62,11 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -181,6 +189,75 @@ bool picturesArrived(QWidget *view)
         10000);
 }
 
+// A stored text of 200 characters, as a make typed before its field was limited.
+QString longText(const QString &word)
+{
+    QString text;
+    while (text.size() < 200)
+        text += word + QLatin1Char(' ');
+    return text.left(200);
+}
+
+// The road car of slot 1 with a long make, model, owner and address.
+QAny longTextCar()
+{
+    QAny car = roadCar();
+    car.insert(QStringLiteral("MAKE"), QAny(longText(QStringLiteral("VOLKSWAGEN"))));
+    car.insert(QStringLiteral("MODEL"), QAny(longText(QStringLiteral("GOLF"))));
+    car[DocRecord::Column][DocRecord::SectionDoc].insert(
+        DocRecord::Owner, QAny(longText(QStringLiteral("Novak Janez"))));
+    car[DocRecord::Column][DocRecord::SectionOwner].insert(
+        DocRecord::OwnerAddress, QAny(longText(QStringLiteral("Celovška 1, Ljubljana"))));
+    return car;
+}
+
+// Wrapped labels with fewer lines than their text needs, and fields narrower than their text.
+QStringList cutWrappedAndFields(QWidget *form)
+{
+    QStringList cut;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty()
+            && label->heightForWidth(label->width()) > label->height())
+            cut << QStringLiteral("%1 needs %2 px of %3")
+                       .arg(label->objectName())
+                       .arg(label->heightForWidth(label->width()))
+                       .arg(label->height());
+    }
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        // QLineEdit keeps two pixels beside its text on each side within its frame.
+        const int room = edit->width() - 2 * frame - 4;
+        if (edit->isVisible() && edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+            cut << QStringLiteral("%1 \"%2\"").arg(edit->objectName(), edit->text());
+    }
+    return cut;
+}
+
+// What of the window lies past a screen that gives it this inner width, and what it cuts when
+// it takes that width: the width its layout needs, each visible button's right edge, the texts
+// cut.
+QStringList pastScreenWidth(QWidget *window, int width)
+{
+    LayoutCheck::settle(window);
+    QStringList problems;
+    const QSize needed = window->size().expandedTo(window->minimumSizeHint());
+    if (needed.width() > width)
+        problems << QStringLiteral("%1 needs %2 px").arg(window->objectName()).arg(needed.width());
+    window->resize(width, needed.height());
+    LayoutCheck::settle(window);
+    problems << LayoutCheck::cutTexts(window);
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        const int right = button->mapTo(window, QPoint(button->width(), 0)).x();
+        if (right > width || right > window->width())
+            problems << QStringLiteral("%1 \"%2\" ends at %3 px")
+                            .arg(button->objectName(), button->text())
+                            .arg(right);
+    }
+    return problems;
+}
+
 } // namespace
 
 class TestRoadScreens : public QObject
@@ -220,6 +297,12 @@ private slots:
     void mailReopened();
     void cameraPanesReopened_data();
     void cameraPanesReopened();
+    void longStoredTexts_data();
+    void longStoredTexts();
+    void stateDialogWhole_data();
+    void stateDialogWhole();
+    void escapeClosesOneDialog_data();
+    void escapeClosesOneDialog();
 
 private:
     enum Login { Inspector, GlobalAdmin, StationAdmin };
@@ -271,6 +354,7 @@ void TestRoadScreens::init()
 
 void TestRoadScreens::cleanup()
 {
+    setTerenOn(false);
     preg = nullptr;
     station.reset();
 }
@@ -744,16 +828,22 @@ void TestRoadScreens::stateDialog()
         QVERIFY(RegisterFixtures::useService(service.port));
     }
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
-    // Opened by the workstation, whose font it takes.
+    // Opened by the workstation, whose font it takes, after the inspectors panel's first check.
     DialogTestStat dialog(preg, 1, 1);
+    QSignalSpy reported(dialog.findChild<FormSled *>(), &FormSled::sledStatus);
     dialog.show();
+    QVERIFY(reported.wait());
     if (step == StateEnded)
         dialog.endTest();
     if (step == StateSent)
         dialog.sendMrvl();
-    // What the dialog's least size is on that screen, larger than the offscreen one.
-    LayoutCheck::settle(&dialog);
-    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    // What the dialog's least size is on that screen, larger than the offscreen one: there it
+    // grows to its least size at every change of its layout, here the test grows it until it
+    // holds, since what wrapped lines need changes with the width.
+    for (int round = 0; round < 5; ++round) {
+        LayoutCheck::settle(&dialog);
+        dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    }
     QVERIFY2(dialog.width() <= LayoutCheck::stationDialogSize().width()
                  && dialog.height() <= LayoutCheck::stationDialogSize().height(),
              qPrintable(sizeName(dialog.size())));
@@ -1035,6 +1125,242 @@ void TestRoadScreens::cameraPanesReopened()
                           Qt::LeftButton);
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// A vehicle whose make, model, owner and address were stored with 200 characters: the main
+// window with it on the lane, its state dialog opened by the details button and the print
+// dialog opened by the state dialog's print button stay within a 1280-px screen, their buttons
+// inside it, and the texts are shown whole in their tips.
+void TestRoadScreens::longStoredTexts_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("inspector") << int(Inspector);
+    // The global administrator sees the record's tree beside the panels.
+    QTest::newRow("global administrator") << int(GlobalAdmin);
+}
+
+void TestRoadScreens::longStoredTexts()
+{
+    QFETCH(int, who);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), longTextCar()));
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
+    MainWindow *window = station->window();
+    QStringList problems = pastScreenWidth(window, LayoutCheck::stationWindowSize().width());
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("long-main-%1").arg(who)));
+    const QString make = longText(QStringLiteral("VOLKSWAGEN"));
+    QStringList tips;
+    for (QLabel *label : preg->lane()->tile(0)->findChildren<QLabel *>())
+        tips << label->toolTip();
+    if (!tips.contains(make))
+        problems << QStringLiteral("the tile's make has no tip");
+    // Beside it, a tile of a make and model of their usual length shows both whole.
+    for (QLabel *label : preg->lane()->tile(1)->findChildren<QLabel *>()) {
+        if (label->width() < label->sizeHint().width())
+            problems << QStringLiteral("tile 2 cuts ") + label->text();
+    }
+    const int dialogWidth = LayoutCheck::stationDialogSize().width();
+    bool stateSeen = false;
+    bool printSeen = false;
+    auto *poll = new QTimer(window);
+    connect(poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *print = qobject_cast<DialogPrint *>(modal)) {
+            printSeen = true;
+            problems << pastScreenWidth(print, dialogWidth);
+            QVERIFY(LayoutCheck::saveScreen(print, QStringLiteral("long-print-%1").arg(who)));
+            print->reject();
+        } else if (auto *state = qobject_cast<DialogTestStat *>(modal)) {
+            if (stateSeen) {
+                state->reject();
+                return;
+            }
+            stateSeen = true;
+            problems << pastScreenWidth(state, dialogWidth);
+            QVERIFY(LayoutCheck::saveScreen(state, QStringLiteral("long-state-%1").arg(who)));
+            // Clicked after the poll's turn, which the print dialog's own loop then polls.
+            QTimer::singleShot(0, state, [state] {
+                QTest::mouseClick(state->findChild<QPushButton *>("pushButtonPrint"),
+                                  Qt::LeftButton);
+            });
+        }
+    });
+    poll->start(20);
+    QTest::mouseClick(preg->detailsButton(), Qt::LeftButton);
+    poll->stop();
+    setReportPrinter(nullptr);
+    QVERIFY(stateSeen);
+    QVERIFY(printSeen);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::stateDialogWhole_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("everyRow");
+    // Opened, where End is refused and the dialog says why on a line of its own, which may
+    // leave the last group to the table's scrolling; after End; after F2.
+    const struct
+    {
+        StateStep step;
+        const char *name;
+        bool everyRow;
+    } steps[] = { { StateOpened, "refused", false },
+                  { StateEnded, "end", true },
+                  { StateSent, "F2", true } };
+    for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+        for (const auto &step : steps) {
+            const QString user = who == GlobalAdmin ? QStringLiteral("admin-") : QString();
+            QTest::newRow(qPrintable(user + QLatin1String(step.name)))
+                << who << int(step.step) << step.everyRow;
+        }
+    }
+}
+
+// The state dialog on a 1280 x 800 screen below the title bar, for the inspector and the global
+// administrator, with the demo inspectors named: the groups table shows every group beside its
+// inspector without scrolling, every label and inspector's name is whole, and so is the message
+// under the inspectors and the register's answer.
+void TestRoadScreens::stateDialogWhole()
+{
+    QFETCH(int, who);
+    QFETCH(int, step);
+    QFETCH(bool, everyRow);
+    RegisterServiceProcess service;
+    if (step == StateSent) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    DialogTestStat dialog(preg, 1, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QVERIFY(sled);
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    dialog.show();
+    QVERIFY(reported.wait());
+    if (step != StateOpened)
+        QVERIFY(dialog.endTest());
+    if (step == StateSent)
+        QVERIFY(!dialog.sendMrvl());
+    const QSize screen = LayoutCheck::stationDialogSize();
+    LayoutCheck::settle(&dialog);
+    dialog.resize(screen);
+    LayoutCheck::settle(&dialog);
+    const QString name = QStringLiteral("state-whole-") + QString(QTest::currentDataTag());
+    QVERIFY(LayoutCheck::saveScreen(&dialog, name));
+    // Only while End is refused does a line say so.
+    bool refusalShown = false;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        refusalShown = refusalShown
+            || (label->isVisible()
+                && label->text().startsWith(QString::fromUtf8("Konec pregleda ni mogoč")));
+    QCOMPARE(refusalShown, step == StateOpened);
+    QStringList problems = LayoutCheck::cutTexts(&dialog);
+    problems << cutWrappedAndFields(&dialog);
+    if (dialog.size() != screen)
+        problems << QStringLiteral("the dialog takes ") + sizeName(dialog.size());
+    auto *groups = sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    if (groups->horizontalScrollBar()->isVisible())
+        problems << QStringLiteral("the groups scroll sideways");
+    for (int row = 0; everyRow && row < groups->rowCount(); ++row) {
+        for (int column = 0; column < groups->columnCount(); ++column) {
+            const QRect cell = groups->visualRect(groups->model()->index(row, column));
+            if (!groups->viewport()->rect().contains(cell))
+                problems << QStringLiteral("group row %1 column %2 out of sight")
+                                .arg(row + 1)
+                                .arg(column + 1);
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::escapeClosesOneDialog_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<bool>("release");
+    QTest::newRow("one press") << false << false;
+    QTest::newRow("key released over the state dialog") << false << true;
+    // A key held a moment longer repeats its press into the window that is active then.
+    QTest::newRow("auto-repeat") << true << true;
+}
+
+// In the field edition the inspector opens the state dialog with the details button and the
+// print dialog with its print button, and presses Escape once on the print dialog's focused
+// field: the print dialog closes, the state dialog stays until Escape is pressed on it.
+void TestRoadScreens::escapeClosesOneDialog()
+{
+    QFETCH(bool, repeat);
+    QFETCH(bool, release);
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
+    // As the program's start reads the edition of the station's settings.
+    setTerenOn(readTerenOn());
+    QVERIFY(terenOn());
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QPointer<DialogTestStat> state;
+    QPointer<DialogPrint> print;
+    // The print dialog is gone once it closes: whether it was seen is kept apart.
+    bool printSeen = false;
+    bool stateAfterPrint = false;
+    bool closedByOwnEscape = true;
+    auto *poll = new QTimer(station->window());
+    connect(poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *shown = qobject_cast<DialogPrint *>(modal)) {
+            if (printSeen)
+                return;
+            printSeen = true;
+            print = shown;
+            QTimer::singleShot(0, shown, [&, shown] {
+                QWidget *field = shown->focusWidget() ? shown->focusWidget() : shown;
+                QTest::keyPress(field, Qt::Key_Escape);
+            });
+        } else if (auto *opened = qobject_cast<DialogTestStat *>(modal)) {
+            if (!state) {
+                state = opened;
+                QTimer::singleShot(0, opened, [opened] {
+                    QTest::mouseClick(opened->findChild<QPushButton *>("pushButtonPrint"),
+                                      Qt::LeftButton);
+                });
+                return;
+            }
+            if (!printSeen)
+                return;
+            if (stateAfterPrint) {
+                // Its own Escape did not close it.
+                closedByOwnEscape = false;
+                opened->done(QDialog::Accepted);
+                return;
+            }
+            // The print dialog is gone: what the key does next reaches the state dialog.
+            QWidget *field = opened->focusWidget() ? opened->focusWidget() : opened;
+            if (repeat) {
+                QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(field, &again);
+            }
+            if (release)
+                QTest::keyRelease(field, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            stateAfterPrint = opened->isVisible();
+            // A press of its own closes it.
+            QTest::keyClick(field, Qt::Key_Escape);
+        }
+    });
+    poll->start(20);
+    QTest::mouseClick(preg->detailsButton(), Qt::LeftButton);
+    poll->stop();
+    setReportPrinter(nullptr);
+    QVERIFY(printSeen);
+    QVERIFY(print.isNull());
+    QVERIFY(state.isNull());
+    QVERIFY(stateAfterPrint);
+    QVERIFY(closedByOwnEscape);
 }
 
 QTEST_MAIN(TestRoadScreens)
