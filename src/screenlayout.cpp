@@ -160,6 +160,23 @@ void reserveBannerPlace(QWidget *banner)
     banner->setFixedHeight(QFontMetrics(largest).height() + framing);
 }
 
+void reserveTextWidth(QLabel *line, const QString &longest)
+{
+    line->ensurePolished();
+    const QString shown = line->text();
+    line->setText(longest);
+    const int width = line->sizeHint().width();
+    line->setText(shown);
+    line->setMinimumWidth(width);
+}
+
+void keepPlaceWhenHidden(QWidget *line)
+{
+    QSizePolicy policy = line->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(policy);
+}
+
 void fitColumnsToContents(QWidget *form)
 {
     for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {

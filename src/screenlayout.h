@@ -24,6 +24,14 @@ const int ToolBarButtonMinimumHeight = 46;
 // shows nothing, so that a message moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
 
+// A result line beside controls keeps the width of the longest text it shows, so that a new
+// result moves nothing beside it.
+void reserveTextWidth(QLabel *line, const QString &longest);
+
+// A line that comes and goes (a progress bar) keeps its place while hidden, so that nothing
+// around it moves.
+void keepPlaceWhenHidden(QWidget *line);
+
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.
 void fitColumnsToContents(QWidget *form);
