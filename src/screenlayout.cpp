@@ -2,6 +2,7 @@
 
 #include "util.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -147,6 +148,17 @@ QHeaderView *columnHeader(QAbstractItemView *view)
     return nullptr;
 }
 
+template <typename TextWidget>
+void reserveWidthOf(TextWidget *widget, const QString &longest)
+{
+    widget->ensurePolished();
+    const QString shown = widget->text();
+    widget->setText(longest);
+    const int width = widget->sizeHint().width();
+    widget->setText(shown);
+    widget->setMinimumWidth(width);
+}
+
 } // namespace
 
 void reserveBannerPlace(QWidget *banner)
@@ -162,12 +174,12 @@ void reserveBannerPlace(QWidget *banner)
 
 void reserveTextWidth(QLabel *line, const QString &longest)
 {
-    line->ensurePolished();
-    const QString shown = line->text();
-    line->setText(longest);
-    const int width = line->sizeHint().width();
-    line->setText(shown);
-    line->setMinimumWidth(width);
+    reserveWidthOf(line, longest);
+}
+
+void reserveTextWidth(QAbstractButton *button, const QString &longest)
+{
+    reserveWidthOf(button, longest);
 }
 
 void keepPlaceWhenHidden(QWidget *line)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QDateEdit;
 class QLabel;
 class QPoint;
@@ -24,9 +25,10 @@ const int ToolBarButtonMinimumHeight = 46;
 // shows nothing, so that a message moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
 
-// A result line beside controls keeps the width of the longest text it shows, so that a new
-// result moves nothing beside it.
+// A result line beside controls, or a button whose text changes, keeps the width of the
+// longest text it shows, so that a new text moves nothing beside it.
 void reserveTextWidth(QLabel *line, const QString &longest);
+void reserveTextWidth(QAbstractButton *button, const QString &longest);
 
 // A line that comes and goes (a progress bar) keeps its place while hidden, so that nothing
 // around it moves.
