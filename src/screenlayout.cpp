@@ -2,6 +2,7 @@
 
 #include "util.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -124,6 +125,17 @@ QHeaderView *columnHeader(QAbstractItemView *view)
     return nullptr;
 }
 
+template <typename TextWidget>
+void reserveWidthOf(TextWidget *widget, const QString &longest)
+{
+    widget->ensurePolished();
+    const QString shown = widget->text();
+    widget->setText(longest);
+    const int width = widget->sizeHint().width();
+    widget->setText(shown);
+    widget->setMinimumWidth(width);
+}
+
 } // namespace
 
 void reserveBannerPlace(QWidget *banner)
@@ -135,6 +147,23 @@ void reserveBannerPlace(QWidget *banner)
     policy.setRetainSizeWhenHidden(true);
     banner->setSizePolicy(policy);
     banner->setFixedHeight(QFontMetrics(largest).height() + framing);
+}
+
+void reserveTextWidth(QLabel *line, const QString &longest)
+{
+    reserveWidthOf(line, longest);
+}
+
+void reserveTextWidth(QAbstractButton *button, const QString &longest)
+{
+    reserveWidthOf(button, longest);
+}
+
+void keepPlaceWhenHidden(QWidget *line)
+{
+    QSizePolicy policy = line->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(policy);
 }
 
 void fitColumnsToContents(QWidget *form)

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QDateEdit;
 class QPoint;
 class QWidget;
@@ -23,6 +24,15 @@ const int ToolBarButtonMinimumHeight = 46;
 // The banner's place under the pages: the height of one line in its largest font, kept while it
 // shows nothing, so that a message moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
+
+// A result line beside controls, or a button whose text changes, keeps the width of the
+// longest text it shows, so that a new text moves nothing beside it.
+void reserveTextWidth(QLabel *line, const QString &longest);
+void reserveTextWidth(QAbstractButton *button, const QString &longest);
+
+// A line that comes and goes (a progress bar) keeps its place while hidden, so that nothing
+// around it moves.
+void keepPlaceWhenHidden(QWidget *line);
 
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.

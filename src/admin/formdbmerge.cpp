@@ -9,6 +9,7 @@
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
 #include "prompt.h"
+#include "screenlayout.h"
 #include "sqlguard.h"
 #include "sqlitesafety.h"
 #include "ui_formdbmerge.h"
@@ -425,7 +426,7 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     // The where field is for the main side only.
     const QString sql
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
-    ui->label->setText(sql);
+    showElided(ui->label, sql);
     const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
     // Tables are compared by their column names, so the names head the columns.
@@ -458,7 +459,7 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     clearTable(ui->tableWidget);
     const QStringList columns = checkedColumns();
     const QString sql = selectSql(mainDbPrefix());
-    ui->label->setText(sql);
+    showElided(ui->label, sql);
     if (!mayRunOnMain(sql))
         return;
     const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
@@ -597,7 +598,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
 
     const QString sql
         = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
-    ui->label->setText(sql);
+    showElided(ui->label, sql);
     if (!mayRunOnMain(sql))
         return;
     // The file gets the secrets masked, as every view shows them.

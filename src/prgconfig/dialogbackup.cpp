@@ -6,6 +6,7 @@
 #include "logging.h"
 #include "pregledi/formallveh.h"
 #include "prompt.h"
+#include "screenlayout.h"
 #include "sqlitesafety.h"
 #include "ui_dialogbackup.h"
 #include "util.h"
@@ -204,6 +205,7 @@ DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
     workDir = programFile(fieldMode ? QStringLiteral("teren") : QStringLiteral("backup"));
     ui->toolButtonBrowse->setEnabled(!fieldMode);
     QDir().mkpath(workDir);
+    keepPlaceWhenHidden(ui->groupBoxPBar);
     ui->groupBoxPBar->hide();
     if (fieldMode) {
         ui->label->hide();

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "print/dialogtblexport.h"
 #include "prompt.h"
+#include "screenlayout.h"
 #include "ui_dialogterenuvoz.h"
 #include "util.h"
 #include "vozutil/formdateperiod.h"
@@ -45,6 +46,8 @@ DialogTerenUvoz::DialogTerenUvoz(QWidget *parent)
     ui->tabPeriod->layout()->addWidget(m_period);
     ui->tabFilter->layout()->addWidget(m_vehicles);
     on_pushButtonRef_clicked();
+    keepPlaceWhenHidden(ui->progressBar);
+    reserveTextWidth(ui->pushButtonImport, tr("Ustavi"));
     ui->progressBar->hide();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     const QByteArray geometry = settings.value(QStringLiteral("DialogTerenUvoz/geometry")).toByteArray();

@@ -7,6 +7,7 @@
 #include "formvehfilter.h"
 #include "globals.h"
 #include "print/dialogtblexport.h"
+#include "screenlayout.h"
 #include "util.h"
 
 #include <QSettings>
@@ -51,6 +52,7 @@ FormStat::FormStat(QWidget *parent) : RecordPage(parent), ui(new Ui::FormStat)
     ui->tabWidget->setCurrentWidget(ui->tabPeriod);
     if (!loginDialog() || !loginDialog()->isSuperAdmin())
         ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab));
+    keepPlaceWhenHidden(ui->progressBar);
     ui->progressBar->hide();
     ui->splitter->setCollapsible(0, false);
     ui->splitter->setCollapsible(1, false);

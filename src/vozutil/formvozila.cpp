@@ -14,6 +14,7 @@
 #include "print/dialogprint.h"
 #include "print/dialogtblexport.h"
 #include "record/vehrecord.h"
+#include "screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
@@ -83,6 +84,8 @@ FormVozila::FormVozila(QWidget *parent)
                ui->verticalLayoutVehFilter);
     ui->pushButtonInTest->setEnabled(false);
     ui->toolButtonPrint->setEnabled(false);
+    // The most rows shown, of up to ten million.
+    reserveTextWidth(ui->labelCount, QStringLiteral("000 od 0000000"));
 
     const QStringList keys = columnKeys();
     columnChoice = new DialogTableFields(nullptr);

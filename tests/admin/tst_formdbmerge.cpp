@@ -2,6 +2,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
@@ -233,6 +234,7 @@ class TestFormDbMerge : public QObject
 private slots:
     void browseStatement_data();
     void browseStatement();
+    void longStatementMovesNoControl();
     void fileTablesAndBrowse();
     void typedFilterJudged_data();
     void typedFilterJudged();
@@ -322,6 +324,30 @@ void TestFormDbMerge::browseStatement()
     click(*utility.form, "toolButtonRefresh");
     QCOMPARE(child<QLabel>(*utility.form, "label")->text(), statement);
     QVERIFY(child<QPushButton>(*utility.form, "pushButtonExport")->isEnabled());
+}
+
+// The statement shown over the utility after a browse, however long its typed condition, neither
+// widens the window nor moves the fields and buttons.
+void TestFormDbMerge::longStatementMovesNoControl()
+{
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("tslist"));
+    const QStringList controls { "lineEditSql",   "lineEditOrder",    "toolButtonRefresh",
+                                 "pushButtonOpen", "pushButtonExport", "pushButtonImport" };
+    LayoutCheck::settle(utility.host.get());
+    const QSize size = utility.host->size();
+    const QStringList before = LayoutCheck::placesOf(utility.host.get(), controls);
+    QStringList conditions;
+    for (int code = 1; code <= 30; ++code)
+        conditions << QStringLiteral("CODE<>'%1'").arg(code);
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(conditions.join(" and "));
+    click(*utility.form, "toolButtonRefresh");
+    LayoutCheck::settle(utility.host.get());
+    QCOMPARE(utility.host->size(), size);
+    QCOMPARE(LayoutCheck::placesOf(utility.host.get(), controls), before);
+    QVERIFY(child<QLabel>(*utility.form, "label")->toolTip().contains("CODE<>'30'"));
 }
 
 void TestFormDbMerge::typedFilterJudged_data()

@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "passwordhash.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formsled.h"
@@ -135,6 +136,7 @@ private slots:
     void groupsWithoutInspector_data();
     void groupsWithoutInspector();
     void tickFillsEmptyMainInspector();
+    void missingLineMovesNoControl();
     void unconfirmedSaveIsNoSave_data();
     void unconfirmedSaveIsNoSave();
     void mainInspectorButton();
@@ -346,6 +348,40 @@ void TestFormSled::tickFillsEmptyMainInspector()
     QCOMPARE(missingShown(form), QString());
     QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 1), DocgRecord::SecondInspector),
              QStringLiteral("Kranjc Marija"));
+}
+
+// The line that says why End is not possible, long, short or gone, moves none of the inspector
+// fields and buttons.
+void TestFormSled::missingLineMovesNoControl()
+{
+    QVERIFY(addSecondLoginInspectors());
+    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
+                          { QString::fromUtf8(MainInspector) });
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")] = QAny("");
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
+    veh[QStringLiteral("TDATE")] = QAny(QStringLiteral("2026-12-16 08:00:00"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
+    PanelLane lane;
+    FormSled form(nullptr, veh);
+    form.resize(350, 500);
+    form.show();
+    QSignalSpy status(&form, &FormSled::sledStatus);
+    QVERIFY(status.wait(2000));
+    QVERIFY(!missingShown(form).isEmpty());
+    const QStringList controls { "checkBoxRetest",    "toolButtonAll", "toolButtonSave",
+                                 "lineEditInsp1",     "toolButtonSetInsp", "lineEditInsp2",
+                                 "toolButtonSetInsp2" };
+    LayoutCheck::settle(&form);
+    const QStringList before = LayoutCheck::placesOf(&form, controls);
+    answerLogin(QStringLiteral("geslo-kranjc"));
+    button(&form, "toolButtonAll")->click();
+    QVERIFY(missingShown(form).contains(QStringLiteral("Shrani")));
+    LayoutCheck::settle(&form);
+    QCOMPARE(LayoutCheck::placesOf(&form, controls), before);
+    button(&form, "toolButtonSave")->click();
+    QCOMPARE(missingShown(form), QString());
+    LayoutCheck::settle(&form);
+    QCOMPARE(LayoutCheck::placesOf(&form, controls), before);
 }
 
 void TestFormSled::unconfirmedSaveIsNoSave_data()

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "mainwindow.h"
 #include "prgconfig/dialogbackup.h"
 #include "prompt.h"
@@ -183,6 +184,7 @@ private slots:
     void copyFiles();
     void failedCopyKeepsTheLastDate();
     void browseChoosesSaveFolder();
+    void progressMovesNoControl();
 };
 
 void TestDialogBackup::preparationEndState()
@@ -628,6 +630,35 @@ void TestDialogBackup::browseChoosesSaveFolder()
     Prompt::setNextFileName(station.folder());
     dialog.on_toolButtonBrowse_clicked();
     QCOMPARE(dialog.saveFolder(), station.folder());
+}
+
+// The progress group shown while the backup runs, and hidden after, moves neither the button the
+// user has just clicked nor the fields around it.
+void TestDialogBackup::progressMovesNoControl()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addServerArchive(1, 50);
+    DialogBackup dialog(nullptr, false);
+    dialog.show();
+    const QStringList controls { "lineEditSaveDir", "toolButtonBrowse", "dateEditLastBck",
+                                 "pushButtonDoBck" };
+    LayoutCheck::settle(&dialog);
+    const QStringList before = LayoutCheck::placesOf(&dialog, controls);
+    auto *progress = dialog.findChild<QGroupBox *>(QStringLiteral("groupBoxPBar"));
+    QStringList whileRunning;
+    RunWatcher watcher([&] {
+        if (progress->isVisible() && whileRunning.isEmpty())
+            whileRunning = LayoutCheck::placesOf(&dialog, controls);
+        return false;
+    });
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonDoBck")),
+                      Qt::LeftButton);
+    QCOMPARE(dialog.findChild<QDateEdit *>()->date(), QDate::currentDate());
+    QCOMPARE(whileRunning, before);
+    QTRY_VERIFY_WITH_TIMEOUT(progress->isHidden(), 5000);
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), before);
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "prgconfig/dialogterenuvoz.h"
 #include "prompt.h"
 #include "teststation.h"
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -96,6 +98,7 @@ private slots:
     void serverRowsKeepTheirIds();
     void vehicleFilterNarrowsTheImport();
     void percentInTheVehicleFilter();
+    void progressMovesNoControl();
 };
 
 void TestDialogTerenUvoz::importsEachReportOnce()
@@ -308,6 +311,32 @@ void TestDialogTerenUvoz::percentInTheVehicleFilter()
     QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonDelete")),
                       Qt::LeftButton);
     QCOMPARE(fieldCount(), qint64(5));
+}
+
+// The progress bar shown while the import runs, and hidden after, moves neither the list, nor
+// the filter, nor the buttons.
+void TestDialogTerenUvoz::progressMovesNoControl()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(1, 25);
+    DialogTerenUvoz dialog(nullptr);
+    dialog.resize(1000, 700);
+    dialog.show();
+    const QStringList controls { "tableWidget",      "tabWidget",        "dateTimeEditFrom",
+                                 "toolButtonExp",    "toolButtonDelete", "pushButtonImport",
+                                 "pushButtonRef" };
+    LayoutCheck::settle(&dialog);
+    const QStringList before = LayoutCheck::placesOf(&dialog, controls);
+    QStringList whileImporting;
+    auto *progress = dialog.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    connect(progress, &QProgressBar::valueChanged, this,
+            [&] { whileImporting = LayoutCheck::placesOf(&dialog, controls); });
+    clickImport(dialog);
+    QCOMPARE(serverCount(), qint64(25));
+    QCOMPARE(whileImporting, before);
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), before);
 }
 
 QTEST_MAIN(TestDialogTerenUvoz)

@@ -190,6 +190,26 @@ void settle(QWidget *form)
     QCoreApplication::processEvents();
 }
 
+QStringList placesOf(QWidget *form, const QStringList &names)
+{
+    QStringList places;
+    for (const QString &name : names) {
+        const QWidget *child = form->findChild<QWidget *>(name);
+        if (!child) {
+            places << name + QStringLiteral(" missing");
+            continue;
+        }
+        const QRect place(child->mapTo(form, QPoint(0, 0)), child->size());
+        places << QStringLiteral("%1 %2,%3 %4x%5")
+                      .arg(name)
+                      .arg(place.x())
+                      .arg(place.y())
+                      .arg(place.width())
+                      .arg(place.height());
+    }
+    return places;
+}
+
 QStringList cutTexts(QWidget *form)
 {
     QStringList cut;

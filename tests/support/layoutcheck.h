@@ -34,6 +34,11 @@ inline QSize stationDialogSize()
 // they do in the event loop.
 void settle(QWidget *form);
 
+// Where the form's children of these names lie, in the form's coordinates, one entry per name
+// ("name x,y wxh", "name missing" when there is none): compared before and after a line appears
+// on the form, it shows what moved.
+QStringList placesOf(QWidget *form, const QStringList &names);
+
 // Texts of the visible labels, buttons and item-view columns of the form that are cut: squeezed
 // below their text (by more than a frame's few pixels), elided by their view, or lying outside
 // their parent where no scroll area can bring them into sight, or hidden behind the chevron of a

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "recordfixtures.h"
 #include "teststation.h"
 #include "util.h"
@@ -76,6 +77,7 @@ private slots:
     void passedRecordIsNoFailure();
     void shownAgainCountsNewRecords();
     void statisticsDialogDeletedAfterItsRun();
+    void progressMovesNoControl();
 };
 
 void TestFormStat::patterns_data()
@@ -177,6 +179,29 @@ void TestFormStat::statisticsDialogDeletedAfterItsRun()
     QVERIFY(button->isVisible());
     button->click();
     QVERIFY(counts.page->findChildren<DialogCmdStat *>().isEmpty());
+}
+
+// The progress bar shown while the counts are read, and hidden after, moves neither the table,
+// nor the filter, nor the buttons.
+void TestFormStat::progressMovesNoControl()
+{
+    Counts counts { TestStation::Field };
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2));
+    counts.open();
+    QWidget *page = counts.page.get();
+    const QStringList controls { "tableWidget", "tabWidget", "dateTimeEditFrom", "toolButtonExp",
+                                 "pushButtonRef" };
+    LayoutCheck::settle(page);
+    const QStringList before = LayoutCheck::placesOf(page, controls);
+    QStringList whileCounting;
+    auto *progress = page->findChild<QProgressBar *>("progressBar");
+    connect(progress, &QProgressBar::valueChanged, this,
+            [&] { whileCounting = LayoutCheck::placesOf(page, controls); });
+    page->findChild<QPushButton *>("pushButtonRef")->click();
+    QVERIFY(progress->value() > 1);
+    QCOMPARE(whileCounting, before);
+    LayoutCheck::settle(page);
+    QCOMPARE(LayoutCheck::placesOf(page, controls), before);
 }
 
 QTEST_MAIN(TestFormStat)

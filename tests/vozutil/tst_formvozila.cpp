@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "passwordhash.h"
 #include "print/dialogprint.h"
 #include "record/docrecord.h"
@@ -147,6 +148,8 @@ private slots:
     void unreadRecordIsNotPrinted();
     void pictureButtonFollowsRights();
     void narrowPageHidesThePeriod();
+    void countLineMovesNoControl_data();
+    void countLineMovesNoControl();
     void picturePassword_data();
     void picturePassword();
 };
@@ -641,6 +644,39 @@ void TestFormVozila::narrowPageHidesThePeriod()
     QVERIFY(period->isHidden());
     page.page->resize(401, 600);
     QVERIFY(!period->isHidden());
+}
+
+void TestFormVozila::countLineMovesNoControl_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("one") << 1 << false;
+    QTest::newRow("inspector, 100 of many") << 1234 << false;
+    QTest::newRow("administrator, 300 of many") << 1234 << true;
+}
+
+// The count line beside the buttons, from "-" to "300 od 1234" and back, moves neither the
+// buttons nor the filter fields.
+void TestFormVozila::countLineMovesNoControl()
+{
+    QFETCH(int, records);
+    QFETCH(bool, admin);
+    Page page(TestStation::Field, admin);
+    QVERIFY(RecordFixtures::storeCopies(*page.station.access(), "orxR.testres",
+                                        RecordFixtures::finishedCar(), records));
+    page.open();
+    const QStringList controls { "dateTimeEditFrom", "lineEditReg",      "tabWidget",
+                                 "toolButtonExp",    "toolButtonPrint",  "groupBoxSteza",
+                                 "pushButtonInTest", "pushButtonRef" };
+    LayoutCheck::settle(page.page.get());
+    const QStringList before = LayoutCheck::placesOf(page.page.get(), controls);
+    page.refresh();
+    QVERIFY(page.count->text().endsWith(QStringLiteral(" od %1").arg(records)));
+    LayoutCheck::settle(page.page.get());
+    QCOMPARE(LayoutCheck::placesOf(page.page.get(), controls), before);
+    page.page->findChild<QGroupBox *>("groupBoxCount")->setChecked(false);
+    LayoutCheck::settle(page.page.get());
+    QCOMPARE(LayoutCheck::placesOf(page.page.get(), controls), before);
 }
 
 void TestFormVozila::picturePassword_data()
