@@ -427,8 +427,7 @@ void TestTableEditorDialog::screensShowLabels_data()
         << "Šifranti" << "radioButton_2"
         << QStringList { "KAT", "SA20100728", "HA20100728", "SB20100728", "HB20100728",
                          "SB19881001", "SB19890101", "SB19911001" }
-        << QStringList { "Kategorije", "Delovna od 01.01.2012 [%]", "Parkirna pred 01.01.2012 [%]",
-                         "Delovna pred 01.10.1988 [%]" };
+        << QStringList { "Kategorije", "Delovna [%]", "Parkirna do 2011 [%]", "Delovna do 09.1988 [%]" };
     QTest::newRow("code lists, exhaust limits")
         << "Šifranti" << "radioButton_3"
         << QStringList { "COIDLE", "COHIGH", "LAMBDAMIN", "LAMBDAMAX", "DIESEL", "TURBODIESEL" }
