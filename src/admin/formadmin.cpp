@@ -35,6 +35,7 @@ void FormAdmin::on_pushButtonDBUtil_clicked()
     const QScopedValueRollback<bool> open(m_utilityOpen, true);
     emit pActBlock(true);
     auto *host = new QDialog(this);
+    host->setWindowTitle(tr("DB util"));
     auto *layout = new QHBoxLayout(host);
     auto *utility = new FormDbMerge(host);
     layout->addWidget(utility);

@@ -181,7 +181,7 @@ void TableEditorDialog::makeEdits()
     for (const QString &column : qAsConst(columns)) {
         if (column == QLatin1String(IdColumn))
             continue;
-        auto *label = new QLabel(column, box);
+        auto *label = new QLabel(columnLabel(column), box);
         label->setObjectName(QStringLiteral("L-") + column);
         auto *edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("LE-") + column);
@@ -359,7 +359,7 @@ bool TableEditorDialog::valuesAccepted(const QAny &record)
         FieldCheck::mark(edit, refusal);
         if (!refusal.isEmpty() && firstRefusal.isEmpty())
             firstRefusal = tr("Vrstica ni shranjena: %1 \"%2\" – %3")
-                               .arg(path.first(), value, refusal);
+                               .arg(columnLabel(path.first()), value, refusal);
     }
     if (!firstRefusal.isEmpty())
         showOnBanner(firstRefusal, LogWarning);

@@ -87,6 +87,7 @@ int DialogVideoCfg::testKind() const
 void DialogVideoCfg::on_toolButtonTest_clicked()
 {
     QDialog window(this);
+    window.setWindowTitle(tr("Preizkus kamer"));
     auto *layout = new QHBoxLayout(&window);
     auto *view = new FormVideo(&window, testKind(), true);
     window.resize(view->size());

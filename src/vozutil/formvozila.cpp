@@ -368,6 +368,7 @@ void FormVozila::on_toolButtonVid_clicked()
     }
     addLogVid(QStringLiteral("Pregled slik vozil: ") + reason, LogPict);
     QDialog dialog(this);
+    dialog.setWindowTitle(tr("Pregled slik shranjenih vozil"));
     auto *layout = new QHBoxLayout(&dialog);
     auto *browser = new FormVozilaVid(&dialog, reason);
     layout->addWidget(browser);

@@ -29,6 +29,7 @@ public:
     }
     // "utility", "console" or "units": the tool the modal window held.
     QString shown;
+    QString title;
     int blocksWhileShown = -1;
 
 private:
@@ -43,6 +44,7 @@ private:
             shown = QStringLiteral("console");
         else if (qobject_cast<DialogEnote *>(modal))
             shown = QStringLiteral("units");
+        title = modal->windowTitle();
         blocksWhileShown = m_blocks.count();
         modal->resize(870, 500);
         modal->close();
@@ -69,15 +71,17 @@ void TestFormAdmin::toolsRunModallyWithTheCountdownPaused_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("tool");
-    QTest::newRow("DB util") << "pushButtonDBUtil" << "utility";
-    QTest::newRow("Enote") << "pushButtonEnote" << "units";
-    QTest::newRow("SQL") << "pushButtonSql" << "console";
+    QTest::addColumn<QString>("title"); // the window's, never the program's name
+    QTest::newRow("DB util") << "pushButtonDBUtil" << "utility" << "DB util";
+    QTest::newRow("Enote") << "pushButtonEnote" << "units" << "Enote TP";
+    QTest::newRow("SQL") << "pushButtonSql" << "console" << "SQL konzola";
 }
 
 void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
 {
     QFETCH(QString, button);
     QFETCH(QString, tool);
+    QFETCH(QString, title);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     LoginFixtures::setAdministrator(true);
@@ -88,6 +92,7 @@ void TestFormAdmin::toolsRunModallyWithTheCountdownPaused()
         ModalCloser closer(blocks);
         QTest::mouseClick(hub.findChild<QPushButton *>(button), Qt::LeftButton);
         QCOMPARE(closer.shown, tool);
+        QCOMPARE(closer.title, title);
         QCOMPARE(closer.blocksWhileShown, 2 * press + 1);
         QCOMPARE(blocks.count(), 2 * press + 2);
         QCOMPARE(blocks.at(2 * press).at(0).toBool(), true);

@@ -4,13 +4,16 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "loginfixtures.h"
+#include "prgconfig/dialogeditparams.h"
 #include "prgconfig/dialogsifranti.h"
 #include "prompt.h"
 #include "teststation.h"
+#include "util.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -132,6 +135,8 @@ private slots:
     void treeKeepsTwentyNewest();
     void withoutRightNothingOpens();
     void stationUnitsHideImport();
+    void screensShowLabels_data();
+    void screensShowLabels();
 };
 
 void TestTableEditorDialog::gridPositions()
@@ -279,7 +284,7 @@ void TestTableEditorDialog::typedValueFitsItsColumn()
         QCOMPARE(tableText(table, QStringLiteral("ID")), before);
         QVERIFY2(sysMsgStrip()->holdsMessage(
                      QString::fromUtf8("Vrstica ni shranjena: %1 \"%2\" – %3")
-                         .arg(column, typed, refusal)),
+                         .arg(columnLabel(column), typed, refusal)),
                  qPrintable(sysMsgStrip()->currentMessage()));
     }
 }
@@ -397,6 +402,88 @@ void TestTableEditorDialog::stationUnitsHideImport()
     QVERIFY(!dialog.findChild<QToolButton *>(QStringLiteral("toolButtonImport"))->isVisible());
     QVERIFY(grid(dialog)->rowCount() > 0);
     QVERIFY(!dialog.findChild<QToolButton *>(QStringLiteral("toolButtonUPD"))->isEnabled());
+}
+
+void TestTableEditorDialog::screensShowLabels_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("tableButton"); // of the code lists; empty for the others
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("code lists, settings")
+        << "Šifranti" << "radioButtonConfig" << QStringList { "KEY", "VALUE" }
+        << QStringList { "Ključ", "Vrednost" };
+    QTest::newRow("code lists, categories")
+        << "Šifranti" << "radioButtonAo4Kat" << QStringList { "IDMRVL", "SIFRA1", "SIFRA2", "OPIS" }
+        << QStringList { "Šifra 1", "Šifra 2", "Opis" };
+    QTest::newRow("code lists, catalogue items")
+        << "Šifranti" << "radioButtonA14" << QStringList { "PREDHODNIK_ID", "OZNAKA" }
+        << QStringList { "Nadrejena postavka", "Oznaka" };
+    QTest::newRow("code lists, catalogue reasons")
+        << "Šifranti" << "radioButtonA15"
+        << QStringList { "TEH_ZAP_POSTAVKA_ID", "POMANKLJIVOST", "KRITICNA_NAPAKA" }
+        << QStringList { "Postavka", "Kritična napaka" };
+    QTest::newRow("code lists, brake limits")
+        << "Šifranti" << "radioButton_2"
+        << QStringList { "KAT", "SA20100728", "HA20100728", "SB20100728", "HB20100728",
+                         "SB19881001", "SB19890101", "SB19911001" }
+        << QStringList { "Kategorije", "Delovna [%]", "Parkirna do 2011 [%]", "Delovna do 09.1988 [%]" };
+    QTest::newRow("code lists, exhaust limits")
+        << "Šifranti" << "radioButton_3"
+        << QStringList { "COIDLE", "COHIGH", "LAMBDAMIN", "LAMBDAMAX", "DIESEL", "TURBODIESEL" }
+        << QStringList { "CO prosti tek [%]", "Lambda maks.", "Motnost turbodizel [m-1]" };
+    QTest::newRow("code lists, pick lists")
+        << "Šifranti" << "radioButtonVlist" << QStringList { "VTEXT", "VTYP" }
+        << QStringList { "Besedilo", "Vrsta" };
+    QTest::newRow("code lists, station units")
+        << "Šifranti" << "radioButton_4" << QStringList { "CODE", "NAME", "CITTY", "ADDRESS" }
+        << QStringList { "Šifra", "Kraj", "Naslov" };
+    QTest::newRow("parameters") << "Parametri" << ""
+                                << QStringList { "TYPE", "MNEMONIC", "NOTE", "ACTIVE", "IND", "DATA" }
+                                << QStringList { "Vrsta", "Mnemonik", "Opomba", "Aktivno",
+                                                 "Vrstni red", "Podatki" };
+    QTest::newRow("station units") << "Enote TP" << ""
+                                   << QStringList { "CODE", "NAME", "CITTY", "ADDRESS" }
+                                   << QStringList { "Šifra", "Ime", "Kraj", "Naslov" };
+}
+
+// The column headers and the labels of the field editors read as words, not column names.
+void TestTableEditorDialog::screensShowLabels()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, tableButton);
+    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, shown);
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    std::unique_ptr<QDialog> dialog;
+    if (screen == QLatin1String("Parametri"))
+        dialog = std::make_unique<DialogEditParams>(nullptr);
+    else if (screen == QLatin1String("Enote TP"))
+        dialog = std::make_unique<DialogEnote>(nullptr);
+    else
+        dialog = std::make_unique<DialogSifranti>(nullptr);
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), screen);
+    if (!tableButton.isEmpty()) {
+        auto *button = dialog->findChild<QRadioButton *>(tableButton);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QVERIFY(button->isChecked());
+    }
+    QStringList texts;
+    QTableWidget *table = grid(*dialog);
+    QVERIFY(table->columnCount() > 0);
+    for (int col = 0; col < table->columnCount(); ++col)
+        texts << table->horizontalHeaderItem(col)->text();
+    const auto labels = dialog->findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (label->objectName().startsWith(QLatin1String("L-")))
+            texts << label->text();
+    }
+    for (const QString &text : qAsConst(hidden))
+        QVERIFY2(!texts.contains(text), qPrintable(texts.join(QLatin1Char('|'))));
+    for (const QString &text : qAsConst(shown))
+        QVERIFY2(texts.count(text) >= 2, qPrintable(text + QLatin1String(": ") + texts.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestTableEditorDialog)

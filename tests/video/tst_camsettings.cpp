@@ -6,12 +6,14 @@
 #include "video/camsettings.h"
 #include "video/dialogvideocfg.h"
 #include "video/formcamcfg.h"
+#include "video/formvideo.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -75,6 +77,7 @@ private slots:
     void openAndCloseStoresNothing();
     void passwordNeverShown();
     void colourChoice();
+    void testViewTitled();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -351,6 +354,25 @@ void TestCamSettings::colourChoice()
     Prompt::setNextColor(QColor(0x12, 0x34, 0xab));
     panel.on_toolButtonCol1_clicked();
     QCOMPARE(colour->text(), QString("#1234ab"));
+}
+
+// The test view's window is titled by what it shows, not by the program's name.
+void TestCamSettings::testViewTitled()
+{
+    DialogVideoCfg dialog(nullptr);
+    dialog.show();
+    QString title;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (window && window->findChild<FormVideo *>()) {
+            title = window->windowTitle();
+            window->reject();
+        }
+    });
+    closer.start(10);
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonTest"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Preizkus kamer"));
 }
 
 QTEST_MAIN(TestCamSettings)

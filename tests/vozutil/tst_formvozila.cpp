@@ -703,12 +703,14 @@ void TestFormVozila::picturePassword()
     QVERIFY(setLocalConfig("VIDPASS", PasswordHash::make("Pr3gled-slik")));
     page.open();
     bool browserShown = false;
+    QString browserTitle;
     // Closes the browser's dialog once it runs.
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal->findChild<FormVozilaVid *>()) {
             browserShown = true;
+            browserTitle = modal->windowTitle();
             qobject_cast<QDialog *>(modal)->reject();
         }
     });
@@ -724,6 +726,9 @@ void TestFormVozila::picturePassword()
     });
     page.page->findChild<QToolButton *>("toolButtonVid")->click();
     QCOMPARE(browserShown, lines.size() == 3);
+    // Its window is titled by what it shows, not by the program's name.
+    if (browserShown)
+        QCOMPARE(browserTitle, QStringLiteral("Pregled slik shranjenih vozil"));
     QStringList logged;
     const QAny rows
         = page.station.access()->query("select LTYPE, LTEXT from orxL.vidlogs order by ID");
