@@ -372,6 +372,10 @@ void TestFormSled::missingLineMovesNoControl()
                                  "lineEditInsp1",     "toolButtonSetInsp", "lineEditInsp2",
                                  "toolButtonSetInsp2" };
     LayoutCheck::settle(&form);
+    // In its dialog the panel has the width the dialog gives it; the names filled in below do
+    // not widen it there.
+    form.setFixedWidth(form.width());
+    LayoutCheck::settle(&form);
     const QStringList before = LayoutCheck::placesOf(&form, controls);
     answerLogin(QStringLiteral("geslo-kranjc"));
     button(&form, "toolButtonAll")->click();
