@@ -485,7 +485,9 @@ void TstRedraw::longValueStaysInItsField()
     QVERIFY(!without.isEmpty());
     int added = 0;
     for (const Word &word : with) {
-        if (without.contains(word))
+        // Only the words of the value: the paper's printing time may differ between the two.
+        const QString piece = QString(word.text).remove(QChar(0x2026));
+        if (without.contains(word) || piece.isEmpty() || !value.contains(piece))
             continue;
         ++added;
         const bool inBox = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &box) {
