@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <functional>
+
 namespace StoredPassword {
 
 namespace {
@@ -157,19 +159,30 @@ void hashPlainTexts()
     hashPlainInspectorPasswords();
 }
 
+namespace {
+
+// Whether one of the inspectors' rows holds a PASS that matches; true when the rows could not be
+// read, for what cannot be checked is refused.
+bool anyPassMatches(const QAny &rows, const std::function<bool(const QString &stored)> &matches)
+{
+    if (rows.type() != QAny::List)
+        return true;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (matches(rows.value(i).value(QStringLiteral("PASS")).toString()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool collidesWithOtherInspector(const QString &password, qint64 exceptId)
 {
     const QAny rows = dbAccess()->query(
         QStringLiteral("select ID, PASS from orxL.inspector where ID<>? order by ID"),
         { exceptId });
-    // What cannot be checked is refused.
-    if (rows.type() != QAny::List)
-        return true;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (beginsWithStored(password, rows.value(i).value(QStringLiteral("PASS")).toString()))
-            return true;
-    }
-    return false;
+    return anyPassMatches(
+        rows, [&password](const QString &stored) { return beginsWithStored(password, stored); });
 }
 
 bool isAdministratorPassword(const QString &password)
@@ -186,14 +199,8 @@ bool isAdministratorPassword(const QString &password)
 bool isInspectorPassword(const QString &password)
 {
     const QAny rows = dbAccess()->query(QStringLiteral("select PASS from orxL.inspector"));
-    // What cannot be checked is refused.
-    if (rows.type() != QAny::List)
-        return true;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (equalsStored(password, rows.value(i).value(QStringLiteral("PASS")).toString()))
-            return true;
-    }
-    return false;
+    return anyPassMatches(
+        rows, [&password](const QString &stored) { return equalsStored(password, stored); });
 }
 
 } // namespace StoredPassword

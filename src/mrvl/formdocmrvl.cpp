@@ -2,6 +2,7 @@
 
 #include "codelists.h"
 #include "db.h"
+#include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "record/docrecord.h"
@@ -13,7 +14,6 @@
 #include <QColor>
 #include <QDate>
 #include <QHeaderView>
-#include <QLocale>
 #include <QSettings>
 
 // clang-format off
@@ -176,9 +176,7 @@ QString shownRegisterValue(const QString &name, const QString &value)
         return word.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(word, value);
     }
     for (const char *mass : RegisterMassesKg) {
-        bool isNumber = false;
-        QLocale::c().toDouble(value, &isNumber);
-        if (name == QLatin1String(mass) && isNumber)
+        if (name == QLatin1String(mass) && readNumber(value, Quantity::Mass))
             return QStringLiteral("%1 kg").arg(value);
     }
     return value;
