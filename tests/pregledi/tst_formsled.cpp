@@ -59,6 +59,18 @@ QAny withGroups(QAny veh, const QStringList &names, const QStringList &inspector
     return veh;
 }
 
+// A car in inspection with groups A (the main inspector's) and B (nobody's), and no main or
+// second inspector named yet.
+QAny carWithoutMainInspector()
+{
+    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
+                          { QString::fromUtf8(MainInspector) });
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")] = QAny("");
+    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
+    veh[QStringLiteral("TDATE")] = QAny(QStringLiteral("2026-12-16 08:00:00"));
+    return veh;
+}
+
 // Answers the next login dialog: with a password, or cancelled when it is empty.
 void answerLogin(const QString &pass)
 {
@@ -314,11 +326,7 @@ void TestFormSled::groupsWithoutInspector()
 void TestFormSled::tickFillsEmptyMainInspector()
 {
     QVERIFY(addSecondLoginInspectors());
-    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
-                          { QString::fromUtf8(MainInspector) });
-    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")] = QAny("");
-    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
-    veh[QStringLiteral("TDATE")] = QAny(QStringLiteral("2026-12-16 08:00:00"));
+    const QAny veh = carWithoutMainInspector();
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
     PanelLane lane;
     FormSled form(nullptr, veh);
@@ -355,11 +363,7 @@ void TestFormSled::tickFillsEmptyMainInspector()
 void TestFormSled::missingLineMovesNoControl()
 {
     QVERIFY(addSecondLoginInspectors());
-    QAny veh = withGroups(carInInspection(), { QStringLiteral("A"), QStringLiteral("B") },
-                          { QString::fromUtf8(MainInspector) });
-    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP")] = QAny("");
-    veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny("");
-    veh[QStringLiteral("TDATE")] = QAny(QStringLiteral("2026-12-16 08:00:00"));
+    const QAny veh = carWithoutMainInspector();
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
     PanelLane lane;
     FormSled form(nullptr, veh);
