@@ -177,6 +177,14 @@ struct UtilityFixture
     {
         chooseItem(child<QListWidget>(*form, "listWidget"), table);
     }
+    // The station's local schema and the file opened, the table chosen on both sides.
+    void chooseOnBothSides(const QString &table)
+    {
+        chooseSchema("radioButtonDbL");
+        chooseMain(table);
+        openFile();
+        chooseFile(table);
+    }
 
     TestStation station;
     QTemporaryDir files;
@@ -480,10 +488,7 @@ void TestFormDbMerge::clearedImport()
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
     QVERIFY(fillFile(utility.filePath(),
                      { fileTable, "insert into lowtab values ('a', '1'), ('b', '2')" }));
-    utility.chooseSchema("radioButtonDbL");
-    utility.chooseMain(QStringLiteral("lowtab"));
-    utility.openFile();
-    utility.chooseFile(QStringLiteral("lowtab"));
+    utility.chooseOnBothSides(QStringLiteral("lowtab"));
     BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
     click(*utility.form, "pushButtonImport");
     QCOMPARE(answers.texts,
@@ -518,10 +523,7 @@ void TestFormDbMerge::clearedImportAtEveryCut()
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
     QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
                                            "insert into lowtab values ('a', '1'), ('b', '2')" }));
-    utility.chooseSchema("radioButtonDbL");
-    utility.chooseMain(QStringLiteral("lowtab"));
-    utility.openFile();
-    utility.chooseFile(QStringLiteral("lowtab"));
+    utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutReplyAfter", cutAfter));
     EveryBoxAnswered answers;
     click(*utility.form, "pushButtonImport");
@@ -553,10 +555,7 @@ void TestFormDbMerge::unreadTargetIsNotEmpty()
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
     QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
                                            "insert into lowtab values ('a', '1'), ('b', '2')" }));
-    utility.chooseSchema("radioButtonDbL");
-    utility.chooseMain(QStringLiteral("lowtab"));
-    utility.openFile();
-    utility.chooseFile(QStringLiteral("lowtab"));
+    utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
     {
         EveryBoxAnswered answers;
@@ -635,10 +634,7 @@ void TestFormDbMerge::importAnswersAndFilter()
     QVERIFY(fillFile(utility.filePath(),
                      { "create table IMPT (K TEXT, V TEXT)",
                        "insert into IMPT values ('b', '3'), ('a', '2')" }));
-    utility.chooseSchema("radioButtonDbL");
-    utility.chooseMain(QStringLiteral("IMPT"));
-    utility.openFile();
-    utility.chooseFile(QStringLiteral("IMPT"));
+    utility.chooseOnBothSides(QStringLiteral("IMPT"));
     child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
     child<QLineEdit>(*utility.form, "lineEditOrder")->setText(QStringLiteral("K"));
     BoxAnswers answers({ QMessageBox::StandardButton(answer), QMessageBox::Ok });
@@ -776,10 +772,7 @@ void TestFormDbMerge::unreadTableIsNotCompared()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)" }));
-    utility.chooseSchema("radioButtonDbL");
-    utility.chooseMain(QStringLiteral("lowtab"));
-    utility.openFile();
-    utility.chooseFile(QStringLiteral("lowtab"));
+    utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
     BoxAnswers compared({ QMessageBox::Ok, QMessageBox::Ok });
     click(*utility.form, "pushButtonCompare");
