@@ -88,7 +88,9 @@ private:
 // Reading: answeredQuery tells the three answers apart, alike in both editions: a List of rows,
 // an empty List for no rows, Null when the read failed (an SQL error, a busy or locked file, no
 // server, a cut reply, a time-out). A failed read is unknown: never "none", never "passed".
-// query gives Null for no rows as well on the server; use it only where that does not matter.
+// query gives Null for no rows as well on the server; use it only where a failed read changes
+// nothing the user sees, is asked or is stored, and say so on the line above the call in a
+// comment that starts "// plain query:" (a test looks for it).
 //
 // Writing in one piece: transaction(), then the statements, then commit() or rollback(), each
 // reporting its outcome. Every statement in between (also queries and log rows) runs inside

@@ -23,6 +23,7 @@
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"
+#include "writeoutcome.h"
 #include "video/camsettings.h"
 #include "video/formshowvideo.h"
 #include "video/formvideo.h"
@@ -64,14 +65,6 @@ QString text(const QAny &veh, const char *key)
 QString laneRowQuery()
 {
     return QStringLiteral("select * from orxR.vintest where ID=?");
-}
-
-// A read that got no answer: its cause, then what was not done.
-QString noAnswerText(const QString &notDone)
-{
-    const QString cause = dbAccess()->useLocal ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
-                                               : QString::fromUtf8("Strežnik ni odgovoril");
-    return cause + QStringLiteral("; ") + notDone;
 }
 
 } // namespace
@@ -580,7 +573,7 @@ bool DialogTestStat::sendMrvl()
         return false;
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
     if (rows.type() != QAny::List) {
-        message(noAnswerText(tr("zapisnik ni poslan v MRVL.")), LogError);
+        message(readFailedText(tr("zapisnik ni poslan v MRVL.")), LogError);
         return false;
     }
     if (rows.size() != 1) {
@@ -793,7 +786,7 @@ void DialogTestStat::on_pushButtonDel_clicked()
 QString DialogTestStat::causeOr(int failedBefore, const QString &otherwise,
                                 const QString &notDone) const
 {
-    return dbAccess()->failedQueries() != failedBefore ? noAnswerText(notDone) : otherwise;
+    return dbAccess()->failedQueries() != failedBefore ? readFailedText(notDone) : otherwise;
 }
 
 int DialogTestStat::getVer()

@@ -90,7 +90,7 @@ private:
     void message(const QString &text, int type);
     bool closingConfirmed();
     bool deleteConfirmed();
-    // noAnswerText(notDone) when a read since failedBefore got no answer, else otherwise.
+    // readFailedText(notDone) when a read since failedBefore got no answer, else otherwise.
     QString causeOr(int failedBefore, const QString &otherwise, const QString &notDone) const;
     bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: the acceptance marked, then with the chain print and
