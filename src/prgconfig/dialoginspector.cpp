@@ -10,6 +10,7 @@
 #include "ui_dialoginspector.h"
 #include "unsavedquestion.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QCheckBox>
 #include <QSettings>
@@ -72,23 +73,48 @@ void DialogInspector::on_tableWidget_cellClicked(int row, int /*column*/)
 {
     if (row < 0 || row >= ui->tableWidget->rowCount() || !ui->tableWidget->item(row, 0))
         return;
-    m_selectedId = ui->tableWidget->item(row, 0)->text().toLongLong();
-    const QAny inspector
-        = dbAccess()
-              ->query(QStringLiteral("select FNAME, LNAME, STATUS, ADMIN from orxL.inspector "
-                                     "where ID=?"),
-                      { m_selectedId })
-              .value(0);
+    const qint64 id = ui->tableWidget->item(row, 0)->text().toLongLong();
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select FNAME, LNAME, STATUS, ADMIN from orxL.inspector where ID=?"), { id });
     clearEdits();
     m_edited = false;
+    if (rows.type() != QAny::List || rows.size() == 0) {
+        showRowUnread(rows.type() != QAny::List);
+        return;
+    }
+    const QAny inspector = rows.value(0);
+    m_selectedId = id;
     m_storedStatus = inspector.value(QStringLiteral("STATUS")).toLongLong();
     m_storedAdmin = inspector.value(QStringLiteral("ADMIN")).toLongLong();
     ui->lineEditFname->setText(inspector.value(QStringLiteral("FNAME")).toString());
     ui->lineEditLname->setText(inspector.value(QStringLiteral("LNAME")).toString());
     ui->checkBoxAct->setChecked(m_storedStatus > 0);
     ui->checkBoxAdmin->setChecked(m_storedAdmin > 0);
+    setEditsEnabled(true);
     ui->toolButtonUPD->setEnabled(true);
     ui->toolButtonDEL->setEnabled(true);
+}
+
+// No row is selected: the fields show nothing and take nothing, so that Save cannot store them
+// over the row. A row gone meanwhile leaves the list, read again.
+void DialogInspector::showRowUnread(bool readFailed)
+{
+    m_selectedId = 0;
+    setEditsEnabled(false);
+    ui->toolButtonUPD->setEnabled(false);
+    ui->toolButtonDEL->setEnabled(false);
+    if (readFailed)
+        showOnBanner(readFailedText(tr("preglednik ni naložen. Izberite ga znova.")), LogError);
+    else
+        refTable();
+}
+
+void DialogInspector::setEditsEnabled(bool enabled)
+{
+    for (QWidget *edit : std::initializer_list<QWidget *> {
+             ui->lineEditFname, ui->lineEditLname, ui->lineEditPass, ui->lineEditPass2,
+             ui->checkBoxAct, ui->checkBoxAdmin })
+        edit->setEnabled(enabled);
 }
 
 void DialogInspector::on_toolButtonNew_clicked()
@@ -131,7 +157,7 @@ bool DialogInspector::namesAccepted()
 
 bool DialogInspector::save()
 {
-    if (!namesAccepted() || !acceptablePassword())
+    if (m_selectedId < 1 || !namesAccepted() || !acceptablePassword())
         return false;
     const QAny record = editedRecord();
     if (record.type() != QAny::Hash)
@@ -161,7 +187,7 @@ void DialogInspector::on_lineEditPass_textChanged(QString /*arg1*/)
     }
     const bool ok = pass.size() >= ShortestInspectorPassword && pass == pass2;
     setErrorStyle(ui->lineEditPass, !ok);
-    ui->toolButtonUPD->setEnabled(ok);
+    ui->toolButtonUPD->setEnabled(ok && m_selectedId > 0);
 }
 
 void DialogInspector::on_lineEditPass2_textChanged(QString arg1)
@@ -178,9 +204,10 @@ void DialogInspector::refTable()
         values << currentUser().id;
     }
     sql += QStringLiteral(" order by ID");
-    const QAny rows = dbAccess()->query(sql, values);
-    if (rows.type() == QAny::List)
-        clearTable(ui->tableWidget);
+    const QAny rows = dbAccess()->answeredQuery(sql, values);
+    clearTable(ui->tableWidget);
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(tr("seznam preglednikov ni prebran.")), LogError);
     qanyToTable(rows, ui->tableWidget,
                 { QStringLiteral("ID"), QStringLiteral("FNAME"), QStringLiteral("LNAME"),
                   QStringLiteral("STATUS"), QStringLiteral("ADMIN") });
@@ -214,7 +241,7 @@ QAny DialogInspector::editedRecord()
 {
     QAny record(QAny::Hash);
     if (m_selectedId > 0) {
-        const QAny rows = dbAccess()->query(
+        const QAny rows = dbAccess()->answeredQuery(
             QStringLiteral("select * from orxL.inspector where ID=?"), { m_selectedId });
         if (rows.type() != QAny::List) {
             showOnBanner(tr("Preglednika ni bilo mogoče prebrati!"), LogError);

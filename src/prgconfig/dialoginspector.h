@@ -36,6 +36,8 @@ private:
     bool save();
     bool namesAccepted();
     void refTable();
+    void showRowUnread(bool readFailed);
+    void setEditsEnabled(bool enabled);
     void clearEdits();
     QAny editedRecord();
     bool acceptablePassword();

@@ -7,6 +7,7 @@
 #include "passwordhash.h"
 #include "prgconfig/dialoginspector.h"
 #include "prompt.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -143,7 +144,98 @@ private slots:
     void longNameKeptAndRefused();
     void closeAsksBeforeDroppingEdits_data();
     void closeAsksBeforeDroppingEdits();
+    void unreadRowShowsNoValues_data() { addEditionRows(); }
+    void unreadRowShowsNoValues();
+    void saveAtEveryCut_data();
+    void saveAtEveryCut();
 };
+
+// A row read that fails shows no fields as values and saves nothing; the next click reads again.
+void TestDialogInspector::unreadRowShowsNoValues()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "1234567890", 2 });
+    const QAny before = storedRow(novak);
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    const int row = rowOf(dialog, novak);
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(station.filePath("teren/ORXnetLOC.s3db"));
+        else
+            QVERIFY(station.setServerFault("cutQueryReplyAfter", 0));
+        QVERIFY(!lock || lock->isLocked());
+        clickRow(dialog, row);
+    }
+    const QString cause = edition == TestStation::Field
+        ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+        : QString::fromUtf8("Strežnik ni odgovoril");
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        cause + QString::fromUtf8("; preglednik ni naložen. Izberite ga znova.")));
+    for (const char *name : { "lineEditFname", "lineEditLname", "lineEditPass", "lineEditPass2" }) {
+        QCOMPARE(child<QLineEdit>(dialog, name)->text(), QString());
+        QVERIFY(!child<QLineEdit>(dialog, name)->isEnabled());
+    }
+    QVERIFY(!child<QCheckBox>(dialog, "checkBoxAct")->isEnabled());
+    QVERIFY(!button(dialog, "toolButtonUPD")->isEnabled());
+    QVERIFY(!button(dialog, "toolButtonDEL")->isEnabled());
+    typePasswords(dialog, QStringLiteral("novo12"), QStringLiteral("novo12"));
+    QVERIFY(!button(dialog, "toolButtonUPD")->isEnabled());
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QCOMPARE(storedRow(novak).toJson(), before.toJson());
+
+    clickRow(dialog, row);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), QStringLiteral("Novak"));
+    QVERIFY(child<QLineEdit>(dialog, "lineEditLname")->isEnabled());
+    QVERIFY(button(dialog, "toolButtonUPD")->isEnabled());
+}
+
+void TestDialogInspector::saveAtEveryCut_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("no cut") << -1;
+    // The row read, the read under the save, the write, the list and the row read again, with
+    // the reconnections and the banner's log rows between them.
+    for (int cut = 0; cut <= 14; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// Whichever reply of a click and a save is cut, the row holds what was stored or what was
+// typed over it, never blanks.
+void TestDialogInspector::saveAtEveryCut()
+{
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "1234567890", 2 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    const int row = rowOf(dialog, novak);
+    QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+    clickRow(dialog, row);
+    typeInto(dialog, "lineEditLname", QStringLiteral("Kranjc"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+
+    const QAny stored = storedRow(novak);
+    QCOMPARE(stored.value(QStringLiteral("FNAME")).toString(), QStringLiteral("Janez"));
+    const QString lname = stored.value(QStringLiteral("LNAME")).toString();
+    QVERIFY2(lname == QLatin1String("Novak") || lname == QLatin1String("Kranjc"),
+             qPrintable(lname));
+    QCOMPARE(stored.value(QStringLiteral("STATUS")).toLongLong(), qint64(2));
+    QCOMPARE(stored.value(QStringLiteral("CODE")).toString(), QStringLiteral("1234567890"));
+    QVERIFY(PasswordHash::matches(QStringLiteral("abc"), stored.value("PASS").toString()));
+    QCOMPARE(dbAccess()->answeredQuery("select ID from orxL.inspector").size(), 1);
+    if (cutAfter < 0)
+        QCOMPARE(lname, QStringLiteral("Kranjc"));
+}
 
 // A name longer than its field takes is kept whole, refused at the field, and not stored.
 void TestDialogInspector::longNameKeptAndRefused()
