@@ -9,6 +9,7 @@
 #include "typedspinbox.h"
 #include "ui_dialogprgconfig.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -126,7 +127,7 @@ void DialogPrgConfig::reject()
 bool DialogPrgConfig::numbersAccepted()
 {
     for (TypedSpinBox *box : findChildren<TypedSpinBox *>()) {
-        if (!box->markInput()) {
+        if (box->isEnabled() && !box->markInput()) {
             FieldCheck::mark(box, box->refusedText());
             showOnBanner(tr("Nastavitve niso shranjene: %1 \"%2\"").arg(box->refusedText(), box->text()),
                          LogAppMsg);
@@ -151,23 +152,54 @@ void DialogPrgConfig::onEditCallBack()
     ui->toolButtonSave->setEnabled(true);
 }
 
+// The options are shown only when all of them were read: a failed read leaves their fields
+// empty and off, and Save keeps what the station holds.
 void DialogPrgConfig::readStationOptions()
 {
-    ui->lineEditMrvlSrv->setText(getLocalConfig(QStringLiteral("MRVLIP")));
-    if (getLocalConfig(QStringLiteral("MRVLSRV")).toInt() > 0)
+    const QStringList keys = { QStringLiteral("MRVLIP"), QStringLiteral("MRVLSRV"),
+                               QStringLiteral("TIMVEHMINTST"), QStringLiteral("MAININSPOPEN"),
+                               QStringLiteral("MAININSPCLOSE") };
+    QMap<QString, QString> stored;
+    for (const QString &key : keys) {
+        const std::optional<QString> value = readLocalConfig(key);
+        if (!value) {
+            showStationOptionsUnread();
+            return;
+        }
+        stored.insert(key, *value);
+    }
+    m_stationOptionsRead = true;
+    ui->lineEditMrvlSrv->setText(stored.value(QStringLiteral("MRVLIP")));
+    if (stored.value(QStringLiteral("MRVLSRV")).toInt() > 0)
         ui->radioButtonMrvlSrv->setChecked(true);
     else
         ui->radioButtonMrvlLoc->setChecked(true);
-    const int minutes = getLocalConfig(QStringLiteral("TIMVEHMINTST")).toInt();
+    const int minutes = stored.value(QStringLiteral("TIMVEHMINTST")).toInt();
     ui->spinBoxVehMinTest->setValue(minutes < 1 ? DefaultMinimumTestMinutes : minutes);
-    ui->checkBoxMAININSPOPEN->setChecked(getLocalConfig(QStringLiteral("MAININSPOPEN")).toInt()
-                                         != 0);
-    ui->checkBoxMAININSPCLOSE->setChecked(getLocalConfig(QStringLiteral("MAININSPCLOSE")).toInt()
+    ui->checkBoxMAININSPOPEN->setChecked(stored.value(QStringLiteral("MAININSPOPEN")).toInt() != 0);
+    ui->checkBoxMAININSPCLOSE->setChecked(stored.value(QStringLiteral("MAININSPCLOSE")).toInt()
                                           != 0);
+}
+
+// Neither service choice, no address, no minutes, and the flags neither on nor off.
+void DialogPrgConfig::showStationOptionsUnread()
+{
+    ui->spinBoxVehMinTest->clear();
+    for (QCheckBox *box : { ui->checkBoxMAININSPOPEN, ui->checkBoxMAININSPCLOSE }) {
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+    }
+    for (QWidget *widget : std::initializer_list<QWidget *> {
+             ui->groupBox_3, ui->groupBox_4, ui->labelVehMinTest, ui->spinBoxVehMinTest })
+        widget->setEnabled(false);
+    showOnBanner(readFailedText(tr("nastavitve postaje niso prebrane in se ne shranijo.")),
+                 LogError);
 }
 
 bool DialogPrgConfig::writeStationOptions()
 {
+    if (!m_stationOptionsRead)
+        return true;
     const QList<QPair<QString, QString>> values = {
         { QStringLiteral("MRVLIP"), ui->lineEditMrvlSrv->text() },
         { QStringLiteral("MRVLSRV"), flagText(ui->radioButtonMrvlSrv->isChecked()) },

@@ -45,6 +45,8 @@ private:
 
     QList<FlagBox> flagBoxes() const;
     void readStationOptions();
+    void showStationOptionsUnread();
+    // True as well when the options were not read, and so are left as stored.
     bool writeStationOptions();
     void readSettings();
     bool writeSettings();
@@ -53,4 +55,5 @@ private:
     bool numbersAccepted();
 
     Ui::DialogPrgConfig *ui;
+    bool m_stationOptionsRead = false;
 };

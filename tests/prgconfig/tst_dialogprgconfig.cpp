@@ -5,6 +5,7 @@
 #include "loginfixtures.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "prompt.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -90,7 +91,74 @@ private slots:
     void addressFollowsServiceChoice();
     void refusedWithoutAdministratorRights();
     void textsNotCut();
+    void unreadStationOptionsKept_data();
+    void unreadStationOptionsKept();
 };
+
+void TestDialogPrgConfig::unreadStationOptionsKept_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter"); // the field edition: its station file locked instead
+    QTest::newRow("field locked") << int(TestStation::Field) << 0;
+    QTest::newRow("network no cut") << int(TestStation::Network) << -1;
+    // The five reads, with the reconnection and the banner's log row after a cut one.
+    for (int cut = 0; cut <= 8; ++cut)
+        QTest::addRow("network cut reply %d", cut) << int(TestStation::Network) << cut;
+}
+
+// Whichever read of the station's options fails, the dialog shows none of them and says so, and
+// Save keeps them as stored while it stores the workstation's own options.
+void TestDialogPrgConfig::unreadStationOptionsKept()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    LoginFixtures::setAdministrator(false);
+    const QList<QPair<QString, QString>> stored
+        = { { "MRVLIP", "10.0.0.7" },   { "MRVLSRV", "1" },      { "TIMVEHMINTST", "25" },
+            { "MAININSPOPEN", "1" }, { "MAININSPCLOSE", "1" } };
+    for (const auto &option : stored)
+        QVERIFY(setLocalConfig(option.first, option.second));
+    std::unique_ptr<DialogPrgConfig> dialog;
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(station.filePath("teren/ORXnetLOC.s3db"));
+        else
+            QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+        dialog = std::make_unique<DialogPrgConfig>(nullptr);
+    }
+    QVERIFY(station.setServerFault("cutReplyAfter", -1) || edition == TestStation::Field);
+    QLineEdit *address = child<QLineEdit>(*dialog, "lineEditMrvlSrv");
+    if (address->text().isEmpty()) {
+        const QString cause = edition == TestStation::Field
+            ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+            : QString::fromUtf8("Strežnik ni odgovoril");
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            cause + QString::fromUtf8("; nastavitve postaje niso prebrane in se ne shranijo.")));
+        QVERIFY(!address->isEnabled());
+        QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlSrv")->isChecked());
+        QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlLoc")->isChecked());
+        QCOMPARE(child<QSpinBox>(*dialog, "spinBoxVehMinTest")->text(), QString());
+        QCOMPARE(child<QCheckBox>(*dialog, "checkBoxMAININSPOPEN")->checkState(),
+                 Qt::PartiallyChecked);
+        QVERIFY(!child<QCheckBox>(*dialog, "checkBoxMAININSPCLOSE")->isEnabled());
+    } else {
+        QCOMPARE(address->text(), QStringLiteral("10.0.0.7"));
+        QVERIFY(child<QRadioButton>(*dialog, "radioButtonMrvlSrv")->isChecked());
+        QCOMPARE(child<QSpinBox>(*dialog, "spinBoxVehMinTest")->value(), 25);
+        QVERIFY(child<QCheckBox>(*dialog, "checkBoxMAININSPCLOSE")->isChecked());
+    }
+    QVERIFY(cutAfter >= 0 || !address->text().isEmpty());
+    child<QCheckBox>(*dialog, "checkBoxStat")->click();
+    QTest::mouseClick(saveButton(*dialog), Qt::LeftButton);
+    QVERIFY(!saveButton(*dialog)->isEnabled());
+    QCOMPARE(getPrgCfg().value(QStringLiteral("STAT")), QAny(false));
+    for (const auto &option : stored)
+        QCOMPARE(getLocalConfig(option.first), option.second);
+}
 
 void TestDialogPrgConfig::optionsRecord_data()
 {
