@@ -9,6 +9,7 @@
 #include "unsavedquestion.h"
 #include "util.h"
 #include "utilveh.h"
+#include "writeoutcome.h"
 
 namespace {
 
@@ -21,7 +22,18 @@ DialogGarageData::DialogGarageData(QWidget *parent)
 {
     Q_INIT_RESOURCE(update);
     ui->setupUi(this);
-    QAny stored = iniTextToQAny(getLocalConfig(QLatin1String(GarageKey)));
+    ui->lineEditCode->setText(QString::number(stationCode()));
+    for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact }) {
+        FieldCheck::refuseLongerThanLimit(edit);
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    }
+    const std::optional<QString> storedText = readLocalConfig(QLatin1String(GarageKey));
+    if (!storedText) {
+        showUnread();
+        return;
+    }
+    m_read = true;
+    QAny stored = iniTextToQAny(*storedText);
     QAny garage = stored[QLatin1String(GarageKey)];
     ui->lineEditEmail->setText(garage[QStringLiteral("EMAIL")].toString());
     ui->lineEditPhone->setText(garage[QStringLiteral("TEL")].toString());
@@ -43,11 +55,15 @@ DialogGarageData::DialogGarageData(QWidget *parent)
     ui->lineEditGarage->setText(station.value(QStringLiteral("NAME")).toString());
     ui->lineEditCity->setText(station.value(QStringLiteral("CITTY")).toString());
     ui->lineEditAdr->setText(station.value(QStringLiteral("ADDRESS")).toString());
-    ui->lineEditCode->setText(QString::number(stationCode()));
-    for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact }) {
-        FieldCheck::refuseLongerThanLimit(edit);
-        connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
-    }
+}
+
+// The stored record could not be read: its fields stay empty and take nothing, and Save is off.
+void DialogGarageData::showUnread()
+{
+    for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact })
+        edit->setEnabled(false);
+    ui->toolButtonUPD->setEnabled(false);
+    showOnBanner(readFailedText(tr("podatki postaje niso prebrani in se ne shranijo.")), LogError);
 }
 
 DialogGarageData::~DialogGarageData()
@@ -90,7 +106,7 @@ bool DialogGarageData::fieldsAccepted()
 
 bool DialogGarageData::save()
 {
-    if (!fieldsAccepted())
+    if (!m_read || !fieldsAccepted())
         return false;
     QAny record(QAny::Hash);
     QAny &garage = record[QLatin1String(GarageKey)];

@@ -29,8 +29,11 @@ private:
     // is refused or the store refuses the record.
     bool save();
     bool fieldsAccepted();
+    void showUnread();
     QString refusal(const QLineEdit *edit) const;
 
     Ui::DialogGarageData *ui;
     bool m_edited = false;
+    // The stored record was read: only then is it saved over.
+    bool m_read = false;
 };

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "prgconfig/dialoggaragedata.h"
 #include "prompt.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -38,7 +39,74 @@ private slots:
     void refusedFieldNotSaved();
     void closeAsksBeforeDroppingEdits_data();
     void closeAsksBeforeDroppingEdits();
+    void unreadRecordNotSavedOver_data();
+    void unreadRecordNotSavedOver();
 };
+
+void TestDialogGarageData::unreadRecordNotSavedOver_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter"); // the field edition: its station file locked instead
+    QTest::newRow("field locked") << int(TestStation::Field) << 0;
+    QTest::newRow("network no cut") << int(TestStation::Network) << -1;
+    // The stored record and the list of stations, with the reconnection and the log row.
+    for (int cut = 0; cut <= 4; ++cut)
+        QTest::addRow("network cut reply %d", cut) << int(TestStation::Network) << cut;
+}
+
+// A stored record that could not be read is shown as unread and neither Save nor the question
+// on closing writes over it; one that was read is saved with the typed contact.
+void TestDialogGarageData::unreadRecordNotSavedOver()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    const QString record
+        = QStringLiteral("[GARAGE]\nNAME=Stored\nEMAIL=a@b.si\nTEL=01 123\nCONTACT=Ana\n");
+    QVERIFY(setLocalConfig(QStringLiteral("GARAGE"), record));
+    const QString before = getLocalConfig(QStringLiteral("GARAGE"));
+    std::unique_ptr<DialogGarageData> dialog;
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(station.filePath("teren/ORXnetLOC.s3db"));
+        else
+            QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+        dialog = std::make_unique<DialogGarageData>(nullptr);
+    }
+    QVERIFY(edition == TestStation::Field || station.setServerFault("cutReplyAfter", -1));
+    dialog->show();
+    QLineEdit *email = edit(*dialog, "lineEditEmail");
+    auto *save = dialog->findChild<QToolButton *>(QStringLiteral("toolButtonUPD"));
+    if (email->text().isEmpty()) {
+        const QString cause = edition == TestStation::Field
+            ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+            : QString::fromUtf8("Strežnik ni odgovoril");
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            cause + QString::fromUtf8("; podatki postaje niso prebrani in se ne shranijo.")));
+        for (const char *name : { "lineEditEmail", "lineEditPhone", "lineEditContact" }) {
+            QCOMPARE(edit(*dialog, name)->text(), QString());
+            QVERIFY(!edit(*dialog, name)->isEnabled());
+        }
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(edit(*dialog, "lineEditContact"), QStringLiteral("Nov"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        Prompt::setNextAnswer(QMessageBox::Save);
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        Prompt::setNextAnswer(QMessageBox::NoButton);
+        QCOMPARE(getLocalConfig(QStringLiteral("GARAGE")), before);
+        return;
+    }
+    // The first reply is the stored record's.
+    QVERIFY(cutAfter != 0);
+    QCOMPARE(email->text(), QStringLiteral("a@b.si"));
+    QTest::keyClicks(edit(*dialog, "lineEditContact"), QStringLiteral(" Kos"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(storedGarage().value(QStringLiteral("CONTACT")).toString(), QStringLiteral("Ana Kos"));
+    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(), QStringLiteral("a@b.si"));
+}
 
 void TestDialogGarageData::takesStationFromList()
 {
