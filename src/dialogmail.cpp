@@ -11,6 +11,7 @@
 #include "screenlayout.h"
 #include "sealedsecret.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,27 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
         for (QRadioButton *button : { ui->radioButtonSSL, ui->radioButtonTCP, ui->radioButtonTLS })
             connect(button, &QRadioButton::toggled, this, &DialogMail::onSettingsChanged);
     }
-    const QAny settings = QAny::fromJson(getLocalConfig(kSettingsKey));
+    showSettings();
+    FieldCheck::takeAnyLength(ui->lineEditPort);
+    ui->toolButtonSave->setEnabled(false);
+    ui->progressBar->hide();
+    showRecipients();
+    // The settings tab and a long list of states grow the dialog downwards.
+    keepOnScreen(this);
+}
+
+// Settings that could not be read leave their fields empty and off: Save and Send have no
+// values to use.
+void DialogMail::showSettings()
+{
+    const std::optional<QString> stored = readLocalConfig(kSettingsKey);
+    m_settingsRead = stored.has_value();
+    if (!m_settingsRead) {
+        ui->tabWidget->setEnabled(false);
+        addStatus(readFailedText(tr("nastavitve pošte niso prebrane in se ne shranijo.")));
+        return;
+    }
+    const QAny settings = QAny::fromJson(*stored);
     ui->lineEditEmail->setText(recText(settings, "EMAIL"));
     ui->lineEditPassword->setText(storedPassword(settings));
     ui->lineEditUser->setText(recText(settings, "USER"));
@@ -58,12 +79,6 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     ui->radioButtonSSL->setChecked(settings.value(QStringLiteral("SSL")).toBool());
     ui->radioButtonTCP->setChecked(settings.value(QStringLiteral("TCP")).toBool());
     ui->radioButtonTLS->setChecked(settings.value(QStringLiteral("TLS")).toBool());
-    FieldCheck::takeAnyLength(ui->lineEditPort);
-    ui->toolButtonSave->setEnabled(false);
-    ui->progressBar->hide();
-    showRecipients();
-    // The settings tab and a long list of states grow the dialog downwards.
-    keepOnScreen(this);
 }
 
 // The password of the settings in the clear; a plain stored one is written back sealed.
@@ -94,18 +109,24 @@ DialogMail::~DialogMail()
 
 QAny DialogMail::loadRecipients()
 {
-    return QAny::fromJson(getLocalConfig(kRecipientsKey));
+    const std::optional<QString> stored = readLocalConfig(kRecipientsKey);
+    if (!stored)
+        return QAny(QAny::Null);
+    const QAny list = QAny::fromJson(*stored);
+    return list.type() == QAny::List ? list : QAny(QAny::List);
 }
 
 void DialogMail::showRecipients()
 {
-    const QAny recipients = loadRecipients();
-    qanyToTableKeys(recipients, ui->tableWidget, { "NAME", "EMAIL" },
+    m_recipients = loadRecipients();
+    if (m_recipients.type() != QAny::List)
+        addStatus(readFailedText(tr("prejemniki niso prebrani.")));
+    qanyToTableKeys(m_recipients, ui->tableWidget, { "NAME", "EMAIL" },
                     columnLabels({ "NAME", "EMAIL" }));
     ui->tableWidget->resizeColumnsToContents();
     ui->listWidget->clear();
-    for (int i = 0; i < recipients.size() && recipients.type() == QAny::List; ++i) {
-        const QAny rec = recipients.value(i);
+    for (int i = 0; i < m_recipients.size() && m_recipients.type() == QAny::List; ++i) {
+        const QAny rec = m_recipients.value(i);
         auto *item = new QListWidgetItem(
             recText(rec, "NAME") + QStringLiteral(" - ") + recText(rec, "EMAIL"), ui->listWidget);
         item->setCheckState(Qt::Checked);
@@ -132,6 +153,10 @@ void DialogMail::applySettings(SmtpClient *client)
 
 void DialogMail::testMail(QAny qMail)
 {
+    if (!m_settingsRead || qMail.type() != QAny::List) {
+        addStatus(readFailedText(tr("pošta ni poslana.")));
+        return;
+    }
     SmtpClient client(QStringLiteral("localhost"), 25, SmtpClient::TcpConnection);
     applySettings(&client);
     MimeMessage message(true);
@@ -204,9 +229,10 @@ int DialogMail::sendSmtp(SmtpClient *client, MimeMessage *message)
     return 0;
 }
 
+// Also before the dialog is shown: a read in the constructor may fail.
 void DialogMail::addStatus(const QString &text)
 {
-    addQAnyToTree(QAny(QAny::Null), ui->treeWidget, text, 20);
+    insertQAnyToTree(QAny(QAny::Null), ui->treeWidget, text, 20);
 }
 
 void DialogMail::startProgress(int maximum)
@@ -230,7 +256,7 @@ void DialogMail::endProgress()
 
 void DialogMail::onSettingsChanged()
 {
-    ui->toolButtonSave->setEnabled(true);
+    ui->toolButtonSave->setEnabled(m_settingsRead);
 }
 
 bool DialogMail::settingsAccepted()
@@ -251,7 +277,7 @@ bool DialogMail::settingsAccepted()
 
 void DialogMail::on_toolButtonSave_clicked()
 {
-    if (!settingsAccepted())
+    if (!m_settingsRead || !settingsAccepted())
         return;
     QAny settings(QAny::Hash);
     settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
@@ -306,22 +332,56 @@ void DialogMail::on_toolButtonNew_clicked()
         addStatus(tr("Elektronski naslov \"%1\" ni veljaven; prejemnik ni shranjen.").arg(address));
         return;
     }
-    QAny recipients = loadRecipients();
-    if (recipients.type() != QAny::List)
-        recipients = QAny(QAny::List);
     QAny rec(QAny::Hash);
     rec.insert(QStringLiteral("NAME"), QAny(name));
     rec.insert(QStringLiteral("EMAIL"), QAny(address));
-    recipients.append(rec);
-    if (!setLocalConfig(kRecipientsKey, recipients.toJson()))
-        addStatus(tr("Prejemnika ni bilo mogoče shraniti!"));
+    addRecipient(rec);
     showRecipients();
+}
+
+// Added to the list as stored now; one already there (a try whose answer was lost) is not
+// added again.
+void DialogMail::addRecipient(const QAny &rec)
+{
+    QAny stored = loadRecipients();
+    if (stored.type() != QAny::List) {
+        addStatus(readFailedText(tr("prejemnik ni shranjen.")));
+        return;
+    }
+    if (holdsRecipient(stored, rec))
+        return;
+    stored.append(rec);
+    const QString written = stored.toJson();
+    const bool ok = setLocalConfig(kRecipientsKey, written);
+    const auto readBack = [this, &rec] {
+        const QAny now = loadRecipients();
+        if (now.type() != QAny::List)
+            return HeldAnswer::Unread;
+        return holdsRecipient(now, rec) ? HeldAnswer::Held : HeldAnswer::NotHeld;
+    };
+    const QString told
+        = writeOutcomeText(settleWrite(ok, ok ? std::function<HeldAnswer()>() : readBack),
+                           tr("Prejemnik"), tr("Prejemnika ni bilo mogoče shraniti!"));
+    if (!told.isEmpty())
+        addStatus(told);
+}
+
+bool DialogMail::holdsRecipient(const QAny &list, const QAny &rec)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        const QAny held = list.value(i);
+        if (recText(held, "NAME") == recText(rec, "NAME")
+            && recText(held, "EMAIL") == recText(rec, "EMAIL"))
+            return true;
+    }
+    return false;
 }
 
 // Deleting a saved recipient is not offered: the list stays as it is.
 void DialogMail::on_toolButtonDel_clicked() { }
 
+// The recipients as the list shows them, so that the ticks name them.
 void DialogMail::on_toolButtonSend_clicked()
 {
-    testMail(loadRecipients());
+    testMail(m_recipients);
 }

@@ -21,6 +21,7 @@ public:
     DialogMail(QWidget *parent, QAny veh, QString attachmentPath);
     ~DialogMail() override;
 
+    // The stored recipients, a List; Null when they could not be read.
     QAny loadRecipients();
     void showRecipients();
     void applySettings(SmtpClient *client);
@@ -41,7 +42,10 @@ private slots:
     void on_toolButtonSend_clicked();
 
 private:
+    void showSettings();
     QString storedPassword(QAny settings);
+    void addRecipient(const QAny &rec);
+    static bool holdsRecipient(const QAny &list, const QAny &rec);
     void addStatus(const QString &text);
     // The sender's address and the port are checked at their fields before the settings are
     // saved.
@@ -52,4 +56,7 @@ private:
     Ui::DialogMail *ui;
     QAny veh;
     QString attachmentPath;
+    bool m_settingsRead = false;
+    // As the list shows them; Null when they could not be read.
+    QAny m_recipients;
 };

@@ -1,6 +1,7 @@
 #include "dialogmail.h"
 #include "globals.h"
 #include "prompt.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
 #include "visfixtures.h"
@@ -40,8 +41,13 @@ private slots:
     void refusedSettingsNotSaved();
     void recipientAddressChecked();
     void passwordStoredSealed();
+    void unreadSettingsNotSavedNorUsed_data() { addEditionRows(); }
+    void unreadSettingsNotSavedNorUsed();
+    void recipientAddedAtEveryCut_data();
+    void recipientAddedAtEveryCut();
 
 private:
+    void makeStation(TestStation::Edition edition);
     bool startServer(const QStringList &options = {});
     void storeSettings(quint16 port);
     QString topStatus(DialogMail &dialog);
@@ -93,7 +99,14 @@ void TstDialogMail::initTestCase()
 
 void TstDialogMail::init()
 {
-    station = std::make_unique<TestStation>(TestStation::Field);
+    makeStation(TestStation::Field);
+}
+
+void TstDialogMail::makeStation(TestStation::Edition edition)
+{
+    station.reset();
+    station = std::make_unique<TestStation>(edition);
+    station->setSetting("SERVER/RETRYPAUSE", 0);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
     VisFixtures::logIn(VisFixtures::MainInspector);
     station->setSetting("MAIL/TIMEOUTMS", 5000);
@@ -351,6 +364,132 @@ void TstDialogMail::passwordStoredSealed()
     QCOMPARE(other.findChild<QLineEdit *>("lineEditPassword")->text(), QString());
     QCOMPARE(other.findChild<QLineEdit *>("lineEditPassword")->placeholderText(),
              QStringLiteral("Gesla e-pošte ni mogoče prebrati; vnesite ga znova."));
+}
+
+namespace {
+
+// The name, then the address, typed into the two questions of New.
+void addThroughDialog(DialogMail &dialog, const QString &name, const QString &address)
+{
+    Prompt::setNextText(true, name);
+    QTimer::singleShot(0, [address] {
+        auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(ask);
+        ask->setTextValue(address);
+        ask->accept();
+    });
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonNew"), Qt::LeftButton);
+}
+
+// The dialog's states, the oldest first.
+QStringList statuses(DialogMail &dialog)
+{
+    auto *tree = dialog.findChild<QTreeWidget *>("treeWidget");
+    QStringList said;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        said << tree->topLevelItem(i)->text(0);
+    return said;
+}
+
+QString readFailed(TestStation::Edition edition, const char *notDone)
+{
+    return (edition == TestStation::Field ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+                                          : QString::fromUtf8("Strežnik ni odgovoril"))
+        + QStringLiteral("; ") + QString::fromUtf8(notDone);
+}
+
+} // namespace
+
+// Settings that could not be read show no values, and neither Save nor Send uses them.
+void TstDialogMail::unreadSettingsNotSavedNorUsed()
+{
+    QFETCH(int, edition);
+    makeStation(TestStation::Edition(edition));
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    QVERIFY(startServer());
+    const QString before = getLocalConfig("MAILSETT");
+    std::unique_ptr<DialogMail> dialog;
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(station->filePath("teren/ORXnetLOC.s3db"));
+        else
+            QVERIFY(station->setServerFault("cutQueryReplyAfter", 0));
+        dialog = std::make_unique<DialogMail>(nullptr, reportRecord(), pdf);
+    }
+    dialog->show();
+    QVERIFY(statuses(*dialog).contains(readFailed(
+        TestStation::Edition(edition), "nastavitve pošte niso prebrane in se ne shranijo.")));
+    dialog->findChild<QToolButton *>("toolButtonSett")->click();
+    for (const char *name :
+         { "lineEditEmail", "lineEditPassword", "lineEditSmtp", "lineEditPort" }) {
+        QCOMPARE(dialog->findChild<QLineEdit *>(name)->text(), QString());
+        QVERIFY(!dialog->findChild<QLineEdit *>(name)->isEnabled());
+    }
+    QVERIFY(!dialog->findChild<QToolButton *>("toolButtonSave")->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "on_toolButtonSave_clicked"));
+    QCOMPARE(getLocalConfig("MAILSETT"), before);
+    clickSend(*dialog);
+    QCOMPARE(topStatus(*dialog), readFailed(TestStation::Edition(edition), "pošta ni poslana."));
+    QVERIFY(mail(1).isEmpty());
+}
+
+void TstDialogMail::recipientAddedAtEveryCut_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter"); // the field edition: its station file locked instead
+    QTest::newRow("field locked") << int(TestStation::Field) << 0;
+    QTest::newRow("network no cut") << int(TestStation::Network) << -1;
+    // The read under the new one, the write, its read-back and the list read again, with the
+    // reconnections between them.
+    for (int cut = 0; cut <= 8; ++cut)
+        QTest::addRow("network cut reply %d", cut) << int(TestStation::Network) << cut;
+}
+
+// Whichever reply of adding a recipient is cut, the stored ones stay, the new one is stored at
+// most once, and what the dialog said matches what is stored.
+void TstDialogMail::recipientAddedAtEveryCut()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    makeStation(TestStation::Edition(edition));
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(station->filePath("teren/ORXnetLOC.s3db"));
+        else
+            QVERIFY(station->setServerFault("cutReplyAfter", cutAfter));
+        addThroughDialog(dialog, QStringLiteral("Dana"), QStringLiteral("dana@example.si"));
+    }
+    QVERIFY(edition == TestStation::Field || station->setServerFault("cutReplyAfter", -1));
+    const QAny stored = QAny::fromJson(getLocalConfig("MAILREC"));
+    QStringList names;
+    for (int i = 0; i < stored.size(); ++i)
+        names << stored.value(i).value("NAME").toString();
+    const QStringList kept { "Ana", "Bor", QString::fromUtf8("Cene O'Hara") };
+    QCOMPARE(names.mid(0, 3), kept);
+    QVERIFY2(names.size() <= 4, qPrintable(names.join(',')));
+    const QStringList said = statuses(dialog);
+    const TestStation::Edition shown = TestStation::Edition(edition);
+    const QStringList notStored { readFailed(shown, "prejemnik ni shranjen."),
+                                  QString::fromUtf8("Prejemnika ni bilo mogoče shraniti!") };
+    // Stored, and perhaps the list not read again after it.
+    const QStringList listUnread { readFailed(shown, "prejemniki niso prebrani.") };
+    if (said.contains(notStored.at(0)) || said.contains(notStored.at(1)))
+        QCOMPARE(names, kept);
+    else if (said.isEmpty() || said == listUnread)
+        QCOMPARE(names, kept + QStringList { "Dana" });
+    else
+        QVERIFY2(said.last().startsWith(QLatin1String("Prejemnik: ni znano")),
+                 qPrintable(said.join('|')));
+    if (cutAfter < 0)
+        QCOMPARE(names, kept + QStringList { "Dana" });
+    // A second try adds no second copy.
+    addThroughDialog(dialog, QStringLiteral("Dana"), QStringLiteral("dana@example.si"));
+    QCOMPARE(dialog.findChild<QListWidget *>("listWidget")->count(), 4);
+    QCOMPARE(QAny::fromJson(getLocalConfig("MAILREC")).size(), 4);
 }
 
 QTEST_MAIN(TstDialogMail)
