@@ -15,6 +15,7 @@
 #include "ui_formdbmerge.h"
 #include "util.h"
 #include "utilveh.h"
+#include "writeoutcome.h"
 
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -301,19 +302,33 @@ void FormDbMerge::listTables(bool main)
     const QString sql = QStringLiteral("select tbl_name from %1sqlite_master where type='table' "
                                        "or type='view' order by tbl_name")
                             .arg(prefix);
-    const QAny names = main ? dbAccess()->query(sql) : query(sql);
+    const QAny names = main ? mainRead(sql, tr("seznam tabel ni prebran.")) : query(sql);
     for (int i = 0; i < names.size() && names.type() == QAny::List; ++i)
         list->addItem(names.value(i).value(QStringLiteral("TBL_NAME")).toString());
-    const QString masterSql = QStringLiteral("select * from %1sqlite_master").arg(prefix);
     if (main) {
-        mainMaster = dbAccess()->query(masterSql);
-        addQAnyToTree(mainMaster, ui->treeWidget, QStringLiteral("DB sqlite_master"),
-                      DbMergeHistoryLimit);
+        readMainMaster();
     } else {
-        extMaster = query(masterSql);
+        extMaster = query(QStringLiteral("select * from sqlite_master"));
         addQAnyToTree(extMaster, ui->treeWidget,
                       QStringLiteral("DB %1 sqlite_master").arg(extFileName), DbMergeHistoryLimit);
     }
+}
+
+// Null when it could not be read: then no table of the main schema is known to be missing.
+void FormDbMerge::readMainMaster()
+{
+    mainMaster = mainRead(QStringLiteral("select * from %1sqlite_master").arg(mainDbPrefix()),
+                          tr("seznam tabel ni prebran."));
+    addQAnyToTree(mainMaster, ui->treeWidget, QStringLiteral("DB sqlite_master"),
+                  DbMergeHistoryLimit);
+}
+
+QAny FormDbMerge::mainRead(const QString &sql, const QString &notDone)
+{
+    const QAny rows = dbAccess()->answeredQuery(sql);
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(notDone), LogError);
+    return rows;
 }
 
 void FormDbMerge::startProgressBar(int steps)
@@ -445,7 +460,7 @@ void FormDbMerge::on_listWidgetMain_itemClicked(QListWidgetItem *item)
     const QString sql
         = QStringLiteral("pragma %1table_info(%2)").arg(mainDbPrefix(), sqlIdentifier(tableName));
     qCDebug(lcDb).noquote() << sql;
-    mainTableInfo = dbAccess()->query(sql);
+    mainTableInfo = mainRead(sql, tr("stolpci tabele niso prebrani."));
     qCDebug(lcDb).noquote() << "INFO: " << tableName;
     addQAnyToTree(mainTableInfo, ui->treeWidget,
                   QStringLiteral("DB MAIN %1 TableInfo").arg(tableName), DbMergeHistoryLimit);
@@ -462,7 +477,7 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     showElided(ui->label, sql);
     if (!mayRunOnMain(sql))
         return;
-    const QAny rows = maskSecrets(tableName, dbAccess()->query(sql));
+    const QAny rows = maskSecrets(tableName, mainRead(sql, tr("tabela ni prikazana.")));
     qanyToTable(rows, ui->tableWidget, columns);
     ui->tableWidget->setHorizontalHeaderLabels(columns);
     fitTable();
@@ -484,16 +499,11 @@ void FormDbMerge::on_toolButtonNone_clicked()
 
 void FormDbMerge::on_toolButtonGetId_clicked()
 {
-    const auto idText = [](const char *function) {
-        return dbAccess()
-            ->query(QStringLiteral("select %1(ID) as MID from orxR.testres")
-                        .arg(QLatin1String(function)))
-            .value(0)
-            .value(QStringLiteral("MID"))
-            .toString();
-    };
-    ui->lineEditMaxId->setText(idText("max"));
-    ui->lineEditMinId->setText(idText("min"));
+    const QAny range
+        = mainRead(QStringLiteral("select max(ID) as MAXID, min(ID) as MINID from orxR.testres"),
+                   tr("meje ID niso prebrane."));
+    ui->lineEditMaxId->setText(range.value(0).value(QStringLiteral("MAXID")).toString());
+    ui->lineEditMinId->setText(range.value(0).value(QStringLiteral("MINID")).toString());
 }
 
 void FormDbMerge::on_toolButtonStop_clicked()
@@ -506,6 +516,10 @@ void FormDbMerge::on_pushButtonImport_clicked()
 {
     Operation run(this);
     if (!run.started())
+        return;
+    if (mainMaster.type() != QAny::List)
+        readMainMaster();
+    if (mainMaster.type() != QAny::List)
         return;
     ClearChoice clear = ClearChoice::Keep;
     if (!tableExists(mainMaster, extTableName)) {

@@ -72,6 +72,9 @@ private:
     class Operation;
 
     QList<QWidget *> operationWidgets() const;
+    void readMainMaster();
+    // A read of the main schema; Null, with the banner saying what was not done, when it failed.
+    QAny mainRead(const QString &sql, const QString &notDone);
     QMessageBox::StandardButton ask(const QString &text, const QString &informativeText);
     void tell(const QString &text, const QString &informativeText);
     void readSettings();

@@ -254,6 +254,7 @@ private slots:
     void clearedImportAtEveryCut_data();
     void clearedImportAtEveryCut();
     void unreadTargetIsNotEmpty();
+    void unreadMainTablesAreNotMissing();
     void importAnswersAndFilter_data();
     void importAnswersAndFilter();
     void createStatement_data();
@@ -506,8 +507,9 @@ void TestFormDbMerge::clearedImportAtEveryCut_data()
     QTest::addColumn<int>("cutAfter");
     QTest::newRow("no cut") << -1;
     // The target check, the column read, the transaction's connection and begin, the delete,
-    // the two inserts and the commit, with room for the banner's log rows.
-    for (int cut = 0; cut <= 16; ++cut)
+    // the two inserts, the commit (whose cut reply leaves it not known) and the reads after it,
+    // with the banner's log rows: the whole run.
+    for (int cut = 0; cut <= 26; ++cut)
         QTest::newRow(qPrintable(QStringLiteral("cut reply %1").arg(cut))) << cut;
 }
 
@@ -544,6 +546,35 @@ void TestFormDbMerge::clearedImportAtEveryCut()
         QCOMPARE(rows, oldRows);
     if (cutAfter < 0)
         QCOMPARE(told, QStringLiteral("2 out of 2 Records imported to orxL.lowtab"));
+}
+
+// A list of the main tables that could not be read says so; the import reads it again and
+// does not take the target for missing.
+void TestFormDbMerge::unreadMainTablesAreNotMissing()
+{
+    UtilityFixture utility { TestStation::Network };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    utility.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table lowtab (code text, vtext text)",
+                       "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    // The names of the tables come first, then their statements.
+    QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 1));
+    utility.chooseSchema("radioButtonDbL");
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Strežnik ni odgovoril; seznam tabel ni prebran.")));
+    utility.chooseMain(QStringLiteral("lowtab"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("lowtab"));
+    BoxAnswers answers({ QMessageBox::No, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             (QStringList { "Clear existing records of orxL.lowtab before import?",
+                            "2 out of 2 Records imported to orxL.lowtab" }));
+    QCOMPARE(serverFileRows(utility.station, QStringLiteral("lowtab")),
+             (QStringList { "a=1", "b=2", "old=kept" }));
 }
 
 // A target check without an answer asks nothing and writes nothing; the next try reads again.
