@@ -139,8 +139,8 @@ void TableEditorDialog::refTable()
     columns.clear();
     // The schema is named, so that CONFIG of orxL is not read as orxG's.
     tableInfo = dbAccess()
-                    ->query(QStringLiteral("pragma %1.table_info(%2)")
-                                .arg(schemaName(), sqlIdentifier(bareTableName())))
+                    ->answeredQuery(QStringLiteral("pragma %1.table_info(%2)")
+                                        .arg(schemaName(), sqlIdentifier(bareTableName())))
                     .clone();
     // Rows come keyed in upper case: the columns are named so too, whatever the table's spelling.
     for (int i = 0; i < tableInfo.size(); ++i)
@@ -149,8 +149,11 @@ void TableEditorDialog::refTable()
     QTableWidget *grid = m_widgets.table;
     QAny rows(QAny::Null);
     if (!columns.isEmpty())
-        rows = dbAccess()->query(QStringLiteral("select * from %1").arg(currentTable)
-                                 + selectConditions());
+        rows = dbAccess()->answeredQuery(QStringLiteral("select * from %1").arg(currentTable)
+                                         + selectConditions());
+    // A table without columns is one that could not be read as well.
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(tr("tabela %1 ni prebrana.").arg(currentTable)), LogError);
     grid->setRowCount(0);
     grid->setColumnCount(0);
     if (rows.type() == QAny::List) {
@@ -292,7 +295,10 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
     currentKey = storedCellText(first);
     const QString sql
         = QStringLiteral("select * from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
-    const QAny loaded = dbAccess()->query(sql, { currentKey }).value(0);
+    const QAny rows = dbAccess()->answeredQuery(sql, { currentKey });
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(tr("vrstica ni naložena. Izberite jo znova.")), LogError);
+    const QAny loaded = rows.value(0);
     const bool found = loaded.type() == QAny::Hash;
     const bool editable = found && !isProtectedRow(loaded);
     m_widgets.save->setEnabled(editable);
@@ -305,7 +311,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
     currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
     m_edited = false;
     // A protected row is shown, never selected for Save or Delete.
-    if (found && !editable)
+    if (!editable)
         currentKey.clear();
     rowLoaded(currentRecord);
 }
@@ -381,11 +387,11 @@ bool TableEditorDialog::saveRecord(QAny record, const QString &title)
     prepareSave(record);
     addToTree(record, title);
     const int column = m_widgets.table->currentColumn();
-    const bool written = writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
-                                     QStringLiteral("SAVE click: "));
-    if (!written)
-        showOnBanner(tr("Vrstice ni bilo mogoče shraniti!"), LogError);
-    else
+    const WriteOutcome outcome = writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
+                                             QStringLiteral("SAVE click: "));
+    tellOutcome(outcome, tr("Vrstice ni bilo mogoče shraniti!"));
+    const bool written = outcome == WriteOutcome::Stored;
+    if (written)
         m_edited = false;
     refTable();
     // A replaced row may move in the reloaded table, or leave it under a filter: it is found by
@@ -407,13 +413,20 @@ void TableEditorDialog::on_toolButtonNew_clicked()
         return;
     addToTree(record, QStringLiteral("NEW key"));
     const QString key = record.value(keyColumn()).toString();
-    if (record.contains(keyColumn()) && keyExists(key)) {
-        showOnBanner(tr("Vrstica s ključem %1 že obstaja!").arg(key), LogError);
-        return;
+    if (record.contains(keyColumn())) {
+        const std::optional<bool> exists = keyExists(key);
+        if (!exists) {
+            showOnBanner(readFailedText(tr("nova vrstica ni dodana.")), LogError);
+            return;
+        }
+        if (*exists) {
+            showOnBanner(tr("Vrstica s ključem %1 že obstaja!").arg(key), LogError);
+            return;
+        }
     }
     // A plain insert: a row of the same key is never replaced.
-    if (!writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: ")))
-        showOnBanner(tr("Nove vrstice ni bilo mogoče dodati!"), LogError);
+    tellOutcome(writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: ")),
+                tr("Nove vrstice ni bilo mogoče dodati!"));
     const int column = qMax(0, m_widgets.table->currentColumn());
     refTable();
     const int row = record.contains(keyColumn()) ? rowOfKey(key) : m_widgets.table->rowCount() - 1;
@@ -428,24 +441,61 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
         = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
     if (!mayWrite(sql, { currentKey }))
         return;
-    if (!dbAccess()->exec(sql, { currentKey }))
-        showOnBanner(tr("Vrstice ni bilo mogoče izbrisati!"), LogError);
+    const bool ok = dbAccess()->exec(sql, { currentKey });
+    const QString key = currentKey;
+    const auto readBack = [this, &key] {
+        const std::optional<bool> exists = keyExists(key);
+        if (!exists)
+            return HeldAnswer::Unread;
+        return *exists ? HeldAnswer::NotHeld : HeldAnswer::Held;
+    };
+    tellOutcome(settleWrite(ok, ok ? std::function<HeldAnswer()>() : readBack),
+                tr("Vrstice ni bilo mogoče izbrisati!"));
     refTable();
 }
 
-bool TableEditorDialog::keyExists(const QString &key)
+std::optional<bool> TableEditorDialog::keyExists(const QString &key)
 {
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select count(*) as CNT from %1 where %2=?")
-            .arg(currentTable, sqlIdentifier(keyColumn())),
-        { key });
-    // A count that could not be read counts as taken.
-    return rows.type() != QAny::List || rows.value(0).value(QStringLiteral("CNT")).toLongLong() > 0;
+    const QAny rows
+        = dbAccess()->answeredQuery(QStringLiteral("select count(*) as CNT from %1 where %2=?")
+                                        .arg(currentTable, sqlIdentifier(keyColumn())),
+                                    { key });
+    if (rows.type() != QAny::List)
+        return std::nullopt;
+    return rows.value(0).value(QStringLiteral("CNT")).toLongLong() > 0;
 }
 
-// Writes the record's entries that are columns of the table, as bound values.
-bool TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
-                                    const QString &debugTitle)
+// Whether the table holds the row with the record's key and its written values.
+HeldAnswer TableEditorDialog::heldRecord(const QAny &record)
+{
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select * from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn())),
+        { record.value(keyColumn()).toVariant() });
+    if (rows.type() != QAny::List)
+        return HeldAnswer::Unread;
+    if (rows.size() == 0)
+        return HeldAnswer::NotHeld;
+    const QAny row = rows.value(0);
+    for (const QString &column : qAsConst(columns)) {
+        if (record.contains(column)
+            && record.value(column).toString() != row.value(column).toString())
+            return HeldAnswer::NotHeld;
+    }
+    return HeldAnswer::Held;
+}
+
+// A stored write says nothing; one not known says so, and the reload shows what is stored.
+void TableEditorDialog::tellOutcome(WriteOutcome outcome, const QString &notStored)
+{
+    const QString told = writeOutcomeText(outcome, tr("Vrstica"), notStored);
+    if (!told.isEmpty())
+        showOnBanner(told, LogError);
+}
+
+// Writes the record's entries that are columns of the table, as bound values; a write whose
+// answer was lost is settled by reading the row back.
+WriteOutcome TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
+                                            const QString &debugTitle)
 {
     QStringList names;
     QStringList marks;
@@ -458,12 +508,16 @@ bool TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
         values << record.value(column).toVariant();
     }
     if (names.isEmpty())
-        return false;
+        return WriteOutcome::NotStored;
     const QString sql = QStringLiteral("%1 %2 (%3) VALUES (%4)")
                             .arg(verb, currentTable, names.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(',')));
     qCDebug(lcDb).noquote() << debugTitle + sql;
-    return mayWrite(sql, values) && dbAccess()->exec(sql, values);
+    if (!mayWrite(sql, values))
+        return WriteOutcome::NotStored;
+    const bool ok = dbAccess()->exec(sql, values);
+    return settleWrite(
+        ok, ok ? std::function<HeldAnswer()>() : [this, &record] { return heldRecord(record); });
 }
 
 int TableEditorDialog::rowOfKey(const QString &key) const

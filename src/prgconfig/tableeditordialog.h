@@ -1,10 +1,13 @@
 #pragma once
 
 #include "qany.h"
+#include "writeoutcome.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QGridLayout;
 class QSplitter;
@@ -101,8 +104,11 @@ private:
     void addToTree(const QAny &row, const QString &title);
     void selectRow(int row, int column);
     int rowOfKey(const QString &key) const;
-    bool keyExists(const QString &key);
-    bool writeRecord(const QString &verb, const QAny &record, const QString &debugTitle);
+    // No value when the count could not be read.
+    std::optional<bool> keyExists(const QString &key);
+    HeldAnswer heldRecord(const QAny &record);
+    void tellOutcome(WriteOutcome outcome, const QString &notStored);
+    WriteOutcome writeRecord(const QString &verb, const QAny &record, const QString &debugTitle);
     void restoreSettings();
     void saveSettings();
 

@@ -4,6 +4,7 @@
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
 #include "prompt.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 
 #include <QApplication>
@@ -104,7 +105,80 @@ private slots:
     void selectInFieldTypeSaves();
     void clearFieldType();
     void stationAdministratorRefused();
+    void unreadTableSaysSo_data() { addEditionRows(); }
+    void unreadTableSaysSo();
+    void saveAtEveryCut_data();
+    void saveAtEveryCut();
 };
+
+// A table that could not be read is said so, not shown as an empty one.
+void TestDialogEditParams::unreadTableSaysSo()
+{
+    QFETCH(int, edition);
+    Fixture fixture { TestStation::Edition(edition) };
+    QVERIFY(fixture.ready);
+    fixture.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    DialogEditParams &dialog = *fixture.dialog;
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(fixture.station.filePath("teren/ORXnet.s3db"));
+        else
+            QVERIFY(fixture.station.setServerFault("cutQueryReplyAfter", 0));
+        dialog.refTable();
+    }
+    const QString cause = edition == TestStation::Field
+        ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+        : QString::fromUtf8("Strežnik ni odgovoril");
+    QVERIFY(
+        sysMsgStrip()->holdsMessage(cause + QStringLiteral("; tabela orxG.params ni prebrana.")));
+    QCOMPARE(child<QTableWidget>(dialog, "tableWidget")->rowCount(), 0);
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonUPD")->isEnabled());
+    dialog.refTable();
+    QCOMPARE(child<QTableWidget>(dialog, "tableWidget")->rowCount(), 4);
+}
+
+void TestDialogEditParams::saveAtEveryCut_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("no cut") << -1;
+    // The row's load, the write, its read-back, the reload and the row's load again, with the
+    // reconnections and the banner's log rows.
+    for (int cut = 0; cut <= 12; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// Whichever reply of loading and saving a row is cut, the banner's word matches the row stored.
+void TestDialogEditParams::saveAtEveryCut()
+{
+    QFETCH(int, cutAfter);
+    Fixture fixture { TestStation::Network };
+    QVERIFY(fixture.ready);
+    fixture.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    DialogEditParams &dialog = *fixture.dialog;
+    sysMsgStrip()->onClearMsg();
+    QVERIFY(fixture.station.setServerFault("cutReplyAfter", cutAfter));
+    loadRow(dialog, 2);
+    child<QLineEdit>(dialog, "LE-NOTE")->setText(QStringLiteral("Zavore nove"));
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QVERIFY(fixture.station.setServerFault("cutReplyAfter", -1));
+    const QString stored = paramRow(2);
+    const QString before = QStringLiteral("TBRK|O'BRK|Zavore|0|2|");
+    const QString after = QStringLiteral("TBRK|O'BRK|Zavore nove|0|2|");
+    QVERIFY2(stored == before || stored == after, qPrintable(stored));
+    const bool saidNotStored
+        = sysMsgStrip()->holdsMessage(QString::fromUtf8("Vrstice ni bilo mogoče shraniti!"));
+    const bool saidNotKnown = sysMsgStrip()->holdsMessage(QString::fromUtf8(
+        "Vrstica: ni znano, ali je shranjeno, ker odgovora baze ni bilo mogoče prebrati. "
+        "Preverite, kaj hrani baza, preden poskusite znova."));
+    if (saidNotStored)
+        QCOMPARE(stored, before);
+    if (stored == after)
+        QVERIFY(!saidNotStored);
+    if (cutAfter < 0)
+        QCOMPARE(stored, after);
+    QVERIFY(!saidNotKnown || cutAfter >= 0);
+}
 
 void TestDialogEditParams::filterWhere_data()
 {
