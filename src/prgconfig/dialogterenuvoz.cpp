@@ -75,18 +75,26 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
     const QString where = filterWhere();
     const QStringList columns = QString::fromLatin1(ListedColumns).split(QLatin1Char(','));
     // One pass of arg: the conditions may hold "%1" typed into the filter.
+    // plain query: the field file's own query answers Null for a failed read, said below
     const QAny rows = localDb()->query(
         QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
             .arg(QLatin1String(ListedColumns), where, QString::number(m_limit)));
     qanyToTableKeys(rows, ui->tableWidget, columns, columnLabels(columns));
     ui->tableWidget->resizeColumnsToContents();
+    QAny count(QAny::List);
     if (ui->groupBoxCount->isChecked()) {
-        const QAny count = localDb()->query(
+        // plain query: as above, Null for a failed read
+        count = localDb()->query(
             QStringLiteral("select count(id) as CNT from orxR.testres %1 ").arg(where));
-        ui->labelCount->setText(QStringLiteral("%1 od %2")
-                                    .arg(ui->tableWidget->rowCount())
-                                    .arg(count.value(0).value(QStringLiteral("CNT")).toString()));
+        ui->labelCount->setText(
+            count.type() == QAny::List
+                ? QStringLiteral("%1 od %2")
+                      .arg(ui->tableWidget->rowCount())
+                      .arg(count.value(0).value(QStringLiteral("CNT")).toString())
+                : QString());
     }
+    if (rows.type() != QAny::List || count.type() != QAny::List)
+        showOnBanner(tr("Vozil terenske baze ni mogoče prebrati."), LogError);
     const bool listed = ui->tableWidget->rowCount() > 0;
     for (QWidget *button : { static_cast<QWidget *>(ui->pushButtonImport),
                              static_cast<QWidget *>(ui->toolButtonDelete),
@@ -97,6 +105,7 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
 
 QAny DialogTerenUvoz::candidates() const
 {
+    // plain query: the field file's own query answers Null for a failed read; callers say it
     return localDb()->query(
         QStringLiteral("select ID,REPNO,REGNO,TDATE from orxR.testres %1 order by id desc limit %2")
             .arg(filterWhere(), QString::number(m_limit)));
@@ -158,6 +167,7 @@ void DialogTerenUvoz::importRows()
         const QAny candidate = rows.value(i);
         if (archive.numbers.contains(candidate.value(QStringLiteral("REPNO")).toString()))
             continue;
+        // plain query: a row that could not be read is not copied and not counted as imported
         const QAny row = localDb()
                              ->query(QStringLiteral("select * from orxR.testres where ID=?"),
                                      { candidate.value(QStringLiteral("ID")).toLongLong() })

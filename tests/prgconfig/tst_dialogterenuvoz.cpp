@@ -1,8 +1,10 @@
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
 #include "prgconfig/dialogterenuvoz.h"
 #include "prompt.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 
 #include <QDateTime>
@@ -99,7 +101,30 @@ private slots:
     void vehicleFilterNarrowsTheImport();
     void percentInTheVehicleFilter();
     void progressMovesNoControl();
+    void unreadFieldListSaysSo();
 };
+
+// A field file that could not be read is said so, not listed as one without vehicles.
+void TestDialogTerenUvoz::unreadFieldListSaysSo()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(1, 3);
+    DialogTerenUvoz dialog(nullptr);
+    auto *table = dialog.findChild<QTableWidget *>();
+    auto *refresh = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRef"));
+    {
+        StationFileLock lock(station.filePath(QStringLiteral("teren/ORXnetRES.s3db")));
+        QVERIFY(lock.isLocked());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    }
+    QVERIFY(
+        sysMsgStrip()->holdsMessage(QString::fromUtf8("Vozil terenske baze ni mogoče prebrati.")));
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pushButtonImport"))->isEnabled());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 3);
+}
 
 void TestDialogTerenUvoz::importsEachReportOnce()
 {
