@@ -830,7 +830,10 @@ void DialogBackup::prepareResults()
         localExec(resetVehicleResults(id));
     }
     processEvents();
+    // plain query: the field file's own query answers Null for a failed read, which stops here
     const QAny known = localDb()->query(QStringLiteral("select ID from orxR.ver"));
+    if (known.type() != QAny::List)
+        throw Failure(QStringLiteral("orxR.ver"));
     QSet<QString> knownIds;
     for (int i = 0; i < known.size(); ++i)
         knownIds.insert(known.value(i).value(QStringLiteral("ID")).toString());
