@@ -91,9 +91,9 @@ HeldAnswer heldPicture(const QAny &veh, const QString &name, const QString &text
 Result merge(const QAny &veh, const QString &name, const QString &text)
 {
     Result result;
-    const bool answered = executeMerge(
-        { memberPath(name), text, recordId(veh), registration(veh), entryTime(veh) },
-        &result.repetitions);
+    const bool answered
+        = executeMerge({ memberPath(name), text, recordId(veh), registration(veh), entryTime(veh) },
+                       &result.repetitions);
     bool otherVehicle = false;
     // A local statement that failed stored nothing.
     const WriteOutcome outcome = settleWrite(

@@ -1,8 +1,8 @@
 #include "camsettings.h"
 
+#include "db.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
-#include "db.h"
 #include "globals.h"
 #include "util.h"
 #include "writeoutcome.h"

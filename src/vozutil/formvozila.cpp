@@ -203,8 +203,9 @@ int FormVozila::rowLimit()
 
 void FormVozila::showCount(QLabel *label, int shown, const QString &table, const QString &where)
 {
-    const QAny count = dbAccess()->answeredQuery(
-        QStringLiteral("select %1 from %2 %3 ").arg(QStringLiteral("count(id) as CNT"), table, where));
+    const QAny count
+        = dbAccess()->answeredQuery(QStringLiteral("select %1 from %2 %3 ")
+                                        .arg(QStringLiteral("count(id) as CNT"), table, where));
     if (count.type() != QAny::List || count.size() != 1) {
         label->setText(QStringLiteral("-"));
         showOnBanner(readFailedText(tr("število vozil ni prikazano.")), LogError);
