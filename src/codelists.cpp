@@ -2,13 +2,17 @@
 
 #include "db.h"
 #include "globals.h"
+#include "writeoutcome.h"
 
 namespace {
 
 // The first row's TEXT of a lookup by register id.
 QString lookupText(const QString &sql, int idmrvl)
 {
-    return dbAccess()->query(sql, { idmrvl }).value(0).value(QStringLiteral("TEXT")).toString();
+    const QAny rows = dbAccess()->answeredQuery(sql, { idmrvl });
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(QStringLiteral("besedilo šifranta ni prikazano.")), LogError);
+    return rows.value(0).value(QStringLiteral("TEXT")).toString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "util.h"
 #include "video/dialogvidpass.h"
 #include "vozutil/formdateperiod.h"
+#include "writeoutcome.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -89,8 +90,12 @@ void DialogLogs::refTable()
                                      : QStringLiteral("select * from orxL.logs "))
         + period->getLogWhere(filter.where) + QStringLiteral(" order by id desc limit 200");
     qCDebug(lcDb) << "RefLogs: " << sql;
-    const QAny rows = dbAccess()->query(sql, filter.values);
-    if (rows.type() != QAny::List || rows.size() == 0) {
+    const QAny rows = dbAccess()->answeredQuery(sql, filter.values);
+    if (rows.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("dnevnik ni osvežen.")), LogError);
+        return;
+    }
+    if (rows.size() == 0) {
         clearTable(ui->tableWidget);
         ui->tableWidget->setRowCount(0);
         ui->tableWidget->setColumnCount(0);

@@ -4,6 +4,7 @@
 #include "logging.h"
 #include "record/pictrecord.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -63,30 +64,47 @@ bool executeMerge(const QVariantList &values, int *repetitions)
     }
 }
 
+// What the vehicle's row holds under the name after a write: the text, something else, or
+// unknown (the read failed); otherVehicle is set when the row holds another vehicle now.
+HeldAnswer heldPicture(const QAny &veh, const QString &name, const QString &text,
+                       bool *otherVehicle)
+{
+    const QAny rows = dbAccess()->answeredQuery(QLatin1String(ReadBackQuery),
+                                                { memberPath(name), recordId(veh) });
+    if (rows.type() != QAny::List)
+        return HeldAnswer::Unread;
+    if (rows.size() != 1)
+        return HeldAnswer::NotHeld;
+    const QAny row = rows.value(0);
+    if (row.value(QStringLiteral("REGNO")).toString() != registration(veh)
+        || row.value(QStringLiteral("TDATE")).toString() != entryTime(veh)) {
+        *otherVehicle = true;
+        return HeldAnswer::NotHeld;
+    }
+    return row.value(QStringLiteral("LEN")).toLongLong() == text.size() ? HeldAnswer::Held
+                                                                        : HeldAnswer::NotHeld;
+}
+
 // Writes text under name into the vehicle's row; the read-back of REGNO and the member's
-// length decides the outcome.
+// length decides the outcome, also when the write's answer was lost. The write sets one
+// member, so a second one never makes a second copy.
 Result merge(const QAny &veh, const QString &name, const QString &text)
 {
     Result result;
-    const qint64 id = recordId(veh);
-    const QString regno = registration(veh);
-    const QString tdate = entryTime(veh);
-    if (!executeMerge({ memberPath(name), text, id, regno, tdate }, &result.repetitions)) {
-        result.repetitions = MaxExecutions - 1;
-        result.outcome = Outcome::Failed;
-        return result;
-    }
-    const QAny rows = dbAccess()->query(QLatin1String(ReadBackQuery), { memberPath(name), id });
-    const QAny row = rows.value(0);
-    if (rows.size() != 1)
-        result.outcome = Outcome::Failed;
-    else if (row.value(QStringLiteral("REGNO")).toString() != regno
-             || row.value(QStringLiteral("TDATE")).toString() != tdate)
+    const bool answered
+        = executeMerge({ memberPath(name), text, recordId(veh), registration(veh), entryTime(veh) },
+                       &result.repetitions);
+    bool otherVehicle = false;
+    // A local statement that failed stored nothing.
+    const WriteOutcome outcome = settleWrite(
+        answered, [&] { return heldPicture(veh, name, text, &otherVehicle); },
+        !answered && dbAccess()->useLocal);
+    if (otherVehicle)
         result.outcome = Outcome::NotHeld;
-    else if (row.value(QStringLiteral("LEN")).toLongLong() != text.size())
-        result.outcome = Outcome::Failed;
-    else
+    else if (outcome == WriteOutcome::Stored)
         result.outcome = Outcome::Stored;
+    else
+        result.outcome = outcome == WriteOutcome::NotKnown ? Outcome::NotKnown : Outcome::Failed;
     return result;
 }
 
@@ -115,8 +133,10 @@ QAny read(qint64 id, Source source)
     const QString sql = source == Source::Archive
         ? QStringLiteral("select PICT from orxR.testres where ID=?")
         : QStringLiteral("select PICT from orxR.vintest where ID=?");
-    const QAny rows = dbAccess()->query(sql, { id });
-    if (rows.type() != QAny::List || rows.size() != 1)
+    const QAny rows = dbAccess()->answeredQuery(sql, { id });
+    if (rows.type() != QAny::List)
+        return QAny(QAny::Null);
+    if (rows.size() != 1)
         return QAny(QAny::Invalid);
     const QAny pictures
         = QAny::fromJson(rows.value(0).value(QLatin1String(Pict::Column)).toString());
@@ -149,6 +169,9 @@ Result clear(const QAny &veh, int which)
         return {};
     const QString digit = which == 0 ? QStringLiteral("1") : QStringLiteral("2");
     const QAny pictures = read(recordId(veh));
+    // What could not be read cannot be emptied.
+    if (pictures.type() == QAny::Null)
+        return { Outcome::Failed, 0 };
     QString name;
     for (const QString &key : pictures.keys())
         if (key.contains(digit))
@@ -172,6 +195,9 @@ QString failureText(const Result &result, bool emptying)
         return QCoreApplication::translate("Pictures", "Vozilo ni več na tem mestu!");
     case Outcome::Refused:
         return QCoreApplication::translate("Pictures", "Slika ni veljavna in ni shranjena!");
+    case Outcome::NotKnown:
+        return writeOutcomeText(WriteOutcome::NotKnown,
+                                QCoreApplication::translate("Pictures", "Slika"), QString());
     case Outcome::Failed:
         break;
     }

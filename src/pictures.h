@@ -17,8 +17,8 @@ namespace Pictures {
 
 enum class Source { Lane, Archive }; // orxR.vintest, orxR.testres
 
-// The PICT Hash of the record with this ID; Invalid when the ID is below 1, the read gives
-// not exactly one row, or the text is no JSON object.
+// The PICT Hash of the record with this ID; Null when the read failed, Invalid when the ID is
+// below 1, the read gives not exactly one row, or the text is no JSON object.
 QAny read(qint64 id, Source source = Source::Lane);
 // Whether a PICT Hash holds a non-empty first and second picture.
 bool haveBoth(const QAny &pictures);
@@ -28,7 +28,8 @@ enum class Outcome {
     Skipped, // no ID of 1 or more, no registration, or nothing to empty: nothing written or logged
     Refused, // the picture is no acceptable JPEG or the name is not letters and digits
     NotHeld, // the slot holds another vehicle now
-    Failed, // four failed executions, or the read-back did not find the picture
+    Failed, // the read-back did not find the picture (after up to four executions)
+    NotKnown, // the write's answer or its read-back was lost: the row may hold it or not
 };
 struct Result
 {

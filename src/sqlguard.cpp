@@ -565,9 +565,8 @@ QString run(const QString &sql, Tool tool, QAny *rows)
     const auto execute = [&sql, rows] {
         if (!rows)
             return dbAccess()->exec(sql);
-        const int failedBefore = dbAccess()->failedQueries();
-        *rows = dbAccess()->query(sql);
-        return dbAccess()->failedQueries() == failedBefore;
+        *rows = dbAccess()->answeredQuery(sql);
+        return rows->type() == QAny::List;
     };
     if (!dbAccess()->useLocal)
         return execute() ? QString() : refusedText();

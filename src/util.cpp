@@ -50,6 +50,7 @@ QString withoutStringLiterals(const QString &sql)
 // The first value of the first row; the debug line hides it when it is a secret.
 QString firstField(const QString &sql, bool secret)
 {
+    // plain query: unread reads as unset, as before; answers that decide use answeredQuery.
     const QAny rows = dbAccess()->query(sql);
     const QAny row = rows.value(0);
     QString column;
@@ -1176,6 +1177,7 @@ void sqlToStringList(QStringList &list, QString sql)
 
 void sqlToStringList(QStringList &list, const QString &sql, const QVariantList &values)
 {
+    // plain query: fills pickers only; an unread list offers nothing to pick, and stores nothing.
     const QAny rows = dbAccess()->query(sql, values);
     if (rows.type() != QAny::List)
         return;
@@ -1238,6 +1240,7 @@ bool recordSchemaVersion(int version)
 
 bool inspectorHasAdminColumn()
 {
+    // plain query: unread, the ALTER that follows is refused when the column is there.
     const QAny columns = dbAccess()->query(QStringLiteral("PRAGMA orxL.table_info(inspector)"));
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.value(i).value(QStringLiteral("NAME")).toString().toUpper()
@@ -1249,6 +1252,7 @@ bool inspectorHasAdminColumn()
 
 bool pictureLogExists()
 {
+    // plain query: unread, the CREATE that follows is refused when the table is there.
     return dbAccess()
                ->query(QStringLiteral("select count(*) as N from orxL.sqlite_master where "
                                       "type='table' and upper(name)='VIDLOGS'"))
@@ -1418,6 +1422,7 @@ void testVersionDb()
         { 1437, &requirePictures, nullptr },
     };
     ensureReportClaims();
+    // plain query: no version read, failed or missing, stops the upgrade with its log line.
     const QAny rows = dbAccess()->query(QStringLiteral("select Version from orxG.version"));
     qCDebug(lcDb).noquote() << "Lastver:"
                             << "QA:" << rows.toJson();

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -70,10 +71,15 @@ DaxDocu::DaxDocu() : def(QAny::Null), buttonSave(nullptr), formObject(nullptr) {
 
 void DaxDocu::setDocGrid(QGridLayout *gl)
 {
-    const QAny rows = dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral(
             "select * from orxG.PARAMS where TYPE='DOC' and active=1 order by ind limit %1")
             .arg(daxMostFields));
+    // Without its fields the form offers nothing to fill in, and no Save.
+    if (rows.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("polja dokumentov niso prikazana.")), LogError);
+        return;
+    }
     gl->setHorizontalSpacing(20);
     int row = 0;
     int col = 0;

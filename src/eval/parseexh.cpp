@@ -112,7 +112,8 @@ bool getMrvlExhLimits(QAny veh, float &coIdle, float &coHigh, float &lambdaMin, 
 
 QAny ParseExh::getEvalExh()
 {
-    return dbAccess()->query(QStringLiteral("select * from orxG.evalexh order by ID"));
+    // Null when the read failed: without limits nothing is judged.
+    return dbAccess()->answeredQuery(QStringLiteral("select * from orxG.evalexh order by ID"));
 }
 
 void ParseExh::addRemark(QAny veh, const QString &text)

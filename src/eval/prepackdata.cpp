@@ -17,6 +17,7 @@
 #include "util.h"
 #include "utilveh.h"
 #include "record/docrecord.h"
+#include "writeoutcome.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -72,9 +73,13 @@ QString numbered(const char *pattern, int number)
 
 QAny activeParams(const QString &type)
 {
-    return dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select * from orxG.PARAMS where TYPE=? and active=1 order by ind "),
         { type });
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(QStringLiteral("parametri %1 niso pripravljeni.").arg(type)),
+                     LogError);
+    return rows;
 }
 
 // Every active parameter of the type gets a key, "/" where the record has no value.
@@ -431,10 +436,12 @@ int PrepackData::garage(QAny &veh)
     QAny stationBlock = iniTextToQAny(getLocalConfig(section)).value(section).clone();
     if (stationBlock.type() != QAny::Hash)
         stationBlock = QAny(QAny::Hash);
-    const QAny row
-        = dbAccess()
-              ->query(QStringLiteral("select * from orxG.tslist where code=?"), { stationCode() })
-              .value(0);
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select * from orxG.tslist where code=?"), { stationCode() });
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(QStringLiteral("podatki postaje niso pripravljeni.")),
+                     LogError);
+    const QAny row = rows.value(0);
     const QString name = row.value(QStringLiteral("NAME")).toString();
     const QString city = row.value(QStringLiteral("CITTY")).toString();
     const QString address = row.value(QStringLiteral("ADDRESS")).toString();

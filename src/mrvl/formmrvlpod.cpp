@@ -7,6 +7,7 @@
 #include "record/docrecord.h"
 #include "ui_formmrvlpod.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QSettings>
 
@@ -87,11 +88,15 @@ QString FormMrvlPod::getFilter() const
 
 void FormMrvlPod::onRefTable()
 {
-    if (ui->radioButtonOTH->isChecked())
-        clearTable(ui->tableWidget);
-    const QAny rows = dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select distinct idmrvl,TIP,VRSTA,PODVRSTA  from orxG.A01VRSTEREGTAB")
         + getFilter() + QStringLiteral(" order by kategorija"));
+    if (rows.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("seznam vrst vozil ni osvežen.")), LogError);
+        return;
+    }
+    if (ui->radioButtonOTH->isChecked())
+        clearTable(ui->tableWidget);
     qanyToTable(rows, ui->tableWidget,
                 { QStringLiteral("IDMRVL"), QStringLiteral("TIP"), QStringLiteral("VRSTA"),
                   QStringLiteral("PODVRSTA") });

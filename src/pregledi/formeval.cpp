@@ -16,6 +16,7 @@
 #include "ui_formeval.h"
 #include "util.h"
 #include "record/docrecord.h"
+#include "writeoutcome.h"
 
 #include <QSettings>
 
@@ -978,7 +979,7 @@ void FormEval::addRemark(QAny veh, QString text)
 
 bool FormEval::addFinding(QString itemCode, QString reasonFilter)
 {
-    lastLookup = dbAccess()->query(
+    lastLookup = dbAccess()->answeredQuery(
         QStringLiteral("select a14.opis || ' - ' || a15.opis as OPIS, a15.id as RAZLOGID, "
                        "a15.teh_zap_postavka_id as NAPAKAID, a14.oznaka as OZNAKA "
                        "from orxG.a15razlogi a15 left join orxG.a14postavke a14 "
@@ -1014,6 +1015,10 @@ void FormEval::addFindingItem(QAny veh, const Finding &finding)
 {
     if (addFinding(QLatin1String(finding.itemCode), QLatin1String(finding.reasonFilter)))
         addVisItem(veh, QLatin1String(finding.grade));
+    else if (lastLookup.type() != QAny::List)
+        showOnBanner(
+            readFailedText(tr("napaka %1 ni vpisana.").arg(QLatin1String(finding.itemCode))),
+            LogError);
 }
 
 void FormEval::reportLine(const QString &line, Qt::GlobalColor color)

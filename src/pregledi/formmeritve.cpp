@@ -505,8 +505,8 @@ QAny FormMeritve::brkLimits(QAny veh)
     const QDate date = panelFirstRegistration(
         panelDocValue(veh, DocRecord::SectionDoc, DocRecord::FirstRegDate).toString());
     const QAny rows
-        = dbAccess()->query(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
-                            { QVariant(QLatin1Char('%') + prefix + QLatin1Char('%')) });
+        = dbAccess()->answeredQuery(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
+                                    { QVariant(QLatin1Char('%') + prefix + QLatin1Char('%')) });
     QAny limits(QAny::Hash);
     // Limits that could not be read judge nothing (a missing row is a missing limit: below).
     if (rows.type() != QAny::List) {

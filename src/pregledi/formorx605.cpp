@@ -259,13 +259,14 @@ bool FormOrx605::readCatalogue()
 {
     if (catalogueRead)
         return false;
-    const QAny itemRows = dbAccess()->query(QStringLiteral(
+    const QAny itemRows = dbAccess()->answeredQuery(QStringLiteral(
         "select orxG.A14POSTAVKE.ID as ID,PREDHODNIK_ID,OZNAKA,OPIS,orxL.SLIST.SLED as SLED,  "
         "orxG.A14POSTAVKE.M1 as M1, orxG.A14POSTAVKE.M2 as M2,orxG.A14POSTAVKE.M3 as M3, "
         "orxG.A14POSTAVKE.N as N,orxG.A14POSTAVKE.O as O,orxG.A14POSTAVKE.L as L,"
         "orxG.A14POSTAVKE.T as T from orxG.A14POSTAVKE "
         " left join orxL.SLIST on orxG.A14POSTAVKE.ID = orxL.SLIST.ID "));
-    const QAny reasonRows = dbAccess()->query(QStringLiteral("select * from orxG.A15RAZLOGI"));
+    const QAny reasonRows
+        = dbAccess()->answeredQuery(QStringLiteral("select * from orxG.A15RAZLOGI"));
     if (itemRows.type() != QAny::List || reasonRows.type() != QAny::List) {
         qCWarning(lcUi) << "FormOrx605::readCatalogue() the defect catalogue could not be read";
         sysMsgStrip()->onNewMsg(tr("Katalog napak ni na voljo!"), LogWarning);
@@ -371,6 +372,7 @@ void FormOrx605::fillGroupTable()
 void FormOrx605::fillGroupTableFromDb()
 {
     const QString extraCondition;
+    // plain query: the groups only narrow the catalogue shown; unread, the table offers all.
     groups = dbAccess()->query(
         QStringLiteral("select distinct orxL.SLIST.SLED as SLED from orxL.SLIST ")
         + QStringLiteral(" left join orxG.A14POSTAVKE on orxL.SLIST.ID = orxG.A14POSTAVKE.ID where "

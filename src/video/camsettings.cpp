@@ -1,9 +1,11 @@
 #include "camsettings.h"
 
+#include "db.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QCoreApplication>
 
@@ -151,11 +153,25 @@ QAny defaultRecord()
 
 bool save(const QAny &record)
 {
-    if (setLocalConfig(QStringLiteral("CAMSETT"), record.toJson()))
-        return true;
-    showOnBanner(QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"),
-                 LogError);
-    return false;
+    const QString text = record.toJson();
+    const bool answered = setLocalConfig(QStringLiteral("CAMSETT"), text);
+    // The write replaces the one row of the key, so a second one never makes a second copy; a
+    // local statement that failed stored nothing.
+    const WriteOutcome outcome = settleWrite(
+        answered,
+        [&text] {
+            const std::optional<QString> held = storedText();
+            if (!held)
+                return HeldAnswer::Unread;
+            return *held == text ? HeldAnswer::Held : HeldAnswer::NotHeld;
+        },
+        !answered && dbAccess()->useLocal);
+    const QString said = writeOutcomeText(
+        outcome, QCoreApplication::translate("CamSettings", "Nastavitve kamer"),
+        QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"));
+    if (!said.isEmpty())
+        showOnBanner(said, LogError);
+    return outcome == WriteOutcome::Stored;
 }
 
 QAny loadForEditing()

@@ -35,7 +35,8 @@ QString entryKey(int camera);
 // The stored text as a value; Invalid when nothing is stored or it is not a JSON object, Null
 // when it could not be read.
 QAny stored();
-// Writes the record as CAMSETT; a failure goes to the banner.
+// Writes the record as CAMSETT, settled by reading it back; true when stored. Not stored or not
+// known goes to the banner.
 bool save(const QAny &record);
 // The stored record completed for editing (the default record when nothing is stored); Null
 // when it could not be read.

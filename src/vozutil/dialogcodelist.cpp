@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "ui_dialogcodelist.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,11 +54,12 @@ QVariantList DialogCodeList::filterValues() const
 
 void DialogCodeList::onRefTable()
 {
-    QAny rows = dbAccess()->query(m_list + filterWhere() + m_tail, filterValues());
-    // The server answers no rows as it answers a failure; either way no row matches the filter,
-    // so none of the previous rows may stay listed.
-    if (rows.type() != QAny::List)
+    QAny rows = dbAccess()->answeredQuery(m_list + filterWhere() + m_tail, filterValues());
+    // None of the previous rows may stay listed: they need not match the filter.
+    if (rows.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("seznam ni osvežen.")), LogError);
         rows = QAny(QAny::List);
+    }
     qanyToTable(rows, ui->tableWidget, m_keys);
     ui->tableWidget->resizeColumnsToContents();
 }

@@ -3,6 +3,7 @@
 
 #include "db.h"
 #include "globals.h"
+#include "writeoutcome.h"
 
 DialogExtTableFields::DialogExtTableFields(QWidget *parent)
     : QDialog(parent), ui(new Ui::DialogExtTableFields), finished(true)
@@ -60,9 +61,11 @@ void DialogExtTableFields::on_itemClicked()
     const QString column = chosenColumn();
     const QString sql = finished ? QStringLiteral("select %1 from orxR.testres where id=%2")
                                  : QStringLiteral("select %1 from orxR.tmpres where id=%2");
-    const QAny rows
-        = dbAccess()->query(sql.arg(column).arg(veh.value(QStringLiteral("ID")).toLongLong()));
+    const QAny rows = dbAccess()->answeredQuery(
+        sql.arg(column).arg(veh.value(QStringLiteral("ID")).toLongLong()));
     ui->textEdit->clear();
-    if (rows.type() == QAny::List && rows.size() > 0)
+    if (rows.type() != QAny::List)
+        showOnBanner(readFailedText(tr("vsebina polja ni prikazana.")), LogError);
+    else if (rows.size() > 0)
         ui->textEdit->setPlainText(rows.value(0).value(column).toString());
 }

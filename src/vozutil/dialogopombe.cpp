@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "ui_dialogopombe.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -54,11 +55,13 @@ void DialogOpombe::on_toolButtonSave_clicked()
 void DialogOpombe::refTable()
 {
     const QAny rows = dbAccess()
-                          ->query(QStringLiteral(
+                          ->answeredQuery(QStringLiteral(
                               "select id,vtext from orxL.vlist where vtyp='REMARK' order by id"))
                           .clone();
-    if (rows.type() != QAny::List)
+    if (rows.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("seznam opomb ni osvežen.")), LogError);
         return;
+    }
     for (int i = 0; i < rows.size(); ++i)
         rows.value(i).insert(QStringLiteral("NUM"), QAny(QString::asprintf("%03d", i + 1)));
     QTableWidget *table = ui->tableWidgetRemList;

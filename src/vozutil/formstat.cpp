@@ -9,6 +9,7 @@
 #include "print/dialogtblexport.h"
 #include "screenlayout.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QSettings>
 #include <QTimer>
@@ -139,7 +140,9 @@ QAny FormStat::countRow(const QString &name, const QString &where)
         : QStringLiteral("select count(id) as CNT from orxR.testres %1 and repno<>''").arg(where);
     QAny last;
     for (int i = 1; i < headers.size(); ++i) {
-        last = dbAccess()->query(base + QLatin1String(CountConditions[i - 1]));
+        last = dbAccess()->answeredQuery(base + QLatin1String(CountConditions[i - 1]));
+        if (last.type() != QAny::List || last.size() != 1)
+            return QAny();
         row.insert(headers[i], last.value(0).value(QStringLiteral("CNT")));
         ui->progressBar->setValue(ui->progressBar->value() + 1);
         processEvents();
@@ -148,19 +151,17 @@ QAny FormStat::countRow(const QString &name, const QString &where)
     return row;
 }
 
-void FormStat::on_pushButtonStat_clicked()
+QAny FormStat::readCounts(const QString &where)
 {
-    clearTable(ui->tableWidget);
-    ui->tableWidget->setColumnCount(columnHeaders().size());
-    const QString where = filterWhere();
-    noteShownTable(QStringLiteral("orxR.testres"));
     QString sql = QStringLiteral("select distinct cattegory from orxR.testres ") + where;
     if (ui->checkBoxOrder->isChecked())
         sql += QStringLiteral(" order by cattegory");
-    const QAny categories = dbAccess()->query(sql);
+    const QAny categories = dbAccess()->answeredQuery(sql);
+    if (categories.type() != QAny::List)
+        return QAny();
     QStringList names;
     QStringList patterns;
-    for (int i = 0; categories.type() == QAny::List && i < categories.size(); ++i) {
+    for (int i = 0; i < categories.size(); ++i) {
         names << categories.value(i).value(QStringLiteral("CATTEGORY")).toString();
         patterns << categoryPattern(names.last());
     }
@@ -170,14 +171,39 @@ void FormStat::on_pushButtonStat_clicked()
 
     QAny counts(QAny::List);
     const QString prefix = where.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
-    for (int i = 0; i < names.size(); ++i)
-        counts.append(countRow(
+    names << QStringLiteral("SKUPAJ");
+    for (int i = 0; i < names.size(); ++i) {
+        const bool total = i == names.size() - 1;
+        const QAny row = countRow(
             names[i],
-            where + QStringLiteral(" %1 CATTEGORY LIKE %2").arg(prefix, sqlString(patterns[i]))));
-    counts.append(countRow(QStringLiteral("SKUPAJ"), where));
+            total ? where
+                  : where
+                    + QStringLiteral(" %1 CATTEGORY LIKE %2").arg(prefix, sqlString(patterns[i])));
+        if (row.type() != QAny::Hash)
+            return QAny();
+        counts.append(row);
+    }
+    return counts;
+}
+
+void FormStat::on_pushButtonStat_clicked()
+{
+    if (!periodFilter->datesAccepted())
+        return;
+    clearTable(ui->tableWidget);
+    ui->tableWidget->setColumnCount(columnHeaders().size());
+    const QString where = filterWhere();
+    noteShownTable(QStringLiteral("orxR.testres"));
+    const QAny counts = readCounts(where);
+    ui->progressBar->hide();
+    // Counts that were not all read are not shown, and so not exported either.
+    ui->toolButtonExp->setEnabled(counts.type() == QAny::List);
+    if (counts.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("statistika ni prikazana.")), LogError);
+        return;
+    }
     qanyToTable(counts, ui->tableWidget, columnHeaders());
     ui->tableWidget->resizeColumnsToContents();
-    ui->progressBar->hide();
 }
 
 void FormStat::on_toolButtonExp_clicked()

@@ -36,7 +36,10 @@ public slots:
 
 private:
     // The nine counts of a row whose conditions are where (empty for the whole table).
+    // Null when one of them could not be read.
     QAny countRow(const QString &name, const QString &where);
+    // The rows of every category and the total; Null when a read failed.
+    QAny readCounts(const QString &where);
 
     Ui::FormStat *ui;
 };

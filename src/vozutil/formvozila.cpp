@@ -18,12 +18,14 @@
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
+#include "writeoutcome.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSettings>
 #include <QTimer>
 
@@ -199,14 +201,32 @@ int FormVozila::rowLimit()
     return isAdminNow() ? 300 : 100;
 }
 
-QString FormVozila::countText(int shown, const QString &table, const QString &where)
+void FormVozila::showCount(QLabel *label, int shown, const QString &table, const QString &where)
 {
     const QAny count
-        = dbAccess()->query(QStringLiteral("select %1 from %2 %3 ")
-                                .arg(QStringLiteral("count(id) as CNT"), table, where));
-    return QStringLiteral("%1 od %2")
-        .arg(shown)
-        .arg(count.value(0).value(QStringLiteral("CNT")).toString());
+        = dbAccess()->answeredQuery(QStringLiteral("select %1 from %2 %3 ")
+                                        .arg(QStringLiteral("count(id) as CNT"), table, where));
+    if (count.type() != QAny::List || count.size() != 1) {
+        label->setText(QStringLiteral("-"));
+        showOnBanner(readFailedText(tr("število vozil ni prikazano.")), LogError);
+        return;
+    }
+    label->setText(QStringLiteral("%1 od %2")
+                       .arg(shown)
+                       .arg(count.value(0).value(QStringLiteral("CNT")).toString()));
+}
+
+void FormVozila::sayListUnread()
+{
+    showOnBanner(readFailedText(tr("seznam vozil ni osvežen.")), LogError);
+}
+
+bool FormVozila::recordWasRead(const QAny &veh)
+{
+    if (veh.size() > 0)
+        return true;
+    showOnBanner(QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!"), LogError);
+    return false;
 }
 
 void FormVozila::on_pushButtonRef_clicked()
@@ -214,8 +234,6 @@ void FormVozila::on_pushButtonRef_clicked()
     emit pAct();
     if (!periodFilter->datesAccepted())
         return;
-    if (detailView)
-        detailView->clear();
     const QString where = filterWhere();
     noteShownTable(table());
     // ID is always read, shown or not: it names the record behind each row.
@@ -223,9 +241,15 @@ void FormVozila::on_pushButtonRef_clicked()
     if (!selected.contains(QStringLiteral("ID")))
         selected.prepend(QStringLiteral("ID"));
     // One pass of arg: the conditions may hold "%1" typed into the filter.
-    const QAny rows = dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select %1 from %2 %3 order by id desc limit %4")
             .arg(selected.join(QLatin1Char(',')), table(), where, QString::number(rowLimit())));
+    if (rows.type() != QAny::List) {
+        sayListUnread();
+        return;
+    }
+    if (detailView)
+        detailView->clear();
     addToHistory(rows, QStringLiteral("test"));
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
@@ -238,7 +262,7 @@ void FormVozila::on_pushButtonRef_clicked()
     ui->tableWidget->resizeColumnsToContents();
 
     if (ui->groupBoxCount->isChecked())
-        ui->labelCount->setText(countText(ui->tableWidget->rowCount(), table(), where));
+        showCount(ui->labelCount, ui->tableWidget->rowCount(), table(), where);
     ui->pushButtonInTest->setEnabled(false);
     ui->toolButtonPrint->setEnabled(false);
 }
@@ -262,8 +286,8 @@ int FormVozila::rowId(int row) const
 
 QAny FormVozila::readStoredRecord(const QString &table, int id)
 {
-    const QAny rows = unpackVehicleRows(
-        dbAccess()->query(QStringLiteral("select * from %1 where id=%2").arg(table).arg(id)));
+    const QAny rows = unpackVehicleRows(dbAccess()->answeredQuery(
+        QStringLiteral("select * from %1 where id=%2").arg(table).arg(id)));
     if (rows.type() != QAny::List || rows.size() == 0)
         return QAny(QAny::Hash);
     QAny veh = rows.value(0);
@@ -297,6 +321,8 @@ void FormVozila::on_tableWidget_cellClicked(int row, int column)
     Q_UNUSED(column)
     emit pAct();
     QAny veh = ShowResVeh(rowId(row)).clone();
+    if (!recordWasRead(veh))
+        return;
     if (detailView)
         detailView->setVehicle(veh, finished);
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
@@ -350,6 +376,8 @@ void FormVozila::on_pushButtonInTest_clicked()
     if (ui->tableWidget->currentRow() < 0)
         return;
     const QAny veh = currentRecord();
+    if (!recordWasRead(veh))
+        return;
     if (putVehInTest(veh))
         ui->pushButtonInTest->setEnabled(false);
     addToHistory(veh, QStringLiteral("putVehInTest(veh) - %1").arg(veh.value("REGNO").toString()));
@@ -398,10 +426,8 @@ void FormVozila::on_toolButtonPrint_clicked()
         return;
     const QAny veh = currentRecord();
     // What could not be read is not printed: an empty record would print as a report.
-    if (veh.size() == 0) {
-        showOnBanner(QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!"), LogError);
+    if (!recordWasRead(veh))
         return;
-    }
     QAny printDoc = getPrintTemplateFromDb(veh);
     if (printDoc.type() != QAny::Hash) {
         showOnBanner(QString::fromUtf8("Ni predloge za tiskanje!"), LogError);

@@ -9,6 +9,8 @@ class DialogExtTableFields;
 class DialogTableFields;
 class QTableWidget;
 
+class QLabel;
+
 namespace Ui {
 class FormVozila;
 }
@@ -37,15 +39,20 @@ public:
     bool putVehInTest(QAny veh);
 
     // The stored record with this id in the table, unpacked and brought up to the current
-    // layout; an empty hash when there is none.
+    // layout; an empty hash when there is none or it could not be read.
     static QAny readStoredRecord(const QString &table, int id);
     // The STATUS cells shown as their texts, each row in its status colour.
     static void showStatusTexts(QTableWidget *tableWidget);
 
     // At most 300 rows for an administrator logged in now, else 100.
     static int rowLimit();
-    // "<shown> od <count>": the rows shown and the rows of the table that the conditions select.
-    static QString countText(int shown, const QString &table, const QString &where);
+    // "<shown> od <count>" on the label: the rows shown and the rows of the table that the
+    // conditions select; "-" and the reason on the banner when the count could not be read.
+    static void showCount(QLabel *label, int shown, const QString &table, const QString &where);
+    // The banner's words for a list that was not read: what was shown stays.
+    static void sayListUnread();
+    // False, with the reason on the banner, for a record that could not be read (empty).
+    static bool recordWasRead(const QAny &veh);
 
 public slots:
     void onShowVozila();

@@ -177,10 +177,14 @@ void FormVozilaVid::on_pushButtonRef_clicked()
         keys << QLatin1String(column.key);
         headers << QString::fromUtf8(column.header);
     }
-    QAny rows = dbAccess()->query(
+    QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
             .arg(keys.join(QLatin1Char(',')), where, QString::number(FormVozila::rowLimit())));
-    for (int i = 0; rows.type() == QAny::List && i < rows.size(); ++i) {
+    if (rows.type() != QAny::List) {
+        FormVozila::sayListUnread();
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
         QAny row = rows.value(i);
         row.insert(QStringLiteral("REMARK"),
                    QAny(isProtectedRemark(row.value(QStringLiteral("REMARK")).toString()) ? 1 : 0));
@@ -193,8 +197,8 @@ void FormVozilaVid::on_pushButtonRef_clicked()
     FormVozila::showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
     if (ui->groupBoxCount->isChecked())
-        ui->labelCount->setText(FormVozila::countText(ui->tableWidget->rowCount(),
-                                                      QStringLiteral("orxR.testres"), where));
+        FormVozila::showCount(ui->labelCount, ui->tableWidget->rowCount(),
+                              QStringLiteral("orxR.testres"), where);
     ui->pushButtonPrint->setEnabled(false);
     ui->toolButtonTag->setEnabled(false);
     currentId = -1;
@@ -221,8 +225,11 @@ void FormVozilaVid::on_tableWidget_cellClicked(int row, int column)
     Q_UNUSED(column)
     emit pAct();
     const QTableWidgetItem *item = ui->tableWidget->item(row, 0);
-    currentId = item ? item->text().toInt() : 0;
-    const QAny veh = ShowResVeh(currentId);
+    const int id = item ? item->text().toInt() : 0;
+    const QAny veh = ShowResVeh(id);
+    if (!FormVozila::recordWasRead(veh))
+        return;
+    currentId = id;
     regno = veh.value(QStringLiteral("REGNO")).toString();
     repno = veh.value(QStringLiteral("REPNO")).toString();
     showRecordPictures(veh);

@@ -2,9 +2,12 @@
 #include "dialoglogs.h"
 #include "globals.h"
 #include "passwordhash.h"
+#include "stationfileaway.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "video/dialogvidpass.h"
+#include "writeoutcome.h"
 
 #include "print/dialogtblexport.h"
 
@@ -88,6 +91,8 @@ private slots:
     void apostropheFilter_data();
     void apostropheFilter();
     void noMatchLeavesNoColumns();
+    void unreadLogKeepsWhatWasShown_data();
+    void unreadLogKeepsWhatWasShown();
     void clearKeepsPeriod();
     void exportTable();
     void pictureLogButtonNeedsConfigRights();
@@ -157,6 +162,43 @@ void TestDialogLogs::noMatchLeavesNoColumns()
     viewer.dialog->refTable();
     QCOMPARE(viewer.table->rowCount(), 0);
     QCOMPARE(viewer.table->columnCount(), 0);
+}
+
+void TestDialogLogs::unreadLogKeepsWhatWasShown_data()
+{
+    addEditionRows();
+}
+
+// "Osveži" whose rows could not be read keeps the rows shown and says so; with the database back
+// it shows every row.
+void TestDialogLogs::unreadLogKeepsWhatWasShown()
+{
+    QFETCH(int, edition);
+    Viewer viewer { TestStation::Edition(edition) };
+    QVERIFY2(viewer.station.isReady(), qPrintable(viewer.station.errorText()));
+    viewer.addRow("orxL.logs", "EVENT", "prvi");
+    viewer.open();
+    QTRY_COMPARE(viewer.table->rowCount(), 1);
+    viewer.addRow("orxL.logs", "EVENT", "drugi");
+    TestSupport::bannerMessages();
+    std::unique_ptr<StationFileAway> away;
+    if (edition == TestStation::Field)
+        away = std::make_unique<StationFileAway>("orxL");
+    else
+        QVERIFY(viewer.station.setServerFault("cutQueryReplyAfter", 0));
+    auto *refresh = viewer.dialog->findChild<QToolButton *>("toolButtonRef");
+    refresh->click();
+    QCOMPARE(viewer.table->rowCount(), 1);
+    QCOMPARE(viewer.cell(0, 3), QStringLiteral("prvi"));
+    QVERIFY(TestSupport::bannerMessages().contains(readFailedText("dnevnik ni osvežen.")));
+    if (away)
+        QVERIFY(away->back());
+    refresh->click();
+    // The cut itself may have added log rows of its own.
+    QStringList texts;
+    for (int row = 0; row < viewer.table->rowCount(); ++row)
+        texts << viewer.cell(row, 3);
+    QVERIFY2(texts.contains("drugi") && texts.contains("prvi"), qPrintable(texts.join('|')));
 }
 
 void TestDialogLogs::clearKeepsPeriod()

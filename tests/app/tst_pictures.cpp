@@ -2,7 +2,10 @@
 #include "globals.h"
 #include "pictfixtures.h"
 #include "pictures.h"
+#include "servercon.h"
+#include "stationfileaway.h"
 #include "teststation.h"
+#include "writeoutcome.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -59,6 +62,8 @@ private slots:
     void retries();
     void serverRefusals_data();
     void serverRefusals();
+    void lostAnswerSaidAsItIs_data();
+    void lostAnswerSaidAsItIs();
     void refused_data();
     void refused();
     void clear_data();
@@ -269,6 +274,57 @@ void TestPictures::serverRefusals()
     QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
     QCOMPARE(logTexts("%R-_"), QStringList(logLine));
     QCOMPARE(slotVer(5), qint64(5));
+}
+
+// The replies of one store in the network edition: the write, the read-back on a connection of
+// its own (its login and the statement, repeated by the connection), the log row.
+const int StoreReplies = 9;
+
+void TestPictures::lostAnswerSaidAsItIs_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter");
+    for (int cut = 0; cut < StoreReplies; ++cut)
+        QTest::addRow("network, reply %d cut", cut + 1) << int(TestStation::Network) << cut;
+    QTest::newRow("field, file away") << int(TestStation::Field) << -1;
+}
+
+// What a store whose answer was lost says is what the row holds: stored (nothing said), not
+// stored, or not known; a second store then holds the picture once.
+void TestPictures::lostAnswerSaidAsItIs()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    startStation(edition);
+    QVERIFY(putVehicle(5, "MB 1-AA", ""));
+    const QString picture = jpegBase64(16, 16, 0x123456);
+    std::unique_ptr<StationFileAway> away;
+    if (cutAfter < 0)
+        away = std::make_unique<StationFileAway>("orxR");
+    else
+        QVERIFY(station->setServerFault("cutReplyAfter", cutAfter));
+    const Pictures::Result result = Pictures::store(vehicle(5, "MB 1-AA"), "IMG1", picture);
+    const QString said = Pictures::failureText(result, false);
+    if (away) {
+        QVERIFY(away->back());
+        QCOMPARE(said, QString("Slika ni shranjena!"));
+    } else {
+        // A cut connection keeps the program from the server until its probe finds it again.
+        QTRY_VERIFY(!station->access()->server->isServerAway());
+        QVERIFY(station->setServerFault("cutReplyAfter", -1));
+    }
+    const bool held = slotPict(5).contains(picture);
+    if (result.outcome == Pictures::Outcome::NotKnown)
+        QCOMPARE(said, writeOutcomeText(WriteOutcome::NotKnown, "Slika", QString()));
+    else
+        QCOMPARE(said, held ? QString() : QString("Slika ni shranjena!"));
+    QCOMPARE(result.outcome == Pictures::Outcome::Failed, !held);
+
+    QCOMPARE(int(Pictures::store(vehicle(5, "MB 1-AA"), "IMG1", picture).outcome),
+             int(Pictures::Outcome::Stored));
+    const QAny after = QAny::fromJson(slotPict(5));
+    QCOMPARE(after.keys(), QStringList("IMG1"));
+    QCOMPARE(after.value("IMG1").toString(), picture);
 }
 
 void TestPictures::refused_data()

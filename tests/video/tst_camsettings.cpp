@@ -1,12 +1,17 @@
+#include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "prompt.h"
+#include "servercon.h"
+#include "stationfileaway.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "video/camsettings.h"
 #include "video/dialogvideocfg.h"
 #include "video/formcamcfg.h"
 #include "video/formvideo.h"
+#include "writeoutcome.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -73,6 +78,8 @@ private slots:
     void completion_data();
     void completion();
     void saveFromDialog();
+    void lostAnswerSaidAsItIs_data();
+    void lostAnswerSaidAsItIs();
     void konfigOffKeepsCameras();
     void openAndCloseStoresNothing();
     void passwordNeverShown();
@@ -284,6 +291,72 @@ void TestCamSettings::saveFromDialog()
     QCOMPARE(alpr.value("TSIZE").toLongLong(), 8);
     QCOMPARE(alpr.value("IMGNAME").toString(), QString("IMG1"));
     QCOMPARE(stored.value("CAM8").value("IMGNAME").toString(), QString("IMG2"));
+}
+
+// The replies of one save in the network edition: the write, then the read-back on a connection
+// of its own (its login and the statement).
+const int SaveReplies = 4;
+
+void TestCamSettings::lostAnswerSaidAsItIs_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter");
+    for (int cut = 0; cut < SaveReplies; ++cut)
+        QTest::addRow("network, reply %d cut", cut + 1) << int(TestStation::Network) << cut;
+    QTest::newRow("field, file away") << int(TestStation::Field) << -1;
+}
+
+// What a save from the dialog whose answer was lost says is what the station holds: stored
+// (nothing said), not stored, or not known; a second save then holds the settings once.
+void TestCamSettings::lostAnswerSaidAsItIs()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    const QString before = R"({"CAM":{"ON":true,"SAVENP":0},"CAM1":{"ON":true,"X":10},"CAM8":{}})";
+    QVERIFY(setLocalConfig("CAMSETT", before));
+    DialogVideoCfg dialog(nullptr);
+    dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->setChecked(true);
+    auto *store = dialog.findChild<QToolButton *>("toolButtonUpd");
+    TestSupport::bannerMessages();
+    std::unique_ptr<StationFileAway> away;
+    if (cutAfter < 0)
+        away = std::make_unique<StationFileAway>("orxL");
+    else
+        QVERIFY(station->setServerFault("cutReplyAfter", cutAfter));
+    QTest::mouseClick(store, Qt::LeftButton);
+    const QStringList said = TestSupport::bannerMessages();
+    if (away) {
+        QVERIFY(away->back());
+    } else {
+        // A cut connection keeps the program from the server until its probe finds it again.
+        QTRY_VERIFY(!station->access()->server->isServerAway());
+        QVERIFY(station->setServerFault("cutReplyAfter", -1));
+    }
+    const bool held = storedRecord().value("CAM").value("SAVENP").toLongLong() == 1;
+    const QString notKnown
+        = writeOutcomeText(WriteOutcome::NotKnown, "Nastavitve kamer", QString());
+    const QString notStored("Nastavitve kamer niso shranjene!");
+    if (held)
+        QVERIFY2(!said.contains(notStored), qPrintable(said.join('|')));
+    else
+        QVERIFY2(said.contains(notStored) || said.contains(notKnown), qPrintable(said.join('|')));
+    if (away)
+        QVERIFY2(said.contains(notStored), qPrintable(said.join('|')));
+
+    QTest::mouseClick(store, Qt::LeftButton);
+    const QStringList saidAgain = TestSupport::bannerMessages();
+    QVERIFY2(!saidAgain.contains(notStored) && !saidAgain.contains(notKnown),
+             qPrintable(saidAgain.join('|')));
+    QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(1));
+    QCOMPARE(station->access()
+                 ->query("select count(*) as N from orxL.config where KEY='CAMSETT'")
+                 .value(0)
+                 .value("N")
+                 .toLongLong(),
+             qint64(1));
 }
 
 void TestCamSettings::konfigOffKeepsCameras()

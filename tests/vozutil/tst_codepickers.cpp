@@ -1,12 +1,15 @@
 #include "codelists.h"
 #include "docfixtures.h"
+#include "stationfileaway.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "vozutil/dialogbarva.h"
 #include "vozutil/dialogdodnadgradnja.h"
 #include "vozutil/dialogdrzava.h"
 #include "vozutil/dialoggorivo.h"
 #include "vozutil/dialogkategorija.h"
 #include "vozutil/dialognadgradnja.h"
+#include "writeoutcome.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -75,6 +78,8 @@ private slots:
     void rejectLeavesNoChoice();
     void lookups_data();
     void lookups();
+    void unreadListSaysSo_data();
+    void unreadListSaysSo();
     void grabPickers();
 };
 
@@ -260,6 +265,43 @@ void TestCodePickers::lookups()
     QCOMPARE(DialogGorivo::getGorivo(2), QString::fromUtf8(DocFixtures::PetrolText));
     QCOMPARE(DialogGorivo::getGorivo(0), QString());
     QCOMPARE(CodeLists::countryText(705), QStringLiteral("SI - Slovenija"));
+}
+
+void TestCodePickers::unreadListSaysSo_data()
+{
+    addEditionRows();
+}
+
+// A list or a word that could not be read shows no row of before and no word, and says why.
+void TestCodePickers::unreadListSaysSo()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const auto picker = makePicker("barva");
+    picker->show();
+    QVERIFY(table(picker.get())->rowCount() > 2);
+    TestSupport::bannerMessages();
+    const auto away = [&]() -> std::unique_ptr<StationFileAway> {
+        if (edition == TestStation::Field)
+            return std::make_unique<StationFileAway>("orxG");
+        station.setServerFault("cutQueryReplyAfter", 0);
+        return nullptr;
+    };
+    std::unique_ptr<StationFileAway> file = away();
+    applyFilter(picker.get(), "type:1");
+    QCOMPARE(table(picker.get())->rowCount(), 0);
+    QVERIFY(TestSupport::bannerMessages().contains(readFailedText("seznam ni osvežen.")));
+    file.reset();
+    applyFilter(picker.get(), "type:0");
+    QCOMPARE(column(picker.get(), 1), QStringList("10 - Črna"));
+
+    file = away();
+    QCOMPARE(DialogBarva::getBarva(6), QString());
+    QVERIFY(TestSupport::bannerMessages().contains(
+        readFailedText("besedilo šifranta ni prikazano.")));
+    file.reset();
+    QCOMPARE(DialogBarva::getBarva(6), QString::fromUtf8(DocFixtures::BlueText));
 }
 
 void TestCodePickers::grabPickers()

@@ -3,10 +3,17 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "recordfixtures.h"
+#include "stationfileaway.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "vozutil/dialogcmdstat.h"
 #include "vozutil/formstat.h"
+#include "writeoutcome.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -69,6 +76,7 @@ class TestFormStat : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void patterns_data();
     void patterns();
     void everyCell_data();
@@ -78,7 +86,21 @@ private slots:
     void shownAgainCountsNewRecords();
     void statisticsDialogDeletedAfterItsRun();
     void progressMovesNoControl();
+    void unreadCountsNotShown_data();
+    void unreadCountsNotShown();
+    void refusedPeriodNotCounted();
 };
+
+// The filter's lists are read once a run, shortly after the page is first shown: read here, they
+// add no read to the tests' own.
+void TestFormStat::initTestCase()
+{
+    Counts counts { TestStation::Field };
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2));
+    counts.open();
+    auto *categories = counts.page->findChild<QComboBox *>("comboBoxCat");
+    QTRY_VERIFY(categories->count() > 0);
+}
 
 void TestFormStat::patterns_data()
 {
@@ -202,6 +224,79 @@ void TestFormStat::progressMovesNoControl()
     QCOMPARE(whileCounting, before);
     LayoutCheck::settle(page);
     QCOMPARE(LayoutCheck::placesOf(page, controls), before);
+}
+
+// The reads of one "Osveži" with one category: the table's state, the categories, nine counts of
+// the category and nine of the total.
+const int StatisticsReads = 20;
+
+void TestFormStat::unreadCountsNotShown_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("field, file away") << int(TestStation::Field) << -1;
+    // The first read, of the table's state, only tells whether to count again.
+    for (int cut = 1; cut < StatisticsReads; ++cut)
+        QTest::addRow("network, read %d cut", cut + 1) << int(TestStation::Network) << cut;
+}
+
+// A count or category that could not be read shows no table at all, and nothing to export, and
+// says why; the next "Osveži" with the database back shows every count.
+void TestFormStat::unreadCountsNotShown()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    Counts counts { TestStation::Edition(edition) };
+    QVERIFY2(counts.station.isReady(), qPrintable(counts.station.errorText()));
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2));
+    counts.open();
+    auto *refresh = counts.page->findChild<QPushButton *>("pushButtonRef");
+    auto *exportButton = counts.page->findChild<QToolButton *>("toolButtonExp");
+    refresh->click();
+    QCOMPARE(counts.table->rowCount(), 2);
+    TestSupport::bannerMessages();
+
+    std::unique_ptr<StationFileAway> away;
+    if (cutAfter < 0)
+        away = std::make_unique<StationFileAway>("orxR");
+    else
+        QVERIFY(counts.station.setServerFault("cutQueryReplyAfter", cutAfter));
+    refresh->click();
+    QCOMPARE(counts.table->rowCount(), 0);
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY2(TestSupport::bannerMessages().contains(readFailedText("statistika ni prikazana.")),
+             "the banner does not say that the counts were not read");
+
+    if (away)
+        QVERIFY(away->back());
+    refresh->click();
+    QCOMPARE(counts.row(0), QStringList({ "M1", "1", "1", "0", "0", "0", "0", "0", "0", "0" }));
+    QCOMPARE(counts.row(1), QStringList({ "SKUPAJ", "1", "1", "0", "0", "0", "0", "0", "0", "0" }));
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(TestSupport::bannerMessages().isEmpty());
+}
+
+// "Osveži" with a refused period does not count with the period of before: the table stays as
+// it was, and the banner says what was refused.
+void TestFormStat::refusedPeriodNotCounted()
+{
+    Counts counts { TestStation::Field };
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2));
+    counts.open();
+    auto *refresh = counts.page->findChild<QPushButton *>("pushButtonRef");
+    refresh->click();
+    QCOMPARE(counts.row(1).mid(0, 2), QStringList({ "SKUPAJ", "1" }));
+    TestSupport::bannerMessages();
+    counts.store(QAny(QStringLiteral("M1")), 2, QAny(2), QAny(2), QAny(2), "57-2");
+    auto *from = counts.page->findChild<QDateTimeEdit *>("dateTimeEditFrom");
+    from->setFocus();
+    from->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(from, "31.02.2024 07:30");
+    refresh->click();
+    QCOMPARE(counts.row(1).mid(0, 2), QStringList({ "SKUPAJ", "1" }));
+    const QStringList said = TestSupport::bannerMessages();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith("Neveljaven datum \"31.02.2024 07:30\""), qPrintable(said.first()));
 }
 
 QTEST_MAIN(TestFormStat)

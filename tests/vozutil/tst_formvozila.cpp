@@ -1,4 +1,5 @@
 #include "db.h"
+#include "servercon.h"
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -7,7 +8,9 @@
 #include "print/dialogprint.h"
 #include "record/docrecord.h"
 #include "recordfixtures.h"
+#include "stationfileaway.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
@@ -15,6 +18,7 @@
 #include "vozutil/formvehfilter.h"
 #include "vozutil/formvozila.h"
 #include "vozutil/formvozilavid.h"
+#include "writeoutcome.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -117,6 +121,13 @@ QAny withStatus(int n, int status)
     return veh;
 }
 
+QAny numbered(int n)
+{
+    QAny veh = RecordFixtures::finishedCar(n);
+    veh.insert("REGNO", QAny(QStringLiteral("LJ %1").arg(n)));
+    return veh;
+}
+
 } // namespace
 
 class TestFormVozila : public QObject
@@ -124,6 +135,9 @@ class TestFormVozila : public QObject
     Q_OBJECT
 
 private slots:
+    void unreadListKeepsWhatWasShown_data();
+    void unreadListKeepsWhatWasShown();
+    void unreadRecordIsNotShown();
     void newestFirstAndCounted_data();
     void newestFirstAndCounted();
     void statusColours();
@@ -153,6 +167,101 @@ private slots:
     void picturePassword_data();
     void picturePassword();
 };
+
+enum class Fault { FileAway, ReplyCut, ServerPaused };
+
+void TestFormVozila::unreadListKeepsWhatWasShown_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("fault");
+    // The reads of "Osveži": the table's state, the rows, the count.
+    QTest::addColumn<int>("cutAfter");
+    QTest::addColumn<bool>("listRead");
+    QTest::newRow("field, file away") << int(TestStation::Field) << int(Fault::FileAway) << 0
+                                      << false;
+    QTest::newRow("network, rows cut")
+        << int(TestStation::Network) << int(Fault::ReplyCut) << 1 << false;
+    QTest::newRow("network, count cut")
+        << int(TestStation::Network) << int(Fault::ReplyCut) << 2 << true;
+    QTest::newRow("network, server away")
+        << int(TestStation::Network) << int(Fault::ServerPaused) << 0 << false;
+}
+
+// "Osveži" whose rows could not be read keeps the list and its count as they were and says so;
+// a count that could not be read shows "-", never "0 od". With the database back, "Osveži"
+// shows every row again.
+void TestFormVozila::unreadListKeepsWhatWasShown()
+{
+    QFETCH(int, edition);
+    QFETCH(int, fault);
+    QFETCH(int, cutAfter);
+    QFETCH(bool, listRead);
+    Page page { TestStation::Edition(edition) };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(numbered(1));
+    page.store(numbered(2));
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 2);
+    QCOMPARE(page.count->text(), QStringLiteral("2 od 2"));
+    TestSupport::bannerMessages();
+    page.store(numbered(3));
+
+    std::unique_ptr<StationFileAway> away;
+    if (Fault(fault) == Fault::FileAway)
+        away = std::make_unique<StationFileAway>("orxR");
+    else if (Fault(fault) == Fault::ReplyCut)
+        QVERIFY(page.station.setServerFault("cutQueryReplyAfter", cutAfter));
+    else
+        QVERIFY(page.station.server().pause());
+    page.refresh();
+    // The program tries the server again once its probe finds it answering.
+    QSignalSpy serverBack(page.station.access()->server.get(), &DataBaseSer::sysMsgWithdrawn);
+    if (Fault(fault) == Fault::ServerPaused)
+        QVERIFY(page.station.server().resume());
+    const QStringList said = TestSupport::bannerMessages();
+    if (listRead) {
+        QCOMPARE(page.table->rowCount(), 3);
+        QCOMPARE(page.count->text(), QStringLiteral("-"));
+        QVERIFY2(said.contains(readFailedText("število vozil ni prikazano.")),
+                 qPrintable(said.join('|')));
+    } else {
+        QCOMPARE(page.table->rowCount(), 2);
+        QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ 2"));
+        QCOMPARE(page.count->text(), QStringLiteral("2 od 2"));
+        QVERIFY2(said.contains(readFailedText("seznam vozil ni osvežen.")),
+                 qPrintable(said.join('|')));
+    }
+
+    if (away)
+        QVERIFY(away->back());
+    if (Fault(fault) == Fault::ServerPaused)
+        QVERIFY(serverBack.wait());
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 3);
+    QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ 3"));
+    QCOMPARE(page.count->text(), QStringLiteral("3 od 3"));
+}
+
+// A row whose record could not be read shows nothing of it and offers neither print nor lane.
+void TestFormVozila::unreadRecordIsNotShown()
+{
+    Page page { TestStation::Network };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(RecordFixtures::finishedCar());
+    page.open();
+    page.refresh();
+    QSignalSpy shown(page.page.get(), &FormVozila::showVehData);
+    QVERIFY(page.station.setServerFault("cutQueryReplyAfter", 0));
+    page.click(0);
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(!page.page->findChild<QToolButton *>("toolButtonPrint")->isEnabled());
+    QVERIFY(!page.page->findChild<QPushButton *>("pushButtonInTest")->isEnabled());
+    QVERIFY(TestSupport::bannerMessages().contains(
+        QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!")));
+    page.click(0);
+    QCOMPARE(shown.count(), 1);
+}
 
 void TestFormVozila::newestFirstAndCounted_data()
 {

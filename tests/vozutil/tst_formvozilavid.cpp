@@ -4,11 +4,13 @@
 #include "globals.h"
 #include "prompt.h"
 #include "recordfixtures.h"
+#include "stationfileaway.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/formvozilavid.h"
+#include "writeoutcome.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
@@ -136,6 +138,8 @@ class TestFormVozilaVid : public QObject
     Q_OBJECT
 
 private slots:
+    void unreadListKeepsWhatWasShown_data();
+    void unreadListKeepsWhatWasShown();
     void toggles_data();
     void toggles();
     void stampBounds();
@@ -384,6 +388,37 @@ void TestFormVozilaVid::headerHandsOverTheKey()
     QCOMPARE(fields.count(), 1);
     QCOMPARE(fields.at(0).at(0).toString(), QStringLiteral("MAKE"));
     QCOMPARE(browser.page->findChild<QLabel *>("labelX")->text(), QStringLiteral("Znamka"));
+}
+
+void TestFormVozilaVid::unreadListKeepsWhatWasShown_data()
+{
+    addEditionRows();
+}
+
+// "Osveži" whose rows could not be read keeps the list as it was and says so; with the database
+// back it shows every row.
+void TestFormVozilaVid::unreadListKeepsWhatWasShown()
+{
+    QFETCH(int, edition);
+    Browser browser { TestStation::Edition(edition) };
+    QVERIFY2(browser.station.isReady(), qPrintable(browser.station.errorText()));
+    browser.store("LJ 1", "");
+    browser.open();
+    QCOMPARE(browser.table->rowCount(), 1);
+    TestSupport::bannerMessages();
+    browser.store("LJ 2", "");
+    std::unique_ptr<StationFileAway> away;
+    if (edition == TestStation::Field)
+        away = std::make_unique<StationFileAway>("orxR");
+    else
+        QVERIFY(browser.station.setServerFault("cutQueryReplyAfter", 0));
+    browser.refresh();
+    QCOMPARE(browser.table->rowCount(), 1);
+    QVERIFY(TestSupport::bannerMessages().contains(readFailedText("seznam vozil ni osvežen.")));
+    if (away)
+        QVERIFY(away->back());
+    browser.refresh();
+    QCOMPARE(browser.table->rowCount(), 2);
 }
 
 QTEST_MAIN(TestFormVozilaVid)
