@@ -501,7 +501,7 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
     QVERIFY(!::backupVehicleRecord(opened));
-    QVERIFY(!::archiveVehicleOnce(opened));
+    QCOMPARE(::archiveVehicleOnce(opened), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));
     QCOMPARE(::setVehicleRecType(opened, RecTypeSentToRegister), LaneWrite::NotThere);
@@ -670,14 +670,14 @@ void TestUtilVeh::archiveOnce()
         sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
 
     const SlotVehicle vehicle = slotVehicle(laneRow(6));
-    QVERIFY(::archiveVehicleOnce(vehicle));
+    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
     QCOMPARE(column(6, "REPNO"), storedRepno);
-    QVERIFY(::archiveVehicleOnce(vehicle));
+    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
 
     const QAny stored = dbAccess()->query(QStringLiteral("select REGNO,REPNO from orxR.testres"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
-    QVERIFY(!::archiveVehicleOnce(slotVehicle(laneRow(2))));
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2))), WriteOutcome::NotStored);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 

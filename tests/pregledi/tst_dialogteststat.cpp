@@ -16,6 +16,7 @@
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
 #include "prompt.h"
+#include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "servercon.h"
@@ -168,6 +169,44 @@ QString slotRegno(int id)
     return VehFixtures::readSlot(*dbAccess(), id).value(QStringLiteral("REGNO")).toString();
 }
 
+// The register's acceptance as the stored record carries it.
+QString storedAcceptance(const QAny &record)
+{
+    return DocRecord::section(record, DocRecord::SectionRegisterSend)
+        .value(DocRecord::RegisterAcceptedAt)
+        .toString();
+}
+
+// Another workstation of the station: a program folder of its own (its own settings file) on
+// the station's database, the same field-edition folder or the same server.
+class SecondWorkstation
+{
+public:
+    explicit SecondWorkstation(TestStation &station)
+        : m_station(station), m_previousHome(qgetenv("ORX3_HOME"))
+    {
+        QFile::copy(station.filePath(QStringLiteral("ORX3PadDesk.ini")),
+                    QDir(m_home.path()).filePath(QStringLiteral("ORX3PadDesk.ini")));
+        QFile::link(station.filePath(QStringLiteral("teren")),
+                    QDir(m_home.path()).filePath(QStringLiteral("teren")));
+        qputenv("ORX3_HOME", QFile::encodeName(m_home.path()));
+        m_access = std::make_unique<DbAccess>(station.access()->useLocal);
+        setDbAccess(m_access.get());
+    }
+    ~SecondWorkstation()
+    {
+        setDbAccess(m_station.access());
+        m_access.reset();
+        qputenv("ORX3_HOME", m_previousHome);
+    }
+
+private:
+    TestStation &m_station;
+    QByteArray m_previousHome;
+    QTemporaryDir m_home;
+    std::unique_ptr<DbAccess> m_access;
+};
+
 // The lane slot that holds the registration; 0 when none does.
 int slotHolding(const QString &regno)
 {
@@ -251,6 +290,8 @@ private slots:
     void acceptedRecordSentAgainOnlyWhenConfirmed();
     void acceptanceKeptOnTheRecordsWay_data();
     void acceptanceKeptOnTheRecordsWay();
+    void acceptanceStoredForEveryWorkstation_data();
+    void acceptanceStoredForEveryWorkstation();
     void deleteAsksNamingTheVehicle_data();
     void deleteAsksNamingTheVehicle();
     void outageNamesTheServer_data();
@@ -1440,28 +1481,58 @@ void TestDialogTestStat::refusedValueStopsTheSend()
 
 void TestDialogTestStat::staleDialogWritesNothing_data()
 {
+    QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("newcomer"); // "truck": another vehicle; "again": a new inspection
-    for (const char *operation : { "save", "delete", "move", "end", "retest", "sent", "register" })
+    // "truck": another vehicle; "again": a new inspection; "changed": a noise result stored by
+    // another workstation; "closed": the inspection closed by another workstation.
+    QTest::addColumn<QString>("newcomer");
+    const char *const operations[]
+        = { "save", "delete", "move", "end", "retest", "sent", "register" };
+    for (const char *operation : operations)
         for (const char *newcomer : { "truck", "again" })
-            QTest::addRow("%s, %s", operation, newcomer) << operation << newcomer;
+            QTest::addRow("%s, %s", operation, newcomer)
+                << int(TestStation::Field) << operation << newcomer;
+    for (const EditionRow &edition : StationEditions) {
+        for (const char *operation : operations)
+            QTest::addRow("%s, %s, changed", edition.name, operation)
+                << int(edition.edition) << operation << "changed";
+        QTest::addRow("%s, end, closed", edition.name) << int(edition.edition) << "end"
+                                                       << "closed";
+    }
 }
 
-// The dialog was opened for car A in slot 3; A left and another inspection took slot 3. No
-// button of the dialog touches the newcomer, and none answers success.
+// The dialog was opened for car A in slot 3; A left and another inspection took slot 3, or
+// another workstation changed A's record. No button of the dialog touches the newcomer or writes
+// over the change, and none answers success; over a change the dialog reads the record again.
 void TestDialogTestStat::staleDialogWritesNothing()
 {
+    QFETCH(int, edition);
     QFETCH(QString, operation);
     QFETCH(QString, newcomer);
-    TestStation station(TestStation::Field);
+    TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     RegisterDouble register_;
     setFormMrvl(&register_);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     DialogTestStat dialog(nullptr, 3, 1);
-    QAny other = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
-    other.insert("TDATE", QAny(QStringLiteral("2026-12-15 10:00:00")));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
+    if (newcomer == QLatin1String("closed")) {
+        dialog.onSledStatus(true, dialog.vehicle());
+        QVERIFY(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+    }
+    const bool sameVehicle
+        = newcomer == QLatin1String("changed") || newcomer == QLatin1String("closed");
+    if (sameVehicle) {
+        QVERIFY(dbAccess()->exec(
+            newcomer == QLatin1String("changed")
+                ? QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',"
+                                 "NOISESTAT=1,VER=VER+1 where ID=3")
+                : QStringLiteral("update orxR.vintest set STATUS=3,VER=VER+1 where ID=3")));
+    } else {
+        QAny other = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3)
+                                                        : completeCar(3, 1);
+        other.insert("TDATE", QAny(QStringLiteral("2026-12-15 10:00:00")));
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
+    }
     const QString lane
         = QAny(dbAccess()->query(QStringLiteral("select * from orxR.vintest"))).toJson();
     TestSupport::bannerMessages();
@@ -1484,7 +1555,18 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), lane);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
-    QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
+    const QStringList shown = TestSupport::bannerMessages();
+    if (!sameVehicle) {
+        QVERIFY2(shown.contains(QStringLiteral("Vozilo ni več na tem mestu!")),
+                 qPrintable(shown.join('|')));
+        return;
+    }
+    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    // Read again: the dialog holds the record as the other workstation left it.
+    QCOMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
+             slotRow(3).value(QStringLiteral("VER")).toLongLong());
+    if (newcomer == QLatin1String("closed"))
+        QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
 }
 
 void TestDialogTestStat::registerAnswerInDialog_data()
@@ -1611,6 +1693,64 @@ void TestDialogTestStat::acceptanceKeptOnTheRecordsWay()
     QCOMPARE(page.sent.size(), 1);
     QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
              qPrintable(Prompt::lastText()));
+}
+
+void TestDialogTestStat::acceptanceStoredForEveryWorkstation_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("way");
+    for (const EditionRow &edition : StationEditions)
+        for (const char *way : { "sent", "lane change", "put back" })
+            QTest::addRow("%s, %s", edition.name, way) << int(edition.edition) << way;
+}
+
+// The register accepts the record; its acceptance is stored with it through the lane change, the
+// archive and the put-back, so that after a restart and on another workstation, which know
+// nothing of this run, F2 asks before it goes again.
+void TestDialogTestStat::acceptanceStoredForEveryWorkstation()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, way);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    {
+        DialogTestStat dialog(nullptr, 4, 3);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+        QCOMPARE(page.sent.size(), 1);
+        if (way == QLatin1String("lane change")) {
+            DialogTestStat mover(nullptr, 4, 3);
+            mover.on_toolButtonLineChg_clicked();
+            QCOMPARE(mover.result(), int(QDialog::Accepted));
+        }
+        if (way == QLatin1String("put back"))
+            QVERIFY(dialog.saveVeh());
+    }
+    if (way == QLatin1String("put back")) {
+        const QAny stored = archivedRows("orxR.testres", regno);
+        QCOMPARE(stored.size(), 1);
+        const int id = int(stored.value(0).value(QStringLiteral("ID")).toLongLong());
+        const QAny record = FormVozila::readStoredRecord(QStringLiteral("orxR.testres"), id);
+        QVERIFY(!storedAcceptance(record).isEmpty());
+        FormVozila list(nullptr);
+        QVERIFY(list.putVehInTest(record));
+    }
+    station.reopenDatabases();
+    const int slot = slotHolding(regno);
+    QVERIFY(slot > 0);
+    QVERIFY(!storedAcceptance(VehFixtures::readSlot(*dbAccess(), slot)).isEmpty());
+
+    SecondWorkstation other(station);
+    DialogTestStat again(nullptr, slot, 3);
+    Prompt::setNextAnswer(QMessageBox::No);
+    QTest::mouseClick(again.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
+             qPrintable(Prompt::lastText()));
+    QCOMPARE(page.sent.size(), 1);
 }
 
 void TestDialogTestStat::deleteAsksNamingTheVehicle_data()
