@@ -8,6 +8,7 @@
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
+#include "vozutil/laneslotwrite.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -120,6 +121,8 @@ private slots:
     void haveSpace_data();
     void haveSpace();
     void haveSpaceMissingRow();
+    void unreadLaneIsNoFullLane_data() { addEditionRows(); }
+    void unreadLaneIsNoFullLane();
     void regnoExists();
     void laneLifecycle_data() { addEditionRows(); }
     void laneLifecycle();
@@ -769,6 +772,30 @@ void TestUtilVeh::haveSpaceMissingRow()
     QCOMPARE(::haveSpace(false), 0);
     QVERIFY(sql(QStringLiteral("delete from orxR.vintest")));
     QCOMPARE(::haveSpace(false), 0);
+}
+
+// The lane cannot be read (the results file lacks its table, the server's answer is cut): no
+// slot is offered, and putting a vehicle on the lane says the lane was not read, not that it
+// is full.
+void TestUtilVeh::unreadLaneIsNoFullLane()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    if (edition == TestStation::Field)
+        QVERIFY(sql(QStringLiteral("alter table orxR.vintest rename to vintest_gone")));
+    else
+        QVERIFY(station->setServerFault("cutQueryReplyAfter", 0));
+    QCOMPARE(::haveSpace(false), LaneUnread);
+    if (edition == TestStation::Network)
+        QVERIFY(station->setServerFault("cutQueryReplyAfter", 1));
+    QAny written;
+    const LanePut put = putIntoFreeSlot(
+        QStringLiteral("KR 1"), false, [](int) { return json(R"({"REGNO": "KR 1"})"); },
+        &written);
+    QCOMPARE(put, LanePut::Unread);
+    const QString text = lanePutMessage(put, QString());
+    QVERIFY2(!text.contains(QStringLiteral("Ni prostora")) && text.endsWith("pregled."),
+             qPrintable(text));
 }
 
 void TestUtilVeh::regnoExists()

@@ -8,6 +8,7 @@
 #include "lightsfixtures.h"
 #include "mrvl/mrvlpage.h"
 #include "pictfixtures.h"
+#include "recordfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formeval.h"
@@ -292,6 +293,8 @@ private slots:
     void acceptanceKeptOnTheRecordsWay();
     void acceptanceStoredForEveryWorkstation_data();
     void acceptanceStoredForEveryWorkstation();
+    void cutRepliesTellWhatIsStored_data();
+    void cutRepliesTellWhatIsStored();
     void deleteAsksNamingTheVehicle_data();
     void deleteAsksNamingTheVehicle();
     void outageNamesTheServer_data();
@@ -1751,6 +1754,125 @@ void TestDialogTestStat::acceptanceStoredForEveryWorkstation()
     QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
              qPrintable(Prompt::lastText()));
     QCOMPARE(page.sent.size(), 1);
+}
+
+void TestDialogTestStat::cutRepliesTellWhatIsStored_data()
+{
+    QTest::addColumn<QString>("flow");
+    for (const char *flow : { "end", "save", "mark", "put back" })
+        QTest::newRow(flow) << flow;
+}
+
+// The server cuts the n-th reply of the flow, for every n in turn: what the flow says matches
+// what is stored (stored, not stored, or not known), and a second try stores nothing twice.
+void TestDialogTestStat::cutRepliesTellWhatIsStored()
+{
+    QFETCH(QString, flow);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    const QString notKnown = QString::fromUtf8("ni znano, ali je shranjeno");
+    int stored = 0;
+    int said = 0;
+    for (int cut = 0;; ++cut) {
+        QVERIFY2(cut < 200, "the cut never left the flow");
+        QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxR.testres")));
+        QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxR.tmpres")));
+        for (int slot = 1; slot <= LaneSlotCount; ++slot)
+            QVERIFY(dbAccess()->exec(resetVehicleResults(slot)));
+        const bool inInspection = flow == QLatin1String("end");
+        QAny storedRecord(QAny::Null);
+        if (flow == QLatin1String("put back")) {
+            const int id = RecordFixtures::store(*dbAccess(), QStringLiteral("orxR.testres"),
+                                                 completeCar(4, 3));
+            QVERIFY(id > 0);
+            storedRecord = FormVozila::readStoredRecord(QStringLiteral("orxR.testres"), id);
+        } else {
+            QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, inInspection ? 1 : 3)));
+        }
+        std::unique_ptr<DialogTestStat> dialog;
+        std::unique_ptr<FormVozila> list;
+        if (storedRecord.type() == QAny::Null)
+            dialog = std::make_unique<DialogTestStat>(nullptr, 4, inInspection ? 1 : 3);
+        else
+            list = std::make_unique<FormVozila>(nullptr);
+        page.sent.clear();
+        TestSupport::bannerMessages();
+        QVERIFY(station.setServerFault("cutReplyAfter", cut));
+        bool answered = false;
+        if (flow == QLatin1String("end")) {
+            answered = dialog->endTest();
+        } else if (flow == QLatin1String("save")) {
+            answered = dialog->saveVeh();
+        } else if (flow == QLatin1String("mark")) {
+            dialog->on_pushButtonMrvl_clicked();
+            answered = !page.sent.isEmpty();
+        } else {
+            answered = list->putVehInTest(storedRecord);
+        }
+        // A probe whose reply is cut shows that the flow ended before the n-th reply.
+        bool cutLeftOver = false;
+        for (int probe = 0; probe <= cut && !cutLeftOver; ++probe)
+            cutLeftOver = dbAccess()->answeredQuery(QStringLiteral("select 1 as ONE")).type()
+                != QAny::List;
+        QVERIFY(station.setServerFault("cutReplyAfter", -1));
+        const QStringList shown = TestSupport::bannerMessages();
+        const QString shownText = QStringLiteral("cut %1: ").arg(cut) + shown.join('|');
+        const bool unknown = !shown.filter(notKnown).isEmpty();
+        const QAny slot = slotRow(4);
+        bool isStored = false;
+        QString notStoredText;
+        if (flow == QLatin1String("end")) {
+            isStored = slot.value(QStringLiteral("STATUS")).toLongLong() > 1;
+            notStoredText = QStringLiteral("Rezultat pregleda ni shranjen!");
+        } else if (flow == QLatin1String("save")) {
+            const int copies = archivedRows("orxR.testres", regno).size();
+            QVERIFY2(copies <= 1, qPrintable(shownText));
+            isStored = copies == 1;
+            notStoredText = QStringLiteral("Vozilo ni shranjeno v bazo!");
+            answered = answered && slotRegno(4).isEmpty();
+        } else if (flow == QLatin1String("mark")) {
+            isStored = slot.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister
+                && !storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty();
+            notStoredText = QString::fromUtf8("Oznaka poslanega zapisnika ni shranjena!");
+            // A send cut before the register got it stores no mark and says why.
+            if (!answered)
+                QVERIFY2(!isStored, qPrintable(shownText));
+        } else {
+            isStored = slotHolding(regno) > 0;
+            notStoredText = QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!");
+            QVERIFY2(shown.filter(QStringLiteral("Ni prostora")).isEmpty(), qPrintable(shownText));
+        }
+        if (shown.contains(notStoredText))
+            QVERIFY2(!isStored, qPrintable(shownText));
+        if (!unknown && answered)
+            QVERIFY2(isStored || flow == QLatin1String("mark"), qPrintable(shownText));
+        if (flow == QLatin1String("mark") && answered && !unknown)
+            QVERIFY2(isStored || shown.contains(notStoredText), qPrintable(shownText));
+        if (flow != QLatin1String("mark") && !answered && isStored)
+            QVERIFY2(unknown || flow == QLatin1String("save"), qPrintable(shownText));
+        // Retested, closed and saved again, the archive keeps one copy of the report number.
+        if (flow == QLatin1String("save") && !answered) {
+            dialog.reset();
+            if (slotRegno(4) == regno) {
+                DialogTestStat(nullptr, 4, 3).on_pushButtonReTest_clicked();
+                QVERIFY2(DialogTestStat(nullptr, 4, 1).endTest(), qPrintable(shownText));
+            }
+            const int status = int(slotRow(4).value(QStringLiteral("STATUS")).toLongLong());
+            if (status > 1)
+                QVERIFY2(DialogTestStat(nullptr, 4, status).saveVeh(), qPrintable(shownText));
+            QCOMPARE(archivedRows("orxR.testres", regno).size(), 1);
+        }
+        stored += isStored ? 1 : 0;
+        said += answered ? 1 : 0;
+        if (cutLeftOver)
+            break;
+    }
+    QVERIFY(stored > 0);
+    QVERIFY(said > 0);
 }
 
 void TestDialogTestStat::deleteAsksNamingTheVehicle_data()
