@@ -770,19 +770,29 @@ WriteOutcome laneWriteOutcome(LaneWrite write)
 
 bool clearVehicleSlot(const SlotVehicle &vehicle)
 {
+    return freeVehicleSlot(vehicle) == WriteOutcome::Stored;
+}
+
+WriteOutcome freeVehicleSlot(const SlotVehicle &vehicle)
+{
     if (vehicle.regno.isEmpty())
-        return false;
+        return WriteOutcome::NotStored;
     QString condition = QStringLiteral(" and REGNO=? and TDATE=?");
     QVariantList values = { vehicle.regno, vehicle.tdate };
     if (vehicle.readVer >= 0) {
         condition += QStringLiteral(" and VER=?");
         values << vehicle.readVer;
     }
-    dbAccess()->exec(resetVehicleResults(vehicle.id) + condition, values);
+    const bool answered = dbAccess()->exec(resetVehicleResults(vehicle.id) + condition, values);
     // A lost answer of a reset that landed is a success.
-    const QAny row = readLaneRow(vehicle.id, {});
-    return row.type() == QAny::Hash && row.contains(QStringLiteral("REGNO"))
-        && !rowHoldsVehicle(row, VehicleGuard { vehicle, false, QString() });
+    return settleWrite(answered, [&vehicle] {
+        const QAny row = readLaneRow(vehicle.id, {});
+        if (row.type() != QAny::Hash || !row.contains(QStringLiteral("REGNO")))
+            return HeldAnswer::Unread;
+        return rowHoldsVehicle(row, VehicleGuard { vehicle, false, QString() })
+            ? HeldAnswer::NotHeld
+            : HeldAnswer::Held;
+    });
 }
 
 bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table)

@@ -88,6 +88,9 @@ QString resetVehicleResults(int id);
 // Empties the vehicle's slot only while it holds the vehicle (and, with readVer, only that
 // version of its row); true when the slot no longer holds it afterwards.
 bool clearVehicleSlot(const SlotVehicle &vehicle);
+// The same as a write's outcome: stored (the slot no longer holds the vehicle), not stored, or
+// not known (the read-back failed, also when read again).
+WriteOutcome freeVehicleSlot(const SlotVehicle &vehicle);
 // Copies the vehicle's lane row into orxR.tmpres with a report number and the end time; false
 // when the slot does not hold it or the copy was not stored.
 bool closeVehicleRecord(const SlotVehicle &vehicle);

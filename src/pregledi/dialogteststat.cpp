@@ -722,15 +722,17 @@ bool DialogTestStat::markSentToRegister()
 {
     const QString now
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
-        .insert(DocRecord::RegisterAcceptedAt, QAny(now));
-    const QAny accepted = veh.value(DocRecord::Column).clone();
+    const auto carryAcceptance = [this, &now] {
+        hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
+            .insert(DocRecord::RegisterAcceptedAt, QAny(now));
+    };
+    carryAcceptance();
     const LaneWrite marked = setVehicleSentToRegister(openedVehicle(), now);
     if (!wroteOverRead(marked)) {
         tellOutcome(marked, tr("Oznaka poslanega zapisnika"),
                     tr("Oznaka poslanega zapisnika ni shranjena!"));
         // Read again, the record still carries what the register accepted.
-        veh.insert(DocRecord::Column, accepted);
+        carryAcceptance();
         return false;
     }
     veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
@@ -802,8 +804,11 @@ bool DialogTestStat::saveVeh()
     }
     addLogVeh(row, QStringLiteral("shranjeno v bazo"));
     // Saved again, the archive keeps its one copy and the slot is freed then.
-    if (!clearSlot(id)) {
-        message(tr("Vozilo je shranjeno, steza pa ni sproščena!"), LogError);
+    const WriteOutcome freed = freeVehicleSlot(openedVehicle());
+    if (freed != WriteOutcome::Stored) {
+        message(writeOutcomeText(freed, tr("Vozilo je shranjeno; sprostitev steze"),
+                                 tr("Vozilo je shranjeno, steza pa ni sproščena!")),
+                LogError);
         return false;
     }
     accept();

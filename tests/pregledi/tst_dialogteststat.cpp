@@ -1852,8 +1852,11 @@ void TestDialogTestStat::cutRepliesTellWhatIsStored()
             QVERIFY2(isStored || flow == QLatin1String("mark"), qPrintable(shownText));
         if (flow == QLatin1String("mark") && answered && !unknown)
             QVERIFY2(isStored || shown.contains(notStoredText), qPrintable(shownText));
+        // Stored but not freed, a save says that it is stored.
+        const bool savedNotFreed = flow == QLatin1String("save")
+            && !shown.filter(QStringLiteral("Vozilo je shranjeno")).isEmpty();
         if (flow != QLatin1String("mark") && !answered && isStored)
-            QVERIFY2(unknown || flow == QLatin1String("save"), qPrintable(shownText));
+            QVERIFY2(unknown || savedNotFreed, qPrintable(shownText));
         // Retested, closed and saved again, the archive keeps one copy of the report number.
         if (flow == QLatin1String("save") && !answered) {
             dialog.reset();
