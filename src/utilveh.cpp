@@ -448,7 +448,8 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
         const bool executed = dbAccess()->exec(sql, values);
         const QAny after = readLaneRow(guard.vehicle.id, columns);
         if (after.type() == QAny::Null) {
-            qCWarning(lcLane) << "lane write to slot" << guard.vehicle.id << "could not be read back";
+            qCWarning(lcLane) << "lane write to slot" << guard.vehicle.id
+                              << "could not be read back";
             return LaneWrite::NotKnown;
         }
         if (vehVer(after) == vehVer(row)) {
@@ -527,8 +528,8 @@ bool isRemarkKey(const QString &key)
 QHash<int, QString> laneRegistrations(bool *read)
 {
     QHash<int, QString> registrations;
-    const QAny rows
-        = dbAccess()->answeredQuery(QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
     *read = rows.type() == QAny::List;
     const int count = *read ? rows.size() : 0;
     for (int i = 0; i < count; ++i) {
@@ -855,8 +856,7 @@ static QAny numberedLaneRow(const SlotVehicle &vehicle, qint64 *verAfter = nullp
         record = laneRowCopy(numbered);
         // Another workstation's write in between: its version is not the one read.
         if (record.type() == QAny::Hash && vehicle.readVer >= 0
-            && (recordText(record, "REPNO") != number
-                || vehVer(record) != vehicle.readVer + 1)) {
+            && (recordText(record, "REPNO") != number || vehVer(record) != vehicle.readVer + 1)) {
             reportChanged();
             return QAny(QAny::Null);
         }
@@ -877,10 +877,10 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter)
 // empty Hash when there is none, Null when it could not be read.
 static QAny archivedCopy(const QAny &record)
 {
-    const QAny rows = readBack(
-        QStringLiteral("select ID,VER,TDATE from orxR.testres where REPNO=? and REGNO=? "
-                       "order by ID"),
-        { recordText(record, "REPNO"), recordText(record, "REGNO") });
+    const QAny rows
+        = readBack(QStringLiteral("select ID,VER,TDATE from orxR.testres where REPNO=? and REGNO=? "
+                                  "order by ID"),
+                   { recordText(record, "REPNO"), recordText(record, "REGNO") });
     if (rows.type() != QAny::List)
         return QAny(QAny::Null);
     return rows.size() > 0 ? rows.value(rows.size() - 1) : QAny(QAny::Hash);
@@ -915,8 +915,8 @@ WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
         QAny replacement = record.clone();
         replacement.insert(QStringLiteral("ETIME"), QAny(laneTimeOfDay()));
         replacement.insert(QStringLiteral("ID"), copy.value(QStringLiteral("ID")));
-        answered = dbAccess()->update(QStringLiteral("orxR.testres"), QStringLiteral("ID"),
-                                      replacement);
+        answered
+            = dbAccess()->update(QStringLiteral("orxR.testres"), QStringLiteral("ID"), replacement);
     } else {
         answered = insertArchiveCopy(QStringLiteral("orxR.testres"), record);
     }
@@ -1072,8 +1072,9 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
         reportNotThere();
         return LaneWrite::NotThere;
     }
-    return guardedLaneWrite(VehicleGuard { vehicle, false, QString() },
-                            [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
 }
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------

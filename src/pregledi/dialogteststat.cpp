@@ -383,7 +383,7 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
         // The panel edits the item groups only; the findings stay those the evaluation added.
         hashEntry(veh, QStringLiteral("VIS"))
             .insert(QLatin1String(VisRecord::Groups),
-            v.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)).clone());
+                    v.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)).clone());
         veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
     }
     ui->pushButtonEnd->setEnabled(b && !evalIncomplete);
@@ -547,8 +547,9 @@ void DialogTestStat::rereadRecord()
     testStatus = int(veh.value(QStringLiteral("STATUS")).toLongLong());
     if (testStatus > StatusInInspection)
         evalStatus = testStatus;
-    showElided(ui->labelTitle, QStringLiteral("%1 - %2 %3")
-                                   .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
+    showElided(ui->labelTitle,
+               QStringLiteral("%1 - %2 %3")
+                   .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
     setButtons();
     onLoadPict();
 }

@@ -790,8 +790,7 @@ void TestUtilVeh::unreadLaneIsNoFullLane()
         QVERIFY(station->setServerFault("cutQueryReplyAfter", 1));
     QAny written;
     const LanePut put = putIntoFreeSlot(
-        QStringLiteral("KR 1"), false, [](int) { return json(R"({"REGNO": "KR 1"})"); },
-        &written);
+        QStringLiteral("KR 1"), false, [](int) { return json(R"({"REGNO": "KR 1"})"); }, &written);
     QCOMPARE(put, LanePut::Unread);
     const QString text = lanePutMessage(put, QString());
     QVERIFY2(!text.contains(QStringLiteral("Ni prostora")) && text.endsWith("pregled."),

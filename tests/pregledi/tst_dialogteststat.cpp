@@ -8,7 +8,6 @@
 #include "lightsfixtures.h"
 #include "mrvl/mrvlpage.h"
 #include "pictfixtures.h"
-#include "recordfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formeval.h"
@@ -20,6 +19,7 @@
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "recordfixtures.h"
 #include "servercon.h"
 #include "teststation.h"
 #include "util.h"
@@ -1531,8 +1531,8 @@ void TestDialogTestStat::staleDialogWritesNothing()
                                  "NOISESTAT=1,VER=VER+1 where ID=3")
                 : QStringLiteral("update orxR.vintest set STATUS=3,VER=VER+1 where ID=3")));
     } else {
-        QAny other = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3)
-                                                        : completeCar(3, 1);
+        QAny other
+            = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
         other.insert("TDATE", QAny(QStringLiteral("2026-12-15 10:00:00")));
         QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
     }
@@ -1816,8 +1816,8 @@ void TestDialogTestStat::cutRepliesTellWhatIsStored()
         // A probe whose reply is cut shows that the flow ended before the n-th reply.
         bool cutLeftOver = false;
         for (int probe = 0; probe <= cut && !cutLeftOver; ++probe)
-            cutLeftOver = dbAccess()->answeredQuery(QStringLiteral("select 1 as ONE")).type()
-                != QAny::List;
+            cutLeftOver
+                = dbAccess()->answeredQuery(QStringLiteral("select 1 as ONE")).type() != QAny::List;
         QVERIFY(station.setServerFault("cutReplyAfter", -1));
         const QStringList shown = TestSupport::bannerMessages();
         const QString shownText = QStringLiteral("cut %1: ").arg(cut) + shown.join('|');
