@@ -58,7 +58,7 @@ SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot)
 {
     const QString regno = record.value(QStringLiteral("REGNO")).toString();
     // A record without registration would leave the slot looking free.
-    if (regno.isEmpty())
+    if (regno.isEmpty() || !isLaneSlotId(slot))
         return SlotWrite::Failed;
     QStringList assignments;
     QVariantList values;
