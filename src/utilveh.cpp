@@ -146,10 +146,9 @@ void setDocg(QAny &veh, const char *key, const QString &value)
 
 template<class Database> qint64 claimedCounter(Database &db, const QString &token)
 {
-    // plain query: an unread claim is no number (-1, said by the caller); the claimed row only
-    // leaves a gap in the numbers.
-    const QAny rows
-        = db.query(QStringLiteral("select NUM from orxL.REPNOCLAIM where TOKEN=?"), { token });
+    const QString sql = QStringLiteral("select NUM from orxL.REPNOCLAIM where TOKEN=?");
+    // plain query: an unread claim gives no number (-1, which the caller reports).
+    const QAny rows = db.query(sql, { token });
     bool ok = false;
     const qint64 counter = rows.value(0).value(QStringLiteral("NUM")).toLongLong(&ok);
     return ok ? counter : -1;
@@ -886,10 +885,9 @@ static QAny archivedCopy(const QAny &record)
     return rows.size() > 0 ? rows.value(rows.size() - 1) : QAny(QAny::Hash);
 }
 
-// The archive holds this very version of the lane row.
-static HeldAnswer archiveHolds(const QAny &record)
+// The copy is this very version of the lane row: Held, NotHeld, or Unread for an unread copy.
+static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
 {
-    const QAny copy = archivedCopy(record);
     if (copy.type() != QAny::Hash)
         return HeldAnswer::Unread;
     const bool same = copy.contains(QStringLiteral("ID"))
@@ -904,9 +902,7 @@ WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
     if (record.type() != QAny::Hash)
         return WriteOutcome::NotStored;
     const QAny copy = archivedCopy(record);
-    if (copy.type() != QAny::Hash)
-        return WriteOutcome::NotKnown;
-    const HeldAnswer held = archiveHolds(record);
+    const HeldAnswer held = copyHolds(copy, record);
     if (held != HeldAnswer::NotHeld)
         return held == HeldAnswer::Held ? WriteOutcome::Stored : WriteOutcome::NotKnown;
     bool answered = false;
@@ -920,7 +916,7 @@ WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
     } else {
         answered = insertArchiveCopy(QStringLiteral("orxR.testres"), record);
     }
-    return settleWrite(answered, [&record] { return archiveHolds(record); });
+    return settleWrite(answered, [&record] { return copyHolds(archivedCopy(record), record); });
 }
 
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType)
@@ -1113,10 +1109,9 @@ int haveSpace(bool secondLane)
 
 bool regnoExists(QString regno)
 {
-    // plain query: a failed read answers "not on the lane"; the slot write refuses a
-    // registration on the lane in its own statement and reads back what it stored.
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select regno from orxR.vintest where regno=?"), { regno });
+    const QString sql = QStringLiteral("select regno from orxR.vintest where regno=?");
+    // plain query: the slot writes refuse a registration on the lane in their own statement.
+    const QAny rows = dbAccess()->query(sql, { regno });
     return rows.type() == QAny::List && rows.size() > 0;
 }
 
@@ -1173,10 +1168,9 @@ QString reasonText(const QString &reasonId)
     const qint64 id = reasonId.toLongLong(&ok, 10);
     if (!ok)
         return QString();
-    // plain query: the text only names the reason beside its id, which is shown and stored as
-    // it is; an unread text is left empty.
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select opis from orxG.A08RAZLOGI where idmrvl=?"), { id });
+    const QString sql = QStringLiteral("select opis from orxG.A08RAZLOGI where idmrvl=?");
+    // plain query: the text only names the reason beside its id; an unread one is left empty.
+    const QAny rows = dbAccess()->query(sql, { id });
     return rows.value(0).value(QStringLiteral("OPIS")).toString();
 }
 

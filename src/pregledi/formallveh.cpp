@@ -114,9 +114,9 @@ QAny FormAllVeh::selectedVeh() const
 // next poll.
 void FormAllVeh::onTimer()
 {
+    const QString poll = QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID");
     // plain query: an unread poll is tried again at the next tick and changes nothing shown.
-    const QAny answer = laneRowsBySlot(
-        dbAccess()->query(QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID")));
+    const QAny answer = laneRowsBySlot(dbAccess()->query(poll));
     if (answer.type() != QAny::List || answer == m_lastAnswer)
         return;
     if (reload(answer))

@@ -660,7 +660,8 @@ void TestUtilVeh::archiveOnce_data()
     }
 }
 
-// The second call is the save made again after the answer to the first was lost.
+// The second call is the save made again after the answer to the first was lost; the third the
+// save after a retest.
 void TestUtilVeh::archiveOnce()
 {
     QFETCH(int, edition);
@@ -677,9 +678,17 @@ void TestUtilVeh::archiveOnce()
     QCOMPARE(column(6, "REPNO"), storedRepno);
     QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
 
-    const QAny stored = dbAccess()->query(QStringLiteral("select REGNO,REPNO from orxR.testres"));
+    // Retested in the slot and saved again: the copy of the report number takes the new row.
+    QVERIFY(sql(QStringLiteral("update orxR.vintest set TDATE='2026-03-04 09:00:00',"
+                               "VER=VER+1 where ID=6")));
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6))), WriteOutcome::Stored);
+
+    const QAny stored
+        = dbAccess()->query(QStringLiteral("select REGNO,REPNO,TDATE from orxR.testres"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
+    QCOMPARE(stored.value(0).value(QStringLiteral("TDATE")).toString(),
+             QStringLiteral("2026-03-04 09:00:00"));
     QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2))), WriteOutcome::NotStored);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
