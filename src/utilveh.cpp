@@ -93,6 +93,7 @@ QAny defaultTemplateData()
 QAny templateRow(const QString &sql, const QVariantList &values = {})
 {
     qCDebug(lcLane).noquote() << "getPrintTemplateFromDb - " << '"' + sql + '"';
+    // plain query: a template that could not be read prints nothing and stores nothing.
     const QAny row = dbAccess()->query(sql, values).value(0);
     return row.type() == QAny::Hash ? row : QAny(QAny::Null);
 }
@@ -145,8 +146,9 @@ void setDocg(QAny &veh, const char *key, const QString &value)
 
 template<class Database> qint64 claimedCounter(Database &db, const QString &token)
 {
-    const QAny rows
-        = db.query(QStringLiteral("select NUM from orxL.REPNOCLAIM where TOKEN=?"), { token });
+    const QString sql = QStringLiteral("select NUM from orxL.REPNOCLAIM where TOKEN=?");
+    // plain query: an unread claim gives no number (-1, which the caller reports).
+    const QAny rows = db.query(sql, { token });
     bool ok = false;
     const qint64 counter = rows.value(0).value(QStringLiteral("NUM")).toLongLong(&ok);
     return ok ? counter : -1;
@@ -322,6 +324,26 @@ void reportNotThere()
     showOnBanner(vehicleNotThereText(), LogAppMsg);
 }
 
+void reportChanged()
+{
+    qCWarning(lcLane) << "lane write refused: the row changed since it was read";
+    showOnBanner(recordChangedText(), LogAppMsg);
+}
+
+// The row is the version the caller read, or the caller reads onto the row as it is now.
+bool isReadVersion(const QAny &row, const SlotVehicle &vehicle)
+{
+    return vehicle.readVer < 0 || vehVer(row) == vehicle.readVer;
+}
+
+// The rows of a read-back; a read that fails is made once more, since the answer of the write
+// before it may have been cut with the connection. Null when both failed.
+QAny readBack(const QString &sql, const QVariantList &values)
+{
+    const QAny rows = dbAccess()->answeredQuery(sql, values);
+    return rows.type() == QAny::List ? rows : dbAccess()->answeredQuery(sql, values);
+}
+
 bool rowHoldsVehicle(const QAny &row, const VehicleGuard &guard)
 {
     if (recordText(row, "REGNO").isEmpty() || recordText(row, "TDATE") != guard.vehicle.tdate)
@@ -340,7 +362,7 @@ QAny readLaneRow(int id, const QStringList &columns)
     for (const QString &column : columns)
         if (!names.contains(column))
             names << column;
-    const QAny rows = dbAccess()->query(
+    const QAny rows = readBack(
         QStringLiteral("select %1 from orxR.vintest where ID=?").arg(names.join(QLatin1Char(','))),
         { id });
     if (rows.type() != QAny::List)
@@ -362,6 +384,10 @@ QString guardCondition(const VehicleGuard &guard, QVariantList &values)
     }
     if (guard.inInspection)
         condition += QStringLiteral(" and STATUS=1");
+    if (guard.vehicle.readVer >= 0) {
+        condition += QStringLiteral(" and VER=?");
+        values << guard.vehicle.readVer;
+    }
     return condition;
 }
 
@@ -375,7 +401,8 @@ bool rowHasAssignments(const QAny &row, const Assignments &assignments)
 
 // "update orxR.vintest set <assignments>,VER=VER+1 where <vehicle> and VER=<read>" onto the row
 // as it is now; the row is read back to tell, so that a lost answer is no failure and a write
-// of another workstation in between is made again.
+// of another workstation in between is made again. With the vehicle's readVer it is made over
+// that version only, once.
 LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &assignmentsFor,
                            const char *tag)
 {
@@ -396,6 +423,10 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
             reportNotThere();
             return LaneWrite::NotThere;
         }
+        if (!isReadVersion(row, guard.vehicle)) {
+            reportChanged();
+            return LaneWrite::Changed;
+        }
         const Assignments assignments = assignmentsFor(row);
         QStringList sets;
         QVariantList values;
@@ -404,16 +435,22 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
             values << columnValue(assignment.second);
         }
         sets << QStringLiteral("VER=VER+1");
-        const QString condition = guardCondition(guard, values);
-        values << vehVer(row);
-        const QString sql = QStringLiteral("update orxR.vintest set %1 where %2 and VER=?")
+        QString condition = guardCondition(guard, values);
+        if (guard.vehicle.readVer < 0) {
+            condition += QStringLiteral(" and VER=?");
+            values << vehVer(row);
+        }
+        const QString sql = QStringLiteral("update orxR.vintest set %1 where %2")
                                 .arg(sets.join(QLatin1Char(',')), condition);
         if (tag)
             qCDebug(lcLane).noquote() << tag << '"' + sql + '"';
         const bool executed = dbAccess()->exec(sql, values);
         const QAny after = readLaneRow(guard.vehicle.id, columns);
-        if (after.type() == QAny::Null)
-            return LaneWrite::Failed;
+        if (after.type() == QAny::Null) {
+            qCWarning(lcLane) << "lane write to slot" << guard.vehicle.id
+                              << "could not be read back";
+            return LaneWrite::NotKnown;
+        }
         if (vehVer(after) == vehVer(row)) {
             // Nothing was written: the statement failed, or its condition refused the new
             // registration.
@@ -485,13 +522,15 @@ bool isRemarkKey(const QString &key)
 
 // ---- Lane slot queries ----------------------------------------------------------------------
 
-// The lane's REGNO texts by slot number; a slot without a readable row is left out.
-QHash<int, QString> laneRegistrations()
+// The lane's REGNO texts by slot number; a slot without a row is left out. read is false when
+// the lane could not be read.
+QHash<int, QString> laneRegistrations(bool *read)
 {
     QHash<int, QString> registrations;
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
-    const int count = rows.type() == QAny::List ? rows.size() : 0;
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
+    *read = rows.type() == QAny::List;
+    const int count = *read ? rows.size() : 0;
     for (int i = 0; i < count; ++i) {
         const QAny row = rows.value(i);
         bool ok = false;
@@ -515,7 +554,8 @@ void fillComboSorted(QComboBox *combo, const QString &sql, const QVariantList &v
     combo->addItems(entries);
 }
 
-// "id>N" for the most recent finished records; empty when there are few of them.
+// "id>N" for the most recent finished records; empty when there are few of them (or when they
+// could not be counted: the lists then offer all).
 QString recentCondition()
 {
     const int highest = maxTestId();
@@ -649,18 +689,25 @@ QString resetVehicleResults(int id)
              sqlString(loggedInName()), QString::number(id));
 }
 
-// The vehicle's lane row without its ID; Null when the slot does not hold it or cannot be read.
-static QAny laneRowCopy(const SlotVehicle &vehicle)
+// The vehicle's lane row without its ID; Null when the slot does not hold it (or, with readVer,
+// holds another version of it: both said on the banner) or cannot be read (unread then set).
+static QAny laneRowCopy(const SlotVehicle &vehicle, bool *unread = nullptr)
 {
-    const QAny rows = dbAccess()->query(
+    const QAny rows = readBack(
         QStringLiteral("select * from orxR.vintest where ID=? and REGNO=? and TDATE=? and "
                        "REGNO<>''"),
         { vehicle.id, vehicle.regno, vehicle.tdate });
+    if (unread)
+        *unread = rows.type() != QAny::List;
     QAny record = rows.value(0).clone();
     if (record.type() != QAny::Hash) {
         if (rows.type() == QAny::List)
             reportNotThere();
         qWarning() << "laneRowCopy() slot" << vehicle.id << "does not hold the vehicle";
+        return QAny(QAny::Null);
+    }
+    if (!isReadVersion(record, vehicle)) {
+        reportChanged();
         return QAny(QAny::Null);
     }
     record.remove(QStringLiteral("ID"));
@@ -688,21 +735,64 @@ SlotVehicle slotVehicle(const QAny &veh)
     return vehicle;
 }
 
+SlotVehicle readVehicle(const QAny &veh)
+{
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = vehVer(veh);
+    return vehicle;
+}
+
 QString vehicleNotThereText()
 {
     return QStringLiteral("Vozilo ni več na tem mestu!");
 }
 
+QString recordChangedText()
+{
+    return QString::fromUtf8("Zapis je medtem spremenila druga delovna postaja; nič ni zapisano. "
+                             "Vozilo je prebrano znova.");
+}
+
+WriteOutcome laneWriteOutcome(LaneWrite write)
+{
+    switch (write) {
+    case LaneWrite::Written:
+        return WriteOutcome::Stored;
+    case LaneWrite::NotKnown:
+        return WriteOutcome::NotKnown;
+    case LaneWrite::NotThere:
+    case LaneWrite::Failed:
+    case LaneWrite::Changed:
+        break;
+    }
+    return WriteOutcome::NotStored;
+}
+
 bool clearVehicleSlot(const SlotVehicle &vehicle)
 {
+    return freeVehicleSlot(vehicle) == WriteOutcome::Stored;
+}
+
+WriteOutcome freeVehicleSlot(const SlotVehicle &vehicle)
+{
     if (vehicle.regno.isEmpty())
-        return false;
-    dbAccess()->exec(resetVehicleResults(vehicle.id) + QStringLiteral(" and REGNO=? and TDATE=?"),
-                     { vehicle.regno, vehicle.tdate });
+        return WriteOutcome::NotStored;
+    QString condition = QStringLiteral(" and REGNO=? and TDATE=?");
+    QVariantList values = { vehicle.regno, vehicle.tdate };
+    if (vehicle.readVer >= 0) {
+        condition += QStringLiteral(" and VER=?");
+        values << vehicle.readVer;
+    }
+    const bool answered = dbAccess()->exec(resetVehicleResults(vehicle.id) + condition, values);
     // A lost answer of a reset that landed is a success.
-    const QAny row = readLaneRow(vehicle.id, {});
-    return row.type() == QAny::Hash && row.contains(QStringLiteral("REGNO"))
-        && !rowHoldsVehicle(row, VehicleGuard { vehicle, false, QString() });
+    return settleWrite(answered, [&vehicle] {
+        const QAny row = readLaneRow(vehicle.id, {});
+        if (row.type() != QAny::Hash || !row.contains(QStringLiteral("REGNO")))
+            return HeldAnswer::Unread;
+        return rowHoldsVehicle(row, VehicleGuard { vehicle, false, QString() })
+            ? HeldAnswer::NotHeld
+            : HeldAnswer::Held;
+    });
 }
 
 bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table)
@@ -730,62 +820,103 @@ bool backupVehicleRecord(const SlotVehicle &vehicle)
     return record.type() == QAny::Hash && insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
 }
 
-// A number stored by a lost answer is found by the read after the write.
-static bool storeClaimedNumber(const SlotVehicle &vehicle)
+// A number stored by a lost answer is found by the read after the write; with readVer only
+// over that version.
+static QString storeClaimedNumber(const SlotVehicle &vehicle)
 {
     const QString number = claimReportNumber();
     if (number.isEmpty())
-        return false;
-    dbAccess()->exec(QStringLiteral("update orxR.vintest set REPNO=?,VER=VER+1 where ID=? and "
-                                    "REGNO=? and TDATE=? and ifnull(REPNO,'')=''"),
-                     { number, vehicle.id, vehicle.regno, vehicle.tdate });
-    return true;
-}
-
-// 1 when the archive holds this very copy of the lane row, 0 when not, -1 when unknown.
-static int archivedCopies(const QAny &record)
-{
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select ID from orxR.testres where REPNO=? and REGNO=? and VER=? and "
-                       "TDATE=?"),
-        { recordText(record, "REPNO"), recordText(record, "REGNO"), recordText(record, "VER"),
-          recordText(record, "TDATE") });
-    if (rows.type() == QAny::List)
-        return rows.size() > 0 ? 1 : 0;
-    return dbAccess()->serverQueryFailed() || dbAccess()->useLocal ? -1 : 0;
+        return number;
+    QString sql = QStringLiteral("update orxR.vintest set REPNO=?,VER=VER+1 where ID=? and "
+                                 "REGNO=? and TDATE=? and ifnull(REPNO,'')=''");
+    QVariantList values = { number, vehicle.id, vehicle.regno, vehicle.tdate };
+    if (vehicle.readVer >= 0) {
+        sql += QStringLiteral(" and VER=?");
+        values << vehicle.readVer;
+    }
+    dbAccess()->exec(sql, values);
+    return number;
 }
 
 // The vehicle's lane row without its ID, with the report number it holds or one claimed now;
-// Null when the slot does not hold the vehicle or no number could be stored.
-static QAny numberedLaneRow(const SlotVehicle &vehicle)
+// Null when the slot does not hold the vehicle or no number could be stored. verAfter: the
+// row's version then.
+static QAny numberedLaneRow(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 {
     if (vehicle.regno.isEmpty())
         return QAny(QAny::Null);
     QAny record = laneRowCopy(vehicle);
     if (record.type() == QAny::Hash && recordText(record, "REPNO").isEmpty()) {
-        if (!storeClaimedNumber(vehicle))
+        const QString number = storeClaimedNumber(vehicle);
+        if (number.isEmpty())
             return QAny(QAny::Null);
-        record = laneRowCopy(vehicle);
+        SlotVehicle numbered = vehicle;
+        numbered.readVer = -1;
+        record = laneRowCopy(numbered);
+        // Another workstation's write in between: its version is not the one read.
+        if (record.type() == QAny::Hash && vehicle.readVer >= 0
+            && (recordText(record, "REPNO") != number || vehVer(record) != vehicle.readVer + 1)) {
+            reportChanged();
+            return QAny(QAny::Null);
+        }
     }
     if (record.type() != QAny::Hash || recordText(record, "REPNO").isEmpty())
         return QAny(QAny::Null);
+    if (verAfter)
+        *verAfter = vehVer(record);
     return record;
 }
 
-QString slotReportNumber(const SlotVehicle &vehicle)
+QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter)
 {
-    return recordText(numberedLaneRow(vehicle), "REPNO");
+    return recordText(numberedLaneRow(vehicle, verAfter), "REPNO");
 }
 
-bool archiveVehicleOnce(const SlotVehicle &vehicle)
+// The archive's copy of the record's report number: a Hash with its ID and VER and TDATE, an
+// empty Hash when there is none, Null when it could not be read.
+static QAny archivedCopy(const QAny &record)
+{
+    const QAny rows
+        = readBack(QStringLiteral("select ID,VER,TDATE from orxR.testres where REPNO=? and REGNO=? "
+                                  "order by ID"),
+                   { recordText(record, "REPNO"), recordText(record, "REGNO") });
+    if (rows.type() != QAny::List)
+        return QAny(QAny::Null);
+    return rows.size() > 0 ? rows.value(rows.size() - 1) : QAny(QAny::Hash);
+}
+
+// The copy is this very version of the lane row: Held, NotHeld, or Unread for an unread copy.
+static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
+{
+    if (copy.type() != QAny::Hash)
+        return HeldAnswer::Unread;
+    const bool same = copy.contains(QStringLiteral("ID"))
+        && recordText(copy, "VER") == recordText(record, "VER")
+        && recordText(copy, "TDATE") == recordText(record, "TDATE");
+    return same ? HeldAnswer::Held : HeldAnswer::NotHeld;
+}
+
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
 {
     const QAny record = numberedLaneRow(vehicle);
     if (record.type() != QAny::Hash)
-        return false;
-    const int copies = archivedCopies(record);
-    if (copies != 0)
-        return copies > 0;
-    return insertArchiveCopy(QStringLiteral("orxR.testres"), record);
+        return WriteOutcome::NotStored;
+    const QAny copy = archivedCopy(record);
+    const HeldAnswer held = copyHolds(copy, record);
+    if (held != HeldAnswer::NotHeld)
+        return held == HeldAnswer::Held ? WriteOutcome::Stored : WriteOutcome::NotKnown;
+    bool answered = false;
+    if (copy.contains(QStringLiteral("ID"))) {
+        // Saved again after a retest: the copy of this report number takes the new results.
+        QAny replacement = record.clone();
+        replacement.insert(QStringLiteral("ETIME"), QAny(laneTimeOfDay()));
+        replacement.insert(QStringLiteral("ID"), copy.value(QStringLiteral("ID")));
+        answered
+            = dbAccess()->update(QStringLiteral("orxR.testres"), QStringLiteral("ID"), replacement);
+    } else {
+        answered = insertArchiveCopy(QStringLiteral("orxR.testres"), record);
+    }
+    return settleWrite(answered, [&record] { return copyHolds(archivedCopy(record), record); });
 }
 
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType)
@@ -803,8 +934,8 @@ LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &ac
             QAny doc = iniTextToQAny(recordText(row, "DOC"));
             if (doc.type() != QAny::Hash)
                 doc = QAny(QAny::Hash);
-            doc[DocRecord::SectionRegisterSend].insert(DocRecord::RegisterAcceptedAt,
-                                                       QAny(acceptedAt));
+            hashEntry(doc, DocRecord::SectionRegisterSend)
+                .insert(DocRecord::RegisterAcceptedAt, QAny(acceptedAt));
             return Assignments { { "RECTYPE", int(RecTypeSentToRegister) },
                                  { "DOC", qanyToIniText(doc) } };
         },
@@ -823,12 +954,13 @@ bool updateVehicle(QAny veh, int tip, bool withCategory)
     return writeVehiclePart(veh, tip, withCategory) == LaneWrite::Written;
 }
 
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory)
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
 {
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
     if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateDocInsp)
         return LaneWrite::Failed;
     VehicleGuard guard { slotVehicle(veh), tip >= UpdateBrk && tip <= UpdateNoise, QString() };
+    guard.vehicle.readVer = readVer;
     if (tip == UpdateRegno) {
         guard.newRegno = recordText(veh, "REGNO");
         if (guard.newRegno.isEmpty())
@@ -907,11 +1039,21 @@ QAny remarksWithoutEvaluation(QAny veh)
 
 bool updateRemarks(QAny &veh)
 {
+    return storeRemarks(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeRemarks(QAny &veh, qint64 readVer)
+{
     veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
-    return updateVehicle(veh, UpdateRemark);
+    return writeVehiclePart(veh, UpdateRemark, false, readVer);
 }
 
 bool updateStatusRem(QAny veh)
+{
+    return storeStatusRem(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeStatusRem(QAny veh, qint64 readVer)
 {
     const Assignments assignments
         = { { "REMARK", iniColumn(veh, "REMARK") },
@@ -920,21 +1062,25 @@ bool updateStatusRem(QAny veh)
             { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    const SlotVehicle vehicle = slotVehicle(veh);
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = readVer;
     if (vehicle.regno.isEmpty()) {
         reportNotThere();
-        return false;
+        return LaneWrite::NotThere;
     }
-    return guardedLaneWrite(VehicleGuard { vehicle, false, QString() },
-                            [&assignments](const QAny &) { return assignments; }, "UPDREM: ")
-        == LaneWrite::Written;
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
 }
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------
 
 int haveSpace(bool secondLane)
 {
-    const QHash<int, QString> registrations = laneRegistrations();
+    bool read = false;
+    const QHash<int, QString> registrations = laneRegistrations(&read);
+    if (!read)
+        return LaneUnread;
     if (registrations.isEmpty())
         return 0;
     const int first = secondLane ? SlotsPerLane + 1 : 1;
@@ -963,8 +1109,9 @@ int haveSpace(bool secondLane)
 
 bool regnoExists(QString regno)
 {
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select regno from orxR.vintest where regno=?"), { regno });
+    const QString sql = QStringLiteral("select regno from orxR.vintest where regno=?");
+    // plain query: the slot writes refuse a registration on the lane in their own statement.
+    const QAny rows = dbAccess()->query(sql, { regno });
     return rows.type() == QAny::List && rows.size() > 0;
 }
 
@@ -1021,13 +1168,15 @@ QString reasonText(const QString &reasonId)
     const qint64 id = reasonId.toLongLong(&ok, 10);
     if (!ok)
         return QString();
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select opis from orxG.A08RAZLOGI where idmrvl=?"), { id });
+    const QString sql = QStringLiteral("select opis from orxG.A08RAZLOGI where idmrvl=?");
+    // plain query: the text only names the reason beside its id; an unread one is left empty.
+    const QAny rows = dbAccess()->query(sql, { id });
     return rows.value(0).value(QStringLiteral("OPIS")).toString();
 }
 
 int maxTestId()
 {
+    // plain query: the highest ID only narrows the make and model lists (-1: they offer all).
     const QAny rows = dbAccess()->query(QStringLiteral("select max(id) as MID from orxR.testres"));
     if (rows.value(0).type() != QAny::Hash)
         return -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "writeoutcome.h"
 
 #include <QString>
 
@@ -47,8 +48,14 @@ struct SlotVehicle
     int id = 0;
     QString regno;
     QString tdate;
+    // The version (VER) the form read: its writes land only over that version. -1: onto the
+    // row as it is now.
+    qint64 readVer = -1;
 };
+// The vehicle of veh, written onto its row as it is now.
 SlotVehicle slotVehicle(const QAny &veh);
+// The vehicle of veh, written only over the version veh carries.
+SlotVehicle readVehicle(const QAny &veh);
 // The lane row holds the vehicle: its registration (never empty) and start time.
 bool rowIsVehicle(const QAny &row, const SlotVehicle &vehicle);
 
@@ -57,20 +64,33 @@ enum class LaneWrite {
     Written,
     // The slot holds another vehicle, or this one is no longer in inspection: nothing written.
     NotThere,
-    // The statement failed or its result could not be read back.
+    // Nothing was written: the statement failed or was refused.
     Failed,
+    // The row changed since the form read it (another VER): nothing written.
+    Changed,
+    // The answer and the read-back after it were lost, and a second read failed too: the row
+    // may hold the write or not.
+    NotKnown,
 };
 
 // The banner text of LaneWrite::NotThere: "Vozilo ni več na tem mestu!".
 QString vehicleNotThereText();
+// The text of LaneWrite::Changed.
+QString recordChangedText();
+// The outcome of a lane write in the words every screen uses (Written is stored, NotThere,
+// Failed and Changed are not).
+WriteOutcome laneWriteOutcome(LaneWrite write);
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
 
 // The statement that empties lane slot id.
 QString resetVehicleResults(int id);
-// Empties the vehicle's slot only while it holds the vehicle; true when the slot no longer holds
-// it afterwards.
+// Empties the vehicle's slot only while it holds the vehicle (and, with readVer, only that
+// version of its row); true when the slot no longer holds it afterwards.
 bool clearVehicleSlot(const SlotVehicle &vehicle);
+// The same as a write's outcome: stored (the slot no longer holds the vehicle), not stored, or
+// not known (the read-back failed, also when read again).
+WriteOutcome freeVehicleSlot(const SlotVehicle &vehicle);
 // Copies the vehicle's lane row into orxR.tmpres with a report number and the end time; false
 // when the slot does not hold it or the copy was not stored.
 bool closeVehicleRecord(const SlotVehicle &vehicle);
@@ -80,10 +100,12 @@ bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table);
 // Copies the vehicle's lane row into orxR.tmpres with the end time and the report number it has,
 // claiming none: the backup before results are deleted. False when it was not stored.
 bool backupVehicleRecord(const SlotVehicle &vehicle);
-// Copies the vehicle's lane row into orxR.testres once. The report number is claimed into the
-// slot first, so that a save made again after a lost answer finds its own copy and stores no
-// second one. False when the slot does not hold the vehicle or nothing could be stored.
-bool archiveVehicleOnce(const SlotVehicle &vehicle);
+// Copies the vehicle's lane row into orxR.testres once per report number. The number is claimed
+// into the slot first, so that a save made again after a lost answer, or after a retest, finds
+// the copy of its number and replaces it instead of storing a second one. The copy is read back
+// (read again when that read fails) to settle the outcome. NotStored also when the slot does
+// not hold the vehicle (or, with readVer, holds another version of it: said on the banner).
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // Marks the vehicle's lane row as accepted by the register: RECTYPE 4 and the time of the
@@ -91,7 +113,8 @@ LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt);
 // The report number of the vehicle in its slot: the one the slot holds, or one claimed now and
 // stored in the slot, so that print, register and archive carry the same; empty when none.
-QString slotReportNumber(const SlotVehicle &vehicle);
+// verAfter: the row's version afterwards (raised by a number stored now).
+QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr);
 
 // ---- Lane record writer ---------------------------------------------------------------------
 
@@ -102,7 +125,9 @@ QString slotReportNumber(const SlotVehicle &vehicle);
 // and code 10 everything but the inspectors, so panels never undo each other's keys. Code 11
 // (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
 // lane already.
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory);
+// With readVer (not -1) the part is written only over that version of the row: Changed when
+// the row moved on since.
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer = -1);
 // writeVehiclePart(...) == LaneWrite::Written.
 bool updateVehicle(QAny veh, int tip);
 // The same; withCategory (the lane widget's writer) makes code 10 store CATTEGORY as well.
@@ -119,16 +144,24 @@ QAny remarksWithoutEvaluation(QAny veh);
 // Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK; false
 // when it was not stored.
 bool updateRemarks(QAny &veh);
+// The same, only over the version readVer of the row (-1: onto the row as it is now).
+LaneWrite storeRemarks(QAny &veh, qint64 readVer);
 // Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT, only
 // while the slot holds the vehicle.
 bool updateStatusRem(QAny veh);
+// The same, only over the version readVer of the row (-1: onto the row as it is now).
+LaneWrite storeStatusRem(QAny veh, qint64 readVer);
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------
 
+// haveSpace's answer when the lane could not be read.
+const int LaneUnread = -1;
 // The slot a vehicle entering the lane takes: behind the last vehicle, else the first gap;
-// 0 when the lane is full or cannot be read. Slots are read by ID; a slot without a readable
-// row counts as occupied.
+// 0 when the lane is full, LaneUnread when it could not be read. Slots are read by ID; a slot
+// without a row counts as occupied.
 int haveSpace(bool secondLane);
+// The registration is in a slot; false also when the lane could not be read (the slot writes
+// refuse a registration on the lane in their own statement).
 bool regnoExists(QString regno);
 // Gives veh a newly claimed report number when it has none; true when it did.
 bool nextReportNo(QAny &veh);

@@ -278,7 +278,7 @@ int StressWorkstation::putIntoLane(const Vehicle &vehicle)
         if (dbAccess()->serverQueryFailed())
             continue;
         const int slot = haveSpace(vehicle.truck);
-        if (slot == 0)
+        if (slot == 0 || slot == LaneUnread)
             continue;
         QAny inSlot = record.clone();
         inSlot.insert(QStringLiteral("ID"), QAny(slot));

@@ -177,6 +177,7 @@ void DialogTestStat::parseVeh(QAny veh)
 void DialogTestStat::showStatus(int failedBefore)
 {
     qCDebug(lcLane) << "showStatus()" << laneRowQuery() << id;
+    // plain query: a failed read is told by the count of failed queries below.
     const QAny rows = dbAccess()->query(laneRowQuery(), { id });
     // Nothing is judged on a record or settings that could not be read: an empty record passes.
     if (rows.value(0).type() != QAny::Hash || dbAccess()->failedQueries() != failedBefore) {
@@ -216,7 +217,7 @@ void DialogTestStat::repairTestConfig()
             continue;
         veh[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QLatin1String(pair.second)]
             = QAny(false);
-        if (!updateVehicle(veh, UpdateDoc))
+        if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
             qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
     }
 }
@@ -380,9 +381,9 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
     if (b) {
         veh.insert(QStringLiteral("DOC"), v.value(QStringLiteral("DOC")).clone());
         // The panel edits the item groups only; the findings stay those the evaluation added.
-        veh[QStringLiteral("VIS")].insert(
-            QLatin1String(VisRecord::Groups),
-            v.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)).clone());
+        hashEntry(veh, QStringLiteral("VIS"))
+            .insert(QLatin1String(VisRecord::Groups),
+                    v.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)).clone());
         veh.insert(QStringLiteral("INSP"), QAny(text(v, "INSP")));
     }
     ui->pushButtonEnd->setEnabled(b && !evalIncomplete);
@@ -472,10 +473,8 @@ void DialogTestStat::on_pushButtonEnd_clicked()
     if (!closingConfirmed())
         return;
     pictNeeded = false;
-    if (!endTest()) {
-        message(tr("Rezultat pregleda ni shranjen!"), LogError);
+    if (!endTest())
         return;
-    }
     if (chain && sendMrvl())
         afterSendChain(chain);
 }
@@ -490,18 +489,18 @@ bool DialogTestStat::endTest()
         return false;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
-    if (!storeEvaluationFindings()) {
-        message(tr("Ugotovitve evalvacije niso shranjene!"), LogError);
+    if (!storeEvaluationFindings())
         return false;
-    }
-    const bool ok = updateStatusRem(veh);
-    if (ok)
-        veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
+    const LaneWrite closed = storeStatusRem(veh, vehVer(veh));
+    const bool ok = wroteOverRead(closed);
+    if (!ok)
+        tellOutcome(closed, tr("Rezultat pregleda"), tr("Rezultat pregleda ni shranjen!"));
     // The closing inspector is stored with the record, so the archive names whom the report
     // names; an administrator login changes nothing (getInspPrintParams says so on the banner).
-    if (testStatus == StatusInInspection && mainInspClose && getInspPrintParams(veh)) {
-        if (!updateVehicle(veh, UpdateDocInsp))
-            message(tr("Glavni kontrolor ni shranjen!"), LogError);
+    if (ok && testStatus == StatusInInspection && mainInspClose && getInspPrintParams(veh)) {
+        const LaneWrite inspector = writeVehiclePart(veh, UpdateDocInsp, false, vehVer(veh));
+        if (!wroteOverRead(inspector))
+            tellOutcome(inspector, tr("Glavni kontrolor"), tr("Glavni kontrolor ni shranjen!"));
         formSled->setInsp(veh);
     }
     if (ok) {
@@ -510,6 +509,74 @@ bool DialogTestStat::endTest()
         ui->pushButtonSave->setFocus();
     }
     return ok;
+}
+
+bool DialogTestStat::wroteOverRead(LaneWrite write)
+{
+    if (write == LaneWrite::Written)
+        veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
+    else if (write == LaneWrite::Changed || write == LaneWrite::NotKnown)
+        rereadRecord();
+    return write == LaneWrite::Written;
+}
+
+// The refusals of the lane writes (another vehicle, another version) are on the banner already.
+void DialogTestStat::tellOutcome(LaneWrite write, const QString &what, const QString &notStored)
+{
+    if (write == LaneWrite::NotThere || write == LaneWrite::Changed)
+        return;
+    message(writeOutcomeText(laneWriteOutcome(write), what, notStored), LogError);
+}
+
+// The record as another workstation left it, or as a write of unknown outcome left it: read
+// and judged anew, as on opening.
+void DialogTestStat::rereadRecord()
+{
+    delete formEval;
+    formEval = nullptr;
+    delete formSled;
+    formSled = nullptr;
+    evalIncomplete = false;
+    unjudgedStage.clear();
+    const int failedBefore = dbAccess()->failedQueries();
+    showStatus(failedBefore);
+    if (evalIncomplete || dbAccess()->failedQueries() != failedBefore) {
+        showUnread();
+        return;
+    }
+    testStatus = int(veh.value(QStringLiteral("STATUS")).toLongLong());
+    if (testStatus > StatusInInspection)
+        evalStatus = testStatus;
+    showElided(ui->labelTitle,
+               QStringLiteral("%1 - %2 %3")
+                   .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
+    setButtons();
+    onLoadPict();
+}
+
+bool DialogTestStat::slotAsRead(const QString &notDone)
+{
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    if (rows.type() != QAny::List) {
+        message(readFailedText(notDone), LogError);
+        return false;
+    }
+    return rowIsAsRead(rows.value(0));
+}
+
+// The slot holds the version of the record the dialog read; else nothing is done, the banner
+// says why and the dialog reads again.
+bool DialogTestStat::rowIsAsRead(const QAny &row)
+{
+    if (!rowIsVehicle(row, openedVehicle())) {
+        message(vehicleNotThereText(), LogAppMsg);
+        return false;
+    }
+    if (vehVer(row) == vehVer(veh))
+        return true;
+    message(recordChangedText(), LogAppMsg);
+    rereadRecord();
+    return false;
 }
 
 bool DialogTestStat::storeEvaluationFindings()
@@ -524,12 +591,13 @@ bool DialogTestStat::storeEvaluationFindings()
     if (evaluation.isEmpty())
         return true;
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
-    if (rows.type() != QAny::List)
+    if (rows.type() != QAny::List) {
+        message(readFailedText(tr("ugotovitve evalvacije niso shranjene.")), LogError);
         return false;
+    }
     QAny row = rows.value(0).clone();
-    // Another vehicle in the slot: the closing's own guarded write says so.
-    if (!rowIsVehicle(row, openedVehicle()))
-        return true;
+    if (!rowIsAsRead(row))
+        return false;
     parseVeh(row);
     QAny vis = row.value(QStringLiteral("VIS"));
     if (vis.type() != QAny::Hash)
@@ -549,7 +617,11 @@ bool DialogTestStat::storeEvaluationFindings()
     if (!added)
         return true;
     row.insert(QStringLiteral("VIS"), vis);
-    return updateVehicle(row, UpdateVis);
+    const LaneWrite written = writeVehiclePart(row, UpdateVis, false, vehVer(veh));
+    if (wroteOverRead(written))
+        return true;
+    tellOutcome(written, tr("Ugotovitve evalvacije"), tr("Ugotovitve evalvacije niso shranjene!"));
+    return false;
 }
 
 void DialogTestStat::on_pushButtonMrvl_clicked()
@@ -561,8 +633,7 @@ void DialogTestStat::on_pushButtonMrvl_clicked()
 
 void DialogTestStat::afterSendChain(bool chain)
 {
-    if (!markSentToRegister())
-        message(tr("Oznaka poslanega zapisnika ni shranjena!"), LogError);
+    markSentToRegister();
     if (chain && printVeh())
         saveVeh();
 }
@@ -581,11 +652,9 @@ bool DialogTestStat::sendMrvl()
         return false;
     }
     QAny row = rows.value(0);
-    // Another vehicle in the slot is not sent in this one's name.
-    if (!rowIsVehicle(row, openedVehicle())) {
-        message(vehicleNotThereText(), LogAppMsg);
+    // Another vehicle in the slot is not sent in this one's name, nor another version of it.
+    if (!rowIsAsRead(row))
         return false;
-    }
     parseVeh(row);
     if ((registerAccepted(row) || registerAccepted(veh)) && !sendAgainConfirmed())
         return false;
@@ -636,13 +705,15 @@ void DialogTestStat::showRegisterAnswer(const QString &answer, bool accepted)
 // sent.
 bool DialogTestStat::takeReportNumber(QAny record)
 {
-    const QString number = slotReportNumber(openedVehicle());
+    qint64 verAfter = vehVer(veh);
+    const QString number = slotReportNumber(openedVehicle(), &verAfter);
     if (number.isEmpty()) {
         message(tr("Številka zapisnika ni dodeljena!"), LogError);
         return false;
     }
     record.insert(QStringLiteral("REPNO"), QAny(number));
     veh.insert(QStringLiteral("REPNO"), QAny(number));
+    veh.insert(QStringLiteral("VER"), QAny(verAfter));
     return true;
 }
 
@@ -652,17 +723,26 @@ bool DialogTestStat::markSentToRegister()
 {
     const QString now
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    veh[DocRecord::Column][DocRecord::SectionRegisterSend].insert(DocRecord::RegisterAcceptedAt,
-                                                                  QAny(now));
-    if (setVehicleSentToRegister(openedVehicle(), now) != LaneWrite::Written)
+    const auto carryAcceptance = [this, &now] {
+        hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
+            .insert(DocRecord::RegisterAcceptedAt, QAny(now));
+    };
+    carryAcceptance();
+    const LaneWrite marked = setVehicleSentToRegister(openedVehicle(), now);
+    if (!wroteOverRead(marked)) {
+        tellOutcome(marked, tr("Oznaka poslanega zapisnika"),
+                    tr("Oznaka poslanega zapisnika ni shranjena!"));
+        // Read again, the record still carries what the register accepted.
+        carryAcceptance();
         return false;
+    }
     veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
     return true;
 }
 
 bool DialogTestStat::setRecType(int t)
 {
-    if (setVehicleRecType(openedVehicle(), t) != LaneWrite::Written)
+    if (!wroteOverRead(setVehicleRecType(openedVehicle(), t)))
         return false;
     veh.insert(QStringLiteral("RECTYPE"), QAny(t));
     return true;
@@ -709,16 +789,27 @@ bool DialogTestStat::saveVeh()
 {
     if (refusedUnread())
         return false;
-    const QAny rows = dbAccess()->query(laneRowQuery(), { id });
-    QAny row = rows.value(0);
-    if (row.type() != QAny::Hash || !archiveVehicleOnce(openedVehicle())) {
-        message(tr("Vozilo ni shranjeno v bazo!"), LogError);
+    const QString notSaved = tr("Vozilo ni shranjeno v bazo!");
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    if (rows.type() != QAny::List) {
+        message(readFailedText(tr("vozilo ni shranjeno v bazo.")), LogError);
+        return false;
+    }
+    const QAny row = rows.value(0);
+    if (!rowIsAsRead(row) || !takeReportNumber(veh))
+        return false;
+    const WriteOutcome archived = archiveVehicleOnce(openedVehicle());
+    if (archived != WriteOutcome::Stored) {
+        message(writeOutcomeText(archived, tr("Vozilo"), notSaved), LogError);
         return false;
     }
     addLogVeh(row, QStringLiteral("shranjeno v bazo"));
     // Saved again, the archive keeps its one copy and the slot is freed then.
-    if (!clearSlot(id)) {
-        message(tr("Vozilo je shranjeno, steza pa ni sproščena!"), LogError);
+    const WriteOutcome freed = freeVehicleSlot(openedVehicle());
+    if (freed != WriteOutcome::Stored) {
+        message(writeOutcomeText(freed, tr("Vozilo je shranjeno; sprostitev steze"),
+                                 tr("Vozilo je shranjeno, steza pa ni sproščena!")),
+                LogError);
         return false;
     }
     accept();
@@ -745,9 +836,11 @@ SlotVehicle DialogTestStat::openedVehicle() const
     return openedVehicleIn(id);
 }
 
+// In its own slot the vehicle is written only over the version read; a copy in another slot
+// has a version of its own.
 SlotVehicle DialogTestStat::openedVehicleIn(int slot) const
 {
-    SlotVehicle vehicle = slotVehicle(veh);
+    SlotVehicle vehicle = slot == id ? readVehicle(veh) : slotVehicle(veh);
     vehicle.id = slot;
     return vehicle;
 }
@@ -766,7 +859,7 @@ bool DialogTestStat::deleteConfirmed()
 void DialogTestStat::on_pushButtonDel_clicked()
 {
     emit pAct();
-    if (!deleteConfirmed())
+    if (!deleteConfirmed() || !slotAsRead(tr("vozilo ostaja v stezi.")))
         return;
     if (!saveTmpVeh(id)) {
         message(tr("Vozilo ni shranjeno v začasno bazo; ostaja v stezi."), LogError);
@@ -791,8 +884,8 @@ QString DialogTestStat::causeOr(int failedBefore, const QString &otherwise,
 
 int DialogTestStat::getVer()
 {
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select ver from orxR.vintest where ID=?"), { id });
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ver from orxR.vintest where ID=?"), { id });
     if (rows.type() != QAny::List || rows.size() < 1)
         return -1;
     return int(rows.value(0).value(QStringLiteral("VER")).toLongLong());
@@ -808,28 +901,36 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
-    if (!updateRemarks(veh)) {
-        message(tr(NotRetestedText), LogError);
+    const LaneWrite remarks = storeRemarks(veh, vehVer(veh));
+    if (!wroteOverRead(remarks)) {
+        tellOutcome(remarks, tr("Vrnitev v pregled"), tr(NotRetestedText));
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
     DialogLogin *login = loginDialog();
-    evalStatus = StatusInInspection;
-    setButtons();
     const SlotVehicle vehicle = openedVehicle();
     const QString start = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    dbAccess()->exec(QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,"
-                                    "stime=?,insp=? where ID=? and REGNO=? and TDATE=?"),
-                     { start, now.toString(QStringLiteral("hh:mm:ss")),
-                       login ? login->userName() : QString(), id, vehicle.regno, vehicle.tdate });
+    const bool answered = dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,stime=?,insp=? where "
+                       "ID=? and REGNO=? and TDATE=? and VER=?"),
+        { start, now.toString(QStringLiteral("hh:mm:ss")), login ? login->userName() : QString(),
+          id, vehicle.regno, vehicle.tdate, vehicle.readVer });
     // Read back, so that a lost answer is no failure and a refusal is one.
-    const QAny after = dbAccess()->query(
-        QStringLiteral("select ID from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
-        { id, vehicle.regno, start });
-    if (after.type() != QAny::List || after.size() != 1) {
-        message(tr(NotRetestedText), LogError);
+    const WriteOutcome retested = settleWrite(answered, [&] {
+        const QAny after = dbAccess()->answeredQuery(
+            QStringLiteral("select ID from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
+            { id, vehicle.regno, start });
+        if (after.type() != QAny::List)
+            return HeldAnswer::Unread;
+        return after.size() == 1 ? HeldAnswer::Held : HeldAnswer::NotHeld;
+    });
+    if (retested != WriteOutcome::Stored) {
+        message(writeOutcomeText(retested, tr("Vrnitev v pregled"), tr(NotRetestedText)), LogError);
+        rereadRecord();
         return;
     }
+    evalStatus = StatusInInspection;
+    setButtons();
     addLogTest(veh);
     accept();
 }
@@ -842,12 +943,11 @@ void DialogTestStat::on_pushButtonReTest_clicked()
 bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
 {
     const int first = secondGroup ? SlotsPerLaneGroup + 1 : 1;
-    const int failedBefore = dbAccess()->failedQueries();
-    const QAny rows = dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral(
             "select ID from orxR.vintest where REGNO=? and ID<>? and ID between ? and ?"),
         { text(veh, "REGNO"), id, first, first + SlotsPerLaneGroup - 1 });
-    if (dbAccess()->failedQueries() != failedBefore)
+    if (rows.type() != QAny::List)
         return false;
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
@@ -862,6 +962,8 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
 {
     const bool toSecondGroup = id <= SlotsPerLaneGroup;
     const QString notChanged = tr("steza ni zamenjana.");
+    if (!slotAsRead(notChanged))
+        return;
     const int failedBefore = dbAccess()->failedQueries();
     if (!removeCopiesFromGroup(toSecondGroup)) {
         message(causeOr(failedBefore,
@@ -871,10 +973,12 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         return;
     }
     const int slot = haveSpace(toSecondGroup);
+    if (slot == LaneUnread) {
+        message(readFailedText(notChanged), LogError);
+        return;
+    }
     if (slot == 0) {
-        const bool unread = dbAccess()->failedQueries() != failedBefore;
-        message(causeOr(failedBefore, tr("Ni prostora za vozilo!"), notChanged),
-                unread ? LogError : LogAppMsg);
+        message(tr("Ni prostora za vozilo!"), LogAppMsg);
         return;
     }
     if (!saveTmpVeh(id)) {

@@ -97,9 +97,20 @@ private:
     // save.
     void afterSendChain(bool chain);
     bool markSentToRegister();
+    // The slot's report number (claimed now when it has none) into record and the dialog's own.
     bool takeReportNumber(QAny record);
-    // The evaluation's findings added to the slot's visual record as it is now.
+    // The evaluation's findings added to the slot's visual record, over the version read.
     bool storeEvaluationFindings();
+    // True for a write that landed, which raises the version the dialog holds; a write over a
+    // changed record, or one whose outcome is not known, makes the dialog read again.
+    bool wroteOverRead(LaneWrite write);
+    // Says on the banner how a lane write that did not land ended (what: its subject).
+    void tellOutcome(LaneWrite write, const QString &what, const QString &notStored);
+    void rereadRecord();
+    // The slot holds the vehicle in the version the dialog read (else said, and read again).
+    bool rowIsAsRead(const QAny &row);
+    // The same, read now; notDone is said when the read fails.
+    bool slotAsRead(const QString &notDone);
     // Asked before a record the register has accepted goes again.
     bool sendAgainConfirmed();
     void showRegisterAnswer(const QString &answer, bool accepted);

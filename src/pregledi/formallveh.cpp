@@ -114,8 +114,9 @@ QAny FormAllVeh::selectedVeh() const
 // next poll.
 void FormAllVeh::onTimer()
 {
-    const QAny answer = laneRowsBySlot(
-        dbAccess()->query(QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID")));
+    const QString poll = QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID");
+    // plain query: an unread poll is tried again at the next tick and changes nothing shown.
+    const QAny answer = laneRowsBySlot(dbAccess()->query(poll));
     if (answer.type() != QAny::List || answer == m_lastAnswer)
         return;
     if (reload(answer))
@@ -134,6 +135,7 @@ bool FormAllVeh::reload(const QAny &answer)
             vehicles.append(m_vehicles.value(i));
             continue;
         }
+        // plain query: a failed reload keeps the tiles as they were and is tried again.
         const QAny rows = dbAccess()->query(oneSlotQuery(), { i + 1 });
         if (rows.type() != QAny::List || rows.size() != 1) {
             qCDebug(lcLane) << "FormAllVeh: slot" << i + 1 << "could not be reloaded";
@@ -147,6 +149,7 @@ bool FormAllVeh::reload(const QAny &answer)
 
 bool FormAllVeh::reloadAll()
 {
+    // plain query: a failed reload keeps the tiles as they were and is tried again.
     const QAny rows = laneRowsBySlot(dbAccess()->query(allSlotsQuery()));
     if (rows.type() != QAny::List) {
         qCDebug(lcLane) << "FormAllVeh: the lane could not be reloaded";
@@ -225,8 +228,10 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
     const QString regno = veh.value(QStringLiteral("REGNO")).toString();
     // A refusal because the slot holds another vehicle is on the banner already.
     const LaneWrite written = writeVehiclePart(veh, tip, true);
-    if (written == LaneWrite::Failed)
-        bannerMessage(tr("Zapis vozila %1 ni uspel!").arg(regno), LogError);
+    if (written == LaneWrite::Failed || written == LaneWrite::NotKnown)
+        bannerMessage(writeOutcomeText(laneWriteOutcome(written), tr("Zapis vozila %1").arg(regno),
+                                       tr("Zapis vozila %1 ni uspel!").arg(regno)),
+                      LogError);
     else if (written == LaneWrite::Written && (tip == UpdateVis || tip == UpdateInspDocVis))
         bannerMessage(tr("Ugotovitve vizualnega pregleda vozila %1 so shranjene.").arg(regno),
                       LogAppMsg);

@@ -7,6 +7,7 @@
 #include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
+#include "writeoutcome.h"
 
 #include <QStringList>
 
@@ -22,20 +23,33 @@ QVariant columnValue(const QAny &record, const QString &column)
     return value.toVariant();
 }
 
+// A read that fails is made once more: the write's cut answer may have taken the connection.
+QAny answeredTwice(const QString &sql, const QVariantList &values)
+{
+    const QAny rows = dbAccess()->answeredQuery(sql, values);
+    return rows.type() == QAny::List ? rows : dbAccess()->answeredQuery(sql, values);
+}
+
 QString storedRegno(int slot, bool *ok)
 {
     const QAny rows
-        = dbAccess()->query(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { slot });
+        = answeredTwice(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { slot });
     *ok = rows.type() == QAny::List && rows.size() == 1;
     return rows.value(0).value(QStringLiteral("REGNO")).toString();
 }
 
 bool registrationElsewhere(const QString &regno, int slot, int leavingSlot)
 {
+    // plain query: it only chooses between two refusals of a write that stored nothing.
     const QAny rows = dbAccess()->query(
         QStringLiteral("select ID from orxR.vintest where REGNO=? and ID<>? and ID<>?"),
         { regno, slot, leavingSlot });
     return rows.type() == QAny::List && rows.size() > 0;
+}
+
+QString notWrittenText()
+{
+    return QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!");
 }
 
 } // namespace
@@ -44,7 +58,7 @@ SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot)
 {
     const QString regno = record.value(QStringLiteral("REGNO")).toString();
     // A record without registration would leave the slot looking free.
-    if (regno.isEmpty())
+    if (regno.isEmpty() || !isLaneSlotId(slot))
         return SlotWrite::Failed;
     QStringList assignments;
     QVariantList values;
@@ -69,7 +83,7 @@ SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot)
     const QString stored = storedRegno(slot, &readBack);
     if (!readBack) {
         qCWarning(lcLane) << "writeIntoFreeSlot() slot" << slot << "could not be read back";
-        return SlotWrite::Failed;
+        return SlotWrite::NotKnown;
     }
     if (stored == regno)
         return SlotWrite::Written;
@@ -89,6 +103,8 @@ LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
         if (regnoExists(regno))
             return LanePut::OnLane;
         const int slot = haveSpace(secondLane);
+        if (slot == LaneUnread)
+            return LanePut::Unread;
         if (slot == 0)
             return LanePut::NoSpace;
         const QAny record = recordForSlot(slot);
@@ -100,6 +116,8 @@ LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
             return LanePut::OnLane;
         case SlotWrite::Failed:
             return LanePut::Failed;
+        case SlotWrite::NotKnown:
+            return LanePut::NotKnown;
         case SlotWrite::Taken:
             break;
         }
@@ -124,9 +142,14 @@ QString lanePutMessage(LanePut put, const QString &onLane)
     case LanePut::NoSpace:
         return QStringLiteral("Ni prostora za vozilo!");
     case LanePut::Failed:
-        return QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!");
+        return notWrittenText();
     case LanePut::SlotsTaken:
         return QString::fromUtf8("Mesta v pregledu so medtem zasedla druga vozila!");
+    case LanePut::Unread:
+        return readFailedText(QString::fromUtf8("vozilo ni zapisano v pregled."));
+    case LanePut::NotKnown:
+        return writeOutcomeText(WriteOutcome::NotKnown, QString::fromUtf8("Vozilo v pregledu"),
+                                notWrittenText());
     }
     return QString();
 }

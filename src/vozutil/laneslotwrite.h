@@ -13,13 +13,16 @@ enum class SlotWrite {
     Taken,
     // The registration is in another slot already; nothing was written.
     Duplicate,
-    // The statement failed or its result could not be read back.
+    // The statement failed or was refused; nothing was written.
     Failed,
+    // Its answer and the read-back were lost, and a second read failed too.
+    NotKnown,
 };
 
 // Writes the record's lane columns (sub-records as INI text) into slot `slot` of orxR.vintest,
 // only while that slot is still free and no other slot but leavingSlot (a lane change) holds
-// the registration, in one statement, raising VER; the stored REGNO is read back to tell. A
+// the registration, in one statement, raising VER; the stored REGNO is read back to tell (read
+// again when that read fails). A
 // record without PICT leaves the slot without pictures. A record without REGNO is not written.
 SlotWrite writeIntoFreeSlot(QAny record, int slot, int leavingSlot = 0);
 
@@ -34,6 +37,10 @@ enum class LanePut {
     Failed,
     // Other workstations took every slot found meanwhile.
     SlotsTaken,
+    // The lane could not be read: nothing written.
+    Unread,
+    // The write's answer and its read-backs were lost: the slot may hold the vehicle or not.
+    NotKnown,
 };
 
 // Finds a free slot of the lane (haveSpace) for a vehicle not on the lane yet (regnoExists),

@@ -8,6 +8,7 @@
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
+#include "vozutil/laneslotwrite.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -120,6 +121,8 @@ private slots:
     void haveSpace_data();
     void haveSpace();
     void haveSpaceMissingRow();
+    void unreadLaneIsNoFullLane_data() { addEditionRows(); }
+    void unreadLaneIsNoFullLane();
     void regnoExists();
     void laneLifecycle_data() { addEditionRows(); }
     void laneLifecycle();
@@ -501,7 +504,7 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
     QVERIFY(!::backupVehicleRecord(opened));
-    QVERIFY(!::archiveVehicleOnce(opened));
+    QCOMPARE(::archiveVehicleOnce(opened), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));
     QCOMPARE(::setVehicleRecType(opened, RecTypeSentToRegister), LaneWrite::NotThere);
@@ -657,7 +660,8 @@ void TestUtilVeh::archiveOnce_data()
     }
 }
 
-// The second call is the save made again after the answer to the first was lost.
+// The second call is the save made again after the answer to the first was lost; the third the
+// save after a retest.
 void TestUtilVeh::archiveOnce()
 {
     QFETCH(int, edition);
@@ -670,14 +674,22 @@ void TestUtilVeh::archiveOnce()
         sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
 
     const SlotVehicle vehicle = slotVehicle(laneRow(6));
-    QVERIFY(::archiveVehicleOnce(vehicle));
+    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
     QCOMPARE(column(6, "REPNO"), storedRepno);
-    QVERIFY(::archiveVehicleOnce(vehicle));
+    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
 
-    const QAny stored = dbAccess()->query(QStringLiteral("select REGNO,REPNO from orxR.testres"));
+    // Retested in the slot and saved again: the copy of the report number takes the new row.
+    QVERIFY(sql(QStringLiteral("update orxR.vintest set TDATE='2026-03-04 09:00:00',"
+                               "VER=VER+1 where ID=6")));
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6))), WriteOutcome::Stored);
+
+    const QAny stored
+        = dbAccess()->query(QStringLiteral("select REGNO,REPNO,TDATE from orxR.testres"));
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
-    QVERIFY(!::archiveVehicleOnce(slotVehicle(laneRow(2))));
+    QCOMPARE(stored.value(0).value(QStringLiteral("TDATE")).toString(),
+             QStringLiteral("2026-03-04 09:00:00"));
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2))), WriteOutcome::NotStored);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 
@@ -769,6 +781,29 @@ void TestUtilVeh::haveSpaceMissingRow()
     QCOMPARE(::haveSpace(false), 0);
     QVERIFY(sql(QStringLiteral("delete from orxR.vintest")));
     QCOMPARE(::haveSpace(false), 0);
+}
+
+// The lane cannot be read (the results file lacks its table, the server's answer is cut): no
+// slot is offered, and putting a vehicle on the lane says the lane was not read, not that it
+// is full.
+void TestUtilVeh::unreadLaneIsNoFullLane()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    if (edition == TestStation::Field)
+        QVERIFY(sql(QStringLiteral("alter table orxR.vintest rename to vintest_gone")));
+    else
+        QVERIFY(station->setServerFault("cutQueryReplyAfter", 0));
+    QCOMPARE(::haveSpace(false), LaneUnread);
+    if (edition == TestStation::Network)
+        QVERIFY(station->setServerFault("cutQueryReplyAfter", 1));
+    QAny written;
+    const LanePut put = putIntoFreeSlot(
+        QStringLiteral("KR 1"), false, [](int) { return json(R"({"REGNO": "KR 1"})"); }, &written);
+    QCOMPARE(put, LanePut::Unread);
+    const QString text = lanePutMessage(put, QString());
+    QVERIFY2(!text.contains(QStringLiteral("Ni prostora")) && text.endsWith("pregled."),
+             qPrintable(text));
 }
 
 void TestUtilVeh::regnoExists()

@@ -16,8 +16,10 @@
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
 #include "prompt.h"
+#include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "recordfixtures.h"
 #include "servercon.h"
 #include "teststation.h"
 #include "util.h"
@@ -168,6 +170,44 @@ QString slotRegno(int id)
     return VehFixtures::readSlot(*dbAccess(), id).value(QStringLiteral("REGNO")).toString();
 }
 
+// The register's acceptance as the stored record carries it.
+QString storedAcceptance(const QAny &record)
+{
+    return DocRecord::section(record, DocRecord::SectionRegisterSend)
+        .value(DocRecord::RegisterAcceptedAt)
+        .toString();
+}
+
+// Another workstation of the station: a program folder of its own (its own settings file) on
+// the station's database, the same field-edition folder or the same server.
+class SecondWorkstation
+{
+public:
+    explicit SecondWorkstation(TestStation &station)
+        : m_station(station), m_previousHome(qgetenv("ORX3_HOME"))
+    {
+        QFile::copy(station.filePath(QStringLiteral("ORX3PadDesk.ini")),
+                    QDir(m_home.path()).filePath(QStringLiteral("ORX3PadDesk.ini")));
+        QFile::link(station.filePath(QStringLiteral("teren")),
+                    QDir(m_home.path()).filePath(QStringLiteral("teren")));
+        qputenv("ORX3_HOME", QFile::encodeName(m_home.path()));
+        m_access = std::make_unique<DbAccess>(station.access()->useLocal);
+        setDbAccess(m_access.get());
+    }
+    ~SecondWorkstation()
+    {
+        setDbAccess(m_station.access());
+        m_access.reset();
+        qputenv("ORX3_HOME", m_previousHome);
+    }
+
+private:
+    TestStation &m_station;
+    QByteArray m_previousHome;
+    QTemporaryDir m_home;
+    std::unique_ptr<DbAccess> m_access;
+};
+
 // The lane slot that holds the registration; 0 when none does.
 int slotHolding(const QString &regno)
 {
@@ -251,6 +291,10 @@ private slots:
     void acceptedRecordSentAgainOnlyWhenConfirmed();
     void acceptanceKeptOnTheRecordsWay_data();
     void acceptanceKeptOnTheRecordsWay();
+    void acceptanceStoredForEveryWorkstation_data();
+    void acceptanceStoredForEveryWorkstation();
+    void cutRepliesTellWhatIsStored_data();
+    void cutRepliesTellWhatIsStored();
     void deleteAsksNamingTheVehicle_data();
     void deleteAsksNamingTheVehicle();
     void outageNamesTheServer_data();
@@ -1440,28 +1484,58 @@ void TestDialogTestStat::refusedValueStopsTheSend()
 
 void TestDialogTestStat::staleDialogWritesNothing_data()
 {
+    QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("newcomer"); // "truck": another vehicle; "again": a new inspection
-    for (const char *operation : { "save", "delete", "move", "end", "retest", "sent", "register" })
+    // "truck": another vehicle; "again": a new inspection; "changed": a noise result stored by
+    // another workstation; "closed": the inspection closed by another workstation.
+    QTest::addColumn<QString>("newcomer");
+    const char *const operations[]
+        = { "save", "delete", "move", "end", "retest", "sent", "register" };
+    for (const char *operation : operations)
         for (const char *newcomer : { "truck", "again" })
-            QTest::addRow("%s, %s", operation, newcomer) << operation << newcomer;
+            QTest::addRow("%s, %s", operation, newcomer)
+                << int(TestStation::Field) << operation << newcomer;
+    for (const EditionRow &edition : StationEditions) {
+        for (const char *operation : operations)
+            QTest::addRow("%s, %s, changed", edition.name, operation)
+                << int(edition.edition) << operation << "changed";
+        QTest::addRow("%s, end, closed", edition.name) << int(edition.edition) << "end"
+                                                       << "closed";
+    }
 }
 
-// The dialog was opened for car A in slot 3; A left and another inspection took slot 3. No
-// button of the dialog touches the newcomer, and none answers success.
+// The dialog was opened for car A in slot 3; A left and another inspection took slot 3, or
+// another workstation changed A's record. No button of the dialog touches the newcomer or writes
+// over the change, and none answers success; over a change the dialog reads the record again.
 void TestDialogTestStat::staleDialogWritesNothing()
 {
+    QFETCH(int, edition);
     QFETCH(QString, operation);
     QFETCH(QString, newcomer);
-    TestStation station(TestStation::Field);
+    TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     RegisterDouble register_;
     setFormMrvl(&register_);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     DialogTestStat dialog(nullptr, 3, 1);
-    QAny other = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
-    other.insert("TDATE", QAny(QStringLiteral("2026-12-15 10:00:00")));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
+    if (newcomer == QLatin1String("closed")) {
+        dialog.onSledStatus(true, dialog.vehicle());
+        QVERIFY(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+    }
+    const bool sameVehicle
+        = newcomer == QLatin1String("changed") || newcomer == QLatin1String("closed");
+    if (sameVehicle) {
+        QVERIFY(dbAccess()->exec(
+            newcomer == QLatin1String("changed")
+                ? QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',"
+                                 "NOISESTAT=1,VER=VER+1 where ID=3")
+                : QStringLiteral("update orxR.vintest set STATUS=3,VER=VER+1 where ID=3")));
+    } else {
+        QAny other
+            = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
+        other.insert("TDATE", QAny(QStringLiteral("2026-12-15 10:00:00")));
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), other));
+    }
     const QString lane
         = QAny(dbAccess()->query(QStringLiteral("select * from orxR.vintest"))).toJson();
     TestSupport::bannerMessages();
@@ -1484,7 +1558,18 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), lane);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 0);
-    QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral("Vozilo ni več na tem mestu!")));
+    const QStringList shown = TestSupport::bannerMessages();
+    if (!sameVehicle) {
+        QVERIFY2(shown.contains(QStringLiteral("Vozilo ni več na tem mestu!")),
+                 qPrintable(shown.join('|')));
+        return;
+    }
+    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    // Read again: the dialog holds the record as the other workstation left it.
+    QCOMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
+             slotRow(3).value(QStringLiteral("VER")).toLongLong());
+    if (newcomer == QLatin1String("closed"))
+        QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
 }
 
 void TestDialogTestStat::registerAnswerInDialog_data()
@@ -1611,6 +1696,186 @@ void TestDialogTestStat::acceptanceKeptOnTheRecordsWay()
     QCOMPARE(page.sent.size(), 1);
     QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
              qPrintable(Prompt::lastText()));
+}
+
+void TestDialogTestStat::acceptanceStoredForEveryWorkstation_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("way");
+    for (const EditionRow &edition : StationEditions)
+        for (const char *way : { "sent", "lane change", "put back" })
+            QTest::addRow("%s, %s", edition.name, way) << int(edition.edition) << way;
+}
+
+// The register accepts the record; its acceptance is stored with it through the lane change, the
+// archive and the put-back, so that after a restart and on another workstation, which know
+// nothing of this run, F2 asks before it goes again.
+void TestDialogTestStat::acceptanceStoredForEveryWorkstation()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, way);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    {
+        DialogTestStat dialog(nullptr, 4, 3);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+        QCOMPARE(page.sent.size(), 1);
+        if (way == QLatin1String("lane change")) {
+            DialogTestStat mover(nullptr, 4, 3);
+            mover.on_toolButtonLineChg_clicked();
+            QCOMPARE(mover.result(), int(QDialog::Accepted));
+        }
+        if (way == QLatin1String("put back"))
+            QVERIFY(dialog.saveVeh());
+    }
+    if (way == QLatin1String("put back")) {
+        const QAny stored = archivedRows("orxR.testres", regno);
+        QCOMPARE(stored.size(), 1);
+        const int id = int(stored.value(0).value(QStringLiteral("ID")).toLongLong());
+        const QAny record = FormVozila::readStoredRecord(QStringLiteral("orxR.testres"), id);
+        QVERIFY(!storedAcceptance(record).isEmpty());
+        FormVozila list(nullptr);
+        QVERIFY(list.putVehInTest(record));
+    }
+    station.reopenDatabases();
+    const int slot = slotHolding(regno);
+    QVERIFY(slot > 0);
+    QVERIFY(!storedAcceptance(VehFixtures::readSlot(*dbAccess(), slot)).isEmpty());
+
+    SecondWorkstation other(station);
+    DialogTestStat again(nullptr, slot, 3);
+    Prompt::setNextAnswer(QMessageBox::No);
+    QTest::mouseClick(again.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QVERIFY2(Prompt::lastText().contains(QStringLiteral("že sprejel")),
+             qPrintable(Prompt::lastText()));
+    QCOMPARE(page.sent.size(), 1);
+}
+
+void TestDialogTestStat::cutRepliesTellWhatIsStored_data()
+{
+    QTest::addColumn<QString>("flow");
+    for (const char *flow : { "end", "save", "mark", "put back" })
+        QTest::newRow(flow) << flow;
+}
+
+// The server cuts the n-th reply of the flow, for every n in turn: what the flow says matches
+// what is stored (stored, not stored, or not known), and a second try stores nothing twice.
+void TestDialogTestStat::cutRepliesTellWhatIsStored()
+{
+    QFETCH(QString, flow);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    const QString notKnown = QString::fromUtf8("ni znano, ali je shranjeno");
+    int stored = 0;
+    int said = 0;
+    for (int cut = 0;; ++cut) {
+        QVERIFY2(cut < 200, "the cut never left the flow");
+        QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxR.testres")));
+        QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxR.tmpres")));
+        for (int slot = 1; slot <= LaneSlotCount; ++slot)
+            QVERIFY(dbAccess()->exec(resetVehicleResults(slot)));
+        const bool inInspection = flow == QLatin1String("end");
+        QAny storedRecord(QAny::Null);
+        if (flow == QLatin1String("put back")) {
+            const int id = RecordFixtures::store(*dbAccess(), QStringLiteral("orxR.testres"),
+                                                 completeCar(4, 3));
+            QVERIFY(id > 0);
+            storedRecord = FormVozila::readStoredRecord(QStringLiteral("orxR.testres"), id);
+        } else {
+            QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, inInspection ? 1 : 3)));
+        }
+        std::unique_ptr<DialogTestStat> dialog;
+        std::unique_ptr<FormVozila> list;
+        if (storedRecord.type() == QAny::Null)
+            dialog = std::make_unique<DialogTestStat>(nullptr, 4, inInspection ? 1 : 3);
+        else
+            list = std::make_unique<FormVozila>(nullptr);
+        page.sent.clear();
+        TestSupport::bannerMessages();
+        QVERIFY(station.setServerFault("cutReplyAfter", cut));
+        bool answered = false;
+        if (flow == QLatin1String("end")) {
+            answered = dialog->endTest();
+        } else if (flow == QLatin1String("save")) {
+            answered = dialog->saveVeh();
+        } else if (flow == QLatin1String("mark")) {
+            dialog->on_pushButtonMrvl_clicked();
+            answered = !page.sent.isEmpty();
+        } else {
+            answered = list->putVehInTest(storedRecord);
+        }
+        // A probe whose reply is cut shows that the flow ended before the n-th reply.
+        bool cutLeftOver = false;
+        for (int probe = 0; probe <= cut && !cutLeftOver; ++probe)
+            cutLeftOver
+                = dbAccess()->answeredQuery(QStringLiteral("select 1 as ONE")).type() != QAny::List;
+        QVERIFY(station.setServerFault("cutReplyAfter", -1));
+        const QStringList shown = TestSupport::bannerMessages();
+        const QString shownText = QStringLiteral("cut %1: ").arg(cut) + shown.join('|');
+        const bool unknown = !shown.filter(notKnown).isEmpty();
+        const QAny slot = slotRow(4);
+        bool isStored = false;
+        QString notStoredText;
+        if (flow == QLatin1String("end")) {
+            isStored = slot.value(QStringLiteral("STATUS")).toLongLong() > 1;
+            notStoredText = QStringLiteral("Rezultat pregleda ni shranjen!");
+        } else if (flow == QLatin1String("save")) {
+            const int copies = archivedRows("orxR.testres", regno).size();
+            QVERIFY2(copies <= 1, qPrintable(shownText));
+            isStored = copies == 1;
+            notStoredText = QStringLiteral("Vozilo ni shranjeno v bazo!");
+            answered = answered && slotRegno(4).isEmpty();
+        } else if (flow == QLatin1String("mark")) {
+            isStored = slot.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeSentToRegister
+                && !storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty();
+            notStoredText = QString::fromUtf8("Oznaka poslanega zapisnika ni shranjena!");
+            // A send cut before the register got it stores no mark and says why.
+            if (!answered)
+                QVERIFY2(!isStored, qPrintable(shownText));
+        } else {
+            isStored = slotHolding(regno) > 0;
+            notStoredText = QString::fromUtf8("Vozila ni bilo mogoče zapisati v pregled!");
+            QVERIFY2(shown.filter(QStringLiteral("Ni prostora")).isEmpty(), qPrintable(shownText));
+        }
+        if (shown.contains(notStoredText))
+            QVERIFY2(!isStored, qPrintable(shownText));
+        if (!unknown && answered)
+            QVERIFY2(isStored || flow == QLatin1String("mark"), qPrintable(shownText));
+        if (flow == QLatin1String("mark") && answered && !unknown)
+            QVERIFY2(isStored || shown.contains(notStoredText), qPrintable(shownText));
+        // Stored but not freed, a save says that it is stored.
+        const bool savedNotFreed = flow == QLatin1String("save")
+            && !shown.filter(QStringLiteral("Vozilo je shranjeno")).isEmpty();
+        if (flow != QLatin1String("mark") && !answered && isStored)
+            QVERIFY2(unknown || savedNotFreed, qPrintable(shownText));
+        // Retested, closed and saved again, the archive keeps one copy of the report number.
+        if (flow == QLatin1String("save") && !answered) {
+            dialog.reset();
+            if (slotRegno(4) == regno) {
+                DialogTestStat(nullptr, 4, 3).on_pushButtonReTest_clicked();
+                QVERIFY2(DialogTestStat(nullptr, 4, 1).endTest(), qPrintable(shownText));
+            }
+            const int status = int(slotRow(4).value(QStringLiteral("STATUS")).toLongLong());
+            if (status > 1)
+                QVERIFY2(DialogTestStat(nullptr, 4, status).saveVeh(), qPrintable(shownText));
+            QCOMPARE(archivedRows("orxR.testres", regno).size(), 1);
+        }
+        stored += isStored ? 1 : 0;
+        said += answered ? 1 : 0;
+        if (cutLeftOver)
+            break;
+    }
+    QVERIFY(stored > 0);
+    QVERIFY(said > 0);
 }
 
 void TestDialogTestStat::deleteAsksNamingTheVehicle_data()
