@@ -32,6 +32,13 @@ const char CreateTerminalLog[] = "CREATE TABLE IF NOT EXISTS logs (idx INTEGER U
                                  "ftimestamp INTEGER, llevel INTEGER, lgroup INTEGER, "
                                  "fmessage TEXT, data TEXT)";
 
+// SQLite's message may quote a value of the statement or of a row, a secret among them: a
+// failure is logged by its code only, beside the statement's summary.
+QString errorCode(const QSqlError &error)
+{
+    return QStringLiteral("SQLite error %1").arg(error.nativeErrorCode());
+}
+
 bool isDatabaseLogType(int type)
 {
     return type == LogEvent || (type >= LogWarning && type <= LogSystem);
@@ -82,7 +89,7 @@ DataBase::DataBase()
     db.setDatabaseName(QDir::toNativeSeparators(programFile(TerminalFile)));
     if (!db.open() || !SqliteSafety::harden(db)) {
         qWarning().noquote() << "DataBase::Database() can't open client.db" << db.databaseName()
-                             << db.lastError().text();
+                             << errorCode(db.lastError());
         db.close();
         return;
     }
@@ -122,14 +129,14 @@ QAny DataBase::rowsOf(QSqlQuery &query, bool ok)
 {
     if (!ok) {
         qWarning().noquote() << "DataBase::query()" << sqlStatementSummary(query.lastQuery())
-                             << query.lastError().text();
+                             << errorCode(query.lastError());
         return QAny(QAny::Null);
     }
     const QAny rows = QAny::fromSqlQuery(query);
     // A step that fails after the first rows ends the rows as if they were all.
     if (query.lastError().isValid()) {
         qWarning().noquote() << "DataBase::query()" << sqlStatementSummary(query.lastQuery())
-                             << query.lastError().text();
+                             << errorCode(query.lastError());
         return QAny(QAny::Null);
     }
     return rows;
@@ -157,7 +164,7 @@ bool DataBase::exec(const QString &sql)
     if (query.exec(sql))
         return true;
     qWarning().noquote() << "DataBase::exec()" << sqlStatementSummary(sql)
-                         << query.lastError().text();
+                         << errorCode(query.lastError());
     return false;
 }
 
@@ -167,7 +174,7 @@ bool DataBase::exec(const QString &sql, const QVariantList &values)
     if (prepareAndBind(query, sql, values) && query.exec())
         return true;
     qWarning().noquote() << "DataBase::exec()" << sqlStatementSummary(sql)
-                         << query.lastError().text();
+                         << errorCode(query.lastError());
     return false;
 }
 
@@ -210,7 +217,7 @@ bool DataBase::insert(const QString &table, QAny record)
               .arg(table, names.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
     if (prepareAndBind(query, sql, values) && query.exec())
         return true;
-    qWarning().noquote() << "DataBase::insert()" << query.lastError().text();
+    qWarning().noquote() << "DataBase::insert()" << errorCode(query.lastError());
     return false;
 }
 
@@ -237,7 +244,7 @@ bool DataBase::transaction()
 {
     if (db.transaction())
         return true;
-    qWarning().noquote() << "DataBase::transaction()" << db.lastError().text();
+    qWarning().noquote() << "DataBase::transaction()" << errorCode(db.lastError());
     return false;
 }
 
@@ -246,7 +253,7 @@ bool DataBase::commit()
 {
     if (db.commit())
         return true;
-    qWarning().noquote() << "DataBase::commit()" << db.lastError().text();
+    qWarning().noquote() << "DataBase::commit()" << errorCode(db.lastError());
     rollback();
     return false;
 }
@@ -255,7 +262,7 @@ bool DataBase::rollback()
 {
     if (db.rollback())
         return true;
-    qWarning().noquote() << "DataBase::rollback()" << db.lastError().text();
+    qWarning().noquote() << "DataBase::rollback()" << errorCode(db.lastError());
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "util.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
@@ -75,11 +76,16 @@ struct Catalogue
     QSet<QString> opaque;
     // The schemas that have a CONFIG table.
     QStringList configSchemas;
+    // Every schema's name.
+    QStringList schemas;
 
     explicit Catalogue(sqlite3 *db)
     {
-        for (const QList<QByteArray> &database : rowsOf(db, QStringLiteral("pragma database_list")))
-            addSchema(db, QString::fromUtf8(database.value(1)));
+        for (const QList<QByteArray> &database :
+             rowsOf(db, QStringLiteral("pragma database_list"))) {
+            schemas << QString::fromUtf8(database.value(1));
+            addSchema(db, schemas.last());
+        }
     }
 
     bool isPlain(const char *schema, const char *table) const
@@ -129,6 +135,8 @@ private:
 enum class Denial {
     None,
     GlobalOrTemporary,
+    Temporary,
+    LogWrite,
     AttachOrDetach,
     ConfigWrite,
     SecretRead,
@@ -168,6 +176,21 @@ bool isReadingPragma(const QString &name)
     return pragmas.contains(name.toLower());
 }
 
+// The tables whose rows only the program itself writes: the event log, the picture-access log
+// and the counters that keep row ids from being used again.
+bool isProgramsOwnTable(const QString &table)
+{
+    static const QSet<QString> tables
+        = { QStringLiteral("logs"), QStringLiteral("vidlogs"), QStringLiteral("sqlite_sequence") };
+    return tables.contains(table.toLower());
+}
+
+// A column of a schema's table, as "schema.table.column" in lower case.
+QString columnKey(const char *schema, const char *table, const char *column)
+{
+    return lower(schema) + QLatin1Char('.') + lower(table) + QLatin1Char('.') + lower(column);
+}
+
 // The authorizer of one judgement: the first denial it gave, and what it saw read.
 class Authorizer
 {
@@ -193,7 +216,17 @@ public:
     // A column that may hold a secret was read: of a CONFIG table but its KEY, one with a
     // secret's name, or one of a virtual table.
     bool readsSecret = false;
+    // How often each such column was read ("schema.table.column" in lower case), and the first
+    // one as the user wrote it.
+    QHash<QString, int> secretReads;
+    QString firstSecretRead;
     int selects = 0;
+    int functions = 0;
+    // A CONFIG table is written, and a column read that a schema-only copy does not hold as
+    // stored (any but a CONFIG table's KEY).
+    bool writesConfig = false;
+    bool readsBeyondConfigKeys = false;
+    bool createsView = false;
 
 private:
     bool consoleOrQuery() const { return m_tool == StationConsole || m_tool == ItemQuery; }
@@ -210,8 +243,9 @@ private:
         case SQLITE_RECURSIVE:
             return { Denial::None, {} };
         case SQLITE_READ:
-            return read(first, second, a3, schema);
+            return read(first, second, a3, a4, schema);
         case SQLITE_FUNCTION:
+            ++functions;
             if (consoleOrQuery() && !isListedFunction(second))
                 return { Denial::Other, second + QStringLiteral("()") };
             return { Denial::None, {} };
@@ -249,8 +283,10 @@ private:
         case SQLITE_CREATE_INDEX:
         case SQLITE_DROP_INDEX:
             return write(second, schema);
-        case SQLITE_CREATE_TABLE:
         case SQLITE_CREATE_VIEW:
+            createsView = true;
+            [[fallthrough]];
+        case SQLITE_CREATE_TABLE:
         case SQLITE_DROP_TABLE:
         case SQLITE_DROP_VIEW:
         case SQLITE_DROP_TRIGGER:
@@ -279,8 +315,16 @@ private:
     std::pair<Denial, QString> write(const QString &table, const char *schema)
     {
         const QString name = lower(schema);
-        if (m_tool == StationConsole && (name == QLatin1String("orxg") || name == QLatin1String("temp")))
+        const bool temporary = name == QLatin1String("temp");
+        if (m_tool == StationConsole && (name == QLatin1String("orxg") || temporary))
             return { Denial::GlobalOrTemporary, {} };
+        // The judging copy and the run may be on different server sessions: a temporary object
+        // of the run's session would be unknown to the judge.
+        if (m_tool == AdminConsole && temporary)
+            return { Denial::Temporary, {} };
+        if (m_tool == StationConsole && isProgramsOwnTable(table))
+            return { Denial::LogWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
+        writesConfig = writesConfig || isConfigTable(table);
         if (isConfigTable(table) && (m_tool == StationConsole || m_tool == AdminConsole
                                      || m_tool == ItemQuery))
             return { Denial::ConfigWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
@@ -288,13 +332,20 @@ private:
     }
 
     std::pair<Denial, QString> read(const QString &table, const QString &column, const char *a3,
-                                    const char *schema)
+                                    const char *a4, const char *schema)
     {
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
         const bool opaque = m_catalogue.isOpaque(schema, a3);
         const bool secret = isSecretName(column) || opaque
             || (isConfigTable(table) && !column.isEmpty() && !isKeyColumn(column));
         readsSecret = readsSecret || secret;
+        readsBeyondConfigKeys
+            = readsBeyondConfigKeys || !isConfigTable(table) || !isKeyColumn(column);
+        if (secret) {
+            ++secretReads[columnKey(schema, a3, a4)];
+            if (firstSecretRead.isEmpty())
+                firstSecretRead = column.isEmpty() ? shown : shown + '.' + column;
+        }
         if (!consoleOrQuery())
             return { Denial::None, {} };
         if (isConfigTable(table) || isSecretName(column))
@@ -313,6 +364,10 @@ QString denialText(Denial denial, const QString &detail)
     switch (denial) {
     case Denial::GlobalOrTemporary:
         return text("Ukaz bi pisal v globalne ali začasne tabele; ni izveden!");
+    case Denial::Temporary:
+        return text("Ukaz bi pisal v začasne tabele; ni izveden!");
+    case Denial::LogWrite:
+        return text("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!").arg(detail);
     case Denial::AttachOrDetach:
         return text("Ukaz ATTACH ali DETACH tu ni dovoljen!");
     case Denial::ConfigWrite:
@@ -400,9 +455,9 @@ QString secretKeyWritten(sqlite3 *db, sqlite3_stmt *statement, const Catalogue &
     return QString();
 }
 
-// The result columns that may show a secret, by where SQLite says each comes from.
-void findSecretColumns(sqlite3_stmt *statement, const Catalogue &catalogue, bool readsSecret,
-                       Judgement &judgement)
+// The result columns that may show a secret, by where SQLite says each comes from; a statement
+// whose secrets could reach any other column is refused before.
+void findSecretColumns(sqlite3_stmt *statement, const Catalogue &catalogue, Judgement &judgement)
 {
     for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
@@ -410,9 +465,9 @@ void findSecretColumns(sqlite3_stmt *statement, const Catalogue &catalogue, bool
         const QString origin = QString::fromUtf8(sqlite3_column_origin_name(statement, c));
         if (table && isConfigTable(QString::fromUtf8(table)) && !isKeyColumn(origin))
             judgement.configValueColumns << name;
-        else if (table ? isSecretName(origin)
-                         || catalogue.isOpaque(sqlite3_column_database_name(statement, c), table)
-                       : readsSecret)
+        else if (table
+                 && (isSecretName(origin)
+                     || catalogue.isOpaque(sqlite3_column_database_name(statement, c), table)))
             judgement.secretColumns << name;
     }
 }
@@ -440,6 +495,177 @@ void readSecretValues(const Catalogue &catalogue, Judgement &judgement)
     }
 }
 
+// ---- Shapes that the authorizer alone cannot tell ------------------------------------------
+
+// The words of a statement: names (bare or quoted, without their quotes) and single marks;
+// literals and comments are left out.
+struct Word
+{
+    QString text;
+    bool bare;
+};
+
+int endOfQuoted(const QString &sql, int from, QChar close)
+{
+    int at = from + 1;
+    while (at < sql.size()) {
+        if (sql.at(at) == close) {
+            // A doubled quote stands for itself, but inside brackets.
+            if (close != QLatin1Char(']') && at + 1 < sql.size() && sql.at(at + 1) == close) {
+                at += 2;
+                continue;
+            }
+            return at + 1;
+        }
+        ++at;
+    }
+    return at;
+}
+
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
+        || c.unicode() > 0x7f;
+}
+
+QList<Word> wordsOf(const QString &sql)
+{
+    QList<Word> words;
+    int at = 0;
+    while (at < sql.size()) {
+        const QChar c = sql.at(at);
+        const QStringRef rest = sql.midRef(at);
+        if (c.isSpace()) {
+            ++at;
+        } else if (rest.startsWith(QLatin1String("--"))) {
+            const int end = sql.indexOf(QLatin1Char('\n'), at);
+            at = end < 0 ? sql.size() : end + 1;
+        } else if (rest.startsWith(QLatin1String("/*"))) {
+            const int end = sql.indexOf(QLatin1String("*/"), at + 2);
+            at = end < 0 ? sql.size() : end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            at = endOfQuoted(sql, at, c);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const int end = endOfQuoted(sql, at, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            words << Word { sql.mid(at + 1, end - at - 2), false };
+            at = end;
+        } else if (isNameCharacter(c)) {
+            int end = at;
+            while (end < sql.size() && isNameCharacter(sql.at(end)))
+                ++end;
+            words << Word { sql.mid(at, end - at), true };
+            at = end;
+        } else {
+            words << Word { QString(c), true };
+            ++at;
+        }
+    }
+    return words;
+}
+
+bool isBare(const Word &word, const char *keyword)
+{
+    return word.bare && word.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+// The schema that a CREATE VIEW names inside its body ("schema.table"); empty when none. Such a
+// view cannot be read from its file alone, where the schema names of this connection are unknown.
+QString schemaInViewBody(const QString &sql, const QStringList &schemas)
+{
+    const QList<Word> words = wordsOf(sql);
+    int at = 0;
+    while (at < words.size() && !isBare(words.at(at), "view"))
+        ++at;
+    while (at < words.size() && !isBare(words.at(at), "as"))
+        ++at;
+    for (++at; at + 1 < words.size(); ++at) {
+        const Word &word = words.at(at);
+        if (words.at(at + 1).bare && words.at(at + 1).text == QLatin1String(".")
+            && schemas.contains(word.text, Qt::CaseInsensitive))
+            return word.text;
+    }
+    return QString();
+}
+
+// Whether the statement's program sorts, groups or keeps rows aside (ORDER BY, GROUP BY,
+// DISTINCT, IN lists, windows): its rows' order or number may then follow from any column read.
+bool sortsOrSetsAside(sqlite3 *db, sqlite3_stmt *statement)
+{
+    sqlite3_stmt *explained = nullptr;
+    const QByteArray sql = QByteArray("explain ") + sqlite3_sql(statement);
+    if (SqliteSafety::prepareOne(db, sql, &explained) != SqliteSafety::Prepared::One)
+        return true;
+    bool found = false;
+    while (!found && sqlite3_step(explained) == SQLITE_ROW) {
+        const QByteArray opcode(reinterpret_cast<const char *>(sqlite3_column_text(explained, 1)));
+        found = opcode.startsWith("Sorter") || opcode == "OpenEphemeral";
+    }
+    sqlite3_finalize(explained);
+    return found;
+}
+
+// Whether the secrets the statement reads reach the result only as result columns of their
+// own, in one SELECT that neither sorts nor sets rows aside: then no other column, row or row
+// order can come from them, and masking those columns hides them.
+bool secretsOnlyAsColumns(sqlite3 *db, sqlite3_stmt *statement, const Authorizer &authorizer)
+{
+    if (authorizer.selects > 1)
+        return false;
+    QHash<QString, int> shown;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+        const char *table = sqlite3_column_table_name(statement, c);
+        if (table)
+            ++shown[columnKey(sqlite3_column_database_name(statement, c), table,
+                              sqlite3_column_origin_name(statement, c))];
+    }
+    for (auto it = authorizer.secretReads.cbegin(); it != authorizer.secretReads.cend(); ++it) {
+        if (it.value() > shown.value(it.key()))
+            return false;
+    }
+    return !sortsOrSetsAside(db, statement);
+}
+
+// A write of a CONFIG table is judged on the copy exactly when it depends on nothing but the
+// keys: no query inside, no function, no column but KEY read.
+bool configWriteByKeysOnly(const Authorizer &authorizer)
+{
+    return !authorizer.writesConfig
+        || (authorizer.selects == 0 && authorizer.functions == 0
+            && !authorizer.readsBeyondConfigKeys);
+}
+
+// Why the prepared statement, which the authorizer let through, may not run; empty when it may.
+QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
+                          const Catalogue &catalogue, Authorizer &authorizer)
+{
+    const bool reads = sqlite3_stmt_readonly(statement);
+    const bool writingTool = tool == TableEditor || tool == DatabaseUtility;
+    if (tool == ItemQuery && !reads)
+        return denialText(Denial::Other, {});
+    if (!reads && authorizer.readsSecret)
+        return text("Ukaz bi prepisal gesla ali nastavitve; ni izveden!");
+    if (authorizer.createsView) {
+        const QString schema
+            = schemaInViewBody(QString::fromUtf8(sqlite3_sql(statement)), catalogue.schemas);
+        if (!schema.isEmpty())
+            return text("Pogled naj tabele imenuje brez imena baze (%1.); ukaz ni izveden!")
+                .arg(schema);
+    }
+    if (tool == DatabaseUtility && reads && authorizer.selects > 1)
+        return text("Filter je lahko le pogoj, brez poizvedb v njem!");
+    if (!reads && writingTool && !configWriteByKeysOnly(authorizer))
+        return text("Nastavitve se tu pišejo le po ključu (KEY), brez poizvedb in funkcij; ukaz "
+                    "ni izveden!");
+    if (!reads && writingTool) {
+        const QString key = secretKeyWritten(db, statement, catalogue, authorizer);
+        return key.isEmpty() ? QString() : rowRefusal(QStringLiteral("config"), key);
+    }
+    if (tool == AdminConsole && reads && !authorizer.secretReads.isEmpty()
+        && !secretsOnlyAsColumns(db, statement, authorizer))
+        return denialText(Denial::SecretRead, authorizer.firstSecretRead);
+    return QString();
+}
+
 // Judges the prepared statement once the authorizer let it through.
 Judgement judgePrepared(sqlite3 *db, sqlite3_stmt *statement, const QVariantList &values,
                         Tool tool, const Catalogue &catalogue, Authorizer &authorizer)
@@ -452,20 +678,9 @@ Judgement judgePrepared(sqlite3 *db, sqlite3_stmt *statement, const QVariantList
     QList<QByteArray> texts;
     bind(statement, values, texts);
     judgement.givesRows = sqlite3_column_count(statement) > 0;
-    const bool reads = sqlite3_stmt_readonly(statement);
-    if (tool == ItemQuery && !reads) {
-        judgement.refusal = denialText(Denial::Other, {});
-    } else if (!reads && authorizer.readsSecret) {
-        judgement.refusal = text("Ukaz bi prepisal gesla ali nastavitve; ni izveden!");
-    } else if (tool == DatabaseUtility && reads && authorizer.selects > 1) {
-        judgement.refusal = text("Filter je lahko le pogoj, brez poizvedb v njem!");
-    } else if (!reads && (tool == TableEditor || tool == DatabaseUtility)) {
-        const QString key = secretKeyWritten(db, statement, catalogue, authorizer);
-        if (!key.isEmpty())
-            judgement.refusal = rowRefusal(QStringLiteral("config"), key);
-    }
-    if (tool == AdminConsole) {
-        findSecretColumns(statement, catalogue, authorizer.readsSecret, judgement);
+    judgement.refusal = refusalOfPrepared(db, statement, tool, catalogue, authorizer);
+    if (tool == AdminConsole && judgement.refusal.isEmpty()) {
+        findSecretColumns(statement, catalogue, judgement);
         readSecretValues(catalogue, judgement);
     }
     return judgement;
@@ -544,6 +759,9 @@ QAny Judgement::masked(const QAny &rows) const
 
 Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
 {
+    // The station console's own rule, beside SQLite's judgement.
+    if (tool == StationConsole && sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
+        return { text("Ukaz vsebuje besedo \"delete\"; ni izveden!"), {}, {}, {}, false };
     if (dbAccess()->useLocal) {
         sqlite3 *live = SqliteSafety::handleOf(
             QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
@@ -595,6 +813,19 @@ QString rowRefusal(const QString &table, const QString &key)
         return QString();
     return text("Gesla in prijave (%1) se spreminjajo le v svojih oknih; ukaz ni izveden!")
         .arg(key);
+}
+
+QString rowRefusal(const QString &table, const QAny &row)
+{
+    const QStringList columns = row.keys();
+    for (const QString &column : columns) {
+        if (!isKeyColumn(column))
+            continue;
+        const QString refusal = rowRefusal(table, row.value(column).toString());
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
 }
 
 } // namespace SqlGuard

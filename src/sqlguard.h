@@ -18,15 +18,17 @@
 namespace SqlGuard {
 
 enum Tool {
-    // The station administrator's console: no write of orxG, no temporary object, no trigger,
-    // ATTACH or DETACH, no PRAGMA but those that only read, no virtual table, no read of a
-    // CONFIG table or of a secret column, no function outside a short list.
+    // The station administrator's console: no statement with the word "delete", no write of
+    // orxG, of the logs or of the row id counters, no temporary object, no trigger, ATTACH or
+    // DETACH, no PRAGMA but those that only read, no virtual table, no read of a CONFIG table or
+    // of a secret column, no function outside a short list.
     StationConsole,
     // The global administrator's SQL console: no write of a CONFIG table, no trigger, no
-    // statement that writes and reads a secret; what it reads is masked.
+    // temporary object, no statement that writes and reads a secret; a secret it reads shows
+    // only as a result column of its own, masked.
     AdminConsole,
     // The table editors' own statements (values bound): no secret key of a CONFIG table
-    // written, as SQLite would store it.
+    // written, as SQLite would store it; a CONFIG table is written by its keys alone.
     TableEditor,
     // The database utility's statements on the station's databases, its typed filter among them:
     // as the table editors, and a read is one SELECT.
@@ -66,5 +68,8 @@ QString refusal(const QString &sql, const QVariantList &values, Tool tool);
 
 // Why a row with this KEY may not be written into the table; empty when it may.
 QString rowRefusal(const QString &table, const QString &key);
+// The same for a record whose entries are written into the table's columns of the same name
+// without regard to case: every entry that would be written into KEY is judged.
+QString rowRefusal(const QString &table, const QAny &row);
 
 } // namespace SqlGuard

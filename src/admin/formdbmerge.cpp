@@ -570,9 +570,9 @@ void FormDbMerge::on_pushButtonImport_clicked()
             row.remove(QStringLiteral("ID"));
             row.remove(QStringLiteral("id"));
         }
-        // A password or login of a config table is not imported.
-        const QString rowRefusal
-            = SqlGuard::rowRefusal(tableName, row.value(QStringLiteral("KEY")).toString());
+        // A password or login of a config table is not imported, whatever spelling of KEY
+        // brings it in.
+        const QString rowRefusal = SqlGuard::rowRefusal(tableName, row);
         if (!rowRefusal.isEmpty())
             refusal = rowRefusal;
         else if (insertIntoMain(columns, row))

@@ -12,11 +12,13 @@
 #include "update/updatesignature.h"
 #include "util.h"
 #include "utilveh.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
@@ -30,17 +32,37 @@ const char UpdateInfoKey[] = "UPDINFO";
 const char DefaultUpdateUrl[] = "";
 const char DefaultUpdateUser[] = "";
 const char DefaultUpdatePassword[] = "";
-// The publisher's Ed25519 public key (DER SubjectPublicKeyInfo, base64); setting UPDATE/PUBKEY.
-const char PublicKeySetting[] = "UPDATE/PUBKEY";
-const char DefaultPublicKey[] = "MCowBQYDK2VwAyEAVJJL+GxPxaNbAqoUdu5VszRjmU9oCLsDyJJtFPZLarM=";
+const char VerifiedFolderPattern[] = "verified-*";
 
 // Whether the station-code prefix of the updater's name is on; for the whole run.
 bool updaterPrefixOn = false;
 
-QString updatePublicKey()
+// The copies that earlier updates started.
+void removeVerifiedCopies()
 {
-    return programSetting(QLatin1String(PublicKeySetting), QLatin1String(DefaultPublicKey))
-        .toString();
+    QDir folder(programFile(QStringLiteral("update")));
+    const QStringList copies
+        = folder.entryList({ QLatin1String(VerifiedFolderPattern) }, QDir::Dirs | QDir::Hidden);
+    for (const QString &copy : copies)
+        QDir(folder.filePath(copy)).removeRecursively();
+}
+
+// The verified bytes under the updater's name in a new folder that only this user may write:
+// what starts is what was verified, whatever becomes of the download meanwhile. Empty when the
+// copy could not be written.
+QString verifiedCopy(const QString &name, const QByteArray &content)
+{
+    removeVerifiedCopies();
+    QTemporaryDir folder(programFile(QStringLiteral("update/verified-XXXXXX")));
+    if (!folder.isValid())
+        return QString();
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || file.write(content) != content.size() || !file.flush()
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    folder.setAutoRemove(false);
+    return file.fileName();
 }
 
 // A name that stays inside the folder "update".
@@ -194,9 +216,15 @@ void DialogUpdate::on_pushButtonUpdate_clicked()
         return;
     const QString updater = programFile(QStringLiteral("update/") + name);
     qCDebug(lcUpdate) << Q_FUNC_INFO << updater;
-    UpdateSignature signature(updatePublicKey());
-    if (!signature.verify(updater)) {
+    UpdateSignature signature;
+    if (!signature.verify(updater, programVersion())) {
         refuseUpdater(updater, signature.errorText());
+        return;
+    }
+    const QString copy = verifiedCopy(name, signature.content());
+    if (copy.isEmpty()) {
+        qWarning() << Q_FUNC_INFO << "could not copy" << updater;
+        sysMsgStrip()->onNewMsg(tr("Posodobitve %1 ni mogoče zagnati.").arg(name), LogError);
         return;
     }
 
@@ -206,8 +234,8 @@ void DialogUpdate::on_pushButtonUpdate_clicked()
     QTimer::singleShot(3000, &box, &QMessageBox::accept);
     Prompt::exec(box);
 
-    if (!Platform::startDetached(updater, QCoreApplication::arguments())) {
-        qWarning() << Q_FUNC_INFO << "could not start" << updater;
+    if (!Platform::startDetached(copy, QCoreApplication::arguments())) {
+        qWarning() << Q_FUNC_INFO << "could not start" << copy;
         sysMsgStrip()->onNewMsg(tr("Posodobitve %1 ni mogoče zagnati.").arg(name), LogError);
         return;
     }

@@ -5,6 +5,7 @@
 #include "loginfixtures.h"
 #include "prompt.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 
 #include <QFile>
@@ -90,6 +91,8 @@ private slots:
     void masksSecrets();
     void refusesSecretWrites_data();
     void refusesSecretWrites();
+    void temporaryObjectsRefused_data() { addEditionRows(); }
+    void temporaryObjectsRefused();
     void tokenizerPointerRefused_data() { addEditionRows(); }
     void tokenizerPointerRefused();
     void refusedWithoutGlobalRights();
@@ -205,46 +208,77 @@ void TestDialogSuperAdmin::masksSecrets_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("runs");
     QTest::addColumn<QString>("visible");
-    const QList<QPair<const char *, const char *>> queries = {
-        { "keys and values", "select KEY, VALUE from orxG.config order by KEY" },
-        { "renamed", "select VALUE as V from orxG.config where KEY='ADMIN'" },
+    const QString byCharacter = QStringLiteral(
+        "select c.x from orxL.n p, orxL.n c where c.x = unicode(substr((select VALUE from %1 "
+        "where KEY='%2'), p.x, 1)) order by p.x");
+    const QList<std::tuple<const char *, QString, bool>> queries = {
+        { "keys and values", "select KEY, VALUE from orxG.config order by KEY", true },
+        { "renamed", "select VALUE as V from orxG.config where KEY='ADMIN'", true },
         { "joined with itself",
-          "select a.KEY, b.VALUE from orxG.config a, orxG.config b where b.KEY='ADMIN'" },
-        { "a key of its own", "select 'KEPT' as KEY, VALUE from orxG.config where KEY='ADMIN'" },
-        { "an expression", "select VALUE || '' as V from orxG.config" },
-        { "through a view", "select * from orxG.secrets" },
-        { "an inspector's password", "select PASS as P, LNAME from orxL.inspector" },
+          "select a.KEY, b.VALUE from orxG.config a, orxG.config b where b.KEY='ADMIN'", true },
+        { "a key of its own", "select 'KEPT' as KEY, VALUE from orxG.config where KEY='ADMIN'",
+          true },
+        { "an inspector's password", "select PASS as P, LNAME from orxL.inspector", true },
+        // Where a secret could reach another column, a row count or the rows' order, the
+        // statement does not run.
+        { "an expression", "select VALUE || '' as V from orxG.config", false },
+        { "through a view", "select * from orxG.secrets", false },
+        { "administrator by character", byCharacter.arg("orxG.config", "ADMIN"), false },
+        { "station password by character", byCharacter.arg("orxL.config", "STATPASS"), false },
+        { "camera login by character", byCharacter.arg("orxL.config", "CAMSETT"), false },
+        { "mail login by character", byCharacter.arg("orxL.config", "MAILSETT"), false },
+        { "filtered on it", "select KEY from orxG.config where VALUE like 'tajno%'", false },
+        { "counted", "select count(*) as N from orxG.config where KEY='ADMIN' and VALUE > 't'",
+          false },
+        { "its length", "select length(VALUE) as L from orxL.config where KEY='VIDPASS'", false },
+        { "sorted by its alias", "select VALUE as V from orxG.config order by V", false },
+        { "sorted among known texts",
+          "select VALUE from orxG.config where KEY='ADMIN' union all select 'tajno' order by 1",
+          false },
+        { "an inspector's password compared",
+          "select LNAME from orxL.inspector where PASS like 'tajno%'", false },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &query : queries)
-            QTest::addRow("%s %s", row.name, query.first)
-                << int(row.edition) << QString::fromLatin1(query.second)
-                << (qstrcmp(query.first, "keys and values") == 0 ? "vidno" : "");
+            QTest::addRow("%s %s", row.name, std::get<0>(query))
+                << int(row.edition) << std::get<1>(query) << std::get<2>(query)
+                << (qstrcmp(std::get<0>(query), "keys and values") == 0 ? "vidno" : "");
     }
 }
 
 // Whatever a statement reads, no secret reaches the table, the tree or the saved file; the
-// settings that are no secret show.
+// settings that are no secret show. A statement that could show a secret otherwise than as a
+// masked column of its own is refused, and says which secret it reads.
 void TestDialogSuperAdmin::masksSecrets()
 {
     QFETCH(int, edition);
     QFETCH(QString, sql);
+    QFETCH(bool, runs);
     QFETCH(QString, visible);
     ConsoleFixture console { TestStation::Edition(edition) };
     QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno-geslo")));
     QVERIFY(setGlobalConfig(QStringLiteral("KEPT"), QStringLiteral("vidno")));
+    for (const char *key : { "STATPASS", "VIDPASS", "CAMSETT", "MAILSETT" })
+        QVERIFY(setLocalConfig(QLatin1String(key), QStringLiteral("tajno-%1").arg(key)));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.inspector (FNAME, LNAME, PASS) values ('Ana', 'Novak', 'tajno-geslo')")));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "create view orxG.secrets as select 'KEPT' as KEY, VALUE from config")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.n (x INTEGER PRIMARY KEY)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.n with recursive k(x) as (select 0 union all select x + 1 from k "
+        "where x < 255) select x from k")));
     sysMsgStrip()->onClearMsg();
     run(*console.dialog, sql);
-    QVERIFY2(sysMsgStrip()->currentMessage().startsWith(QLatin1String("Ukaz je uspel")),
-             qPrintable(sysMsgStrip()->currentMessage()));
+    const QString note = sysMsgStrip()->currentMessage();
+    QVERIFY2(
+        note.startsWith(QLatin1String(runs ? "Ukaz je uspel" : "Ukaz bere gesla ali nastavitve (")),
+        qPrintable(note));
     QTableWidget *table = child<QTableWidget>(*console.dialog, "tableWidget");
-    QVERIFY(table->rowCount() > 0);
+    QCOMPARE(table->rowCount() > 0, runs);
     QStringList cells;
     for (int r = 0; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c)
@@ -315,6 +349,36 @@ void TestDialogSuperAdmin::refusesSecretWrites()
     dbAccess()->log(QStringLiteral("a later row"), LogEvent);
     QCOMPARE(state(), before);
     QCOMPARE(console.dialog->currentResult().type(), QAny::Null);
+}
+
+// A temporary view named like a station table over the settings, then an insert from it: the
+// view is never made, so the insert reads the station's own table and copies no secret.
+void TestDialogSuperAdmin::temporaryObjectsRefused()
+{
+    QFETCH(int, edition);
+    ConsoleFixture console { TestStation::Edition(edition) };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("tajno-postaja")));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), QStringLiteral("tajno-kamera")));
+    const QString temporary = QStringLiteral("Ukaz bi pisal v začasne tabele; ni izveden!");
+    const QList<QPair<QString, QString>> statements = {
+        { QStringLiteral("create temp view vlist as select KEY as VTYP, VALUE as VTEXT from "
+                         "orxL.config"),
+          temporary },
+        { QStringLiteral("create temp table t (a)"), temporary },
+        { QStringLiteral("create table orxL.copied as select VTEXT, VTYP from vlist"),
+          QStringLiteral("Ukaz je uspel.") },
+    };
+    for (const auto &statement : statements) {
+        TestSupport::bannerMessages();
+        run(*console.dialog, statement.first);
+        QCOMPARE(TestSupport::bannerMessages(), QStringList { statement.second });
+    }
+    const QString copied
+        = dbAccess()->query(QStringLiteral("select VTEXT, VTYP from orxL.copied")).toJson();
+    QVERIFY(!copied.contains(QLatin1String("tajno")));
+    QCOMPARE(copied,
+             dbAccess()->query(QStringLiteral("select VTEXT, VTYP from orxL.vlist")).toJson());
 }
 
 // The two-argument tokenizer function that takes a pointer is off: the statements that would

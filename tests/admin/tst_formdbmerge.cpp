@@ -853,9 +853,14 @@ void TestFormDbMerge::importRefusesSecrets_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<bool>("clear");
+    QTest::addColumn<QString>("keyColumn");
+    // KEY spelled with the Kelvin sign, which Qt folds to the column KEY.
+    const QString kelvin = QString(QChar(0x212A)) + QStringLiteral("EY");
     for (const EditionRow &row : StationEditions) {
-        QTest::addRow("%s kept", row.name) << int(row.edition) << false;
-        QTest::addRow("%s cleared", row.name) << int(row.edition) << true;
+        QTest::addRow("%s kept", row.name) << int(row.edition) << false << "KEY";
+        QTest::addRow("%s cleared", row.name) << int(row.edition) << true << "KEY";
+        QTest::addRow("%s kept, Kelvin sign", row.name) << int(row.edition) << false << kelvin;
+        QTest::addRow("%s lower case", row.name) << int(row.edition) << false << "key";
     }
 }
 
@@ -865,6 +870,7 @@ void TestFormDbMerge::importRefusesSecrets()
 {
     QFETCH(int, edition);
     QFETCH(bool, clear);
+    QFETCH(QString, keyColumn);
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     // Kept rows are not replaced, so the password that would get in is one not there yet.
@@ -873,8 +879,11 @@ void TestFormDbMerge::importRefusesSecrets()
     if (clear)
         QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), before));
     QVERIFY(fillFile(utility.filePath(),
-                     { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
-                       "insert into config values ('ADMIN', 'mine123'), ('IMPKEY', 'novo')" }));
+                     { QStringLiteral("create table config (%1 TEXT PRIMARY KEY NOT NULL, VALUE "
+                                      "TEXT DEFAULT '')")
+                           .arg(keyColumn),
+                       QStringLiteral("insert into config values ('ADMIN', 'mine123'), "
+                                      "('IMPKEY', 'novo')") }));
     utility.chooseSchema("radioButtonDbG");
     utility.chooseMain(QStringLiteral("config"));
     utility.openFile();

@@ -33,6 +33,24 @@ QAny laneRow(int id)
         .value(0);
 }
 
+// The warning and debug lines written while it lives.
+class LogLines
+{
+public:
+    LogLines() : m_previous(qInstallMessageHandler(&LogLines::keep)) { s_lines.clear(); }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    QString text() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &line)
+    {
+        s_lines << line;
+    }
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+QStringList LogLines::s_lines;
+
 QAny logRows()
 {
     return dbAccess()->query(QStringLiteral("select LTYPE, LTEXT from orxL.logs order by ID"));
@@ -57,6 +75,8 @@ private slots:
     void transactionEndsReportTheirOutcome();
     void execReportsSuccess_data() { addEditionRows(); }
     void execReportsSuccess();
+    void failuresLogNoValue_data() { addEditionRows(); }
+    void failuresLogNoValue();
     void connectionIsDefensive_data() { addEditionRows(); }
     void connectionIsDefensive();
     void boundValues_data() { addEditionRows(); }
@@ -251,6 +271,28 @@ void TestDb::execReportsSuccess()
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='x' where ID=99")));
     QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='Č''1' where ID=2")));
     QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("Č'1"));
+}
+
+// SQLite's message of a failed statement may quote a stored value: the log gets the code and the
+// statement, never the camera's password.
+void TestDb::failuresLogNoValue()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(
+        setLocalConfig(QStringLiteral("CAMSETT"), QStringLiteral("{\"PASS\":\"kamera-geslo\"}")));
+    const LogLines lines;
+    QCOMPARE(dbAccess()
+                 ->answeredQuery(QStringLiteral(
+                     "select json_extract('{}', VALUE) from orxL.config where KEY='CAMSETT'"))
+                 .type(),
+             QAny::Null);
+    QVERIFY(!dbAccess()->exec(QStringLiteral(
+        "update orxR.vintest set REGNO=json_extract('{}', (select VALUE from orxL.config where "
+        "KEY='CAMSETT'))")));
+    QVERIFY2(lines.text().contains(QLatin1String("SELECT")), qPrintable(lines.text()));
+    QVERIFY2(!lines.text().contains(QLatin1String("kamera-geslo")), qPrintable(lines.text()));
 }
 
 // No statement reaches what corrupts a station file or the memory of the process that holds the

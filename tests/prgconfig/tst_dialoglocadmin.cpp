@@ -130,8 +130,10 @@ private slots:
     void inspectorsPasswordRefused();
     void consoleNeedsStationPassword_data();
     void consoleNeedsStationPassword();
-    void consoleSaysWhyOrRunsDelete_data();
-    void consoleSaysWhyOrRunsDelete();
+    void consoleRefusesDelete_data();
+    void consoleRefusesDelete();
+    void consoleLeavesTheLogsAlone_data();
+    void consoleLeavesTheLogsAlone();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
     void consoleCannotRaiseRights_data();
@@ -302,43 +304,108 @@ void TestDialogLocAdmin::consoleNeedsStationPassword()
     QCOMPARE(!child<QGroupBox>(dialog, "groupBoxSql")->isHidden(), opens);
 }
 
-void TestDialogLocAdmin::consoleSaysWhyOrRunsDelete_data()
+void TestDialogLocAdmin::consoleRefusesDelete_data()
 {
+    QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("note");
-    QTest::addColumn<QString>("slist");
-    QTest::newRow("capitals") << "DELETE FROM orxL.config"
-                              << "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le "
-                                 "v svojih oknih; ukaz ni izveden!"
-                              << "1";
-    QTest::newRow("mixed") << "DeLeTe from orxL.config where key='MARK'"
-                           << "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le "
-                              "v svojih oknih; ukaz ni izveden!"
-                           << "1";
-    QTest::newRow("a station row") << "delete from orxL.slist where ID = 99901"
-                                   << "Ukaz je uspel." << "0";
-    QTest::newRow("inside a value") << "update orxL.slist set SLED = 'deleted' where ID = 99901"
-                                    << "Ukaz je uspel." << "1";
+    const QList<QPair<const char *, const char *>> statements = {
+        { "capitals", "DELETE FROM orxL.config" },
+        { "mixed", "DeLeTe from orxL.config where key='MARK'" },
+        { "a station row", "delete from orxL.slist where ID = 99901" },
+        { "the picture-access log", "delete from orxL.VIDLOGS" },
+        { "the event log", "delete from orxL.logs" },
+        { "inside a value", "update orxL.slist set SLED = 'deleted' where ID = 99901" },
+        { "inside a name", "update orxL.slist set SLED = 'x' where ID = 99901 and \"Delete\" = 1" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &statement : statements)
+            QTest::addRow("%s %s", row.name, statement.first)
+                << int(row.edition) << QString::fromLatin1(statement.second);
+    }
 }
 
-// A statement with "delete" in it is run or refused like any other, and the banner says which.
-void TestDialogLocAdmin::consoleSaysWhyOrRunsDelete()
+// A statement with "delete" anywhere in it does not run, and the banner says why.
+void TestDialogLocAdmin::consoleRefusesDelete()
 {
+    QFETCH(int, edition);
     QFETCH(QString, sql);
-    QFETCH(QString, note);
-    QFETCH(QString, slist);
-    AdminFixture fixture;
+    AdminFixture fixture { TestStation::Edition(edition) };
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("kept")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.VIDLOGS (LTIME, LTYPE, LTEXT) values "
+                                            "('2026-01-02 03:04:05', 'PICT', 'x')")));
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
     sysMsgStrip()->onClearMsg();
     runConsole(dialog, sql);
-    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Ukaz vsebuje besedo \"delete\"; ni izveden!"));
     QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("kept"));
-    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.slist where ID = 99901")), slist);
+    QCOMPARE(GetDbField(QStringLiteral("select SLED from orxL.slist where ID = 99901")),
+             QStringLiteral("a"));
+    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.VIDLOGS")), QStringLiteral("1"));
+    QVERIFY(GetDbField(QStringLiteral("select count(*) from orxL.logs")).toInt() > 0);
+}
+
+void TestDialogLocAdmin::consoleLeavesTheLogsAlone_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("table");
+    const QList<std::tuple<const char *, const char *, const char *>> statements = {
+        { "picture-access log emptied", "update orxL.VIDLOGS set LTEXT = ''", "orxL.VIDLOGS" },
+        { "picture-access log dropped", "drop table orxL.vidlogs", "orxL.VIDLOGS" },
+        { "picture-access log overwritten",
+          "replace into orxL.VIDLOGS (ID, LTEXT) select ID, '' from orxL.VIDLOGS", "orxL.VIDLOGS" },
+        { "event log emptied", "update orxL.logs set LTEXT = '', LTYPE = ''", "orxL.logs" },
+        { "event log renamed away", "alter table orxL.logs rename to oldlogs", "orxL.logs" },
+        { "report ids used again", "update orxR.sqlite_sequence set seq = 0",
+          "orxR.sqlite_sequence" },
+        { "report id counter replaced", "replace into orxR.sqlite_sequence values ('testres', 0)",
+          "orxR.sqlite_sequence" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &statement : statements)
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromLatin1(std::get<1>(statement))
+                << QString::fromLatin1(std::get<2>(statement));
+    }
+}
+
+// The logs and the counters that keep report ids from being used again are the program's own:
+// the console changes none of their rows.
+void TestDialogLocAdmin::consoleLeavesTheLogsAlone()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, table);
+    AdminFixture fixture { TestStation::Edition(edition) };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.VIDLOGS (LTIME, LTYPE, LTEXT) values "
+                                            "('2026-01-02 03:04:05', 'PICT', 'x')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxR.testres (REGNO) values ('LJ 1')")));
+    dbAccess()->log(QStringLiteral("a row before"), LogEvent);
+    const int lastLogRow = GetDbField(QStringLiteral("select max(ID) from orxL.logs")).toInt();
+    const auto state = [lastLogRow] {
+        return dbAccess()
+            ->query(QStringLiteral("select ID, LTYPE, LTEXT from orxL.VIDLOGS union all "
+                                   "select ID, LTYPE, LTEXT from orxL.logs where ID <= ? union all "
+                                   "select name, seq, '' from orxR.sqlite_sequence order by 1"),
+                    { lastLogRow })
+            .toJson();
+    };
+    const QString before = state();
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, sql);
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!")
+                 .arg(table));
+    QCOMPARE(state(), before);
 }
 
 void TestDialogLocAdmin::consoleRunsOtherStatements()
@@ -393,8 +460,9 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           stationConfig },
         { "the settings renamed away", "alter table orxL.config rename to oldconfig",
           stationConfig },
-        { "second statement", "update orxL.slist set SLED='x' where ID=99901; "
-                              "insert into orxG.config (KEY,VALUE) values ('ADMIN','mine123')",
+        { "second statement",
+          "update orxL.slist set SLED='x' where ID=99901; "
+          "insert into orxG.config (KEY,VALUE) values ('ADMIN','mine123')",
           QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
         { "second statement behind a parameter and a quote",
           "update orxL.slist set SLED=$a(') where ID=99901; replace into orxG.config (KEY,VALUE) "
@@ -402,8 +470,10 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
         { "a parameter", "update orxL.slist set SLED=:a where ID=99901",
           QStringLiteral("Ukaz s parametri (?, :ime, @ime, $ime) tu ni dovoljen!") },
-        { "hidden in a comment", "/* insert into orxL.config (KEY) values ('MARK') */ "
-                                 "replace into orxG.config values ('ADMIN','mine123')", global },
+        { "hidden in a comment",
+          "/* insert into orxL.config (KEY) values ('MARK') */ "
+          "replace into orxG.config values ('ADMIN','mine123')",
+          global },
         { "a secret copied into a name",
           "update orxL.inspector set LNAME=(select VALUE from orxG.config where KEY='ADMIN') "
           "where ID=1",
@@ -411,6 +481,11 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         { "an inspector's password copied into a name",
           "update orxL.inspector set FNAME=PASS where ID=1",
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
+        { "a view naming its schema", "create view orxL.v as select VTEXT from orxL.vlist",
+          QStringLiteral("Pogled naj tabele imenuje brez imena baze (orxL.); ukaz ni izveden!") },
+        { "a view naming a schema in quotes",
+          "create view orxL.v as select * from \"orxl\" . [vlist] where VTYP = 'orxL.x'",
+          QStringLiteral("Pogled naj tabele imenuje brez imena baze (orxl.); ukaz ni izveden!") },
         { "attach", "attach 'ORXnet.s3db' as g",
           QStringLiteral("Ukaz ATTACH ali DETACH tu ni dovoljen!") },
         { "a copy of the global file", "vacuum orxG into 'kopija.s3db'",
@@ -420,12 +495,14 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           "update orxG.evalbrk set KAT='x'; end",
           global },
         { "temporary table", "create temp table t (a)", global },
-        { "trigger writing config", "create trigger orxL.t after insert on orxL.logs begin "
-                                    "update config set VALUE='mine123' where KEY='VIDPASS'; end",
+        { "trigger writing config",
+          "create trigger orxL.t after insert on orxL.logs begin "
+          "update config set VALUE='mine123' where KEY='VIDPASS'; end",
           trigger },
-        { "a second trigger", "create trigger orxL.t after insert on orxL.logs begin "
-                              "select case when 1 then 2 end; end; create temp trigger u after "
-                              "insert on orxL.logs begin update params set NOTE='x'; end",
+        { "a second trigger",
+          "create trigger orxL.t after insert on orxL.logs begin "
+          "select case when 1 then 2 end; end; create temp trigger u after "
+          "insert on orxL.logs begin update params set NOTE='x'; end",
           trigger },
         { "full-text table over the settings",
           "create virtual table orxL.w using fts4(content='config', KEY, VALUE)",
@@ -489,9 +566,10 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
         QTest::addRow("%s a new inspector", row.name)
             << e << "insert into orxL.inspector (FNAME, LNAME, STATUS) values ('Eva', 'Kos', 1)"
             << "select LNAME from orxL.inspector where FNAME='Eva'" << "Kos";
-        QTest::addRow("%s an inspector gone", row.name)
-            << e << "delete from orxL.inspector where ID=1"
-            << "select count(*) from orxL.inspector" << "0";
+        QTest::addRow("%s a view of the station's own tables", row.name)
+            << e << "create view orxL.remarks as select VTEXT from vlist where VTYP = 'orxL.x'"
+            << "select count(*) from orxL.sqlite_master where name='remarks'"
+            << "1";
         QTest::addRow("%s item groups", row.name)
             << e << "insert or replace into orxL.slist (ID, SLED) values (99903, upper('zavore'))"
             << "select SLED from orxL.slist where ID=99903" << "ZAVORE";

@@ -8,6 +8,7 @@
 #include "teststation.h"
 #include "testsupport.h"
 #include "update/dialogupdate.h"
+#include "update/updatesignature.h"
 #include "util.h"
 
 #include <QLineEdit>
@@ -25,7 +26,7 @@ namespace {
 const QString UpdaterName = QStringLiteral("ORX3PadDeskUpdate005.exe");
 
 // An Ed25519 key pair made for the test: the private key as a PEM file for the signing tool,
-// the public key in the form of the UPDATE/PUBKEY setting.
+// the public key as base64 DER, the form of the key compiled into the program.
 struct PublisherKey
 {
     QString privateKeyFile;
@@ -51,17 +52,22 @@ struct PublisherKey
     }
 };
 
-// The signature the signing tool writes for the content.
-QByteArray signatureBy(const PublisherKey &key, const QString &folder, const QByteArray &content)
+// A version after the program's own.
+const char NewerVersion[] = "1.0.9";
+
+// The signature file the signing tool writes for the content published under the name.
+QByteArray signatureBy(const PublisherKey &key, const QString &folder, const QByteArray &content,
+                       const QString &name = UpdaterName,
+                       const QString &version = QLatin1String(NewerVersion))
 {
-    const QString file = QDir(folder).filePath(QStringLiteral("to-sign.bin"));
+    const QString file = QDir(folder).filePath(name);
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
         return QByteArray();
     out.close();
     QProcess tool;
     tool.start(TestSupport::toolPath(QStringLiteral("orx-sign-update")),
-               { key.privateKeyFile, file });
+               { key.privateKeyFile, file, version });
     if (!tool.waitForFinished() || tool.exitCode() != 0) {
         qWarning() << "orx-sign-update failed:" << tool.readAllStandardError();
         return QByteArray();
@@ -74,6 +80,8 @@ struct StartedProcess
 {
     QString program;
     QStringList arguments;
+    // What the started file held as it started.
+    QByteArray content;
 };
 
 } // namespace
@@ -132,14 +140,25 @@ void TestDialogUpdate::init()
     QVERIFY(m_site->start());
     m_keyFolder.reset(new QTemporaryDir);
     QVERIFY(m_key.make(m_keyFolder->filePath(QStringLiteral("publisher.pem"))));
-    m_station->setSetting(QStringLiteral("UPDATE/PUBKEY"), m_key.publicKey);
+    UpdateSignature::setTestPublisherKey(m_key.publicKey);
     setUpdateInfo(m_site->url(QStringLiteral("/upd/")), QStringLiteral("orx"),
                   QStringLiteral("geslo"));
     m_site->requireCredentials(QStringLiteral("orx"), QStringLiteral("geslo"));
     m_started.clear();
     m_startSucceeds = true;
+    // The download is replaced as the updater starts: what starts must still be what was
+    // verified.
     Platform::setDetachedStarter([this](const QString &program, const QStringList &arguments) {
-        m_started << StartedProcess { program, arguments };
+        const QDir downloads(m_station->filePath(QStringLiteral("update")));
+        for (const QString &name : downloads.entryList({ QStringLiteral("*.exe") }, QDir::Files)) {
+            QFile download(downloads.filePath(name));
+            if (download.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                download.write("MZ replaced");
+        }
+        QFile started(program);
+        m_started << StartedProcess { program, arguments,
+                                      started.open(QIODevice::ReadOnly) ? started.readAll()
+                                                                        : QByteArray() };
         return m_startSucceeds;
     });
 }
@@ -147,6 +166,7 @@ void TestDialogUpdate::init()
 void TestDialogUpdate::cleanup()
 {
     Platform::setDetachedStarter(Platform::DetachedStarter());
+    UpdateSignature::setTestPublisherKey(QString());
     Prompt::setNextAnswer(QMessageBox::NoButton);
     m_site.reset();
     m_station.reset();
@@ -264,11 +284,10 @@ void TestDialogUpdate::signedUpdaterStarts()
     QCOMPARE(Prompt::lastText(),
              QStringLiteral("Na voljo so posodobitve!\n\nPonovni zagon programa..."));
     QCOMPARE(m_started.size(), 1);
-    QCOMPARE(m_started.at(0).program, updateFile(UpdaterName));
+    QCOMPARE(QFileInfo(m_started.at(0).program).fileName(), UpdaterName);
+    QVERIFY(m_started.at(0).program.startsWith(updateFile(QStringLiteral("verified-"))));
     QCOMPARE(m_started.at(0).arguments, QCoreApplication::arguments());
-    QFile started(updateFile(UpdaterName));
-    QVERIFY(started.open(QIODevice::ReadOnly));
-    QCOMPARE(started.readAll(), updater);
+    QCOMPARE(m_started.at(0).content, updater);
     const QStringList rows = logRows();
     QVERIFY2(rows.contains(QStringLiteral("|Posodobitev na daljavo: prenos OK")),
              qPrintable(rows.join('\n')));
@@ -290,6 +309,17 @@ void TestDialogUpdate::refusedUpdater_data()
     QTest::newRow("signature of the wrong size")
         << "short"
         << "Podpis posodobitve ORX3PadDeskUpdate005.exe ni veljaven.";
+    // The station's settings file names no key of its own.
+    QTest::newRow("signed by the key of the settings file")
+        << "settings key"
+        << "Podpis posodobitve ORX3PadDeskUpdate005.exe ni veljaven.";
+    QTest::newRow("signed for another name")
+        << "other name"
+        << "Podpis posodobitve ORX3PadDeskUpdate005.exe ni veljaven.";
+    QTest::newRow("an older version")
+        << "older"
+        << "Posodobitev ORX3PadDeskUpdate005.exe je starejša različica (1.0.7) od nameščene "
+           "(1.0.8).";
 }
 
 void TestDialogUpdate::refusedUpdater()
@@ -304,10 +334,18 @@ void TestDialogUpdate::refusedUpdater()
         Prompt::setNextAnswer(QMessageBox::Ok); // the 404 of the signature
     } else if (fault == QLatin1String("tampered")) {
         served = "MZ updater build 5 with a payload";
-    } else if (fault == QLatin1String("other key")) {
+    } else if (fault == QLatin1String("other key") || fault == QLatin1String("settings key")) {
         PublisherKey other;
         QVERIFY(other.make(m_keyFolder->filePath(QStringLiteral("other.pem"))));
         signature = signedBy(other, updater);
+        if (fault == QLatin1String("settings key"))
+            m_station->setSetting(QStringLiteral("UPDATE/PUBKEY"), other.publicKey);
+    } else if (fault == QLatin1String("other name")) {
+        signature = signatureBy(m_key, m_keyFolder->path(), updater,
+                                QStringLiteral("ORX3PadDeskUpdate004.exe"));
+    } else if (fault == QLatin1String("older")) {
+        signature = signatureBy(m_key, m_keyFolder->path(), updater, UpdaterName,
+                                QStringLiteral("1.0.7"));
     } else {
         signature.chop(1);
     }
@@ -394,7 +432,7 @@ void TestDialogUpdate::stationCodePrefix()
     m_site->setBody(QStringLiteral("/upd/"), prefixed.toLatin1());
     m_site->setBody(QStringLiteral("/upd/") + prefixed, updater);
     m_site->setBody(QStringLiteral("/upd/") + prefixed + QStringLiteral(".sig"),
-                    signedBy(m_key, updater));
+                    signatureBy(m_key, m_keyFolder->path(), updater, prefixed));
     {
         DialogUpdate dialog;
         auto *name = dialog.findChild<QLineEdit *>("lineEditUpdateFile");
@@ -409,7 +447,8 @@ void TestDialogUpdate::stationCodePrefix()
         Prompt::setNextAnswer(QMessageBox::Ok);
         update->click();
         QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_started.at(0).program, updateFile(prefixed));
+        QCOMPARE(QFileInfo(m_started.at(0).program).fileName(), prefixed);
+        QCOMPARE(m_started.at(0).content, updater);
         QVERIFY(quitRequested());
 
         dialog.findChild<QToolButton *>("toolButtonLoc")->click();
