@@ -903,5 +903,8 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
         return;
     }
+    // The dialog closes on the move; the banner says where the vehicle went.
+    message(tr("Vozilo %1 je premaknjeno na mesto %2.").arg(text(veh, "REGNO")).arg(slot),
+            LogAppMsg);
     accept();
 }

@@ -341,7 +341,12 @@ void TestDialogTestStat::laneChange()
     free6["VER"] = QAny(40);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), free6));
     DialogTestStat dialog(nullptr, 3, 1);
+    TestSupport::bannerMessages();
     dialog.on_toolButtonLineChg_clicked();
+    // The dialog closes: the banner says where the vehicle went.
+    QCOMPARE(TestSupport::bannerMessages(),
+             QStringList { QStringLiteral("Vozilo %1 je premaknjeno na mesto 6.")
+                               .arg(QString::fromLatin1(VehFixtures::carRegno())) });
     const QAny moved = VehFixtures::readSlot(*dbAccess(), 6);
     QCOMPARE(moved.value(QStringLiteral("REGNO")).toString(),
              QString::fromLatin1(VehFixtures::carRegno()));
