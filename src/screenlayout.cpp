@@ -186,12 +186,23 @@ bool fitsScreen(const QPoint &pos, const QSize &size)
     return screen->availableGeometry().contains(QRect(pos, size));
 }
 
-void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size)
+bool restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size)
 {
     if (!fitsScreen(pos, size))
-        return;
+        return false;
     window->move(pos);
     window->resize(size);
+    return true;
+}
+
+void fillScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    window->move(available.topLeft());
+    window->resize(boundedToScreen(available.size()));
 }
 
 void saveWhenOnScreen(QWidget *window, const std::function<void()> &save)

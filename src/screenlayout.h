@@ -43,8 +43,12 @@ void fitColumnsToContents(QWidget *form);
 bool fitsScreen(const QPoint &pos, const QSize &size);
 
 // Moves and resizes the window to a saved position and size only when they fit the screen; a
-// saved geometry from a larger screen leaves the window as it is.
-void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size);
+// saved geometry from a larger screen leaves the window as it is. True when restored.
+bool restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size);
+
+// Places the window at the top left corner of the available area of its screen, as large as
+// that area within the window's frame.
+void fillScreen(QWidget *window);
 
 // Saves the window's geometry through save only while the window lies within the screen: a
 // size grown past it is not handed on to the next opening.
