@@ -24,6 +24,7 @@ const int ToolBarButtonMinimumHeight = 46;
 // The banner's place under the pages: the height of one line in its largest font, kept while it
 // shows nothing, so that a message moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
+int bannerPlaceHeight();
 
 // A result line beside controls, or a button whose text changes, keeps the width of the
 // longest text it shows, so that a new text moves nothing beside it.
@@ -33,6 +34,10 @@ void reserveTextWidth(QAbstractButton *button, const QString &longest);
 // A line that comes and goes (a progress bar) keeps its place while hidden, so that nothing
 // around it moves.
 void keepPlaceWhenHidden(QWidget *line);
+
+// The area keeps the largest height its lines have needed, and at least the least height: a
+// line that goes leaves its room, so that nothing around the area moves.
+void keepLargestHeight(QWidget *area, int least);
 
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.
