@@ -309,8 +309,9 @@ void DialogTestStat::addStoreHint()
 void DialogTestStat::showMessage(const QString &text, int type)
 {
     const bool failure = type == LogError || type == LogSrvError;
-    showAnswer(text, failure ? QStringLiteral("color: rgb(200, 0, 0);")
-                             : QStringLiteral("color: rgb(0, 0, 127);"));
+    showAnswer(text,
+               failure ? QStringLiteral("color: rgb(200, 0, 0);")
+                       : QStringLiteral("color: rgb(0, 0, 127);"));
 }
 
 // The lines share one area above the buttons that keeps the room its lines have needed, at
@@ -674,8 +675,9 @@ bool DialogTestStat::sendAgainConfirmed()
 // Where the user looks after F2: accepted in green, anything else in red.
 void DialogTestStat::showRegisterAnswer(const QString &answer, bool accepted)
 {
-    showAnswer(answer, accepted ? QStringLiteral("color: rgb(0, 120, 0);")
-                                : QStringLiteral("color: rgb(200, 0, 0);"));
+    showAnswer(answer,
+               accepted ? QStringLiteral("color: rgb(0, 120, 0);")
+                        : QStringLiteral("color: rgb(200, 0, 0);"));
 }
 
 // The report number under which the inspection is archived, in the record that is printed or
