@@ -3,9 +3,11 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
+#include "screenlayout.h"
 #include "ui_formsysmsg.h"
 
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -99,6 +101,7 @@ void FormSysMsg::onNewMsg(QString msg, int tip)
 
 void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
 {
+    emit raised(msg, tip);
     // A message raised again while it waits or is shown is not queued a second time.
     if (holds([&msg, tip](const Message &m) { return m.base == msg && m.tip == tip; }))
         return;
@@ -120,6 +123,7 @@ void FormSysMsg::onClearMsg()
 {
     ui->label->clear();
     m_shown = Message();
+    fitToMessage();
     if (m_queue.isEmpty())
         hide();
     else
@@ -134,6 +138,7 @@ void FormSysMsg::showNext()
     m_shown = message;
     ui->label->setText(message.text);
     setMsgStyle(message.tip);
+    fitToMessage();
     QTimer::singleShot(message.mstime, this, &FormSysMsg::onClearMsg);
     show();
 }
@@ -145,6 +150,27 @@ void FormSysMsg::onWithdrawMsg(QString msg)
                   m_queue.end());
     if (!ui->label->text().isEmpty() && m_shown.base == msg)
         onClearMsg();
+}
+
+void FormSysMsg::fitToMessage()
+{
+    const int place = bannerPlaceHeight();
+    if (ui->label->text().isEmpty()) {
+        setFixedHeight(place);
+        return;
+    }
+    // The label's font comes with its style sheet.
+    ui->label->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int lines = ui->label->heightForWidth(width() - margins.left() - margins.right());
+    setFixedHeight(qMax(place, lines + margins.top() + margins.bottom()));
+}
+
+void FormSysMsg::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitToMessage();
 }
 
 void FormSysMsg::setMsgStyle(int tip)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QResizeEvent;
+
 namespace Ui {
 class FormSysMsg;
 }
@@ -26,6 +28,11 @@ public:
     // The style sheet of the banner's text.
     QString currentStyle() const;
 
+signals:
+    // Every message raised, also one that waits or repeats: a dialog that covers the banner
+    // shows it on a line of its own.
+    void raised(const QString &msg, int tip);
+
 public slots:
     void onNewMsg(QString msg, int tip);
     void onNewMsg(QString msg, int tip, int mstime);
@@ -34,7 +41,14 @@ public slots:
     void onWithdrawMsg(QString msg);
     void showNext();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // A message of more lines than the banner's place holds makes the banner as high as its
+    // lines while it is shown; without one the banner keeps its place.
+    void fitToMessage();
+
     struct Message
     {
         QString base; // the text as raised, before numbering

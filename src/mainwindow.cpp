@@ -28,7 +28,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTimer>
@@ -466,10 +468,32 @@ void MainWindow::restoreWindowState()
     settings.beginGroup(QStringLiteral("mainwindow"));
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     restoreState(settings.value(QStringLiteral("savestate"), saveState(0)).toByteArray(), 0);
-    restoreOnScreen(this, settings.value(QStringLiteral("pos"), pos()).toPoint(),
-                    settings.value(QStringLiteral("size"), size()).toSize());
+    const QVariant savedPos = settings.value(QStringLiteral("pos"));
+    const QVariant savedSize = settings.value(QStringLiteral("size"));
+    // Without a saved place that fits, the window takes the screen, so that the pages have the
+    // room they are laid out for.
+    if (!savedPos.isValid() || !savedSize.isValid()
+        || !restoreOnScreen(this, savedPos.toPoint(), savedSize.toSize()))
+        fillScreen(this);
     if (settings.value(QStringLiteral("maximized"), isMaximized()).toBool())
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// The details button's keypad Enter acts through the button's own shortcut while the side panel
+// shows it; with a work form open the panel and the button are hidden, and the key comes here
+// when the focus widget leaves it.
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool keypadEnter
+        = event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier;
+    if (keypadEnter && m_formPregledi && !pregPanelShown && !modulePageShown()) {
+        QPushButton *details = m_formPregledi->detailsButton();
+        if (details && details->isEnabled()) {
+            details->click();
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::onSetWidgets(QWidget *ow, QWidget *nw)

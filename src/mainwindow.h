@@ -20,6 +20,7 @@ class FormSysMsg;
 class QApplication;
 class QCommandLinkButton;
 class QHBoxLayout;
+class QKeyEvent;
 class QToolBar;
 
 namespace Ui {
@@ -73,6 +74,9 @@ public slots:
     void onSetWidgets(QWidget *ow, QWidget *nw);
     void onNeedClose();
     void onCheckUpdate();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 public:
     // The module buttons are built in code and connected explicitly, not by name.

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -54,6 +55,26 @@ public:
 
 private:
     QLabel *m_label;
+};
+
+// Raises the area's least height to what its layout needs whenever that grows.
+class LargestHeight : public QObject
+{
+public:
+    explicit LargestHeight(QWidget *area) : QObject(area), m_area(area) { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && m_area->layout()) {
+            const int needed = m_area->layout()->minimumSize().height();
+            if (needed > m_area->minimumHeight())
+                m_area->setMinimumHeight(needed);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_area;
 };
 
 // The window's frame: its frame geometry once the window system gave it one, else its geometry
@@ -138,15 +159,20 @@ void reserveWidthOf(TextWidget *widget, const QString &longest)
 
 } // namespace
 
-void reserveBannerPlace(QWidget *banner)
+int bannerPlaceHeight()
 {
     // The error lines' font, with the label's margins and the strip's frame around it.
     QFont largest(QStringLiteral("Verdana"), 24, QFont::Bold);
     const int framing = 2 * (5 + 1) + 2;
+    return QFontMetrics(largest).height() + framing;
+}
+
+void reserveBannerPlace(QWidget *banner)
+{
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setRetainSizeWhenHidden(true);
     banner->setSizePolicy(policy);
-    banner->setFixedHeight(QFontMetrics(largest).height() + framing);
+    banner->setFixedHeight(bannerPlaceHeight());
 }
 
 void reserveTextWidth(QLabel *line, const QString &longest)
@@ -164,6 +190,12 @@ void keepPlaceWhenHidden(QWidget *line)
     QSizePolicy policy = line->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     line->setSizePolicy(policy);
+}
+
+void keepLargestHeight(QWidget *area, int least)
+{
+    area->setMinimumHeight(least);
+    area->installEventFilter(new LargestHeight(area));
 }
 
 void fitColumnsToContents(QWidget *form)
@@ -186,12 +218,23 @@ bool fitsScreen(const QPoint &pos, const QSize &size)
     return screen->availableGeometry().contains(QRect(pos, size));
 }
 
-void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size)
+bool restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size)
 {
     if (!fitsScreen(pos, size))
-        return;
+        return false;
     window->move(pos);
     window->resize(size);
+    return true;
+}
+
+void fillScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    window->move(available.topLeft());
+    window->resize(boundedToScreen(available.size()));
 }
 
 void saveWhenOnScreen(QWidget *window, const std::function<void()> &save)

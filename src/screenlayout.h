@@ -24,6 +24,7 @@ const int ToolBarButtonMinimumHeight = 46;
 // The banner's place under the pages: the height of one line in its largest font, kept while it
 // shows nothing, so that a message moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
+int bannerPlaceHeight();
 
 // A result line beside controls, or a button whose text changes, keeps the width of the
 // longest text it shows, so that a new text moves nothing beside it.
@@ -34,6 +35,10 @@ void reserveTextWidth(QAbstractButton *button, const QString &longest);
 // around it moves.
 void keepPlaceWhenHidden(QWidget *line);
 
+// The area keeps the largest height its lines have needed, and at least the least height: a
+// line that goes leaves its room, so that nothing around the area moves.
+void keepLargestHeight(QWidget *area, int least);
+
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.
 void fitColumnsToContents(QWidget *form);
@@ -43,8 +48,12 @@ void fitColumnsToContents(QWidget *form);
 bool fitsScreen(const QPoint &pos, const QSize &size);
 
 // Moves and resizes the window to a saved position and size only when they fit the screen; a
-// saved geometry from a larger screen leaves the window as it is.
-void restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size);
+// saved geometry from a larger screen leaves the window as it is. True when restored.
+bool restoreOnScreen(QWidget *window, const QPoint &pos, const QSize &size);
+
+// Places the window at the top left corner of the available area of its screen, as large as
+// that area within the window's frame.
+void fillScreen(QWidget *window);
 
 // Saves the window's geometry through save only while the window lies within the screen: a
 // size grown past it is not handed on to the next opening.

@@ -33,13 +33,16 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -121,8 +124,6 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     ui->toolButtonXml->setVisible(isAdmin);
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
-    ui->labelMrvlAnswer->hide();
-    keepWrappedTextWhole(ui->labelMrvlAnswer);
     fitMinimumSize();
     resize(boundedToScreen(size()));
     fitColumnsToContents(this);
@@ -260,6 +261,7 @@ bool DialogTestStat::refusedUnread()
 
 void DialogTestStat::message(const QString &text, int type)
 {
+    showMessage(text, type);
     if (FormSysMsg *banner = sysMsgStrip())
         banner->onNewMsg(text, type, MessageMs);
 }
@@ -284,6 +286,7 @@ void DialogTestStat::setButtons()
 // the room they need.
 void DialogTestStat::addStoreHint()
 {
+    addMessageArea();
     endRefusal = addMessageLine(
         QStringLiteral("labelEndRefused"),
         QStringLiteral("font-size: 12pt; font-weight: bold; color: rgb(170, 0, 0);"));
@@ -291,17 +294,60 @@ void DialogTestStat::addStoreHint()
                                QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
     storeHint->setText(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
                           "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."));
+    ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
+    messageArea->layout()->addWidget(ui->labelMrvlAnswer);
+    ui->labelMrvlAnswer->hide();
+    keepWrappedTextWhole(ui->labelMrvlAnswer);
+    // The dialog covers the banner: what the banner says while one of the dialog's actions runs
+    // (the print dialog's answer among them) shows here as well.
+    if (FormSysMsg *banner = sysMsgStrip())
+        connect(banner, &FormSysMsg::raised, this, [this](const QString &text, int type) {
+            if (acting)
+                showMessage(text, type);
+        });
+}
+
+void DialogTestStat::showMessage(const QString &text, int type)
+{
+    const bool failure = type == LogError || type == LogSrvError;
+    showAnswer(text,
+               failure ? QStringLiteral("color: rgb(200, 0, 0);")
+                       : QStringLiteral("color: rgb(0, 0, 127);"));
+}
+
+// The lines share one area above the buttons that keeps the room its lines have needed, at
+// least two lines of the state (why End is refused, or the hint after it) and one of the
+// answer, so that no control moves when a line comes or goes or from one car to the next.
+void DialogTestStat::addMessageArea()
+{
+    messageArea = new QWidget(this);
+    messageArea->setObjectName(QStringLiteral("widgetMessages"));
+    messageArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *layout = new QVBoxLayout(messageArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QFont lineFont = font();
+    lineFont.setBold(true);
+    keepLargestHeight(messageArea,
+                      3 * QFontMetrics(lineFont).lineSpacing() + 2 * layout->spacing());
+    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), messageArea);
 }
 
 QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style)
 {
-    auto *line = new QLabel(this);
+    auto *line = new QLabel(messageArea);
     line->setObjectName(name);
     keepWrappedTextWhole(line);
     line->setStyleSheet(style);
     line->hide();
-    ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), line);
+    messageArea->layout()->addWidget(line);
     return line;
+}
+
+void DialogTestStat::showAnswer(const QString &text, const QString &style)
+{
+    ui->labelMrvlAnswer->setText(text);
+    ui->labelMrvlAnswer->setStyleSheet(style);
+    ui->labelMrvlAnswer->setVisible(!text.isEmpty());
 }
 
 void DialogTestStat::showEndRefusal()
@@ -397,6 +443,7 @@ void DialogTestStat::onSledStatus(bool b, QAny v)
 // The capture window on the cameras of the vehicle's kind; Ctrl only reloads the pictures.
 void DialogTestStat::on_toolButtonCam_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     if (!ctrlAlone()) {
         QDialog window(this);
         auto *layout = new QHBoxLayout(&window);
@@ -466,6 +513,7 @@ bool DialogTestStat::closingConfirmed()
 
 void DialogTestStat::on_pushButtonEnd_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     const bool chain = ctrlAlone();
     if (isCamVideoOn() && !isSaveNoPict() && !havePict())
@@ -626,6 +674,7 @@ bool DialogTestStat::storeEvaluationFindings()
 
 void DialogTestStat::on_pushButtonMrvl_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     const bool chain = ctrlAlone();
     if (sendMrvl())
         afterSendChain(chain);
@@ -695,10 +744,9 @@ bool DialogTestStat::sendAgainConfirmed()
 // Where the user looks after F2: accepted in green, anything else in red.
 void DialogTestStat::showRegisterAnswer(const QString &answer, bool accepted)
 {
-    ui->labelMrvlAnswer->setText(answer);
-    ui->labelMrvlAnswer->setStyleSheet(accepted ? QStringLiteral("color: rgb(0, 120, 0);")
-                                                : QStringLiteral("color: rgb(200, 0, 0);"));
-    ui->labelMrvlAnswer->setVisible(!answer.isEmpty());
+    showAnswer(answer,
+               accepted ? QStringLiteral("color: rgb(0, 120, 0);")
+                        : QStringLiteral("color: rgb(200, 0, 0);"));
 }
 
 // The report number under which the inspection is archived, in the record that is printed or
@@ -750,6 +798,7 @@ bool DialogTestStat::setRecType(int t)
 
 void DialogTestStat::on_pushButtonPrint_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     const bool chain = ctrlAlone();
     if (printVeh() && chain)
@@ -781,6 +830,7 @@ bool DialogTestStat::printVeh()
 
 void DialogTestStat::on_pushButtonSave_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     saveVeh();
 }
@@ -858,6 +908,7 @@ bool DialogTestStat::deleteConfirmed()
 
 void DialogTestStat::on_pushButtonDel_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     if (!deleteConfirmed() || !slotAsRead(tr("vozilo ostaja v stezi.")))
         return;
@@ -893,6 +944,7 @@ int DialogTestStat::getVer()
 
 void DialogTestStat::on_pushButtonReTest_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     const int failedBefore = dbAccess()->failedQueries();
     if (getVer() < 0) {
@@ -960,6 +1012,7 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
 
 void DialogTestStat::on_toolButtonLineChg_clicked()
 {
+    const QScopedValueRollback<bool> action(acting, true);
     const bool toSecondGroup = id <= SlotsPerLaneGroup;
     const QString notChanged = tr("steza ni zamenjana.");
     if (!slotAsRead(notChanged))
@@ -1007,5 +1060,8 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
         return;
     }
+    // The dialog closes on the move; the banner says where the vehicle went.
+    message(tr("Vozilo %1 je premaknjeno na mesto %2.").arg(text(veh, "REGNO")).arg(slot),
+            LogAppMsg);
     accept();
 }

@@ -79,8 +79,15 @@ private:
     void setButtons();
     void setUnavailable();
     void addStoreHint();
+    // The area above the buttons that holds the lines that come and go.
+    void addMessageArea();
     // A bold line across the dialog above its buttons, hidden until it has something to say.
     QLabel *addMessageLine(const QString &name, const QString &style);
+    // The line under the others: the register's answer, or what the banner under the dialog
+    // said last.
+    void showAnswer(const QString &text, const QString &style);
+    // A banner message on the answer line, red for a failure.
+    void showMessage(const QString &text, int type);
     // Why End is refused, while the inspection is open.
     void showEndRefusal();
     void addPicturePanel();
@@ -136,6 +143,9 @@ private:
     QString unjudgedStage;
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
+    QWidget *messageArea = nullptr;
+    // One of the dialog's actions runs: what the banner says meanwhile is its answer.
+    bool acting = false;
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;

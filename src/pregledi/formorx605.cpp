@@ -50,6 +50,14 @@ QString field(const QAny &record, const char *key)
     return record.value(QLatin1String(key)).toString();
 }
 
+// The main inspector as the inspectors' panel shows him: the one the record names, else the
+// lane's.
+QString mainInspectorOf(const QAny &veh)
+{
+    const QString named = docgValue(veh, DocgRecord::MainInspector);
+    return named.isEmpty() ? field(veh, "INSP") : named;
+}
+
 QString userName()
 {
     return loginDialog()->userName();
@@ -725,6 +733,12 @@ void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
         if (!isOwnFinding(i))
             return;
     }
+    // One grade per finding: a regraded reason keeps its "X" under the new grade only.
+    for (int grade = 1; grade <= 3; ++grade) {
+        QTableWidgetItem *other = table->item(row, grade);
+        if (other && other->text() == QLatin1String("X"))
+            other->setText(QStringLiteral("-"));
+    }
     cell->setText(QStringLiteral("X"));
     for (int i : qAsConst(recorded)) {
         QAny finding = findings.value(i);
@@ -845,7 +859,7 @@ void FormOrx605::on_pushButton_clicked()
     const QString name = userName();
     if (ui->pushButton->text() == name)
         return;
-    if (name == field(veh, "INSP")) {
+    if (name == mainInspectorOf(veh)) {
         sysMsgStrip()->onNewMsg(tr("Glavni Preglednik in Preglednik 2 sta ista oseba"), LogAppMsg);
         return;
     }
@@ -877,7 +891,7 @@ bool FormOrx605::assignInspector(int row)
         assigned.clear();
     setCellText(ui->tableWidget, assigned, 1, row);
     const QString shown = ui->pushButton->text();
-    if (!assigned.isEmpty() && assigned != field(veh, "INSP")
+    if (!assigned.isEmpty() && assigned != mainInspectorOf(veh)
         && (shown == QLatin1String("/") || shown.isEmpty()))
         on_pushButton_clicked();
     colourGroups(true);
@@ -935,14 +949,23 @@ bool FormOrx605::isOwnFinding(int index) const
 void FormOrx605::markRecordedReasons()
 {
     QTableWidget *table = ui->tableWidgetRaz;
+    // The "X" stands under the finding's own grade only: under another grade it would read as
+    // a second finding, and a click on it would remove this one. A stored grade the table has
+    // no column for is marked under every grade.
+    QStringList gradeColumns;
+    for (int column = 1; column <= 3; ++column)
+        gradeColumns << headerKey(table, column);
     for (int i = 0; i < findings.size(); ++i) {
         const qint64 reasonId = findings.value(i).value(QStringLiteral("ID")).toLongLong();
+        const QString grade = field(findings.value(i), "TIP");
+        const bool anyGrade = !gradeColumns.contains(grade);
         for (int row = 0; row < table->rowCount(); ++row) {
             if (cellText(table, row, 0).toLongLong() != reasonId)
                 continue;
             for (int column = 1; column <= 3; ++column) {
                 QTableWidgetItem *cell = table->item(row, column);
-                if (cell && cell->text() == QLatin1String("-"))
+                if (cell && cell->text() == QLatin1String("-")
+                    && (anyGrade || gradeColumns.at(column - 1) == grade))
                     cell->setText(QStringLiteral("X"));
             }
         }

@@ -4,6 +4,7 @@
 #include "logging.h"
 #include "prompt.h"
 #include "record/pictrecord.h"
+#include "screenlayout.h"
 #include "tabcam/dialogmsg.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"
@@ -224,9 +225,11 @@ void Camera::stopCamera()
 
 void Camera::onSetVehicle(QAny v)
 {
-    ui->label->setText(v.value(QStringLiteral("REGNO")).toString() + QStringLiteral(" - ")
-                       + v.value(QStringLiteral("MAKE")).toString() + QLatin1Char(' ')
-                       + v.value(QStringLiteral("MODEL")).toString());
+    // A long make is cut with its whole text in the tip; it never widens the work forms.
+    showElided(ui->label,
+               v.value(QStringLiteral("REGNO")).toString() + QStringLiteral(" - ")
+                   + v.value(QStringLiteral("MAKE")).toString() + QLatin1Char(' ')
+                   + v.value(QStringLiteral("MODEL")).toString());
     if (formTabCam1)
         formTabCam1->onVehSelected(v.clone());
     if (formTabCam2)

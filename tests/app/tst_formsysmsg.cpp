@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "teststation.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QtTest>
 
@@ -48,6 +49,8 @@ private slots:
     void repeatedMessagesCollapse();
     void withdrawnMessagesLeave();
     void dataLayerMessagesReachTheMainBanner();
+    void longMessageShowsWhole_data();
+    void longMessageShowsWhole();
 };
 
 void TestFormSysMsg::logsTypesUpToSystem_data()
@@ -221,6 +224,48 @@ void TestFormSysMsg::dataLayerMessagesReachTheMainBanner()
     QVERIFY(other.holdsMessage(QStringLiteral("drugi trak")));
     QVERIFY(!mainBanner->holdsMessage(QStringLiteral("drugi trak")));
     QVERIFY(mainBanner->holdsMessage(QStringLiteral("Ni prostora")));
+}
+
+void TestFormSysMsg::longMessageShowsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::newRow("statistics file")
+        << QString::fromUtf8("Statistika je zapisana v datoteko /home/postaja/ORX3PadDesk/statistika/"
+                             "statistika_pregledov_2026-12-01_2026-12-31.csv")
+        << int(LogAppMsg);
+    QTest::newRow("error")
+        << QString::fromUtf8("Datum 31.02.2026 ni veljaven: vpišite dan, ki ga mesec ima, v obliki "
+                             "dd.MM.llll, ali pustite polje prazno.")
+        << int(LogError);
+}
+
+// A message of two or more lines at the main window's width shows whole; the banner goes back to
+// its one line after it.
+void TestFormSysMsg::longMessageShowsWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    MainWindow *window = station.window();
+    window->resize(1047, 635);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    FormSysMsg *banner = sysMsgStrip();
+    const int oneLine = banner->height();
+    banner->onNewMsg(text, type, 60000);
+    QTRY_COMPARE(bannerLabel()->text(), text);
+    QApplication::processEvents();
+    QLabel *label = bannerLabel();
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+             qPrintable(QStringLiteral("needs %1 px of %2")
+                            .arg(label->heightForWidth(label->width()))
+                            .arg(label->height())));
+    QVERIFY(banner->height() > oneLine);
+    banner->onClearMsg();
+    QApplication::processEvents();
+    QCOMPARE(banner->height(), oneLine);
 }
 
 QTEST_MAIN(TestFormSysMsg)

@@ -10,6 +10,7 @@
 #include "platform/processstart.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "prgconfig/formconfig.h"
+#include "screenlayout.h"
 #include "teststation.h"
 #include "util.h"
 #include "vozutil/formstat.h"
@@ -73,7 +74,8 @@ private slots:
     void pagesFollowTheNextLogin();
     void windowStateKeptAcrossARestart();
     void maximizedWindowKeptAcrossARestart();
-    void sizeOfALargerScreenNotRestored();
+    void opensAtScreenSizeWithoutAFittingSavedSize_data();
+    void opensAtScreenSizeWithoutAFittingSavedSize();
     void restartStartsTheSameProgram();
 };
 
@@ -432,7 +434,8 @@ void TestMainWindow::windowStateKeptAcrossARestart()
     {
         MainWindow window;
         window.show();
-        window.resize(820, 540);
+        // Within the offscreen screen of 800 x 600.
+        window.resize(720, 500);
         window.move(40, 30);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.saveWindowState();
@@ -440,7 +443,7 @@ void TestMainWindow::windowStateKeptAcrossARestart()
     MainWindow window;
     window.restoreWindowState();
     window.show();
-    QCOMPARE(window.size(), QSize(820, 540));
+    QCOMPARE(window.size(), QSize(720, 500));
     QCOMPARE(window.pos(), QPoint(40, 30));
     QVERIFY(!window.isMaximized());
 }
@@ -468,17 +471,30 @@ void TestMainWindow::maximizedWindowKeptAcrossARestart()
     QTRY_COMPARE(window.size(), QSize(700, 450));
 }
 
-void TestMainWindow::sizeOfALargerScreenNotRestored()
+void TestMainWindow::opensAtScreenSizeWithoutAFittingSavedSize_data()
 {
+    QTest::addColumn<QSize>("grownBy");
+    QTest::newRow("nothing saved") << QSize();
+    QTest::newRow("saved on a larger screen") << QSize(200, 100);
+}
+
+// The designed size is smaller than a station's screen and its pages would need scroll bars:
+// without a saved size that fits, the window opens as large as the screen.
+void TestMainWindow::opensAtScreenSizeWithoutAFittingSavedSize()
+{
+    QFETCH(QSize, grownBy);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    station.setSetting(QStringLiteral("mainwindow/pos"), screen.topLeft());
-    station.setSetting(QStringLiteral("mainwindow/size"), screen.size() + QSize(200, 100));
+    if (grownBy.isValid()) {
+        station.setSetting(QStringLiteral("mainwindow/pos"), screen.topLeft());
+        station.setSetting(QStringLiteral("mainwindow/size"), screen.size() + grownBy);
+    }
     MainWindow window;
     window.resize(500, 400);
     window.restoreWindowState();
-    QCOMPARE(window.size(), QSize(500, 400));
+    QCOMPARE(window.size(), boundedToScreen(screen.size()));
+    QCOMPARE(window.pos(), screen.topLeft());
 }
 
 // Quitting ends every running event loop, so this test runs last.

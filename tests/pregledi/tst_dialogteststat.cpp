@@ -21,6 +21,7 @@
 #include "record/visrecord.h"
 #include "recordfixtures.h"
 #include "servercon.h"
+#include "layoutcheck.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"
@@ -78,9 +79,13 @@ public:
         printed << record.value(QStringLiteral("REGNO")).toString();
         numbers << record.value(QStringLiteral("REPNO")).toString();
         records << record.clone();
+        // The print dialog says on the banner where the report went.
+        if (!bannerText.isEmpty())
+            sysMsgStrip()->onNewMsg(bannerText, LogAppMsg, 5000);
         return accepts;
     }
     bool accepts = true;
+    QString bannerText;
     QList<QAny> records;
     QStringList printed;
     QStringList numbers;
@@ -224,6 +229,7 @@ class TestDialogTestStat : public QObject
     Q_OBJECT
 
 private slots:
+    void controlsStayWhenLinesComeAndGo();
     void elapsedTime_data();
     void elapsedTime();
     void enabling_data();
@@ -370,6 +376,51 @@ void TestDialogTestStat::enabling()
     QVERIFY(dialog.grab().save(QDir::temp().filePath(QStringLiteral("dialogteststat.png"))));
 }
 
+// The dialog covers the banner: what the banner says while the dialog is open shows on a line
+// of the dialog. Lines that come and go (why End is refused, that answer) move no control.
+void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VisFixtures::carInInspection()));
+    const QString printed = QStringLiteral("Zapisnik je shranjen v datoteko "
+                                           "/home/postaja/ORX3PadDesk/print/LJ_AB-123.pdf");
+    PrinterDouble printer;
+    printer.bannerText = printed;
+    setReportPrinter(&printer);
+    DialogTestStat dialog(nullptr, 1, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QVERIFY(sled);
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    dialog.show();
+    QVERIFY(reported.wait());
+    // The size a 1280 x 800 station screen opens it at; the offscreen screen is smaller.
+    dialog.resize(1272, 719);
+    LayoutCheck::settle(&dialog);
+    auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("labelEndRefused"));
+    QVERIFY(refusal && refusal->isVisible());
+    const QStringList controls
+        = { "pushButtonEnd", "pushButtonPrint", "pushButtonDel", "toolButtonAll", "tableWidget",
+            "checkBoxRetest", "toolButtonLineChg" };
+    const QStringList opened = LayoutCheck::placesOf(&dialog, controls);
+
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint")),
+                      Qt::LeftButton);
+    QCOMPARE(printer.printed.size(), 1);
+    LayoutCheck::settle(&dialog);
+    auto *answer = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
+    QVERIFY(answer->isVisible());
+    QCOMPARE(answer->text(), printed);
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+
+    // Every group has its inspector: the refusal goes.
+    dialog.onSledStatus(true, dialog.vehicle());
+    LayoutCheck::settle(&dialog);
+    QVERIFY(!refusal->isVisible());
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+    setReportPrinter(nullptr);
+}
+
 void TestDialogTestStat::laneChange()
 {
     QFETCH(int, edition);
@@ -385,7 +436,12 @@ void TestDialogTestStat::laneChange()
     free6["VER"] = QAny(40);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), free6));
     DialogTestStat dialog(nullptr, 3, 1);
+    TestSupport::bannerMessages();
     dialog.on_toolButtonLineChg_clicked();
+    // The dialog closes: the banner says where the vehicle went.
+    QCOMPARE(TestSupport::bannerMessages(),
+             QStringList { QStringLiteral("Vozilo %1 je premaknjeno na mesto 6.")
+                               .arg(QString::fromLatin1(VehFixtures::carRegno())) });
     const QAny moved = VehFixtures::readSlot(*dbAccess(), 6);
     QCOMPARE(moved.value(QStringLiteral("REGNO")).toString(),
              QString::fromLatin1(VehFixtures::carRegno()));
@@ -1597,7 +1653,8 @@ void TestDialogTestStat::registerAnswerInDialog()
     dialog.show();
     auto *label = dialog.findChild<QLabel *>("labelMrvlAnswer");
     QVERIFY(label);
-    QVERIFY(!label->isVisible());
+    // Before F2 the line holds at most what the banner said at opening.
+    QVERIFY(label->text() != answer);
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
     QCOMPARE(page.sent.size(), 1);
     QVERIFY(label->isVisible());

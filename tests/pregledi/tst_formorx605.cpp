@@ -165,6 +165,7 @@ private slots:
     void remarkFromPickList();
     void administratorChangesNothing();
     void secondInspectorSavesWithCode9();
+    void mainInspectorIsNotHisOwnSecond_data();
     void mainInspectorIsNotHisOwnSecond();
     void refreshKeepsUnsavedChanges();
     void settingsRoundTrip();
@@ -398,9 +399,16 @@ void TestFormOrx605::regradeKeepsOneFinding()
     QCOMPARE(key(vis, VisRecord::Grade, 4), QStringLiteral("K"));
     QCOMPARE(vis.value(QStringLiteral("VISTEST605")).value(QStringLiteral("NUMERR")).toLongLong(),
              4);
-    // A recorded reason shows "X" in every grade it allows.
-    panel.clickItem(QStringLiteral("6023"));
-    QCOMPARE(cell(panel.reasons, 1, 2), QStringLiteral("X"));
+    // The regraded reason shows its one "X" under its new grade, now and when shown again from
+    // the findings list; a click under another grade regrades, it never removes the finding.
+    for (int shown = 0; shown < 2; ++shown) {
+        QCOMPARE(panel.reasonMark(QStringLiteral("60232"), "KRITICNA_NAPAKA"), QStringLiteral("X"));
+        QCOMPARE(panel.reasonMark(QStringLiteral("60232"), "POMANKLJIVOST"), QStringLiteral("-"));
+        emit panel.findings->cellClicked(3, 0);
+    }
+    panel.clickReason(QStringLiteral("60232"), "POMANKLJIVOST");
+    QCOMPARE(panel.findings->rowCount(), 4);
+    QCOMPARE(key(panel.saved(), VisRecord::Grade, 4), QStringLiteral("P"));
 }
 
 void TestFormOrx605::removeOwnNotAnothers()
@@ -580,12 +588,28 @@ void TestFormOrx605::secondInspectorSavesWithCode9()
              QString());
 }
 
+void TestFormOrx605::mainInspectorIsNotHisOwnSecond_data()
+{
+    QTest::addColumn<QString>("laneInspector");
+    QTest::addColumn<QString>("namedMain");
+    QTest::newRow("lane's inspector") << QString::fromUtf8(MainInspector) << QString();
+    // The inspectors' panel names the main inspector; the lane's is another.
+    QTest::newRow("named main inspector")
+        << QString::fromUtf8(OtherInspector) << QString::fromUtf8(MainInspector);
+}
+
 // The button names the second inspector, "/" while there is none; the main inspector pressing
 // it is told why he cannot be his own second, and the record keeps no second inspector.
 void TestFormOrx605::mainInspectorIsNotHisOwnSecond()
 {
+    QFETCH(QString, laneInspector);
+    QFETCH(QString, namedMain);
     Panel panel;
-    panel.form->onShowVeh(carInInspection());
+    QAny car = carInInspection();
+    car.insert(QStringLiteral("INSP"), QAny(laneInspector));
+    if (!namedMain.isEmpty())
+        setDocgValue(car, DocgRecord::MainInspector, namedMain);
+    panel.form->onShowVeh(car);
     auto *second = panel.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
     QCOMPARE(second->text(), QStringLiteral("/"));
     second->click();

@@ -128,6 +128,8 @@ private slots:
     void detailsButtonShowsVehicle_data();
     void detailsButtonShowsVehicle();
     void detailsButtonOpensStateDialog();
+    void keypadEnterOpensStateDialog_data();
+    void keypadEnterOpensStateDialog();
     void recordFromListDeselectsTile();
     void viewsFollowSlotEmptiedBySave();
     void recordFromListShowsNoSlotPictures();
@@ -365,6 +367,45 @@ void TestFormPregledi::detailsButtonOpensStateDialog()
     QTest::mouseClick(w.preg->detailsButton(), Qt::LeftButton);
     QCOMPARE(opened, 3);
     QVERIFY(w.preg->sidePanel()->isVisible());
+}
+
+void TestFormPregledi::keypadEnterOpensStateDialog_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("tile clicked") << QStringLiteral("tile");
+    QTest::newRow("window") << QStringLiteral("window");
+    QTest::newRow("measurements open") << QStringLiteral("measurements");
+}
+
+// The details button's tip sends the inspector to the right Enter wherever the focus is after
+// choosing the car.
+void TestFormPregledi::keypadEnterOpensStateDialog()
+{
+    QFETCH(QString, focus);
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    w.preg->lane()->onTimer();
+    MainWindow *window = w.station->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(w.preg->lane()->tile(2)->findChild<QPushButton *>("pushButtonReg"),
+                      Qt::LeftButton);
+    if (focus == QLatin1String("window"))
+        window->setFocus();
+    if (focus == QLatin1String("measurements"))
+        QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    int opened = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&opened]() {
+        if (auto *dialog = qobject_cast<DialogTestStat *>(QApplication::activeModalWidget())) {
+            opened = dialog->slotId();
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(opened, 3);
 }
 
 void TestFormPregledi::recordFromListDeselectsTile()

@@ -299,6 +299,7 @@ private slots:
     void cameraPanesReopened();
     void longStoredTexts_data();
     void longStoredTexts();
+    void longMakeInCamera();
     void stateDialogWhole_data();
     void stateDialogWhole();
     void escapeClosesOneDialog_data();
@@ -1192,6 +1193,25 @@ void TestRoadScreens::longStoredTexts()
     setReportPrinter(nullptr);
     QVERIFY(stateSeen);
     QVERIFY(printSeen);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The camera work form names the car in its title: a make of 200 characters is cut there with
+// the whole text in the tip, and the window keeps within the screen's width.
+void TestRoadScreens::longMakeInCamera()
+{
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), longTextCar()));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormCamera), Qt::LeftButton);
+    QWidget *camera = preg->workForm(FormPregledi::FormCamera);
+    QVERIFY(camera && camera->isVisible());
+    MainWindow *window = station->window();
+    QStringList problems = pastScreenWidth(window, LayoutCheck::stationWindowSize().width());
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("long-camera")));
+    auto *title = camera->findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(title);
+    if (!title->toolTip().contains(longText(QStringLiteral("VOLKSWAGEN"))))
+        problems << QStringLiteral("the camera's title has no tip");
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
