@@ -156,9 +156,9 @@ void DialogPrgConfig::onEditCallBack()
 // empty and off, and Save keeps what the station holds.
 void DialogPrgConfig::readStationOptions()
 {
-    const QStringList keys = { QStringLiteral("MRVLIP"), QStringLiteral("MRVLSRV"),
-                               QStringLiteral("TIMVEHMINTST"), QStringLiteral("MAININSPOPEN"),
-                               QStringLiteral("MAININSPCLOSE") };
+    const QStringList keys
+        = { QStringLiteral("MRVLIP"), QStringLiteral("MRVLSRV"), QStringLiteral("TIMVEHMINTST"),
+            QStringLiteral("MAININSPOPEN"), QStringLiteral("MAININSPCLOSE") };
     QMap<QString, QString> stored;
     for (const QString &key : keys) {
         const std::optional<QString> value = readLocalConfig(key);

@@ -116,9 +116,11 @@ void TestDialogPrgConfig::unreadStationOptionsKept()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     LoginFixtures::setAdministrator(false);
-    const QList<QPair<QString, QString>> stored
-        = { { "MRVLIP", "10.0.0.7" },   { "MRVLSRV", "1" },      { "TIMVEHMINTST", "25" },
-            { "MAININSPOPEN", "1" }, { "MAININSPCLOSE", "1" } };
+    const QList<QPair<QString, QString>> stored = { { "MRVLIP", "10.0.0.7" },
+                                                    { "MRVLSRV", "1" },
+                                                    { "TIMVEHMINTST", "25" },
+                                                    { "MAININSPOPEN", "1" },
+                                                    { "MAININSPCLOSE", "1" } };
     for (const auto &option : stored)
         QVERIFY(setLocalConfig(option.first, option.second));
     std::unique_ptr<DialogPrgConfig> dialog;
