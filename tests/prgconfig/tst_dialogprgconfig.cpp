@@ -144,6 +144,7 @@ void TestDialogPrgConfig::unreadStationOptionsKept()
         QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlSrv")->isChecked());
         QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlLoc")->isChecked());
         QCOMPARE(child<QSpinBox>(*dialog, "spinBoxVehMinTest")->text(), QString());
+        QCOMPARE(child<QSpinBox>(*dialog, "spinBoxVehMinTest")->styleSheet(), QString());
         QCOMPARE(child<QCheckBox>(*dialog, "checkBoxMAININSPOPEN")->checkState(),
                  Qt::PartiallyChecked);
         QVERIFY(!child<QCheckBox>(*dialog, "checkBoxMAININSPCLOSE")->isEnabled());
