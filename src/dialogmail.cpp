@@ -66,7 +66,7 @@ void DialogMail::showSettings()
     const std::optional<QString> stored = readLocalConfig(kSettingsKey);
     m_settingsRead = stored.has_value();
     if (!m_settingsRead) {
-        ui->tabWidget->setEnabled(false);
+        ui->tabSett->setEnabled(false);
         addStatus(readFailedText(tr("nastavitve pošte niso prebrane in se ne shranijo.")));
         return;
     }

@@ -75,7 +75,8 @@ void DialogInspector::on_tableWidget_cellClicked(int row, int /*column*/)
         return;
     const qint64 id = ui->tableWidget->item(row, 0)->text().toLongLong();
     const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select FNAME, LNAME, STATUS, ADMIN from orxL.inspector where ID=?"), { id });
+        QStringLiteral("select FNAME, LNAME, STATUS, ADMIN from orxL.inspector where ID=?"),
+        { id });
     clearEdits();
     m_edited = false;
     if (rows.type() != QAny::List || rows.size() == 0) {
@@ -111,9 +112,9 @@ void DialogInspector::showRowUnread(bool readFailed)
 
 void DialogInspector::setEditsEnabled(bool enabled)
 {
-    for (QWidget *edit : std::initializer_list<QWidget *> {
-             ui->lineEditFname, ui->lineEditLname, ui->lineEditPass, ui->lineEditPass2,
-             ui->checkBoxAct, ui->checkBoxAdmin })
+    for (QWidget *edit :
+         std::initializer_list<QWidget *> { ui->lineEditFname, ui->lineEditLname, ui->lineEditPass,
+                                            ui->lineEditPass2, ui->checkBoxAct, ui->checkBoxAdmin })
         edit->setEnabled(enabled);
 }
 

@@ -156,9 +156,9 @@ void DialogPrgConfig::onEditCallBack()
 // empty and off, and Save keeps what the station holds.
 void DialogPrgConfig::readStationOptions()
 {
-    const QStringList keys = { QStringLiteral("MRVLIP"), QStringLiteral("MRVLSRV"),
-                               QStringLiteral("TIMVEHMINTST"), QStringLiteral("MAININSPOPEN"),
-                               QStringLiteral("MAININSPCLOSE") };
+    const QStringList keys
+        = { QStringLiteral("MRVLIP"), QStringLiteral("MRVLSRV"), QStringLiteral("TIMVEHMINTST"),
+            QStringLiteral("MAININSPOPEN"), QStringLiteral("MAININSPCLOSE") };
     QMap<QString, QString> stored;
     for (const QString &key : keys) {
         const std::optional<QString> value = readLocalConfig(key);
@@ -184,7 +184,9 @@ void DialogPrgConfig::readStationOptions()
 // Neither service choice, no address, no minutes, and the flags neither on nor off.
 void DialogPrgConfig::showStationOptionsUnread()
 {
+    // Empty is no number the box takes: its refusal mark goes, the box takes no input.
     ui->spinBoxVehMinTest->clear();
+    ui->spinBoxVehMinTest->setStyleSheet(QString());
     for (QCheckBox *box : { ui->checkBoxMAININSPOPEN, ui->checkBoxMAININSPCLOSE }) {
         box->setTristate(true);
         box->setCheckState(Qt::PartiallyChecked);

@@ -116,9 +116,11 @@ void TestDialogPrgConfig::unreadStationOptionsKept()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     LoginFixtures::setAdministrator(false);
-    const QList<QPair<QString, QString>> stored
-        = { { "MRVLIP", "10.0.0.7" },   { "MRVLSRV", "1" },      { "TIMVEHMINTST", "25" },
-            { "MAININSPOPEN", "1" }, { "MAININSPCLOSE", "1" } };
+    const QList<QPair<QString, QString>> stored = { { "MRVLIP", "10.0.0.7" },
+                                                    { "MRVLSRV", "1" },
+                                                    { "TIMVEHMINTST", "25" },
+                                                    { "MAININSPOPEN", "1" },
+                                                    { "MAININSPCLOSE", "1" } };
     for (const auto &option : stored)
         QVERIFY(setLocalConfig(option.first, option.second));
     std::unique_ptr<DialogPrgConfig> dialog;
@@ -142,6 +144,7 @@ void TestDialogPrgConfig::unreadStationOptionsKept()
         QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlSrv")->isChecked());
         QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlLoc")->isChecked());
         QCOMPARE(child<QSpinBox>(*dialog, "spinBoxVehMinTest")->text(), QString());
+        QCOMPARE(child<QSpinBox>(*dialog, "spinBoxVehMinTest")->styleSheet(), QString());
         QCOMPARE(child<QCheckBox>(*dialog, "checkBoxMAININSPOPEN")->checkState(),
                  Qt::PartiallyChecked);
         QVERIFY(!child<QCheckBox>(*dialog, "checkBoxMAININSPCLOSE")->isEnabled());

@@ -4,8 +4,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-StationFileLock::StationFileLock(const QString &path)
-    : m_connection(QUuid::createUuid().toString())
+StationFileLock::StationFileLock(const QString &path) : m_connection(QUuid::createUuid().toString())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
