@@ -191,6 +191,7 @@ void FormStat::on_pushButtonStat_clicked()
         return;
     clearTable(ui->tableWidget);
     ui->tableWidget->setColumnCount(columnHeaders().size());
+    ui->tableWidget->setHorizontalHeaderLabels(columnHeaders());
     const QString where = filterWhere();
     noteShownTable(QStringLiteral("orxR.testres"));
     const QAny counts = readCounts(where);
