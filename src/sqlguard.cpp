@@ -783,8 +783,10 @@ QString run(const QString &sql, Tool tool, QAny *rows)
     const auto execute = [&sql, rows] {
         if (!rows)
             return dbAccess()->exec(sql);
-        *rows = dbAccess()->answeredQuery(sql);
-        return rows->type() == QAny::List;
+        const int failedBefore = dbAccess()->failedQueries();
+        // plain query: the count of failed queries tells a failed read from no rows.
+        *rows = dbAccess()->query(sql);
+        return dbAccess()->failedQueries() == failedBefore;
     };
     if (!dbAccess()->useLocal)
         return execute() ? QString() : refusedText();

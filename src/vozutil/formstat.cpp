@@ -159,26 +159,25 @@ QAny FormStat::readCounts(const QString &where)
     const QAny categories = dbAccess()->answeredQuery(sql);
     if (categories.type() != QAny::List)
         return QAny();
+    // One row per category, each with its own condition, and the total.
+    const QString prefix = where.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
     QStringList names;
-    QStringList patterns;
+    QStringList conditions;
     for (int i = 0; i < categories.size(); ++i) {
         names << categories.value(i).value(QStringLiteral("CATTEGORY")).toString();
-        patterns << categoryPattern(names.last());
+        conditions << where
+                + QStringLiteral(" %1 CATTEGORY LIKE %2")
+                      .arg(prefix, sqlString(categoryPattern(names.last())));
     }
     ui->progressBar->setMaximum(10 + 9 * names.size());
     ui->progressBar->setValue(0);
     ui->progressBar->show();
+    names << QStringLiteral("SKUPAJ");
+    conditions << where;
 
     QAny counts(QAny::List);
-    const QString prefix = where.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
-    names << QStringLiteral("SKUPAJ");
     for (int i = 0; i < names.size(); ++i) {
-        const bool total = i == names.size() - 1;
-        const QAny row = countRow(
-            names[i],
-            total ? where
-                  : where
-                    + QStringLiteral(" %1 CATTEGORY LIKE %2").arg(prefix, sqlString(patterns[i])));
+        const QAny row = countRow(names[i], conditions[i]);
         if (row.type() != QAny::Hash)
             return QAny();
         counts.append(row);
@@ -192,6 +191,7 @@ void FormStat::on_pushButtonStat_clicked()
         return;
     clearTable(ui->tableWidget);
     ui->tableWidget->setColumnCount(columnHeaders().size());
+    ui->tableWidget->setHorizontalHeaderLabels(columnHeaders());
     const QString where = filterWhere();
     noteShownTable(QStringLiteral("orxR.testres"));
     const QAny counts = readCounts(where);
