@@ -122,6 +122,18 @@ QString programFile(const QString &name)
     return QDir(programFolder()).filePath(name);
 }
 
+QString fileNamePart(const QString &text)
+{
+    QString name = text;
+    for (QChar &c : name) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    return name;
+}
+
 QString settingsFileName()
 {
     return programFile(QStringLiteral("ORX3PadDesk.ini"));

@@ -30,6 +30,9 @@ class QWidget;
 QString programFolder();
 // A file or folder name relative to programFolder().
 QString programFile(const QString &name);
+// The text as a part of a file name: no folder separator, drive colon, wildcard or control
+// character (each becomes "_"), and no leading dot.
+QString fileNamePart(const QString &text);
 // The workstation's settings file "ORX3PadDesk.ini".
 QString settingsFileName();
 // The value of a key ("GROUP/KEY") of the settings file; defaultValue when it is not set.

@@ -112,18 +112,6 @@ void stamp(QImage &picture, const QString &text, const QColor &colour, int point
                      text);
 }
 
-QString fileNamePart(const QString &text)
-{
-    QString name = text;
-    for (QChar &c : name) {
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    return name;
-}
-
 void writeCapture(const QImage &picture, const QString &name, int number, const QString &suffix)
 {
     const QString file = QStringLiteral("camim/%1-%2-ID%3%4.jpg")

@@ -31,9 +31,6 @@ QImage framedFromJpeg(const QByteArray &jpeg, const QRect &frame, int percent,
 QString stampText(const QString &regno, const QDateTime &when = QDateTime::currentDateTime());
 // The text in bold Verdana at pointSize, right-aligned in the band 0, 0, width, 2 * pointSize.
 void stamp(QImage &picture, const QString &text, const QColor &colour, int pointSize);
-// The text as a part of a file name: no folder separator, drive colon, wildcard or control
-// character (each becomes "_"), and no leading dot.
-QString fileNamePart(const QString &text);
 // Writes the picture as "camim/<name>-<width>-ID<number><suffix>.jpg" in the program folder, the
 // name (a camera's CAMNAME) made a part of a file name.
 void writeCapture(const QImage &picture, const QString &name, int number, const QString &suffix);

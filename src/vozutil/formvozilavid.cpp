@@ -290,17 +290,6 @@ void FormVozilaVid::on_toolButtonTag_clicked()
     on_pushButtonRef_clicked();
 }
 
-QString FormVozilaVid::exportName(const QString &regno)
-{
-    QString name = regno;
-    for (QChar &c : name)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    return name;
-}
-
 void FormVozilaVid::stampImage(QImage &image)
 {
     const int w = image.width();
@@ -322,7 +311,7 @@ bool FormVozilaVid::exportPicture(int n, const QString &folder)
         return true;
     stampImage(image);
     const QString file = QDir(folder).filePath(
-        QStringLiteral("%1-%2.jpg").arg(exportName(regno), QString::number(n)));
+        QStringLiteral("%1-%2.jpg").arg(fileNamePart(regno), QString::number(n)));
     if (!image.save(file, "JPG")) {
         showOnBanner(QString::fromUtf8("Slike ni bilo mogoče zapisati: %1").arg(file), LogAppMsg);
         return false;

@@ -36,9 +36,6 @@ public:
     // REMARK with the protection switched: a JSON object (or an empty text) gets or loses the key
     // "PROTECT"; other text gets or loses the marker section, the rest kept as it is.
     static QString toggledRemark(const QString &remark);
-    // The registration as a file name: characters no file name may hold, control characters
-    // and a leading dot become "_".
-    static QString exportName(const QString &regno);
 
     void saveSettings();
     void restoreSettings();

@@ -1,3 +1,4 @@
+#include "util.h"
 #include "video/campicture.h"
 
 #include <QDir>

@@ -247,7 +247,7 @@ void TestFormVozilaVid::exportWritesWhatIsThere()
              "PICT:Izvoz 1.slike vozila:LJ/AB:1*  Razlog:Interni nadzor Zap.:57-1 "
              "Datoteka:"
                  + first + " - Novak Janez");
-    QCOMPARE(FormVozilaVid::exportName(".hidden\t1"), QStringLiteral("_hidden_1"));
+    QCOMPARE(fileNamePart(".hidden\t1"), QStringLiteral("_hidden_1"));
 }
 
 void TestFormVozilaVid::exportCancelled()
