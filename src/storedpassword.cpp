@@ -118,6 +118,7 @@ void hashPlainConfig(const ConfigSecret &secret)
     const QString table = QLatin1String(secret.table);
     const QString key = QLatin1String(secret.key);
     const QString stored = storedValue(readConfigSecret(secret));
+    noteForeignForm(stored, QStringLiteral("Geslo %1").arg(key));
     if (stored.isEmpty() || PasswordHash::isHash(stored))
         return;
     replacePlainText(QStringLiteral("update %1 set VALUE=? where KEY=? and VALUE=?").arg(table),
@@ -132,6 +133,7 @@ void hashPlainInspectorPasswords()
         = dbAccess()->query(QStringLiteral("select ID, PASS from orxL.inspector order by ID"));
     for (int i = 0; i < rows.size(); ++i) {
         const QString stored = rows.value(i).value(QStringLiteral("PASS")).toString();
+        noteForeignForm(stored, inspectorWhat(rows.value(i)));
         if (stored.isEmpty() || PasswordHash::isHash(stored))
             continue;
         const qint64 id = rows.value(i).value(QStringLiteral("ID")).toLongLong();

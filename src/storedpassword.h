@@ -48,7 +48,8 @@ QStringList passesOf(const QAny &rows);
 QAny keepInspectorMatches(const QAny &rows, const Judgement &judgement);
 
 // Replaces every password stored as plain text (ADMIN, STATPASS, VIDPASS, the inspectors')
-// by its hash and notes each in the event log, without the text; run as the station opens.
+// by its hash and notes each in the event log, without the text, as it notes each hash in
+// another form than the program's; run as the station opens.
 void hashPlainTexts();
 
 // Whether a new password for the inspector exceptId may be stored.

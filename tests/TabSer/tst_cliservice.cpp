@@ -2,6 +2,7 @@
 #include "TabSer/xnetrpc2.h"
 #include "db.h"
 #include "globals.h"
+#include "passwordfixtures.h"
 #include "passwordhash.h"
 #include "pictfixtures.h"
 #include "tabletpeer.h"
@@ -314,6 +315,8 @@ void TestCliService::login_data()
             << int(row.edition) << "ana-geslo" << QStringList { "Novak" };
         // A plain text stored in the files logs nobody in.
         QTest::addRow("%s plain text", row.name) << int(row.edition) << "staro" << none;
+        // So is a hash in another form than the program's.
+        QTest::addRow("%s foreign form", row.name) << int(row.edition) << "tuje-geslo" << none;
         QTest::addRow("%s shared", row.name)
             << int(row.edition) << "skupno" << QStringList { "Horvat", "Ina" };
         QTest::addRow("%s wrong", row.name) << int(row.edition) << "Ana-geslo" << none;
@@ -340,6 +343,7 @@ void TestCliService::login()
         { "Ivo", "Ina", PasswordHash::make("skupno"), 2 },
         { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 },
         { "Fran", "Prazen", "", 1 },
+        { "Gal", "Tuj", PasswordFixtures::foreignHash("tuje-geslo", 999), 1 },
     };
     for (const QVariantList &inspector : inspectors)
         QVERIFY(dbAccess()->exec(insert, inspector));

@@ -1,3 +1,4 @@
+#include "passwordfixtures.h"
 #include "passwordhash.h"
 #include "util.h"
 
@@ -5,8 +6,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <openssl/evp.h>
 
 #include <ctime>
 #include <limits>
@@ -23,21 +22,6 @@ qint64 threadCpuMs()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// A stored text of the scheme made outside the program, with its own rounds and lengths.
-QString foreignHash(const QString &password, int rounds, int saltLength, int hashLength)
-{
-    const QByteArray secret = password.toUtf8();
-    const QByteArray salt(saltLength, 's');
-    QByteArray hash(hashLength, Qt::Uninitialized);
-    PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(),
-                      rounds, EVP_sha256(), hash.size(),
-                      reinterpret_cast<unsigned char *>(hash.data()));
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(rounds)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
 } // namespace
@@ -161,6 +145,7 @@ void TestPasswordHash::storedTexts()
 
 void TestPasswordHash::onlyTheProgramsOwnForm_data()
 {
+    using PasswordFixtures::foreignHash;
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("wellFormed");
     const QString pass = QStringLiteral("geslo");
