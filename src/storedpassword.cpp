@@ -128,9 +128,9 @@ void hashPlainConfig(const ConfigSecret &secret)
 
 void hashPlainInspectorPasswords()
 {
-    // plain query: a failed read hashes nothing now; the next opening tries again.
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select ID, PASS from orxL.inspector order by ID"));
+    // A failed read hashes nothing now; the next opening tries again.
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID, PASS from orxL.inspector order by ID"));
     for (int i = 0; i < rows.size(); ++i) {
         const QString stored = rows.value(i).value(QStringLiteral("PASS")).toString();
         noteForeignForm(stored, inspectorWhat(rows.value(i)));
