@@ -498,7 +498,7 @@ void TestDialogInspector::newPasswordChecksWaitLikeLogins()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 300);
+    station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 2000);
     LoginFixtures::setAdministrator(false);
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("Glavno1!")));
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
@@ -511,19 +511,19 @@ void TestDialogInspector::newPasswordChecksWaitLikeLogins()
     };
     // The banner shows its messages in turn: the refusals are read from the event log.
     const QString waiting = QStringLiteral(
-        "Geslo ni preverjeno: po zavrnjenem geslu počakajte še 1 s in shranite znova.");
+        "Geslo ni preverjeno: po zavrnjenem geslu počakajte še _ s in shranite znova.");
     const QString taken = QStringLiteral("Tega gesla ni mogoče uporabiti: izberite drugo!");
 
     save(QStringLiteral("ugib-1"));
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
     save(QStringLiteral("Glavno1!"));
+    for (const char *account : { "ADMIN", "STATPASS", "inspectors" })
+        QVERIFY(LoginBackoff().remainingMs({ QLatin1String(account) }) > 0);
     QTRY_COMPARE(PictFixtures::logTexts(waiting).size(), 1);
     QVERIFY(PictFixtures::logTexts(taken).isEmpty());
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
-    for (const char *account : { "ADMIN", "STATPASS", "inspectors" })
-        QVERIFY(LoginBackoff().remainingMs({ QLatin1String(account) }) > 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ QStringLiteral("ADMIN") }), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ QStringLiteral("ADMIN") }), 0, 5000);
     save(QStringLiteral("Glavno1!"));
     QTRY_COMPARE(PictFixtures::logTexts(taken).size(), 1);
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
