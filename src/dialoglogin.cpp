@@ -7,6 +7,7 @@
 #include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,21 +24,19 @@ const int DefaultTypingPauseMs = 700;
 const int ShortestCardCode = 10;
 const int SuccessShowMs = 500;
 const int FailureShowMs = 2000;
+const int WaitCountdownMs = 1000;
 
 // The accounts whose wrong tries are counted apart: the inspectors' pause-login names none of
 // them, the administrator's Enter tries both administrator passwords.
-const char *const InspectorsAccount = "inspectors";
-const char *const StationAdminAccount = "STATPASS";
-const char *const GlobalAdminAccount = "ADMIN";
-
 QStringList inspectorsAccount()
 {
-    return { QLatin1String(InspectorsAccount) };
+    return { QLatin1String(LoginBackoff::inspectorsAccount) };
 }
 
 QStringList administratorAccounts()
 {
-    return { QLatin1String(StationAdminAccount), QLatin1String(GlobalAdminAccount) };
+    return { QLatin1String(LoginBackoff::stationAdminAccount),
+             QLatin1String(LoginBackoff::globalAdminAccount) };
 }
 
 bool isInspectorUser(const QString &user)
@@ -58,7 +57,8 @@ DialogLogin::DialogLogin(QWidget *parent)
     : QDialog(parent),
       ui(new Ui::DialogLogin),
       m_typingTimer(new QTimer(this)),
-      m_retryTimer(new QTimer(this))
+      m_retryTimer(new QTimer(this)),
+      m_countdownTimer(new QTimer(this))
 {
     ui->setupUi(this);
     m_typingTimer->setObjectName(QStringLiteral("typingPause"));
@@ -68,6 +68,8 @@ DialogLogin::DialogLogin(QWidget *parent)
     m_retryTimer->setSingleShot(true);
     m_retryTimer->setTimerType(Qt::PreciseTimer);
     connect(m_retryTimer, &QTimer::timeout, this, &DialogLogin::onRetryTimer);
+    m_countdownTimer->setInterval(WaitCountdownMs);
+    connect(m_countdownTimer, &QTimer::timeout, this, &DialogLogin::showWaiting);
     resetLogin();
     setWindowIcon(QIcon(QStringLiteral(":/icons/res/ctrlConfig.ico")));
     setWindowTitle(tr("Prijava"));
@@ -262,11 +264,12 @@ void DialogLogin::on_lineEditUser_returnPressed()
         loginByPass(user, pass, false);
         return;
     }
-    if (deferWhileWaiting(administratorAccounts(), true))
+    if (!beginTry(administratorAccounts(), true))
         return;
     if (checkAdmin(pass)) {
-        m_backoff.noteSuccess(
-            QLatin1String(m_login.stationAdmin ? StationAdminAccount : GlobalAdminAccount));
+        m_backoff.noteSuccess(QLatin1String(m_login.stationAdmin
+                                                ? LoginBackoff::stationAdminAccount
+                                                : LoginBackoff::globalAdminAccount));
         m_login.loggedIn = true;
         publishLogin();
         close();
@@ -300,32 +303,69 @@ void DialogLogin::onRetryTimer()
 {
     const bool enter = m_retryIsEnter;
     m_retryIsEnter = false;
+    stopWaiting();
     if (enter)
         on_lineEditUser_returnPressed();
     else
         onTypingPaused();
 }
 
-// A try that comes while the wait after wrong ones lasts is made once the wait is over.
-bool DialogLogin::deferWhileWaiting(const QStringList &accounts, bool enter)
+// A try goes on when no wait after wrong ones lasts for its accounts. One that comes while the
+// wait lasts is made once it is over, and the message says meanwhile how long it waits.
+bool DialogLogin::beginTry(const QStringList &accounts, bool enter)
 {
-    const int wait = m_backoff.remainingMs(accounts);
-    if (wait <= 0)
+    const LoginBackoff::Try attempt = m_backoff.begin(accounts);
+    switch (attempt.start) {
+    case LoginBackoff::Start::Begun:
+        m_failedQueriesBefore = dbAccess()->failedQueries();
+        return true;
+    case LoginBackoff::Start::Waiting:
+        m_retryIsEnter = m_retryIsEnter || enter;
+        m_retryTimer->start(attempt.waitMs);
+        showWaiting();
+        m_countdownTimer->start();
         return false;
-    m_retryIsEnter = m_retryIsEnter || enter;
-    m_retryTimer->start(wait);
-    return true;
+    case LoginBackoff::Start::Unread:
+        showResult(noAnswerText(), false);
+        return false;
+    }
+    return false;
+}
+
+void DialogLogin::showWaiting()
+{
+    const int seconds = (m_retryTimer->remainingTime() + WaitCountdownMs - 1) / WaitCountdownMs;
+    ui->labelMsg->setText(tr("Po napačnem geslu počakajte še %1 s.").arg(qMax(1, seconds)));
+    ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 127)"));
+    ui->labelMsg->show();
+}
+
+void DialogLogin::stopWaiting()
+{
+    if (!m_countdownTimer->isActive())
+        return;
+    m_countdownTimer->stop();
+    ui->labelMsg->hide();
 }
 
 void DialogLogin::cancelRetry()
 {
     m_retryTimer->stop();
     m_retryIsEnter = false;
+    stopWaiting();
 }
 
+// A refusal's message goes after its time; the wait's stays while the wait lasts.
 void DialogLogin::onLabelTimer()
 {
-    ui->labelMsg->hide();
+    if (!m_countdownTimer->isActive())
+        ui->labelMsg->hide();
+}
+
+QString DialogLogin::noAnswerText() const
+{
+    return dbAccess()->useLocal ? readFailedText(tr("prijava ni preverjena."))
+                                : tr("Ni povezave s strežnikom!");
 }
 
 void DialogLogin::onCloseTimer()
@@ -339,12 +379,15 @@ void DialogLogin::onHaveRFIDans(QString rfc)
 {
     if (rfc.size() < ShortestCardCode)
         return;
-    const QAny row = dbAccess()
-                         ->query(QStringLiteral("select ID, FNAME, LNAME, CODE, ADMIN from "
-                                                "orxL.inspector where CODE=? and STATUS>0 "
-                                                "order by ID"),
-                                 { rfc })
-                         .value(0);
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID, FNAME, LNAME, CODE, ADMIN from orxL.inspector where CODE=? and "
+                       "STATUS>0 order by ID"),
+        { rfc });
+    if (rows.type() != QAny::List) {
+        showResult(noAnswerText(), false);
+        return;
+    }
+    const QAny row = rows.value(0);
     if (row.value(QStringLiteral("CODE")).toString() == rfc
         && !row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
         acceptInspector(row);
@@ -382,11 +425,11 @@ bool DialogLogin::checkAdmin(const QString &pass)
 // The first active inspector, in ID order, whose stored password the typed text matches.
 void DialogLogin::loginByPass(const QString &user, const QString &pass, bool quiet)
 {
-    if (!isInspectorUser(user) || pass.isEmpty() || deferWhileWaiting(inspectorsAccount(), !quiet))
+    if (!isInspectorUser(user) || pass.isEmpty() || !beginTry(inspectorsAccount(), !quiet))
         return;
     const QAny row = StoredPassword::matchingInspectors(pass).value(0);
     if (!row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
-        m_backoff.noteSuccess(QLatin1String(InspectorsAccount));
+        m_backoff.noteSuccess(QLatin1String(LoginBackoff::inspectorsAccount));
         acceptInspector(row);
         showResult(userName(), true);
         return;
@@ -398,9 +441,9 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
 // typing is counted and logged too, but shows nothing.
 void DialogLogin::refuseLogin(const QStringList &accounts, bool quiet)
 {
-    // A query that found no server is no wrong password.
-    if (dbAccess()->serverQueryFailed()) {
-        showResult(tr("Ni povezave s strežnikom!"), false);
+    // A password that could not be read is no wrong password.
+    if (dbAccess()->failedQueries() != m_failedQueriesBefore) {
+        showResult(noAnswerText(), false);
         return;
     }
     const int wrongTries = m_backoff.noteFailure(accounts);

@@ -14,8 +14,8 @@ class DialogLogin;
 
 // The login of an inspector (user "P" and the inspector's password, or a code card) or an
 // administrator (the administrator word and the station or global administrator password);
-// afterwards the record of the current user and his rights. Wrong passwords are counted for this
-// workstation, per account, and make the next try of that account wait longer.
+// afterwards the record of the current user and his rights. Wrong passwords are counted per
+// account in the station's database and make the next try of that account wait longer.
 class DialogLogin : public QDialog
 {
     Q_OBJECT
@@ -91,8 +91,11 @@ private:
     void onTypingPaused();
     bool checkAdmin(const QString &pass);
     void loginByPass(const QString &user, const QString &pass, bool quiet);
-    bool deferWhileWaiting(const QStringList &accounts, bool enter);
+    bool beginTry(const QStringList &accounts, bool enter);
+    void showWaiting();
+    void stopWaiting();
     void cancelRetry();
+    QString noAnswerText() const;
     void refuseLogin(const QStringList &accounts, bool quiet);
     void acceptInspector(const QAny &row);
     void showResult(const QString &text, bool ok);
@@ -106,6 +109,8 @@ private:
     LoginState m_login;
     QTimer *m_typingTimer;
     QTimer *m_retryTimer;
+    QTimer *m_countdownTimer;
     bool m_retryIsEnter = false;
+    int m_failedQueriesBefore = 0;
     LoginBackoff m_backoff;
 };

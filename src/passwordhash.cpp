@@ -18,12 +18,20 @@ const QString scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int saltLength = 16;
 constexpr int hashLength = 32;
 
+bool isStoredRounds(int rounds)
+{
+    return rounds >= fewestRounds && rounds <= mostRounds;
+}
+
 struct StoredHash
 {
     int rounds = 0;
     QByteArray salt;
     QByteArray hash;
-    bool isValid() const { return rounds > 0 && !salt.isEmpty() && !hash.isEmpty(); }
+    bool isValid() const
+    {
+        return isStoredRounds(rounds) && salt.size() == saltLength && hash.size() == hashLength;
+    }
 };
 
 QByteArray derive(const QString &password, const QByteArray &salt, int rounds, int length)
@@ -71,7 +79,7 @@ int rounds(Use use)
     const int configured = programSetting(alone ? QStringLiteral("PASSWORD/ROUNDS")
                                                 : QStringLiteral("PASSWORD/INSPECTORROUNDS"))
                                .toInt(&numeric);
-    if (numeric && configured > 0)
+    if (numeric && isStoredRounds(configured))
         return configured;
     return alone ? aloneRounds : inTurnRounds;
 }
@@ -84,7 +92,7 @@ QString make(const QString &password, Use use)
 QString make(const QString &password, int rounds)
 {
     QByteArray salt(saltLength, Qt::Uninitialized);
-    if (rounds < 1
+    if (!isStoredRounds(rounds)
         || RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) != 1) {
         qWarning() << "PasswordHash::make(): no random salt";
         return QString();
@@ -102,6 +110,11 @@ bool isHash(const QString &stored)
     return stored.startsWith(scheme + QLatin1Char('$'));
 }
 
+bool isWellFormed(const QString &stored)
+{
+    return parse(stored).isValid();
+}
+
 bool matches(const QString &typed, const QString &stored)
 {
     const StoredHash expected = parse(stored);
@@ -114,8 +127,13 @@ bool matches(const QString &typed, const QString &stored)
 
 bool isWeakerThan(const QString &stored, Use use)
 {
+    return isWeakerThan(stored, rounds(use));
+}
+
+bool isWeakerThan(const QString &stored, int rounds)
+{
     const StoredHash parsed = parse(stored);
-    return parsed.isValid() && parsed.rounds < rounds(use);
+    return parsed.isValid() && parsed.rounds < rounds;
 }
 
 } // namespace PasswordHash

@@ -20,6 +20,8 @@ const char *const secondDemoLastName = "Demo";
 const char *const secondDemoFirstName = "Pomočnik";
 // Logging in by password starts from the third typed character.
 constexpr int minimumDemoPasswordLength = 3;
+// NIST SP 800-63B's floor for a new password.
+constexpr int minimumAdminPasswordLength = 8;
 
 } // namespace
 
@@ -149,19 +151,19 @@ bool StationSchema::checkPasswords()
                                    "and differ from the first.")
                         .arg(minimumDemoPasswordLength));
     if (m_withGlobalAdmin
-        && (m_globalAdminPassword.size() < minimumDemoPasswordLength
+        && (m_globalAdminPassword.size() < minimumAdminPasswordLength
             || isDemoInspectorPassword(m_globalAdminPassword)))
         return fail(QStringLiteral("The global administrator password must have at least %1 "
                                    "characters and differ from the demo inspectors' passwords.")
-                        .arg(minimumDemoPasswordLength));
+                        .arg(minimumAdminPasswordLength));
     if (m_withStationAdmin
-        && (m_stationAdminPassword.size() < minimumDemoPasswordLength
+        && (m_stationAdminPassword.size() < minimumAdminPasswordLength
             || isDemoInspectorPassword(m_stationAdminPassword)
             || (m_withGlobalAdmin && m_stationAdminPassword == m_globalAdminPassword)))
         return fail(QStringLiteral("The station administrator password must have at least %1 "
                                    "characters and differ from the demo inspectors' and the "
                                    "global administrator's passwords.")
-                        .arg(minimumDemoPasswordLength));
+                        .arg(minimumAdminPasswordLength));
     return true;
 }
 

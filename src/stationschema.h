@@ -26,10 +26,12 @@ public:
     // Also adds a second demo inspector (closing needs two), with a password of their own.
     void setSecondDemoPassword(const QString &password);
     // Sets the global administrator password (ADMIN of orxG.config, stored hashed) in both
-    // editions. It must differ from the demo inspectors' passwords.
+    // editions. It must have at least 8 characters and differ from the demo inspectors'
+    // passwords.
     void setGlobalAdminPassword(const QString &password);
     // Sets the station administrator password (STATPASS of orxL.config, stored hashed) in both
-    // editions. It must differ from the demo inspectors' and the global administrator's.
+    // editions. It must have at least 8 characters and differ from the demo inspectors' and the
+    // global administrator's.
     void setStationAdminPassword(const QString &password);
     // The rounds of the hashes made: for the passwords checked alone (the administrators' and
     // the picture password) and for the inspectors'. By default the program's defaults.

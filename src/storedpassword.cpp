@@ -2,10 +2,12 @@
 
 #include "db.h"
 #include "globals.h"
+#include "loginbackoff.h"
 #include "passwordhash.h"
 #include "util.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <functional>
 
@@ -24,11 +26,15 @@ const ConfigSecret administratorSecrets[]
 const ConfigSecret pictureSecret = { "orxL.config", "VIDPASS" };
 
 // The rows of the key: a List, empty without one; Null when the query failed.
+QAny readConfigSecret(const QString &table, const QString &key)
+{
+    return dbAccess()->answeredQuery(QStringLiteral("select VALUE from %1 where KEY=?").arg(table),
+                                     { key });
+}
+
 QAny readConfigSecret(const ConfigSecret &secret)
 {
-    return dbAccess()->answeredQuery(
-        QStringLiteral("select VALUE from %1 where KEY=?").arg(QLatin1String(secret.table)),
-        { QLatin1String(secret.key) });
+    return readConfigSecret(QLatin1String(secret.table), QLatin1String(secret.key));
 }
 
 QString storedValue(const QAny &rows)
@@ -36,14 +42,35 @@ QString storedValue(const QAny &rows)
     return rows.value(0).value(QStringLiteral("VALUE")).toString();
 }
 
-void storeInspectorHash(const QAny &row, const QString &typed)
+// A hash in another form than the program's logs nobody in: the event log says, once a run for
+// each stored value, that what it protects must be set again.
+void noteForeignForm(const QString &stored, const QString &what)
 {
-    const QString hash = PasswordHash::make(typed, PasswordHash::Use::InTurn);
+    static QSet<QString> noted;
+    if (!PasswordHash::isHash(stored) || PasswordHash::isWellFormed(stored))
+        return;
+    const QString key = what + QLatin1Char('\n') + stored;
+    if (noted.contains(key))
+        return;
+    noted.insert(key);
+    dbAccess()->log(QStringLiteral("%1 ni shranjeno v obliki programa in nikogar ne prijavi: "
+                                   "nastavite ga znova")
+                        .arg(what),
+                    LogWarning);
+}
+
+QString inspectorWhat(const QAny &row)
+{
+    return QStringLiteral("Geslo preglednika %1").arg(row.value(QStringLiteral("ID")).toLongLong());
+}
+
+void storeInspectorHash(const QAny &row, const QString &hash)
+{
     const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
-    if (hash.isEmpty()
-        || !dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where ID=?"),
-                             { hash, id }))
-        qWarning() << "StoredPassword::matchingInspectors() could not store the hash of inspector"
+    if (!dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where ID=?"),
+                          { hash, id }))
+        qWarning() << "StoredPassword::keepInspectorMatches() could not store the hash of "
+                      "inspector"
                    << id;
 }
 
@@ -91,6 +118,7 @@ void hashPlainConfig(const ConfigSecret &secret)
     const QString table = QLatin1String(secret.table);
     const QString key = QLatin1String(secret.key);
     const QString stored = storedValue(readConfigSecret(secret));
+    noteForeignForm(stored, QStringLiteral("Geslo %1").arg(key));
     if (stored.isEmpty() || PasswordHash::isHash(stored))
         return;
     replacePlainText(QStringLiteral("update %1 set VALUE=? where KEY=? and VALUE=?").arg(table),
@@ -100,10 +128,12 @@ void hashPlainConfig(const ConfigSecret &secret)
 
 void hashPlainInspectorPasswords()
 {
-    const QAny rows
-        = dbAccess()->query(QStringLiteral("select ID, PASS from orxL.inspector order by ID"));
+    // A failed read hashes nothing now; the next opening tries again.
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID, PASS from orxL.inspector order by ID"));
     for (int i = 0; i < rows.size(); ++i) {
         const QString stored = rows.value(i).value(QStringLiteral("PASS")).toString();
+        noteForeignForm(stored, inspectorWhat(rows.value(i)));
         if (stored.isEmpty() || PasswordHash::isHash(stored))
             continue;
         const qint64 id = rows.value(i).value(QStringLiteral("ID")).toLongLong();
@@ -115,40 +145,94 @@ void hashPlainInspectorPasswords()
 
 } // namespace
 
+Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds)
+{
+    Judgement judgement;
+    if (typed.isEmpty())
+        return judgement;
+    for (int i = 0; i < hashes.size(); ++i) {
+        if (!PasswordHash::matches(typed, hashes.at(i)))
+            continue;
+        judgement.matched << i;
+        judgement.renewed << (PasswordHash::isWeakerThan(hashes.at(i), renewRounds)
+                                  ? PasswordHash::make(typed, renewRounds)
+                                  : QString());
+    }
+    return judgement;
+}
+
+std::optional<QString> storedConfig(const QString &key, bool global)
+{
+    const QAny rows = readConfigSecret(
+        global ? QStringLiteral("orxG.config") : QStringLiteral("orxL.config"), key);
+    if (rows.type() != QAny::List)
+        return std::nullopt;
+    const QString stored = storedValue(rows);
+    noteForeignForm(stored, QStringLiteral("Geslo %1").arg(key));
+    return stored;
+}
+
+bool keepConfigMatch(const QString &key, bool global, const Judgement &judgement)
+{
+    if (judgement.matched.isEmpty())
+        return false;
+    const QString renewed = judgement.renewed.value(0);
+    if (!renewed.isEmpty()
+        && !(global ? setGlobalConfig(key, renewed) : setLocalConfig(key, renewed)))
+        qWarning() << "StoredPassword::keepConfigMatch() could not store the new hash of" << key;
+    return true;
+}
+
 bool matchesConfig(const QString &typed, const QString &key, bool global)
 {
     if (typed.isEmpty())
         return false;
-    const QString stored = global ? getGlobalConfig(key) : getLocalConfig(key);
-    if (!PasswordHash::matches(typed, stored))
+    const std::optional<QString> stored = storedConfig(key, global);
+    if (!stored)
         return false;
-    if (!PasswordHash::isWeakerThan(stored, PasswordHash::Use::Alone))
-        return true;
-    const QString hash = PasswordHash::make(typed, PasswordHash::Use::Alone);
-    const bool replaced
-        = !hash.isEmpty() && (global ? setGlobalConfig(key, hash) : setLocalConfig(key, hash));
-    if (!replaced)
-        qWarning() << "StoredPassword::matchesConfig() could not store the new hash of" << key;
-    return true;
+    return keepConfigMatch(
+        key, global, judge(typed, { *stored }, PasswordHash::rounds(PasswordHash::Use::Alone)));
+}
+
+QAny activeInspectors()
+{
+    const QAny rows = dbAccess()->answeredQuery(QStringLiteral(
+        "select ID, FNAME, LNAME, PASS, ADMIN from orxL.inspector where STATUS>0 order by ID"));
+    for (int i = 0; i < rows.size(); ++i)
+        noteForeignForm(rows.value(i).value(QStringLiteral("PASS")).toString(),
+                        inspectorWhat(rows.value(i)));
+    return rows;
+}
+
+QStringList passesOf(const QAny &rows)
+{
+    QStringList passes;
+    for (int i = 0; i < rows.size(); ++i)
+        passes << rows.value(i).value(QStringLiteral("PASS")).toString();
+    return passes;
+}
+
+QAny keepInspectorMatches(const QAny &rows, const Judgement &judgement)
+{
+    QAny found(QAny::List);
+    for (int i = 0; i < judgement.matched.size(); ++i) {
+        const QAny row = rows.value(judgement.matched.at(i));
+        if (!judgement.renewed.value(i).isEmpty())
+            storeInspectorHash(row, judgement.renewed.at(i));
+        found.append(row);
+    }
+    return found;
 }
 
 QAny matchingInspectors(const QString &typed)
 {
-    QAny found(QAny::List);
     if (typed.isEmpty())
-        return found;
-    const QAny rows = dbAccess()->query(QStringLiteral(
-        "select ID, FNAME, LNAME, PASS, ADMIN from orxL.inspector where STATUS>0 order by ID"));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QAny row = rows.value(i);
-        const QString stored = row.value(QStringLiteral("PASS")).toString();
-        if (!PasswordHash::matches(typed, stored))
-            continue;
-        if (PasswordHash::isWeakerThan(stored, PasswordHash::Use::InTurn))
-            storeInspectorHash(row, typed);
-        found.append(row);
-    }
-    return found;
+        return QAny(QAny::List);
+    const QAny rows = activeInspectors();
+    if (rows.type() != QAny::List)
+        return rows;
+    return keepInspectorMatches(
+        rows, judge(typed, passesOf(rows), PasswordHash::rounds(PasswordHash::Use::InTurn)));
 }
 
 void hashPlainTexts()
@@ -176,31 +260,53 @@ bool anyPassMatches(const QAny &rows, const std::function<bool(const QString &st
 
 } // namespace
 
-bool collidesWithOtherInspector(const QString &password, qint64 exceptId)
+QString pairRefusal(const QString &password, const QString &repeat, int shortest)
 {
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select ID, PASS from orxL.inspector where ID<>? order by ID"),
-        { exceptId });
-    return anyPassMatches(
-        rows, [&password](const QString &stored) { return beginsWithStored(password, stored); });
-}
-
-bool isAdministratorPassword(const QString &password)
-{
-    for (const ConfigSecret &secret : administratorSecrets) {
-        const QAny rows = readConfigSecret(secret);
-        // What cannot be checked is refused.
-        if (rows.type() != QAny::List || equalsStored(password, storedValue(rows)))
-            return true;
-    }
-    return false;
+    if (password.size() < shortest)
+        return QStringLiteral("Geslo je prekratko: najmanj %1 znakov.").arg(shortest);
+    if (password != repeat)
+        return QStringLiteral("Novo geslo in potrditev gesla nista enaka!");
+    return QString();
 }
 
 bool isInspectorPassword(const QString &password)
 {
-    const QAny rows = dbAccess()->query(QStringLiteral("select PASS from orxL.inspector"));
+    const QAny rows = dbAccess()->answeredQuery(QStringLiteral("select PASS from orxL.inspector"));
     return anyPassMatches(
         rows, [&password](const QString &stored) { return equalsStored(password, stored); });
+}
+
+NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId)
+{
+    const QStringList accounts { QLatin1String(LoginBackoff::inspectorsAccount),
+                                 QLatin1String(LoginBackoff::stationAdminAccount),
+                                 QLatin1String(LoginBackoff::globalAdminAccount) };
+    const LoginBackoff backoff;
+    const LoginBackoff::Try attempt = backoff.begin(accounts);
+    if (attempt.start == LoginBackoff::Start::Waiting)
+        return { NewPassword::Waiting, attempt.waitMs };
+    if (attempt.start == LoginBackoff::Start::Unread)
+        return { NewPassword::Unread, 0 };
+    const QAny others = dbAccess()->answeredQuery(
+        QStringLiteral("select PASS from orxL.inspector where ID<>? order by ID"), { exceptId });
+    QVector<QAny> administrators;
+    for (const ConfigSecret &secret : administratorSecrets)
+        administrators << readConfigSecret(secret);
+    const int tries = backoff.noteFailure(accounts);
+    dbAccess()->log(QStringLiteral("Novo geslo preglednika %1 preverjeno (%2. zapored)")
+                        .arg(exceptId)
+                        .arg(tries),
+                    LogWarning);
+    bool unread = others.type() != QAny::List;
+    for (const QAny &rows : qAsConst(administrators))
+        unread = unread || rows.type() != QAny::List;
+    if (unread)
+        return { NewPassword::Unread, 0 };
+    bool taken = anyPassMatches(
+        others, [&password](const QString &stored) { return beginsWithStored(password, stored); });
+    for (const QAny &rows : qAsConst(administrators))
+        taken = taken || equalsStored(password, storedValue(rows));
+    return { taken ? NewPassword::Taken : NewPassword::Free, 0 };
 }
 
 } // namespace StoredPassword

@@ -3,34 +3,73 @@
 #include "qany.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
 
 // Checks a typed password against the stored hashes; a good check stores a hash made with
-// fewer rounds than new ones get again with the current work factor. A stored plain text, and
-// an empty typed password, match nothing.
+// fewer rounds than new ones get again with the current work factor. A stored plain text, a
+// hash in another form than the program's (noted in the event log: that password must be set
+// again), and an empty typed password match nothing.
 namespace StoredPassword {
+
+// What a typed password matched among stored hashes: the indexes of the matches and, for each,
+// its hash made again when it had fewer rounds than renewRounds (else empty).
+struct Judgement
+{
+    QVector<int> matched;
+    QStringList renewed;
+};
+
+// Hashing only, so that it may run on another thread than the database's.
+Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds);
 
 // Whether the typed password matches the one stored under the key of orxG.config (global) or
 // orxL.config.
 bool matchesConfig(const QString &typed, const QString &key, bool global);
 
+// The value stored under the key; nullopt when it could not be read.
+std::optional<QString> storedConfig(const QString &key, bool global);
+// Whether the judgement of the stored value matched; stores its renewed hash.
+bool keepConfigMatch(const QString &key, bool global, const Judgement &judgement);
+
 // The rows {ID, FNAME, LNAME, PASS, ADMIN} of the active inspectors, in ID order, whose stored
-// password the typed one matches; an empty List when none does or the query fails.
+// password the typed one matches: an empty List when none does, Null when they could not be
+// read.
 QAny matchingInspectors(const QString &typed);
 
+// The rows {ID, FNAME, LNAME, PASS, ADMIN} of the active inspectors, in ID order; Null when they
+// could not be read.
+QAny activeInspectors();
+// Their stored passwords, in the same order.
+QStringList passesOf(const QAny &rows);
+// The rows that the judgement of their passes matched; stores their renewed hashes.
+QAny keepInspectorMatches(const QAny &rows, const Judgement &judgement);
+
 // Replaces every password stored as plain text (ADMIN, STATPASS, VIDPASS, the inspectors')
-// by its hash and notes each in the event log, without the text; run as the station opens.
+// by its hash and notes each in the event log, without the text, as it notes each hash in
+// another form than the program's; run as the station opens.
 void hashPlainTexts();
 
-// Whether a new password for the inspector exceptId would log in as another inspector: it
-// equals another's stored password, or begins with one (the login looks the typed text up as
-// soon as typing pauses). A stored hash cannot tell whether it begins with the new password;
-// only a plain text, which the next opening hashes, can. True also when the inspectors cannot
-// be read.
-bool collidesWithOtherInspector(const QString &password, qint64 exceptId);
+// Whether a new password for the inspector exceptId may be stored.
+enum class NewPassword { Free, Taken, Waiting, Unread };
+struct NewPasswordCheck
+{
+    NewPassword verdict;
+    int waitMs; // while Waiting
+};
+// Taken when it would log in as another inspector (it equals another's stored password, or
+// begins with one, since the login looks the typed text up as soon as typing pauses) or is the
+// station's or the global administrator's; which of them is not told. Each check is a try of the
+// inspectors' and both administrators' accounts: it waits while they wait after wrong tries
+// (Waiting), counts as a wrong try of each, and is noted in the event log without the text.
+// Unread when the stored passwords or the counts could not be read.
+NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId);
 
-// Whether the password is the station's or the global administrator's; true also when they
-// cannot be read.
-bool isAdministratorPassword(const QString &password);
+// Why a new password typed twice cannot be taken: shorter than shortest, or the repeat differs;
+// empty when it can.
+QString pairRefusal(const QString &password, const QString &repeat, int shortest);
 
 // Whether the password is an inspector's, active or not; true also when the inspectors cannot
 // be read.

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "record/pictrecord.h"
+#include "passwordhash.h"
 #include "pictures.h"
 #include "record/vehrecord.h"
 #include "storedpassword.h"
@@ -20,8 +21,6 @@ namespace {
 XNet2::RpcController *tabletController = nullptr;
 
 const quint16 DefaultPort = 3310;
-const int DefaultAllowedFailures = 5;
-const int DefaultLockoutMs = 30000;
 const int TestFileCount = 8;
 
 // The columns of a lane record that the tablets list.
@@ -43,12 +42,10 @@ QString readRandomXml()
 
 } // namespace
 
-CliService::CliService(QObject *parent)
-    : QObject(parent),
-      throttle(programSetting(QStringLiteral("TABSER/LOGINFAILS"), DefaultAllowedFailures).toInt(),
-               programSetting(QStringLiteral("TABSER/LOCKMS"), DefaultLockoutMs).toInt())
+CliService::CliService(QObject *parent) : QObject(parent)
 {
     qCDebug(lcRpc) << "CliService::CliService()";
+    connect(&checker, &PasswordChecker::checked, this, &CliService::onChecked);
 }
 
 CliService::~CliService()
@@ -167,7 +164,7 @@ void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
     if (!isLaneSlotId(slot))
         return;
     const QString picture = params.value(QStringLiteral("IMG")).toString();
-    const QAny rows = dbAccess()->query(
+    const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select REGNO, TDATE from orxR.vintest where ID=?"), { slot });
     if (rows.type() != QAny::List || rows.size() != 1)
         return;
@@ -236,65 +233,101 @@ QString CliService::peerOf(const QString &connectionId) const
     return controller ? controller->connectionPeerAddress(connectionId).toString() : QString();
 }
 
-bool CliService::mayTryPassword(const QString &connectionId, const QString &account) const
+bool CliService::mayTry(const PasswordTry &attempt)
 {
-    return !throttle.isLocked(peerOf(connectionId), account);
+    if (!accountsInCheck.contains(attempt.account)
+        && backoff.begin({ attempt.account }).start == LoginBackoff::Start::Begun)
+        return true;
+    answer(attempt.connectionId, attempt.id, QAny());
+    return false;
 }
 
-// Failures go to the event log without the typed text; repeated ones lock the peer out of the
-// account.
-void CliService::notePasswordResult(const QString &connectionId, const QString &account,
-                                    bool matched)
+void CliService::startCheck(const PasswordTry &attempt, const QString &typed,
+                            const QStringList &hashes, int renewRounds)
 {
-    const QString peer = peerOf(connectionId);
+    const int ticket = ++nextTicket;
+    tries.insert(ticket, attempt);
+    accountsInCheck.insert(attempt.account);
+    checker.check(ticket, typed, hashes, renewRounds);
+}
+
+void CliService::onChecked(int ticket, const StoredPassword::Judgement &judgement)
+{
+    const PasswordTry attempt = tries.take(ticket);
+    accountsInCheck.remove(attempt.account);
+    const QAny result = checkedAnswer(attempt, judgement);
+    const bool matched = result.type() != QAny::Null;
+    endTry(attempt, matched);
+    if (matched && !peerOf(attempt.connectionId).isEmpty())
+        signedInConnections.insert(attempt.connectionId);
+    answer(attempt.connectionId, attempt.id, result);
+}
+
+QAny CliService::checkedAnswer(const PasswordTry &attempt,
+                               const StoredPassword::Judgement &judgement)
+{
+    if (attempt.account == QLatin1String(LoginBackoff::inspectorsAccount)) {
+        QAny rows = StoredPassword::keepInspectorMatches(attempt.inspectors, judgement);
+        if (rows.size() == 0)
+            return QAny();
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].insert(QStringLiteral("PASS"), QString());
+        return rows;
+    }
+    const bool global = attempt.account == QLatin1String(LoginBackoff::globalAdminAccount);
+    if (!StoredPassword::keepConfigMatch(attempt.account, global, judgement))
+        return QAny();
+    QAny ok(QAny::Hash);
+    ok.insert(QStringLiteral("OK"), true);
+    return ok;
+}
+
+// Failures go to the event log without the typed text.
+void CliService::endTry(const PasswordTry &attempt, bool matched)
+{
     if (matched) {
-        throttle.noteSuccess(peer, account);
+        backoff.noteSuccess(attempt.account);
         return;
     }
-    dbAccess()->log(QStringLiteral("Tablica %1: napačno geslo").arg(peer), LogWarning);
-    if (throttle.noteFailure(peer, account))
-        dbAccess()->log(QStringLiteral("Tablica %1: preveč napačnih gesel, prijava začasno "
-                                       "zaprta")
-                            .arg(peer),
-                        LogWarning);
+    const int wrongTries = backoff.noteFailure({ attempt.account });
+    dbAccess()->log(QStringLiteral("Tablica %1: napačno geslo (%2. zapored)")
+                        .arg(peerOf(attempt.connectionId))
+                        .arg(wrongTries),
+                    LogWarning);
 }
 
 void CliService::GetLogin(QString connectionId, QString id, QAny params)
 {
-    const QString account = QStringLiteral("inspectors");
-    if (!mayTryPassword(connectionId, account)) {
+    PasswordTry attempt { connectionId, id, QLatin1String(LoginBackoff::inspectorsAccount),
+                          QAny() };
+    if (!mayTry(attempt))
+        return;
+    attempt.inspectors = StoredPassword::activeInspectors();
+    if (attempt.inspectors.type() != QAny::List) {
         answer(connectionId, id, QAny());
         return;
     }
-    QAny rows = StoredPassword::matchingInspectors(params.value(QStringLiteral("PASS")).toString());
-    notePasswordResult(connectionId, account, rows.size() > 0);
-    if (rows.size() > 0)
-        signedInConnections.insert(connectionId);
-    if (rows.size() == 0) {
-        answer(connectionId, id, QAny());
-        return;
-    }
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i].insert(QStringLiteral("PASS"), QString());
-    answer(connectionId, id, rows);
+    startCheck(attempt, params.value(QStringLiteral("PASS")).toString(),
+               StoredPassword::passesOf(attempt.inspectors),
+               PasswordHash::rounds(PasswordHash::Use::InTurn));
 }
 
 void CliService::GetAdmin(QString connectionId, QString id, QAny params)
 {
     const bool global = params.value(QStringLiteral("GLOBAL")).toBool();
-    const QString key = global ? QStringLiteral("ADMIN") : QStringLiteral("STATPASS");
-    if (!mayTryPassword(connectionId, key)) {
+    const PasswordTry attempt { connectionId, id,
+                                QLatin1String(global ? LoginBackoff::globalAdminAccount
+                                                     : LoginBackoff::stationAdminAccount),
+                                QAny() };
+    if (!mayTry(attempt))
+        return;
+    const std::optional<QString> stored = StoredPassword::storedConfig(attempt.account, global);
+    if (!stored) {
         answer(connectionId, id, QAny());
         return;
     }
-    const bool matched = StoredPassword::matchesConfig(
-        params.value(QStringLiteral("PASS")).toString(), key, global);
-    notePasswordResult(connectionId, key, matched);
-    if (matched)
-        signedInConnections.insert(connectionId);
-    QAny ok(QAny::Hash);
-    ok.insert(QStringLiteral("OK"), true);
-    answer(connectionId, id, matched ? ok : QAny());
+    startCheck(attempt, params.value(QStringLiteral("PASS")).toString(), { *stored },
+               PasswordHash::rounds(PasswordHash::Use::Alone));
 }
 
 void CliService::WriteLog(QString connectionId, QString id, QAny params)

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "TabSer/loginthrottle.h"
+#include "TabSer/passwordchecker.h"
+#include "loginbackoff.h"
 #include "qany.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -14,7 +16,10 @@ class RpcController;
 // The tablet service "cli": the tablets list the lane, store and read a slot's pictures, read
 // the camera settings, check passwords and write event-log lines. Every method answers by
 // itself through cliController(); some never answer. A connection is answered only the password
-// checks until one of them succeeded on it.
+// checks until one of them succeeded on it. Wrong passwords count per account, whatever peer
+// sent them, in the station's database (LoginBackoff): a try while its account waits, or while
+// another try of it is checked, is answered Null unchecked. The hashing runs on a thread of its
+// own.
 class CliService : public QObject
 {
     Q_OBJECT
@@ -52,15 +57,33 @@ private:
     void answer(const QString &connectionId, const QString &id, const QAny &result);
     QAny vehicleOf(qint64 slot, const QAny &row) const;
     QString peerOf(const QString &connectionId) const;
-    // False, with nothing checked, while the connection's peer is locked out of the account
-    // ("inspectors", "STATPASS" or "ADMIN").
-    bool mayTryPassword(const QString &connectionId, const QString &account) const;
-    void notePasswordResult(const QString &connectionId, const QString &account, bool matched);
+
+    // A password try under way: whom to answer, and what the check needs afterwards.
+    struct PasswordTry
+    {
+        QString connectionId;
+        QString id;
+        QString account; // "inspectors", "STATPASS" or "ADMIN"
+        QAny inspectors; // the rows checked, for "inspectors"
+    };
+    // Starts the check of the typed password against the stored hashes, unless the account
+    // waits or is being checked: then answers Null at once.
+    bool mayTry(const PasswordTry &attempt);
+    void startCheck(const PasswordTry &attempt, const QString &typed, const QStringList &hashes,
+                    int renewRounds);
+    void onChecked(int ticket, const StoredPassword::Judgement &judgement);
+    // The answer of a finished check: the matching inspectors, or {"OK": true}; Null for none.
+    QAny checkedAnswer(const PasswordTry &attempt, const StoredPassword::Judgement &judgement);
+    void endTry(const PasswordTry &attempt, bool matched);
     // True on a connection whose password check succeeded; else answers an error.
     bool signedIn(const QString &connectionId, const QString &id);
 
     QAny vehicles;
-    LoginThrottle throttle;
+    LoginBackoff backoff;
+    PasswordChecker checker;
+    QHash<int, PasswordTry> tries;
+    int nextTicket = 0;
+    QSet<QString> accountsInCheck;
     QSet<QString> signedInConnections;
 };
 

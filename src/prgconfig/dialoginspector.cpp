@@ -176,19 +176,21 @@ bool DialogInspector::save()
 }
 
 // An empty pair of fields leaves the password as it is; else both must agree, with at least
-// three characters.
+// three characters, and the note under them says what is wrong.
 void DialogInspector::on_lineEditPass_textChanged(QString /*arg1*/)
 {
     const QString pass = ui->lineEditPass->text();
     const QString pass2 = ui->lineEditPass2->text();
     if (pass.isEmpty() && pass2.isEmpty()) {
         setErrorStyle(ui->lineEditPass, false);
+        ui->labelPassNote->clear();
         ui->toolButtonUPD->setEnabled(m_selectedId > 0);
         return;
     }
-    const bool ok = pass.size() >= ShortestInspectorPassword && pass == pass2;
-    setErrorStyle(ui->lineEditPass, !ok);
-    ui->toolButtonUPD->setEnabled(ok && m_selectedId > 0);
+    const QString refusal = StoredPassword::pairRefusal(pass, pass2, ShortestInspectorPassword);
+    setErrorStyle(ui->lineEditPass, !refusal.isEmpty());
+    ui->labelPassNote->setText(refusal);
+    ui->toolButtonUPD->setEnabled(refusal.isEmpty() && m_selectedId > 0);
 }
 
 void DialogInspector::on_lineEditPass2_textChanged(QString arg1)
@@ -230,6 +232,7 @@ void DialogInspector::clearEdits()
     ui->lineEditPass->clear();
     ui->lineEditPass2->clear();
     setErrorStyle(ui->lineEditPass, false);
+    ui->labelPassNote->clear();
     ui->checkBoxAct->setChecked(false);
     ui->checkBoxAdmin->setChecked(false);
     m_storedStatus = 0;
@@ -269,19 +272,31 @@ QAny DialogInspector::editedRecord()
     return record;
 }
 
-// A password that would log in as someone else, or is an administrator's, is refused.
+// A password that would log in as someone else, or is an administrator's, is refused without
+// saying whose; each check counts as a try of those accounts.
 bool DialogInspector::acceptablePassword()
 {
     const QString pass = ui->lineEditPass->text();
     if (pass.isEmpty())
         return true;
+    const StoredPassword::NewPasswordCheck check
+        = StoredPassword::checkNewInspectorPassword(pass, m_selectedId);
     QString refusal;
-    if (StoredPassword::collidesWithOtherInspector(pass, m_selectedId))
-        refusal = tr("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!");
-    else if (StoredPassword::isAdministratorPassword(pass))
-        refusal = tr("Tega gesla ni mogoče uporabiti: je geslo administratorja!");
-    else
+    switch (check.verdict) {
+    case StoredPassword::NewPassword::Free:
         return true;
+    case StoredPassword::NewPassword::Taken:
+        refusal = tr("Tega gesla ni mogoče uporabiti: izberite drugo!");
+        break;
+    case StoredPassword::NewPassword::Waiting:
+        refusal = tr("Geslo ni preverjeno: po zavrnjenem geslu počakajte še %1 s in shranite "
+                     "znova.")
+                      .arg(qMax(1, (check.waitMs + 999) / 1000));
+        break;
+    case StoredPassword::NewPassword::Unread:
+        refusal = readFailedText(tr("geslo ni preverjeno, preglednik ni shranjen."));
+        break;
+    }
     setErrorStyle(ui->lineEditPass, true);
     showOnBanner(refusal, LogError);
     return false;

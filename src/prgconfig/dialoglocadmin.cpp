@@ -15,7 +15,9 @@
 
 namespace {
 
-const int ShortestStationPassword = 3;
+// A new administrator password has at least NIST SP 800-63B's eight characters; stored shorter
+// ones still log in.
+const int ShortestStationPassword = 8;
 const int LocAdminStartHeight = 160;
 
 } // namespace
@@ -102,10 +104,12 @@ void DialogLocAdmin::on_pushButtonSql_clicked()
         showOnBanner(failure, LogError);
 }
 
+// The note under the fields says what keeps Save disabled.
 void DialogLocAdmin::checkPasswords()
 {
-    const QString pass = ui->lineEditPass->text();
-    const bool ok = pass.size() >= ShortestStationPassword && pass == ui->lineEditPass2->text();
-    setErrorStyle(ui->lineEditPass, !ok);
-    ui->toolButtonUPD->setEnabled(ok);
+    const QString refusal = StoredPassword::pairRefusal(
+        ui->lineEditPass->text(), ui->lineEditPass2->text(), ShortestStationPassword);
+    setErrorStyle(ui->lineEditPass, !refusal.isEmpty());
+    ui->labelPassNote->setText(refusal);
+    ui->toolButtonUPD->setEnabled(refusal.isEmpty());
 }

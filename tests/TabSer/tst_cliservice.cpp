@@ -2,6 +2,7 @@
 #include "TabSer/xnetrpc2.h"
 #include "db.h"
 #include "globals.h"
+#include "passwordfixtures.h"
 #include "passwordhash.h"
 #include "pictfixtures.h"
 #include "tabletpeer.h"
@@ -11,6 +12,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -64,7 +66,9 @@ private slots:
     void login();
     void admin_data();
     void admin();
-    void repeatedFailuresAreSlowed();
+    void wrongTriesWaitFromAnyPeer_data();
+    void wrongTriesWaitFromAnyPeer();
+    void oneCheckAtATimeBesideTheWindow();
     void anotherAccountsSuccessKeepsTheCount();
     void writeLog();
     void echoMethods_data();
@@ -78,6 +82,10 @@ private slots:
 private:
     // A fresh station of the edition running the service, and a tablet connected to it.
     bool startStation(int edition, const QVariantMap &settings = {}, bool signIn = true);
+    // Stops the service and starts a new one on the same station, as a restart of the program.
+    void restartService();
+    // The answer of "cli.GetAdmin" with these parameters, from a socket bound to the address.
+    QAny rawCall(const QString &fromAddress, const QString &paramsJson);
 
     std::unique_ptr<TestStation> station;
     std::unique_ptr<CliService> service;
@@ -102,6 +110,34 @@ bool TestCliService::startStation(int edition, const QVariantMap &settings, bool
     tabletPeer = std::make_unique<TabletPeer>();
     tablet = tabletPeer.get();
     return tablet->connectTo(port) && (!signIn || tablet->signIn());
+}
+
+void TestCliService::restartService()
+{
+    tabletPeer.reset();
+    stopCliService();
+    service = std::make_unique<CliService>();
+    startCliService(service.get());
+    tabletPeer = std::make_unique<TabletPeer>();
+    tablet = tabletPeer.get();
+    QVERIFY(tablet->connectTo(quint16(programSetting(QStringLiteral("TABSER/PORT")).toUInt())));
+}
+
+QAny TestCliService::rawCall(const QString &fromAddress, const QString &paramsJson)
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(fromAddress)))
+        return QAny(QStringLiteral("no bind"));
+    socket.connectToHost(QHostAddress::LocalHost,
+                         quint16(programSetting(QStringLiteral("TABSER/PORT")).toUInt()));
+    if (!socket.waitForConnected(3000))
+        return QAny(QStringLiteral("no connection"));
+    socket.write(QStringLiteral(R"({"xnetrpc":"1.0","id":"9","method":"cli.GetAdmin","params":%1})")
+                     .arg(paramsJson)
+                     .toUtf8());
+    if (!QTest::qWaitFor([&socket] { return socket.bytesAvailable() > 0; }, 3000))
+        return QAny(QStringLiteral("no answer"));
+    return QAny::fromJson(QString::fromUtf8(socket.readAll())).value("result");
 }
 
 void TestCliService::cleanup()
@@ -254,6 +290,8 @@ void TestCliService::peerLeavesWhileRetrying()
     // Its own password check first, on its own connection.
     leaving.write(QByteArray(R"({"xnetrpc":"1.0","id":"76","method":"cli.GetAdmin",)"
                              R"("params":{"PASS":"tablica"}})"));
+    QTRY_VERIFY(leaving.bytesAvailable() > 0);
+    leaving.readAll();
     QAny message = params(R"({"xnetrpc":"1.0","id":"77","method":"cli.SetVehicleImg"})");
     message.insert("params",
                    params(QString(R"({"VNUM":1,"IND":1,"IMG":"%1"})").arg(jpegBase64(Qt::red))));
@@ -277,6 +315,8 @@ void TestCliService::login_data()
             << int(row.edition) << "ana-geslo" << QStringList { "Novak" };
         // A plain text stored in the files logs nobody in.
         QTest::addRow("%s plain text", row.name) << int(row.edition) << "staro" << none;
+        // So is a hash in another form than the program's.
+        QTest::addRow("%s foreign form", row.name) << int(row.edition) << "tuje-geslo" << none;
         QTest::addRow("%s shared", row.name)
             << int(row.edition) << "skupno" << QStringList { "Horvat", "Ina" };
         QTest::addRow("%s wrong", row.name) << int(row.edition) << "Ana-geslo" << none;
@@ -303,6 +343,7 @@ void TestCliService::login()
         { "Ivo", "Ina", PasswordHash::make("skupno"), 2 },
         { "Eva", "Lipnik", PasswordHash::make("neaktiven"), 0 },
         { "Fran", "Prazen", "", 1 },
+        { "Gal", "Tuj", PasswordFixtures::foreignHash("tuje-geslo", 999), 1 },
     };
     for (const QVariantList &inspector : inspectors)
         QVERIFY(dbAccess()->exec(insert, inspector));
@@ -359,49 +400,94 @@ void TestCliService::admin()
         QCOMPARE(answer.type(), QAny::Null);
 }
 
-void TestCliService::repeatedFailuresAreSlowed()
+void TestCliService::wrongTriesWaitFromAnyPeer_data()
 {
-    QVERIFY(
-        startStation(TestStation::Field, { { "TABSER/LOGINFAILS", 3 }, { "TABSER/LOCKMS", 400 } }));
-    QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
-    for (const char *guess : { "a1", "b2", "c3" })
-        QCOMPARE(tablet->call("GetAdmin", params(QString(R"({"PASS":"%1"})").arg(guess))).type(),
-                 QAny::Null);
-    // Locked out: even the right password is not checked now.
-    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Null);
-    QCOMPARE(logTexts("%napačno geslo").size(), 3);
-    QCOMPARE(logTexts("%preveč napačnih gesel%").size(), 1);
-    QCOMPARE(logTexts("%a1%").size(), 0); // the typed text is not logged
-
-    QTRY_VERIFY_WITH_TIMEOUT(
-        tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type() == QAny::Hash, 3000);
+    QTest::addColumn<QString>("route");
+    QTest::newRow("same connection") << "same";
+    QTest::newRow("another address") << "address";
+    QTest::newRow("after a restart") << "restart";
 }
 
-// The count is kept per peer and account: an inspector's own login, or the station
-// administrator's, does not clear the failures against another account.
+// A wrong password makes the account's next try wait, whatever peer sends it and across a
+// restart of the service: the right password meanwhile is answered Null unchecked.
+void TestCliService::wrongTriesWaitFromAnyPeer()
+{
+    QFETCH(QString, route);
+    QVERIFY(startStation(TestStation::Field,
+                         { { "LOGIN/RETRYWAITMS", 500 }, { "TABSER/ADDRESS", QString() } }));
+    const QAny right = params(R"({"PASS":"tablica"})");
+    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"ugib"})")).type(), QAny::Null);
+
+    QAny answer;
+    if (route == QLatin1String("address")) {
+        answer = rawCall(QStringLiteral("127.0.0.2"), right.toJson());
+    } else {
+        if (route == QLatin1String("restart"))
+            restartService();
+        answer = tablet->call("GetAdmin", right);
+    }
+    QCOMPARE(answer.type(), QAny::Null);
+    QCOMPARE(logTexts("Tablica %: napačno geslo (_. zapored)").size(), 1);
+    QCOMPARE(logTexts("%ugib%").size(), 0); // the typed text is not logged
+
+    QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", right).type() == QAny::Hash, 3000);
+}
+
+// Tries that come while another try of the account is checked are not checked; the check runs
+// beside the window's thread, which goes on serving.
+void TestCliService::oneCheckAtATimeBesideTheWindow()
+{
+    QVERIFY(startStation(TestStation::Field, { { "TABSER/ADDRESS", QString() } }));
+    QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("tablica", PasswordHash::mostRounds)));
+    const QByteArray request = QByteArray(R"({"xnetrpc":"1.0","id":"5","method":"cli.GetAdmin",)"
+                                          R"("params":{"PASS":"tablica"}})");
+    QTcpSocket first;
+    QTcpSocket second;
+    const quint16 port = quint16(programSetting(QStringLiteral("TABSER/PORT")).toUInt());
+    for (QTcpSocket *socket : { &first, &second }) {
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(socket->waitForConnected(3000));
+    }
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, &ticks,
+            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    first.write(request);
+    second.write(request);
+    sinceTick.start();
+    ticks.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(first.bytesAvailable() > 0 && second.bytesAvailable() > 0, 10000);
+    ticks.stop();
+    const QAny answers[] = { QAny::fromJson(QString::fromUtf8(first.readAll())),
+                             QAny::fromJson(QString::fromUtf8(second.readAll())) };
+    QCOMPARE(answers[0].value("result").type() == QAny::Hash
+                 || answers[1].value("result").type() == QAny::Hash,
+             true);
+    QVERIFY2(answers[0].value("result").type() == QAny::Null
+                 || answers[1].value("result").type() == QAny::Null,
+             qPrintable(answers[0].toJson() + answers[1].toJson()));
+    QVERIFY2(longestGap < 200, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
+}
+
+// The count is kept per account: an inspector's own login, or the station administrator's,
+// does not clear the wait of another account, and does not wait for it.
 void TestCliService::anotherAccountsSuccessKeepsTheCount()
 {
-    QVERIFY(startStation(TestStation::Field,
-                         { { "TABSER/LOGINFAILS", 3 }, { "TABSER/LOCKMS", 60000 } }, false));
+    QVERIFY(startStation(TestStation::Field, { { "LOGIN/RETRYWAITMS", 1000 } }, false));
     QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
     QVERIFY(setGlobalConfig("ADMIN", PasswordHash::make("Glavno!")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
                                             "ADMIN, STATUS) values ('Ana', 'Novak', ?, 0, 1)"),
                              { PasswordHash::make("ana-geslo", PasswordHash::Use::InTurn) }));
-    const QAny globalGuess = params(R"({"PASS":"ugib","GLOBAL":true})");
     const QAny globalRight = params(R"({"PASS":"Glavno!","GLOBAL":true})");
 
-    QCOMPARE(tablet->call("GetAdmin", globalGuess).type(), QAny::Null);
-    QCOMPARE(tablet->call("GetAdmin", globalGuess).type(), QAny::Null);
+    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"ugib","GLOBAL":true})")).type(),
+             QAny::Null);
     QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"ana-geslo"})")).size(), 1);
     QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Hash);
-    // The third failure in a row against the global account locks it.
-    QCOMPARE(tablet->call("GetAdmin", globalGuess).type(), QAny::Null);
-    QCOMPARE(logTexts("%preveč napačnih gesel%").size(), 1);
     QCOMPARE(tablet->call("GetAdmin", globalRight).type(), QAny::Null);
-    // The other accounts of the peer are still checked.
-    QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"ana-geslo"})")).size(), 1);
-    QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Hash);
+    QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", globalRight).type() == QAny::Hash, 5000);
 }
 
 void TestCliService::writeLog()
@@ -513,7 +599,8 @@ void TestCliService::methodsOnlyAfterPasswordCheck()
     QCOMPARE(slotPict(2), stored);
     QCOMPARE(logTexts("Tablica: vsiljena%").size(), 0);
 
-    QVERIFY(tablet->signIn());
+    // Once the wait after the wrong one is over.
+    QTRY_VERIFY(tablet->signIn());
     const QAny answer = tablet->call(method, call, 1000);
     if (method == QLatin1String("SetVehicleImg"))
         QVERIFY(slotPict(2) != stored);

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "mainwindow.h"
+#include "passwordfixtures.h"
 #include "passwordhash.h"
 #include "pictfixtures.h"
 #include "teststation.h"
@@ -135,6 +136,10 @@ private slots:
     void failedTriesWaitLonger();
     void goodLoginKeepsAnotherAccountsCount_data();
     void goodLoginKeepsAnotherAccountsCount();
+    void waitIsSaidAndOutlivesARestart_data();
+    void waitIsSaidAndOutlivesARestart();
+    void foreignHashLogsNobodyIn_data();
+    void foreignHashLogsNobodyIn();
     void administratorLogin_data();
     void administratorLogin();
     void cardLogin_data();
@@ -415,6 +420,98 @@ void TestDialogLogin::goodLoginKeepsAnotherAccountsCount()
     guess(3);
     QCOMPARE(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).last(),
              QStringLiteral("Prijava zavrnjena (3. zapored)"));
+}
+
+void TestDialogLogin::waitIsSaidAndOutlivesARestart_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("restart");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": same run") << int(row.edition) << false;
+        QTest::newRow(edition + ": after a restart") << int(row.edition) << true;
+    }
+}
+
+// After a wrong administrator password the next try waits, also in a new run of the program;
+// meanwhile the message says that it waits and how long, then the try is made.
+void TestDialogLogin::waitIsSaidAndOutlivesARestart()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, restart);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    login.station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 1500);
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("ugib"));
+    pressEnter(*login.dialog);
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+    QElapsedTimer sinceWrong;
+    sinceWrong.start();
+    if (restart) {
+        login.dialog.reset();
+        login.station.reopenDatabases();
+        login.dialog = std::make_unique<DialogLogin>();
+        login.dialog->resetLogin();
+        login.dialog->show();
+    }
+
+    typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("postaja1"));
+    pressEnter(*login.dialog);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Po napačnem geslu počakajte še 2 s."));
+    QVERIFY(message(*login.dialog)->isVisible());
+    QTRY_COMPARE(message(*login.dialog)->text(),
+                 QStringLiteral("Po napačnem geslu počakajte še 1 s."));
+    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), 4000);
+    QVERIFY2(sinceWrong.elapsed() >= 1400, qPrintable(QString::number(sinceWrong.elapsed())));
+    QVERIFY(login.dialog->isStationAdmin());
+}
+
+void TestDialogLogin::foreignHashLogsNobodyIn_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("key");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": inspector") << int(row.edition) << "P"
+                                               << "";
+        QTest::newRow(edition + ": station administrator") << int(row.edition) << "qupiv"
+                                                           << "STATPASS";
+    }
+}
+
+// A hash written into the files in another form than the program's (here: too few rounds)
+// logs nobody in; the event log says that the password must be set again.
+void TestDialogLogin::foreignHashLogsNobodyIn()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, key);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    // A run notes each stored text once: each row has its own.
+    const QString foreign = PasswordFixtures::foreignHash(QStringLiteral("geslo"),
+                                                          10 + 2 * edition + int(key.isEmpty()));
+    QString what;
+    if (key.isEmpty()) {
+        what = QStringLiteral("Geslo preglednika %1")
+                   .arg(addInspector({ "Tuj", "Zapis", "", true, "", 0, 1 }));
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("update orxL.inspector set PASS=? where LNAME='Zapis'"), { foreign }));
+    } else {
+        what = QStringLiteral("Geslo ") + key;
+        QVERIFY(setLocalConfig(key, foreign));
+    }
+    typeLogin(*login.dialog, user, QStringLiteral("geslo"));
+    pressEnter(*login.dialog);
+    QVERIFY(!login.dialog->isLoggedIn());
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+    QCOMPARE(PictFixtures::logTexts(what + QStringLiteral(" ni shranjeno%")),
+             QStringList(what
+                         + QStringLiteral(" ni shranjeno v obliki programa in nikogar ne "
+                                          "prijavi: nastavite ga znova")));
 }
 
 void TestDialogLogin::administratorLogin_data()

@@ -1,3 +1,4 @@
+#include "passwordfixtures.h"
 #include "passwordhash.h"
 #include "util.h"
 
@@ -36,6 +37,10 @@ private slots:
     void madeHashMatchesOnlyItsPassword();
     void storedTexts_data();
     void storedTexts();
+    void onlyTheProgramsOwnForm_data();
+    void onlyTheProgramsOwnForm();
+    void foreignRoundsCostNoHashing();
+    void oneByteHashMatchesNothing();
     void workFactors_data();
     void workFactors();
     void weakerHashes_data();
@@ -138,6 +143,55 @@ void TestPasswordHash::storedTexts()
     QCOMPARE(PasswordHash::matches(typed, stored), matches);
 }
 
+void TestPasswordHash::onlyTheProgramsOwnForm_data()
+{
+    using PasswordFixtures::foreignHash;
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("wellFormed");
+    const QString pass = QStringLiteral("geslo");
+    QTest::newRow("own form") << foreignHash(pass, 1000, 16, 32) << true;
+    QTest::newRow("most rounds") << foreignHash(pass, PasswordHash::mostRounds, 16, 32) << true;
+    QTest::newRow("too few rounds") << foreignHash(pass, 999, 16, 32) << false;
+    QTest::newRow("too many rounds")
+        << foreignHash(pass, PasswordHash::mostRounds + 1, 16, 32) << false;
+    QTest::newRow("short salt") << foreignHash(pass, 1000, 8, 32) << false;
+    QTest::newRow("long salt") << foreignHash(pass, 1000, 17, 32) << false;
+    QTest::newRow("short hash") << foreignHash(pass, 1000, 16, 16) << false;
+    QTest::newRow("long hash") << foreignHash(pass, 1000, 16, 64) << false;
+}
+
+// A hash written into the files in any other form does not log its password's owner in.
+void TestPasswordHash::onlyTheProgramsOwnForm()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(PasswordHash::isWellFormed(stored), wellFormed);
+    QVERIFY(PasswordHash::isHash(stored));
+    QCOMPARE(PasswordHash::matches(QStringLiteral("geslo"), stored), wellFormed);
+    QVERIFY(!PasswordHash::isWeakerThan(stored, PasswordHash::Use::Alone) || wellFormed);
+}
+
+// A stored work factor far beyond the program's is refused before any hashing.
+void TestPasswordHash::foreignRoundsCostNoHashing()
+{
+    const QString stored = QStringLiteral("pbkdf2-sha256$6000000$") + QString(22, QLatin1Char('A'))
+        + QStringLiteral("==$") + QString(43, QLatin1Char('A')) + QLatin1Char('=');
+    const qint64 started = threadCpuMs();
+    QVERIFY(!PasswordHash::matches(QStringLiteral("geslo"), stored));
+    QVERIFY2(threadCpuMs() - started < 50,
+             qPrintable(QStringLiteral("%1 ms").arg(threadCpuMs() - started)));
+}
+
+// One round and a one-byte hash would let one password in 256 through.
+void TestPasswordHash::oneByteHashMatchesNothing()
+{
+    const QString stored = QStringLiteral("pbkdf2-sha256$1$AA==$AA==");
+    int matched = 0;
+    for (int i = 0; i < 2048; ++i)
+        matched += PasswordHash::matches(QStringLiteral("ugib%1").arg(i), stored) ? 1 : 0;
+    QCOMPARE(matched, 0);
+}
+
 void TestPasswordHash::workFactors_data()
 {
     QTest::addColumn<QString>("rounds");
@@ -152,6 +206,8 @@ void TestPasswordHash::workFactors_data()
                                  << "1e3" << 600000 << PasswordHash::inTurnRounds;
     QTest::newRow("zero and negative") << "0"
                                        << "-5" << 600000 << PasswordHash::inTurnRounds;
+    QTest::newRow("outside the stored range") << "2000000"
+                                              << "999" << 600000 << PasswordHash::inTurnRounds;
 }
 
 void TestPasswordHash::workFactors()

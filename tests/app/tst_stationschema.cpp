@@ -511,12 +511,15 @@ void TestStationSchema::administratorPasswordsAreChecked_data()
     QTest::addColumn<QString>("station");
     QTest::addColumn<QString>("error");
     QTest::newRow("short global") << "ab" << QString() << "global administrator";
+    QTest::newRow("global of seven characters") << "glavno7" << QString() << "at least 8";
     QTest::newRow("global as the demo password")
         << "demo-geslo" << QString() << "global administrator";
     QTest::newRow("global as the second inspector's")
         << "drugo-geslo" << QString() << "global administrator";
     QTest::newRow("short station") << QString() << "ab"
                                    << "station administrator";
+    QTest::newRow("station of seven characters") << QString() << "postaj7"
+                                                 << "at least 8";
     QTest::newRow("station as the demo password") << QString() << "demo-geslo"
                                                   << "station administrator";
     QTest::newRow("station as the second inspector's") << QString() << "drugo-geslo"
@@ -579,6 +582,8 @@ void TestStationSchema::tool_data()
     QTest::newRow("global administrator")
         << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno-tajno-geslo\n") << 0
         << "Global administrator password set";
+    QTest::newRow("short global administrator")
+        << false << QByteArray("tajno-geslo\ndrugo-geslo\nglavno7\n") << 1 << "at least 8";
     QTest::newRow("global administrator as the demo")
         << false << QByteArray("tajno-geslo\ndrugo-geslo\ntajno-geslo\n") << 1
         << "global administrator password must";

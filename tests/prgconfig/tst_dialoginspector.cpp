@@ -3,8 +3,10 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
+#include "loginbackoff.h"
 #include "loginfixtures.h"
 #include "passwordhash.h"
+#include "pictfixtures.h"
 #include "prgconfig/dialoginspector.h"
 #include "prompt.h"
 #include "stationfilelock.h"
@@ -12,6 +14,7 @@
 #include "util.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -104,7 +107,8 @@ void typePasswords(QWidget &dialog, const QString &pass, const QString &pass2)
     typeInto(dialog, "lineEditPass2", pass2);
 }
 
-// The inspector that the real login takes for the typed password; -1 for none.
+// The inspector that the real login takes for the typed password; -1 for none. A try while the
+// wait after wrong ones lasts is made once it is over.
 int loginId(const QString &password)
 {
     DialogLogin login;
@@ -112,9 +116,24 @@ int loginId(const QString &password)
     login.show();
     login.findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("P"));
     QLineEdit *pass = login.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-    QTest::keyClicks(pass, password);
+    pass->setText(password);
     QTest::keyClick(pass, Qt::Key_Return);
+    QLabel *message = login.findChild<QLabel *>(QStringLiteral("labelMsg"));
+    QTest::qWaitFor([&] {
+        return login.isLoggedIn() || message->text() == QLatin1String("Neznan uporabnik!");
+    });
     return login.isLoggedIn() ? login.userId() : -1;
+}
+
+// A station whose waits after wrong passwords are short.
+void shortenWaits(TestStation &station)
+{
+    station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 10);
+}
+
+QString passNote(QWidget &dialog)
+{
+    return child<QLabel>(dialog, "labelPassNote")->text();
 }
 
 bool isRed(QWidget &dialog)
@@ -138,6 +157,9 @@ private slots:
     void passwordRule_data();
     void passwordRule();
     void noPasswordShownOrLogged();
+    void onlyInspectorGetsNewPassword_data() { addEditionRows(); }
+    void onlyInspectorGetsNewPassword();
+    void newPasswordChecksWaitLikeLogins();
     void inspectorAdministratorSeesOwnRow();
     void refusedWithoutRights();
     void textsNotCut();
@@ -301,6 +323,7 @@ void TestDialogInspector::newSaveDelete()
     QFETCH(int, edition);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    shortenWaits(station);
     LoginFixtures::setAdministrator(false);
     const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "1234567890", 2 });
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
@@ -401,55 +424,69 @@ void TestDialogInspector::passwordRule_data()
 {
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("pass2");
-    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("note");
     QTest::addColumn<QString>("refusal");
     const QString saved;
-    const QString otherInspector
-        = QStringLiteral("Tega gesla ni mogoče uporabiti: prijavil bi drugega preglednika!");
-    const QString administrator
-        = QStringLiteral("Tega gesla ni mogoče uporabiti: je geslo administratorja!");
+    // Whose password it is, is not told.
+    const QString taken = QStringLiteral("Tega gesla ni mogoče uporabiti: izberite drugo!");
+    const QString tooShort = QStringLiteral("Geslo je prekratko: najmanj 3 znakov.");
+    const QString differ = QStringLiteral("Novo geslo in potrditev gesla nista enaka!");
     // Ana's own is "kos123"; Novak's "abc" is hashed, Zupan's "zupan9" a plain text that the
     // station's next opening hashes. The station administrator's is "postaja1", the global
     // one's "Glavno1!".
     QTest::newRow("empty is unchanged") << ""
-                                        << "" << true << "";
+                                        << ""
+                                        << ""
+                                        << "";
     QTest::newRow("too short") << "ab"
-                               << "ab" << false << "";
+                               << "ab" << tooShort << "";
     QTest::newRow("differ") << "xyz"
-                            << "xyw" << false << "";
+                            << "xyw" << differ << "";
     QTest::newRow("differ in case") << "Xyz1"
-                                    << "xyz1" << false << "";
+                                    << "xyz1" << differ << "";
     QTest::newRow("new") << "x y'z"
-                         << "x y'z" << true << saved;
+                         << "x y'z"
+                         << "" << saved;
     QTest::newRow("equal to another") << "abc"
-                                      << "abc" << true << otherInspector;
+                                      << "abc"
+                                      << "" << taken;
     QTest::newRow("begins with another") << "abcdef"
-                                         << "abcdef" << true << otherInspector;
+                                         << "abcdef"
+                                         << "" << taken;
     QTest::newRow("begins with a plain one") << "zupan9x"
-                                             << "zupan9x" << true << otherInspector;
+                                             << "zupan9x"
+                                             << "" << taken;
     QTest::newRow("a plain one begins with it") << "zupa"
-                                                << "zupa" << true << otherInspector;
+                                                << "zupa"
+                                                << "" << taken;
     QTest::newRow("begins like another") << "abX"
-                                         << "abX" << true << saved;
+                                         << "abX"
+                                         << "" << saved;
     QTest::newRow("own again") << "kos123"
-                               << "kos123" << true << saved;
+                               << "kos123"
+                               << "" << saved;
     QTest::newRow("station administrator's") << "postaja1"
-                                             << "postaja1" << true << administrator;
+                                             << "postaja1"
+                                             << "" << taken;
     QTest::newRow("global administrator's") << "Glavno1!"
-                                            << "Glavno1!" << true << administrator;
+                                            << "Glavno1!"
+                                            << "" << taken;
     QTest::newRow("begins like an administrator's") << "postaja12"
-                                                    << "postaja12" << true << saved;
+                                                    << "postaja12"
+                                                    << "" << saved;
 }
 
 void TestDialogInspector::passwordRule()
 {
     QFETCH(QString, pass);
     QFETCH(QString, pass2);
-    QFETCH(bool, enabled);
+    QFETCH(QString, note);
     QFETCH(QString, refusal);
     const bool saved = refusal.isNull();
+    const bool enabled = note.isEmpty();
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    shortenWaits(station);
     LoginFixtures::setAdministrator(false);
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("Glavno1!")));
@@ -464,6 +501,7 @@ void TestDialogInspector::passwordRule()
     typePasswords(dialog, pass, pass2);
     QCOMPARE(button(dialog, "toolButtonUPD")->isEnabled(), enabled);
     QCOMPARE(isRed(dialog), !enabled);
+    QCOMPARE(passNote(dialog), note);
     if (!enabled)
         return;
     QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
@@ -523,6 +561,70 @@ void TestDialogInspector::noPasswordShownOrLogged()
         QVERIFY2(!line.contains(QLatin1String("kos123")), qPrintable(line));
         QVERIFY2(!line.contains(hash), qPrintable(line));
     }
+}
+
+// With no other inspector the collision check reads no rows: the password is free.
+void TestDialogInspector::onlyInspectorGetsNewPassword()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    shortenWaits(station);
+    LoginFixtures::setAdministrator(false);
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxL.inspector")));
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, kos));
+    typePasswords(dialog, QStringLiteral("novo-geslo"), QStringLiteral("novo-geslo"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QVERIFY(PasswordHash::matches(QStringLiteral("novo-geslo"), storedPass(kos)));
+    QCOMPARE(loginId(QStringLiteral("novo-geslo")), int(kos));
+}
+
+// Trying administrator passwords as an inspector's new one is no quicker than the login: each
+// check counts as a wrong try of the inspectors' and both administrators' accounts, a check
+// while they wait is not made, and the event log notes each check without the text.
+void TestDialogInspector::newPasswordChecksWaitLikeLogins()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 2000);
+    LoginFixtures::setAdministrator(false);
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("Glavno1!")));
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    const auto save = [&dialog, kos](const QString &pass) {
+        clickRow(dialog, rowOf(dialog, kos));
+        typePasswords(dialog, pass, pass);
+        QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    };
+    // The banner shows its messages in turn: the refusals are read from the event log.
+    const QString waiting = QStringLiteral(
+        "Geslo ni preverjeno: po zavrnjenem geslu počakajte še _ s in shranite znova.");
+    const QString taken = QStringLiteral("Tega gesla ni mogoče uporabiti: izberite drugo!");
+
+    save(QStringLiteral("ugib-1"));
+    QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+    save(QStringLiteral("Glavno1!"));
+    for (const char *account : { "ADMIN", "STATPASS", "inspectors" })
+        QVERIFY(LoginBackoff().remainingMs({ QLatin1String(account) }) > 0);
+    QTRY_COMPARE(PictFixtures::logTexts(waiting).size(), 1);
+    QVERIFY(PictFixtures::logTexts(taken).isEmpty());
+    QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ QStringLiteral("ADMIN") }), 0, 5000);
+    save(QStringLiteral("Glavno1!"));
+    QTRY_COMPARE(PictFixtures::logTexts(taken).size(), 1);
+    QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+    QCOMPARE(PictFixtures::logTexts(QStringLiteral("Novo geslo preglednika%")),
+             QStringList(
+                 { QStringLiteral("Novo geslo preglednika %1 preverjeno (1. zapored)").arg(kos),
+                   QStringLiteral("Novo geslo preglednika %1 preverjeno (2. zapored)").arg(kos) }));
+    QVERIFY(PictFixtures::logTexts(QStringLiteral("%Glavno1!%")).isEmpty());
+    QVERIFY(PictFixtures::logTexts(QStringLiteral("%ugib%")).isEmpty());
 }
 
 void TestDialogInspector::inspectorAdministratorSeesOwnRow()

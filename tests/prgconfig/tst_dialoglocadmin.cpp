@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +61,7 @@ struct AdminFixture
     {
         if (!station.isReady())
             return;
+        station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 10);
         setLocalConfig(QStringLiteral("STATPASS"),
                        PasswordHash::make(QString::fromLatin1(StationPassword)));
         LoginFixtures::setAdministrator(false);
@@ -99,7 +101,8 @@ QString protectedState()
 
 enum class AdminLogin { Station, Global };
 
-// The administrator login with this password gives the administrator asked for.
+// The administrator login with this password gives the administrator asked for; a try while the
+// wait after a wrong one lasts is made once it is over.
 bool logsInAs(AdminLogin which, const QString &password)
 {
     DialogLogin login;
@@ -109,6 +112,10 @@ bool logsInAs(AdminLogin which, const QString &password)
     QLineEdit *pass = login.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
     pass->setText(password);
     QTest::keyClick(pass, Qt::Key_Return);
+    QLabel *message = login.findChild<QLabel *>(QStringLiteral("labelMsg"));
+    QTest::qWaitFor([&] {
+        return login.isLoggedIn() || message->text() == QLatin1String("Neznan uporabnik!");
+    });
     return login.isLoggedIn()
         && (which == AdminLogin::Global ? login.isGlobalAdmin() : login.isStationAdmin());
 }
@@ -163,40 +170,52 @@ void TestDialogLocAdmin::passwordCheck_data()
 {
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("pass2");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("note");
+    const QString tooShort = QStringLiteral("Geslo je prekratko: najmanj 8 znakov.");
+    const QString differ = QStringLiteral("Novo geslo in potrditev gesla nista enaka!");
     QTest::newRow("two characters") << "ab"
-                                    << "ab" << false;
-    QTest::newRow("three equal") << "abc"
-                                 << "abc" << true;
-    QTest::newRow("letter case") << "abc"
-                                 << "aBc" << false;
-    QTest::newRow("one more in the second") << "abc"
-                                            << "abcd" << false;
-    QTest::newRow("one more in the first") << "abcd"
-                                           << "abc" << false;
+                                    << "ab" << tooShort;
+    QTest::newRow("seven equal") << "abcdefg"
+                                 << "abcdefg" << tooShort;
+    QTest::newRow("eight equal") << "abcdefgh"
+                                 << "abcdefgh" << QString();
+    QTest::newRow("letter case") << "abcdefgh"
+                                 << "aBcdefgh" << differ;
+    QTest::newRow("one more in the second") << "abcdefgh"
+                                            << "abcdefghi" << differ;
+    QTest::newRow("one more in the first") << "abcdefghi"
+                                           << "abcdefgh" << differ;
 }
 
+// A new administrator password has at least eight characters; the note under the fields says
+// in words what keeps Save disabled.
 void TestDialogLocAdmin::passwordCheck()
 {
     QFETCH(QString, pass);
     QFETCH(QString, pass2);
-    QFETCH(bool, ok);
+    QFETCH(QString, note);
     AdminFixture fixture;
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     DialogLocAdmin dialog(nullptr);
+    dialog.show();
     typePasswords(dialog, pass, pass2);
-    QCOMPARE(saveButton(dialog)->isEnabled(), ok);
-    QCOMPARE(isRed(dialog), !ok);
+    QCOMPARE(saveButton(dialog)->isEnabled(), note.isEmpty());
+    QCOMPARE(isRed(dialog), !note.isEmpty());
+    QLabel *shown = child<QLabel>(dialog, "labelPassNote");
+    QCOMPARE(shown->text(), note);
+    QCOMPARE(shown->isVisible(), true);
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
 }
 
 void TestDialogLocAdmin::savedHashedAndExact_data()
 {
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("other");
-    QTest::newRow("blanks") << " a b "
-                            << "a b";
-    QTest::newRow("quote") << "o'Hara\""
-                           << "o''Hara\"";
+    QTest::newRow("blanks") << " a b c d "
+                            << "a b c d";
+    QTest::newRow("quote") << "o'Hara\"s"
+                           << "o''Hara\"s";
     QTest::newRow("letters") << "Žiga čšž"
                              << "žiga čšž";
 }
@@ -226,7 +245,7 @@ void TestDialogLocAdmin::refusedSaveStaysEnabled()
     QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.noconfig before insert on config "
                                             "begin select raise(abort, 'read only'); end")));
     DialogLocAdmin dialog(nullptr);
-    typePasswords(dialog, QStringLiteral("novo1"), QStringLiteral("novo1"));
+    typePasswords(dialog, QStringLiteral("novo1234"), QStringLiteral("novo1234"));
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QVERIFY(saveButton(dialog)->isEnabled());
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Gesla ni bilo mogoče shraniti!"));
@@ -237,13 +256,13 @@ void TestDialogLocAdmin::inspectorsPasswordRefused_data()
 {
     QTest::addColumn<QString>("pass");
     QTest::addColumn<bool>("saved");
-    // Novak's "novak1" is hashed, Zupan's "zupan9" a plain text that the station's next opening
-    // hashes, Kos's "kos123" belongs to an inactive inspector.
-    QTest::newRow("a hashed one") << "novak1" << false;
-    QTest::newRow("a plain one") << "zupan9" << false;
-    QTest::newRow("an inactive one") << "kos123" << false;
-    QTest::newRow("begins like one") << "novak12" << true;
-    QTest::newRow("differs in case") << "Novak1" << true;
+    // Novak's "novak123" is hashed, Zupan's "zupan987" a plain text that the station's next
+    // opening hashes, Kos's "kos12345" belongs to an inactive inspector.
+    QTest::newRow("a hashed one") << "novak123" << false;
+    QTest::newRow("a plain one") << "zupan987" << false;
+    QTest::newRow("an inactive one") << "kos12345" << false;
+    QTest::newRow("begins like one") << "novak1234" << true;
+    QTest::newRow("differs in case") << "Novak123" << true;
     QTest::newRow("new") << "postaja2" << true;
 }
 
@@ -254,12 +273,12 @@ void TestDialogLocAdmin::inspectorsPasswordRefused()
     AdminFixture fixture;
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(LoginFixtures::addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"),
-                                        QStringLiteral("novak1")));
+                                        QStringLiteral("novak123")));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, "
-                       "STATUS) values ('Peter', 'Zupan', 'zupan9', 0, 1), "
+                       "STATUS) values ('Peter', 'Zupan', 'zupan987', 0, 1), "
                        "('Ana', 'Kos', ?, 0, 0)"),
-        { PasswordHash::make(QStringLiteral("kos123"), PasswordHash::Use::InTurn) }));
+        { PasswordHash::make(QStringLiteral("kos12345"), PasswordHash::Use::InTurn) }));
     const QString before = getLocalConfig(QStringLiteral("STATPASS"));
     DialogLocAdmin dialog(nullptr);
     typePasswords(dialog, pass, pass);

@@ -32,7 +32,8 @@ int main(int argc, char *argv[])
                        "password of the second line when there is one; the picture password "
                        "is the first one. A third line, when there is one, is the global "
                        "administrator password, a fourth the station administrator password; "
-                       "each must differ from the inspectors' and from the other."));
+                       "each has at least 8 characters and differs from the inspectors' and "
+                       "from the other."));
     parser.addOption(demoPassword);
     parser.process(app);
 

@@ -26,5 +26,10 @@ CREATE TABLE orxL.vlist (ID INTEGER PRIMARY KEY AUTOINCREMENT, VTEXT TEXT DEFAUL
 -- Report number claims: one row per number given out, found again by its token.
 CREATE TABLE orxL.REPNOCLAIM (NUM INTEGER PRIMARY KEY, TOKEN TEXT DEFAULT '');
 
+-- Wrong password tries per account: the count in a row, the moment the next try may come (ms
+-- since 1970 on the database's clock) and the try that holds the account while it is checked.
+CREATE TABLE orxL.LOGINFAIL (ACCOUNT TEXT PRIMARY KEY NOT NULL, TRIES INTEGER DEFAULT 0,
+  RETRYAT INTEGER DEFAULT 0, CLAIM TEXT DEFAULT '');
+
 -- Seed rows.
 INSERT INTO orxL.config (KEY, VALUE) VALUES ('CURZAP', '1');

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "storedpassword.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+// Hashes typed passwords against stored ones on a thread of its own, one check after another,
+// so that the thread of the program's window never waits for a hash. Only texts cross to that
+// thread; the caller keeps what belongs to a check under its ticket.
+class PasswordChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PasswordChecker(QObject *parent = nullptr);
+    // Waits for the check under way; no result is delivered afterwards.
+    ~PasswordChecker() override;
+
+    // Starts a check; checked() with the same ticket follows on this object's thread.
+    void check(int ticket, const QString &typed, const QStringList &hashes, int renewRounds);
+
+signals:
+    void checked(int ticket, const StoredPassword::Judgement &judgement);
+
+private:
+    QThread m_thread;
+    QObject *m_worker;
+};
+
+Q_DECLARE_METATYPE(StoredPassword::Judgement)
