@@ -129,6 +129,8 @@ FormMrvl::FormMrvl(QWidget *parent)
     if (FormSysMsg *banner = sysMsgStrip())
         connect(this, &FormMrvl::mrvlMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
     ui->toolButtonOdjava->hide();
+    // The title of the question asked before a mode switch clears the page.
+    setWindowTitle(QStringLiteral("MRVL"));
     setFormMrvl(this);
 }
 

@@ -74,8 +74,7 @@ private:
     bool holdsEntry() const;
     // Asks before the page's entry is cleared; false keeps the page as it is.
     bool mayClearPage();
-    void fillKeepingTyped(QToolButton *button, QComboBox *combo,
-                          const std::function<void()> &fill);
+    void fillKeepingTyped(QToolButton *button, QComboBox *combo, const std::function<void()> &fill);
     void resetForm();
     void novoToVeh();
     void loadPodatki(const QString &xml);

@@ -208,6 +208,8 @@ FormOrx605::FormOrx605(QWidget *parent)
     ui->checkBoxAll->hide();
     connect(ui->tableWidgetNap, &QTableWidget::currentCellChanged, this,
             &FormOrx605::enableRemarkBox);
+    // The title of the question asked before unsaved changes are dropped.
+    setWindowTitle(QStringLiteral("VIS605"));
     enableRemarkBox();
 }
 

@@ -28,8 +28,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleOptionGroupBox>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -642,8 +642,8 @@ void TestFormMrvl::pastedMessages_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("length"); // Dolzina in the record view's additional data
     QTest::newRow("no XML") << "<Message>" << "Napaka v XML datoteki!" << "";
-    QTest::newRow("register refusal") << document("notfound.xml")
-                                      << "Vozilo ne obstaja v evidenci" << "";
+    QTest::newRow("register refusal") << document("notfound.xml") << "Vozilo ne obstaja v evidenci"
+                                      << "";
     QTest::newRow("additional data") << document("dodatno-1001.xml") << "" << "4659";
 }
 

@@ -3,8 +3,8 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "prompt.h"
 #include "pregledi/formorx605.h"
+#include "prompt.h"
 #include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"
@@ -589,12 +589,10 @@ void TestFormOrx605::closeAsksBeforeDroppingEdits()
     Prompt::setNextAnswer(QMessageBox::NoButton);
     QCOMPARE(panel.form->isVisible(), !closed);
     QCOMPARE(saved.size(), saves);
-    if (saves)
-        QCOMPARE(saved.at(0).at(0).value<QAny>().value(QStringLiteral("VIS"))
-                     .value(QLatin1String(VisRecord::Findings))
-                     .value(visKey(VisRecord::Remark, 1))
-                     .toString(),
-                 QStringLiteral("natipkana opomba"));
+    if (saves) {
+        const QAny vis = saved.at(0).at(0).value<QAny>().value(QStringLiteral("VIS"));
+        QCOMPARE(key(vis, VisRecord::Remark, 1), QStringLiteral("natipkana opomba"));
+    }
     QCOMPARE(panel.form->hasUnsavedChanges(), edited && !closed);
     if (answer == QMessageBox::Discard) {
         emit panel.findings->cellClicked(0, 0);

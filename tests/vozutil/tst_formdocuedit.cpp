@@ -302,11 +302,16 @@ void TestFormDocuEdit::tread_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("decimal point") << "4.5" << "4.5";
-    QTest::newRow("decimal comma") << "4,5" << "4.5";
-    QTest::newRow("two digits") << "12" << "12";
-    QTest::newRow("one digit") << "7" << "7";
-    QTest::newRow("zero") << "0" << "0";
+    QTest::newRow("decimal point") << "4.5"
+                                   << "4.5";
+    QTest::newRow("decimal comma") << "4,5"
+                                   << "4.5";
+    QTest::newRow("two digits") << "12"
+                                << "12";
+    QTest::newRow("one digit") << "7"
+                               << "7";
+    QTest::newRow("zero") << "0"
+                          << "0";
 }
 
 void TestFormDocuEdit::tread()
