@@ -10,6 +10,7 @@
 #include "prompt.h"
 #include "screenlayout.h"
 #include "sealedsecret.h"
+#include "unsavedquestion.h"
 #include "util.h"
 #include "writeoutcome.h"
 
@@ -296,6 +297,17 @@ void DialogMail::on_toolButtonSave_clicked()
     if (!setLocalConfig(kSettingsKey, settings.toJson()))
         addStatus(tr("Nastavitev ni bilo mogoče shraniti!"));
     ui->toolButtonSave->setEnabled(false);
+}
+
+// Unsaved settings keep Save on; Escape and the close button ask before they are dropped.
+void DialogMail::reject()
+{
+    const auto save = [this] {
+        on_toolButtonSave_clicked();
+        return !ui->toolButtonSave->isEnabled();
+    };
+    if (mayCloseWithEdits(this, ui->toolButtonSave->isEnabled(), save))
+        QDialog::reject();
 }
 
 void DialogMail::on_toolButtonSett_clicked()

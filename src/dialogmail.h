@@ -31,6 +31,7 @@ public:
     void startProgress(int maximum);
     void stepProgress();
     void endProgress();
+    void reject() override;
 
 private slots:
     void onSettingsChanged();

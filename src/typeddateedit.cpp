@@ -85,6 +85,27 @@ void setStationDateRange(QDateTimeEdit *edit)
                            QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
 }
 
+namespace {
+
+// A text shaped as a day (and a time) that the calendar or the clock does not have: what it
+// lacks, else empty.
+QString missingDayOrTime(const QString &typed)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}))?$"));
+    const QRegularExpressionMatch parts = shape.match(typed);
+    if (!parts.hasMatch())
+        return QString();
+    const auto number = [&parts](int n) { return parts.captured(n).toInt(); };
+    if (!QDate(number(3), number(2), number(1)).isValid())
+        return QStringLiteral("Datum \"%1\" ne obstaja").arg(typed);
+    if (parts.lastCapturedIndex() == 5 && !QTime(number(4), number(5)).isValid())
+        return QString::fromUtf8("Čas \"%1\" ne obstaja").arg(typed);
+    return QString();
+}
+
+} // namespace
+
 QString refusedDateText(const QDateTimeEdit *edit)
 {
     const QString range = QStringLiteral("dovoljeno od %1 do %2")
@@ -93,6 +114,9 @@ QString refusedDateText(const QDateTimeEdit *edit)
     const QString typed = edit->text().trimmed();
     if (typed.isEmpty())
         return QString::fromUtf8("Vpišite datum, %1").arg(range);
+    const QString missing = missingDayOrTime(typed);
+    if (!missing.isEmpty())
+        return missing;
     return QStringLiteral("Neveljaven datum \"%1\", %2").arg(typed, range);
 }
 

@@ -1031,6 +1031,14 @@ QString storedCellText(const QTableWidgetItem *item)
     return stored.isValid() ? stored.toString() : item->text();
 }
 
+void showInPlaceOfStored(QTableWidgetItem *item, const QString &text)
+{
+    if (text == item->text())
+        return;
+    item->setData(StoredTextRole, storedCellText(item));
+    item->setText(text);
+}
+
 void showCodeWords(QTableWidget *t, const QString &key, CodeList list)
 {
     for (int col = 0; col < t->columnCount(); ++col) {

@@ -203,6 +203,8 @@ QString headerKey(QTableWidget *t, int col);
 // The value of a cell that qanyToTable or qanyToTableKeys filled, as read: a date shown in the
 // display format gives its stored text. Empty for no item.
 QString storedCellText(const QTableWidgetItem *item);
+// The cell shows text in place of its value; storedCellText still gives the value.
+void showInPlaceOfStored(QTableWidgetItem *item, const QString &text);
 // The entries of keys equal to an entry of wanted after conversion to upper case.
 QStringList keysMatching(QStringList wanted, QStringList keys);
 // Adds the value as the top entry of a visible tree, keeping the newest maxItems entries.

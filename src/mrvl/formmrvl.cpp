@@ -15,10 +15,12 @@
 #include "mrvl/xml2qany.h"
 #include "record/docrecord.h"
 #include "ui_formmrvl.h"
+#include "unsavedquestion.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/formdocuedit.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDomDocument>
 #include <QHBoxLayout>
@@ -32,15 +34,25 @@ const int ParseLogItems = 20;
 const int RecTypeRegister = 2;
 const int RecTypeTypedIn = 3;
 
-// "id - Description" of the register's error block of a parsed message, when its id is above 0;
-// empty otherwise.
+// What the register said, in its words; its error code only where it gave no words. The code
+// stays in the operation log.
+QString registerRefusalText(const QAny &error)
+{
+    const QString text = error.value(QStringLiteral("ERRMSG")).toString().trimmed();
+    if (!text.isEmpty())
+        return text;
+    return QCoreApplication::translate("FormMrvl", "MRVL je zavrnil zahtevo (napaka %1).")
+        .arg(error.value(QStringLiteral("ERRID")).toString());
+}
+
+// The register's refusal in the error block of a parsed message, when its id is above 0; empty
+// otherwise.
 QString registerErrorText(const QAny &message)
 {
     const QAny error = mrvlErrorOf(message);
-    const QString id = error.value(QStringLiteral("ERRID")).toString();
-    if (id.toInt() <= 0)
+    if (error.value(QStringLiteral("ERRID")).toString().toInt() <= 0)
         return QString();
-    return id + QStringLiteral(" - ") + error.value(QStringLiteral("ERRMSG")).toString();
+    return registerRefusalText(error);
 }
 
 // The text of an answer's "error": an RPC error record {code, message} as "code - message".
@@ -117,6 +129,8 @@ FormMrvl::FormMrvl(QWidget *parent)
     if (FormSysMsg *banner = sysMsgStrip())
         connect(this, &FormMrvl::mrvlMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
     ui->toolButtonOdjava->hide();
+    // The title of the question asked before a mode switch clears the page.
+    setWindowTitle(QStringLiteral("MRVL"));
     setFormMrvl(this);
 }
 
@@ -153,14 +167,36 @@ void FormMrvl::setMode(bool registerMode)
     resetForm();
 }
 
+// Switching modes clears the page: typed or loaded data is asked about first, and stays with
+// Prekliči. Shrani puts the vehicle into inspection, the page's only way of keeping it.
 void FormMrvl::on_groupBoxMrvl_clicked(bool checked)
 {
-    setMode(checked);
+    if (mayClearPage())
+        setMode(checked);
+    else
+        ui->groupBoxMrvl->setChecked(true);
 }
 
 void FormMrvl::on_groupBoxNovo_clicked(bool checked)
 {
-    setMode(!checked);
+    if (mayClearPage())
+        setMode(!checked);
+    else
+        ui->groupBoxNovo->setChecked(true);
+}
+
+bool FormMrvl::holdsEntry() const
+{
+    if (!ui->groupBoxNovo->isHidden())
+        return !ui->lineEditRegNovo->text().isEmpty() || !ui->lineEditVinNovo->text().isEmpty()
+            || !ui->comboBoxZnamka->currentText().isEmpty()
+            || !ui->comboBoxModel->currentText().isEmpty();
+    return zapisnikLoaded;
+}
+
+bool FormMrvl::mayClearPage()
+{
+    return mayCloseWithEdits(this, holdsEntry(), [this] { return docuEdit->takeIntoInspection(); });
 }
 
 void FormMrvl::on_groupBox_2_toggled(bool arg1)
@@ -237,20 +273,30 @@ void FormMrvl::on_lineEditVinNovo_textChanged(QString)
     novoToVeh();
 }
 
+// The arrows fill the lists to pick from; a text typed before stays in the field.
+void FormMrvl::fillKeepingTyped(QToolButton *button, QComboBox *combo,
+                                const std::function<void()> &fill)
+{
+    const QString typed = combo->currentText();
+    button->setEnabled(false);
+    repaint();
+    fill();
+    if (!typed.isEmpty())
+        combo->setCurrentText(typed);
+    button->setEnabled(true);
+}
+
 void FormMrvl::on_toolButtonMake_clicked()
 {
-    ui->toolButtonMake->setEnabled(false);
-    repaint();
-    fillMakeCombo(ui->comboBoxZnamka);
-    ui->toolButtonMake->setEnabled(true);
+    fillKeepingTyped(ui->toolButtonMake, ui->comboBoxZnamka,
+                     [this] { fillMakeCombo(ui->comboBoxZnamka); });
 }
 
 void FormMrvl::on_toolButtonModel_clicked()
 {
-    ui->toolButtonModel->setEnabled(false);
-    repaint();
-    fillModelCombo(ui->comboBoxModel, ui->comboBoxZnamka->currentText());
-    ui->toolButtonModel->setEnabled(true);
+    fillKeepingTyped(ui->toolButtonModel, ui->comboBoxModel, [this] {
+        fillModelCombo(ui->comboBoxModel, ui->comboBoxZnamka->currentText());
+    });
 }
 
 void FormMrvl::on_checkBoxDodatno_toggled(bool checked)
@@ -284,9 +330,9 @@ bool FormMrvl::answerXml(const QAny &ans, QString &xml)
 
 void FormMrvl::registerError(const QAny &rec)
 {
-    QString message = rec.value(QStringLiteral("ERRMSG")).toString();
-    if (rec.contains(QStringLiteral("ERRID")))
-        message = rec.value(QStringLiteral("ERRID")).toString() + QStringLiteral(" - ") + message;
+    const QString message = rec.contains(QStringLiteral("ERRID"))
+        ? registerRefusalText(rec)
+        : rec.value(QStringLiteral("ERRMSG")).toString();
     emit mrvlMsg(message, LogSystem);
 }
 

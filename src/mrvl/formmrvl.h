@@ -5,10 +5,14 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class FormDocMrvl;
 class FormDocuEdit;
 class FormMrvlPod;
 class MrvlInt;
+class QComboBox;
+class QToolButton;
 class QTreeWidget;
 
 namespace Ui {
@@ -66,6 +70,11 @@ private slots:
 
 private:
     void setMode(bool registerMode);
+    // Typed new-vehicle fields, or a loaded inspection record.
+    bool holdsEntry() const;
+    // Asks before the page's entry is cleared; false keeps the page as it is.
+    bool mayClearPage();
+    void fillKeepingTyped(QToolButton *button, QComboBox *combo, const std::function<void()> &fill);
     void resetForm();
     void novoToVeh();
     void loadPodatki(const QString &xml);

@@ -10,10 +10,12 @@
 #include "record/visrecord.h"
 #include "screenlayout.h"
 #include "ui_formorx605.h"
+#include "unsavedquestion.h"
 #include "util.h"
 #include "record/docrecord.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
@@ -212,6 +214,11 @@ FormOrx605::FormOrx605(QWidget *parent)
         splitter->setCollapsible(1, false);
     }
     ui->checkBoxAll->hide();
+    connect(ui->tableWidgetNap, &QTableWidget::currentCellChanged, this,
+            &FormOrx605::enableRemarkBox);
+    // The title of the question asked before unsaved changes are dropped.
+    setWindowTitle(QStringLiteral("VIS605"));
+    enableRemarkBox();
 }
 
 FormOrx605::~FormOrx605()
@@ -613,10 +620,53 @@ void FormOrx605::onShowVeh(QAny v)
         inInspection = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
         showSecondInspector(docgValue(veh, DocgRecord::SecondInspector));
     }
-    ui->plainTextEdit->setEnabled(inInspection);
-    ui->toolButtonRemList->setEnabled(inInspection);
+    enableRemarkBox();
     ui->toolButtonDel->setEnabled(inInspection);
     colourGroupsByFindings();
+}
+
+// A remark belongs to a finding: without one selected there is nowhere to store it, and the box
+// says so instead of taking text.
+void FormOrx605::enableRemarkBox()
+{
+    const int row = ui->tableWidgetNap->currentRow();
+    const bool findingSelected = row >= 0 && row < findings.size();
+    ui->plainTextEdit->setEnabled(inInspection && findingSelected);
+    ui->toolButtonRemList->setEnabled(inInspection && findingSelected);
+    ui->plainTextEdit->setPlaceholderText(
+        inInspection && !findingSelected
+            ? tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.")
+            : QString());
+}
+
+bool FormOrx605::hasUnsavedChanges() const
+{
+    return ui->toolButtonSave->isEnabled();
+}
+
+// Closing with unsaved findings or remarks asks first; Zavrzi reads the record's findings again.
+void FormOrx605::closeEvent(QCloseEvent *event)
+{
+    const bool edited = hasUnsavedChanges();
+    if (!mayCloseWithEdits(this, edited, [this] {
+            on_toolButtonSave_clicked();
+            return !hasUnsavedChanges();
+        })) {
+        event->ignore();
+        return;
+    }
+    if (edited && hasUnsavedChanges())
+        discardChanges();
+    event->accept();
+}
+
+void FormOrx605::discardChanges()
+{
+    findingsChanged = false;
+    findings = QAny(QAny::List);
+    showVis();
+    showRemark();
+    ui->toolButtonSave->setEnabled(false);
 }
 
 void FormOrx605::showVis()
@@ -837,6 +887,7 @@ void FormOrx605::on_plainTextEdit_textChanged()
     QAny finding = findings.value(row);
     finding.insert(QStringLiteral("OPOMBA"),
                    QAny(ui->plainTextEdit->toPlainText().left(VisRecord::RemarkLength)));
+    findingsChanged = true;
     ui->toolButtonSave->setEnabled(true);
 }
 
@@ -933,7 +984,7 @@ void FormOrx605::resetView()
     clearTable(ui->tableWidgetNap);
     ui->toolButtonDel->setEnabled(false);
     ui->toolButtonSave->setEnabled(false);
-    ui->toolButtonRemList->setEnabled(false);
+    enableRemarkBox();
     if (ui->tableWidget->rowCount() > 0) {
         applyGroupFilter(lastGroupRow(), false);
         ui->tableWidget->setCurrentCell(lastGroupRow(), 0);

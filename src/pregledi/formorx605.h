@@ -31,6 +31,11 @@ public:
     void loadCatalogue(const QString &column);
     void readSettings();
     void writeSettings();
+    // Unsaved findings, group inspectors or remarks: Save is on.
+    bool hasUnsavedChanges() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 signals:
     void updateVehicle(QAny v, int tip);
@@ -57,6 +62,7 @@ private slots:
     void on_plainTextEdit_textChanged();
     void on_toolButtonRemList_clicked();
     void on_toolButton_clicked();
+    void enableRemarkBox();
 
 private:
     bool readCatalogue();
@@ -76,6 +82,7 @@ private:
     void saveVis();
     void refreshFindings();
     void showRemark();
+    void discardChanges();
     void resetView();
     bool isOwnFinding(int index) const;
     void colourGroups(bool withFindings);

@@ -344,11 +344,17 @@ void FormPregledi::showWorkForm(const WorkForm &workForm)
     workForm.button->setStyleSheet(workForm.openStyle);
 }
 
-void FormPregledi::hideWorkForm(const WorkForm &workForm)
+// A work form holding unsaved edits asks before it closes and may stay open.
+bool FormPregledi::hideWorkForm(const WorkForm &workForm)
 {
+    if (workForm.kind != FormCamera && !workForm.form->close()) {
+        workForm.button->setChecked(true);
+        return false;
+    }
     setWorkFormShown(workForm, false);
     workForm.button->setStyleSheet(QString());
     workForm.button->setChecked(false);
+    return true;
 }
 
 void FormPregledi::toggleWorkForm(WorkFormKind kind)
@@ -360,8 +366,8 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
         closeForms();
         showWorkForm(*workForm);
     } else if (workForm->form->isVisible()) {
-        hideWorkForm(*workForm);
-        m_mainWindow->refreshPregPanel();
+        if (hideWorkForm(*workForm))
+            m_mainWindow->refreshPregPanel();
     } else {
         if (m_exclusive)
             closeForms();

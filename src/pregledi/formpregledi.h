@@ -100,7 +100,7 @@ private:
     void toggleWorkForm(WorkFormKind kind);
     void setWorkFormShown(const WorkForm &workForm, bool shown);
     void showWorkForm(const WorkForm &workForm);
-    void hideWorkForm(const WorkForm &workForm);
+    bool hideWorkForm(const WorkForm &workForm);
     void addCameraForm();
     void showCurrentVeh();
     void setCameraVehicle(QAny veh);

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialogvideocfg.h"
+#include "unsavedquestion.h"
 #include "util.h"
 #include "video/camsettings.h"
 #include "video/formcamcfg.h"
@@ -55,20 +56,45 @@ void DialogVideoCfg::init()
     const QAny station = record.value(QStringLiteral("CAM"));
     ui->groupBoxKonf->setChecked(station.value(QStringLiteral("ON")).toBool());
     ui->checkBoxSaveNoPict->setChecked(station.value(QStringLiteral("SAVENP")).toBool());
+    shownSettings = editedRecord().toJson();
 }
 
-void DialogVideoCfg::on_toolButtonUpd_clicked()
+// The settings as the panels show them, over a copy of the record read.
+QAny DialogVideoCfg::editedRecord() const
 {
+    QAny edited = record.clone();
     for (int camera = 1; camera <= 8; ++camera) {
-        QAny entry = hashEntry(record, CamSettings::entryKey(camera));
+        QAny entry = hashEntry(edited, CamSettings::entryKey(camera));
         panels[camera - 1]->getCamSett(entry);
         entry.insert(QStringLiteral("CAMNAME"), QStringLiteral("CAMERA%1").arg(camera));
         entry.insert(QStringLiteral("IMGNAME"), QStringLiteral("IMG%1").arg(camera % 2 ? 1 : 2));
     }
-    QAny station = hashEntry(record, QStringLiteral("CAM"));
+    QAny station = hashEntry(edited, QStringLiteral("CAM"));
     station.insert(QStringLiteral("ON"), QAny(ui->groupBoxKonf->isChecked()));
     station.insert(QStringLiteral("SAVENP"), QAny(ui->checkBoxSaveNoPict->isChecked() ? 1 : 0));
-    CamSettings::save(record);
+    return edited;
+}
+
+bool DialogVideoCfg::save()
+{
+    const QAny edited = editedRecord();
+    if (!CamSettings::save(edited))
+        return false;
+    record = edited;
+    shownSettings = edited.toJson();
+    return true;
+}
+
+void DialogVideoCfg::on_toolButtonUpd_clicked()
+{
+    save();
+}
+
+void DialogVideoCfg::reject()
+{
+    const bool edited = record.type() != QAny::Null && editedRecord().toJson() != shownSettings;
+    if (mayCloseWithEdits(this, edited, [this] { return save(); }))
+        QDialog::reject();
 }
 
 int DialogVideoCfg::testKind() const

@@ -22,6 +22,8 @@ public:
 
     void init();
     FormCamCfg *panel(int camera) const { return panels[camera - 1]; }
+    // Escape and the close button ask before edited settings are dropped.
+    void reject() override;
 
 public slots:
     void on_toolButtonUpd_clicked();
@@ -29,8 +31,12 @@ public slots:
 
 private:
     int testKind() const;
+    QAny editedRecord() const;
+    bool save();
 
     Ui::DialogVideoCfg *ui;
     QAny record;
+    // The settings as the panels showed them after reading or saving.
+    QString shownSettings;
     FormCamCfg *panels[8];
 };

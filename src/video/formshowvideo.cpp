@@ -185,9 +185,11 @@ DialogFullPict::DialogFullPict(QWidget *parent, QImage img)
     : QDialog(parent), ui(new Ui::DialogFullPict)
 {
     ui->setupUi(this);
+    // A picture wider or taller than the screen is shown at nine tenths of the screen, so that
+    // the window with its frame stays on it.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : img.size();
-    if (img.width() > screenSize.width())
+    const QSize screenSize = screen ? screen->availableGeometry().size() : img.size();
+    if (img.width() > screenSize.width() || img.height() > screenSize.height())
         img = img.scaled(screenSize.width() - screenSize.width() / 10,
                          screenSize.height() - screenSize.height() / 10, Qt::KeepAspectRatio,
                          Qt::FastTransformation);

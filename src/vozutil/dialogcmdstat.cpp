@@ -63,10 +63,13 @@ DialogCmdStat::~DialogCmdStat()
 void DialogCmdStat::setUp()
 {
     ui->setupUi(this);
-    if (loginDialog() && loginDialog()->hasAdminRights())
-        ui->lineEditDir->setText(getLocalConfig(cmdStatDirKey));
-    else
+    // Without a folder of its own the file goes to the program's folder; the box says so.
+    if (loginDialog() && loginDialog()->hasAdminRights()) {
+        const QString folder = getLocalConfig(cmdStatDirKey);
+        ui->lineEditDir->setText(folder.isEmpty() ? programFolder() : folder);
+    } else {
         ui->groupBoxDir->hide();
+    }
     QTimer::singleShot(200, this, &DialogCmdStat::onDetiStat);
     ui->progressBar->hide();
 }

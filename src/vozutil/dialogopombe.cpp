@@ -5,10 +5,12 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "ui_dialogopombe.h"
+#include "unsavedquestion.h"
 #include "util.h"
 #include "writeoutcome.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 
@@ -17,6 +19,7 @@ DialogOpombe::DialogOpombe(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     FieldCheck::limitLength(ui->lineEdit, FieldCheck::TypedText::Remark);
+    connect(ui->lineEdit, &QLineEdit::textEdited, this, [this] { typedUnsaved = true; });
     refTable();
     setMinimumSize(800, 600);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, minimumSize(),
@@ -40,16 +43,34 @@ void DialogOpombe::on_tableWidgetRemList_cellClicked(int row, int /*column*/)
     reject();
 }
 
+// A typed remark not yet added to the list is asked about before the dialog closes.
+void DialogOpombe::reject()
+{
+    const bool edited = typedUnsaved && !ui->lineEdit->text().isEmpty();
+    if (mayCloseWithEdits(this, edited, [this] { return saveTyped(); })) {
+        QDialog::reject();
+        return;
+    }
+    picked.clear();
+}
+
 void DialogOpombe::on_toolButtonSave_clicked()
+{
+    saveTyped();
+}
+
+bool DialogOpombe::saveTyped()
 {
     const QString typed = ui->lineEdit->text();
     if (typed.isEmpty())
-        return;
-    if (!dbAccess()->exec(QStringLiteral("insert into orxL.vlist (vtext,vtyp) values (?,'REMARK')"),
-                          { typed })
-        && sysMsgStrip())
+        return true;
+    const bool stored = dbAccess()->exec(
+        QStringLiteral("insert into orxL.vlist (vtext,vtyp) values (?,'REMARK')"), { typed });
+    if (!stored && sysMsgStrip())
         sysMsgStrip()->onNewMsg(tr("Opombe ni bilo mogoče shraniti!"), LogAppMsg);
+    typedUnsaved = typedUnsaved && !stored;
     refTable();
+    return stored;
 }
 
 void DialogOpombe::refTable()

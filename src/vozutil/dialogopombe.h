@@ -18,6 +18,7 @@ public:
 
     // The text of the clicked row; empty when the dialog was closed without a click.
     QString getOpomba() const;
+    void reject() override;
 
 public slots:
     void on_tableWidgetRemList_cellClicked(int row, int column);
@@ -25,7 +26,10 @@ public slots:
 
 private:
     void refTable();
+    // Adds the typed text to the list; true when it is stored (or nothing was typed).
+    bool saveTyped();
 
     Ui::DialogOpombe *ui;
     QString picked;
+    bool typedUnsaved = false;
 };

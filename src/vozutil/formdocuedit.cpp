@@ -53,10 +53,8 @@ const char RedStyle[] = "background-color: rgb(255, 0, 0);";
 // The date box shows this, its minimum, as "not set".
 const QDate NoDate(1900, 1, 1);
 
-// Shared by every entry form of the process: the registration last filled into a form, and
-// whether the last tread result got a zero decimal added.
+// Shared by every entry form of the process: the registration last filled into a form.
 QString rememberedRegno;
-bool treadZeroAdded = false;
 
 QAny docSubSection(QAny &veh, const QString &name)
 {
@@ -338,46 +336,13 @@ QString FormDocuEdit::formatKm(QString text)
 
 QString FormDocuEdit::formatProfil(const QString &text)
 {
-    if (text.endsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('.'))) {
-        treadZeroAdded = false;
-        return QString();
-    }
-    // A refused text is shown as typed.
-    if (!isDigitsAndPoints(text)) {
-        treadZeroAdded = false;
-        return text;
-    }
-    bool isInteger = false;
-    const int n = QString(text).remove(QLatin1Char('.')).toInt(&isInteger);
-    qCDebug(lcUi) << "FormDocuEdit::formatProfil" << text << isInteger;
-    if (!isInteger || n < 0) {
-        treadZeroAdded = false;
-        return QString();
-    }
-    if (n == 0) {
-        treadZeroAdded = true;
-        return QStringLiteral("0.0");
-    }
-    if (n < 10) {
-        if (treadZeroAdded)
-            return QStringLiteral("0.%1").arg(n);
-        treadZeroAdded = true;
-        return QStringLiteral("%1.0").arg(n);
-    }
-    if (!treadZeroAdded)
-        return QStringLiteral("%1.%2").arg(n / 10).arg(n % 10);
-    treadZeroAdded = false;
-    return QStringLiteral("%1.%2").arg(n / 100).arg(n % 10);
+    const std::optional<double> tread = readNumber(text, Quantity::Tread);
+    return tread ? QString::number(*tread) : text;
 }
 
 void FormDocuEdit::on_lineEditKm_textEdited(const QString &arg1)
 {
     ui->lineEditKm->setText(formatKm(arg1));
-}
-
-void FormDocuEdit::on_lineEditProfil_textEdited(const QString &arg1)
-{
-    ui->lineEditProfil->setText(formatProfil(arg1));
 }
 
 // ---- Reset ----------------------------------------------------------------------------------
@@ -668,7 +633,7 @@ void FormDocuEdit::formToDoc()
     if (ui->checkBox1305->isVisible())
         doc[Over1305] = QAny(ui->checkBox1305->isChecked());
     doc[Odometer] = QAny(ui->lineEditKm->text());
-    doc[Tread] = QAny(ui->lineEditProfil->text());
+    doc[Tread] = QAny(formatProfil(ui->lineEditProfil->text()));
     doc[Noise] = QAny(ui->lineEditHrup->text());
     if (ui->radioButtonZavObDa->isChecked())
         doc[BrakeLinings] = QAny(BrakeLiningsYes);
@@ -796,15 +761,21 @@ void FormDocuEdit::docToVeh(QAny veh)
 
 void FormDocuEdit::on_toolButtonPreg_clicked()
 {
+    takeIntoInspection();
+}
+
+bool FormDocuEdit::takeIntoInspection()
+{
     if (!ui->toolButtonPreg->isEnabled())
-        return;
+        return false;
     const QString user = loginDialog()->userName();
     if (!putIntoLane(user))
-        return;
+        return false;
     enableButtons(false);
     emit initMrvl();
     if (hideMrvlOnExit)
         emit closeMrvl();
+    return true;
 }
 
 bool FormDocuEdit::putIntoLane(const QString &user)

@@ -37,9 +37,13 @@ public:
     // The same for a vehicle typed in, from the form's code-list fields.
     void docToVeh(QAny veh);
 
+    // On the register page: the vehicle into a free lane slot, then the page is cleared. False
+    // when it could not go (the banner says why) or the form's data are not complete.
+    bool takeIntoInspection();
+
     // Odometer text grouped by "." in thousands.
     static QString formatKm(QString text);
-    // Tread text as typed, with one decimal.
+    // The tread as stored: a typed "4,5" or "4.5" as "4.5"; a text that is no tread stays.
     static QString formatProfil(const QString &text);
 
 protected:
@@ -69,7 +73,6 @@ public slots:
     void on_toolButtonReg_clicked();
     void on_checkBoxLig_toggled(bool checked);
     void on_lineEditKm_textEdited(const QString &arg1);
-    void on_lineEditProfil_textEdited(const QString &arg1);
     void on_checkBoxMrvlPlini_toggled(bool checked);
 
 private:

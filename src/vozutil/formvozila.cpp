@@ -13,6 +13,7 @@
 #include "laneslotwrite.h"
 #include "print/dialogprint.h"
 #include "print/dialogtblexport.h"
+#include "record/remarkrecord.h"
 #include "record/vehrecord.h"
 #include "screenlayout.h"
 #include "util.h"
@@ -259,12 +260,35 @@ void FormVozila::on_pushButtonRef_clicked()
     showStatusTexts(ui->tableWidget);
     for (const char *column : StageColumns)
         showCodeWords(ui->tableWidget, QLatin1String(column), CodeList::StageStatus);
+    showRemarkLines();
     ui->tableWidget->resizeColumnsToContents();
 
     if (ui->groupBoxCount->isChecked())
         showCount(ui->labelCount, ui->tableWidget->rowCount(), table(), where);
     ui->pushButtonInTest->setEnabled(false);
     ui->toolButtonPrint->setEnabled(false);
+}
+
+// The remarks are stored as the text of their section; the list shows their lines.
+void FormVozila::showRemarkLines()
+{
+    QTableWidget *table = ui->tableWidget;
+    for (int col = 0; col < table->columnCount(); ++col) {
+        if (headerKey(table, col) != QLatin1String(RemarkRecord::Section))
+            continue;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QTableWidgetItem *item = table->item(row, col);
+            if (!item)
+                continue;
+            QAny remarks(QAny::Hash);
+            remarks.insert(QLatin1String(RemarkRecord::Section),
+                           iniTextToQAny(storedCellText(item)));
+            QStringList lines = remarkLines(remarks, RemarkRecord::Remark)
+                + remarkLines(remarks, RemarkRecord::TechnicalChange);
+            lines.removeAll(QString());
+            showInPlaceOfStored(item, lines.join(QStringLiteral("; ")));
+        }
+    }
 }
 
 void FormVozila::keepRowIds(const QAny &rows)

@@ -74,6 +74,7 @@ private:
     // The id kept with the row's first item; 0 when the row has none.
     int rowId(int row) const;
     void keepRowIds(const QAny &rows);
+    void showRemarkLines();
     QAny currentRecord();
     bool secondLaneFor(const QAny &veh) const;
     void saveSettings();

@@ -40,6 +40,8 @@ private slots:
     void refusedSettingsNotSaved_data();
     void refusedSettingsNotSaved();
     void recipientAddressChecked();
+    void escapeAsksBeforeDroppingSettings_data();
+    void escapeAsksBeforeDroppingSettings();
     void passwordStoredSealed();
     void unreadSettingsNotSavedNorUsed_data() { addEditionRows(); }
     void unreadSettingsNotSavedNorUsed();
@@ -333,6 +335,42 @@ void TstDialogMail::recipientAddressChecked()
     QCOMPARE(topStatus(dialog),
              QString("Elektronski naslov \"ni-email\" ni veljaven; prejemnik ni shranjen."));
     QCOMPARE(getLocalConfig("MAILREC"), before);
+}
+
+void TstDialogMail::escapeAsksBeforeDroppingSettings_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::Cancel) << true << "127.0.0.1";
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << "127.0.0.1";
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << "127.0.0.1";
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << "smtp.example.si";
+}
+
+// Escape closes at once when no setting was changed; otherwise it asks to save, drop or go on.
+void TstDialogMail::escapeAsksBeforeDroppingSettings()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QToolButton *>("toolButtonSett")->click();
+    if (edited) {
+        auto *smtp = dialog.findChild<QLineEdit *>("lineEditSmtp");
+        smtp->selectAll();
+        QTest::keyClicks(smtp, "smtp.example.si");
+    }
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(QAny::fromJson(getLocalConfig("MAILSETT")).value("SMTP").toString(), stored);
 }
 
 // A plain stored password is read once and written back sealed; the database alone does not

@@ -12,6 +12,7 @@
 #include "mrvl/formmrvl.h"
 #include "mrvl/mrvlint.h"
 #include "pregledi/formpregledi.h"
+#include "prompt.h"
 #include "testsupport.h"
 #include "util.h"
 #include "vozutil/formdocuedit.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -179,6 +181,9 @@ private slots:
     void recordKeepsWhatVehicleDataFilled_data();
     void recordKeepsWhatVehicleDataFilled();
     void newVehicleIsTypedIn();
+    void modeSwitchAsksBeforeClearing_data();
+    void modeSwitchAsksBeforeClearing();
+    void listArrowsKeepTypedText();
     void newVehicleTextsKeepTheirLength_data();
     void newVehicleTextsKeepTheirLength();
     void longMakeIsStoredCut();
@@ -287,7 +292,7 @@ void TestFormMrvl::notFoundIsTheRegistersRefusal()
     auto page = makePage();
     QSignalSpy messages(page.get(), &FormMrvl::mrvlMsg);
     fetchVehicle(page.get(), QStringLiteral("XX999"));
-    QCOMPARE(lastMessage(messages), QStringLiteral("17 - Vozilo ne obstaja v evidenci"));
+    QCOMPARE(lastMessage(messages), QStringLiteral("Vozilo ne obstaja v evidenci"));
     QCOMPARE(lastType(messages), int(LogSystem));
     QCOMPARE(logTitles(page.get()), QStringList { "getXmlPodatki" });
     QVERIFY(!enabled(page.get(), "pushButtonGetZapisnik"));
@@ -417,6 +422,65 @@ void TestFormMrvl::recordKeepsWhatVehicleDataFilled()
     QCOMPARE(colour->text(), shown);
     QCOMPARE(logged(page.get(), "ZAPISNIK", "COLOR"), shown);
     page->grab().save(QDir::temp().filePath(QStringLiteral("tst_formmrvl_colour.png")));
+}
+
+void TestFormMrvl::modeSwitchAsksBeforeClearing_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("nothing typed") << false << int(QMessageBox::Cancel) << true;
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false;
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true;
+    // Shrani puts the vehicle into inspection; without a category and fuel it cannot go.
+    QTest::newRow("save incomplete") << true << int(QMessageBox::Save) << false;
+}
+
+// Unticking "Novo Vozilo" clears what was typed: only after a question.
+void TestFormMrvl::modeSwitchAsksBeforeClearing()
+{
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, switched);
+    auto page = makePage();
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    auto *novo = child<QGroupBox>(page.get(), "groupBoxNovo");
+    auto *regno = child<QLineEdit>(page.get(), "lineEditRegNovo");
+    if (typed)
+        QTest::keyClicks(regno, QStringLiteral("KP 9"));
+    QStyleOptionGroupBox option;
+    option.initFrom(novo);
+    option.subControls = QStyle::SC_GroupBoxCheckBox;
+    option.features = QStyleOptionFrame::None;
+    option.text = novo->title();
+    option.lineWidth = 1;
+    const QRect box = novo->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                    QStyle::SC_GroupBoxCheckBox, novo);
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::mouseClick(novo, Qt::LeftButton, Qt::NoModifier, box.center());
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QCOMPARE(novo->isVisible(), !switched);
+    QCOMPARE(child<QGroupBox>(page.get(), "groupBoxMrvl")->isVisible(), switched);
+    QVERIFY(novo->isChecked());
+    QCOMPARE(regno->text(), typed && !switched ? QStringLiteral("KP 9") : QString());
+}
+
+// The arrows beside "Znamka" and "Model" fill their lists; a typed text stays in the field.
+void TestFormMrvl::listArrowsKeepTypedText()
+{
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxR.testres (MAKE, MODEL) values ('AUDI', 'A4')")));
+    auto page = makePage();
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    for (const char *name : { "comboBoxZnamka", "comboBoxModel" }) {
+        auto *combo = child<QComboBox>(page.get(), name);
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("Lada"));
+    }
+    click(page.get(), "toolButtonMake");
+    click(page.get(), "toolButtonModel");
+    for (const char *name : { "comboBoxZnamka", "comboBoxModel" })
+        QCOMPARE(child<QComboBox>(page.get(), name)->currentText(), QStringLiteral("Lada"));
+    QVERIFY(child<QComboBox>(page.get(), "comboBoxZnamka")->findText(QStringLiteral("AUDI")) >= 0);
 }
 
 void TestFormMrvl::newVehicleIsTypedIn()
@@ -578,8 +642,8 @@ void TestFormMrvl::pastedMessages_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("length"); // Dolzina in the record view's additional data
     QTest::newRow("no XML") << "<Message>" << "Napaka v XML datoteki!" << "";
-    QTest::newRow("register refusal") << document("notfound.xml")
-                                      << "17 - Vozilo ne obstaja v evidenci" << "";
+    QTest::newRow("register refusal") << document("notfound.xml") << "Vozilo ne obstaja v evidenci"
+                                      << "";
     QTest::newRow("additional data") << document("dodatno-1001.xml") << "" << "4659";
 }
 
@@ -754,7 +818,7 @@ void TestFormMrvl::sendAnswers_data()
         << true << QStringList()
         << "<Message><Method><Error id=\"23\"><Description>Zapisnik "
            "zaklenjen</Description></Error></Method></Message>"
-        << false << "23 - Zapisnik zaklenjen";
+        << false << "Zapisnik zaklenjen";
 }
 
 void TestFormMrvl::sendAnswers()

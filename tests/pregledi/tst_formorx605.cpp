@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "passwordhash.h"
 #include "pregledi/formorx605.h"
+#include "prompt.h"
 #include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"
@@ -163,6 +164,9 @@ private slots:
     void unknownGradeRoundTrips();
     void remarkCutAt200();
     void remarkFromPickList();
+    void remarkNeedsAFinding();
+    void closeAsksBeforeDroppingEdits_data();
+    void closeAsksBeforeDroppingEdits();
     void administratorChangesNothing();
     void secondInspectorSavesWithCode9();
     void mainInspectorIsNotHisOwnSecond_data();
@@ -541,6 +545,67 @@ void TestFormOrx605::remarkFromPickList()
     QCOMPARE(panel.remark->toPlainText(), QStringLiteral("prva\nPripravljena opomba"));
     const QAny vis = panel.saved();
     QCOMPARE(key(vis, VisRecord::Remark, 2), QStringLiteral("prva\nPripravljena opomba"));
+}
+
+// Without a selected finding the remark has nowhere to go: the box takes no text and says why.
+void TestFormOrx605::remarkNeedsAFinding()
+{
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(-1, -1);
+    QVERIFY(!panel.remark->isEnabled());
+    QVERIFY(!panel.remark->placeholderText().isEmpty());
+    panel.findings->setCurrentCell(0, 0);
+    emit panel.findings->cellClicked(0, 0);
+    QVERIFY(panel.remark->isEnabled());
+    panel.remark->setFocus();
+    panel.remark->selectAll();
+    QTest::keyClicks(panel.remark, QStringLiteral("obrabljeno"));
+    QVERIFY(panel.save->isEnabled());
+    QVERIFY(panel.remark->placeholderText().isEmpty());
+    QCOMPARE(key(panel.saved(), VisRecord::Remark, 1), QStringLiteral("obrabljeno"));
+}
+
+void TestFormOrx605::closeAsksBeforeDroppingEdits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::NoButton) << true << 0;
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << 0;
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << 0;
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << 1;
+}
+
+void TestFormOrx605::closeAsksBeforeDroppingEdits()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, saves);
+    Panel panel;
+    panel.form->onShowVeh(carInInspection());
+    panel.findings->setCurrentCell(0, 0);
+    emit panel.findings->cellClicked(0, 0);
+    const QString stored = panel.remark->toPlainText();
+    if (edited)
+        panel.remark->setPlainText(QStringLiteral("natipkana opomba"));
+    QSignalSpy saved(panel.form.get(), &FormOrx605::updateVehicle);
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    panel.form->close();
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QCOMPARE(panel.form->isVisible(), !closed);
+    QCOMPARE(saved.size(), saves);
+    if (saves) {
+        const QAny vis = saved.at(0).at(0).value<QAny>().value(QStringLiteral("VIS"));
+        QCOMPARE(key(vis, VisRecord::Remark, 1), QStringLiteral("natipkana opomba"));
+    }
+    QCOMPARE(panel.form->hasUnsavedChanges(), edited && !closed);
+    if (answer == QMessageBox::Discard) {
+        emit panel.findings->cellClicked(0, 0);
+        QCOMPARE(panel.remark->toPlainText(), stored);
+    }
 }
 
 void TestFormOrx605::administratorChangesNothing()

@@ -82,6 +82,8 @@ private slots:
     void lostAnswerSaidAsItIs();
     void konfigOffKeepsCameras();
     void openAndCloseStoresNothing();
+    void escapeAsksBeforeDroppingEdits_data();
+    void escapeAsksBeforeDroppingEdits();
     void passwordNeverShown();
     void colourChoice();
     void testViewTitled();
@@ -385,6 +387,43 @@ void TestCamSettings::openAndCloseStoresNothing()
         dialog.panel(2)->findChild<QLineEdit *>("lineEditUrl1")->setText("http://x/snap.jpg");
     }
     QCOMPARE(getLocalConfig("CAMSETT"), QString());
+}
+
+void TestCamSettings::escapeAsksBeforeDroppingEdits_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing edited") << false << int(QMessageBox::Cancel) << true << "";
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << "";
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << "";
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << "http://x/snap.jpg";
+}
+
+// Escape closes at once when nothing was changed; otherwise it asks to save, drop or go on.
+void TestCamSettings::escapeAsksBeforeDroppingEdits()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    DialogVideoCfg dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *url = dialog.panel(2)->findChild<QLineEdit *>("lineEditUrl1");
+    if (edited) {
+        dialog.findChild<QGroupBox *>("groupBoxKonf")->setChecked(true);
+        dialog.panel(2)->findChild<QGroupBox *>("groupBoxKamera1")->setChecked(true);
+        url->clear();
+        url->setFocus();
+        QTest::keyClicks(url, "http://x/snap.jpg");
+    }
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(storedRecord().value("CAM2").value("CAMADR").toString(), stored);
 }
 
 // A stored password stays out of the edit field and the debug output; an empty field keeps it.

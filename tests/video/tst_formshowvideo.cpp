@@ -66,6 +66,7 @@ private slots:
     void deleteKeepsTheName_data();
     void deleteKeepsTheName();
     void deleteOfferedOnlyForALaneRecord();
+    void zoomFitsTheScreen_data();
     void zoomFitsTheScreen();
 
 private:
@@ -154,17 +155,34 @@ void TestFormShowVideo::deleteOfferedOnlyForALaneRecord()
     QVERIFY(contextMenuShown(viewer));
 }
 
+void TestFormShowVideo::zoomFitsTheScreen_data()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("scaled");
+    QTest::newRow("wider") << QSize(screen.width() + 80, screen.height() / 2) << true;
+    QTest::newRow("taller") << QSize(screen.width() / 2, screen.height() + 100) << true;
+    QTest::newRow("fits") << QSize(screen.width() / 2, screen.height() / 2) << false;
+}
+
+// The window of a picture fits the screen, the picture in full size where it fits.
 void TestFormShowVideo::zoomFitsTheScreen()
 {
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    QImage wide(screen.width() + 80, screen.height() / 2, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    DialogFullPict dialog(nullptr, wide);
+    QFETCH(QSize, picture);
+    QFETCH(bool, scaled);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    DialogFullPict dialog(nullptr, image);
     const QSize shown = dialog.findChild<QWidget *>("widget")->minimumSize();
-    QVERIFY(shown.width() <= screen.width() - screen.width() / 10);
-    QImage tall(screen.width() / 2, screen.height() + 100, QImage::Format_RGB32);
-    DialogFullPict full(nullptr, tall);
-    QCOMPARE(full.findChild<QWidget *>("widget")->minimumSize(), tall.size());
+    if (scaled) {
+        QVERIFY(shown.width() <= screen.width() - screen.width() / 10);
+        QVERIFY(shown.height() <= screen.height() - screen.height() / 10);
+    } else {
+        QCOMPARE(shown, picture);
+    }
+    QVERIFY(dialog.sizeHint().height() <= screen.height());
+    QVERIFY(dialog.sizeHint().width() <= screen.width());
 }
 
 QTEST_MAIN(TestFormShowVideo)

@@ -198,9 +198,12 @@ void TestDialogCmdStat::folderChosen()
     QTemporaryDir folder;
     DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
     auto *edit = dialog.findChild<QLineEdit *>("lineEditDir");
+    // No folder chosen yet: the box names the one the file goes to.
+    QCOMPARE(edit->text(), programFolder());
     Prompt::setNextFileName(QString());
     dialog.findChild<QToolButton *>("toolButtonDir")->click();
     QCOMPARE(getLocalConfig("STATDIR"), QString());
+    QCOMPARE(edit->text(), programFolder());
     Prompt::setNextFileName(folder.path());
     dialog.findChild<QToolButton *>("toolButtonDir")->click();
     QCOMPARE(edit->text(), folder.path());

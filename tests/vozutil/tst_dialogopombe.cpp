@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "prompt.h"
 #include "teststation.h"
 #include "vozutil/dialogopombe.h"
 
@@ -46,6 +47,8 @@ private slots:
     void addKeepsQuotes_data() { addEditionRows(); }
     void addKeepsQuotes();
     void closedWithoutClickGivesNothing();
+    void escapeAsksBeforeDroppingTyped_data();
+    void escapeAsksBeforeDroppingTyped();
     void thousandthRemark();
     void longRemarkIsSavedAsShown();
     void grab();
@@ -116,6 +119,40 @@ void TestDialogOpombe::closedWithoutClickGivesNothing()
     QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     dialog.exec();
     QVERIFY(dialog.getOpomba().isEmpty());
+}
+
+void TestDialogOpombe::escapeAsksBeforeDroppingTyped_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("nothing typed") << false << int(QMessageBox::Cancel) << true << 4;
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << 4;
+    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << 4;
+    QTest::newRow("save") << true << int(QMessageBox::Save) << true << 5;
+}
+
+// A typed remark not yet added to the list is not dropped by Escape without a question.
+void TestDialogOpombe::escapeAsksBeforeDroppingTyped()
+{
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, rows);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (typed)
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit")),
+                         QStringLiteral("Natipkana opomba"));
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(table(dialog)->rowCount(), rows);
 }
 
 void TestDialogOpombe::thousandthRemark()

@@ -264,8 +264,7 @@ void TestFormDatePeriod::datesReadAsAStationWrites()
     text->selectAll();
     QTest::keyClicks(panel.from(), QStringLiteral("31.02.2024 07:30"));
     QVERIFY2(!panel.from()->styleSheet().isEmpty(), qPrintable(text->text()));
-    QVERIFY(panel.from()->toolTip().startsWith(
-        QStringLiteral("Neveljaven datum \"31.02.2024 07:30\", dovoljeno od ")));
+    QCOMPARE(panel.from()->toolTip(), QStringLiteral("Datum \"31.02.2024 07:30\" ne obstaja"));
     text->selectAll();
     QTest::keyClicks(panel.from(), QStringLiteral("28.02.2024 07:30"));
     QVERIFY(panel.from()->styleSheet().isEmpty());
@@ -340,15 +339,23 @@ void TestFormDatePeriod::typedDateTime_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time"); // its ":" typed with Shift held
     QTest::addColumn<QDateTime>("read"); // invalid where refused
+    QTest::addColumn<QString>("why"); // what the refused box says
     QTest::newRow("a day and a time")
         << "12.01.2026"
-        << "23:59" << QDateTime(QDate(2026, 1, 12), QTime(23, 59));
-    QTest::newRow("one digit for the hour") << "01.03.2024"
-                                            << "7:05" << QDateTime(QDate(2024, 3, 1), QTime(7, 5));
+        << "23:59" << QDateTime(QDate(2026, 1, 12), QTime(23, 59)) << "";
+    QTest::newRow("one digit for the hour")
+        << "01.03.2024"
+        << "7:05" << QDateTime(QDate(2024, 3, 1), QTime(7, 5)) << "";
     QTest::newRow("no such day") << "31.02.2026"
-                                 << "23:59" << QDateTime();
+                                 << "23:59" << QDateTime()
+                                 << "Datum \"31.02.2026 23:59\" ne obstaja";
     QTest::newRow("no such hour") << "12.01.2026"
-                                  << "24:10" << QDateTime();
+                                  << "24:10" << QDateTime()
+                                  << QString::fromUtf8("Čas \"12.01.2026 24:10\" ne obstaja");
+    QTest::newRow("after the range")
+        << "01.01.2100"
+        << "10:00" << QDateTime()
+        << "Neveljaven datum \"01.01.2100 10:00\", dovoljeno od 01.01.1900 do 31.12.2099";
 }
 
 // What is typed into a period box is its date and time, or stays as typed, refused: the period
@@ -358,6 +365,7 @@ void TestFormDatePeriod::typedDateTime()
     QFETCH(QString, date);
     QFETCH(QString, time);
     QFETCH(QDateTime, read);
+    QFETCH(QString, why);
     Panel panel;
     panel.host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(panel.host.get()));
@@ -383,9 +391,7 @@ void TestFormDatePeriod::typedDateTime()
         QCOMPARE(from->dateTime(), read);
         QVERIFY(from->toolTip().isEmpty());
     } else {
-        QCOMPARE(from->toolTip(),
-                 QStringLiteral("Neveljaven datum \"%1\", dovoljeno od 01.01.1900 do 31.12.2099")
-                     .arg(typed));
+        QCOMPARE(from->toolTip(), why);
         QVERIFY(!from->styleSheet().isEmpty());
     }
 }

@@ -297,31 +297,37 @@ void TestFormDocuEdit::typedOdometerIsANumber()
     QVERIFY(enabled(form.get(), "toolButtonSave"));
 }
 
+// The field keeps what is typed; Save stores the tread the number reader read.
 void TestFormDocuEdit::tread_data()
 {
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("7 2 5") << "725" << QStringList { "7.0", "7.2", "72.5" };
-    QTest::newRow("0 5 3") << "053" << QStringList { "0.0", "0.5", "0.3" };
-    QTest::newRow("3 5") << "35" << QStringList { "3.0", "3.5" };
-    QTest::newRow("letter shown as typed") << "7x" << QStringList { "7.0", "7.0x" };
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("decimal point") << "4.5"
+                                   << "4.5";
+    QTest::newRow("decimal comma") << "4,5"
+                                   << "4.5";
+    QTest::newRow("two digits") << "12"
+                                << "12";
+    QTest::newRow("one digit") << "7"
+                               << "7";
+    QTest::newRow("zero") << "0"
+                          << "0";
 }
 
 void TestFormDocuEdit::tread()
 {
-    QFETCH(QString, keys);
-    QFETCH(QStringList, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
     STATION(TestStation::Field);
     const auto form = shownForm(false);
     form->showVeh(DocFixtures::laneCar());
     QLineEdit *tread = child<QLineEdit>(form.get(), "lineEditProfil");
     tread->clear();
-    FormDocuEdit::formatProfil(QString()); // a fresh start of the shared flag
-    tread->setFocus();
-    for (int i = 0; i < keys.size(); ++i) {
-        QTest::keyClick(tread, keys.at(i).toLatin1());
-        QCOMPARE(tread->text(), shown.at(i));
-    }
+    typeInto(form.get(), "lineEditProfil", typed);
+    QCOMPARE(tread->text(), typed);
+    QVERIFY(tread->styleSheet().isEmpty());
+    const QAny saved = savedRecord(form.get());
+    QCOMPARE(saved.value(Column).value(SectionDoc).value(Tread).toString(), stored);
 }
 
 void TestFormDocuEdit::numberFields_data()
@@ -345,6 +351,8 @@ void TestFormDocuEdit::numberFields_data()
                                << "nan" << false;
     QTest::newRow("tread above range") << "lineEditProfil"
                                        << "75" << false;
+    QTest::newRow("tread with a letter") << "lineEditProfil"
+                                         << "7x" << false;
     QTest::newRow("odometer negative") << "lineEditKm"
                                        << "-5" << false;
     QTest::newRow("odometer exponent") << "lineEditKm"
@@ -360,7 +368,7 @@ void TestFormDocuEdit::numberFields()
     const auto form = shownForm(false);
     form->showVeh(DocFixtures::laneCar());
     QLineEdit *edit = child<QLineEdit>(form.get(), qPrintable(field));
-    // setText, not typing: the odometer and tread fields reformat what is typed.
+    // setText, not typing: the odometer field groups what is typed.
     edit->setText(typed);
     QCOMPARE(edit->styleSheet().isEmpty(), accepted);
     QCOMPARE(edit->toolTip().isEmpty(), accepted);
@@ -878,9 +886,9 @@ void TestFormDocuEdit::refusedInputSaysWhy_data()
                                                    << "12a34b" << km << km;
     QTest::newRow("odometer 20 digits") << "lineEditKm"
                                         << "12345678901234567890" << km << km;
+    const QString noSuchDay = QStringLiteral("Datum \"31.02.2026\" ne obstaja");
     QTest::newRow("no such day") << "dateEditReg"
-                                 << "31.02.2026" << date("31.02.2026")
-                                 << dateBanner + date("31.02.2026");
+                                 << "31.02.2026" << noSuchDay << dateBanner + noSuchDay;
     QTest::newRow("letters for a date") << "dateEditReg"
                                         << "ab.cd.efgh" << date("ab.cd.efgh")
                                         << dateBanner + date("ab.cd.efgh");

@@ -152,6 +152,7 @@ private slots:
     void headerClickNamesFilterColumn();
     void typedPercentOneInTheFilter();
     void labelsAndDatesAsAStationReads();
+    void everyColumnHeadedAndRemarksRead();
     void partialPlateSaysWholeIsNeeded_data();
     void partialPlateSaysWholeIsNeeded();
     void putBackSlot_data();
@@ -555,6 +556,26 @@ void TestFormVozila::labelsAndDatesAsAStationReads()
              QStringList({ "Št.", "Reg. oznaka", "Št. zapisnika", "Datum", "Začetek", "Konec",
                            "Stanje", "Postaja" }));
     QCOMPARE(page.cell(0, page.column("TDATE")), QStringLiteral("05.03.2024 14:22"));
+}
+
+// The last columns are headed too, and the remarks read as their lines, not as stored.
+void TestFormVozila::everyColumnHeadedAndRemarksRead()
+{
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    for (int c = 0; c < page.table->columnCount(); ++c) {
+        const QTableWidgetItem *header = page.table->horizontalHeaderItem(c);
+        QVERIFY2(header && !header->text().isEmpty(), qPrintable(QString::number(c)));
+    }
+    const int remarks = page.column("REMARK");
+    QVERIFY(remarks >= 0);
+    QCOMPARE(page.table->horizontalHeaderItem(remarks)->text(), QStringLiteral("Opombe"));
+    QCOMPARE(page.cell(0, remarks),
+             QString::fromUtf8("Vozilo brez rezervnega kolesa; Poškodovan zadnji odbijač; "
+                               "Vgrajena vlečna kljuka, homologacija priložena"));
 }
 
 void TestFormVozila::partialPlateSaysWholeIsNeeded_data()
