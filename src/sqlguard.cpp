@@ -176,12 +176,13 @@ bool isReadingPragma(const QString &name)
     return pragmas.contains(name.toLower());
 }
 
-// The tables whose rows only the program itself writes: the event log, the picture-access log
-// and the counters that keep row ids from being used again.
+// The tables whose rows only the program itself writes: the event log, the picture-access log,
+// the counters that keep row ids from being used again and the failed password tries.
 bool isProgramsOwnTable(const QString &table)
 {
-    static const QSet<QString> tables
-        = { QStringLiteral("logs"), QStringLiteral("vidlogs"), QStringLiteral("sqlite_sequence") };
+    static const QSet<QString> tables = { QStringLiteral("logs"), QStringLiteral("vidlogs"),
+                                          QStringLiteral("sqlite_sequence"),
+                                          QStringLiteral("loginfail") };
     return tables.contains(table.toLower());
 }
 

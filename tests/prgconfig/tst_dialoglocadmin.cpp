@@ -384,6 +384,9 @@ void TestDialogLocAdmin::consoleLeavesTheLogsAlone_data()
           "orxR.sqlite_sequence" },
         { "report id counter replaced", "replace into orxR.sqlite_sequence values ('testres', 0)",
           "orxR.sqlite_sequence" },
+        { "failed tries of the administrator cleared",
+          "update orxL.LOGINFAIL set TRIES = 0, RETRYAT = 0 where ACCOUNT = 'ADMIN'",
+          "orxL.LOGINFAIL" },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &statement : statements)
@@ -393,8 +396,8 @@ void TestDialogLocAdmin::consoleLeavesTheLogsAlone_data()
     }
 }
 
-// The logs and the counters that keep report ids from being used again are the program's own:
-// the console changes none of their rows.
+// The logs, the counters that keep report ids from being used again and the failed password
+// tries are the program's own: the console changes none of their rows.
 void TestDialogLocAdmin::consoleLeavesTheLogsAlone()
 {
     QFETCH(int, edition);
@@ -405,13 +408,16 @@ void TestDialogLocAdmin::consoleLeavesTheLogsAlone()
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.VIDLOGS (LTIME, LTYPE, LTEXT) values "
                                             "('2026-01-02 03:04:05', 'PICT', 'x')")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxR.testres (REGNO) values ('LJ 1')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) "
+                                            "values ('ADMIN', 5, 99)")));
     dbAccess()->log(QStringLiteral("a row before"), LogEvent);
     const int lastLogRow = GetDbField(QStringLiteral("select max(ID) from orxL.logs")).toInt();
     const auto state = [lastLogRow] {
         return dbAccess()
             ->query(QStringLiteral("select ID, LTYPE, LTEXT from orxL.VIDLOGS union all "
                                    "select ID, LTYPE, LTEXT from orxL.logs where ID <= ? union all "
-                                   "select name, seq, '' from orxR.sqlite_sequence order by 1"),
+                                   "select name, seq, '' from orxR.sqlite_sequence union all "
+                                   "select ACCOUNT, TRIES, RETRYAT from orxL.LOGINFAIL order by 1"),
                     { lastLogRow })
             .toJson();
     };
