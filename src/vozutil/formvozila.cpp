@@ -11,13 +11,14 @@
 #include "formvozilavid.h"
 #include "globals.h"
 #include "laneslotwrite.h"
-#include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
 #include "print/dialogtblexport.h"
 #include "record/vehrecord.h"
 #include "screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
+#include "writeoutcome.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -396,6 +397,7 @@ void FormVozila::on_toolButtonPrint_clicked()
     emit pAct();
     if (ui->tableWidget->currentRow() < 0)
         return;
+    const int failedBefore = dbAccess()->failedQueries();
     const QAny veh = currentRecord();
     // What could not be read is not printed: an empty record would print as a report.
     if (veh.size() == 0) {
@@ -403,14 +405,18 @@ void FormVozila::on_toolButtonPrint_clicked()
         return;
     }
     QAny printDoc = getPrintTemplateFromDb(veh);
+    if (dbAccess()->failedQueries() != failedBefore) {
+        showOnBanner(readFailedText(QString::fromUtf8("zapisnik ni natisnjen.")), LogError);
+        return;
+    }
     if (printDoc.type() != QAny::Hash) {
         showOnBanner(QString::fromUtf8("Ni predloge za tiskanje!"), LogError);
         return;
     }
     emit pActBlock(true);
     printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")] = veh.clone();
-    DialogPrint dialog(this, printDoc);
-    dialog.exec();
+    // The print dialog refuses, and says why, a report whose parts could not be read.
+    DialogPrintPrinter().printReport(this, printDoc);
     emit pActBlock(false);
     ui->toolButtonPrint->setEnabled(false);
 }
