@@ -219,20 +219,17 @@ void FormMeritve::setManBrkTexts(const QStringList &texts)
 
 void FormMeritve::judgeStoredStages(QAny &shown)
 {
-    const char *const judged[] = { Exh::StatusColumn, Lights::StatusColumn };
-    const auto stored = [&shown](const char *column) {
-        return shown.value(QLatin1String(column)).toLongLong() == StageStoredNotJudged;
-    };
-    if (std::any_of(std::begin(judged), std::end(judged), stored)) {
-        QAny evaluated = shown.clone();
-        FormEval evaluation(nullptr, evaluated, FormEval::Mode::Quiet);
-        for (const char *column : judged) {
-            if (stored(column))
-                shown[QLatin1String(column)] = evaluated.value(QLatin1String(column)).clone();
-        }
-    }
+    if (shown.type() != QAny::Hash)
+        return;
+    // Each tab takes its colour from the evaluation the state dialog makes of the same figures,
+    // not from what the lane or an earlier closing stored.
+    QAny evaluated = shown.clone();
+    FormEval evaluation(nullptr, evaluated, FormEval::Mode::Quiet);
+    for (const char *column :
+         { Brk::StatusColumn, Speed::StatusColumn, Exh::StatusColumn, Lights::StatusColumn })
+        shown[QLatin1String(column)] = evaluated.value(QLatin1String(column)).clone();
     // Noise has no legal limit here: a stored measurement is no fault.
-    if (stored(Noise::StatusColumn))
+    if (shown.value(QLatin1String(Noise::StatusColumn)).toLongLong() == StageStoredNotJudged)
         shown[QLatin1String(Noise::StatusColumn)] = QAny(int(StageOk));
 }
 
@@ -393,7 +390,7 @@ void FormMeritve::brakeResults(QAny veh)
 
 void FormMeritve::manBrkResults(QAny veh)
 {
-    setTabState(TabBrk, 2);
+    setTabState(TabBrk, int(veh.value(Brk::StatusColumn).toLongLong()));
     const QAny brk = veh.value(Brk::Column);
     setManBrkTexts({ Brk::text(brk, Brk::PTot, Brk::DecelSbr),
                      Brk::text(brk, Brk::PTot, Brk::DecelHbr),

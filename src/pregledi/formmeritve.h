@@ -106,7 +106,8 @@ public slots:
 
 private:
     void showViews(QAny shown);
-    // Stages stored but not judged yet get the status the evaluation gives their figures.
+    // The measured stages get the status the evaluation gives their figures, as in the state
+    // dialog.
     static void judgeStoredStages(QAny &shown);
     void updateTreeVisibility();
     void addToTree(QAny value, const QString &title);
