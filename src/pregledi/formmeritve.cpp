@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
@@ -388,8 +389,26 @@ void FormMeritve::brakeResults(QAny veh)
     }
 }
 
+// The hand entry counts alone: the lane's axle forces in the slot are neither judged nor
+// printed, and the panel says so.
+void FormMeritve::showHandEntryNote()
+{
+    const QString name = QStringLiteral("labelBrkManCounts");
+    if (ui->groupBoxBrkMan->findChild<QLabel *>(name))
+        return;
+    auto *note = new QLabel(tr("Štejejo ročno vnesene vrednosti: sile po oseh s steze se ne "
+                               "upoštevajo in se ne natisnejo."),
+                            ui->groupBoxBrkMan);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
+    ui->verticalLayout_6->insertWidget(0, note);
+    note->show();
+}
+
 void FormMeritve::manBrkResults(QAny veh)
 {
+    showHandEntryNote();
     setTabState(TabBrk, int(veh.value(Brk::StatusColumn).toLongLong()));
     const QAny brk = veh.value(Brk::Column);
     setManBrkTexts({ Brk::text(brk, Brk::PTot, Brk::DecelSbr),

@@ -111,6 +111,7 @@ private:
     static void judgeStoredStages(QAny &shown);
     void updateTreeVisibility();
     void addToTree(QAny value, const QString &title);
+    void showHandEntryNote();
     void setManBrkValue(const char *key, const QString &text);
     bool manBrkInputValid();
     void finishBrkTotals(QAny veh, QAny rows, QAny limits);

@@ -17,6 +17,7 @@
 #include "util.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -566,6 +567,13 @@ void TestFormMeritve::handEntry()
     QCOMPARE(sbr->text(), QStringLiteral("62"));
     QVERIFY(!save->isEnabled());
     QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
+    // The panel says which figures count: the lane's axle forces are hidden and not printed.
+    auto *note = f.child<QLabel>("labelBrkManCounts");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QString::fromUtf8("Štejejo ročno vnesene vrednosti: sile po oseh s "
+                                             "steze se ne upoštevajo in se ne natisnejo."));
+    QVERIFY(!f.table("tableWidgetBrk")->isVisible());
+    f.panel->grab().save(QDir::temp().filePath(QStringLiteral("formmeritve-handentry.png")));
 
     sbr->clear();
     QTest::keyClicks(sbr, "55,5");
