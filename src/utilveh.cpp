@@ -156,6 +156,8 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
 
 // ---- Lane record writer ---------------------------------------------------------------------
 
+// The differences are those the paper prints and the evaluation judges: at locking, not the
+// largest of the test.
 Assignments brakeSummary(const QAny &veh)
 {
     const QAny brk = veh.value(QStringLiteral("BRK"));
@@ -166,9 +168,9 @@ Assignments brakeSummary(const QAny &veh)
                  { "SBREFF", recordText(brk, "PBRKTOT", "_DECELSBR") },
                  { "HBREFF", recordText(brk, "PBRKTOT", "_DECELHBR") },
                  { "WEIGHT", recordText(brk, "PBRKTOT", "_TOTALWEIGHT") },
-                 { "MDIFF1", recordText(brk, "PBRKF", "_MDIFFRONT") },
-                 { "MDIFF2", recordText(brk, "PBRKR", "_MDIFREAR") },
-                 { "MDIFFHBR", recordText(brk, "PBRKH", "_MDIFHBR") } };
+                 { "MDIFF1", recordText(brk, "PBRKF", "_BDIFFRONT") },
+                 { "MDIFF2", recordText(brk, "PBRKR", "_BDIFREAR") },
+                 { "MDIFFHBR", recordText(brk, "PBRKH", "_BDIFHBR") } };
     }
     if (type == QLatin1String("TRUCK")) {
         return { { "BRKSTAT", status },
@@ -176,11 +178,11 @@ Assignments brakeSummary(const QAny &veh)
                    recordText(brk, "TBRKTOT", IsVehPress(veh) ? "_TOTEFFL" : "_TOTEFFU") },
                  { "HBREFF", recordText(brk, "TBRKTOT", "_TOTEFFHBRTRUMW") },
                  { "WEIGHT", recordText(brk, "TBRKTOT", "_TOTWEIGHTU") },
-                 { "MDIFF1", axleMaxDiff(brk, 1) },
-                 { "MDIFF2", axleMaxDiff(brk, 2) },
-                 { "MDIFF3", axleMaxDiff(brk, 3) },
-                 { "MDIFF4", axleMaxDiff(brk, 4) },
-                 { "MDIFFHBR", parkingAxleMaxDiff(brk) } };
+                 { "MDIFF1", axleDiff(brk, 1) },
+                 { "MDIFF2", axleDiff(brk, 2) },
+                 { "MDIFF3", axleDiff(brk, 3) },
+                 { "MDIFF4", axleDiff(brk, 4) },
+                 { "MDIFFHBR", parkingAxleDiff(brk) } };
     }
     if (type == QLatin1String("MANUAL")) {
         return { { "BRKSTAT", status },
@@ -987,7 +989,7 @@ QString resultColumns(QAny veh, int tip)
     return assignments;
 }
 
-QString axleMaxDiff(QAny brk, int n)
+QString axleDiff(QAny brk, int n)
 {
     int serviceAxles = 0;
     for (int axle = 1; axle <= n + 2; ++axle) {
@@ -996,18 +998,18 @@ QString axleMaxDiff(QAny brk, int n)
             || section.value(QStringLiteral("_AXLETYPE")).toLongLong() != 1)
             continue;
         if (++serviceAxles == n)
-            return section.value(QStringLiteral("_MAXDIFF")).toString();
+            return section.value(QStringLiteral("_BDIFF")).toString();
     }
     return QString();
 }
 
-QString parkingAxleMaxDiff(QAny brk)
+QString parkingAxleDiff(QAny brk)
 {
     for (int axle = 1; axle <= 6; ++axle) {
         const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
         if (section.type() == QAny::Hash
             && section.value(QStringLiteral("_AXLETYPE")).toLongLong() == 2)
-            return section.value(QStringLiteral("_MAXDIFF")).toString();
+            return section.value(QStringLiteral("_BDIFF")).toString();
     }
     return QString();
 }

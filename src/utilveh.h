@@ -135,10 +135,11 @@ bool updateVehicle(QAny veh, int tip, bool withCategory);
 // The summary column assignments of the brake (3, 7) and exhaust (4) parts, each followed by a
 // comma; empty for other codes. Values are escaped literals.
 QString resultColumns(QAny veh, int tip);
-// _MAXDIFF of the n-th service-braked axle among the first n + 2 sections TBRK1, TBRK2, ...
-QString axleMaxDiff(QAny brk, int n);
-// _MAXDIFF of the first parking-brake axle among TBRK1 to TBRK6; empty when there is none.
-QString parkingAxleMaxDiff(QAny brk);
+// _BDIFF (the difference at locking) of the n-th service-braked axle among the first n + 2
+// sections TBRK1, TBRK2, ...
+QString axleDiff(QAny brk, int n);
+// _BDIFF of the first parking-brake axle among TBRK1 to TBRK6; empty when there is none.
+QString parkingAxleDiff(QAny brk);
 // The REMARK sub-record of veh without the evaluation's lines ("EV:"), the rest renumbered.
 QAny remarksWithoutEvaluation(QAny veh);
 // Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK; false

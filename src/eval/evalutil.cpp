@@ -9,6 +9,7 @@
 #include "record/docrecord.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -145,6 +146,29 @@ ExhaustFuel exhaustFuel(const QAny &veh)
     return emissionControl == DocRecord::NoCatalyst || emissionControl == DocRecord::Catalyst
         ? ExhaustFuel::Petrol
         : ExhaustFuel::NotChosen;
+}
+
+QAny exhaustOfTheFuel(const QAny &veh)
+{
+    QSet<QString> diesel;
+    for (const Exh::Row &row : Exh::dieselRows)
+        diesel << QLatin1String(row.key);
+    QSet<QString> petrol;
+    for (const Exh::Row &row : Exh::petrolRows)
+        petrol << QLatin1String(row.key);
+    // A key of both fuels (the oil temperature) counts for either.
+    QSet<QString> otherFuel = diesel + petrol;
+    const ExhaustFuel fuel = exhaustFuel(veh);
+    if (fuel == ExhaustFuel::Diesel)
+        otherFuel -= diesel;
+    else if (fuel == ExhaustFuel::Petrol)
+        otherFuel -= petrol;
+    QAny exhaust = veh.value(Exh::Column).value(Exh::Exhaust).clone();
+    if (exhaust.type() != QAny::Hash)
+        return QAny(QAny::Hash);
+    for (const QString &key : qAsConst(otherFuel))
+        exhaust.remove(key);
+    return exhaust;
 }
 
 bool IsVehHeavy(QAny veh)

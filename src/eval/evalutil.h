@@ -49,6 +49,10 @@ bool isTestForCat(QAny veh, int tip);
 // spark ignition (0, 1); no exhaust figure is judged otherwise.
 enum class ExhaustFuel { Diesel, Petrol, NotChosen };
 ExhaustFuel exhaustFuel(const QAny &veh);
+// EXH/EXHAUST with only the analysers' figures judged for the vehicle's fuel (a diesel's smoke, a
+// petrol engine's gases), as the paper prints them and the register gets them; the station's
+// other keys stay. A copy: the record is not changed.
+QAny exhaustOfTheFuel(const QAny &veh);
 
 // Kind of brake test, on BRK/HEADER/TTYPE.
 bool IsBrkPassenger(QAny veh);

@@ -217,25 +217,12 @@ void PrepackData::registerFixes(QAny &veh)
     registerData[DocRecord::RegVin] = veh[QStringLiteral("VIN")].clone();
 }
 
-// Of the analysers' figures only those judged for the vehicle's fuel are printed: a diesel's
-// smoke, a petrol engine's gases; other keys (the station's print parameters) stay.
+// Of the analysers' figures only those judged for the vehicle's fuel are printed.
 void PrepackData::exhaustOfTheFuel(QAny &veh)
 {
-    QSet<QString> diesel;
-    for (const Exh::Row &row : Exh::dieselRows)
-        diesel << QLatin1String(row.key);
-    QSet<QString> petrol;
-    for (const Exh::Row &row : Exh::petrolRows)
-        petrol << QLatin1String(row.key);
-    const ExhaustFuel fuel = exhaustFuel(veh);
-    QSet<QString> notJudged = diesel + petrol;
-    if (fuel == ExhaustFuel::Diesel)
-        notJudged -= diesel;
-    else if (fuel == ExhaustFuel::Petrol)
-        notJudged -= petrol;
     QAny &exhaust = veh[Exh::Column][Exh::Exhaust];
-    for (const QString &key : qAsConst(notJudged))
-        exhaust.remove(key);
+    if (exhaust.type() == QAny::Hash)
+        exhaust = ::exhaustOfTheFuel(veh);
 }
 
 // The owner the register sent with its inspection record, where the record names none.
@@ -297,6 +284,7 @@ int PrepackData::vislist(QAny &veh)
     const int lastItem
         = qMax<int>(PrintedItems, int(findings.value(VisRecord::FindingCount).toLongLong()));
     QStringList lines;
+    int printed = 0;
     for (int i = 1; i <= lastItem; ++i) {
         if (!findings.contains(visKey(VisRecord::Description, i)))
             continue;
@@ -306,13 +294,16 @@ int PrepackData::vislist(QAny &veh)
                       findings.value(visKey(VisRecord::Grade, i)).toString()
                           + findings.value(visKey(VisRecord::Description, i)).toString(),
                       QStringLiteral("%1.) ").arg(i));
-        const QString remark = findings.value(visKey(VisRecord::Remark, i)).toString();
+        ++printed;
+        const QString remark
+            = visRemarkShown(findings.value(visKey(VisRecord::Remark, i)).toString());
         const bool placeholderRemark = skipPlaceholderItems && remark == Placeholder;
         if (!remark.isEmpty() && !placeholderRemark)
             appendWrapped(lines, remark, RemarkFormat);
     }
     QAny &print = veh[VisColumn][QStringLiteral("PRINT605")];
-    print[QStringLiteral("NUMTOT")] = lines.size();
+    // The findings printed, not the lines their texts and remarks take.
+    print[QStringLiteral("NUMTOT")] = printed;
     print[QStringLiteral("VISLIST")] = QAny(lines);
     qCDebug(lcEval) << "vislist(veh);" << QString(40, QLatin1Char('-'));
     return 0;

@@ -70,10 +70,13 @@ std::optional<QString> odometerDigits(const QString &stored)
 // The refused values of the write that runs now.
 QStringList *refusedValues = nullptr;
 
-// Rounded only from a value in range, so the integer cannot overflow.
+// Rounded only from a value in range, so the integer cannot overflow. What was not measured
+// (a blank text) is the register's empty value, never 0.
 std::optional<QString> roundedText(const QString &v, Quantity quantity, double (*convert)(double))
 {
-    const std::optional<double> value = readFigure(v, quantity);
+    if (v.trimmed().isEmpty())
+        return QString();
+    const std::optional<double> value = readNumber(v, quantity);
     if (!value)
         return std::nullopt;
     return QString::number(qRound(convert(*value)));
@@ -95,7 +98,8 @@ bool writeFindings(QDomDocument *doc, const QAny &veh)
         napaka.appendChild(textElement(doc, QStringLiteral("Ocena"),
                                        findings.value(visKey(VisRecord::Grade, i)).toString()));
         napaka.appendChild(textElement(doc, QStringLiteral("Opomba"),
-                                       findings.value(visKey(VisRecord::Remark, i)).toString()));
+                                       visRemarkShown(findings.value(visKey(VisRecord::Remark, i))
+                                                          .toString())));
         napake.appendChild(napaka);
     }
     return true;
@@ -134,6 +138,9 @@ QString registerRemark(const QAny &veh)
 void writeMiscellaneous(QDomDocument *doc, const QAny &veh)
 {
     qCDebug(lcMrvl) << "writeRaznoToXml";
+    // The number the paper prints is the one the register gets.
+    setIfNotEmpty(doc, QStringLiteral("Tehnicnipregled"), DocRecord::RegReportNumber,
+                  veh.value(QStringLiteral("REPNO")).toString());
     const QString findings = QLatin1String(Ugotovitve);
     setZapisnikElement(doc, findings, QStringLiteral("Status"), registerStatus(vehStatus(veh)));
     setZapisnikElement(doc, findings, QStringLiteral("RocnaMeritev"),
@@ -195,7 +202,8 @@ bool writeLigToXml(QDomDocument *doc, QAny veh)
 
 bool writeExhToXml(QDomDocument *doc, QAny veh)
 {
-    const QAny exhaust = veh.value(Exh::Column).value(Exh::Exhaust);
+    // The figures the paper prints, no others.
+    const QAny exhaust = exhaustOfTheFuel(veh);
     if (exhaust.contains(Exh::Opac)) {
         qCDebug(lcMrvl) << "writeOpacToXml";
         QString opacity = exhaust.value(Exh::Opac).toString();

@@ -17,12 +17,14 @@ class QDomDocument;
 // (whatever its value) removes the trailer section first. A value that the number reader refuses
 // is not written; its element name is added to refused, and the sender stops on any.
 QString writeVehToXml(const QString &xml, QAny veh, QStringList *refused = nullptr);
-// Brakes, findings, headlamps, status, remarks, inspector, tyre tread, odometer and exhaust, in
-// this order; true when each of brakes, findings, headlamps and exhaust had something to write.
+// Brakes, findings, headlamps, report number (REPNO), status, remarks, inspector, tyre tread,
+// odometer and exhaust, in this order; true when each of brakes, findings, headlamps and exhaust
+// had something to write.
 bool writeDivToXml(QDomDocument *doc, QAny veh);
 // Headlamp aim codes; false when LIGHTS/LIGHTS holds no DIPPL.
 bool writeLigToXml(QDomDocument *doc, QAny veh);
-// Smoke opacity, or else the exhaust gases; false when there is neither.
+// Smoke opacity, or else the exhaust gases, of those judged for the vehicle's fuel (the paper's);
+// false when there is neither.
 bool writeExhToXml(QDomDocument *doc, QAny veh);
 // Removes the first Trailer section of ZapisnikTP.
 void removeTrailer(QDomDocument *doc);
@@ -44,8 +46,8 @@ void setCheckedElement(QDomDocument *doc, const QString &section, const QString 
 std::optional<QString> registerNumber(const QString &v, Quantity quantity);
 
 // Unit conversions of a number written with a decimal point or comma, rounded once to a whole
-// number: bar to kPa, kg to daN, N to daN. An empty text counts as 0; a text that the number
-// reader refuses gives nullopt.
+// number: bar to kPa, kg to daN, N to daN. An empty text (nothing measured) gives an empty text;
+// a text that the number reader refuses gives nullopt.
 std::optional<QString> xmlBarToKPa(QString v);
 std::optional<QString> xmlKgToDaN(QString v);
 std::optional<QString> xmlNToDaN(QString v);

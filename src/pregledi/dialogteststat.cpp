@@ -49,6 +49,9 @@ namespace {
 const int MessageMs = 3000;
 const char NoPrinting[] = "Tiskanje še ni na voljo.";
 const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
+const char NotJudgedPrintText[] = "Zapisnik ni natisnjen: pregled še ni zaključen in ocenjen "
+                                  "(F1 Konec Pregleda).";
+const char NotPrintedText[] = "zapisnik ni natisnjen.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
 const char UnreadTitle[] = "Vozila ni bilo mogoče prebrati s strežnika! Okno zaprite in ga odprite "
                            "znova, ko strežnik odgovori.";
@@ -753,10 +756,14 @@ void DialogTestStat::showRegisterAnswer(const QString &answer, bool accepted)
 // sent.
 bool DialogTestStat::takeReportNumber(QAny record)
 {
+    const int failedBefore = dbAccess()->failedQueries();
     qint64 verAfter = vehVer(veh);
     const QString number = slotReportNumber(openedVehicle(), &verAfter);
     if (number.isEmpty()) {
-        message(tr("Številka zapisnika ni dodeljena!"), LogError);
+        message(dbAccess()->failedQueries() != failedBefore
+                    ? readFailedText(tr("številka zapisnika ni dodeljena."))
+                    : tr("Številka zapisnika ni dodeljena!"),
+                LogError);
         return false;
     }
     record.insert(QStringLiteral("REPNO"), QAny(number));
@@ -814,9 +821,20 @@ bool DialogTestStat::printVeh()
         message(tr(NoPrinting), LogAppMsg);
         return false;
     }
+    // Before the verdict the record holds raw figures and no verdict: nothing that could pass
+    // for a report, and no number taken for it.
+    if (testStatus <= StatusInInspection) {
+        message(tr(NotJudgedPrintText), LogError);
+        return false;
+    }
+    const int failedBefore = dbAccess()->failedQueries();
     if (!takeReportNumber(veh))
         return false;
     QAny doc = getPrintTemplateFromDb(veh);
+    if (dbAccess()->failedQueries() != failedBefore) {
+        message(readFailedText(tr(NotPrintedText)), LogError);
+        return false;
+    }
     if (doc.type() != QAny::Hash) {
         message(tr("Ni predloge za tiskanje!"), LogError);
         return false;

@@ -731,7 +731,7 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
     }
     const std::optional<double> opac = readNumber(opacText, Quantity::Smoke);
     if (!opac) {
-        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
+        exhaustReadingUnread(veh);
         return 0;
     }
     const QString opacShown = measuredText(*opac, opacText);
@@ -764,15 +764,24 @@ void FormEval::exhaustNotJudged(QAny veh, const QString &text)
     setStatus(veh, Exh::StatusColumn, 0);
 }
 
-int FormEval::exhaustLimitsMissing(QAny veh, const QAny &rows)
+int FormEval::exhaustUnjudged(QAny veh, const QString &text)
 {
-    const QString text = QString::fromUtf8(rows.type() == QAny::List
-                                               ? EvalRemark::NoExhaustLimits
-                                               : EvalRemark::UnreadExhaustLimits);
     exhaustNotJudged(veh, text);
     if (verdictMissing.isEmpty())
         verdictMissing = text;
     return 2;
+}
+
+int FormEval::exhaustLimitsMissing(QAny veh, const QAny &rows)
+{
+    return exhaustUnjudged(veh, QString::fromUtf8(rows.type() == QAny::List
+                                                      ? EvalRemark::NoExhaustLimits
+                                                      : EvalRemark::UnreadExhaustLimits));
+}
+
+int FormEval::exhaustReadingUnread(QAny veh)
+{
+    return exhaustUnjudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
 }
 
 // The register's catalyst limits {coIdle, coHigh, lambdaMin, lambdaMax}; false when they are
@@ -824,8 +833,7 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
     const std::optional<double> coHighRead = measured(exhaust, Exh::CoHigh, Quantity::Co);
     const std::optional<double> lambdaRead = measured(exhaust, Exh::LambdaHigh, Quantity::Lambda);
     if (!coIdleRead || !coHighRead || !lambdaRead) {
-        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
-        return 2;
+        return exhaustReadingUnread(veh);
     }
     const double coIdle = *coIdleRead;
     const double coHigh = *coHighRead;
@@ -880,8 +888,7 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
     QAny &exhaust = exhaustSection(veh);
     const std::optional<double> coIdle = measured(exhaust, Exh::CoIdle, Quantity::Co);
     if (!coIdle) {
-        exhaustNotJudged(veh, QString::fromUtf8(EvalRemark::NoExhaustMeasurement));
-        return 2;
+        return exhaustReadingUnread(veh);
     }
     const QString coShown = measuredText(*coIdle, exhaust, Exh::CoIdle);
     if (*coIdle <= limit) {

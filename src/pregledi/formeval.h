@@ -109,6 +109,11 @@ private:
                             const std::initializer_list<LimitColumn> &columns, double *limits);
     std::optional<double> registerValue(QAny veh, const QString &key, Quantity quantity);
     void exhaustNotJudged(QAny veh, const QString &text);
+    // Not judged, and the inspection neither passes nor closes on it.
+    int exhaustUnjudged(QAny veh, const QString &text);
+    // A reading that is there but does not read ("-", "nan"): a missing measurement, never a
+    // pass. A stage without any reading is caught before and only warned of at closing.
+    int exhaustReadingUnread(QAny veh);
     // No limits for the exhaust: not judged, and no pass.
     int exhaustLimitsMissing(QAny veh, const QAny &rows);
     bool isStageWanted(QAny veh, const QString &flag, const char *statusColumn,

@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
@@ -219,20 +220,17 @@ void FormMeritve::setManBrkTexts(const QStringList &texts)
 
 void FormMeritve::judgeStoredStages(QAny &shown)
 {
-    const char *const judged[] = { Exh::StatusColumn, Lights::StatusColumn };
-    const auto stored = [&shown](const char *column) {
-        return shown.value(QLatin1String(column)).toLongLong() == StageStoredNotJudged;
-    };
-    if (std::any_of(std::begin(judged), std::end(judged), stored)) {
-        QAny evaluated = shown.clone();
-        FormEval evaluation(nullptr, evaluated, FormEval::Mode::Quiet);
-        for (const char *column : judged) {
-            if (stored(column))
-                shown[QLatin1String(column)] = evaluated.value(QLatin1String(column)).clone();
-        }
-    }
+    if (shown.type() != QAny::Hash)
+        return;
+    // Each tab takes its colour from the evaluation the state dialog makes of the same figures,
+    // not from what the lane or an earlier closing stored.
+    QAny evaluated = shown.clone();
+    FormEval evaluation(nullptr, evaluated, FormEval::Mode::Quiet);
+    for (const char *column :
+         { Brk::StatusColumn, Speed::StatusColumn, Exh::StatusColumn, Lights::StatusColumn })
+        shown[QLatin1String(column)] = evaluated.value(QLatin1String(column)).clone();
     // Noise has no legal limit here: a stored measurement is no fault.
-    if (stored(Noise::StatusColumn))
+    if (shown.value(QLatin1String(Noise::StatusColumn)).toLongLong() == StageStoredNotJudged)
         shown[QLatin1String(Noise::StatusColumn)] = QAny(int(StageOk));
 }
 
@@ -391,9 +389,27 @@ void FormMeritve::brakeResults(QAny veh)
     }
 }
 
+// The hand entry counts alone: the lane's axle forces in the slot are neither judged nor
+// printed, and the panel says so.
+void FormMeritve::showHandEntryNote()
+{
+    const QString name = QStringLiteral("labelBrkManCounts");
+    if (ui->groupBoxBrkMan->findChild<QLabel *>(name))
+        return;
+    auto *note = new QLabel(tr("Štejejo ročno vnesene vrednosti: sile po oseh s steze se ne "
+                               "upoštevajo in se ne natisnejo."),
+                            ui->groupBoxBrkMan);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
+    ui->verticalLayout_6->insertWidget(0, note);
+    note->show();
+}
+
 void FormMeritve::manBrkResults(QAny veh)
 {
-    setTabState(TabBrk, 2);
+    showHandEntryNote();
+    setTabState(TabBrk, int(veh.value(Brk::StatusColumn).toLongLong()));
     const QAny brk = veh.value(Brk::Column);
     setManBrkTexts({ Brk::text(brk, Brk::PTot, Brk::DecelSbr),
                      Brk::text(brk, Brk::PTot, Brk::DecelHbr),

@@ -106,10 +106,12 @@ public slots:
 
 private:
     void showViews(QAny shown);
-    // Stages stored but not judged yet get the status the evaluation gives their figures.
+    // The measured stages get the status the evaluation gives their figures, as in the state
+    // dialog.
     static void judgeStoredStages(QAny &shown);
     void updateTreeVisibility();
     void addToTree(QAny value, const QString &title);
+    void showHandEntryNote();
     void setManBrkValue(const char *key, const QString &text);
     bool manBrkInputValid();
     void finishBrkTotals(QAny veh, QAny rows, QAny limits);

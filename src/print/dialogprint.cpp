@@ -15,6 +15,7 @@
 #include "screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
+#include "writeoutcome.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -109,12 +110,9 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
 {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
-    {
-        const int failedBefore = dbAccess()->failedQueries();
-        PrepackData prepack;
-        prepack.eva(printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
-        partsRead = dbAccess()->failedQueries() == failedBefore;
-    }
+    // Every read of the report's parts, the page's preparation and its preview included.
+    const int failedBefore = dbAccess()->failedQueries();
+    PrepackData().eva(printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
     const QAny val = printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")];
     const int lines = val.value(QStringLiteral("VIS"))
                           .value(QStringLiteral("PRINT605"))
@@ -137,6 +135,7 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
                                    rec.value(QStringLiteral("MAKE")).toString(),
                                    rec.value(QStringLiteral("MODEL")).toString()));
     resize(boundedToScreen(size()));
+    partsRead = dbAccess()->failedQueries() == failedBefore;
 }
 
 DialogPrint::~DialogPrint()
@@ -218,20 +217,27 @@ void DialogPrint::showPage1()
 
 void DialogPrint::showPage2()
 {
-    if (!pageDoc2.contains(QStringLiteral("DATA")))
-        loadPage2();
+    if (!pageDoc2.contains(QStringLiteral("DATA")) && !loadPage2())
+        return;
     showPage(pageDoc2);
 }
 
-void DialogPrint::loadPage2()
+bool DialogPrint::loadPage2()
 {
+    const int failedBefore = dbAccess()->failedQueries();
     QAny doc = getPrintTemplatePG2FromDb();
     doc[QStringLiteral("DATA")].insert(
         QStringLiteral("VAL"),
         pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")).clone());
     PrepackData prepack;
     prepack.eva(doc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
+    if (dbAccess()->failedQueries() != failedBefore) {
+        pageDoc2 = QAny(QAny::Null);
+        printWarning(readFailedText(tr("stran 2 zapisnika ni natisnjena.")));
+        return false;
+    }
     pageDoc2 = doc.clone();
+    return true;
 }
 
 QString DialogPrint::registration() const
@@ -334,8 +340,8 @@ void DialogPrint::on_toolButtonPrint_clicked()
     if (ui->groupBoxPage->isHidden() || ui->radioButtonPg1->isChecked()) {
         doc = pageDoc1.clone();
     } else if (ui->radioButtonPg2->isChecked()) {
-        if (!pageDoc2.contains(QStringLiteral("DATA")))
-            loadPage2();
+        if (!pageDoc2.contains(QStringLiteral("DATA")) && !loadPage2())
+            return;
         doc = pageDoc2.clone();
     } else {
         printBothPages();
@@ -362,7 +368,8 @@ void DialogPrint::printBothPages()
         return;
     printer.setCopyCount(ui->spinBoxCopies->value());
     printer.setDuplex(QPrinter::DuplexLongSide);
-    loadPage2();
+    if (!loadPage2())
+        return;
     const QAny doc2 = pageDoc2.clone();
     if (!printPages(printer, { doc1, doc2 }, doc2))
         return;
@@ -378,7 +385,8 @@ QString DialogPrint::writePdf()
     QAny doc = pageDoc1.clone();
     QList<QAny> pages { doc };
     if (!ui->groupBoxPage->isHidden()) {
-        loadPage2();
+        if (!loadPage2())
+            return QString();
         doc = pageDoc2.clone();
         pages.append(doc);
     }

@@ -30,7 +30,9 @@ public:
     void showPage(QAny doc);
     void showPage1();
     void showPage2();
-    void loadPage2();
+    // The second page's template and data; false, with the reason on the banner, when a read
+    // failed: such a page is not printed.
+    bool loadPage2();
     // The PDF file to print into; empty when the user cancels or the folder cannot be made.
     QString getPdfPath(QString name);
     void printBothPages();

@@ -131,3 +131,8 @@ void setDocgNameParts(QAny &veh, const char *surnameKey, const char *firstNameKe
     docg[QLatin1String(surnameKey)] = QAny(parts.at(0));
     docg[QLatin1String(firstNameKey)] = QAny(parts.value(1));
 }
+
+QString visRemarkShown(const QString &remark)
+{
+    return remark == QLatin1String(VisRecord::EvaluationRemark) ? QString() : remark;
+}

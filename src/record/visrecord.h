@@ -30,7 +30,8 @@ inline constexpr char GradeCritical[] = "K";
 inline constexpr char ColumnDefect[] = "NAPAKA";
 inline constexpr char ColumnDeficiency[] = "POMANKLJIVOST";
 inline constexpr char ColumnCritical[] = "KRITICNA_NAPAKA";
-// The remark of the findings the evaluation adds for measured stages.
+// The remark that marks the findings the evaluation adds for measured stages; it is kept in the
+// record only and never printed or sent (visRemarkShown).
 inline constexpr char EvaluationRemark[] = "Opomba evaluacije";
 // A stored remark is cut to this many characters.
 inline constexpr int RemarkLength = 200;
@@ -78,6 +79,9 @@ QList<VisFinding> readVisFindings(const QAny &vis);
 void writeVisFindings(QAny &vis, const QList<VisFinding> &findings);
 // Appends one finding behind NUMERR; returns its number.
 int appendVisFinding(QAny &vis, const VisFinding &finding);
+// A finding's remark as it leaves the program (the paper, the register): the mark of the
+// evaluation's own findings (EvaluationRemark) is no remark and gives an empty text.
+QString visRemarkShown(const QString &remark);
 // The reason column of a grade letter and back; any other value is passed through unchanged.
 QString gradeColumn(const QString &grade);
 QString gradeLetter(const QString &column);

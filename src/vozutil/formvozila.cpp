@@ -11,7 +11,7 @@
 #include "formvozilavid.h"
 #include "globals.h"
 #include "laneslotwrite.h"
-#include "print/dialogprint.h"
+#include "print/dialogprintprinter.h"
 #include "print/dialogtblexport.h"
 #include "record/remarkrecord.h"
 #include "record/vehrecord.h"
@@ -448,19 +448,24 @@ void FormVozila::on_toolButtonPrint_clicked()
     emit pAct();
     if (ui->tableWidget->currentRow() < 0)
         return;
+    const int failedBefore = dbAccess()->failedQueries();
     const QAny veh = currentRecord();
     // What could not be read is not printed: an empty record would print as a report.
     if (!recordWasRead(veh))
         return;
     QAny printDoc = getPrintTemplateFromDb(veh);
+    if (dbAccess()->failedQueries() != failedBefore) {
+        showOnBanner(readFailedText(QString::fromUtf8("zapisnik ni natisnjen.")), LogError);
+        return;
+    }
     if (printDoc.type() != QAny::Hash) {
         showOnBanner(QString::fromUtf8("Ni predloge za tiskanje!"), LogError);
         return;
     }
     emit pActBlock(true);
     printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")] = veh.clone();
-    DialogPrint dialog(this, printDoc);
-    dialog.exec();
+    // The print dialog refuses, and says why, a report whose parts could not be read.
+    DialogPrintPrinter().printReport(this, printDoc);
     emit pActBlock(false);
     ui->toolButtonPrint->setEnabled(false);
 }

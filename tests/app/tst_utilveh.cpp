@@ -193,25 +193,26 @@ void TestUtilVeh::updateVehicleStoresPart_data()
         { "passenger brakes", 3,
           R"({"ID": 1, "BRK": {"HEADER": {"TTYPE": "PASSENGER"},
               "PBRKTOT": {"_DECELSBR": "61", "_DECELHBR": "22", "_TOTALWEIGHT": "1200"},
-              "PBRKF": {"_MDIFFRONT": "5"}, "PBRKR": {"_MDIFREAR": "7"}, "PBRKH": {"_MDIFHBR": "9"}}})",
+              "PBRKF": {"_BDIFFRONT": "5", "_MDIFFRONT": "15"}, "PBRKR": {"_BDIFREAR": "7"},
+              "PBRKH": {"_BDIFHBR": "9", "_MDIFHBR": "19"}}})",
           R"({"BRKSTAT": "1", "SBREFF": "61", "HBREFF": "22", "WEIGHT": "1200", "MDIFF1": "5",
               "MDIFF2": "7", "MDIFFHBR": "9", "MDIFF3": "keep3", "MDIFF4": "keep4"})" },
         { "truck with air pressure", 3,
           R"({"ID": 1, "BRKSTAT": 3, "BRK": {"HEADER": {"TTYPE": "TRUCK"},
               "TBRKTOT": {"_TOTEFFU": "40", "_TOTEFFL": "45", "_TOTEFFHBRTRUMW": "18",
                           "_TOTWEIGHTU": "9000"},
-              "TBRK1": {"_AXLETYPE": "1", "_MAXDIFF": "11", "_PZ": "6.5"},
-              "TBRK2": {"_AXLETYPE": "2", "_MAXDIFF": "22"},
-              "TBRK3": {"_AXLETYPE": "1", "_MAXDIFF": "33"},
-              "TBRK4": {"_AXLETYPE": "1", "_MAXDIFF": "44"}}})",
+              "TBRK1": {"_AXLETYPE": "1", "_BDIFF": "11", "_MAXDIFF": "21", "_PZ": "6.5"},
+              "TBRK2": {"_AXLETYPE": "2", "_BDIFF": "22"},
+              "TBRK3": {"_AXLETYPE": "1", "_BDIFF": "33"},
+              "TBRK4": {"_AXLETYPE": "1", "_BDIFF": "44"}}})",
           R"({"BRKSTAT": "3", "SBREFF": "45", "HBREFF": "18", "WEIGHT": "9000", "MDIFF1": "11",
               "MDIFF2": "33", "MDIFF3": "44", "MDIFF4": "", "MDIFFHBR": "22"})" },
         { "truck without air pressure", 3,
           R"({"ID": 1, "BRK": {"HEADER": {"TTYPE": "TRUCK"},
               "TBRKTOT": {"_TOTEFFU": "40", "_TOTEFFL": "45"},
-              "TBRK1": {"_AXLETYPE": "2", "_MAXDIFF": "1", "_PZ": "0"},
-              "TBRK2": {"_AXLETYPE": "2", "_MAXDIFF": "2"}, "TBRK3": {"_AXLETYPE": "2"},
-              "TBRK4": {"_AXLETYPE": "1", "_MAXDIFF": "4"}}})",
+              "TBRK1": {"_AXLETYPE": "2", "_BDIFF": "1", "_PZ": "0"},
+              "TBRK2": {"_AXLETYPE": "2", "_BDIFF": "2"}, "TBRK3": {"_AXLETYPE": "2"},
+              "TBRK4": {"_AXLETYPE": "1", "_BDIFF": "4"}}})",
           R"({"SBREFF": "40", "MDIFF1": "", "MDIFF2": "", "MDIFF3": "", "MDIFF4": "",
               "MDIFFHBR": "1"})" },
         { "manual brakes", 3,
@@ -297,9 +298,9 @@ void TestUtilVeh::resultColumnsAreLiterals()
     QCOMPARE(resultColumns(veh, 5), QString());
     QCOMPARE(resultColumns(json("{}"), 4),
              QStringLiteral("EXHSTAT=0,OPAC='',LAMBDA='',TEMP='',CO='',"));
-    QCOMPARE(axleMaxDiff(json(R"({"TBRK3": {"_AXLETYPE": 1, "_MAXDIFF": "3"}})"), 1),
+    QCOMPARE(axleDiff(json(R"({"TBRK3": {"_AXLETYPE": 1, "_BDIFF": "3"}})"), 1),
              QStringLiteral("3"));
-    QCOMPARE(axleMaxDiff(json(R"({"TBRK4": {"_AXLETYPE": 1, "_MAXDIFF": "4"}})"), 1), QString());
+    QCOMPARE(axleDiff(json(R"({"TBRK4": {"_AXLETYPE": 1, "_BDIFF": "4"}})"), 1), QString());
 }
 
 // Which axle sections of a truck's brake test give the difference columns: the n-th service-braked
@@ -334,7 +335,7 @@ void TestUtilVeh::truckAxleWindows()
         // Each section's difference is its own number, so the result names the section.
         QAny section(QAny::Hash);
         section.insert(QStringLiteral("_AXLETYPE"), QAny(types.at(i).toLongLong()));
-        section.insert(QStringLiteral("_MAXDIFF"), QAny(QString::number(i + 1)));
+        section.insert(QStringLiteral("_BDIFF"), QAny(QString::number(i + 1)));
         veh[QStringLiteral("BRK")].insert(QStringLiteral("TBRK%1").arg(i + 1), section);
     }
 

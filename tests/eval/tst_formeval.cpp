@@ -185,6 +185,8 @@ private slots:
     void missingExhaustLimits();
     void unreadLimits_data();
     void unreadLimits();
+    void readingThatDoesNotRead_data();
+    void readingThatDoesNotRead();
     void readingAtItsLimit_data();
     void readingAtItsLimit();
     void figuresAsMeasured_data();
@@ -371,8 +373,8 @@ void TestFormEval::verdict_data()
         { "smoke nan",
           R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}},
               "EXH": {"EXHAUST": {"_OPAC": "nan", "_COB": null}}})",
-          2, "2,2,0,2,-", "EV: Ni meritev izpušnih plinov!", "" },
-        { "CO inf", R"({"EXH": {"EXHAUST": {"_COB": "inf"}}})", 2, "2,2,0,2,-",
+          1, "2,2,0,2,-", "EV: Ni meritev izpušnih plinov!", "" },
+        { "CO inf", R"({"EXH": {"EXHAUST": {"_COB": "inf"}}})", 1, "2,2,0,2,-",
           "EV: Ni meritev izpušnih plinov!", "" },
         // Dangerous below the exact half of the required figure (N1 before 2012: 45 %).
         { "service brake just below the exact half",
@@ -560,6 +562,38 @@ void TestFormEval::unreadLimits()
     QCOMPARE(form.unjudgedStage(), remark);
     QVERIFY(sysMsgStrip()->holdsMessage(remark));
     QVERIFY(!sysMsgStrip()->holdsMessage(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+}
+
+void TestFormEval::readingThatDoesNotRead_data()
+{
+    QTest::addColumn<QString>("patch");
+    const char *const diesel = R"("DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"}})";
+    QTest::newRow("smoke -") << QStringLiteral(R"({%1, "EXH": {"EXHAUST": {"_OPAC": "-", "_COB": null}}})").arg(diesel);
+    QTest::newRow("smoke nan") << QStringLiteral(R"({%1, "EXH": {"EXHAUST": {"_OPAC": "nan", "_COB": null}}})").arg(diesel);
+    QTest::newRow("catalyst idle CO -") << R"({"EXH": {"EXHAUST": {"_COB": "-"}}})";
+    QTest::newRow("catalyst idle CO nan") << R"({"EXH": {"EXHAUST": {"_COB": "nan"}}})";
+    QTest::newRow("catalyst lambda nan") << R"({"EXH": {"EXHAUST": {"_LAMBDAACC": "nan"}}})";
+    QTest::newRow("no catalyst idle CO nan")
+        << R"({"EXH": {"EXHAUST": {"_COB": "nan", "_COACC": "0"}}})";
+}
+
+// An exhaust reading that is there but does not read leaves the stage not judged: the
+// inspection can neither pass nor close on it.
+void TestFormEval::readingThatDoesNotRead()
+{
+    QFETCH(QString, patch);
+    TestStation *station = verdictStation(int(TestStation::Field));
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+
+    QAny veh = patched(patch);
+    FormEval form(nullptr, veh);
+    const QString remark = QStringLiteral("EV: Ni meritev izpušnih plinov!");
+    QCOMPARE(stages(veh), QStringLiteral("2,2,0,2,-"));
+    QCOMPARE(remarks(veh), QStringList { remark });
+    QCOMPARE(form.getStatus(), 1);
+    QCOMPARE(form.unjudgedStage(), remark);
+    QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("pushButtonStatus"))->text(),
+             QStringLiteral("Ni ocenjeno"));
 }
 
 void TestFormEval::readingAtItsLimit_data()

@@ -275,27 +275,41 @@ void TestPrepackData::visualList_data()
 {
     QTest::addColumn<QString>("findings");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("count");
     QTest::newRow("numbered with gaps")
         << R"({"VISOCENA2":"N","VISOPOMBA2":"Zavore","VISOPIS2":"","VISOCENA5":"P",
               "VISOPOMBA5":"Luči","VISOPIS5":"levo"})"
-        << QStringList { "2.) NZavore ", "5.) PLuči ", "     Opomba: levo " };
+        << QStringList { "2.) NZavore ", "5.) PLuči ", "     Opomba: levo " } << 2;
+    QTest::newRow("two findings with remarks")
+        << R"({"VISOCENA1":"N","VISOPOMBA1":"Zavore","VISOPIS1":"desno","VISOCENA2":"P",
+              "VISOPOMBA2":"Luči","VISOPIS2":"levo"})"
+        << QStringList { "1.) NZavore ", "     Opomba: desno ", "2.) PLuči ", "     Opomba: levo " }
+        << 2;
+    // The evaluation's mark on its own findings is no remark of the inspector.
+    QTest::newRow("evaluation finding")
+        << R"({"VISOCENA1":"N","VISOPOMBA1":"8.2.2.2 Previsoka dimnost",
+              "VISOPIS1":"Opomba evaluacije"})"
+        << QStringList { "1.) N8.2.2.2 Previsoka dimnost " } << 1;
     const QString longText = words(40, 9);
     const QStringList wrapped = PrepackData().wrapText("N" + longText, 0);
     QTest::newRow("cut after three lines")
         << QString(R"({"VISOCENA1":"N","VISOPOMBA1":"%1"})").arg(longText)
-        << QStringList { "1.) " + wrapped[0], "     " + wrapped[1], "     " + wrapped[2] + "…" };
-    QTest::newRow("none") << "{}" << QStringList();
+        << QStringList { "1.) " + wrapped[0], "     " + wrapped[1], "     " + wrapped[2] + "…" }
+        << 1;
+    QTest::newRow("none") << "{}" << QStringList() << 0;
 }
 
+// The lines of the findings, and their count: the findings printed, whatever lines they take.
 void TestPrepackData::visualList()
 {
     QFETCH(QString, findings);
     QFETCH(QStringList, lines);
+    QFETCH(int, count);
     QAny veh = json(R"({"STATUS":2})");
     veh["VIS"]["VISTEST605"] = json(findings);
     PrepackData().eva(veh);
     QCOMPARE(visList(veh), lines);
-    QCOMPARE(veh.value("VIS").value("PRINT605").value("NUMTOT").toLongLong(), qint64(lines.size()));
+    QCOMPARE(veh.value("VIS").value("PRINT605").value("NUMTOT").toLongLong(), qint64(count));
 }
 
 void TestPrepackData::allFindingsAreListed()

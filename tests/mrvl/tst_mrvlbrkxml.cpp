@@ -86,7 +86,7 @@ void TestMrvlBrkXml::branches_data()
     QTest::newRow("MANBRK 1 is no hand entry")
         << withDoc(carRecord(), "TSTCFG", "MANBRK", "1") << carElements;
     QTest::newRow("hand entry with nothing entered")
-        << withDoc(record(1, "M1", QAny(QAny::Hash)), "TSTCFG", "MANBRK", "true") << "osT=0";
+        << withDoc(record(1, "M1", QAny(QAny::Hash)), "TSTCFG", "MANBRK", "true") << "";
     QTest::newRow("manual without flag") << record(1, "M1", manual()) << "";
     QTest::newRow("passenger in lower case")
         << record(1, "M1", QAny::fromJson(QStringLiteral(R"({"HEADER": {"TTYPE": "passenger"}})")))
@@ -120,21 +120,21 @@ void TestMrvlBrkXml::branches_data()
            "osT=1324";
     QTest::newRow("passenger test without forces")
         << record(1, "M1", QAny::fromJson(QStringLiteral(R"({"HEADER": {"TTYPE": "PASSENGER"}})")))
-        << "os1_R= os1_L=0 os1_D=0 os1_Gj=0 os1_OV_L= os1_OV_D= os2_R= os2_L=0 os2_D=0 os2_Gj=0 "
-           "os2_OV_L= os2_OV_D= os1p_R= os1p_L=0 os1p_D=0 osP_U= osD_U= osT=0";
+        << "os1_R= os1_L= os1_D= os1_Gj= os1_OV_L= os1_OV_D= os2_R= os2_L= os2_D= os2_Gj= "
+           "os2_OV_L= os2_OV_D= os1p_R= os1p_L= os1p_D= osP_U= osD_U= osT=";
 
     QTest::newRow("truck axle types 1,1,2,1,1,1")
         << truckSixAxles()
-        << "os1_R=1 os1_Gj=981 os1_Fp=0 os1_OV_L= os1_OV_D= os1_L=10 os1_D=15 os1_S=25 "
-           "os1_pj=0 os1_pn=0 "
-           "os2_R=2 os2_Gj=981 os2_Fp=0 os2_OV_L= os2_OV_D= os2_L=20 os2_D=25 os2_S=45 "
-           "os2_pj=0 os2_pn=0 "
-           "os3_R=4 os3_Gj=981 os3_Fp=0 os3_OV_L= os3_OV_D= os3_L=40 os3_D=45 os3_S=85 "
-           "os3_pj=0 os3_pn=0 "
-           "os4_R=5 os4_Gj=981 os4_Fp=0 os4_OV_L= os4_OV_D= os4_L=50 os4_D=55 os4_S=105 "
-           "os4_pj=0 os4_pn=0 "
+        << "os1_R=1 os1_Gj=981 os1_Fp= os1_OV_L= os1_OV_D= os1_L=10 os1_D=15 os1_S=25 "
+           "os1_pj= os1_pn= "
+           "os2_R=2 os2_Gj=981 os2_Fp= os2_OV_L= os2_OV_D= os2_L=20 os2_D=25 os2_S=45 "
+           "os2_pj= os2_pn= "
+           "os3_R=4 os3_Gj=981 os3_Fp= os3_OV_L= os3_OV_D= os3_L=40 os3_D=45 os3_S=85 "
+           "os3_pj= os3_pn= "
+           "os4_R=5 os4_Gj=981 os4_Fp= os4_OV_L= os4_OV_D= os4_L=50 os4_D=55 os4_S=105 "
+           "os4_pj= os4_pn= "
            "os1p_R=3 os1p_L=30 os1p_D=35 os1p_Gj=981 os1p_S=65 "
-           "osD_S=385 osD_U= osD_UEX= osP_S=65 osP_U= G_NDM=0 osT=0";
+           "osD_S=385 osD_U= osD_UEX= osP_S=65 osP_U= G_NDM= osT=";
 }
 
 void TestMrvlBrkXml::branches()

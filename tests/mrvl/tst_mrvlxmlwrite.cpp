@@ -68,6 +68,9 @@ private slots:
     void trailer();
     void notXml();
     void fullRecord();
+    void notMeasuredIsEmpty_data();
+    void notMeasuredIsEmpty();
+    void reportNumberOfTheRecord();
     void capitalisedAxleNames();
     void setZapisnikElement();
     void conversions_data();
@@ -171,7 +174,8 @@ void TestMrvlXmlWrite::findings()
     QFETCH(QString, xml);
     QFETCH(QString, expected);
     QAny veh = plainRecord(R"({"VIS": {"VISTEST605": {"VISZAVID1": "51", "VISOCENA1": "P",
-        "VISOPIS1": "01motnjava", "VISZAVID2": "52", "VISOCENA2": "N"}}})");
+        "VISOPIS1": "01motnjava", "VISZAVID2": "52", "VISOCENA2": "N",
+        "VISOPIS2": "Opomba evaluacije"}}})");
     if (!numerr.isEmpty())
         veh[QStringLiteral("VIS")][QStringLiteral("VISTEST605")][QStringLiteral("NUMERR")]
             = QAny(numerr);
@@ -239,25 +243,37 @@ void TestMrvlXmlWrite::headlamps()
 
 void TestMrvlXmlWrite::exhaust_data()
 {
+    QTest::addColumn<QString>("doc");
     QTest::addColumn<QString>("exhaust");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no opacity") << R"({"_OPAC": "-,--"})"
+    const QString diesel = R"({"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2"})";
+    const QString petrol = R"({"P_GORIVO": "P - Bencin", "PN_GORIVOID": "1"})";
+    QTest::newRow("no opacity") << diesel << R"({"_OPAC": "-,--"})"
                                 << "";
-    QTest::newRow("opacity with comma") << R"({"_OPAC": "1,25"})"
+    QTest::newRow("opacity with comma") << diesel << R"({"_OPAC": "1,25"})"
                                         << "em_dim=1.25";
-    QTest::newRow("opacity first") << R"({"_OPAC": "0.8", "_COB": "0,1"})"
-                                   << "em_dim=0.8";
-    QTest::newRow("gases") << R"({"_COB": "0,1", "_COACC": "", "_LAMBDAACC": "1,01"})"
+    QTest::newRow("diesel, gases not sent") << diesel << R"({"_OPAC": "0.8", "_COB": "0,1"})"
+                                            << "em_dim=0.8";
+    QTest::newRow("gases") << petrol << R"({"_COB": "0,1", "_COACC": "", "_LAMBDAACC": "1,01"})"
                            << "em_CO=0.1 em_lambda=1.01";
-    QTest::newRow("none") << R"({"_COACC": "0.2"})"
+    QTest::newRow("petrol, smoke not sent") << petrol << R"({"_OPAC": "0.8", "_COB": "0,1"})"
+                                            << "em_CO=0.1";
+    // The paper prints no exhaust figure for a fuel not chosen; the register gets none either.
+    QTest::newRow("fuel not chosen")
+        << R"({"P_GORIVO": "E - Elektrika", "PN_GORIVOID": "5"})"
+        << R"({"_COB": "0.2", "_COACC": "0.1", "_LAMBDAACC": "1.000"})"
+        << "";
+    QTest::newRow("none") << petrol << R"({"_COACC": "0.2"})"
                           << "";
 }
 
 void TestMrvlXmlWrite::exhaust()
 {
+    QFETCH(QString, doc);
     QFETCH(QString, exhaust);
     QFETCH(QString, expected);
     QAny veh = plainRecord();
+    veh[QStringLiteral("DOC")][QStringLiteral("DOC")] = QAny::fromJson(doc);
     veh[QStringLiteral("EXH")][QStringLiteral("EXHAUST")] = QAny::fromJson(exhaust);
     QCOMPARE(written(veh, "Meritve"), expected);
 }
@@ -291,6 +307,7 @@ void TestMrvlXmlWrite::fullRecord()
     veh[QStringLiteral("INSP")] = QAny("Žagar Tomaž");
     veh[QStringLiteral("LIGHTS")][QStringLiteral("LIGHTS")]
         = QAny::fromJson(R"({"MAINL": "P", "DIPPL": "P"})");
+    veh[QStringLiteral("DOC")][QStringLiteral("DOC")][QStringLiteral("P_GORIVO")] = QAny("D - Dizel");
     veh[QStringLiteral("EXH")][QStringLiteral("EXHAUST")] = QAny::fromJson(R"({"_OPAC": "0,45"})");
     const QDomDocument out = parsed(writeVehToXml(fixture("zapisnik-1001.xml"), veh));
     // Elements the register sent keep their place; new ones follow in the order written.
@@ -305,6 +322,54 @@ void TestMrvlXmlWrite::fullRecord()
     QCOMPARE(out.documentElement().lastChildElement().tagName(), QStringLiteral("Ugotovitve"));
     QCOMPARE(out.documentElement().firstChildElement("Lastnik").firstChildElement("Ime").text(),
              QStringLiteral("Janez"));
+}
+
+// The element of the register and the figure a record leaves blank, by kind of brake test.
+void TestMrvlXmlWrite::notMeasuredIsEmpty_data()
+{
+    QTest::addColumn<QAny>("veh");
+    QTest::addColumn<QString>("element");
+    QAny car = BrkFixtures::carRecord();
+    car[QStringLiteral("BRK")].remove(QStringLiteral("PBRKF"));
+    QTest::newRow("car, front axle not measured") << car << "os1_L";
+    QAny truck = BrkFixtures::truckRecord(BrkFixtures::truck());
+    truck[QStringLiteral("BRK")][QStringLiteral("TBRKTOT")].remove(QStringLiteral("_TOTWEIGHTL"));
+    QTest::newRow("truck, laden mass") << truck << "G_NDM";
+    QAny pedal = BrkFixtures::truckRecord(BrkFixtures::truck());
+    pedal[QStringLiteral("BRK")][QStringLiteral("TBRK1")].remove(QStringLiteral("_PEDALFORCE"));
+    QTest::newRow("truck, pedal force") << pedal << "os1_Fp";
+}
+
+// What was not measured is the register's empty value, never a 0.
+void TestMrvlXmlWrite::notMeasuredIsEmpty()
+{
+    QFETCH(QAny, veh);
+    QFETCH(QString, element);
+    QStringList refused;
+    const QDomDocument out = parsed(writeVehToXml("<ZapisnikTP/>", veh, &refused));
+    QVERIFY(refused.isEmpty());
+    const QDomElement written
+        = out.documentElement().firstChildElement("Meritve").firstChildElement(element);
+    QVERIFY2(!written.isNull(), qPrintable(element));
+    QCOMPARE(written.text(), QString());
+}
+
+// The register gets the number the paper prints, in place of the one its document came with.
+void TestMrvlXmlWrite::reportNumberOfTheRecord()
+{
+    QAny veh = plainRecord(R"({"REPNO": "7-1"})");
+    const QDomDocument out = parsed(writeVehToXml(fixture("zapisnik-1001.xml"), veh));
+    QCOMPARE(sectionElements(out, "Tehnicnipregled"),
+             QStringLiteral("ZapisnikStevilka=7-1 Veza=123-4567 RazlogPregledaId=1 "
+                            "StatusPrejsnjegaPregleda=1"));
+    // Without a number of its own the document's stays.
+    const QDomDocument unnumbered
+        = parsed(writeVehToXml(fixture("zapisnik-1001.xml"), plainRecord()));
+    QCOMPARE(unnumbered.documentElement()
+                 .firstChildElement("Tehnicnipregled")
+                 .firstChildElement("ZapisnikStevilka")
+                 .text(),
+             QStringLiteral("999-0001"));
 }
 
 void TestMrvlXmlWrite::capitalisedAxleNames()
@@ -338,7 +403,8 @@ void TestMrvlXmlWrite::setZapisnikElement()
 
 void TestMrvlXmlWrite::refusedValuesNamed()
 {
-    QAny veh = plainRecord(R"({"DOC": {"DOC": {"VD_PROFIL": "nan", "PNI_PREVKM": "-5"}},
+    QAny veh = plainRecord(R"({"DOC": {"DOC": {"VD_PROFIL": "nan", "PNI_PREVKM": "-5",
+                                           "P_GORIVO": "D - Dizel"}},
         "EXH": {"EXHAUST": {"_OPAC": "1e3"}},
         "BRK": {"HEADER": {"TTYPE": "PASSENGER"}, "PBRKF": {"_BRFFRONTLEFT": "inf"}}})");
     QStringList refused;
@@ -387,9 +453,16 @@ void TestMrvlXmlWrite::conversions_data()
     QTest::newRow("bar 2,5") << "bar"
                              << "2,5"
                              << "250";
+    // Not measured: the register's empty value, never 0.
     QTest::newRow("bar empty") << "bar"
                                << ""
-                               << "0";
+                               << "";
+    QTest::newRow("N empty") << "N"
+                             << ""
+                             << "";
+    QTest::newRow("kg blank") << "kg"
+                              << " "
+                              << "";
     QTest::newRow("bar no number") << "bar"
                                    << "abc"
                                    << "refused";

@@ -305,6 +305,8 @@ private slots:
     void deleteAsksNamingTheVehicle();
     void outageNamesTheServer_data();
     void outageNamesTheServer();
+    void noReportBeforeTheVerdict();
+    void noReportFromAFailedRead();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -2002,6 +2004,74 @@ void TestDialogTestStat::outageNamesTheServer()
         QVERIFY2(shown.filter(QString::fromUtf8(wrong)).isEmpty(), qPrintable(shown.join('|')));
     QVERIFY(page.sent.isEmpty());
     QVERIFY(dialog.result() != QDialog::Accepted);
+}
+
+// F3 before the inspection is closed and judged: no paper, no number taken, and the banner says
+// why.
+void TestDialogTestStat::noReportBeforeTheVerdict()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    QAny car = completeCar(3, 1);
+    car.remove(QStringLiteral("REPNO"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString counter = curzap();
+    DialogTestStat dialog(nullptr, 3, 1);
+    TestSupport::bannerMessages();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonPrint"), Qt::LeftButton);
+    QVERIFY(printer.printed.isEmpty());
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(shown.contains(QString::fromUtf8("Zapisnik ni natisnjen: pregled še ni zaključen in "
+                                              "ocenjen (F1 Konec Pregleda).")),
+             qPrintable(shown.join('|')));
+    QCOMPARE(slotRow(3).value(QStringLiteral("REPNO")).toString(), QString());
+    QCOMPARE(curzap(), counter);
+    // Closed, the same button prints.
+    dialog.onSledStatus(true, dialog.vehicle());
+    QVERIFY(dialog.endTest());
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonPrint"), Qt::LeftButton);
+    QCOMPARE(printer.printed.size(), 1);
+}
+
+// Each reply of the print's reads cut in turn: wherever a read failed no print dialog opens, the
+// banner says the server did not answer; past the last read the dialog opens.
+void TestDialogTestStat::noReportFromAFailedRead()
+{
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    VisFixtures::logIn(VisFixtures::MainInspector);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    DialogPrintPrinter printer;
+    setReportPrinter(&printer);
+    DialogTestStat dialog(nullptr, 4, 3);
+    int failedReads = 0;
+    bool opened = false;
+    for (int cut = 0; cut < 40 && !opened; ++cut) {
+        QObject round;
+        answerModal<DialogPrint>(&round, [&opened](DialogPrint *print) {
+            opened = true;
+            print->reject();
+        });
+        TestSupport::bannerMessages();
+        QVERIFY(station.setServerFault("cutQueryReplyAfter", cut));
+        const int failedBefore = dbAccess()->failedQueries();
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonPrint"), Qt::LeftButton);
+        QVERIFY(station.setServerFault("cutQueryReplyAfter", -1));
+        if (dbAccess()->failedQueries() == failedBefore)
+            continue;
+        ++failedReads;
+        QVERIFY2(!opened, qPrintable(QStringLiteral("the print dialog opened, reply %1 cut").arg(cut)));
+        const QStringList shown = TestSupport::bannerMessages();
+        QVERIFY2(!shown.filter(QString::fromUtf8("Strežnik ni odgovoril")).isEmpty()
+                     || !shown.filter(QString::fromUtf8("ni bilo mogoče prebrati")).isEmpty(),
+                 qPrintable(QStringLiteral("reply %1: ").arg(cut) + shown.join('|')));
+    }
+    QVERIFY(failedReads > 0);
+    QVERIFY(opened);
+    setReportPrinter(nullptr);
 }
 
 QTEST_MAIN(TestDialogTestStat)

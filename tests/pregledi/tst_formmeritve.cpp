@@ -17,6 +17,7 @@
 #include "util.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -120,6 +121,8 @@ private slots:
     void speedIcon();
     void storedStagesShowTheirFigures_data();
     void storedStagesShowTheirFigures();
+    void tabColourOfTheEvaluation_data();
+    void tabColourOfTheEvaluation();
     void handEntry();
     void handEntryRefusesText_data();
     void handEntryRefusesText();
@@ -274,7 +277,8 @@ void TestFormMeritve::carTotalsAndColours()
             QCOMPARE(background(totals, row, 2), colours.at(row));
         }
     }
-    QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
+    // The parking brake's difference over its limit fails the brakes, whatever BRKSTAT stored.
+    QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/RedCar.ico"));
 }
 
 void TestFormMeritve::efficiencyColour_data()
@@ -508,6 +512,49 @@ void TestFormMeritve::storedStagesShowTheirFigures()
     QCOMPARE(veh.value("EXHSTAT").toLongLong(), 1);
 }
 
+void TestFormMeritve::tabColourOfTheEvaluation_data()
+{
+    QTest::addColumn<QAny>("veh");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("icon");
+    const QString green = QStringLiteral(":/vtest/res/GreenCar.ico");
+    const QString red = QStringLiteral(":/vtest/res/RedCar.ico");
+    QAny handFailing = withManualFlag(BrkFixtures::carRecord());
+    handFailing["BRK"]["PBRKTOT"]["_DECELSBR"] = QAny("42");
+    QTest::newRow("brakes by hand below the limit 58") << handFailing << 0 << red;
+    QAny handPassing = withManualFlag(BrkFixtures::carRecord());
+    handPassing["BRKSTAT"] = QAny(0);
+    QTest::newRow("brakes by hand that pass, stored 0") << handPassing << 0 << green;
+    QAny laneBrakes = BrkFixtures::carRecord();
+    laneBrakes["BRK"]["PBRKH"]["_BDIFHBR"] = QAny("8");
+    laneBrakes["BRKSTAT"] = QAny(1);
+    QTest::newRow("lane brakes that pass, stored 1") << laneBrakes << 0 << green;
+    QAny laneFailing = BrkFixtures::carRecord();
+    laneFailing["BRK"]["PBRKTOT"]["_DECELSBR"] = QAny("42");
+    QTest::newRow("lane brakes below the limit, stored 2") << laneFailing << 0 << red;
+    QAny smoke = BrkFixtures::carRecord();
+    smoke["DOC"]["DOC"]["P_GORIVO"] = QAny("D - Dizel");
+    smoke["DOC"]["DOC"]["PN_GORIVOID"] = QAny("2");
+    smoke["DOC"]["DOC"]["P_DATUM1REG"] = QAny("2016-03-01");
+    smoke["EXH"] = ExhFixtures::diesel();
+    smoke["EXH"]["EXHAUST"]["_OPAC"] = QAny("0.35");
+    smoke["EXHSTAT"] = QAny(0);
+    QTest::newRow("smoke 0.35 that passes, stored 0") << smoke << 1 << green;
+}
+
+// Each tab's colour is the verdict of the evaluation the state dialog makes, whatever the record
+// stored as its stage.
+void TestFormMeritve::tabColourOfTheEvaluation()
+{
+    QFETCH(QAny, veh);
+    QFETCH(int, tab);
+    QFETCH(QString, icon);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->onShowVeh(veh);
+    QVERIFY(tabIconIs(f.tabs(), tab, qPrintable(icon)));
+}
+
 void TestFormMeritve::handEntry()
 {
     PanelFixture f;
@@ -520,6 +567,13 @@ void TestFormMeritve::handEntry()
     QCOMPARE(sbr->text(), QStringLiteral("62"));
     QVERIFY(!save->isEnabled());
     QVERIFY(tabIconIs(f.tabs(), 0, ":/vtest/res/GreenCar.ico"));
+    // The panel says which figures count: the lane's axle forces are hidden and not printed.
+    auto *note = f.child<QLabel>("labelBrkManCounts");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QString::fromUtf8("Štejejo ročno vnesene vrednosti: sile po oseh s "
+                                             "steze se ne upoštevajo in se ne natisnejo."));
+    QVERIFY(!f.table("tableWidgetBrk")->isVisible());
+    f.panel->grab().save(QDir::temp().filePath(QStringLiteral("formmeritve-handentry.png")));
 
     sbr->clear();
     QTest::keyClicks(sbr, "55,5");

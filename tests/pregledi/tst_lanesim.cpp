@@ -129,9 +129,9 @@ void TestLaneSim::writesLayoutsAndSummaries_data()
     QTest::addColumn<QString>("summary");
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s car", edition.name) << int(edition.edition) << "car-pass.json"
-                                              << "1|73|17|1350.0|9|7|10|1|0.12|1.010|86|1|1";
+                                              << "1|73|17|1350.0|7|5|8|1|0.12|1.010|86|1|1";
         QTest::addRow("%s truck", edition.name) << int(edition.edition) << "truck-two-runs.json"
-                                                << "1|42|16|17200|3|8|5|1|0.60|85";
+                                                << "1|42|16|17200|2|7|4|1|0.60|85";
         QTest::addRow("%s motorcycle", edition.name)
             << int(edition.edition) << "motorcycle-speed.json"
             << "1|58||250|||1|1";

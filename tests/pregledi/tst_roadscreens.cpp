@@ -24,6 +24,7 @@
 #include "pregledi/formsled.h"
 #include "pregledi/formveh.h"
 #include "record/docrecord.h"
+#include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
@@ -1143,7 +1144,10 @@ void TestRoadScreens::longStoredTexts_data()
 void TestRoadScreens::longStoredTexts()
 {
     QFETCH(int, who);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), longTextCar()));
+    // Closed and judged, so that its report prints.
+    QAny car = longTextCar();
+    car.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogPrintPrinter printer;
     setReportPrinter(&printer);
     QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
@@ -1317,6 +1321,10 @@ void TestRoadScreens::escapeClosesOneDialog()
 {
     QFETCH(bool, repeat);
     QFETCH(bool, release);
+    // Closed and judged, so that its report prints.
+    QAny car = roadCar();
+    car.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogPrintPrinter printer;
     setReportPrinter(&printer);
     // As the program's start reads the edition of the station's settings.

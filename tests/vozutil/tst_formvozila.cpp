@@ -161,6 +161,7 @@ private slots:
     void putBackColumns();
     void putBackRefusedByTrigger();
     void unreadRecordIsNotPrinted();
+    void noReportFromAFailedRead();
     void pictureButtonFollowsRights();
     void narrowPageHidesThePeriod();
     void countLineMovesNoControl_data();
@@ -750,6 +751,49 @@ void TestFormVozila::unreadRecordIsNotPrinted()
     QVERIFY(!dialogShown);
     FormSysMsg *banner = sysMsgStrip();
     QVERIFY(banner->holdsMessage(QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!")));
+}
+
+// Each reply of the print's reads cut in turn: wherever a read failed no print dialog opens and
+// the banner says why; past the last read the dialog opens.
+void TestFormVozila::noReportFromAFailedRead()
+{
+    Page page { TestStation::Network };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    page.store(RecordFixtures::finishedCar());
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    page.click(0);
+    auto *print = page.page->findChild<QToolButton *>("toolButtonPrint");
+    int failedReads = 0;
+    bool opened = false;
+    for (int cut = 0; cut < 40 && !opened; ++cut) {
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->reject();
+            }
+        });
+        closer.start(10);
+        TestSupport::bannerMessages();
+        QVERIFY(page.station.setServerFault("cutQueryReplyAfter", cut));
+        const int failedBefore = dbAccess()->failedQueries();
+        print->setEnabled(true);
+        print->click();
+        QVERIFY(page.station.setServerFault("cutQueryReplyAfter", -1));
+        if (dbAccess()->failedQueries() == failedBefore)
+            continue;
+        ++failedReads;
+        QVERIFY2(!opened, qPrintable(QStringLiteral("the print dialog opened, reply %1 cut").arg(cut)));
+        const QStringList shown = TestSupport::bannerMessages();
+        QVERIFY2(!shown.filter(QString::fromUtf8("ni bilo mogoče prebrati")).isEmpty()
+                     || !shown.filter(QString::fromUtf8("Strežnik ni odgovoril")).isEmpty(),
+                 qPrintable(QStringLiteral("reply %1: ").arg(cut) + shown.join('|')));
+    }
+    QVERIFY(failedReads > 0);
+    QVERIFY(opened);
 }
 
 void TestFormVozila::pictureButtonFollowsRights()
