@@ -195,6 +195,7 @@ void DialogTestStat::showStatus(int failedBefore)
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
+    connect(formSled, &FormSled::updateVehicle, this, &DialogTestStat::followOwnPanelSave);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
     ui->horizontalLayout->addWidget(formEval);
@@ -892,6 +893,18 @@ bool DialogTestStat::saveTmpVeh(int id)
 bool DialogTestStat::clearSlot(int id)
 {
     return clearSlotHoldingVehicle(id);
+}
+
+void DialogTestStat::followOwnPanelSave()
+{
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select VER from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
+        { id, text(veh, "REGNO"), text(veh, "TDATE") });
+    if (rows.type() != QAny::List || rows.size() != 1)
+        return;
+    const qint64 saved = vehVer(rows.value(0));
+    if (saved == vehVer(veh) + 1)
+        veh.insert(QStringLiteral("VER"), QAny(saved));
 }
 
 bool DialogTestStat::clearSlotHoldingVehicle(int slot)

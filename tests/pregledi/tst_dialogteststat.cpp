@@ -230,6 +230,7 @@ class TestDialogTestStat : public QObject
 
 private slots:
     void controlsStayWhenLinesComeAndGo();
+    void printAnswerShownInDialog();
     void elapsedTime_data();
     void elapsedTime();
     void enabling_data();
@@ -379,16 +380,14 @@ void TestDialogTestStat::enabling()
 }
 
 // The dialog covers the banner: what the banner says while the dialog is open shows on a line
-// of the dialog. Lines that come and go (why End is refused, that answer) move no control.
+// of the dialog. Lines that come and go (why End is refused, why nothing was printed) move no
+// control.
 void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VisFixtures::carInInspection()));
-    const QString printed = QStringLiteral("Zapisnik je shranjen v datoteko "
-                                           "/home/postaja/ORX3PadDesk/print/LJ_AB-123.pdf");
     PrinterDouble printer;
-    printer.bannerText = printed;
     setReportPrinter(&printer);
     DialogTestStat dialog(nullptr, 1, 1);
     auto *sled = dialog.findChild<FormSled *>();
@@ -406,13 +405,15 @@ void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
             "checkBoxRetest", "toolButtonLineChg" };
     const QStringList opened = LayoutCheck::placesOf(&dialog, controls);
 
+    // Not judged yet: no paper, and the dialog says why on its own line.
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint")),
                       Qt::LeftButton);
-    QCOMPARE(printer.printed.size(), 1);
+    QVERIFY(printer.printed.isEmpty());
     LayoutCheck::settle(&dialog);
     auto *answer = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
     QVERIFY(answer->isVisible());
-    QCOMPARE(answer->text(), printed);
+    QVERIFY2(answer->text().startsWith(QStringLiteral("Zapisnik ni natisnjen")),
+             qPrintable(answer->text()));
     QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
 
     // Every group has its inspector: the refusal goes.
@@ -420,6 +421,30 @@ void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
     LayoutCheck::settle(&dialog);
     QVERIFY(!refusal->isVisible());
     QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+    setReportPrinter(nullptr);
+}
+
+// What the printing says on the banner ("Zapisnik je shranjen…") is not lost behind the dialog.
+void TestDialogTestStat::printAnswerShownInDialog()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VisFixtures::carFinished()));
+    const QString printed = QStringLiteral("Zapisnik je shranjen v datoteko "
+                                           "/home/postaja/ORX3PadDesk/print/LJ_AB-123.pdf");
+    PrinterDouble printer;
+    printer.bannerText = printed;
+    setReportPrinter(&printer);
+    DialogTestStat dialog(nullptr, 1, 2);
+    dialog.show();
+    dialog.resize(1272, 719);
+    LayoutCheck::settle(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint")),
+                      Qt::LeftButton);
+    QCOMPARE(printer.printed.size(), 1);
+    auto *answer = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
+    QVERIFY(answer->isVisible());
+    QCOMPARE(answer->text(), printed);
     setReportPrinter(nullptr);
 }
 

@@ -296,7 +296,8 @@ void TestFormStat::refusedPeriodNotCounted()
     QCOMPARE(counts.row(1).mid(0, 2), QStringList({ "SKUPAJ", "1" }));
     const QStringList said = TestSupport::bannerMessages();
     QCOMPARE(said.size(), 1);
-    QVERIFY2(said.first().startsWith("Neveljaven datum \"31.02.2024 07:30\""), qPrintable(said.first()));
+    QVERIFY2(said.first().startsWith("Datum \"31.02.2024 07:30\" ne obstaja"),
+             qPrintable(said.first()));
 }
 
 QTEST_MAIN(TestFormStat)
