@@ -429,13 +429,6 @@ QStringList statuses(DialogMail &dialog)
     return said;
 }
 
-QString readFailed(TestStation::Edition edition, const char *notDone)
-{
-    return (edition == TestStation::Field ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
-                                          : QString::fromUtf8("Strežnik ni odgovoril"))
-        + QStringLiteral("; ") + QString::fromUtf8(notDone);
-}
-
 } // namespace
 
 // Settings that could not be read show no values, and neither Save nor Send uses them.
@@ -456,8 +449,9 @@ void TstDialogMail::unreadSettingsNotSavedNorUsed()
         dialog = std::make_unique<DialogMail>(nullptr, reportRecord(), pdf);
     }
     dialog->show();
-    QVERIFY(statuses(*dialog).contains(readFailed(
-        TestStation::Edition(edition), "nastavitve pošte niso prebrane in se ne shranijo.")));
+    QVERIFY(statuses(*dialog).contains(TestStation::readFailedSaid(
+        TestStation::Edition(edition),
+        QString::fromUtf8("nastavitve pošte niso prebrane in se ne shranijo."))));
     dialog->findChild<QToolButton *>("toolButtonSett")->click();
     for (const char *name :
          { "lineEditEmail", "lineEditPassword", "lineEditSmtp", "lineEditPort" }) {
@@ -468,7 +462,9 @@ void TstDialogMail::unreadSettingsNotSavedNorUsed()
     QVERIFY(QMetaObject::invokeMethod(dialog.get(), "on_toolButtonSave_clicked"));
     QCOMPARE(getLocalConfig("MAILSETT"), before);
     clickSend(*dialog);
-    QCOMPARE(topStatus(*dialog), readFailed(TestStation::Edition(edition), "pošta ni poslana."));
+    QCOMPARE(topStatus(*dialog),
+             TestStation::readFailedSaid(TestStation::Edition(edition),
+                                         QString::fromUtf8("pošta ni poslana.")));
     QVERIFY(mail(1).isEmpty());
 }
 
@@ -511,10 +507,13 @@ void TstDialogMail::recipientAddedAtEveryCut()
     QVERIFY2(names.size() <= 4, qPrintable(names.join(',')));
     const QStringList said = statuses(dialog);
     const TestStation::Edition shown = TestStation::Edition(edition);
-    const QStringList notStored { readFailed(shown, "prejemnik ni shranjen."),
-                                  QString::fromUtf8("Prejemnika ni bilo mogoče shraniti!") };
+    const QStringList notStored {
+        TestStation::readFailedSaid(shown, QString::fromUtf8("prejemnik ni shranjen.")),
+        QString::fromUtf8("Prejemnika ni bilo mogoče shraniti!")
+    };
     // Stored, and perhaps the list not read again after it.
-    const QStringList listUnread { readFailed(shown, "prejemniki niso prebrani.") };
+    const QStringList listUnread { TestStation::readFailedSaid(
+        shown, QString::fromUtf8("prejemniki niso prebrani.")) };
     if (said.contains(notStored.at(0)) || said.contains(notStored.at(1)))
         QCOMPARE(names, kept);
     else if (said.isEmpty() || said == listUnread)

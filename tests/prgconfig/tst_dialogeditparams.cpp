@@ -127,11 +127,8 @@ void TestDialogEditParams::unreadTableSaysSo()
             QVERIFY(fixture.station.setServerFault("cutQueryReplyAfter", 0));
         dialog.refTable();
     }
-    const QString cause = edition == TestStation::Field
-        ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
-        : QString::fromUtf8("Strežnik ni odgovoril");
-    QVERIFY(
-        sysMsgStrip()->holdsMessage(cause + QStringLiteral("; tabela orxG.params ni prebrana.")));
+    QVERIFY(sysMsgStrip()->holdsMessage(TestStation::readFailedSaid(
+        TestStation::Edition(edition), QStringLiteral("tabela orxG.params ni prebrana."))));
     QCOMPARE(child<QTableWidget>(dialog, "tableWidget")->rowCount(), 0);
     QVERIFY(!child<QToolButton>(dialog, "toolButtonUPD")->isEnabled());
     dialog.refTable();

@@ -81,11 +81,9 @@ void TestDialogGarageData::unreadRecordNotSavedOver()
     QLineEdit *email = edit(*dialog, "lineEditEmail");
     auto *save = dialog->findChild<QToolButton *>(QStringLiteral("toolButtonUPD"));
     if (email->text().isEmpty()) {
-        const QString cause = edition == TestStation::Field
-            ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
-            : QString::fromUtf8("Strežnik ni odgovoril");
-        QVERIFY(sysMsgStrip()->holdsMessage(
-            cause + QString::fromUtf8("; podatki postaje niso prebrani in se ne shranijo.")));
+        QVERIFY(sysMsgStrip()->holdsMessage(TestStation::readFailedSaid(
+            TestStation::Edition(edition),
+            QString::fromUtf8("podatki postaje niso prebrani in se ne shranijo."))));
         for (const char *name : { "lineEditEmail", "lineEditPhone", "lineEditContact" }) {
             QCOMPARE(edit(*dialog, name)->text(), QString());
             QVERIFY(!edit(*dialog, name)->isEnabled());

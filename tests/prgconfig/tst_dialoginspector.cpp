@@ -194,11 +194,9 @@ void TestDialogInspector::unreadRowShowsNoValues()
         QVERIFY(!lock || lock->isLocked());
         clickRow(dialog, row);
     }
-    const QString cause = edition == TestStation::Field
-        ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
-        : QString::fromUtf8("Strežnik ni odgovoril");
-    QVERIFY(sysMsgStrip()->holdsMessage(
-        cause + QString::fromUtf8("; preglednik ni naložen. Izberite ga znova.")));
+    QVERIFY(sysMsgStrip()->holdsMessage(TestStation::readFailedSaid(
+        TestStation::Edition(edition),
+        QString::fromUtf8("preglednik ni naložen. Izberite ga znova."))));
     for (const char *name : { "lineEditFname", "lineEditLname", "lineEditPass", "lineEditPass2" }) {
         QCOMPARE(child<QLineEdit>(dialog, name)->text(), QString());
         QVERIFY(!child<QLineEdit>(dialog, name)->isEnabled());

@@ -135,11 +135,9 @@ void TestDialogPrgConfig::unreadStationOptionsKept()
     QVERIFY(station.setServerFault("cutReplyAfter", -1) || edition == TestStation::Field);
     QLineEdit *address = child<QLineEdit>(*dialog, "lineEditMrvlSrv");
     if (address->text().isEmpty()) {
-        const QString cause = edition == TestStation::Field
-            ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
-            : QString::fromUtf8("Strežnik ni odgovoril");
-        QVERIFY(sysMsgStrip()->holdsMessage(
-            cause + QString::fromUtf8("; nastavitve postaje niso prebrane in se ne shranijo.")));
+        QVERIFY(sysMsgStrip()->holdsMessage(TestStation::readFailedSaid(
+            TestStation::Edition(edition),
+            QString::fromUtf8("nastavitve postaje niso prebrane in se ne shranijo."))));
         QVERIFY(!address->isEnabled());
         QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlSrv")->isChecked());
         QVERIFY(!child<QRadioButton>(*dialog, "radioButtonMrvlLoc")->isChecked());

@@ -111,3 +111,10 @@ void addEditionRows()
     for (const EditionRow &row : StationEditions)
         QTest::newRow(row.name) << int(row.edition);
 }
+
+QString TestStation::readFailedSaid(Edition edition, const QString &notDone)
+{
+    return (edition == Field ? QString::fromUtf8("Baze ni bilo mogoče prebrati")
+                             : QString::fromUtf8("Strežnik ni odgovoril"))
+        + QStringLiteral("; ") + notDone;
+}

@@ -24,6 +24,8 @@ public:
     // The rounds of the password hashes made in a test station (settings PASSWORD/ROUNDS and
     // PASSWORD/INSPECTORROUNDS).
     static constexpr int hashRounds = 1000;
+    // What a screen says when a read got no answer in the edition, then what was not done.
+    static QString readFailedSaid(Edition edition, const QString &notDone);
 
     explicit TestStation(Edition edition);
     ~TestStation();
