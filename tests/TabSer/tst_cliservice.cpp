@@ -457,10 +457,16 @@ void TestCliService::oneCheckAtATimeBesideTheWindow()
     second.write(request);
     sinceTick.start();
     ticks.start(5);
-    QTRY_VERIFY_WITH_TIMEOUT(first.bytesAvailable() > 0 && second.bytesAvailable() > 0, 10000);
+    // An answer may come in more than one piece: each is read until it is whole.
+    QByteArray received[2];
+    const auto whole = [&received](int i, QTcpSocket &socket) {
+        received[i] += socket.readAll();
+        return QAny::fromJson(QString::fromUtf8(received[i])).type() == QAny::Hash;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(whole(0, first) && whole(1, second), 10000);
     ticks.stop();
-    const QAny answers[] = { QAny::fromJson(QString::fromUtf8(first.readAll())),
-                             QAny::fromJson(QString::fromUtf8(second.readAll())) };
+    const QAny answers[] = { QAny::fromJson(QString::fromUtf8(received[0])),
+                             QAny::fromJson(QString::fromUtf8(received[1])) };
     QCOMPARE(answers[0].value("result").type() == QAny::Hash
                  || answers[1].value("result").type() == QAny::Hash,
              true);
