@@ -311,7 +311,7 @@ int FormVozila::rowId(int row) const
 QAny FormVozila::readStoredRecord(const QString &table, int id)
 {
     const QAny rows = unpackVehicleRows(dbAccess()->answeredQuery(
-        QStringLiteral("select * from %1 where id=%2").arg(table).arg(id)));
+        QStringLiteral("select * from %1 where id=?").arg(table), { id }));
     if (rows.type() != QAny::List || rows.size() == 0)
         return QAny(QAny::Hash);
     QAny veh = rows.value(0);
