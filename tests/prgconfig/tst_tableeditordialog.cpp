@@ -177,11 +177,17 @@ void TestTableEditorDialog::newRowById()
     auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
     const QStringList before = tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID"));
     click(*dialog, "toolButtonNew");
+    // The row of nothing but its number waits to be filled in.
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID")), before);
+    QCOMPARE(dialog->currentKey, QStringLiteral("4"));
+    QTest::keyClicks(editor(*dialog, QStringLiteral("NAME")), QStringLiteral("c"));
+    click(*dialog, "toolButtonUPD");
     const QStringList after = tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID"));
     QCOMPARE(after.mid(0, 2), before);
-    QCOMPARE(after.value(2), QStringLiteral("ID=4|NAME=|NOTE="));
+    QCOMPARE(after.value(2), QStringLiteral("ID=4|NAME=c|NOTE="));
     // The new row is the one loaded.
     QCOMPARE(dialog->currentKey, QStringLiteral("4"));
+    QCOMPARE(grid(*dialog)->currentRow(), 2);
 }
 
 void TestTableEditorDialog::newRowNeverOverwrites()
