@@ -27,7 +27,8 @@
 namespace {
 
 const char IdColumn[] = "ID";
-const int EditorTreeLimit = 20;
+// The record tree shows the one record last loaded, saved or made: a click never adds a copy.
+const int EditorTreeLimit = 1;
 const int EditorsPerRow = 3;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
