@@ -540,8 +540,6 @@ void TableEditorDialog::tellOutcome(WriteOutcome outcome, const QString &notStor
         showOnBanner(told, LogError);
 }
 
-// Writes the record's entries that are columns of the table, as bound values; a write whose
-// answer was lost is settled by reading the row back.
 TableEditorDialog::RowStatement TableEditorDialog::rowStatement(const QString &verb,
                                                                const QAny &record) const
 {
@@ -562,18 +560,17 @@ TableEditorDialog::RowStatement TableEditorDialog::rowStatement(const QString &v
     return statement;
 }
 
+// A write whose answer was lost is settled by reading the row back.
 WriteOutcome TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
                                             const QString &debugTitle)
 {
     const RowStatement statement = rowStatement(verb, record);
     if (statement.sql.isEmpty())
         return WriteOutcome::NotStored;
-    const QString &sql = statement.sql;
-    const QVariantList &values = statement.values;
-    qCDebug(lcDb).noquote() << debugTitle + sql;
-    if (!mayWrite(sql, values))
+    qCDebug(lcDb).noquote() << debugTitle + statement.sql;
+    if (!mayWrite(statement.sql, statement.values))
         return WriteOutcome::NotStored;
-    const bool ok = dbAccess()->exec(sql, values);
+    const bool ok = dbAccess()->exec(statement.sql, statement.values);
     return settleWrite(
         ok, ok ? std::function<HeldAnswer()>() : [this, &record] { return heldRecord(record); });
 }
