@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "formsysmsg.h"
 #include "prgconfig/dialogsifranti.h"
@@ -239,6 +240,8 @@ void TestDialogSifranti::newCatalogueRowStoredOnlyFilled()
     QVERIFY(child<QToolButton>(dialog, "toolButtonUPD")->isEnabled());
     QVERIFY(!child<QToolButton>(dialog, "toolButtonDEL")->isEnabled());
     QTest::keyClicks(text, typed);
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("sifranti-new-row-%1").arg(edition)));
     if (then == QLatin1String("save")) {
         QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
     } else if (then == QLatin1String("click")) {
