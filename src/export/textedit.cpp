@@ -67,6 +67,9 @@ TextEdit::TextEdit(QWidget *parent, const QString &fileName, const QString &html
 
     textEdit = new QTextEdit(this);
     textEdit->setMinimumSize(900, 400);
+    // Lines break between words only: a table wider than the window keeps each column as wide
+    // as its longest word and scrolls, where breaking anywhere squeezed it to a letter per line.
+    textEdit->setWordWrapMode(QTextOption::WordWrap);
     connect(textEdit, &QTextEdit::currentCharFormatChanged, this,
             &TextEdit::currentCharFormatChanged);
     connect(textEdit, &QTextEdit::cursorPositionChanged, this, &TextEdit::cursorPositionChanged);

@@ -27,7 +27,8 @@
 namespace {
 
 const char IdColumn[] = "ID";
-const int EditorTreeLimit = 20;
+// The record tree shows the one record last loaded, saved or made: a click never adds a copy.
+const int EditorTreeLimit = 1;
 const int EditorsPerRow = 3;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
@@ -136,6 +137,7 @@ QString TableEditorDialog::bareTableName() const
 void TableEditorDialog::refTable()
 {
     currentRecord = QAny(QAny::Null);
+    m_newRow = false;
     columns.clear();
     // The schema is named, so that CONFIG of orxL is not read as orxG's.
     tableInfo = dbAccess()
@@ -310,6 +312,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
     addToTree(loaded, loadedTitle(QString(sql).replace(QLatin1Char('?'), sqlString(currentKey))));
     currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
     m_edited = false;
+    m_newRow = false;
     // A protected row is shown, never selected for Save or Delete.
     if (!editable)
         currentKey.clear();
@@ -372,10 +375,16 @@ bool TableEditorDialog::valuesAccepted(const QAny &record)
     return firstRefusal.isEmpty();
 }
 
+bool TableEditorDialog::hasUnsavedEdits() const
+{
+    if (!m_edited || currentKey.isEmpty())
+        return false;
+    return !m_newRow || !holdsOnlyKey(editedRecord());
+}
+
 void TableEditorDialog::reject()
 {
-    const bool edited = m_edited && !currentKey.isEmpty();
-    if (mayCloseWithEdits(this, edited,
+    if (mayCloseWithEdits(this, hasUnsavedEdits(),
                           [this] { return saveRecord(editedRecord(), QStringLiteral("SAVE")); }))
         QDialog::reject();
 }
@@ -384,12 +393,19 @@ bool TableEditorDialog::saveRecord(QAny record, const QString &title)
 {
     if (!valuesAccepted(record))
         return false;
+    if (m_newRow && holdsOnlyKey(record)) {
+        showOnBanner(tr("Nova vrstica je prazna; ni shranjena."), LogWarning);
+        return false;
+    }
     prepareSave(record);
     addToTree(record, title);
     const int column = m_widgets.table->currentColumn();
-    const WriteOutcome outcome = writeRecord(QStringLiteral("INSERT OR REPLACE INTO"), record,
-                                             QStringLiteral("SAVE click: "));
-    tellOutcome(outcome, tr("Vrstice ni bilo mogoče shraniti!"));
+    // A new row is a plain insert: a row of the same key is never replaced.
+    const WriteOutcome outcome
+        = writeRecord(m_newRow ? QStringLiteral("INSERT INTO") : QStringLiteral("INSERT OR REPLACE INTO"),
+                      record, QStringLiteral("SAVE click: "));
+    tellOutcome(outcome, m_newRow ? tr("Nove vrstice ni bilo mogoče dodati!")
+                                  : tr("Vrstice ni bilo mogoče shraniti!"));
     const bool written = outcome == WriteOutcome::Stored;
     if (written)
         m_edited = false;
@@ -423,6 +439,10 @@ void TableEditorDialog::on_toolButtonNew_clicked()
             showOnBanner(tr("Vrstica s ključem %1 že obstaja!").arg(key), LogError);
             return;
         }
+        if (holdsOnlyKey(record)) {
+            openNewRow(record);
+            return;
+        }
     }
     // A plain insert: a row of the same key is never replaced.
     tellOutcome(writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: ")),
@@ -433,9 +453,37 @@ void TableEditorDialog::on_toolButtonNew_clicked()
     selectRow(row, column);
 }
 
+void TableEditorDialog::openNewRow(const QAny &record)
+{
+    // A row the table editors may not write is refused now, not after it was filled in.
+    const RowStatement insert = rowStatement(QStringLiteral("INSERT INTO"), record);
+    if (!mayWrite(insert.sql, insert.values))
+        return;
+    m_widgets.table->setCurrentCell(-1, -1);
+    currentKey = record.value(keyColumn()).toString();
+    currentRecord = record.clone();
+    m_newRow = true;
+    m_edited = false;
+    fillEdits(record);
+    m_widgets.save->setEnabled(true);
+    m_widgets.remove->setEnabled(false);
+    rowLoaded(currentRecord);
+    showOnBanner(tr("Nova vrstica %1: vpišite vrednosti in jo shranite.").arg(currentKey),
+                 LogAppMsg);
+}
+
+bool TableEditorDialog::holdsOnlyKey(const QAny &record) const
+{
+    for (const QString &column : qAsConst(columns)) {
+        if (column != keyColumn() && !record.value(column).toString().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void TableEditorDialog::on_toolButtonDEL_clicked()
 {
-    if (currentKey.isEmpty())
+    if (currentKey.isEmpty() || m_newRow)
         return;
     const QString sql
         = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
@@ -492,30 +540,37 @@ void TableEditorDialog::tellOutcome(WriteOutcome outcome, const QString &notStor
         showOnBanner(told, LogError);
 }
 
-// Writes the record's entries that are columns of the table, as bound values; a write whose
-// answer was lost is settled by reading the row back.
-WriteOutcome TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
-                                            const QString &debugTitle)
+TableEditorDialog::RowStatement TableEditorDialog::rowStatement(const QString &verb,
+                                                               const QAny &record) const
 {
     QStringList names;
     QStringList marks;
-    QVariantList values;
+    RowStatement statement;
     for (const QString &column : qAsConst(columns)) {
         if (!record.contains(column))
             continue;
         names << sqlIdentifier(column);
         marks << QStringLiteral("?");
-        values << record.value(column).toVariant();
+        statement.values << record.value(column).toVariant();
     }
-    if (names.isEmpty())
-        return WriteOutcome::NotStored;
-    const QString sql = QStringLiteral("%1 %2 (%3) VALUES (%4)")
+    if (!names.isEmpty())
+        statement.sql = QStringLiteral("%1 %2 (%3) VALUES (%4)")
                             .arg(verb, currentTable, names.join(QLatin1Char(',')),
                                  marks.join(QLatin1Char(',')));
-    qCDebug(lcDb).noquote() << debugTitle + sql;
-    if (!mayWrite(sql, values))
+    return statement;
+}
+
+// A write whose answer was lost is settled by reading the row back.
+WriteOutcome TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
+                                            const QString &debugTitle)
+{
+    const RowStatement statement = rowStatement(verb, record);
+    if (statement.sql.isEmpty())
         return WriteOutcome::NotStored;
-    const bool ok = dbAccess()->exec(sql, values);
+    qCDebug(lcDb).noquote() << debugTitle + statement.sql;
+    if (!mayWrite(statement.sql, statement.values))
+        return WriteOutcome::NotStored;
+    const bool ok = dbAccess()->exec(statement.sql, statement.values);
     return settleWrite(
         ok, ok ? std::function<HeldAnswer()>() : [this, &record] { return heldRecord(record); });
 }

@@ -94,6 +94,12 @@ private:
     QString columnRefusal(const QString &column, const QString &text) const;
     bool valuesAccepted(const QAny &record);
     QString keyColumn() const;
+    // A row in which nothing but the key has a value.
+    bool holdsOnlyKey(const QAny &record) const;
+    // "+" on a row of nothing but its key: the editors take the new row, which is stored only
+    // when it is saved with a value filled in.
+    void openNewRow(const QAny &record);
+    bool hasUnsavedEdits() const;
     QString schemaName() const;
     QString bareTableName() const;
     // A row that holds a secret is shown masked and kept from editing.
@@ -108,6 +114,14 @@ private:
     std::optional<bool> keyExists(const QString &key);
     HeldAnswer heldRecord(const QAny &record);
     void tellOutcome(WriteOutcome outcome, const QString &notStored);
+    struct RowStatement
+    {
+        QString sql;
+        QVariantList values;
+    };
+    // The write of the record's entries that are columns of the table, as bound values; an empty
+    // statement when it holds none.
+    RowStatement rowStatement(const QString &verb, const QAny &record) const;
     WriteOutcome writeRecord(const QString &verb, const QAny &record, const QString &debugTitle);
     void restoreSettings();
     void saveSettings();
@@ -117,4 +131,6 @@ private:
     bool m_refused = false;
     // A line edit of the loaded row was typed into since it was loaded or saved.
     bool m_edited = false;
+    // The editors hold a row that "+" gave and that is not stored yet; currentKey is its key.
+    bool m_newRow = false;
 };

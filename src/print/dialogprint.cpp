@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSettings>
 
 namespace {
@@ -134,7 +135,7 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
                               .arg(rec.value(QStringLiteral("REGNO")).toString(),
                                    rec.value(QStringLiteral("MAKE")).toString(),
                                    rec.value(QStringLiteral("MODEL")).toString()));
-    resize(boundedToScreen(size()));
+    widenToPage();
     partsRead = dbAccess()->failedQueries() == failedBefore;
 }
 
@@ -208,6 +209,15 @@ void DialogPrint::showPage(QAny doc)
     ui->widget->setPalette(palette);
     ui->widget->setMinimumSize(image.size());
     ui->widget->setMaximumSize(image.size());
+}
+
+void DialogPrint::widenToPage()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int pageWidth = ui->scrollAreaWidgetContents->minimumSizeHint().width()
+        + 2 * ui->scrollArea->frameWidth() + ui->scrollArea->verticalScrollBar()->sizeHint().width()
+        + margins.left() + margins.right();
+    resize(boundedToScreen(QSize(qMax(width(), pageWidth), height())));
 }
 
 void DialogPrint::showPage1()

@@ -55,6 +55,9 @@ private slots:
     void on_checkBoxFontSize_clicked();
 
 private:
+    // Widens the dialog, within the screen, to show the preview's page width whole: only the
+    // page's height scrolls.
+    void widenToPage();
     bool copyReport(const QString &pdf, const QString &chosen);
     // The preview of a page.
     QImage pageImage(QAny doc) const;

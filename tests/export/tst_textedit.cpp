@@ -1,4 +1,5 @@
 #include "export/textedit.h"
+#include "layoutcheck.h"
 #include "prompt.h"
 #include "translations.h"
 
@@ -16,7 +17,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -56,6 +60,8 @@ private slots:
     void saveAsAsksBeforeReplacing();
     void pdfThroughPreviewPrinter();
     void wideTablePrintsWholeWords();
+    void wideTableShowsWholeWords_data();
+    void wideTableShowsWholeWords();
     void closeHandsOnHtml();
     void sizeOnlyAboveZero();
 };
@@ -268,6 +274,46 @@ void TestTextEdit::wideTablePrintsWholeWords()
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const char *word : { "Registrska1", "Registrska35", "LJAB35" })
         QVERIFY2(printed.contains(QLatin1String(word)), qPrintable(printed.left(300)));
+}
+
+void TestTextEdit::wideTableShowsWholeWords_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("record list, 35 short columns") << 35 << "LJAB12";
+    QTest::newRow("35 columns of remarks") << 35 << "Opomba pregleda brez napak";
+    QTest::newRow("5 columns of long texts")
+        << 5 << "Mercedes-Benz Sprinter 316 CDI kombi z dolgo opombo o pregledu vozila";
+}
+
+// On screen, a table wider than the window keeps its words whole: no cell breaks a word into
+// lines, and the window scrolls sideways to the last column.
+void TestTextEdit::wideTableShowsWholeWords()
+{
+    QFETCH(int, columns);
+    QFETCH(QString, cell);
+    QString html = QStringLiteral("<table border=1><tr>");
+    for (int column = 1; column <= columns; ++column)
+        html += QStringLiteral("<th>Stolpec%1</th>").arg(column);
+    html += QStringLiteral("</tr><tr>");
+    for (int column = 1; column <= columns; ++column)
+        html += QStringLiteral("<td>%1 %2</td>").arg(cell).arg(column);
+    html += QStringLiteral("</tr></table>");
+    TextEdit editor(nullptr, QStringLiteral("Izvoz tabele"), html);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto *edit = editor.findChild<QTextEdit *>();
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        const int words = block.text().split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+        QVERIFY2(block.layout()->lineCount() <= qMax(1, words),
+                 qPrintable(QStringLiteral("\"%1\" in %2 lines")
+                                .arg(block.text())
+                                .arg(block.layout()->lineCount())));
+    }
+    QScrollBar *sideways = edit->horizontalScrollBar();
+    QVERIFY(edit->document()->size().width() <= edit->viewport()->width() + sideways->maximum());
+    QVERIFY(LayoutCheck::saveScreen(
+        &editor, QStringLiteral("textedit-%1-%2").arg(columns).arg(cell.size())));
 }
 
 void TestTextEdit::closeHandsOnHtml()

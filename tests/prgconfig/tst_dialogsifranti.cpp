@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "formsysmsg.h"
 #include "prgconfig/dialogsifranti.h"
@@ -8,6 +9,7 @@
 #include "util.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -54,6 +56,8 @@ private slots:
     void globalAdministratorMaskedAndKept();
     void newSecretRowRefused_data();
     void newSecretRowRefused();
+    void newCatalogueRowStoredOnlyFilled_data();
+    void newCatalogueRowStoredOnlyFilled();
 };
 
 void TestDialogSifranti::tableNames_data()
@@ -120,11 +124,11 @@ void TestDialogSifranti::storedSecretsMaskedAndKept()
         QVERIFY(child<QLineEdit>(dialog, "LE-VALUE")->text().isEmpty());
         dialog.on_toolButtonUPD_clicked();
         dialog.on_toolButtonDEL_clicked();
+        auto *tree = child<QTreeWidget>(dialog, "treeWidget");
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QVERIFY(tree->findItems(QStringLiteral("secret-"), Qt::MatchContains | Qt::MatchRecursive, 0)
+                    .isEmpty());
     }
-    auto *tree = child<QTreeWidget>(dialog, "treeWidget");
-    QCOMPARE(tree->topLevelItemCount(), 3);
-    QVERIFY(tree->findItems(QStringLiteral("secret-"), Qt::MatchContains | Qt::MatchRecursive, 0)
-                .isEmpty());
     for (const char *key : secrets)
         QCOMPARE(getLocalConfig(QLatin1String(key)), QStringLiteral("secret-") + QLatin1String(key));
 }
@@ -191,6 +195,74 @@ void TestDialogSifranti::newSecretRowRefused()
     QVERIFY2(sysMsgStrip()->currentMessage().contains(key),
              qPrintable(sysMsgStrip()->currentMessage()));
     QCOMPARE(GetDbField(count), QStringLiteral("0"));
+}
+
+void TestDialogSifranti::newCatalogueRowStoredOnlyFilled_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("stored");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s plus alone", row.name) << int(row.edition) << "" << "" << false;
+        QTest::addRow("%s saved empty", row.name) << int(row.edition) << "" << "save" << false;
+        QTest::addRow("%s saved filled", row.name)
+            << int(row.edition) << "Nova postavka" << "save" << true;
+        QTest::addRow("%s other row clicked", row.name)
+            << int(row.edition) << "Nova postavka" << "click" << false;
+        QTest::addRow("%s closed, answered Shrani", row.name)
+            << int(row.edition) << "Nova postavka" << "escape" << true;
+    }
+}
+
+// "+" gives a row to fill in: it is stored when it is saved with a value, and never empty.
+void TestDialogSifranti::newCatalogueRowStoredOnlyFilled()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, typed);
+    QFETCH(QString, then);
+    QFETCH(bool, stored);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString count = QStringLiteral("select count(*) from orxG.A14POSTAVKE");
+    const QString nextId = QString::number(
+        GetDbField(QStringLiteral("select max(ID) from orxG.A14POSTAVKE")).toLongLong() + 1);
+    const QString before = GetDbField(count);
+    LoginFixtures::setAdministrator(true);
+    DialogSifranti dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    clickRadio(dialog, "radioButtonA14");
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonNew"), Qt::LeftButton);
+    QCOMPARE(GetDbField(count), before);
+    QLineEdit *text = child<QLineEdit>(dialog, "LE-OPIS");
+    QVERIFY(text->text().isEmpty());
+    QVERIFY(child<QToolButton>(dialog, "toolButtonUPD")->isEnabled());
+    QVERIFY(!child<QToolButton>(dialog, "toolButtonDEL")->isEnabled());
+    QTest::keyClicks(text, typed);
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("sifranti-new-row-%1").arg(edition)));
+    if (then == QLatin1String("save")) {
+        QTest::mouseClick(child<QToolButton>(dialog, "toolButtonUPD"), Qt::LeftButton);
+    } else if (then == QLatin1String("click")) {
+        auto *table = child<QTableWidget>(dialog, "tableWidget");
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->item(0, 0)).center());
+    } else if (then == QLatin1String("escape")) {
+        Prompt::setNextAnswer(QMessageBox::Save);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        Prompt::setNextAnswer(QMessageBox::NoButton);
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(GetDbField(count).toLongLong(), before.toLongLong() + (stored ? 1 : 0));
+    const QString opis = GetDbField(
+        QStringLiteral("select OPIS from orxG.A14POSTAVKE where ID=%1").arg(nextId));
+    QCOMPARE(opis, stored ? typed : QString());
+    if (then == QLatin1String("save") && !stored)
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            QString::fromUtf8("Nova vrstica je prazna; ni shranjena.")));
+    if (then == QLatin1String("save") && stored)
+        QCOMPARE(dialog.currentKey, nextId);
 }
 
 QTEST_MAIN(TestDialogSifranti)

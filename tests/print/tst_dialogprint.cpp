@@ -5,6 +5,7 @@
 #include "exhfixtures.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "lightsfixtures.h"
 #include "mrvl/mrvlbrkxml.h"
 #include "print/dialogprint.h"
@@ -25,6 +26,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
@@ -64,6 +67,8 @@ private slots:
     void pdfFolderDialogSaves();
     void staysWithinScreen_data();
     void staysWithinScreen();
+    void previewShowsPageWidth_data();
+    void previewShowsPageWidth();
     void escapeClosesOnlyItself();
 
 private:
@@ -664,6 +669,50 @@ void TstDialogPrint::staysWithinScreen()
                                  .value("PRINTDLG/geometry")
                                  .toByteArray());
     QVERIFY(restored.width() <= screen.width() && restored.height() <= screen.height());
+}
+
+void TstDialogPrint::previewShowsPageWidth_data()
+{
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<QSize>("savedSize");
+    QTest::addColumn<bool>("stationScreen");
+    // The template's page at the widest a dialog is on a station screen.
+    QTest::newRow("template page on a station screen") << 0 << QSize() << true;
+    // A size saved narrower than the page opens wide enough for it.
+    QTest::newRow("saved narrower than the page") << 700 << QSize(500, 500) << false;
+}
+
+// The preview shows the page's whole width; only its height scrolls.
+void TstDialogPrint::previewShowsPageWidth()
+{
+    QFETCH(int, pageWidth);
+    QFETCH(QSize, savedSize);
+    QFETCH(bool, stationScreen);
+    if (savedSize.isValid()) {
+        QWidget narrow;
+        narrow.setGeometry(QRect(QPoint(10, 50), savedSize));
+        station->setSetting("PRINTDLG/geometry", narrow.saveGeometry());
+    }
+    QAny veh = reportRecord(2, "LJ AB-123");
+    QAny doc = getPrintTemplateFromDb(veh);
+    QCOMPARE(doc.type(), QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    if (pageWidth > 0)
+        doc.insert("WIDTH", QAny(qint64(pageWidth)));
+    DialogPrint dialog(nullptr, doc);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The offscreen screen is narrower than a station's.
+    if (stationScreen)
+        dialog.resize(LayoutCheck::stationDialogSize());
+    LayoutCheck::settle(&dialog);
+    auto *area = dialog.findChild<QScrollArea *>("scrollArea");
+    const int page = dialog.findChild<QWidget *>("widget")->width();
+    QCOMPARE(page, int(doc.value("WIDTH").toLongLong()));
+    QVERIFY2(area->viewport()->width() >= page,
+             qPrintable(QStringLiteral("%1 of %2 shown").arg(area->viewport()->width()).arg(page)));
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("dialogprint-%1").arg(page)));
 }
 
 // One Escape closes the print dialog; the dialog it was opened from stays open.
