@@ -27,8 +27,7 @@
 namespace {
 
 const char IdColumn[] = "ID";
-// The record tree shows the one record last loaded, saved or made: a click never adds a copy.
-const int EditorTreeLimit = 1;
+const int EditorTreeLimit = 20;
 const int EditorsPerRow = 3;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"

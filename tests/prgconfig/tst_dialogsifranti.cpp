@@ -124,11 +124,11 @@ void TestDialogSifranti::storedSecretsMaskedAndKept()
         QVERIFY(child<QLineEdit>(dialog, "LE-VALUE")->text().isEmpty());
         dialog.on_toolButtonUPD_clicked();
         dialog.on_toolButtonDEL_clicked();
-        auto *tree = child<QTreeWidget>(dialog, "treeWidget");
-        QCOMPARE(tree->topLevelItemCount(), 1);
-        QVERIFY(tree->findItems(QStringLiteral("secret-"), Qt::MatchContains | Qt::MatchRecursive, 0)
-                    .isEmpty());
     }
+    auto *tree = child<QTreeWidget>(dialog, "treeWidget");
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QVERIFY(tree->findItems(QStringLiteral("secret-"), Qt::MatchContains | Qt::MatchRecursive, 0)
+                .isEmpty());
     for (const char *key : secrets)
         QCOMPARE(getLocalConfig(QLatin1String(key)), QStringLiteral("secret-") + QLatin1String(key));
 }

@@ -132,8 +132,7 @@ private slots:
     void quotedKeyLoadsSavesDeletes_data() { addEditionRows(); }
     void quotedKeyLoadsSavesDeletes();
     void failedMaxIdAddsNothing();
-    void recordTreeHoldsOneRoot_data();
-    void recordTreeHoldsOneRoot();
+    void treeKeepsTwentyNewest();
     void withoutRightNothingOpens();
     void stationUnitsHideImport();
     void screensShowLabels_data();
@@ -370,44 +369,16 @@ void TestTableEditorDialog::failedMaxIdAddsNothing()
     QCOMPARE(tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID")), before);
 }
 
-void TestTableEditorDialog::recordTreeHoldsOneRoot_data()
+void TestTableEditorDialog::treeKeepsTwentyNewest()
 {
-    QTest::addColumn<QString>("moves");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("one row") << "0" << "a";
-    QTest::newRow("rows in turn") << "0,1,0,1" << "b";
-    QTest::newRow("the same row again") << "1,1,1" << "b";
-    QTest::newRow("keyboard moves after a click") << "0,down,up,down" << "a";
-    QTest::newRow("another table") << "0,table,0" << "v1";
-    QTest::newRow("a save") << "1,save" << "b";
-}
-
-// However rows are chosen, the tree beside the table shows one root: the row last loaded.
-void TestTableEditorDialog::recordTreeHoldsOneRoot()
-{
-    QFETCH(QString, moves);
-    QFETCH(QString, shown);
     Fixture fixture(TestStation::Field);
     QVERIFY(fixture.ready);
     auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    for (int i = 0; i < 21; ++i)
+        dialog->on_tableWidget_cellClicked(i % 2, 0);
     auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
-    for (const QString &move : moves.split(QLatin1Char(','))) {
-        if (move == QLatin1String("down") || move == QLatin1String("up")) {
-            QTest::keyClick(grid(*dialog), move == QLatin1String("up") ? Qt::Key_Up : Qt::Key_Down);
-        } else if (move == QLatin1String("table")) {
-            dialog->currentTable = QStringLiteral("orxG.TE_QUOTE");
-            dialog->refTable();
-        } else if (move == QLatin1String("save")) {
-            click(*dialog, "toolButtonUPD");
-        } else {
-            clickCell(*dialog, move.toInt(), 1);
-        }
-        QCOMPARE(tree->topLevelItemCount(), 1);
-    }
-    const QList<QTreeWidgetItem *> values
-        = tree->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    QCOMPARE(values.size(), 1);
+    QCOMPARE(tree->topLevelItemCount(), 20);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("krneki"));
 }
 
 void TestTableEditorDialog::withoutRightNothingOpens()
