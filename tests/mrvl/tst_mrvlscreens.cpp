@@ -9,6 +9,7 @@
 #include "mrvl/formmrvl.h"
 #include "passwordhash.h"
 #include "translations.h"
+#include "util.h"
 #include "vozutil/formdocuedit.h"
 
 #include <QCommandLinkButton>
