@@ -5,6 +5,7 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "mrvl/tablesight.h"
 #include "record/docrecord.h"
 #include "ui_formdocmrvl.h"
 #include "util.h"
@@ -323,6 +324,7 @@ void FormDocMrvl::showRows(QTableWidget *table, const QAny &rows, const QStringL
     setColumnAlignment(table, 1, Qt::AlignLeft | Qt::AlignVCenter);
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
+    keepOneRowInSight(table);
 }
 
 void FormDocMrvl::fillFieldTable(QTableWidget *table, const QAny &v, const MrvlField *fields)

@@ -151,6 +151,23 @@ void FormMrvl::setRights()
     ui->groupBoxAdmin->setVisible(login && login->isSuperAdmin());
     ui->groupBoxMrvlCon->setVisible(currentUser().admin);
     docMrvl->setRights(currentUser().admin);
+    sharePanelColumn();
+}
+
+void FormMrvl::sharePanelColumn()
+{
+    // The entry form scrolls; the record view's tables show a row each beside the
+    // administrator's tree.
+    const int entryShare = 1;
+    const int recordShare = 3;
+    for (QWidget *panel : { ui->groupBox_2, ui->groupBoxMrvlPod }) {
+        panel->ensurePolished();
+        panel->setMinimumHeight(0);
+        panel->setMinimumHeight(panel->minimumSizeHint().height());
+        panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    }
+    ui->verticalLayoutPanels->setStretchFactor(ui->groupBox_2, entryShare);
+    ui->verticalLayoutPanels->setStretchFactor(ui->groupBoxMrvlPod, recordShare);
 }
 
 // ---- Modes and clearing ---------------------------------------------------------------------

@@ -70,6 +70,9 @@ private slots:
 
 private:
     void setMode(bool registerMode);
+    // The entry form and the record view share their column in a fixed measure, whatever
+    // they show, so that neither moves from one register answer to the next.
+    void sharePanelColumn();
     // Typed new-vehicle fields, or a loaded inspection record.
     bool holdsEntry() const;
     // Asks before the page's entry is cleared; false keeps the page as it is.

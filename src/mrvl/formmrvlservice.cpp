@@ -1,6 +1,7 @@
 #include "formmrvlservice.h"
 
 #include "logging.h"
+#include "mrvl/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
 #include "prompt.h"
 #include "ui_formmrvlservice.h"
@@ -56,6 +57,7 @@ FormMrvlService::~FormMrvlService()
 
 QAny FormMrvlService::mrvlServiceCall(QString method, QAny params)
 {
+    const ActiveWindowReturn activeAgain(this);
     XNet::RpcCall call(controller);
     if (connectionId.isEmpty()) {
         openWait(tr("Povezujem na Mrvl Service"));

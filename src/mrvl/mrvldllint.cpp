@@ -1,6 +1,7 @@
 #include "mrvldllint.h"
 
 #include "logging.h"
+#include "mrvl/activewindowreturn.h"
 
 #include <QLibrary>
 #include <QProgressDialog>
@@ -91,6 +92,7 @@ QAny MrvlDllInt::callLibrary(const char *exportName, bool resolved, const QAny &
     }
     // A call that writes nothing must not hand back the previous answer.
     std::memset(output, 0, sizeof output);
+    const ActiveWindowReturn activeAgain(this);
     showWait();
     const int result = call(values, output);
     output[OutputSize - 1] = '\0';

@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "logging.h"
+#include "mrvl/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
 #include "util.h"
 
@@ -86,6 +87,7 @@ QAny MrvlSrvInt::callFunc(QAny params)
 
 QAny MrvlSrvInt::mrvlServiceCall(QString method, QAny params)
 {
+    const ActiveWindowReturn activeAgain(this);
     XNet::RpcCall call(controller);
     if (connectionId.isEmpty() && !connectService())
         return QAny();

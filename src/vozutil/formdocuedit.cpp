@@ -132,6 +132,7 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     ui->groupBoxSteza->setVisible(mrvlMode);
     if (mrvlMode) {
         arrangeInputInTwoColumns();
+        keepPlacesAcrossAnswers();
         scrollBelowButtons();
     }
     ui->groupBoxInput->setEnabled(false);
@@ -167,6 +168,38 @@ void FormDocuEdit::arrangeInputInTwoColumns()
     for (const auto &place : places) {
         ui->gridLayoutInput->removeWidget(place.box);
         ui->gridLayoutInput->addWidget(place.box, place.row, place.column, 1, place.columnSpan);
+    }
+}
+
+void FormDocuEdit::keepPlacesAcrossAnswers()
+{
+    const int textColumn = 2;
+    ui->gridLayoutEdit->setColumnStretch(textColumn, 1);
+    for (QLabel *label : { ui->labelKat, ui->labelNad, ui->labelDod, ui->labelBar, ui->labelGor,
+                           ui->labelDrz }) {
+        label->ensurePolished();
+        label->setWordWrap(true);
+        // The column's width is the form's, whatever the text.
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+        label->setMinimumWidth(ui->labelKat->minimumWidth());
+        const QRect twoLines = label->fontMetrics().boundingRect(
+            QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextWordWrap,
+            QStringLiteral("X\nX"));
+        label->setMinimumHeight(twoLines.height() + 2 * label->margin());
+    }
+    // An id of four digits fits; a longer one is not cut, but widens the column.
+    for (QLabel *id : { ui->labelKatId, ui->labelNadId, ui->labelDodId, ui->labelBarId,
+                        ui->labelGorId, ui->labelDrzId }) {
+        id->ensurePolished();
+        const int fourDigits = id->fontMetrics().horizontalAdvance(QStringLiteral("0000"))
+            + 2 * id->margin() + qMax(id->indent(), 0);
+        id->setMinimumWidth(qMax(id->minimumWidth(), fourDigits));
+    }
+    for (QWidget *row : std::initializer_list<QWidget *> {
+             ui->checkBoxEuro6, ui->checkBox1305, ui->checkBoxMrvlPlini, ui->lineExh }) {
+        QSizePolicy policy = row->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        row->setSizePolicy(policy);
     }
 }
 

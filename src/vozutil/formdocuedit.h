@@ -77,6 +77,9 @@ public slots:
 
 private:
     void arrangeInputInTwoColumns();
+    // The code-list texts wrap within their column and the rows that come and go keep their
+    // place, so that no control moves from one register answer to the next.
+    void keepPlacesAcrossAnswers();
     // The data below the buttons scroll up and down in a panel of their own; the buttons stay.
     void scrollBelowButtons();
     // That panel is as wide as its data need, with room for its scroll bar.

@@ -910,8 +910,9 @@ void TestFormMrvl::intoLaneByClickOrKey_data()
     }
 }
 
-// "F3 V pregled" clicked or its key pressed in the main window do the same at once: the
-// vehicle is in the slot, the banner has the slot's message and the page has closed.
+// F1, F2 and "F3 V pregled" clicked or their keys pressed in the main window do the same at once:
+// the vehicle is in the slot, the banner has the slot's message and the page has closed. A key
+// acts right after the wait window of the key before has closed.
 void TestFormMrvl::intoLaneByClickOrKey()
 {
     QFETCH(int, edition);
@@ -937,14 +938,22 @@ void TestFormMrvl::intoLaneByClickOrKey()
     QVERIFY(page);
     QTest::keyClick(window, Qt::Key_F5);
     QTRY_VERIFY(page->isVisible());
-    fetchVehicle(page, QStringLiteral("LJAB123"));
-    click(page, "pushButtonGetZapisnik");
+    child<QTabWidget>(page, "tabWidget")->setCurrentIndex(0);
+    child<QLineEdit>(page, "lineEditReg")->setText(QStringLiteral("LJAB123"));
+    // Each key right after the register's wait window of the one before has gone.
     auto *intoLane = child<QToolButton>(page->docuEdit, "toolButtonPreg");
+    if (byKey) {
+        QTest::keyClick(window, Qt::Key_F1);
+        QTRY_VERIFY(enabled(page, "pushButtonGetZapisnik"));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
+        QTest::keyClick(window, Qt::Key_F2);
+        QTRY_VERIFY(intoLane->isEnabled());
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
+    } else {
+        click(page, "pushButtonGetVozilo");
+        click(page, "pushButtonGetZapisnik");
+    }
     QVERIFY(intoLane->isVisible() && intoLane->isEnabled());
-    // Without a window manager nothing gives the focus back once the register's wait window
-    // has gone; a station's does.
-    window->activateWindow();
-    QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
 
     if (byKey)
         QTest::keyClick(window, Qt::Key_F3);

@@ -87,7 +87,7 @@ void press(QWidget *root, const QString &name)
 }
 
 // Without a window manager nothing gives the focus back to the window once a modal window
-// over it (the register's wait window, the state dialog) has closed; a station's does.
+// over it (the state dialog, the login) has closed; a station's does.
 bool activeAgain(QWidget *window)
 {
     QApplication::setActiveWindow(window);
@@ -332,9 +332,11 @@ void TestMrvlRoad::keys()
     QTest::keyClick(window, Qt::Key_F1);
     QTRY_COMPARE(child<QLineEdit>(page, "lineEditMrvlId")->text(), QStringLiteral("1001"));
     QVERIFY(!view->isVisible());
-    // The service's wait dialog has come and gone; the window is the active one again.
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    // The service's wait window has come and gone; the page's keys act at once.
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
+    QTest::keyClick(window, Qt::Key_F2);
+    QTRY_VERIFY(page->docuEdit->isEnabled());
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
     QTest::keyClick(window, Qt::Key_F4);
     QTRY_COMPARE(child<QLineEdit>(page, "lineEditMrvlId")->text(), QString());
 
@@ -518,7 +520,8 @@ void TestMrvlRoad::walkRegisterPage(MainWindow *window)
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY(page->docuEdit->isEnabled());
-    QVERIFY(activeAgain(window));
+    // The register's wait window has given the focus back.
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
 
     press(page, QStringLiteral("F3 V pregled"));
     if (QTest::currentTestFailed())

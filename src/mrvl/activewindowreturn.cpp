@@ -1,0 +1,20 @@
+#include "activewindowreturn.h"
+
+#include <QApplication>
+
+ActiveWindowReturn::ActiveWindowReturn(QWidget *caller)
+    : window(QApplication::activeWindow() ? QApplication::activeWindow() : caller->window())
+{
+}
+
+ActiveWindowReturn::~ActiveWindowReturn()
+{
+    // The wait window's own activation may still be on its way from the platform: it is taken
+    // first, so that it cannot come after the window's.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!window || !window->isVisible() || QApplication::activeWindow() == window)
+        return;
+    window->activateWindow();
+    // The platform's answer comes later; a key pressed before it must reach the window.
+    QApplication::setActiveWindow(window);
+}

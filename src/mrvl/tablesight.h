@@ -1,0 +1,8 @@
+#pragma once
+
+class QTableWidget;
+
+// Keeps the table at least as high as its header, one whole row and its horizontal scroll bar,
+// so that no layout or splitter squeezes its rows out of sight. Called after the table is filled,
+// when its rows have their height.
+void keepOneRowInSight(QTableWidget *table);

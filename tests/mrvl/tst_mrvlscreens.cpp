@@ -1,0 +1,259 @@
+#include "layoutcheck.h"
+#include "registerfixtures.h"
+#include "teststation.h"
+
+#include "db.h"
+#include "dialoglogin.h"
+#include "globals.h"
+#include "mainwindow.h"
+#include "mrvl/formmrvl.h"
+#include "passwordhash.h"
+#include "translations.h"
+#include "util.h"
+#include "vozutil/formdocuedit.h"
+
+#include <QCommandLinkButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace RegisterFixtures;
+
+namespace {
+
+const char Password[] = "geslo12";
+const char AdminPassword[] = "globalno1";
+
+enum Login { Inspector, GlobalAdmin };
+
+// The main window's size as the program opens it on a 1280 x 800 station screen without a saved
+// size: the screen within its frame.
+QSize openedWindowSize()
+{
+    return LayoutCheck::stationDialogSize();
+}
+
+// The widget lies inside every one of its ancestors up to its window.
+bool shownWhole(const QWidget *widget)
+{
+    QRect shown(QPoint(), widget->size());
+    for (const QWidget *w = widget; !w->isWindow(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        shown &= w->parentWidget()->rect();
+    }
+    return widget->isVisible() && shown.size() == widget->size();
+}
+
+// Presses the page's register button and waits for the answer to be laid out.
+void fetch(FormMrvl *page, const char *button)
+{
+    QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+    LayoutCheck::settle(page->window());
+}
+
+QStringList visibleControls(QWidget *page)
+{
+    QStringList names;
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        if (widget->isVisible() && !widget->objectName().isEmpty()
+            && !widget->objectName().startsWith(QLatin1String("qt_")))
+            names << widget->objectName();
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+class TestMrvlScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void logins_data();
+    void answersMoveNothing_data();
+    void answersMoveNothing();
+    void categoryReadsWhole_data();
+    void categoryReadsWhole();
+    void recordViewShowsRows_data();
+    void recordViewShowsRows();
+
+private:
+    FormMrvl *openRegisterPage(Login who);
+
+    QTemporaryDir styleFolder;
+    std::unique_ptr<TestStation> station;
+};
+
+void TestMrvlScreens::initTestCase()
+{
+    QVERIFY(installSlovenianTranslations(qApp));
+    QVERIFY(loadStandInLibrary());
+    QVERIFY(styleFolder.isValid());
+    const QDir images(QStringLiteral(ORX_SOURCE_DIR "/src/resources/styles/cb"));
+    const QDir target(styleFolder.filePath(QStringLiteral("styles/cb")));
+    QVERIFY(QDir().mkpath(target.path()));
+    for (const QString &name : images.entryList(QDir::Files))
+        QVERIFY(QFile::copy(images.filePath(name), target.filePath(name)));
+    qputenv("ORX3_HOME", QFile::encodeName(styleFolder.path()));
+    setUpApplicationLook(qApp);
+    qunsetenv("ORX3_HOME");
+}
+
+void TestMrvlScreens::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
+                             { QStringLiteral("Janez"), QStringLiteral("Novak"),
+                               PasswordHash::make(QLatin1String(Password)) }));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
+                            PasswordHash::make(QLatin1String(AdminPassword))));
+}
+
+void TestMrvlScreens::cleanup()
+{
+    setTerenOn(false);
+    station.reset();
+}
+
+FormMrvl *TestMrvlScreens::openRegisterPage(Login who)
+{
+    MainWindow *window = station->window();
+    window->resize(openedWindowSize());
+    window->show();
+    QTimer::singleShot(10, [who]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (who == GlobalAdmin)
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
+                ->setText(QStringLiteral("qupiv"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        QTest::keyClicks(edit, QLatin1String(who == GlobalAdmin ? AdminPassword : Password));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    window->showForm();
+    if (!loginDialog()->isLoggedIn())
+        return nullptr;
+    window->resize(openedWindowSize());
+    for (auto *button : window->moduleToolBar()->findChildren<QCommandLinkButton *>()) {
+        if (button->text() == QLatin1String("MRVL"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    auto *page = window->findChild<FormMrvl *>();
+    if (!page || !page->isVisible())
+        return nullptr;
+    page->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
+    page->findChild<QLineEdit *>(QStringLiteral("lineEditReg"))->setText(QStringLiteral("LJAB123"));
+    LayoutCheck::settle(window);
+    return page;
+}
+
+void TestMrvlScreens::logins_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("inspector") << int(Inspector);
+    QTest::newRow("global administrator") << int(GlobalAdmin);
+}
+
+// F1 then F2 for the register's car: from one answer to the next no control of the page moves
+// or changes its size, the record view's own contents aside (its inspection section goes when
+// the answer has none).
+void TestMrvlScreens::answersMoveNothing_data()
+{
+    logins_data();
+}
+
+void TestMrvlScreens::answersMoveNothing()
+{
+    QFETCH(int, who);
+    FormMrvl *page = openRegisterPage(Login(who));
+    QVERIFY(page);
+    fetch(page, "pushButtonGetVozilo");
+    QWidget *recordView = page->findChild<QWidget *>(QStringLiteral("FormDocMrvl"));
+    QStringList names;
+    for (const QString &name : visibleControls(page)) {
+        const QWidget *widget = page->findChild<QWidget *>(name);
+        if (!recordView->isAncestorOf(widget))
+            names << name;
+    }
+    const QStringList afterVehicle = LayoutCheck::placesOf(page, names);
+    QVERIFY(LayoutCheck::saveScreen(station->window(), QStringLiteral("register-F1-") + QTest::currentDataTag()));
+    fetch(page, "pushButtonGetZapisnik");
+    QVERIFY(LayoutCheck::saveScreen(station->window(), QStringLiteral("register-F2-") + QTest::currentDataTag()));
+    const QStringList afterRecord = LayoutCheck::placesOf(page, names);
+    QStringList moved;
+    for (int i = 0; i < names.size(); ++i) {
+        if (afterVehicle.at(i) != afterRecord.at(i))
+            moved << afterVehicle.at(i) + QStringLiteral(" -> ") + afterRecord.at(i);
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
+}
+
+// The register's category, "M1 - Osebni avtomobil", reads whole in the entry form, as does
+// every other text of the window.
+void TestMrvlScreens::categoryReadsWhole_data()
+{
+    logins_data();
+}
+
+void TestMrvlScreens::categoryReadsWhole()
+{
+    QFETCH(int, who);
+    FormMrvl *page = openRegisterPage(Login(who));
+    QVERIFY(page);
+    fetch(page, "pushButtonGetVozilo");
+    fetch(page, "pushButtonGetZapisnik");
+    auto *category = page->docuEdit->findChild<QLabel *>(QStringLiteral("labelKat"));
+    QCOMPARE(category->text(), QStringLiteral("M1 - Osebni avtomobil"));
+    // Its lines, as the label breaks them, within the label.
+    const QRect room = category->contentsRect().adjusted(
+        category->margin() + category->indent(), category->margin(), -category->margin(),
+        -category->margin());
+    const QRect lines = category->fontMetrics().boundingRect(
+        QRect(QPoint(), QSize(room.width(), 1000)),
+        category->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine, category->text());
+    QVERIFY2(lines.width() <= room.width() && lines.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(lines.width())
+                            .arg(lines.height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    const QStringList cut = LayoutCheck::cutTexts(station->window());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// After the record the register view's data table shows a whole row at least, beside the
+// administrator's tree too.
+void TestMrvlScreens::recordViewShowsRows_data()
+{
+    logins_data();
+}
+
+void TestMrvlScreens::recordViewShowsRows()
+{
+    QFETCH(int, who);
+    FormMrvl *page = openRegisterPage(Login(who));
+    QVERIFY(page);
+    fetch(page, "pushButtonGetVozilo");
+    fetch(page, "pushButtonGetZapisnik");
+    auto *table = page->findChild<QTableWidget *>(QStringLiteral("tableWidgetPod"));
+    QVERIFY(table->rowCount() > 1);
+    QVERIFY2(table->viewport()->height() >= table->rowHeight(0),
+             qPrintable(QString::number(table->viewport()->height())));
+    QVERIFY(shownWhole(table));
+}
+
+QTEST_MAIN(TestMrvlScreens)
+#include "tst_mrvlscreens.moc"
