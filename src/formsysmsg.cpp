@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_formsysmsg.h"
 
 #include <QPointer>

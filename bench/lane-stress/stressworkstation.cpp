@@ -6,7 +6,7 @@
 #include "globals.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"

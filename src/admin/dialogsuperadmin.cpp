@@ -5,7 +5,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "sqlguard.h"
 #include "ui_dialogsuperadmin.h"
 #include "util.h"

@@ -1,7 +1,7 @@
 #include "textedit.h"
 
 #include "eval/evalutil.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -2,7 +2,7 @@
 
 #include "db.h"
 #include "dialoglogin.h"
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -15,7 +15,7 @@
 #include "mrvl/xml2qany.h"
 #include "record/docrecord.h"
 #include "ui_formmrvl.h"
-#include "unsavedquestion.h"
+#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/formdocuedit.h"

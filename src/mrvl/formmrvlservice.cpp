@@ -3,7 +3,7 @@
 #include "logging.h"
 #include "mrvl/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "ui_formmrvlservice.h"
 #include "util.h"
 

@@ -14,7 +14,7 @@
 #include "record/noiserecord.h"
 #include "record/pictrecord.h"
 #include "print/dialogtblexport.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/speedrecord.h"
 #include "util.h"
 #include "utilveh.h"

@@ -2,15 +2,15 @@
 
 #include "db.h"
 #include "dialoglogin.h"
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "pregledi/preparedremark.h"
 #include "record/visrecord.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_formorx605.h"
-#include "unsavedquestion.h"
+#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "record/docrecord.h"
 

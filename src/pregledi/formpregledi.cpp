@@ -17,7 +17,7 @@
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "tabcam/camera.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_formpregledi.h"
 #include "util.h"
 

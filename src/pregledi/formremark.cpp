@@ -1,7 +1,7 @@
 #include "formremark.h"
 
 #include "db.h"
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "pregledi/preparedremark.h"

@@ -2,13 +2,13 @@
 
 #include "admin/adminright.h"
 #include "db.h"
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
 #include "storedpassword.h"
 #include "ui_dialoginspector.h"
-#include "unsavedquestion.h"
+#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "writeoutcome.h"
 

@@ -5,7 +5,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "sqlguard.h"
 #include "storedpassword.h"
 #include "ui_dialoglocadmin.h"

@@ -2,7 +2,7 @@
 
 #include "globals.h"
 #include "prgconfig/dialogsifrantimp.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_dialogsifranti.h"
 
 #include <QRadioButton>

@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "mrvl/xml2qany.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "util.h"
 
 #include <QDebug>

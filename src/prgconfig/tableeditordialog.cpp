@@ -3,13 +3,13 @@
 #include "admin/adminright.h"
 #include "db.h"
 #include "eval/evalutil.h"
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "sqlguard.h"
-#include "unsavedquestion.h"
+#include "widgets/unsavedquestion.h"
 #include "util.h"
 
 #include <QComboBox>

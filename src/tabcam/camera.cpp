@@ -2,9 +2,9 @@
 
 #include "globals.h"
 #include "logging.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/pictrecord.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "tabcam/dialogmsg.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"

@@ -6,7 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "platform/processstart.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "ui_dialogupdate.h"
 #include "update/httpwindow.h"
 #include "update/updatesignature.h"

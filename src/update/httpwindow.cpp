@@ -1,7 +1,7 @@
 #include "httpwindow.h"
 
 #include "logging.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "ui_httpwindow.h"
 #include "util.h"
 

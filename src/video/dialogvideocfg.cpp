@@ -3,7 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialogvideocfg.h"
-#include "unsavedquestion.h"
+#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "video/camsettings.h"
 #include "video/formcamcfg.h"

@@ -3,7 +3,7 @@
 
 #include "loginbackoff.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "storedpassword.h"
 #include "util.h"
 

@@ -4,7 +4,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "pictures.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_formcam.h"
 #include "util.h"
 #include "video/campicture.h"

@@ -1,6 +1,6 @@
 #include "formcamcfg.h"
 
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "ui_formcamcfg.h"
 #include "video/camsettings.h"
 

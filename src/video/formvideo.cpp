@@ -1,7 +1,7 @@
 #include "formvideo.h"
 
 #include "globals.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_formvideo.h"
 #include "util.h"
 #include "video/camsettings.h"

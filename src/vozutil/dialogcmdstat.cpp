@@ -5,7 +5,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/visrecord.h"
 #include "util.h"
 #include "utilveh.h"

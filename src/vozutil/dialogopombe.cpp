@@ -1,11 +1,11 @@
 #include "dialogopombe.h"
 
 #include "db.h"
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "ui_dialogopombe.h"
-#include "unsavedquestion.h"
+#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "writeoutcome.h"
 

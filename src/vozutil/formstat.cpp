@@ -7,7 +7,7 @@
 #include "formvehfilter.h"
 #include "globals.h"
 #include "print/dialogtblexport.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "util.h"
 #include "writeoutcome.h"
 

@@ -15,7 +15,7 @@
 #include "print/dialogtblexport.h"
 #include "record/remarkrecord.h"
 #include "record/vehrecord.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"

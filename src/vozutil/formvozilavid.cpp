@@ -9,7 +9,7 @@
 #include "formvehfilter.h"
 #include "formvozila.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/formshowvideo.h"

@@ -3,7 +3,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "loginfixtures.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"

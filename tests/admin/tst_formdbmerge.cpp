@@ -6,7 +6,7 @@
 #include "loginfixtures.h"
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
 

@@ -1,6 +1,6 @@
 #include "dialogmail.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"

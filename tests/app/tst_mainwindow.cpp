@@ -10,7 +10,7 @@
 #include "platform/processstart.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "prgconfig/formconfig.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "teststation.h"
 #include "util.h"
 #include "vozutil/formstat.h"

@@ -1,5 +1,5 @@
 #include "docfixtures.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "translations.h"

@@ -1,6 +1,6 @@
 #include "export/textedit.h"
 #include "layoutcheck.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "translations.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 #include "mrvl/formmrvl.h"
 #include "mrvl/mrvlint.h"
 #include "pregledi/formpregledi.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "testsupport.h"
 #include "util.h"
 #include "vozutil/formdocuedit.h"

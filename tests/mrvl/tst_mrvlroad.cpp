@@ -21,7 +21,7 @@
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "util.h"

@@ -16,7 +16,7 @@
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"

@@ -12,7 +12,7 @@
 #include "globals.h"
 #include "passwordhash.h"
 #include "pregledi/formmeritve.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/brkrecord.h"
 #include "util.h"
 

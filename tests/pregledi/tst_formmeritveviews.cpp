@@ -9,7 +9,7 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "pregledi/formmeritve.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "video/formshowvideo.h"
 
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "globals.h"
 #include "passwordhash.h"
 #include "pregledi/formorx605.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "record/visrecord.h"
 #include "teststation.h"
 #include "util.h"

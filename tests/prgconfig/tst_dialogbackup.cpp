@@ -5,7 +5,7 @@
 #include "layoutcheck.h"
 #include "mainwindow.h"
 #include "prgconfig/dialogbackup.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
 #include "utilveh.h"

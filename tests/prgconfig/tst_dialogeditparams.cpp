@@ -3,7 +3,7 @@
 #include "globals.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 

@@ -2,7 +2,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "prgconfig/dialoggaragedata.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"

@@ -8,7 +8,7 @@
 #include "passwordhash.h"
 #include "pictfixtures.h"
 #include "prgconfig/dialoginspector.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"

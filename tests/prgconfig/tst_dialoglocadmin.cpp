@@ -6,7 +6,7 @@
 #include "loginfixtures.h"
 #include "passwordhash.h"
 #include "prgconfig/dialoglocadmin.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
 

@@ -4,7 +4,7 @@
 #include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogprgconfig.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"

@@ -4,7 +4,7 @@
 #include "loginfixtures.h"
 #include "formsysmsg.h"
 #include "prgconfig/dialogsifranti.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
 

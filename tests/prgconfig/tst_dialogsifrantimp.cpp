@@ -2,7 +2,7 @@
 #include "globals.h"
 #include "mrvl/xml2qany.h"
 #include "prgconfig/dialogsifrantimp.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "prgconfig/dialogterenuvoz.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 

@@ -6,7 +6,7 @@
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
 #include "prgconfig/dialogsifranti.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
 

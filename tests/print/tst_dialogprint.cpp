@@ -10,7 +10,7 @@
 #include "mrvl/mrvlbrkxml.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "utilveh.h"

@@ -6,7 +6,7 @@
 #include "pregledi/dialogteststat.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"

@@ -1,7 +1,7 @@
 #include "globals.h"
 #include "pictfixtures.h"
 #include "pictures.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "tabcam/camera.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"

@@ -4,7 +4,7 @@
 #include "httptestserver.h"
 #include "mainwindow.h"
 #include "platform/processstart.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "update/dialogupdate.h"

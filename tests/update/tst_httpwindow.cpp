@@ -1,5 +1,5 @@
 #include "httptestserver.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "update/httpwindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "servercon.h"
 #include "stationfileaway.h"
 #include "teststation.h"

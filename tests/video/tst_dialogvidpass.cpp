@@ -2,7 +2,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "passwordhash.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
 #include "video/dialogvidpass.h"

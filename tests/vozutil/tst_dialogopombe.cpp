@@ -1,6 +1,6 @@
 #include "db.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "teststation.h"
 #include "vozutil/dialogopombe.h"
 

@@ -2,7 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "prompt.h"
+#include "widgets/prompt.h"
 #include "recordfixtures.h"
 #include "stationfileaway.h"
 #include "teststation.h"

@@ -1,6 +1,6 @@
 #include "typedspinbox.h"
 
-#include "fieldcheck.h"
+#include "widgets/fieldcheck.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "unsavedquestion.h"
 
-#include "prompt.h"
+#include "widgets/prompt.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dates.h"
-#include "typedtextbox.h"
+#include "widgets/typedtextbox.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typedtextbox.h"
+#include "widgets/typedtextbox.h"
 
 #include <QSpinBox>
 
