@@ -2,7 +2,7 @@
 
 #include "globals.h"
 #include "servercon.h"
-#include "sqlitesafety.h"
+#include "security/sqlitesafety.h"
 #include "util.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
-#include "storedpassword.h"
+#include "security/storedpassword.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
 #include "util.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loginbackoff.h"
+#include "security/loginbackoff.h"
 #include "qany.h"
 
 #include <QDialog>

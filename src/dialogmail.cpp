@@ -9,7 +9,7 @@
 #include "platform/smtpclient.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
-#include "sealedsecret.h"
+#include "security/sealedsecret.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "writeoutcome.h"

@@ -14,7 +14,7 @@
 #include "widgets/prompt.h"
 #include "servercon.h"
 #include "widgets/screenlayout.h"
-#include "storedpassword.h"
+#include "security/storedpassword.h"
 #include "widgets/wheelguard.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"

@@ -1,7 +1,7 @@
 #include "stationschema.h"
 
-#include "passwordhash.h"
-#include "sqlitesafety.h"
+#include "security/passwordhash.h"
+#include "security/sqlitesafety.h"
 
 #include <QDir>
 #include <QFile>

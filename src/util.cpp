@@ -5,7 +5,7 @@
 #include "logging.h"
 #include "platform/processstart.h"
 
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "benchserver.h"
 #include "db.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "serverfaultclient.h"
 #include "stressworkstation.h"
 #include "util.h"

@@ -10,9 +10,9 @@
 
 #include "db.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "stationschema.h"
-#include "storedpassword.h"
+#include "security/storedpassword.h"
 #include "util.h"
 
 #include <QCommandLineParser>

@@ -5,10 +5,10 @@
 #include "globals.h"
 #include "logging.h"
 #include "record/pictrecord.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pictures.h"
 #include "record/vehrecord.h"
-#include "storedpassword.h"
+#include "security/storedpassword.h"
 #include "util.h"
 
 #include <QByteArray>

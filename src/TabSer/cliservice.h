@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TabSer/passwordchecker.h"
-#include "loginbackoff.h"
+#include "security/loginbackoff.h"
 #include "qany.h"
 
 #include <QHash>

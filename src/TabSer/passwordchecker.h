@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storedpassword.h"
+#include "security/storedpassword.h"
 
 #include <QObject>
 #include <QString>

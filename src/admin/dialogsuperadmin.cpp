@@ -6,7 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "widgets/prompt.h"
-#include "sqlguard.h"
+#include "security/sqlguard.h"
 #include "ui_dialogsuperadmin.h"
 #include "util.h"
 

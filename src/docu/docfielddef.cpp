@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "record/docrecord.h"
-#include "sqlguard.h"
+#include "security/sqlguard.h"
 #include "util.h"
 
 #include <QFont>

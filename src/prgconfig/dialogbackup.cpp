@@ -7,7 +7,7 @@
 #include "pregledi/formallveh.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
-#include "sqlitesafety.h"
+#include "security/sqlitesafety.h"
 #include "ui_dialogbackup.h"
 #include "util.h"
 #include "utilveh.h"

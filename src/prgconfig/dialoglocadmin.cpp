@@ -4,10 +4,10 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "widgets/prompt.h"
-#include "sqlguard.h"
-#include "storedpassword.h"
+#include "security/sqlguard.h"
+#include "security/storedpassword.h"
 #include "ui_dialoglocadmin.h"
 #include "util.h"
 

@@ -8,7 +8,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "widgets/prompt.h"
-#include "sqlguard.h"
+#include "security/sqlguard.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
 

@@ -1,10 +1,10 @@
 #include "dialogvidpass.h"
 #include "ui_dialogvidpass.h"
 
-#include "loginbackoff.h"
+#include "security/loginbackoff.h"
 #include "globals.h"
 #include "widgets/prompt.h"
-#include "storedpassword.h"
+#include "security/storedpassword.h"
 #include "util.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "dialogvidpass.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "widgets/prompt.h"
 #include "util.h"
 

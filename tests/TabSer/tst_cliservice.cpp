@@ -3,7 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "passwordfixtures.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pictfixtures.h"
 #include "tabletpeer.h"
 #include "teststation.h"

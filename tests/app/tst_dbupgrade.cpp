@@ -1,6 +1,6 @@
 #include "db.h"
 #include "mainwindow.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "teststation.h"
 #include "util.h"
 

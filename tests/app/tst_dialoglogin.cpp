@@ -2,7 +2,7 @@
 #include "dialoglogin.h"
 #include "mainwindow.h"
 #include "passwordfixtures.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pictfixtures.h"
 #include "teststation.h"
 #include "util.h"

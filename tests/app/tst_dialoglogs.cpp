@@ -1,7 +1,7 @@
 #include "dialoglogin.h"
 #include "dialoglogs.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "stationfileaway.h"
 #include "teststation.h"
 #include "testsupport.h"

@@ -6,7 +6,7 @@
 #include "loginfixtures.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "platform/processstart.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "prgconfig/formconfig.h"

@@ -1,4 +1,4 @@
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "stationschema.h"
 #include "testsupport.h"
 

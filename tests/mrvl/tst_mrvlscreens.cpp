@@ -7,7 +7,7 @@
 #include "globals.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "translations.h"
 #include "util.h"
 #include "vozutil/formdocuedit.h"

@@ -10,7 +10,7 @@
 #include "eval/prepackbrk.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pregledi/formmeritve.h"
 #include "widgets/prompt.h"
 #include "record/brkrecord.h"

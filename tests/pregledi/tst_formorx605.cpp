@@ -2,7 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pregledi/formorx605.h"
 #include "widgets/prompt.h"
 #include "record/visrecord.h"

@@ -4,7 +4,7 @@
 #include "formprogact.h"
 #include "globals.h"
 #include "mainwindow.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pregledi/dialogteststat.h"
 #include "pictfixtures.h"
 #include "pregledi/formallveh.h"

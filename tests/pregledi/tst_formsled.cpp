@@ -3,7 +3,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formsled.h"
 #include "record/visrecord.h"

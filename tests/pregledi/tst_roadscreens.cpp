@@ -15,7 +15,7 @@
 #include "lightsfixtures.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "registerfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"

@@ -4,7 +4,7 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "prgconfig/dialoglocadmin.h"
 #include "widgets/prompt.h"
 #include "teststation.h"

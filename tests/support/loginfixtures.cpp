@@ -3,7 +3,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "tabletpeer.h"
 
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "util.h"
 
 #include <QHostAddress>

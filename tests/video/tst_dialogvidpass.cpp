@@ -1,7 +1,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"

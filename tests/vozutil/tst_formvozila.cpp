@@ -4,7 +4,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "print/dialogprint.h"
 #include "record/docrecord.h"
 #include "recordfixtures.h"

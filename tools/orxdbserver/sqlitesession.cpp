@@ -1,7 +1,7 @@
 #include "sqlitesession.h"
 
 #include "sqliteresult.h"
-#include "sqlitesafety.h"
+#include "security/sqlitesafety.h"
 
 #include <QTextCodec>
 #include <QtDebug>

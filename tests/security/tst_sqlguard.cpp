@@ -1,6 +1,6 @@
 #include "db.h"
 #include "globals.h"
-#include "sqlguard.h"
+#include "security/sqlguard.h"
 #include "teststation.h"
 #include "util.h"
 

@@ -2,8 +2,8 @@
 
 #include "db.h"
 #include "globals.h"
-#include "loginbackoff.h"
-#include "passwordhash.h"
+#include "security/loginbackoff.h"
+#include "security/passwordhash.h"
 #include "util.h"
 
 #include <QDebug>

@@ -2,8 +2,8 @@
 
 #include "db.h"
 #include "globals.h"
-#include "schemacopy.h"
-#include "sqlitesafety.h"
+#include "security/schemacopy.h"
+#include "security/sqlitesafety.h"
 #include "util.h"
 
 #include <QCoreApplication>

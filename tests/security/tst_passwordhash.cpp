@@ -1,5 +1,5 @@
 #include "passwordfixtures.h"
-#include "passwordhash.h"
+#include "security/passwordhash.h"
 #include "util.h"
 
 #include <QSettings>

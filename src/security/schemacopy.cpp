@@ -2,7 +2,7 @@
 
 #include "db.h"
 #include "globals.h"
-#include "sqlitesafety.h"
+#include "security/sqlitesafety.h"
 #include "util.h"
 
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "sealedsecret.h"
+#include "security/sealedsecret.h"
 #include "teststation.h"
 #include "util.h"
 
