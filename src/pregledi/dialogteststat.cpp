@@ -129,7 +129,10 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
                                    && !text(veh, "XMLF").isEmpty());
     fitMinimumSize();
     resize(boundedToScreen(size()));
-    fitColumnsToContents(this);
+    // The inspectors panel lays out its groups table itself.
+    for (QWidget *panel : { static_cast<QWidget *>(ui->groupBoxAdm), static_cast<QWidget *>(formEval) })
+        if (panel)
+            fitColumnsToContents(panel);
     // A read without an answer leaves the evaluation without its limits, settings or record.
     if (dbAccess()->failedQueries() != failedBefore)
         showUnread();
@@ -198,6 +201,8 @@ void DialogTestStat::showStatus(int failedBefore)
     connect(formSled, &FormSled::updateVehicle, this, &DialogTestStat::followOwnPanelSave);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
+    // At its full width for every vehicle, so that the panels beside it keep their places.
+    formEval->setMinimumWidth(formEval->maximumWidth());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
     unjudgedStage = formEval->unjudgedStage();
@@ -207,7 +212,8 @@ void DialogTestStat::showStatus(int failedBefore)
     for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
         veh.insert(QLatin1String(column),
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
-    ui->horizontalLayout->addWidget(formSled);
+    // The inspectors take the width the other panels leave.
+    ui->horizontalLayout->addWidget(formSled, 1);
     showWarnings();
 }
 
@@ -281,7 +287,7 @@ void DialogTestStat::setButtons()
     ui->pushButtonDel->setEnabled(read);
     ui->toolButtonLineChg->setEnabled(read);
     ui->toolButtonCam->setEnabled(read && pictPanelOn && pictNeeded);
-    storeHint->setVisible(read && testStatus > StatusInInspection);
+    setLineShown(storeHint, read && testStatus > StatusInInspection);
     showEndRefusal();
 }
 
@@ -347,17 +353,26 @@ QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style
     return line;
 }
 
+// A line about to show takes the area's width first, so that the height its text needs is
+// counted at the width it gets, not at that of a line never laid out.
+void DialogTestStat::setLineShown(QLabel *line, bool shown)
+{
+    if (shown && !line->isVisible())
+        line->resize(messageArea->contentsRect().width(), line->height());
+    line->setVisible(shown);
+}
+
 void DialogTestStat::showAnswer(const QString &text, const QString &style)
 {
     ui->labelMrvlAnswer->setText(text);
     ui->labelMrvlAnswer->setStyleSheet(style);
-    ui->labelMrvlAnswer->setVisible(!text.isEmpty());
+    setLineShown(ui->labelMrvlAnswer, !text.isEmpty());
 }
 
 void DialogTestStat::showEndRefusal()
 {
-    endRefusal->setVisible(!evalIncomplete && testStatus == StatusInInspection
-                           && !endRefusal->text().isEmpty());
+    setLineShown(endRefusal, !evalIncomplete && testStatus == StatusInInspection
+                                 && !endRefusal->text().isEmpty());
 }
 
 // Parts of the program not built yet: their buttons say so.
@@ -405,17 +420,34 @@ void DialogTestStat::onRefTime()
 // the capture button only in the network edition.
 void DialogTestStat::addPicturePanel()
 {
+    // Its place is kept, so that the buttons beside it stand where they stand with it.
+    keepPlaceWhenHidden(ui->toolButtonCam);
     ui->toolButtonCam->hide();
     pictPanelOn = false;
     pictNeeded = false;
-    if (evalIncomplete || !isCamVideoOn() || !isCamForVehicle(veh))
+    if (evalIncomplete)
         return;
+    if (!isCamVideoOn() || !isCamForVehicle(veh)) {
+        keepPicturePlace();
+        return;
+    }
     formPict = new FormShowVideo(this, QAny(QAny::Null), 0, true);
     ui->horizontalLayout->addWidget(formPict);
     QTimer::singleShot(20, this, &DialogTestStat::onLoadPict);
     pictPanelOn = true;
     ui->toolButtonCam->setVisible(!terenOn());
     pictNeeded = testStatus == StatusInInspection;
+}
+
+// Without pictures the panels beside them stand where they stand beside pictures: an empty
+// picture panel keeps the place, hidden.
+void DialogTestStat::keepPicturePlace()
+{
+    auto *place = new FormShowVideo(this, QAny(QAny::Null), 0, false);
+    place->setObjectName(QStringLiteral("widgetPictPlace"));
+    keepPlaceWhenHidden(place);
+    place->hide();
+    ui->horizontalLayout->addWidget(place);
 }
 
 void DialogTestStat::onLoadPict()
@@ -491,8 +523,13 @@ void DialogTestStat::restoreSettings()
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     restoreGeometryOnScreen(this,
                             settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
-    restoreOnScreen(this, QPoint(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50),
-                    settings.value(QStringLiteral("size"), size()).toSize());
+    // Without a saved size that fits, the dialog takes the screen, whatever the vehicle.
+    const QVariant size = settings.value(QStringLiteral("size"));
+    if (!size.isValid()
+        || !restoreOnScreen(
+            this, QPoint(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50),
+            size.toSize()))
+        fillScreen(this);
 }
 
 // ---- Closing --------------------------------------------------------------------------------

@@ -50,6 +50,8 @@ protected:
 private:
     static bool diagnosticsWanted();
     void fillGroupTable();
+    void layOutGroupTable();
+    void keepGroupTableWidth();
     void colourInspectors();
     void proposeSecondInspector(const QString &name);
     void setSecondInspectorShown(bool shown);
