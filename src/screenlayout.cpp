@@ -1,11 +1,7 @@
 #include "screenlayout.h"
 
-#include "util.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -19,26 +15,6 @@
 #include <QTreeView>
 
 namespace {
-
-// Turns the calendar to the month of today when it is shown for a date box holding its
-// minimum, without changing the box's date.
-class CalendarAtToday : public QObject
-{
-public:
-    explicit CalendarAtToday(QDateEdit *edit) : QObject(edit), m_edit(edit) { }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && m_edit->date() == m_edit->minimumDate()) {
-            const QDate today = QDate::currentDate();
-            static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
-        }
-        return false;
-    }
-
-private:
-    QDateEdit *m_edit;
-};
 
 // Sets the label's least height to what its wrapped lines need at its width.
 class HeightForWidth : public QObject
@@ -333,21 +309,4 @@ void keepWrappedTextWhole(QLabel *label)
 {
     label->setWordWrap(true);
     label->installEventFilter(new HeightForWidth(label));
-}
-
-void setUpDateEdit(QDateEdit *edit, const QDate &minimum)
-{
-    edit->setDisplayFormat(DisplayDateFormat);
-    edit->setDateRange(minimum, QDate::currentDate());
-    edit->setCalendarPopup(true);
-    QCalendarWidget *calendar = edit->calendarWidget();
-    calendar->installEventFilter(new CalendarAtToday(edit));
-    // Wide enough for the short day names ("sob.") at the application's font.
-    const QFontMetrics metrics(calendar->font());
-    int widest = 0;
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
-        widest = qMax(
-            widest,
-            metrics.horizontalAdvance(calendar->locale().dayName(day, QLocale::ShortFormat)));
-    calendar->setMinimumWidth(8 * (widest + 16));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QSize>
 #include <QByteArray>
 #include <QLabel>
@@ -9,7 +8,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QDateEdit;
 class QPoint;
 class QWidget;
 
@@ -107,7 +105,3 @@ void showElided(ElidedLabel *label, const QString &text);
 // The word-wrapped label keeps the height its lines need at the width it has, so that the layout
 // makes room for every line instead of squeezing its neighbours.
 void keepWrappedTextWhole(QLabel *label);
-
-// A date box shown as dd.MM.yyyy in the range from minimum to today, whose calendar opens at
-// the month of today while the box holds its minimum (the "not set" date).
-void setUpDateEdit(QDateEdit *edit, const QDate &minimum);

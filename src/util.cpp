@@ -1,5 +1,6 @@
 #include "util.h"
 
+#include "dates.h"
 #include "globals.h"
 #include "logging.h"
 #include "platform/processstart.h"
@@ -803,37 +804,6 @@ bool upperCaseText(QLineEdit *edit)
     edit->setText(upper);
     edit->setCursorPosition(cursor);
     return true;
-}
-
-// ---- Dates shown and printed ----------------------------------------------------------------
-
-const QString DisplayDateFormat = QStringLiteral("dd.MM.yyyy");
-const QString DisplayDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
-
-QString displayDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(DisplayDateFormat) : QString();
-}
-
-QString displayDateTime(const QDateTime &at)
-{
-    return at.isValid() ? at.toString(DisplayDateTimeFormat) : QString();
-}
-
-QString displayStoredDate(const QString &text)
-{
-    static const QRegularExpression stored(
-        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})(?:[ T](\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?)?$)"));
-    const QRegularExpressionMatch match = stored.match(text);
-    if (!match.hasMatch())
-        return text;
-    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return text;
-    if (match.captured(2).isEmpty())
-        return displayDate(date);
-    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("hh:mm"));
-    return time.isValid() ? displayDateTime(QDateTime(date, time)) : text;
 }
 
 // ---- Column labels --------------------------------------------------------------------------

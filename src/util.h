@@ -10,8 +10,6 @@
 #include <optional>
 
 class QColor;
-class QDate;
-class QDateTime;
 class QComboBox;
 class QIcon;
 class QImage;
@@ -133,19 +131,6 @@ void addLogVid(const QString &text, LogType type);
 void addLog(LogType type, const QString &text);
 void addLogVidMsg(const QString &text);
 void addLogVehVid(QAny veh, QString text);
-
-// ---- Dates shown and printed ----------------------------------------------------------------
-// Every date a station reads, on screen and on paper, is dd.MM.yyyy, with hh:mm where a time
-// belongs; stored texts keep their own formats ("yyyy-MM-dd hh:mm:ss").
-
-extern const QString DisplayDateFormat;
-extern const QString DisplayDateTimeFormat;
-// Empty for an invalid date.
-QString displayDate(const QDate &date);
-QString displayDateTime(const QDateTime &at);
-// A stored date ("yyyy-MM-dd") or time stamp ("yyyy-MM-dd hh:mm" with or without seconds, or
-// with a "T") in the display format; any other text unchanged.
-QString displayStoredDate(const QString &text);
 
 // ---- Column labels --------------------------------------------------------------------------
 

@@ -63,7 +63,11 @@ QString loggedInName()
     return currentUser().userName;
 }
 
-// ---- Print templates ------------------------------------------------------------------------
+} // namespace
+
+// ---- Print templates and inspector print fields ---------------------------------------------
+
+namespace {
 
 QAny defaultTemplateData()
 {
@@ -142,7 +146,54 @@ void setDocg(QAny &veh, const char *key, const QString &value)
     veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QLatin1String(key)] = QAny(value);
 }
 
+} // namespace
+
+QAny getPrintTemplateFromDb(QAny veh)
+{
+    if (recordText(veh, "CATTEGORY").isEmpty())
+        return QAny(QAny::Null);
+    return loadTemplate(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE like ?"),
+                        { templateLetter(veh) + QLatin1Char('%') });
+}
+
+QAny getPrintTemplatePG2FromDb()
+{
+    return loadTemplate(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE ='PG2'"));
+}
+
+bool getInspPrintParams(QAny &veh)
+{
+    if (!checkNotAdmin())
+        return false;
+    const QString name = loggedInName();
+    if (veh.value(QStringLiteral("DOC"))
+            .value(QStringLiteral("DOCG"))
+            .value(QStringLiteral("PG_INSP2"))
+            .toString()
+        == name)
+        return false;
+    setDocg(veh, "PG_INSP", name);
+    const QStringList parts = name.split(QLatin1Char(' '));
+    if (parts.size() <= 2) {
+        setDocg(veh, "PG_INSPN1", parts.value(0));
+        setDocg(veh, "PG_INSPF1", parts.value(1));
+    }
+    veh[QStringLiteral("INSP")] = QAny(name);
+    veh[QStringLiteral("VIS")][QStringLiteral("SLED")][QStringLiteral("SLN1")] = QAny(name);
+    return true;
+}
+
+void setInspPrintParams(QAny &veh, bool second)
+{
+    const CurrentUser &user = currentUser();
+    setDocg(veh, second ? "PG_INSP2" : "PG_INSP", user.userName);
+    setDocg(veh, second ? "PG_INSPN2" : "PG_INSPN1", user.lastName);
+    setDocg(veh, second ? "PG_INSPF2" : "PG_INSPF1", user.firstName);
+}
+
 // ---- Report numbers -------------------------------------------------------------------------
+
+namespace {
 
 template<class Database> qint64 claimedCounter(Database &db, const QString &token)
 {
@@ -154,7 +205,64 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
     return ok ? counter : -1;
 }
 
+} // namespace
+
+int stationCode()
+{
+    return programSetting(QStringLiteral("STATION/CODE"), 0).toInt();
+}
+
+// The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
+// the larger of CURZAP and the last claimed number plus one (plus the rest of a block), and the
+// key refuses a repeat. A field edition's files end at CURZAPEND, past which nothing is claimed.
+// The token finds the claimed row again on any of the server's connections.
+template<class Database> qint64 claimCounterBlock(Database &db, int count)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool claimed = db.exec(
+        QStringLiteral("insert into orxL.REPNOCLAIM (NUM,TOKEN) select n,? from (select max("
+                       "ifnull((select max(NUM)+1 from orxL.REPNOCLAIM),0),"
+                       "ifnull((select cast(VALUE as integer) from orxL.config "
+                       "where KEY='CURZAP'),0))+? as n) where n<=ifnull((select cast(VALUE as "
+                       "integer) from orxL.config where KEY='CURZAPEND'),9223372036854775807)"),
+        { token, count - 1 });
+    const qint64 counter = claimed ? claimedCounter(db, token) : -1;
+    if (counter < 0) {
+        qWarning() << "claimReportCounter() no report number could be claimed";
+        return -1;
+    }
+    // CURZAP follows the claims; a later claim already past it is not moved back.
+    if (!db.exec(QStringLiteral("insert or replace into orxL.config (KEY,VALUE) select 'CURZAP',? "
+                                "where ifnull((select cast(VALUE as integer) from orxL.config "
+                                "where KEY='CURZAP'),0)<=?"),
+                 { QString::number(counter + 1), counter }))
+        qWarning() << "claimReportCounter() CURZAP was not advanced past" << counter;
+    return counter;
+}
+
+template<class Database> qint64 claimReportCounter(Database &db)
+{
+    return claimCounterBlock(db, 1);
+}
+
+qint64 claimReportBlock(DbAccess &db, int count)
+{
+    return claimCounterBlock(db, count);
+}
+
+template qint64 claimReportCounter<DbAccess>(DbAccess &db);
+template qint64 claimReportCounter<DataBase>(DataBase &db);
+template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
+
+QString claimReportNumber()
+{
+    const qint64 counter = claimReportCounter(*dbAccess());
+    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(counter);
+}
+
 // ---- Lane record writer ---------------------------------------------------------------------
+
+namespace {
 
 // The differences are those the paper prints and the evaluation judges: at locking, not the
 // largest of the test.
@@ -522,149 +630,135 @@ bool isRemarkKey(const QString &key)
     return key.startsWith(QLatin1String("REM")) && remarkNumber(key) >= 0;
 }
 
-// ---- Lane slot queries ----------------------------------------------------------------------
-
-// The lane's REGNO texts by slot number; a slot without a row is left out. read is false when
-// the lane could not be read.
-QHash<int, QString> laneRegistrations(bool *read)
-{
-    QHash<int, QString> registrations;
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
-    *read = rows.type() == QAny::List;
-    const int count = *read ? rows.size() : 0;
-    for (int i = 0; i < count; ++i) {
-        const QAny row = rows.value(i);
-        bool ok = false;
-        const int id = int(row.value(QStringLiteral("ID")).toLongLong(&ok));
-        if (ok)
-            registrations.insert(id, row.value(QStringLiteral("REGNO")).toString());
-    }
-    return registrations;
-}
-
-void fillComboSorted(QComboBox *combo, const QString &sql, const QVariantList &values)
-{
-    combo->clear();
-    QStringList entries;
-    sqlToStringList(entries, sql, values);
-    if (entries.isEmpty())
-        return;
-    std::sort(entries.begin(), entries.end());
-    if (entries.first() == QLatin1String("/"))
-        entries.removeFirst();
-    combo->addItems(entries);
-}
-
-// "id>N" for the most recent finished records; empty when there are few of them (or when they
-// could not be counted: the lists then offer all).
-QString recentCondition()
-{
-    const int highest = maxTestId();
-    return highest > RecentRecords ? QStringLiteral("id>%1").arg(highest - RecentRecords)
-                                   : QString();
-}
-
 } // namespace
 
-// ---- Print templates and inspector print fields ---------------------------------------------
-
-QAny getPrintTemplateFromDb(QAny veh)
+bool updateVehicle(QAny veh, int tip)
 {
-    if (recordText(veh, "CATTEGORY").isEmpty())
-        return QAny(QAny::Null);
-    return loadTemplate(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE like ?"),
-                        { templateLetter(veh) + QLatin1Char('%') });
+    return updateVehicle(veh, tip, false);
 }
 
-QAny getPrintTemplatePG2FromDb()
+bool updateVehicle(QAny veh, int tip, bool withCategory)
 {
-    return loadTemplate(QStringLiteral("select TEMPLATE from orxG.PRINTORX3 where TITLE ='PG2'"));
+    return writeVehiclePart(veh, tip, withCategory) == LaneWrite::Written;
 }
 
-bool getInspPrintParams(QAny &veh)
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
 {
-    if (!checkNotAdmin())
-        return false;
-    const QString name = loggedInName();
-    if (veh.value(QStringLiteral("DOC"))
-            .value(QStringLiteral("DOCG"))
-            .value(QStringLiteral("PG_INSP2"))
-            .toString()
-        == name)
-        return false;
-    setDocg(veh, "PG_INSP", name);
-    const QStringList parts = name.split(QLatin1Char(' '));
-    if (parts.size() <= 2) {
-        setDocg(veh, "PG_INSPN1", parts.value(0));
-        setDocg(veh, "PG_INSPF1", parts.value(1));
+    const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
+    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateDocInsp)
+        return LaneWrite::Failed;
+    VehicleGuard guard { slotVehicle(veh), tip >= UpdateBrk && tip <= UpdateNoise, QString() };
+    guard.vehicle.readVer = readVer;
+    if (tip == UpdateRegno) {
+        guard.newRegno = recordText(veh, "REGNO");
+        if (guard.newRegno.isEmpty())
+            return LaneWrite::Failed;
+    } else if (guard.vehicle.regno.isEmpty()) {
+        // A free slot holds no vehicle to write for.
+        reportNotThere();
+        return LaneWrite::NotThere;
     }
-    veh[QStringLiteral("INSP")] = QAny(name);
-    veh[QStringLiteral("VIS")][QStringLiteral("SLED")][QStringLiteral("SLN1")] = QAny(name);
-    return true;
+    return guardedLaneWrite(
+        guard,
+        [&veh, tip, withCategory](const QAny &row) {
+            return partAssignments(veh, row, tip, withCategory);
+        },
+        debugTag(tip));
 }
 
-void setInspPrintParams(QAny &veh, bool second)
+QString resultColumns(QAny veh, int tip)
 {
-    const CurrentUser &user = currentUser();
-    setDocg(veh, second ? "PG_INSP2" : "PG_INSP", user.userName);
-    setDocg(veh, second ? "PG_INSPN2" : "PG_INSPN1", user.lastName);
-    setDocg(veh, second ? "PG_INSPF2" : "PG_INSPF1", user.firstName);
+    QString assignments;
+    for (const auto &assignment : summaryAssignments(veh, tip))
+        assignments += assignment.first + QLatin1Char('=')
+            + sqlLiteral(columnValue(assignment.second)) + QLatin1Char(',');
+    return assignments;
 }
 
-// ---- Report numbers -------------------------------------------------------------------------
-
-int stationCode()
+QString axleDiff(QAny brk, int n)
 {
-    return programSetting(QStringLiteral("STATION/CODE"), 0).toInt();
-}
-
-// The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
-// the larger of CURZAP and the last claimed number plus one (plus the rest of a block), and the
-// key refuses a repeat. A field edition's files end at CURZAPEND, past which nothing is claimed.
-// The token finds the claimed row again on any of the server's connections.
-template<class Database> qint64 claimCounterBlock(Database &db, int count)
-{
-    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const bool claimed = db.exec(
-        QStringLiteral("insert into orxL.REPNOCLAIM (NUM,TOKEN) select n,? from (select max("
-                       "ifnull((select max(NUM)+1 from orxL.REPNOCLAIM),0),"
-                       "ifnull((select cast(VALUE as integer) from orxL.config "
-                       "where KEY='CURZAP'),0))+? as n) where n<=ifnull((select cast(VALUE as "
-                       "integer) from orxL.config where KEY='CURZAPEND'),9223372036854775807)"),
-        { token, count - 1 });
-    const qint64 counter = claimed ? claimedCounter(db, token) : -1;
-    if (counter < 0) {
-        qWarning() << "claimReportCounter() no report number could be claimed";
-        return -1;
+    int serviceAxles = 0;
+    for (int axle = 1; axle <= n + 2; ++axle) {
+        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
+        if (section.type() != QAny::Hash
+            || section.value(QStringLiteral("_AXLETYPE")).toLongLong() != 1)
+            continue;
+        if (++serviceAxles == n)
+            return section.value(QStringLiteral("_BDIFF")).toString();
     }
-    // CURZAP follows the claims; a later claim already past it is not moved back.
-    if (!db.exec(QStringLiteral("insert or replace into orxL.config (KEY,VALUE) select 'CURZAP',? "
-                                "where ifnull((select cast(VALUE as integer) from orxL.config "
-                                "where KEY='CURZAP'),0)<=?"),
-                 { QString::number(counter + 1), counter }))
-        qWarning() << "claimReportCounter() CURZAP was not advanced past" << counter;
-    return counter;
+    return QString();
 }
 
-template<class Database> qint64 claimReportCounter(Database &db)
+QString parkingAxleDiff(QAny brk)
 {
-    return claimCounterBlock(db, 1);
+    for (int axle = 1; axle <= 6; ++axle) {
+        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
+        if (section.type() == QAny::Hash
+            && section.value(QStringLiteral("_AXLETYPE")).toLongLong() == 2)
+            return section.value(QStringLiteral("_BDIFF")).toString();
+    }
+    return QString();
 }
 
-qint64 claimReportBlock(DbAccess &db, int count)
+QAny remarksWithoutEvaluation(QAny veh)
 {
-    return claimCounterBlock(db, count);
+    const QAny remarks = veh.value(QStringLiteral("REMARK")).value(QStringLiteral("REMARK"));
+    QStringList remarkKeys;
+    QAny section(QAny::Hash);
+    const QStringList keys = remarks.keys();
+    for (const QString &key : keys) {
+        const QString value = remarks.value(key).toString();
+        if (value.contains(QLatin1String("EV:")))
+            continue;
+        if (isRemarkKey(key))
+            remarkKeys << key;
+        else
+            section.insert(key, QAny(value));
+    }
+    std::sort(remarkKeys.begin(), remarkKeys.end(),
+              [](const QString &a, const QString &b) { return remarkNumber(a) < remarkNumber(b); });
+    for (int i = 0; i < remarkKeys.size(); ++i)
+        section.insert(QStringLiteral("REM%1").arg(i + 1),
+                       QAny(remarks.value(remarkKeys.at(i)).toString()));
+    QAny remark(QAny::Hash);
+    remark.insert(QStringLiteral("REMARK"), section);
+    return remark;
 }
 
-template qint64 claimReportCounter<DbAccess>(DbAccess &db);
-template qint64 claimReportCounter<DataBase>(DataBase &db);
-template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
-
-QString claimReportNumber()
+bool updateRemarks(QAny &veh)
 {
-    const qint64 counter = claimReportCounter(*dbAccess());
-    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(counter);
+    return storeRemarks(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeRemarks(QAny &veh, qint64 readVer)
+{
+    veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
+    return writeVehiclePart(veh, UpdateRemark, false, readVer);
+}
+
+bool updateStatusRem(QAny veh)
+{
+    return storeStatusRem(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeStatusRem(QAny veh, qint64 readVer)
+{
+    const Assignments assignments
+        = { { "REMARK", iniColumn(veh, "REMARK") },
+            { "STATUS", veh.value(QStringLiteral("STATUS")).toLongLong() },
+            { "VISSTAT", veh.value(QStringLiteral("VISSTAT")).toLongLong() },
+            { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
+            { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
+            { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = readVer;
+    if (vehicle.regno.isEmpty()) {
+        reportNotThere();
+        return LaneWrite::NotThere;
+    }
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
@@ -944,138 +1038,52 @@ LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &ac
         "UPDREC: ");
 }
 
-// ---- Lane record writer ---------------------------------------------------------------------
-
-bool updateVehicle(QAny veh, int tip)
-{
-    return updateVehicle(veh, tip, false);
-}
-
-bool updateVehicle(QAny veh, int tip, bool withCategory)
-{
-    return writeVehiclePart(veh, tip, withCategory) == LaneWrite::Written;
-}
-
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
-{
-    const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
-    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateDocInsp)
-        return LaneWrite::Failed;
-    VehicleGuard guard { slotVehicle(veh), tip >= UpdateBrk && tip <= UpdateNoise, QString() };
-    guard.vehicle.readVer = readVer;
-    if (tip == UpdateRegno) {
-        guard.newRegno = recordText(veh, "REGNO");
-        if (guard.newRegno.isEmpty())
-            return LaneWrite::Failed;
-    } else if (guard.vehicle.regno.isEmpty()) {
-        // A free slot holds no vehicle to write for.
-        reportNotThere();
-        return LaneWrite::NotThere;
-    }
-    return guardedLaneWrite(
-        guard,
-        [&veh, tip, withCategory](const QAny &row) {
-            return partAssignments(veh, row, tip, withCategory);
-        },
-        debugTag(tip));
-}
-
-QString resultColumns(QAny veh, int tip)
-{
-    QString assignments;
-    for (const auto &assignment : summaryAssignments(veh, tip))
-        assignments += assignment.first + QLatin1Char('=')
-            + sqlLiteral(columnValue(assignment.second)) + QLatin1Char(',');
-    return assignments;
-}
-
-QString axleDiff(QAny brk, int n)
-{
-    int serviceAxles = 0;
-    for (int axle = 1; axle <= n + 2; ++axle) {
-        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
-        if (section.type() != QAny::Hash
-            || section.value(QStringLiteral("_AXLETYPE")).toLongLong() != 1)
-            continue;
-        if (++serviceAxles == n)
-            return section.value(QStringLiteral("_BDIFF")).toString();
-    }
-    return QString();
-}
-
-QString parkingAxleDiff(QAny brk)
-{
-    for (int axle = 1; axle <= 6; ++axle) {
-        const QAny section = brk.value(QStringLiteral("TBRK%1").arg(axle));
-        if (section.type() == QAny::Hash
-            && section.value(QStringLiteral("_AXLETYPE")).toLongLong() == 2)
-            return section.value(QStringLiteral("_BDIFF")).toString();
-    }
-    return QString();
-}
-
-QAny remarksWithoutEvaluation(QAny veh)
-{
-    const QAny remarks = veh.value(QStringLiteral("REMARK")).value(QStringLiteral("REMARK"));
-    QStringList remarkKeys;
-    QAny section(QAny::Hash);
-    const QStringList keys = remarks.keys();
-    for (const QString &key : keys) {
-        const QString value = remarks.value(key).toString();
-        if (value.contains(QLatin1String("EV:")))
-            continue;
-        if (isRemarkKey(key))
-            remarkKeys << key;
-        else
-            section.insert(key, QAny(value));
-    }
-    std::sort(remarkKeys.begin(), remarkKeys.end(),
-              [](const QString &a, const QString &b) { return remarkNumber(a) < remarkNumber(b); });
-    for (int i = 0; i < remarkKeys.size(); ++i)
-        section.insert(QStringLiteral("REM%1").arg(i + 1),
-                       QAny(remarks.value(remarkKeys.at(i)).toString()));
-    QAny remark(QAny::Hash);
-    remark.insert(QStringLiteral("REMARK"), section);
-    return remark;
-}
-
-bool updateRemarks(QAny &veh)
-{
-    return storeRemarks(veh, -1) == LaneWrite::Written;
-}
-
-LaneWrite storeRemarks(QAny &veh, qint64 readVer)
-{
-    veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
-    return writeVehiclePart(veh, UpdateRemark, false, readVer);
-}
-
-bool updateStatusRem(QAny veh)
-{
-    return storeStatusRem(veh, -1) == LaneWrite::Written;
-}
-
-LaneWrite storeStatusRem(QAny veh, qint64 readVer)
-{
-    const Assignments assignments
-        = { { "REMARK", iniColumn(veh, "REMARK") },
-            { "STATUS", veh.value(QStringLiteral("STATUS")).toLongLong() },
-            { "VISSTAT", veh.value(QStringLiteral("VISSTAT")).toLongLong() },
-            { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
-            { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
-            { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    SlotVehicle vehicle = slotVehicle(veh);
-    vehicle.readVer = readVer;
-    if (vehicle.regno.isEmpty()) {
-        reportNotThere();
-        return LaneWrite::NotThere;
-    }
-    return guardedLaneWrite(
-        VehicleGuard { vehicle, false, QString() },
-        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
-}
-
 // ---- Lane slot queries and record unpacking -------------------------------------------------
+
+namespace {
+
+// The lane's REGNO texts by slot number; a slot without a row is left out. read is false when
+// the lane could not be read.
+QHash<int, QString> laneRegistrations(bool *read)
+{
+    QHash<int, QString> registrations;
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID,REGNO from orxR.vintest order by ID"));
+    *read = rows.type() == QAny::List;
+    const int count = *read ? rows.size() : 0;
+    for (int i = 0; i < count; ++i) {
+        const QAny row = rows.value(i);
+        bool ok = false;
+        const int id = int(row.value(QStringLiteral("ID")).toLongLong(&ok));
+        if (ok)
+            registrations.insert(id, row.value(QStringLiteral("REGNO")).toString());
+    }
+    return registrations;
+}
+
+void fillComboSorted(QComboBox *combo, const QString &sql, const QVariantList &values)
+{
+    combo->clear();
+    QStringList entries;
+    sqlToStringList(entries, sql, values);
+    if (entries.isEmpty())
+        return;
+    std::sort(entries.begin(), entries.end());
+    if (entries.first() == QLatin1String("/"))
+        entries.removeFirst();
+    combo->addItems(entries);
+}
+
+// "id>N" for the most recent finished records; empty when there are few of them (or when they
+// could not be counted: the lists then offer all).
+QString recentCondition()
+{
+    const int highest = maxTestId();
+    return highest > RecentRecords ? QStringLiteral("id>%1").arg(highest - RecentRecords)
+                                   : QString();
+}
+
+} // namespace
 
 int haveSpace(bool secondLane)
 {

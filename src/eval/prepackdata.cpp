@@ -1,5 +1,6 @@
 #include "eval/prepackdata.h"
 
+#include "dates.h"
 #include "eval/evaltexts.h"
 #include "eval/evalutil.h"
 #include "eval/prepackbrk.h"

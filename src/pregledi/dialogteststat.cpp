@@ -198,7 +198,10 @@ void DialogTestStat::showStatus(int failedBefore)
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
-    connect(formSled, &FormSled::updateVehicle, this, &DialogTestStat::followOwnPanelSave);
+    connect(formSled, &FormSled::saveStored, this, &DialogTestStat::followOwnPanelSave);
+    // Queued: reading again replaces the panel, whose save is still on the stack.
+    connect(formSled, &FormSled::recordChangedElsewhere, this, &DialogTestStat::rereadRecord,
+            Qt::QueuedConnection);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
     // At its full width for every vehicle, so that the panels beside it keep their places.
@@ -932,14 +935,8 @@ bool DialogTestStat::clearSlot(int id)
     return clearSlotHoldingVehicle(id);
 }
 
-void DialogTestStat::followOwnPanelSave()
+void DialogTestStat::followOwnPanelSave(qint64 saved)
 {
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select VER from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
-        { id, text(veh, "REGNO"), text(veh, "TDATE") });
-    if (rows.type() != QAny::List || rows.size() != 1)
-        return;
-    const qint64 saved = vehVer(rows.value(0));
     if (saved == vehVer(veh) + 1)
         veh.insert(QStringLiteral("VER"), QAny(saved));
 }

@@ -116,9 +116,9 @@ private:
     // Says on the banner how a lane write that did not land ended (what: its subject).
     void tellOutcome(LaneWrite write, const QString &what, const QString &notStored);
     void rereadRecord();
-    // The inspectors panel saves through the lane: the dialog then holds the version its own
-    // save made, and only that one (a change from elsewhere meanwhile is found by the next write).
-    void followOwnPanelSave();
+    // The inspectors panel saves through the lane over the version it read: the dialog then
+    // holds the version that save made, and only that one.
+    void followOwnPanelSave(qint64 saved);
     // The slot holds the vehicle in the version the dialog read (else said, and read again).
     bool rowIsAsRead(const QAny &row);
     // The same, read now; notDone is said when the read fails.

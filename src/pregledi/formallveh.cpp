@@ -213,6 +213,16 @@ void FormAllVeh::onDeselectVehicle()
 
 void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
 {
+    storePart(veh, tip, -1);
+}
+
+void FormAllVeh::onUpdateVehicleOverRead(QAny veh, int tip)
+{
+    storePart(veh, tip, vehVer(veh));
+}
+
+void FormAllVeh::storePart(QAny veh, int tip, qint64 readVer)
+{
     bool ok = false;
     const qint64 id = veh.value(QStringLiteral("ID")).toString().toLongLong(&ok, 10);
     if (!ok || !isLaneSlotId(id)) {
@@ -227,7 +237,7 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
     }
     const QString regno = veh.value(QStringLiteral("REGNO")).toString();
     // A refusal because the slot holds another vehicle is on the banner already.
-    const LaneWrite written = writeVehiclePart(veh, tip, true);
+    const LaneWrite written = writeVehiclePart(veh, tip, true, readVer);
     if (written == LaneWrite::Failed || written == LaneWrite::NotKnown)
         bannerMessage(writeOutcomeText(laneWriteOutcome(written), tr("Zapis vozila %1").arg(regno),
                                        tr("Zapis vozila %1 ni uspel!").arg(regno)),

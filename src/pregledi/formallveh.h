@@ -46,12 +46,17 @@ signals:
 
 public slots:
     void onDeselectVehicle();
+    // A panel's part written onto the row as it is now.
     void onUpdateVehicle(QAny veh, int tip);
+    // A panel's part written only over the version of the record it carries (VER): a record
+    // another workstation changed meanwhile is not written, and the banner says so.
+    void onUpdateVehicleOverRead(QAny veh, int tip);
     void onSetVehicles(QAny v);
     void onVehSelected(int vnum);
     void onTimer();
 
 private:
+    void storePart(QAny veh, int tip, qint64 readVer);
     bool reload(const QAny &answer);
     bool reloadAll();
     void setReloaded(const QAny &vehicles);

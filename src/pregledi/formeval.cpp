@@ -1,5 +1,6 @@
 #include "formeval.h"
 
+#include "dates.h"
 #include "dialoglogin.h"
 #include "eval/evaltexts.h"
 #include "eval/evalutil.h"

@@ -171,22 +171,38 @@ void FormMeritve::onShowVeh(QAny v)
         Prompt::exec(box);
     }
     veh = v.clone();
+    if (edits.brakeTexts.isEmpty())
+        brakesTypedOver = v.value(Brk::Column).clone();
+    if (edits.lights.type() == QAny::Null)
+        lightsEditedOver = v.value(Lights::Column).clone();
     restoreTypedEdits(edits);
     ui->tabWidget->setCurrentIndex(tab);
+    // The hand entries were made over figures another workstation has changed since.
+    if (edits.droppedOverChange && sysMsgStrip())
+        sysMsgStrip()->onNewMsg(recordChangedText(), LogAppMsg);
 }
 
 FormMeritve::TypedEdits FormMeritve::typedEdits(const QAny &next) const
 {
-    TypedEdits edits { {}, QAny(QAny::Null), QAny(QAny::Null) };
+    TypedEdits edits { {}, QAny(QAny::Null), QAny(QAny::Null), false };
     const QString regno = veh.value(MeritveKeyRegno).toString();
     if (regno.isEmpty() || next.value(MeritveKeyRegno).toString() != regno)
         return edits;
-    if (brakesTyped)
-        edits.brakeTexts = QStringList { ui->lineEditEffSbrMan->text(),
-                                         ui->lineEditEffHbrMan->text(), ui->lineEditWeiMan->text() };
+    if (brakesTyped) {
+        if (next.value(Brk::Column) == brakesTypedOver)
+            edits.brakeTexts = QStringList { ui->lineEditEffSbrMan->text(),
+                                             ui->lineEditEffHbrMan->text(),
+                                             ui->lineEditWeiMan->text() };
+        else
+            edits.droppedOverChange = true;
+    }
     if (ui->toolButtonSaveLig->isEnabled()) {
-        edits.lights = veh.value(Lights::Column).clone();
-        edits.lightsStatus = veh.value(Lights::StatusColumn).clone();
+        if (next.value(Lights::Column) == lightsEditedOver) {
+            edits.lights = veh.value(Lights::Column).clone();
+            edits.lightsStatus = veh.value(Lights::StatusColumn).clone();
+        } else {
+            edits.droppedOverChange = true;
+        }
     }
     return edits;
 }
@@ -493,6 +509,7 @@ void FormMeritve::on_toolButtonBrkSave_clicked()
     }
     veh[Brk::Column][Brk::Header][Brk::TType] = QAny(Brk::Manual);
     emit updateVehicle(veh.clone(), UpdateBrk);
+    brakesTypedOver = veh.value(Brk::Column).clone();
     ui->toolButtonBrkSave->setEnabled(false);
     brakesTyped = false;
 }
@@ -1146,8 +1163,15 @@ void FormMeritve::on_toolButtonLigOk_clicked()
 
 void FormMeritve::on_toolButtonSaveLig_clicked()
 {
-    emit updateVehicle(veh.clone(), UpdateLights);
+    saveLights();
     ui->toolButtonSaveLig->setEnabled(false);
+}
+
+// Later edits are made over the figures saved now.
+void FormMeritve::saveLights()
+{
+    emit updateVehicle(veh.clone(), UpdateLights);
+    lightsEditedOver = veh.value(Lights::Column).clone();
 }
 
 void FormMeritve::on_tableWidgetLig_cellClicked(int row, int column)
@@ -1191,7 +1215,7 @@ void FormMeritve::askInclination(int column)
     }
     lightResults(veh);
     if (confirmed)
-        emit updateVehicle(veh.clone(), UpdateLights);
+        saveLights();
 }
 
 // ---- Pictures and noise ---------------------------------------------------------------------

@@ -117,12 +117,15 @@ private:
     void finishBrkTotals(QAny veh, QAny rows, QAny limits);
     void exhTable(QAny veh, const Exh::Row *rows, int rowCount);
     void askInclination(int column);
-    // Unsaved hand entries of the vehicle shown: taken over when the same REGNO comes back.
+    void saveLights();
+    // Unsaved hand entries of the vehicle shown: taken over when the same REGNO comes back with
+    // the figures they were made over unchanged, dropped when another workstation changed them.
     struct TypedEdits
     {
         QStringList brakeTexts;
         QAny lights;
         QAny lightsStatus;
+        bool droppedOverChange;
     };
     TypedEdits typedEdits(const QAny &next) const;
     void restoreTypedEdits(const TypedEdits &edits);
@@ -136,4 +139,7 @@ private:
     int filterCalls = 0;
     // The user typed brake values that are not saved yet.
     bool brakesTyped = false;
+    // The brake and headlamp figures of the record the unsaved hand entries were made over.
+    QAny brakesTypedOver;
+    QAny lightsEditedOver;
 };

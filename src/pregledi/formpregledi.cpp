@@ -174,19 +174,21 @@ void FormPregledi::initPreg()
     }
     if (options.value(QStringLiteral("PREGEDIT")).toBool()) {
         m_dataEntry = new FormEditData(this);
-        connectWorkForm(m_dataEntry);
+        connectWorkForm(m_dataEntry, &FormAllVeh::onUpdateVehicle);
         addWorkForm(FormEdit, m_dataEntry);
         // Its own F3 ("V pregled") acts while the focus is inside it, the workstation's elsewhere.
         scopePageShortcuts(m_dataEntry);
     }
     if (options.value(QStringLiteral("PREGMER")).toBool()) {
         auto *measurements = new FormMeritve(this);
-        connectWorkForm(measurements);
+        // Its hand entries and deletes write over the record it shows, which the poll keeps
+        // current.
+        connectWorkForm(measurements, &FormAllVeh::onUpdateVehicleOverRead);
         addWorkForm(FormMeasurements, measurements);
     }
     if (options.value(QStringLiteral("PREGTSV")).toBool()) {
         auto *visual = new FormOrx605(this);
-        connectWorkForm(visual);
+        connectWorkForm(visual, &FormAllVeh::onUpdateVehicle);
         addWorkForm(Form605, visual);
     }
     addCameraForm();
@@ -288,11 +290,11 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
 
 // Work forms show a vehicle from the lane and from the record list and store their changes
 // through the lane widget.
-template<class Form> void FormPregledi::connectWorkForm(Form *form)
+template<class Form> void FormPregledi::connectWorkForm(Form *form, LaneStore store)
 {
     connect(m_lane, &FormAllVeh::showVeh, form, &Form::onShowVeh);
     connect(this, &FormPregledi::showVeh, form, &Form::onShowVeh);
-    connect(form, &Form::updateVehicle, m_lane, &FormAllVeh::onUpdateVehicle);
+    connect(form, &Form::updateVehicle, m_lane, store);
     connect(form, &Form::pAct, this, &FormPregledi::onProgramAction);
 }
 

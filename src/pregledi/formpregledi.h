@@ -95,7 +95,8 @@ private:
 
     void initPreg();
     void addWorkForm(WorkFormKind kind, QWidget *form);
-    template<class Form> void connectWorkForm(Form *form);
+    using LaneStore = void (FormAllVeh::*)(QAny, int);
+    template<class Form> void connectWorkForm(Form *form, LaneStore store);
     const WorkForm *findWorkForm(WorkFormKind kind) const;
     void toggleWorkForm(WorkFormKind kind);
     void setWorkFormShown(const WorkForm &workForm, bool shown);

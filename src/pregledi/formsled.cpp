@@ -52,7 +52,7 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     if (editable) {
         connect(ui->tableWidget, &QTableWidget::cellClicked, this, &FormSled::onCellClicked);
         if (FormAllVeh *lane = formAllVeh())
-            connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
+            connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicleOverRead);
     } else {
         ui->toolButtonAll->hide();
     }
@@ -355,8 +355,25 @@ void FormSled::on_toolButtonSave_clicked()
     const QAny row = storedRow();
     if (row.type() == QAny::Null)
         emit SysMsg(tr("Zapis preglednikov ni preverjen!"), LogError);
-    ui->toolButtonSave->setEnabled(row.type() != QAny::Hash || !rowHoldsSave(row));
+    const bool held = row.type() == QAny::Hash && rowHoldsSave(row);
+    ui->toolButtonSave->setEnabled(!held);
     testSled();
+    followStoredVersion(row, held);
+}
+
+// The copy goes on from the version its own save made; a record changed by another workstation
+// is the host's to read again.
+void FormSled::followStoredVersion(const QAny &row, bool held)
+{
+    if (!row.contains(QStringLiteral("REGNO")))
+        return;
+    const qint64 stored = vehVer(row);
+    if (held && stored == vehVer(veh) + 1) {
+        veh.insert(QStringLiteral("VER"), QAny(stored));
+        emit saveStored(stored);
+    } else if (stored != vehVer(veh)) {
+        emit recordChangedElsewhere();
+    }
 }
 
 void FormSled::writeTableIntoCopy()
@@ -383,7 +400,7 @@ QAny FormSled::storedRow() const
 {
     const SlotVehicle vehicle = slotVehicle(veh);
     const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select REGNO, TDATE, INSP, DOC, VIS from orxR.vintest where ID=?"),
+        QStringLiteral("select REGNO, TDATE, VER, INSP, DOC, VIS from orxR.vintest where ID=?"),
         { vehicle.id });
     if (rows.type() != QAny::List)
         return QAny(QAny::Null);

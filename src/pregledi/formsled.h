@@ -10,8 +10,9 @@ class FormSled;
 }
 
 // The inspectors of one inspection: who inspected each item group, the main inspector and the
-// second inspector. Works on its own copy of the record; saves hand it back with code 9 and
-// count as saved only once the slot's row holds them.
+// second inspector. Works on its own copy of the record; saves hand it back with code 9, are
+// written only over the version of the copy and count as saved only once the slot's row holds
+// them.
 class FormSled : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ public:
 
 signals:
     void updateVehicle(QAny qa, int tip);
+    // The row holds the panel's save, at this version.
+    void saveStored(qint64 version);
+    // The save found the record changed since the copy was read: nothing of it is written.
+    void recordChangedElsewhere();
     void sledStatus(bool ok, QAny qa);
     void SysMsg(QString m, int t);
 
@@ -68,6 +73,7 @@ private:
     QAny storedRow() const;
     // The row holds the inspectors and the first nine group pairs of the copy.
     bool rowHoldsSave(const QAny &row) const;
+    void followStoredVersion(const QAny &row, bool held);
 
     Ui::FormSled *ui;
     QAny veh;

@@ -1,5 +1,6 @@
 #include "print/redraw.h"
 
+#include "dates.h"
 #include "logging.h"
 #include "print/grutil.h"
 #include "util.h"

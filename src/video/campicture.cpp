@@ -1,5 +1,6 @@
 #include "campicture.h"
 
+#include "dates.h"
 #include "logging.h"
 #include "pictures.h"
 #include "util.h"

@@ -1,9 +1,9 @@
 #include "formdateperiod.h"
 #include "ui_formdateperiod.h"
 
+#include "dates.h"
 #include "dialoglogin.h"
 #include "globals.h"
-#include "typeddateedit.h"
 #include "util.h"
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "formdocuedit.h"
 
+#include "dates.h"
 #include "dialogbarva.h"
 #include "dialogdodnadgradnja.h"
 #include "dialogdrzava.h"
@@ -18,7 +19,6 @@
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "screenlayout.h"
-#include "typeddateedit.h"
 #include "ui_formdocuedit.h"
 #include "util.h"
 #include "utilveh.h"

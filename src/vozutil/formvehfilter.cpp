@@ -1,10 +1,10 @@
 #include "formvehfilter.h"
 #include "ui_formvehfilter.h"
 
+#include "dates.h"
 #include "dialoglogin.h"
 #include "globals.h"
 #include "record/vehrecord.h"
-#include "typeddateedit.h"
 #include "util.h"
 
 #include <QIcon>

@@ -1,6 +1,7 @@
 #include "formvozilavid.h"
 #include "ui_formvozilavid.h"
 
+#include "dates.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "formdateperiod.h"

@@ -1,6 +1,7 @@
 #include "docfixtures.h"
 #include "screenlayout.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "translations.h"
 #include "vozutil/formdocuedit.h"
 
@@ -11,17 +12,7 @@
 #include <QScreen>
 #include <QtTest>
 
-namespace {
-
-// A click on the date box's arrow.
-void openCalendar(QDateEdit *edit)
-{
-    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-}
-
-} // namespace
-
-// Qt's own texts in Slovenian, the date boxes and the screen checks of restored sizes.
+// Qt's own texts in Slovenian, the entry form's date box and the screen checks of restored sizes.
 class TestTranslations : public QObject
 {
     Q_OBJECT
@@ -30,7 +21,6 @@ private slots:
     void initTestCase();
     void standardButtonsAreSlovenian();
     void entryDateOpensAtToday();
-    void setDateStaysShownInCalendar();
     void savedSizeRestoredOnlyWhenItFits_data();
     void savedSizeRestoredOnlyWhenItFits();
 };
@@ -66,26 +56,13 @@ void TestTranslations::entryDateOpensAtToday()
     QCOMPARE(edit->maximumDate(), QDate::currentDate());
     QCOMPARE(edit->date(), edit->minimumDate());
     QCOMPARE(edit->text(), QStringLiteral("-"));
-    openCalendar(edit);
+    TestSupport::openCalendar(edit);
     QCalendarWidget *calendar = edit->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
     QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
     QCOMPARE(calendar->locale().monthName(12), QStringLiteral("december"));
     QCOMPARE(edit->date(), edit->minimumDate());
-}
-
-void TestTranslations::setDateStaysShownInCalendar()
-{
-    QDateEdit edit;
-    setUpDateEdit(&edit, QDate(1900, 1, 1));
-    edit.setDate(QDate(2016, 3, 15));
-    QCOMPARE(edit.text(), QStringLiteral("15.03.2016"));
-    edit.show();
-    openCalendar(&edit);
-    QTRY_VERIFY(edit.calendarWidget()->isVisible());
-    QCOMPARE(edit.calendarWidget()->yearShown(), 2016);
-    QCOMPARE(edit.calendarWidget()->monthShown(), 3);
 }
 
 void TestTranslations::savedSizeRestoredOnlyWhenItFits_data()

@@ -10,6 +10,7 @@
 #include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
 #include "pregledi/formeval.h"
 #include "pregledi/formsled.h"
 #include "print/dialogprint.h"
@@ -36,7 +37,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -1573,7 +1576,7 @@ void TestDialogTestStat::staleDialogWritesNothing_data()
     // another workstation; "closed": the inspection closed by another workstation.
     QTest::addColumn<QString>("newcomer");
     const char *const operations[]
-        = { "save", "delete", "move", "end", "retest", "sent", "register" };
+        = { "save", "delete", "move", "end", "retest", "sent", "register", "inspectors" };
     for (const char *operation : operations)
         for (const char *newcomer : { "truck", "again" })
             QTest::addRow("%s, %s", operation, newcomer)
@@ -1582,9 +1585,23 @@ void TestDialogTestStat::staleDialogWritesNothing_data()
         for (const char *operation : operations)
             QTest::addRow("%s, %s, changed", edition.name, operation)
                 << int(edition.edition) << operation << "changed";
-        QTest::addRow("%s, end, closed", edition.name) << int(edition.edition) << "end"
-                                                       << "closed";
+        for (const char *operation : { "end", "inspectors" })
+            QTest::addRow("%s, %s, closed", edition.name, operation)
+                << int(edition.edition) << operation << "closed";
     }
+}
+
+// The inspectors panel's save of an inspector typed into its groups table; true when the panel
+// counts it as saved.
+static bool saveInspectorsPanel(DialogTestStat &dialog)
+{
+    auto *sled = dialog.findChild<FormSled *>();
+    setCellText(sled->findChild<QTableWidget *>(QStringLiteral("tableWidget")),
+                QStringLiteral("Nekdo Drug"), 1, 0);
+    auto *save = sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    save->setEnabled(true);
+    save->click();
+    return !save->isEnabled();
 }
 
 // The dialog was opened for car A in slot 3; A left and another inspection took slot 3, or
@@ -1599,6 +1616,11 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     RegisterDouble register_;
     setFormMrvl(&register_);
+    // The workstation's lane, through which the inspectors panel saves.
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     DialogTestStat dialog(nullptr, 3, 1);
     if (newcomer == QLatin1String("closed")) {
@@ -1632,6 +1654,8 @@ void TestDialogTestStat::staleDialogWritesNothing()
         answered = dialog.setRecType(RecTypeSentToRegister);
     else if (operation == QLatin1String("register"))
         answered = dialog.sendMrvl();
+    else if (operation == QLatin1String("inspectors"))
+        answered = saveInspectorsPanel(dialog);
     else
         answered = runOperation(dialog, operation);
 
@@ -1649,8 +1673,8 @@ void TestDialogTestStat::staleDialogWritesNothing()
     }
     QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
     // Read again: the dialog holds the record as the other workstation left it.
-    QCOMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
-             slotRow(3).value(QStringLiteral("VER")).toLongLong());
+    QTRY_COMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
+                 slotRow(3).value(QStringLiteral("VER")).toLongLong());
     if (newcomer == QLatin1String("closed"))
         QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
 }

@@ -13,7 +13,9 @@
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
+#include "utilveh.h"
 #include "vehfixtures.h"
 
 #include <QApplication>
@@ -134,6 +136,8 @@ private slots:
     void viewsFollowSlotEmptiedBySave();
     void recordFromListShowsNoSlotPictures();
     void recordFromListReachesClosedPanel();
+    void measurementsWriteOverWhatTheyRead_data();
+    void measurementsWriteOverWhatTheyRead();
     void cameraWorkForm();
     void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
@@ -522,6 +526,84 @@ void TestFormPregledi::recordFromListReachesClosedPanel()
     QCOMPARE(panel->vehicle().value(QStringLiteral("REGNO")).toString(),
              QStringLiteral("CE TR-777"));
     QVERIFY(!tabs->isTabEnabled(pictureTab));
+}
+
+void TestFormPregledi::measurementsWriteOverWhatTheyRead_data()
+{
+    QTest::addColumn<int>("edition");
+    // What another workstation stored while the inspector typed: the brakes' hand entry, or a
+    // noise result.
+    QTest::addColumn<QString>("change");
+    // The lane's poll brought the change to the panel before Save was pressed.
+    QTest::addColumn<bool>("polled");
+    for (const EditionRow &edition : StationEditions)
+        for (const char *change : { "brakes", "noise" })
+            for (const bool polled : { true, false })
+                QTest::addRow("%s, %s, %s", edition.name, change, polled ? "polled" : "not polled")
+                    << int(edition.edition) << change << polled;
+}
+
+// A hand entry of the brakes is typed in Meritve while another workstation changes the same
+// record. The entry is kept over a change of another part that the panel has read; over changed
+// brakes, or over a change the panel has not read yet, nothing is written, the banner says so and
+// the panel shows the record as stored.
+void TestFormPregledi::measurementsWriteOverWhatTheyRead()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, change);
+    QFETCH(bool, polled);
+    Workstation w;
+    QVERIFY2(w.start(TestStation::Edition(edition)),
+             qPrintable(w.station ? w.station->errorText() : QString()));
+    QAny car = VehFixtures::carInSlot(1);
+    car["DOC"]["TSTCFG"]["MANBRK"] = QAny("true");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(0);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    auto *panel = qobject_cast<FormMeritve *>(w.preg->workForm(FormPregledi::FormMeasurements));
+    QVERIFY(panel && panel->isVisible());
+    // The splitter gives the panel its room once the events of the click have run.
+    QApplication::processEvents();
+    auto *sbr = panel->findChild<QLineEdit *>(QStringLiteral("lineEditEffSbrMan"));
+    auto *save = panel->findChild<QToolButton *>(QStringLiteral("toolButtonBrkSave"));
+    QTest::keyClicks(sbr, "55,5");
+    QVERIFY(save->isEnabled());
+
+    const bool brakes = change == QLatin1String("brakes");
+    QVERIFY(dbAccess()->exec(
+        brakes ? QStringLiteral("update orxR.vintest set BRK='[HEADER]\nTTYPE=MANUAL\n[PBRKTOT]\n"
+                                "_DECELSBR=70\n_DECELHBR=30\n_TOTALWEIGHT=1200\n',"
+                                "BRKSTAT=1,VER=VER+1 where ID=1")
+               : QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',NOISESTAT=1,"
+                                "VER=VER+1 where ID=1")));
+    const auto stored = [](const char *column) {
+        return VehFixtures::readSlot(*dbAccess(), 1).value(QLatin1String(column));
+    };
+    const auto storedNoise = []() {
+        return noiseOf(VehFixtures::readSlot(*dbAccess(), 1)).value("NOISE").value("_DB").toString();
+    };
+    const QAny brakesElsewhere = stored("BRK").clone();
+    TestSupport::bannerMessages();
+    if (polled)
+        w.preg->lane()->onTimer();
+    if (save->isEnabled())
+        QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList shown = TestSupport::bannerMessages();
+
+    const bool lands = !brakes && polled;
+    QCOMPARE(shown.contains(recordChangedText()), !lands);
+    if (lands) {
+        QCOMPARE(stored("BRK").value("PBRKTOT").value("_DECELSBR").toString(),
+                 QStringLiteral("55.5"));
+        QCOMPARE(storedNoise(), QStringLiteral("81"));
+        return;
+    }
+    QVERIFY(stored("BRK") == brakesElsewhere);
+    // Read again: the panel shows the figures as stored.
+    w.preg->lane()->onTimer();
+    QCOMPARE(sbr->text(), brakes ? QStringLiteral("70") : QString());
+    QVERIFY(!save->isEnabled());
 }
 
 // The camera window opens and closes by its button; its menus follow each login.

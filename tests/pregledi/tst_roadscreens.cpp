@@ -35,6 +35,7 @@
 #include "print/reportprinter.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "translations.h"
 #include "util.h"
 #include "utilveh.h"
@@ -788,7 +789,7 @@ void TestRoadScreens::entryCalendar()
     auto *edit = preg->workForm(FormPregledi::FormEdit)->findChild<QDateEdit *>("dateEditReg");
     QVERIFY(edit && edit->isEnabled());
     QCOMPARE(edit->date(), edit->minimumDate());
-    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    TestSupport::openCalendar(edit);
     QCalendarWidget *calendar = edit->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(calendar->monthShown(), QDate::currentDate().month());

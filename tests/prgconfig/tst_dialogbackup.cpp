@@ -1,4 +1,5 @@
 #include "db.h"
+#include "dates.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"

@@ -14,7 +14,7 @@ file(GLOB_RECURSE data_units RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/TabSer/*.h ${SOURCE_DIR}/TabSer/*.cpp)
 # eval/, mrvl/ and TabSer/ also hold forms; only their other units count.
 list(FILTER data_units EXCLUDE REGEX "/(form|dialog)[^/]*$")
-foreach(unit db servercon serverprobe globals pictures codelists util utilveh)
+foreach(unit db servercon serverprobe globals pictures codelists util utilveh dates)
   list(APPEND data_units ${unit}.h ${unit}.cpp)
 endforeach()
 

@@ -2,9 +2,11 @@
 
 #include "formsysmsg.h"
 
+#include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QtTest>
 
 namespace TestSupport {
 
@@ -57,6 +59,11 @@ QStringList bannerMessages(QStringList *styles)
         banner->onClearMsg();
     }
     return texts;
+}
+
+void openCalendar(QDateTimeEdit *edit)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
 }
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTimeEdit;
 class QProcess;
 
 // Shared helpers of the test programs.
@@ -23,5 +24,8 @@ QString pdfText(const QString &path);
 // The messages waiting on the banner, in order, with their styles when asked; the banner is empty
 // after.
 QStringList bannerMessages(QStringList *styles = nullptr);
+
+// A click on the date box's arrow, which opens its calendar.
+void openCalendar(QDateTimeEdit *edit);
 
 } // namespace TestSupport

@@ -1,4 +1,5 @@
 #include "db.h"
+#include "dates.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
 #include "eval/evalutil.h"

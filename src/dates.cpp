@@ -1,13 +1,48 @@
-#include "typeddateedit.h"
+#include "dates.h"
 
-#include "util.h"
-
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolTip>
 
-namespace {
+// ---- Dates shown and printed ----------------------------------------------------------------
 
-const char RefusedDateStyle[] = "QDateTimeEdit { background-color: rgb(255, 0, 0); }";
+const QString DisplayDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString DisplayDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+
+QString displayDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(DisplayDateFormat) : QString();
+}
+
+QString displayDateTime(const QDateTime &at)
+{
+    return at.isValid() ? at.toString(DisplayDateTimeFormat) : QString();
+}
+
+QString displayStoredDate(const QString &text)
+{
+    static const QRegularExpression stored(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2})(?:[ T](\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?)?$)"));
+    const QRegularExpressionMatch match = stored.match(text);
+    if (!match.hasMatch())
+        return text;
+    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return text;
+    if (match.captured(2).isEmpty())
+        return displayDate(date);
+    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("hh:mm"));
+    return time.isValid() ? displayDateTime(QDateTime(date, time)) : text;
+}
+
+// ---- Typed dates ----------------------------------------------------------------------------
+
+namespace {
 
 // "dd.MM.yyyy hh:mm" read as "d.M.yyyy h:m": one digit or two for a day, month, hour or minute.
 QString lenientFormat(QString format)
@@ -79,13 +114,31 @@ bool typesText(const QKeyEvent *event)
 
 } // namespace TypedDate
 
-void setStationDateRange(QDateTimeEdit *edit)
-{
-    edit->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
-                           QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
-}
+// ---- Date boxes -----------------------------------------------------------------------------
 
 namespace {
+
+const char RefusedDateStyle[] = "QDateTimeEdit { background-color: rgb(255, 0, 0); }";
+
+// Turns the calendar to the month of today when it is shown for a date box holding its
+// minimum, without changing the box's date.
+class CalendarAtToday : public QObject
+{
+public:
+    explicit CalendarAtToday(QDateEdit *edit) : QObject(edit), m_edit(edit) { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == m_edit->minimumDate()) {
+            const QDate today = QDate::currentDate();
+            static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    }
+
+private:
+    QDateEdit *m_edit;
+};
 
 // A text shaped as a day (and a time) that the calendar or the clock does not have: what it
 // lacks, else empty.
@@ -105,6 +158,29 @@ QString missingDayOrTime(const QString &typed)
 }
 
 } // namespace
+
+void setStationDateRange(QDateTimeEdit *edit)
+{
+    edit->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+                           QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)));
+}
+
+void setUpDateEdit(QDateEdit *edit, const QDate &minimum)
+{
+    edit->setDisplayFormat(DisplayDateFormat);
+    edit->setDateRange(minimum, QDate::currentDate());
+    edit->setCalendarPopup(true);
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->installEventFilter(new CalendarAtToday(edit));
+    // Wide enough for the short day names ("sob.") at the application's font.
+    const QFontMetrics metrics(calendar->font());
+    int widest = 0;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        widest = qMax(
+            widest,
+            metrics.horizontalAdvance(calendar->locale().dayName(day, QLocale::ShortFormat)));
+    calendar->setMinimumWidth(8 * (widest + 16));
+}
 
 QString refusedDateText(const QDateTimeEdit *edit)
 {
