@@ -290,7 +290,7 @@ void DialogTestStat::setButtons()
     ui->pushButtonDel->setEnabled(read);
     ui->toolButtonLineChg->setEnabled(read);
     ui->toolButtonCam->setEnabled(read && pictPanelOn && pictNeeded);
-    setLineShown(storeHint, read && testStatus > StatusInInspection);
+    storeHint->setVisible(read && testStatus > StatusInInspection);
     showEndRefusal();
 }
 
@@ -310,7 +310,6 @@ void DialogTestStat::addStoreHint()
     ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
     messageArea->layout()->addWidget(ui->labelMrvlAnswer);
     ui->labelMrvlAnswer->hide();
-    keepWrappedTextWhole(ui->labelMrvlAnswer);
     // The dialog covers the banner: what the banner says while one of the dialog's actions runs
     // (the print dialog's answer among them) shows here as well.
     if (FormSysMsg *banner = sysMsgStrip())
@@ -331,11 +330,11 @@ void DialogTestStat::showMessage(const QString &text, int type)
 // The lines share one area above the buttons that keeps the room its lines have needed, at
 // least two lines of the state (why End is refused, or the hint after it) and one of the
 // answer, so that no control moves when a line comes or goes or from one car to the next.
+// Its lines wrap at the width the area gets, and the area takes the height they need there.
 void DialogTestStat::addMessageArea()
 {
     messageArea = new QWidget(this);
     messageArea->setObjectName(QStringLiteral("widgetMessages"));
-    messageArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(messageArea);
     layout->setContentsMargins(0, 0, 0, 0);
     QFont lineFont = font();
@@ -349,33 +348,24 @@ QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style
 {
     auto *line = new QLabel(messageArea);
     line->setObjectName(name);
-    keepWrappedTextWhole(line);
+    line->setWordWrap(true);
     line->setStyleSheet(style);
     line->hide();
     messageArea->layout()->addWidget(line);
     return line;
 }
 
-// A line about to show takes the area's width first, so that the height its text needs is
-// counted at the width it gets, not at that of a line never laid out.
-void DialogTestStat::setLineShown(QLabel *line, bool shown)
-{
-    if (shown && !line->isVisible())
-        line->resize(messageArea->contentsRect().width(), line->height());
-    line->setVisible(shown);
-}
-
 void DialogTestStat::showAnswer(const QString &text, const QString &style)
 {
     ui->labelMrvlAnswer->setText(text);
     ui->labelMrvlAnswer->setStyleSheet(style);
-    setLineShown(ui->labelMrvlAnswer, !text.isEmpty());
+    ui->labelMrvlAnswer->setVisible(!text.isEmpty());
 }
 
 void DialogTestStat::showEndRefusal()
 {
-    setLineShown(endRefusal, !evalIncomplete && testStatus == StatusInInspection
-                                 && !endRefusal->text().isEmpty());
+    endRefusal->setVisible(!evalIncomplete && testStatus == StatusInInspection
+                           && !endRefusal->text().isEmpty());
 }
 
 // Parts of the program not built yet: their buttons say so.

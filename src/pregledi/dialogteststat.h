@@ -83,7 +83,6 @@ private:
     void addMessageArea();
     // A bold line across the dialog above its buttons, hidden until it has something to say.
     QLabel *addMessageLine(const QString &name, const QString &style);
-    void setLineShown(QLabel *line, bool shown);
     // The line under the others: the register's answer, or what the banner under the dialog
     // said last.
     void showAnswer(const QString &text, const QString &style);

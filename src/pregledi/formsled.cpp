@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace {
@@ -33,6 +34,21 @@ QString sledUserName()
     return loginDialog()->userName();
 }
 
+// The field is at least as wide as its text within its frame and margins.
+void fitWidthToText(QLineEdit *field)
+{
+    // QLineEdit keeps this beside its text on each side within its frame.
+    const int textMargin = 2;
+    field->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QSize text(field->fontMetrics().horizontalAdvance(field->text()) + 2 * textMargin,
+                     field->fontMetrics().height());
+    field->setMinimumWidth(
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
+}
+
 } // namespace
 
 FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::FormSled)
@@ -43,6 +59,7 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     ui->labelMissing->hide();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     ui->splitter->restoreState(settings.value(QLatin1String(SettingsKey)).toByteArray());
+    keepNamesWhole();
     ui->lineEditInsp1->setText(docgValue(veh, DocgRecord::MainInspector));
     ui->lineEditInsp2->setText(docgValue(veh, DocgRecord::SecondInspector));
 
@@ -120,6 +137,13 @@ void FormSled::fillGroupTable()
         setCellText(table, inspectors.at(row), 1, row);
     }
     table->resizeColumnsToContents();
+}
+
+// Each inspector's name shows whole in its field, whoever is named.
+void FormSled::keepNamesWhole()
+{
+    for (QLineEdit *field : { ui->lineEditInsp1, ui->lineEditInsp2 })
+        connect(field, &QLineEdit::textChanged, field, [field] { fitWidthToText(field); });
 }
 
 // Every inspector's name shows whole; the groups take the width left beside them and wrap

@@ -57,6 +57,7 @@ private:
     void fillGroupTable();
     void layOutGroupTable();
     void keepGroupTableWidth();
+    void keepNamesWhole();
     void colourInspectors();
     void proposeSecondInspector(const QString &name);
     void setSecondInspectorShown(bool shown);

@@ -1255,47 +1255,43 @@ void TestRoadScreens::stateDialogWhole_data()
 {
     QTest::addColumn<int>("who");
     QTest::addColumn<int>("step");
-    QTest::addColumn<bool>("everyRow");
     QTest::addColumn<bool>("pictures");
     QTest::addColumn<QSize>("windowSize");
-    // Opened, where End is refused and the dialog says why on a line of its own, which may
-    // leave the last group to the table's scrolling; after End; after F2.
+    // Opened, where End is refused and the dialog says why on a line of its own; after End;
+    // after F2.
     const struct
     {
         StateStep step;
         const char *name;
-        bool everyRow;
-    } steps[] = { { StateOpened, "refused", false },
-                  { StateEnded, "end", true },
-                  { StateSent, "F2", true } };
+    } steps[] = { { StateOpened, "refused" }, { StateEnded, "end" }, { StateSent, "F2" } };
     for (const int who : { int(Inspector), int(GlobalAdmin) }) {
         for (const auto &step : steps) {
             for (const bool pictures : { false, true }) {
                 const QString name = (who == GlobalAdmin ? QStringLiteral("admin-") : QString())
                     + QLatin1String(step.name)
                     + (pictures ? QStringLiteral("-pictures") : QString());
-                QTest::newRow(qPrintable(name)) << who << int(step.step) << step.everyRow
-                                                << pictures << LayoutCheck::stationWindowSize();
+                QTest::newRow(qPrintable(name))
+                    << who << int(step.step) << pictures << LayoutCheck::stationWindowSize();
             }
         }
     }
     // Opened from the main window at its default size: the dialog takes the screen all the same.
     for (const bool pictures : { false, true })
         QTest::newRow(pictures ? "default-window-pictures" : "default-window")
-            << int(Inspector) << int(StateOpened) << false << pictures
+            << int(Inspector) << int(StateOpened) << pictures
             << LayoutCheck::defaultWindowSize();
 }
 
 // The state dialog at the size it opens at on a 1280 x 800 screen, for the inspector and the
 // global administrator, with the demo inspectors named, with and without the car's pictures:
-// the groups table shows every group beside its inspector without scrolling sideways, every
-// label and inspector's name is whole, and so is the message under the inspectors and the
-// register's answer.
+// the groups table shows every group beside its inspector without scrolling sideways (groups
+// below its height scroll up), every label and inspector's name is whole, and so is the message
+// under the inspectors and the register's answer. The lines that come after End take the room
+// the refusal had, so the table keeps its height.
 void TestRoadScreens::stateDialogWhole()
 {
     QFETCH(int, who);
     QFETCH(int, step);
-    QFETCH(bool, everyRow);
     QFETCH(bool, pictures);
     QFETCH(QSize, windowSize);
     RegisterServiceProcess service;
@@ -1346,12 +1342,12 @@ void TestRoadScreens::stateDialogWhole()
                 problems << QStringLiteral("group row %1 column %2 out of sight sideways")
                                 .arg(row + 1)
                                 .arg(column + 1);
-            else if (everyRow && !seen.contains(cell))
-                problems << QStringLiteral("group row %1 column %2 out of sight")
-                                .arg(row + 1)
-                                .arg(column + 1);
         }
     }
+    const int lastRow = groups->rowCount() - 1;
+    if (!seen.contains(groups->visualRect(groups->model()->index(lastRow, 1)))
+        && !groups->verticalScrollBar()->isVisible())
+        problems << QStringLiteral("the last groups are out of sight without a scroll bar");
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
