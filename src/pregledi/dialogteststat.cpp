@@ -129,7 +129,10 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
                                    && !text(veh, "XMLF").isEmpty());
     fitMinimumSize();
     resize(boundedToScreen(size()));
-    fitColumnsToContents(this);
+    // The inspectors panel lays out its groups table itself.
+    for (QWidget *panel : { static_cast<QWidget *>(ui->groupBoxAdm), static_cast<QWidget *>(formEval) })
+        if (panel)
+            fitColumnsToContents(panel);
     // A read without an answer leaves the evaluation without its limits, settings or record.
     if (dbAccess()->failedQueries() != failedBefore)
         showUnread();
@@ -201,6 +204,8 @@ void DialogTestStat::showStatus(int failedBefore)
             Qt::QueuedConnection);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
+    // At its full width for every vehicle, so that the panels beside it keep their places.
+    formEval->setMinimumWidth(formEval->maximumWidth());
     ui->horizontalLayout->addWidget(formEval);
     evalStatus = formEval->getStatus();
     unjudgedStage = formEval->unjudgedStage();
@@ -210,7 +215,8 @@ void DialogTestStat::showStatus(int failedBefore)
     for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
         veh.insert(QLatin1String(column),
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
-    ui->horizontalLayout->addWidget(formSled);
+    // The inspectors take the width the other panels leave.
+    ui->horizontalLayout->addWidget(formSled, 1);
     showWarnings();
 }
 
@@ -304,7 +310,6 @@ void DialogTestStat::addStoreHint()
     ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
     messageArea->layout()->addWidget(ui->labelMrvlAnswer);
     ui->labelMrvlAnswer->hide();
-    keepWrappedTextWhole(ui->labelMrvlAnswer);
     // The dialog covers the banner: what the banner says while one of the dialog's actions runs
     // (the print dialog's answer among them) shows here as well.
     if (FormSysMsg *banner = sysMsgStrip())
@@ -325,11 +330,11 @@ void DialogTestStat::showMessage(const QString &text, int type)
 // The lines share one area above the buttons that keeps the room its lines have needed, at
 // least two lines of the state (why End is refused, or the hint after it) and one of the
 // answer, so that no control moves when a line comes or goes or from one car to the next.
+// Its lines wrap at the width the area gets, and the area takes the height they need there.
 void DialogTestStat::addMessageArea()
 {
     messageArea = new QWidget(this);
     messageArea->setObjectName(QStringLiteral("widgetMessages"));
-    messageArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(messageArea);
     layout->setContentsMargins(0, 0, 0, 0);
     QFont lineFont = font();
@@ -343,7 +348,7 @@ QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style
 {
     auto *line = new QLabel(messageArea);
     line->setObjectName(name);
-    keepWrappedTextWhole(line);
+    line->setWordWrap(true);
     line->setStyleSheet(style);
     line->hide();
     messageArea->layout()->addWidget(line);
@@ -408,17 +413,34 @@ void DialogTestStat::onRefTime()
 // the capture button only in the network edition.
 void DialogTestStat::addPicturePanel()
 {
+    // Its place is kept, so that the buttons beside it stand where they stand with it.
+    keepPlaceWhenHidden(ui->toolButtonCam);
     ui->toolButtonCam->hide();
     pictPanelOn = false;
     pictNeeded = false;
-    if (evalIncomplete || !isCamVideoOn() || !isCamForVehicle(veh))
+    if (evalIncomplete)
         return;
+    if (!isCamVideoOn() || !isCamForVehicle(veh)) {
+        keepPicturePlace();
+        return;
+    }
     formPict = new FormShowVideo(this, QAny(QAny::Null), 0, true);
     ui->horizontalLayout->addWidget(formPict);
     QTimer::singleShot(20, this, &DialogTestStat::onLoadPict);
     pictPanelOn = true;
     ui->toolButtonCam->setVisible(!terenOn());
     pictNeeded = testStatus == StatusInInspection;
+}
+
+// Without pictures the panels beside them stand where they stand beside pictures: an empty
+// picture panel keeps the place, hidden.
+void DialogTestStat::keepPicturePlace()
+{
+    auto *place = new FormShowVideo(this, QAny(QAny::Null), 0, false);
+    place->setObjectName(QStringLiteral("widgetPictPlace"));
+    keepPlaceWhenHidden(place);
+    place->hide();
+    ui->horizontalLayout->addWidget(place);
 }
 
 void DialogTestStat::onLoadPict()
@@ -494,8 +516,13 @@ void DialogTestStat::restoreSettings()
     settings.beginGroup(QStringLiteral("DIALOGSTAT"));
     restoreGeometryOnScreen(this,
                             settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
-    restoreOnScreen(this, QPoint(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50),
-                    settings.value(QStringLiteral("size"), size()).toSize());
+    // Without a saved size that fits, the dialog takes the screen, whatever the vehicle.
+    const QVariant size = settings.value(QStringLiteral("size"));
+    if (!size.isValid()
+        || !restoreOnScreen(
+            this, QPoint(settings.value(QStringLiteral("pos"), pos()).toPoint().x(), 50),
+            size.toSize()))
+        fillScreen(this);
 }
 
 // ---- Closing --------------------------------------------------------------------------------

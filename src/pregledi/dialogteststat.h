@@ -91,6 +91,7 @@ private:
     // Why End is refused, while the inspection is open.
     void showEndRefusal();
     void addPicturePanel();
+    void keepPicturePlace();
     void saveSettings();
     void restoreSettings();
     void fitMinimumSize();

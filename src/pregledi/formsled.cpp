@@ -6,18 +6,23 @@
 #include "pregledi/formallveh.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "screenlayout.h"
 #include "ui_formsled.h"
 #include "util.h"
 #include "utilveh.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace {
 
 const char *const SettingsKey = "SLED/splitterSizes";
 const int FirstReportMs = 300;
-const int GroupColumnWidth = 160;
 const int MaxTreeEntries = 20;
 
 const QColor FindingColourDeficiency(255, 85, 0);
@@ -27,6 +32,21 @@ const QColor NoFindingColour(0, 255, 0);
 QString sledUserName()
 {
     return loginDialog()->userName();
+}
+
+// The field is at least as wide as its text within its frame and margins.
+void fitWidthToText(QLineEdit *field)
+{
+    // QLineEdit keeps this beside its text on each side within its frame.
+    const int textMargin = 2;
+    field->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QSize text(field->fontMetrics().horizontalAdvance(field->text()) + 2 * textMargin,
+                     field->fontMetrics().height());
+    field->setMinimumWidth(
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
 } // namespace
@@ -39,6 +59,7 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     ui->labelMissing->hide();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     ui->splitter->restoreState(settings.value(QLatin1String(SettingsKey)).toByteArray());
+    keepNamesWhole();
     ui->lineEditInsp1->setText(docgValue(veh, DocgRecord::MainInspector));
     ui->lineEditInsp2->setText(docgValue(veh, DocgRecord::SecondInspector));
 
@@ -60,11 +81,8 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     fillGroupTable();
     colourInspectors();
     setSecondInspectorShown(true);
-    ui->tableWidget->setColumnWidth(0, GroupColumnWidth);
-    // The groups table takes the width of every group beside its inspector and asks for the
-    // height of all its rows.
-    ui->tableWidget->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    ui->tableWidget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    fitColumnsToContents(this);
+    layOutGroupTable();
     ui->toolButtonSave->setEnabled(false);
     ui->treeWidget->setVisible(diagnosticsWanted());
     QTimer::singleShot(FirstReportMs, this, &FormSled::testSled);
@@ -119,6 +137,50 @@ void FormSled::fillGroupTable()
         setCellText(table, inspectors.at(row), 1, row);
     }
     table->resizeColumnsToContents();
+}
+
+// Each inspector's name shows whole in its field, whoever is named.
+void FormSled::keepNamesWhole()
+{
+    for (QLineEdit *field : { ui->lineEditInsp1, ui->lineEditInsp2 })
+        connect(field, &QLineEdit::textChanged, field, [field] { fitWidthToText(field); });
+}
+
+// Every inspector's name shows whole; the groups take the width left beside them and wrap
+// their names onto more lines where one is too short, so the table never scrolls sideways.
+void FormSled::layOutGroupTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->setWordWrap(true);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    keepGroupTableWidth();
+    // An inspector written into the table later widens its column: the table keeps its room.
+    connect(table->model(), &QAbstractItemModel::dataChanged, this,
+            &FormSled::keepGroupTableWidth);
+}
+
+// The least width of the groups table: its inspectors whole, the longest word of a group, and
+// the room of the scroll bar that wrapped rows may need.
+void FormSled::keepGroupTableWidth()
+{
+    QTableWidget *table = ui->tableWidget;
+    const QFontMetrics metrics(table->font());
+    const int cellMargins
+        = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    int longestWord = table->horizontalHeader()->sectionSizeHint(0);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (const QString &word : groupText(row).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, metrics.horizontalAdvance(word) + cellMargins);
+    }
+    const QAbstractItemView *view = table;
+    const int inspectors
+        = qMax(view->sizeHintForColumn(1), table->horizontalHeader()->sectionSizeHint(1));
+    table->setMinimumWidth(2 * table->frameWidth() + table->verticalHeader()->sizeHint().width()
+                           + longestWord + inspectors
+                           + table->verticalScrollBar()->sizeHint().width());
 }
 
 void FormSled::colourInspectors()

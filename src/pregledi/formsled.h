@@ -55,6 +55,9 @@ protected:
 private:
     static bool diagnosticsWanted();
     void fillGroupTable();
+    void layOutGroupTable();
+    void keepGroupTableWidth();
+    void keepNamesWhole();
     void colourInspectors();
     void proposeSecondInspector(const QString &name);
     void setSecondInspectorShown(bool shown);

@@ -383,8 +383,8 @@ void TestDialogTestStat::enabling()
 }
 
 // The dialog covers the banner: what the banner says while the dialog is open shows on a line
-// of the dialog. Lines that come and go (why End is refused, why nothing was printed) move no
-// control.
+// of the dialog. Lines that come and go (why End is refused, why nothing was printed, the hint
+// after End) move no control, and the buttons stay inside the dialog.
 void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
 {
     TestStation station(TestStation::Field);
@@ -396,16 +396,15 @@ void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
     auto *sled = dialog.findChild<FormSled *>();
     QVERIFY(sled);
     QSignalSpy reported(sled, &FormSled::sledStatus);
-    dialog.show();
-    QVERIFY(reported.wait());
-    // The size a 1280 x 800 station screen opens it at; the offscreen screen is smaller.
-    dialog.resize(1272, 719);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    QVERIFY(!reported.isEmpty() || reported.wait());
     LayoutCheck::settle(&dialog);
     auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("labelEndRefused"));
     QVERIFY(refusal && refusal->isVisible());
     const QStringList controls
-        = { "pushButtonEnd", "pushButtonPrint", "pushButtonDel", "toolButtonAll", "tableWidget",
-            "checkBoxRetest", "toolButtonLineChg" };
+        = { "pushButtonEnd", "pushButtonPrint", "pushButtonDel",   "pushButtonSave",
+            "pushButtonReTest", "toolButtonAll", "tableWidget", "checkBoxRetest",
+            "toolButtonLineChg" };
     const QStringList opened = LayoutCheck::placesOf(&dialog, controls);
 
     // Not judged yet: no paper, and the dialog says why on its own line.
@@ -424,6 +423,15 @@ void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
     LayoutCheck::settle(&dialog);
     QVERIFY(!refusal->isVisible());
     QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+
+    // End: the hint to store the vehicle comes.
+    QVERIFY(dialog.endTest());
+    LayoutCheck::settle(&dialog);
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("labelStoreHint"))->isVisible());
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+    auto *store = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSave"));
+    QVERIFY2(dialog.rect().contains(QRect(store->mapTo(&dialog, QPoint()), store->size())),
+             qPrintable(LayoutCheck::placesOf(&dialog, { "pushButtonSave" }).join(QString())));
     setReportPrinter(nullptr);
 }
 

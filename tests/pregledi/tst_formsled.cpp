@@ -367,7 +367,8 @@ void TestFormSled::missingLineMovesNoControl()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
     PanelLane lane;
     FormSled form(nullptr, veh);
-    form.resize(350, 500);
+    // The width the state dialog gives the panel on a station screen, where names show whole.
+    form.resize(483, 500);
     form.show();
     QSignalSpy status(&form, &FormSled::sledStatus);
     QVERIFY(status.wait(2000));

@@ -1,9 +1,12 @@
 #include "admin/formdbmerge.h"
 #include "camerafixture.h"
+#include "pictfixtures.h"
 #include "brkfixtures.h"
 #include "dialogmail.h"
 #include "prgconfig/dialogsifranti.h"
+#include "video/camsettings.h"
 #include "video/formcam.h"
+#include "video/formshowvideo.h"
 #include "video/formvideo.h"
 #include "db.h"
 #include "dialoglogin.h"
@@ -24,6 +27,7 @@
 #include "pregledi/formsled.h"
 #include "pregledi/formveh.h"
 #include "record/docrecord.h"
+#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "print/dialogprint.h"
@@ -110,6 +114,31 @@ bool fillLane()
             return false;
     }
     return true;
+}
+
+// Cameras for cars and trucks, so that the state dialog shows the pictures of the slot.
+bool usePictureCameras()
+{
+    QAny settings(QAny::Hash);
+    QAny station(QAny::Hash);
+    station.insert(QStringLiteral("ON"), QAny(true));
+    settings.insert(QStringLiteral("CAM"), station);
+    for (int number = 1; number <= 4; ++number) {
+        QAny entry(QAny::Hash);
+        entry.insert(QStringLiteral("ON"), QAny(true));
+        settings.insert(QStringLiteral("CAM%1").arg(number), entry);
+    }
+    forgetCamFlags();
+    return setLocalConfig(QStringLiteral("CAMSETT"), settings.toJson());
+}
+
+// The two pictures of a vehicle as the cameras take them, 640 x 480.
+QAny cameraPictures()
+{
+    QAny pictures(QAny::Hash);
+    pictures.insert(Pict::pictureName(1), QAny(PictFixtures::jpegBase64(640, 480, 0x3060c0)));
+    pictures.insert(Pict::pictureName(2), QAny(PictFixtures::jpegBase64(640, 480, 0xc06030)));
+    return QAny(pictures.toJson());
 }
 
 // The widget is shown whole: inside every one of its ancestors up to its window, so no scroll
@@ -304,6 +333,7 @@ private slots:
     void longMakeInCamera();
     void stateDialogWhole_data();
     void stateDialogWhole();
+    void stateDialogPlaces();
     void escapeClosesOneDialog_data();
     void escapeClosesOneDialog();
 
@@ -358,6 +388,7 @@ void TestRoadScreens::init()
 void TestRoadScreens::cleanup()
 {
     setTerenOn(false);
+    forgetCamFlags();
     preg = nullptr;
     station.reset();
 }
@@ -1224,35 +1255,45 @@ void TestRoadScreens::stateDialogWhole_data()
 {
     QTest::addColumn<int>("who");
     QTest::addColumn<int>("step");
-    QTest::addColumn<bool>("everyRow");
-    // Opened, where End is refused and the dialog says why on a line of its own, which may
-    // leave the last group to the table's scrolling; after End; after F2.
+    QTest::addColumn<bool>("pictures");
+    QTest::addColumn<QSize>("windowSize");
+    // Opened, where End is refused and the dialog says why on a line of its own; after End;
+    // after F2.
     const struct
     {
         StateStep step;
         const char *name;
-        bool everyRow;
-    } steps[] = { { StateOpened, "refused", false },
-                  { StateEnded, "end", true },
-                  { StateSent, "F2", true } };
+    } steps[] = { { StateOpened, "refused" }, { StateEnded, "end" }, { StateSent, "F2" } };
     for (const int who : { int(Inspector), int(GlobalAdmin) }) {
         for (const auto &step : steps) {
-            const QString user = who == GlobalAdmin ? QStringLiteral("admin-") : QString();
-            QTest::newRow(qPrintable(user + QLatin1String(step.name)))
-                << who << int(step.step) << step.everyRow;
+            for (const bool pictures : { false, true }) {
+                const QString name = (who == GlobalAdmin ? QStringLiteral("admin-") : QString())
+                    + QLatin1String(step.name)
+                    + (pictures ? QStringLiteral("-pictures") : QString());
+                QTest::newRow(qPrintable(name))
+                    << who << int(step.step) << pictures << LayoutCheck::stationWindowSize();
+            }
         }
     }
+    // Opened from the main window at its default size: the dialog takes the screen all the same.
+    for (const bool pictures : { false, true })
+        QTest::newRow(pictures ? "default-window-pictures" : "default-window")
+            << int(Inspector) << int(StateOpened) << pictures
+            << LayoutCheck::defaultWindowSize();
 }
 
-// The state dialog on a 1280 x 800 screen below the title bar, for the inspector and the global
-// administrator, with the demo inspectors named: the groups table shows every group beside its
-// inspector without scrolling, every label and inspector's name is whole, and so is the message
-// under the inspectors and the register's answer.
+// The state dialog at the size it opens at on a 1280 x 800 screen, for the inspector and the
+// global administrator, with the demo inspectors named, with and without the car's pictures:
+// the groups table shows every group beside its inspector without scrolling sideways (groups
+// below its height scroll up), every label and inspector's name is whole, and so is the message
+// under the inspectors and the register's answer. The lines that come after End take the room
+// the refusal had, so the table keeps its height.
 void TestRoadScreens::stateDialogWhole()
 {
     QFETCH(int, who);
     QFETCH(int, step);
-    QFETCH(bool, everyRow);
+    QFETCH(bool, pictures);
+    QFETCH(QSize, windowSize);
     RegisterServiceProcess service;
     if (step == StateSent) {
         QVERIFY(service.start());
@@ -1261,21 +1302,23 @@ void TestRoadScreens::stateDialogWhole()
     QAny car = roadCar();
     setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
     setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    if (pictures) {
+        QVERIFY(usePictureCameras());
+        car.insert(QStringLiteral("PICT"), cameraPictures());
+    }
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
-    QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
+    QVERIFY(logIn(windowSize, Login(who)));
     DialogTestStat dialog(preg, 1, 1);
     auto *sled = dialog.findChild<FormSled *>();
     QVERIFY(sled);
+    QCOMPARE(dialog.findChild<FormShowVideo *>(QStringLiteral("FormShowVideo")) != nullptr, pictures);
     QSignalSpy reported(sled, &FormSled::sledStatus);
-    dialog.show();
-    QVERIFY(reported.wait());
+    QVERIFY2(LayoutCheck::openAsOnStationScreen(&dialog), qPrintable(sizeName(dialog.size())));
+    QVERIFY(!reported.isEmpty() || reported.wait());
     if (step != StateOpened)
         QVERIFY(dialog.endTest());
     if (step == StateSent)
         QVERIFY(!dialog.sendMrvl());
-    const QSize screen = LayoutCheck::stationDialogSize();
-    LayoutCheck::settle(&dialog);
-    dialog.resize(screen);
     LayoutCheck::settle(&dialog);
     const QString name = QStringLiteral("state-whole-") + QString(QTest::currentDataTag());
     QVERIFY(LayoutCheck::saveScreen(&dialog, name));
@@ -1288,19 +1331,81 @@ void TestRoadScreens::stateDialogWhole()
     QCOMPARE(refusalShown, step == StateOpened);
     QStringList problems = LayoutCheck::cutTexts(&dialog);
     problems << cutWrappedAndFields(&dialog);
-    if (dialog.size() != screen)
+    if (dialog.size() != LayoutCheck::stationDialogSize())
         problems << QStringLiteral("the dialog takes ") + sizeName(dialog.size());
     auto *groups = sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-    if (groups->horizontalScrollBar()->isVisible())
-        problems << QStringLiteral("the groups scroll sideways");
-    for (int row = 0; everyRow && row < groups->rowCount(); ++row) {
+    const QRect seen = groups->viewport()->rect();
+    for (int row = 0; row < groups->rowCount(); ++row) {
         for (int column = 0; column < groups->columnCount(); ++column) {
             const QRect cell = groups->visualRect(groups->model()->index(row, column));
-            if (!groups->viewport()->rect().contains(cell))
-                problems << QStringLiteral("group row %1 column %2 out of sight")
+            if (cell.left() < seen.left() || cell.right() > seen.right())
+                problems << QStringLiteral("group row %1 column %2 out of sight sideways")
                                 .arg(row + 1)
                                 .arg(column + 1);
         }
+    }
+    const int lastRow = groups->rowCount() - 1;
+    if (!seen.contains(groups->visualRect(groups->model()->index(lastRow, 1)))
+        && !groups->verticalScrollBar()->isVisible())
+        problems << QStringLiteral("the last groups are out of sight without a scroll bar");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The inspector opens the state dialog of one vehicle after another at the size it opens at on
+// a 1280 x 800 screen: a car with nine groups, with its pictures and without, a car with two
+// groups and a truck with eleven. The inspectors' buttons and the dialog's own stand at the same
+// places for each, so that a click meant for one never lands on the groups table.
+void TestRoadScreens::stateDialogPlaces()
+{
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QAny twoGroups = roadCar();
+    QAny groups(QAny::Hash);
+    groups.insert(visKey(VisRecord::GroupName, 1), QAny(VisFixtures::demoGroups().at(0)));
+    groups.insert(visKey(VisRecord::GroupName, 2), QAny(VisFixtures::demoGroups().at(1)));
+    twoGroups[QStringLiteral("VIS")].insert(QLatin1String(VisRecord::Groups), groups);
+    QAny withPictures = roadCar();
+    withPictures.insert(QStringLiteral("PICT"), cameraPictures());
+    QAny truck = VisFixtures::truckManyGroups();
+    truck.insert(QStringLiteral("PICT"), cameraPictures());
+    const struct
+    {
+        const char *name;
+        QAny vehicle;
+        bool cameras;
+    } vehicles[] = { { "car with pictures", withPictures, true },
+                     { "car without pictures", roadCar(), false },
+                     { "car of two groups", twoGroups, true },
+                     { "truck with pictures", truck, true },
+                     { "truck without pictures", truck, false } };
+    const QStringList buttons
+        = { "toolButtonAll",   "toolButtonSave", "pushButtonReTest", "pushButtonEnd",
+            "pushButtonDel",   "pushButtonPrint", "pushButtonSave" };
+    QStringList first;
+    QStringList problems;
+    for (const auto &vehicle : vehicles) {
+        if (vehicle.cameras)
+            QVERIFY(usePictureCameras());
+        else
+            QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), QString()));
+        forgetCamFlags();
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), vehicle.vehicle));
+        const int slot = int(vehicle.vehicle.value(QStringLiteral("ID")).toLongLong());
+        DialogTestStat dialog(preg, slot, 1);
+        auto *sled = dialog.findChild<FormSled *>();
+        QVERIFY(sled);
+        QCOMPARE(dialog.findChild<FormShowVideo *>(QStringLiteral("FormShowVideo")) != nullptr, vehicle.cameras);
+        QSignalSpy reported(sled, &FormSled::sledStatus);
+        QVERIFY2(LayoutCheck::openAsOnStationScreen(&dialog), vehicle.name);
+        QVERIFY(!reported.isEmpty() || reported.wait());
+        LayoutCheck::settle(&dialog);
+        QVERIFY(LayoutCheck::saveScreen(
+            &dialog, QStringLiteral("state-places-") + QString::fromLatin1(vehicle.name).replace(' ', '-')));
+        const QStringList places = LayoutCheck::placesOf(&dialog, buttons);
+        if (first.isEmpty())
+            first = places;
+        else if (places != first)
+            problems << QStringLiteral("%1: %2 instead of %3")
+                            .arg(QLatin1String(vehicle.name), places.join(", "), first.join(", "));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }

@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableView>
 #include <QPlainTextEdit>
@@ -95,6 +97,29 @@ QHeaderView *columnHeader(QAbstractItemView *view)
     return nullptr;
 }
 
+// A table that wraps its texts shows a column whole when each of its cells holds its text
+// wrapped to the column's width: no word wider than the cell, no line below the cell.
+bool wrappedWhole(QAbstractItemView *view, int column)
+{
+    auto *table = qobject_cast<QTableView *>(view);
+    if (!table || !table->wordWrap())
+        return false;
+    const QFontMetrics metrics(table->font());
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, column);
+        const QString text = index.data().toString();
+        if (text.isEmpty())
+            continue;
+        // The delegate keeps a few pixels of margin on each side of the text.
+        const QRect cell = table->visualRect(index).adjusted(FramePixels, 1, -FramePixels, -1);
+        const QRect needed = metrics.boundingRect(QRect(QPoint(), QSize(cell.width(), 100000)),
+                                                  Qt::TextWordWrap, text);
+        if (needed.width() > cell.width() || needed.height() > cell.height())
+            return false;
+    }
+    return true;
+}
+
 void addElidedColumns(QWidget *form, QStringList &cut)
 {
     for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {
@@ -104,7 +129,8 @@ void addElidedColumns(QWidget *form, QStringList &cut)
         for (int column = 0; column < view->model()->columnCount(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
-            if (header->sectionSize(column) < view->sizeHintForColumn(column)) {
+            if (header->sectionSize(column) < view->sizeHintForColumn(column)
+                && !wrappedWhole(view, column)) {
                 const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
                 cut << describe(view, QStringLiteral("column %1 %2").arg(column).arg(title));
             }
@@ -188,6 +214,17 @@ void settle(QWidget *form)
     }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+bool openAsOnStationScreen(QWidget *window)
+{
+    const QSize frame(8, 33);
+    if (window->size() != window->screen()->availableGeometry().size() - frame)
+        return false;
+    window->resize(stationDialogSize());
+    window->show();
+    settle(window);
+    return true;
 }
 
 QStringList placesOf(QWidget *form, const QStringList &names)

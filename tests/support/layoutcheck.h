@@ -34,13 +34,20 @@ inline QSize stationDialogSize()
 // they do in the event loop.
 void settle(QWidget *form);
 
+// Shows a dialog that opens filling its screen below the title bar as a station screen shows
+// it, at stationDialogSize. The offscreen screen is smaller: the window built is checked to fill
+// it, then given that size, shown and settled. False, and not shown, when it does not fill its
+// screen.
+bool openAsOnStationScreen(QWidget *window);
+
 // Where the form's children of these names lie, in the form's coordinates, one entry per name
 // ("name x,y wxh", "name missing" when there is none): compared before and after a line appears
 // on the form, it shows what moved.
 QStringList placesOf(QWidget *form, const QStringList &names);
 
 // Texts of the visible labels, buttons and item-view columns of the form that are cut: squeezed
-// below their text (by more than a frame's few pixels), elided by their view, or lying outside
+// below their text (by more than a frame's few pixels), elided by their view (a table that wraps
+// its texts onto more lines cuts none that its rows hold whole), or lying outside
 // their parent where no scroll area can bring them into sight, or hidden behind the chevron of a
 // tool bar that is too short for them. Each entry names the widget and its text.
 QStringList cutTexts(QWidget *form);
