@@ -31,6 +31,7 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -146,6 +147,14 @@ void DialogTestStat::fitMinimumSize()
         setMinimumSize(boundedToScreen(
             QSize(screen->geometry().width() / 5 * 4, screen->geometry().height() / 5 * 4)
                 .expandedTo(minimumSizeHint())));
+}
+
+QSize DialogTestStat::minimumSizeHint() const
+{
+    QSize least = QDialog::minimumSizeHint();
+    if (const auto *box = qobject_cast<const QBoxLayout *>(layout()); box && box->hasHeightForWidth())
+        least.setHeight(qMax(least.height(), box->minimumHeightForWidth(width())));
+    return least;
 }
 
 bool DialogTestStat::event(QEvent *event)

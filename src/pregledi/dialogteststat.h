@@ -26,6 +26,8 @@ class DialogTestStat : public QDialog
 public:
     DialogTestStat(QWidget *parent, int id, int status);
     ~DialogTestStat() override;
+    // The layout's least size with the height its wrapped message lines need at this width.
+    QSize minimumSizeHint() const override;
 
     int slotId() const { return id; }
     // The dialog's evaluated record; Null when the slot could not be read.

@@ -6,7 +6,7 @@
 #include "pregledi/formallveh.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
-#include "screenlayout.h"
+#include "widgets/screenlayout.h"
 #include "ui_formsled.h"
 #include "util.h"
 #include "utilveh.h"
@@ -105,6 +105,8 @@ QAny FormSled::getVeh()
 void FormSled::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window the panel stands in gives it its font only now.
+    keepGroupTableWidth();
     const bool shown = diagnosticsWanted();
     ui->treeWidget->setVisible(shown);
     if (!shown || diagnosticsShown)
@@ -168,8 +170,10 @@ void FormSled::keepGroupTableWidth()
 {
     QTableWidget *table = ui->tableWidget;
     const QFontMetrics metrics(table->font());
-    const int cellMargins
-        = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    // The room a wrapped cell keeps beside its text (twice the focus frame's margin and a pixel
+    // on each side, as measured on the screens test) and the grid line the cell gives up.
+    const int frameMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table);
+    const int cellMargins = 2 * (2 * frameMargin + 1) + (table->showGrid() ? 1 : 0);
     int longestWord = table->horizontalHeader()->sectionSizeHint(0);
     for (int row = 0; row < table->rowCount(); ++row) {
         for (const QString &word : groupText(row).split(QLatin1Char(' '), Qt::SkipEmptyParts))
