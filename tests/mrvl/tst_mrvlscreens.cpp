@@ -1,6 +1,7 @@
 #include "layoutcheck.h"
 #include "registerfixtures.h"
 #include "teststation.h"
+#include "testsupport.h"
 
 #include "db.h"
 #include "dialoglogin.h"
@@ -98,15 +99,7 @@ void TestMrvlScreens::initTestCase()
 {
     QVERIFY(installSlovenianTranslations(qApp));
     QVERIFY(loadStandInLibrary());
-    QVERIFY(styleFolder.isValid());
-    const QDir images(QStringLiteral(ORX_SOURCE_DIR "/src/resources/styles/cb"));
-    const QDir target(styleFolder.filePath(QStringLiteral("styles/cb")));
-    QVERIFY(QDir().mkpath(target.path()));
-    for (const QString &name : images.entryList(QDir::Files))
-        QVERIFY(QFile::copy(images.filePath(name), target.filePath(name)));
-    qputenv("ORX3_HOME", QFile::encodeName(styleFolder.path()));
-    setUpApplicationLook(qApp);
-    qunsetenv("ORX3_HOME");
+    QVERIFY(TestSupport::setUpProgramLook(styleFolder));
 }
 
 void TestMrvlScreens::init()

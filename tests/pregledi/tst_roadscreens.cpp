@@ -353,21 +353,7 @@ private:
 void TestRoadScreens::initTestCase()
 {
     QVERIFY(installSlovenianTranslations(qApp));
-    // The style sheet with its indicator images, as the program's folder has them, before any
-    // widget is built.
-    QVERIFY(styleFolder.isValid());
-    const QDir images(QStringLiteral(ORX_SOURCE_DIR "/src/resources/styles/cb"));
-    const QDir target(styleFolder.filePath(QStringLiteral("styles/cb")));
-    QVERIFY(QDir().mkpath(target.path()));
-    for (const QString &name : images.entryList(QDir::Files))
-        QVERIFY(QFile::copy(images.filePath(name), target.filePath(name)));
-    const QByteArray home = qgetenv("ORX3_HOME");
-    qputenv("ORX3_HOME", QFile::encodeName(styleFolder.path()));
-    setUpApplicationLook(qApp);
-    if (home.isEmpty())
-        qunsetenv("ORX3_HOME");
-    else
-        qputenv("ORX3_HOME", home);
+    QVERIFY(TestSupport::setUpProgramLook(styleFolder));
 }
 
 void TestRoadScreens::init()

@@ -1,11 +1,14 @@
 #include "testsupport.h"
 
 #include "formsysmsg.h"
+#include "mainwindow.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace TestSupport {
@@ -64,6 +67,27 @@ QStringList bannerMessages(QStringList *styles)
 void openCalendar(QDateTimeEdit *edit)
 {
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+}
+
+bool setUpProgramLook(const QTemporaryDir &folder)
+{
+    if (!folder.isValid())
+        return false;
+    const QDir images(QStringLiteral(ORX_SOURCE_DIR "/src/resources/styles/cb"));
+    const QDir target(folder.filePath(QStringLiteral("styles/cb")));
+    if (!QDir().mkpath(target.path()))
+        return false;
+    for (const QString &name : images.entryList(QDir::Files))
+        if (!QFile::copy(images.filePath(name), target.filePath(name)))
+            return false;
+    const QByteArray home = qgetenv("ORX3_HOME");
+    qputenv("ORX3_HOME", QFile::encodeName(folder.path()));
+    setUpApplicationLook(qApp);
+    if (home.isEmpty())
+        qunsetenv("ORX3_HOME");
+    else
+        qputenv("ORX3_HOME", home);
+    return true;
 }
 
 } // namespace TestSupport

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QDateTimeEdit;
+class QTemporaryDir;
 class QProcess;
 
 // Shared helpers of the test programs.
@@ -27,5 +28,9 @@ QStringList bannerMessages(QStringList *styles = nullptr);
 
 // A click on the date box's arrow, which opens its calendar.
 void openCalendar(QDateTimeEdit *edit);
+
+// The program's style sheet with its indicator images, as the program's folder has them, set up
+// from a copy in folder before any widget is built; false when the copy failed.
+bool setUpProgramLook(const QTemporaryDir &folder);
 
 } // namespace TestSupport
