@@ -16,23 +16,6 @@
 
 namespace {
 
-// Sets the label's least height to what its wrapped lines need at its width.
-class HeightForWidth : public QObject
-{
-public:
-    explicit HeightForWidth(QLabel *label) : QObject(label), m_label(label) { }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            m_label->setMinimumHeight(m_label->heightForWidth(m_label->width()));
-        return false;
-    }
-
-private:
-    QLabel *m_label;
-};
-
 // Raises the area's least height to what its layout needs whenever that grows.
 class LargestHeight : public QObject
 {
@@ -303,10 +286,4 @@ void showElided(ElidedLabel *label, const QString &text)
     label->setWordWrap(false);
     label->setText(text);
     label->setToolTip(text);
-}
-
-void keepWrappedTextWhole(QLabel *label)
-{
-    label->setWordWrap(true);
-    label->installEventFilter(new HeightForWidth(label));
 }

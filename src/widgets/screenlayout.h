@@ -101,7 +101,3 @@ private:
 
 // The label shows a vehicle's or an inspection's text elided, the whole text in its tip.
 void showElided(ElidedLabel *label, const QString &text);
-
-// The word-wrapped label keeps the height its lines need at the width it has, so that the layout
-// makes room for every line instead of squeezing its neighbours.
-void keepWrappedTextWhole(QLabel *label);
