@@ -19,6 +19,7 @@
 #include "record/docrecord.h"
 #include "writeoutcome.h"
 
+#include <QScrollBar>
 #include <QSettings>
 
 namespace {
@@ -163,6 +164,7 @@ FormEval::FormEval(QWidget *parent, QAny veh, Mode mode)
     diagMode = loginDialog() && loginDialog()->isGlobalAdmin();
     ui->treeWidget->setHeaderLabels({ tr("Zgodovina dogodkov") });
     ui->treeWidget->setVisible(diagMode);
+    keepEventTreeInSight();
     report = new FormEvalReport();
     ui->horizontalLayoutRep->addWidget(report);
 
@@ -171,6 +173,20 @@ FormEval::FormEval(QWidget *parent, QAny veh, Mode mode)
     evaluatedVeh = veh.clone();
     if (diagMode)
         addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), 20);
+}
+
+// The event tree keeps the room of its title and its sideways scroll bar, which the indicators
+// above it give up from the layout's gaps between them (their own frames keep them apart); its
+// entries take what the splitter gives it beyond that.
+void FormEval::keepEventTreeInSight()
+{
+    if (!diagMode)
+        return;
+    ui->verticalLayout->setSpacing(0);
+    QTreeWidget *tree = ui->treeWidget;
+    tree->ensurePolished();
+    tree->setMinimumHeight(2 * tree->frameWidth() + tree->header()->sizeHint().height()
+                           + tree->horizontalScrollBar()->sizeHint().height());
 }
 
 FormEval::~FormEval()

@@ -123,6 +123,7 @@ private:
     void reportLine(const QString &line, Qt::GlobalColor color);
     void remarkLine(QAny veh, const QString &text, Qt::GlobalColor color);
     void showResult(int result);
+    void keepEventTreeInSight();
 
     Ui::FormEval *ui;
     bool diagMode = false;

@@ -158,6 +158,10 @@ void FormSled::layOutGroupTable()
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The header sizes rows at the widths of their last change only: once the columns have
+    // settled, a wider one takes the lines a narrower one wrapped to away again.
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
+            &QTableView::resizeRowsToContents, Qt::QueuedConnection);
     keepGroupTableWidth();
     // An inspector written into the table later widens its column: the table keeps its room.
     connect(table->model(), &QAbstractItemModel::dataChanged, this,

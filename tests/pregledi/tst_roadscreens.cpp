@@ -66,6 +66,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QRegularExpression>
 #include <QPointer>
@@ -343,6 +344,7 @@ private:
     enum RegisterState { RegisterQuery, RegisterBanner, RegisterFetched, RegisterTypedIn };
     bool logIn(QSize windowSize, Login who = Inspector);
     QWidget *openModulePage(const QString &text, const QString &form);
+    void leaveSidePanelAsDetailsButton();
     void checkForm(QWidget *form, const QString &name);
 
     QTemporaryDir styleFolder;
@@ -377,6 +379,13 @@ void TestRoadScreens::cleanup()
     forgetCamFlags();
     preg = nullptr;
     station.reset();
+}
+
+// The details button takes the side panel, and the blue look it gives the workstation, away
+// before it opens the state dialog, and the dialog gets the workstation's look without it.
+void TestRoadScreens::leaveSidePanelAsDetailsButton()
+{
+    station->window()->hidePregPanel();
 }
 
 void TestRoadScreens::checkForm(QWidget *form, const QString &name)
@@ -849,6 +858,7 @@ void TestRoadScreens::stateDialog()
     }
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
     // Opened by the workstation, whose font it takes, after the inspectors panel's first check.
+    leaveSidePanelAsDetailsButton();
     DialogTestStat dialog(preg, 1, 1);
     QSignalSpy reported(dialog.findChild<FormSled *>(), &FormSled::sledStatus);
     dialog.show();
@@ -1294,6 +1304,7 @@ void TestRoadScreens::stateDialogWhole()
     }
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     QVERIFY(logIn(windowSize, Login(who)));
+    leaveSidePanelAsDetailsButton();
     DialogTestStat dialog(preg, 1, 1);
     auto *sled = dialog.findChild<FormSled *>();
     QVERIFY(sled);
@@ -1330,6 +1341,30 @@ void TestRoadScreens::stateDialogWhole()
                                 .arg(column + 1);
         }
     }
+    // A row is as tall as the lines its group and inspector wrap to at the widths they have:
+    // sizing the rows to their contents again changes none.
+    QList<int> shownHeights;
+    for (int row = 0; row < groups->rowCount(); ++row)
+        shownHeights << groups->rowHeight(row);
+    groups->resizeRowsToContents();
+    for (int row = 0; row < groups->rowCount(); ++row)
+        if (groups->rowHeight(row) != shownHeights.at(row))
+            problems << QStringLiteral("group row %1 is %2 px high for %3 px of text")
+                            .arg(row + 1)
+                            .arg(shownHeights.at(row))
+                            .arg(groups->rowHeight(row));
+    // The administrator's event tree shows its title whole, above its sideways scroll bar.
+    auto *events = dialog.findChild<QWidget *>(QStringLiteral("FormEval"))
+                       ->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QCOMPARE(events->isVisible(), who == GlobalAdmin);
+    const QScrollBar *sideways = events->horizontalScrollBar();
+    const int titleBottom = events->header()->geometry().top() + events->header()->sizeHint().height();
+    const int roomBottom = sideways->isVisible() ? sideways->mapTo(events, QPoint(0, 0)).y()
+                                                 : events->height() - events->frameWidth();
+    if (events->isVisible() && titleBottom > roomBottom)
+        problems << QStringLiteral("the event tree's title ends at %1 px, its room at %2 px")
+                        .arg(titleBottom)
+                        .arg(roomBottom);
     const int lastRow = groups->rowCount() - 1;
     if (!seen.contains(groups->visualRect(groups->model()->index(lastRow, 1)))
         && !groups->verticalScrollBar()->isVisible())
@@ -1376,6 +1411,7 @@ void TestRoadScreens::stateDialogPlaces()
         forgetCamFlags();
         QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), vehicle.vehicle));
         const int slot = int(vehicle.vehicle.value(QStringLiteral("ID")).toLongLong());
+        leaveSidePanelAsDetailsButton();
         DialogTestStat dialog(preg, slot, 1);
         auto *sled = dialog.findChild<FormSled *>();
         QVERIFY(sled);
