@@ -246,6 +246,9 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     ui->tableWidgetPod->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRights(currentUser().admin);
     ui->splitterV->setChildrenCollapsible(false);
+    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod,
+                                 ui->tableWidgetTP })
+        keepRowsLow(table);
     ui->toolButtonPredelava->hide();
 }
 

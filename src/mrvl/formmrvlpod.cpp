@@ -4,6 +4,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
+#include "mrvl/tablesight.h"
 #include "record/docrecord.h"
 #include "ui_formmrvlpod.h"
 #include "util.h"
@@ -31,6 +32,7 @@ const int ClearedPlateTypeRow = 1;
 FormMrvlPod::FormMrvlPod(QWidget *parent) : QWidget(parent), ui(new Ui::FormMrvlPod)
 {
     ui->setupUi(this);
+    keepRowsLow(ui->tableWidget);
     for (QRadioButton *radio : { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM,
                                  ui->radioButtonN, ui->radioButtonO, ui->radioButtonT,
                                  ui->radioButtonOTH, ui->radioButtonPodNav, ui->radioButtonPodVse })

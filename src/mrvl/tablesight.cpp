@@ -14,3 +14,10 @@ void keepOneRowInSight(QTableWidget *table)
     const int bar = table->horizontalScrollBar()->sizeHint().height();
     table->setMinimumHeight(header + table->rowHeight(0) + bar + 2 * table->frameWidth());
 }
+
+void keepRowsLow(QTableWidget *table)
+{
+    table->setStyleSheet(table->styleSheet()
+                         + QStringLiteral("QTableWidget::item { padding-top: 2px; "
+                                          "padding-bottom: 2px; }"));
+}

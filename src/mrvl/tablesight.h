@@ -6,3 +6,7 @@ class QTableWidget;
 // so that no layout or splitter squeezes its rows out of sight. Called after the table is filled,
 // when its rows have their height.
 void keepOneRowInSight(QTableWidget *table);
+
+// Rows as high as their text: the cells drop the program's tall padding, so that a table the
+// page gives little height still shows its rows beside the controls around it.
+void keepRowsLow(QTableWidget *table);

@@ -85,8 +85,8 @@ private slots:
     void answersMoveNothing();
     void categoryReadsWhole_data();
     void categoryReadsWhole();
-    void recordViewShowsRows_data();
-    void recordViewShowsRows();
+    void tablesShowRows_data();
+    void tablesShowRows();
 
 private:
     FormMrvl *openRegisterPage(Login who);
@@ -227,25 +227,46 @@ void TestMrvlScreens::categoryReadsWhole()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
-// After the record the register view's data table shows a whole row at least, beside the
-// administrator's tree too.
-void TestMrvlScreens::recordViewShowsRows_data()
+void TestMrvlScreens::tablesShowRows_data()
 {
-    logins_data();
+    QTest::addColumn<int>("who");
+    QTest::addColumn<QStringList>("buttons");
+    const QStringList afterVehicle = { "pushButtonGetVozilo" };
+    const QStringList afterRecord = { "pushButtonGetVozilo", "pushButtonGetZapisnik" };
+    QTest::newRow("inspector, opened") << int(Inspector) << QStringList();
+    QTest::newRow("inspector, F1") << int(Inspector) << afterVehicle;
+    QTest::newRow("inspector, F2") << int(Inspector) << afterRecord;
+    QTest::newRow("global administrator, opened") << int(GlobalAdmin) << QStringList();
+    QTest::newRow("global administrator, F1") << int(GlobalAdmin) << afterVehicle;
+    QTest::newRow("global administrator, F2") << int(GlobalAdmin) << afterRecord;
 }
 
-void TestMrvlScreens::recordViewShowsRows()
+// Every table of the page that holds rows shows one whole at least, beside the administrator's
+// tree too: the query panel's plate types from the start, the register view's tables after F1
+// (its inspection section among them) and after F2.
+void TestMrvlScreens::tablesShowRows()
 {
     QFETCH(int, who);
+    QFETCH(QStringList, buttons);
     FormMrvl *page = openRegisterPage(Login(who));
     QVERIFY(page);
-    fetch(page, "pushButtonGetVozilo");
-    fetch(page, "pushButtonGetZapisnik");
-    auto *table = page->findChild<QTableWidget *>(QStringLiteral("tableWidgetPod"));
-    QVERIFY(table->rowCount() > 1);
-    QVERIFY2(table->viewport()->height() >= table->rowHeight(0),
-             qPrintable(QString::number(table->viewport()->height())));
-    QVERIFY(shownWhole(table));
+    for (const QString &button : buttons)
+        fetch(page, qPrintable(button));
+    QVERIFY(LayoutCheck::saveScreen(station->window(),
+                                    QStringLiteral("register-rows-") + QTest::currentDataTag()));
+    QStringList problems;
+    for (QTableWidget *table : page->findChildren<QTableWidget *>()) {
+        if (!table->isVisible() || table->rowCount() == 0)
+            continue;
+        if (table->viewport()->height() < table->rowHeight(0))
+            problems << QStringLiteral("%1 shows %2 px of a %3 px row")
+                            .arg(table->objectName())
+                            .arg(table->viewport()->height())
+                            .arg(table->rowHeight(0));
+        else if (!shownWhole(table))
+            problems << table->objectName() + QStringLiteral(" is cut by its window");
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestMrvlScreens)
