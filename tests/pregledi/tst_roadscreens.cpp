@@ -1260,10 +1260,12 @@ void TestRoadScreens::stateDialogWhole_data()
         StateStep step;
         const char *name;
     } steps[] = { { StateOpened, "refused" }, { StateEnded, "end" }, { StateSent, "F2" } };
-    for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+    const QString prefixes[] = { QString(), QStringLiteral("admin-"),
+                                 QStringLiteral("station-admin-") };
+    for (const int who : { int(Inspector), int(GlobalAdmin), int(StationAdmin) }) {
         for (const auto &step : steps) {
             for (const bool pictures : { false, true }) {
-                const QString name = (who == GlobalAdmin ? QStringLiteral("admin-") : QString())
+                const QString name = prefixes[who]
                     + QLatin1String(step.name)
                     + (pictures ? QStringLiteral("-pictures") : QString());
                 QTest::newRow(qPrintable(name))
@@ -1278,8 +1280,8 @@ void TestRoadScreens::stateDialogWhole_data()
             << LayoutCheck::defaultWindowSize();
 }
 
-// The state dialog at the size it opens at on a 1280 x 800 screen, for the inspector and the
-// global administrator, with the demo inspectors named, with and without the car's pictures:
+// The state dialog at the size it opens at on a 1280 x 800 screen, for the inspector and both
+// administrators, with the demo inspectors named, with and without the car's pictures:
 // the groups table shows every group beside its inspector without scrolling sideways (groups
 // below its height scroll up), every label and inspector's name is whole, and so is the message
 // under the inspectors and the register's answer. The lines that come after End take the room
