@@ -96,15 +96,6 @@ private:
     QWidget *m_window;
 };
 
-QHeaderView *columnHeader(QAbstractItemView *view)
-{
-    if (auto *tree = qobject_cast<QTreeView *>(view))
-        return tree->header();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return nullptr;
-}
-
 template <typename TextWidget>
 void reserveWidthOf(TextWidget *widget, const QString &longest)
 {
@@ -117,6 +108,15 @@ void reserveWidthOf(TextWidget *widget, const QString &longest)
 }
 
 } // namespace
+
+QHeaderView *columnHeader(QAbstractItemView *view)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        return tree->header();
+    if (auto *table = qobject_cast<QTableView *>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
 
 int bannerPlaceHeight()
 {

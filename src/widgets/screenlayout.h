@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
+class QHeaderView;
 class QPoint;
 class QWidget;
 
@@ -36,6 +38,9 @@ void keepPlaceWhenHidden(QWidget *line);
 // The area keeps the largest height its lines have needed, and at least the least height: a
 // line that goes leaves its room, so that nothing around the area moves.
 void keepLargestHeight(QWidget *area, int least);
+
+// The header over a table's or a tree's columns; none for other views.
+QHeaderView *columnHeader(QAbstractItemView *view);
 
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.

@@ -1,5 +1,7 @@
 #include "layoutcheck.h"
 
+#include "widgets/screenlayout.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -86,15 +88,6 @@ void addCutButtons(QWidget *form, QStringList &cut)
         if (tooSmall || outsideItsParents(button, form))
             cut << describe(button, button->text().isEmpty() ? button->toolTip() : button->text());
     }
-}
-
-QHeaderView *columnHeader(QAbstractItemView *view)
-{
-    if (auto *tree = qobject_cast<QTreeView *>(view))
-        return tree->header();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return nullptr;
 }
 
 // A table that wraps its texts shows a column whole when each of its cells holds its text
