@@ -252,6 +252,8 @@ void TestMrvlScreens::tablesShowRows()
     QVERIFY(page);
     for (const QString &button : buttons)
         fetch(page, qPrintable(button));
+    if (!buttons.isEmpty())
+        QVERIFY(page->findChild<QTableWidget *>(QStringLiteral("tableWidgetPod"))->rowCount() > 1);
     QVERIFY(LayoutCheck::saveScreen(station->window(),
                                     QStringLiteral("register-rows-") + QTest::currentDataTag()));
     QStringList problems;
