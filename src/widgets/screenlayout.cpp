@@ -224,11 +224,6 @@ void keepOnScreen(QWidget *window)
     window->installEventFilter(new StayOnScreen(window));
 }
 
-int ElidedLabel::textRoom() const
-{
-    return contentsRect().width() - 2 * margin() - textIndent();
-}
-
 // The indent QLabel itself gives a text aligned to a side.
 int ElidedLabel::textIndent() const
 {
@@ -246,7 +241,7 @@ QSize ElidedLabel::boundedHint(QSize hint, int chars) const
     const QFontMetrics metrics = fontMetrics();
     const int textWidth
         = qMin(metrics.horizontalAdvance(text()), chars * metrics.averageCharWidth());
-    hint.setWidth(qMin(hint.width(), textWidth + width() - textRoom()));
+    hint.setWidth(qMin(hint.width(), textWidth + width() - textRect().width()));
     return hint;
 }
 
@@ -268,15 +263,31 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
     }
     QFrame::paintEvent(event);
     QPainter painter(this);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, textRect(), int(align), palette(), isEnabled(), shownText(),
+                          foregroundRole());
+}
+
+QRect ElidedLabel::textRect() const
+{
     QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     if (align & Qt::AlignLeft)
         room.setLeft(room.left() + textIndent());
     else if (align & Qt::AlignRight)
         room.setRight(room.right() - textIndent());
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
-    style()->drawItemText(&painter, room, int(align), palette(), isEnabled(), shown,
-                          foregroundRole());
+    return room;
+}
+
+QString ElidedLabel::shownText() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int room = textRect().width();
+    // The size hint measures the text in whole pixels; the eliding would cut a text that fits
+    // them by its fraction of a pixel.
+    if (metrics.horizontalAdvance(text()) <= room)
+        return text();
+    return metrics.elidedText(text(), Qt::ElideRight, room);
 }
 
 void showElided(ElidedLabel *label, const QString &text)

@@ -90,6 +90,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The text as the label paints it: whole when its room holds it, else cut with "…".
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -100,7 +102,8 @@ private:
 
     // The label's size hint with its text's width bounded to this many average characters.
     QSize boundedHint(QSize hint, int chars) const;
-    int textRoom() const;
+    // Where the text stands: the contents within the margins and the indent.
+    QRect textRect() const;
     int textIndent() const;
 };
 

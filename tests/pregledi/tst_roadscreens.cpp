@@ -48,6 +48,7 @@
 #include "vozutil/dialogkategorija.h"
 #include "vozutil/dialognadgradnja.h"
 #include "vozutil/formdocuedit.h"
+#include "widgets/screenlayout.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -465,11 +466,19 @@ void TestRoadScreens::workstation()
                   + (countdown ? QStringLiteral("-countdown") : QString()));
     QCOMPARE(window->size(), size);
     QToolBar *panel = preg->sidePanel();
+    QStringList cut;
     for (int i = 0; i < 8; ++i) {
         FormVeh *tile = preg->lane()->tile(i);
         QVERIFY2(tile->isVisible(), qPrintable(QString::number(i + 1)));
         QVERIFY2(panel->rect().contains(tile->geometry()), qPrintable(QString::number(i + 1)));
+        // The lane's makes and models are of their usual length: each reads whole.
+        for (QLabel *label : tile->findChildren<QLabel *>()) {
+            const auto *elided = dynamic_cast<const ElidedLabel *>(label);
+            if (elided && elided->shownText() != elided->text())
+                cut << QStringLiteral("tile %1 shows %2").arg(i + 1).arg(elided->shownText());
+        }
     }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 void TestRoadScreens::workForms_data()
@@ -1190,8 +1199,9 @@ void TestRoadScreens::longStoredTexts()
         problems << QStringLiteral("the tile's make has no tip");
     // Beside it, a tile of a make and model of their usual length shows both whole.
     for (QLabel *label : preg->lane()->tile(1)->findChildren<QLabel *>()) {
-        if (label->width() < label->sizeHint().width())
-            problems << QStringLiteral("tile 2 cuts ") + label->text();
+        const auto *elided = dynamic_cast<const ElidedLabel *>(label);
+        if (elided && elided->shownText() != elided->text())
+            problems << QStringLiteral("tile 2 shows ") + elided->shownText();
     }
     const int dialogWidth = LayoutCheck::stationDialogSize().width();
     bool stateSeen = false;
