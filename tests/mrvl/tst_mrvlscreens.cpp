@@ -3,14 +3,11 @@
 #include "teststation.h"
 #include "testsupport.h"
 
-#include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
-#include "security/passwordhash.h"
 #include "translations.h"
-#include "util.h"
 #include "vozutil/formdocuedit.h"
 
 #include <QCommandLinkButton>
@@ -28,8 +25,8 @@ using namespace RegisterFixtures;
 
 namespace {
 
-const char Password[] = "geslo12";
-const char AdminPassword[] = "globalno1";
+const char *const Password = TestSupport::InspectorPassword;
+const char *const AdminPassword = TestSupport::GlobalAdminPassword;
 
 enum Login { Inspector, GlobalAdmin };
 
@@ -106,12 +103,7 @@ void TestMrvlScreens::init()
 {
     station = std::make_unique<TestStation>(TestStation::Field);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
-                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
-                             { QStringLiteral("Janez"), QStringLiteral("Novak"),
-                               PasswordHash::make(QLatin1String(Password)) }));
-    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
-                            PasswordHash::make(QLatin1String(AdminPassword))));
+    QVERIFY(TestSupport::addScreenLogins());
 }
 
 void TestMrvlScreens::cleanup()

@@ -85,8 +85,8 @@
 // forms are grabbed into PNG files for looking at (LayoutCheck::saveScreen).
 namespace {
 
-const char *const Password = "geslo12";
-const char *const AdminPassword = "globalno1";
+const char *const Password = TestSupport::InspectorPassword;
+const char *const AdminPassword = TestSupport::GlobalAdminPassword;
 const char *const StationPassword = "postaja1";
 
 // A car in inspection in slot 1 with every result, and vehicles in the other seven slots.
@@ -363,12 +363,7 @@ void TestRoadScreens::init()
 {
     station = std::make_unique<TestStation>(TestStation::Field);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
-                                            "ADMIN, STATUS) values (?, ?, ?, 0, 1)"),
-                             { QStringLiteral("Janez"), QStringLiteral("Novak"),
-                               PasswordHash::make(QLatin1String(Password)) }));
-    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
-                            PasswordHash::make(QLatin1String(AdminPassword))));
+    QVERIFY(TestSupport::addScreenLogins());
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"),
                            PasswordHash::make(QLatin1String(StationPassword))));
     QVERIFY(fillLane());

@@ -1,7 +1,11 @@
 #include "testsupport.h"
 
+#include "db.h"
 #include "formsysmsg.h"
+#include "globals.h"
 #include "mainwindow.h"
+#include "security/passwordhash.h"
+#include "util.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -88,6 +92,16 @@ bool setUpProgramLook(const QTemporaryDir &folder)
     else
         qputenv("ORX3_HOME", home);
     return true;
+}
+
+bool addScreenLogins()
+{
+    return dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, ADMIN, "
+                                           "STATUS) values (?, ?, ?, 0, 1)"),
+                            { QStringLiteral("Janez"), QStringLiteral("Novak"),
+                              PasswordHash::make(QLatin1String(InspectorPassword)) })
+        && setGlobalConfig(QStringLiteral("ADMIN"),
+                           PasswordHash::make(QLatin1String(GlobalAdminPassword)));
 }
 
 } // namespace TestSupport

@@ -33,4 +33,10 @@ void openCalendar(QDateTimeEdit *edit);
 // from a copy in folder before any widget is built; false when the copy failed.
 bool setUpProgramLook(const QTemporaryDir &folder);
 
+// The screens tests' logins: the inspector Janez Novak and the global administrator, with these
+// passwords, added to the open station; false when one was not stored.
+inline constexpr char InspectorPassword[] = "geslo12";
+inline constexpr char GlobalAdminPassword[] = "globalno1";
+bool addScreenLogins();
+
 } // namespace TestSupport
