@@ -18,6 +18,7 @@
 #include "widgets/wheelguard.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
+#include "schemaupgrade.h"
 #include "util.h"
 #include "utilveh.h"
 #include "version.h"

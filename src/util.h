@@ -1,5 +1,6 @@
 #pragma once
 
+#include "columnlabels.h"
 #include "db.h"
 #include "qany.h"
 
@@ -132,25 +133,6 @@ void addLog(LogType type, const QString &text);
 void addLogVidMsg(const QString &text);
 void addLogVehVid(QAny veh, QString text);
 
-// ---- Column labels --------------------------------------------------------------------------
-
-// The Slovenian heading of a database column or record key shown in a list; the key itself
-// when the table has no label for it.
-QString columnLabel(const QString &key);
-QStringList columnLabels(const QStringList &keys);
-
-// The code lists whose stored codes a list shows as words.
-enum class CodeList {
-    StageStatus, // VISSTAT, BRKSTAT, ...: 0 to 5
-    InspectorActive, // STATUS of an inspector: above 0 may log in
-    YesNo // a flag stored as a number: 0 no, any other yes
-};
-// The word a stored code stands for; the stored text itself when it is no code of the list.
-QString codeWord(CodeList list, const QString &stored);
-// The cells of the column with this key (headerKey) show the word of their code; storedCellText
-// still gives the code.
-void showCodeWords(QTableWidget *t, const QString &key, CodeList list);
-
 // ---- Table, tree and combo helpers ----------------------------------------------------------
 // A cell is addressed by column, then row; cells without an item are skipped.
 
@@ -182,6 +164,9 @@ void qanyToTable(QAny rows, QTableWidget *t, QStringList keys);
 // Clears the table, then one column per key matched to the first row's keys without regard to
 // case, under the given headers; stored dates are shown in the display format.
 void qanyToTableKeys(QAny rows, QTableWidget *t, QStringList keys, QStringList headers);
+// The cells of the column with this key (headerKey) show the word of their code; storedCellText
+// still gives the code.
+void showCodeWords(QTableWidget *t, const QString &key, CodeList list);
 // The key of a column filled by qanyToTable or qanyToTableKeys; the header text for other
 // columns.
 QString headerKey(QTableWidget *t, int col);
@@ -203,12 +188,3 @@ QStringList namesByCid(QAny rows);
 void fillComboFromSql(QComboBox *c, QString sql);
 void sqlToStringList(QStringList &list, QString sql);
 void sqlToStringList(QStringList &list, const QString &sql, const QVariantList &values);
-
-// ---- Schema upgrade -------------------------------------------------------------------------
-
-// Brings the station database up to the current schema version, one recorded step at a time.
-void testVersionDb();
-// The steps to 1432 (templates N, O, R and the default administrator password) and 1433
-// (templates from a list); false when a statement failed.
-bool upgradeTo1432();
-bool upgradeTo1433();

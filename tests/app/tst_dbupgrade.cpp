@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "security/passwordhash.h"
 #include "teststation.h"
+#include "schemaupgrade.h"
 #include "util.h"
 
 #include <QDir>
