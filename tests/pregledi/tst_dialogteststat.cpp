@@ -6,7 +6,9 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "lightsfixtures.h"
+#include "loginfixtures.h"
 #include "mrvl/mrvlpage.h"
+#include "otherwriter.h"
 #include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
@@ -35,6 +37,7 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -310,6 +313,10 @@ private slots:
     void outageNamesTheServer_data();
     void outageNamesTheServer();
     void noReportBeforeTheVerdict();
+    void refusedPanelSaveKeepsInspectionOpen_data();
+    void refusedPanelSaveKeepsInspectionOpen();
+    void openInspectionIsNotStored_data() { addEditionRows(); }
+    void openInspectionIsNotStored();
     void noReportFromAFailedRead();
 
 private:
@@ -1685,6 +1692,131 @@ void TestDialogTestStat::staleDialogWritesNothing()
                  slotRow(3).value(QStringLiteral("VER")).toLongLong());
     if (newcomer == QLatin1String("closed"))
         QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+    // The state is the stored one: closed only where the other workstation closed it.
+    const bool closedAsStored = newcomer == QLatin1String("closed");
+    QCOMPARE(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled(), closedAsStored);
+    QCOMPARE(dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog), closedAsStored);
+    if (operation != QLatin1String("inspectors") || closedAsStored)
+        return;
+    // The refused save says so where the user looks, and the panel keeps what was entered.
+    QVERIFY2(dialog.findChild<QLabel *>("labelMrvlAnswer")->text().contains(recordChangedText()),
+             qPrintable(dialog.findChild<QLabel *>("labelMrvlAnswer")->text()));
+    auto *sled = dialog.findChild<FormSled *>();
+    QCOMPARE(sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(0, 1)->text(),
+             QStringLiteral("Nekdo Drug"));
+    QVERIFY(sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->isEnabled());
+}
+
+void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("field, sqlite3") << int(TestStation::Field) << "sqlite3";
+    QTest::newRow("field, lane simulator") << int(TestStation::Field) << "lane simulator";
+    QTest::newRow("network, lane simulator") << int(TestStation::Network) << "lane simulator";
+}
+
+// The README's road: the tick with the second inspector's login, then the disk button; another
+// program writes the slot in between, so the save is refused. The dialog says so, keeps the
+// entries, stays open with F4 off and stores nothing; the next save and F1 close it.
+void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, writer);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble register_;
+    setFormMrvl(&register_);
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    QVERIFY(LoginFixtures::addInspector(QStringLiteral("Marija"), QStringLiteral("Kranjc"),
+                                        QStringLiteral("geslo-kranjc")));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLG2"] = QAny(QStringLiteral("2 Krmilni sistem"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString numberBefore = curzap();
+    DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *sled = dialog.findChild<FormSled *>();
+    LoginFixtures::logInWhenAsked(QStringLiteral("geslo-kranjc"));
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonAll"))->click();
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+
+    QVERIFY(writer == QLatin1String("sqlite3")
+                ? OtherWriter::sqliteOnResults(
+                    station, QStringLiteral("update vintest set NOISE='[NOISE]\n_DB=81\n',"
+                                            "VER=VER+1 where ID=3"))
+                : OtherWriter::playScenario(station, TestStation::Edition(edition), 3,
+                                            "car-pass.json"));
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QTRY_COMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
+                 slotRow(3).value(QStringLiteral("VER")).toLongLong());
+    QVERIFY2(dialog.findChild<QLabel *>("labelMrvlAnswer")->text().contains(recordChangedText()),
+             qPrintable(dialog.findChild<QLabel *>("labelMrvlAnswer")->text()));
+    sled = dialog.findChild<FormSled *>();
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
+             QString::fromUtf8(VisFixtures::MainInspector));
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+    QCOMPARE(sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(1, 1)->text(),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonMrvl")->isEnabled());
+    QVERIFY(!dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog));
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+
+    // Neither a paper, a send nor a store comes of the open inspection, nor a report number.
+    QVERIFY(!dialog.printVeh());
+    QVERIFY(!dialog.sendMrvl());
+    for (int press = 0; press < 2; ++press)
+        QVERIFY(!dialog.saveVeh());
+    QVERIFY(printer.printed.isEmpty());
+    QVERIFY(register_.sent.isEmpty());
+    QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 0);
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(slotRow(3).value(QStringLiteral("STATUS")).toLongLong(), qint64(StatusInInspection));
+    QCOMPARE(slotRow(3).value(QStringLiteral("REPNO")).toString(), QString());
+    QCOMPARE(curzap(), numberBefore);
+
+    // What the panel kept is saved now, over the record read again, and closes.
+    sled = dialog.findChild<FormSled *>();
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 3), DocgRecord::SecondInspector),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+    QTRY_VERIFY(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+    QVERIFY(dialog.endTest());
+    QVERIFY(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    QVERIFY(dialog.saveVeh());
+    QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 1);
+}
+
+// F4 stores only an inspection closed as stored, however it is reached: an open one is not
+// archived, takes no report number and stays in its slot.
+void TestDialogTestStat::openInspectionIsNotStored()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    const QString numberBefore = curzap();
+    DialogTestStat dialog(nullptr, 3, 1);
+    TestSupport::bannerMessages();
+    QVERIFY(!dialog.saveVeh());
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 0);
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(slotRow(3).value(QStringLiteral("REPNO")).toString(), QString());
+    QCOMPARE(curzap(), numberBefore);
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.filter(QStringLiteral("Vozilo ni shranjeno v bazo")).isEmpty(),
+             qPrintable(shown.join('|')));
 }
 
 void TestDialogTestStat::registerAnswerInDialog_data()
