@@ -374,7 +374,9 @@ void FormSled::on_toolButtonAll_clicked()
     QString name = sledUserName();
     if (!checkNotAdmin())
         return;
-    if (otherGroupInspector(name).isEmpty() && !ui->checkBoxRetest->isChecked()) {
+    // The inspector of another group is the second one where the user is the main one.
+    const QString groupInspector = otherGroupInspector(name);
+    if (groupInspector.isEmpty() && !ui->checkBoxRetest->isChecked()) {
         name = secondLoginName(name);
         if (name.isEmpty()) {
             emit SysMsg(tr("Ni drugega preglednika!!"), LogAppMsg);
@@ -392,10 +394,12 @@ void FormSled::on_toolButtonAll_clicked()
         setCellText(ui->tableWidget, name, 1, row);
         ui->toolButtonSave->setEnabled(true);
     }
-    if (ui->lineEditInsp2->text().isEmpty())
-        proposeSecondInspector(name);
-    else
+    if (!ui->lineEditInsp2->text().isEmpty())
         testSled();
+    else if (name == ui->lineEditInsp1->text() && !groupInspector.isEmpty())
+        proposeSecondInspector(groupInspector);
+    else
+        proposeSecondInspector(name);
 }
 
 void FormSled::setSecondInspectorShown(bool shown)

@@ -24,6 +24,7 @@
 #include "record/visrecord.h"
 #include "recordfixtures.h"
 #include "servercon.h"
+#include "stationschema.h"
 #include "layoutcheck.h"
 #include "teststation.h"
 #include "util.h"
@@ -317,6 +318,8 @@ private slots:
     void refusedPanelSaveKeepsInspectionOpen();
     void openInspectionIsNotStored_data() { addEditionRows(); }
     void openInspectionIsNotStored();
+    void closesWhoeverLogsInFirst_data();
+    void closesWhoeverLogsInFirst();
     void noReportFromAFailedRead();
 
 private:
@@ -2261,6 +2264,78 @@ void TestDialogTestStat::noReportFromAFailedRead()
     QVERIFY(failedReads > 0);
     QVERIFY(opened);
     setReportPrinter(nullptr);
+}
+
+void TestDialogTestStat::closesWhoeverLogsInFirst_data()
+{
+    QTest::addColumn<int>("edition");
+    // The inspector logged in, and the one who put the car on the lane (group 1 is his).
+    QTest::addColumn<QString>("loggedIn");
+    QTest::addColumn<QString>("putOn");
+    const QString kontrolor = StationSchema::demoInspectorName();
+    const QString pomocnik = StationSchema::secondDemoInspectorName();
+    for (const EditionRow &edition : StationEditions) {
+        for (const auto &pair : { std::make_pair(kontrolor, pomocnik),
+                                  std::make_pair(pomocnik, kontrolor) }) {
+            QTest::addRow("%s, %s, own car", edition.name, qPrintable(pair.first))
+                << int(edition.edition) << pair.first << pair.first;
+            QTest::addRow("%s, %s, put on by the other", edition.name, qPrintable(pair.first))
+                << int(edition.edition) << pair.first << pair.second;
+        }
+    }
+}
+
+// The two demo inspectors close an inspection whichever of them is logged in: the tick names
+// the other one second, by his group or by his login, and the one logged in main.
+void TestDialogTestStat::closesWhoeverLogsInFirst()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, loggedIn);
+    QFETCH(QString, putOn);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const QString kontrolor = StationSchema::demoInspectorName();
+    const QString pomocnik = StationSchema::secondDemoInspectorName();
+    QVERIFY(LoginFixtures::addInspector(QStringLiteral("Kontrolor"), QStringLiteral("Demo"),
+                                        QStringLiteral("geslo-kontrolor")));
+    QVERIFY(LoginFixtures::addInspector(QString::fromUtf8("Pomočnik"), QStringLiteral("Demo"),
+                                        QStringLiteral("geslo-pomocnik")));
+    const QString other = loggedIn == kontrolor ? pomocnik : kontrolor;
+    VisFixtures::logIn(loggedIn);
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLN1"] = QAny(putOn);
+    car["VIS"]["SLED"]["SLG2"] = QAny(QStringLiteral("2 Krmilni sistem"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *sled = dialog.findChild<FormSled *>();
+    bool asked = false;
+    if (putOn == loggedIn)
+        LoginFixtures::logInWhenAsked(other == kontrolor ? QStringLiteral("geslo-kontrolor")
+                                                         : QStringLiteral("geslo-pomocnik"));
+    else
+        answerModal<DialogLogin>(&dialog, [&asked](DialogLogin *login) {
+            asked = true;
+            login->reject();
+        });
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonAll"))->click();
+    QVERIFY(!asked);
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(), loggedIn);
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(), other);
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QTRY_VERIFY2(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled(),
+                 qPrintable(sled->missingText()));
+    QVERIFY(dialog.endTest());
+    const QAny stored = VehFixtures::readSlot(*dbAccess(), 3);
+    QVERIFY(vehStatus(stored) > StatusInInspection);
+    QCOMPARE(docgValue(stored, DocgRecord::MainInspector), loggedIn);
+    QCOMPARE(docgValue(stored, DocgRecord::SecondInspector), other);
+    QCOMPARE(loginDialog()->userName(), loggedIn);
 }
 
 QTEST_MAIN(TestDialogTestStat)
