@@ -239,17 +239,11 @@ void DialogTestStat::showStatus(int failedBefore)
 // A test switched off yet measured is switched on again, so that the evaluation judges it.
 void DialogTestStat::repairTestConfig()
 {
-    const QPair<bool (*)(QAny), const char *> pairs[] = { { hasBrkMeasNoTest, "NOBRK" },
-                                                          { hasExhMeasNoTest, "NOEXH" },
-                                                          { hasLigMeasNoTest, "NOLIG" } };
-    for (const auto &pair : pairs) {
-        if (!pair.first(veh))
-            continue;
-        veh[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QLatin1String(pair.second)]
-            = QAny(false);
-        if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
-            qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
-    }
+    if (measuredTestsSwitchedOff(veh).isEmpty())
+        return;
+    switchOnMeasuredTests(veh);
+    if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
+        qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
 }
 
 void DialogTestStat::showWarnings()
@@ -943,6 +937,9 @@ bool DialogTestStat::saveVeh()
                 LogError);
         return false;
     }
+    message(tr("Vozilo %1 je shranjeno med pregledana vozila; mesto na stezi je sproščeno.")
+                .arg(text(row, "REGNO")),
+            LogAppMsg);
     accept();
     return true;
 }

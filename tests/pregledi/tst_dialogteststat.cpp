@@ -532,7 +532,14 @@ void TestDialogTestStat::saveArchivesOnce()
     car["STATUS"] = QAny(2);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogTestStat dialog(nullptr, 2, 2);
+    TestSupport::bannerMessages();
     QVERIFY(dialog.saveVeh());
+    // The dialog closes on the store: the banner says it.
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(shown.contains(QString::fromUtf8("Vozilo %1 je shranjeno med pregledana vozila; "
+                                              "mesto na stezi je sproščeno.")
+                                .arg(VehFixtures::carRegno())),
+             qPrintable(shown.join('|')));
     const QAny rows
         = dbAccess()->query(QStringLiteral("select REPNO from orxR.testres where REGNO=?"),
                             { VehFixtures::carRegno() });
