@@ -917,8 +917,8 @@ bool DialogTestStat::saveVeh()
         return false;
     // Only a closed inspection is stored, and only then numbered.
     if (vehStatus(row) <= StatusInInspection) {
-        message(tr(NotClosedSaveText), LogError);
         rereadRecord();
+        message(tr(NotClosedSaveText), LogError);
         return false;
     }
     if (!takeReportNumber(veh))

@@ -1827,6 +1827,9 @@ void TestDialogTestStat::openInspectionIsNotStored()
     const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(!shown.filter(QStringLiteral("Vozilo ni shranjeno v bazo")).isEmpty(),
              qPrintable(shown.join('|')));
+    // Where the user looks: the dialog covers the banner.
+    const QString said = dialog.findChild<QLabel *>("labelMrvlAnswer")->text();
+    QVERIFY2(said.startsWith(QStringLiteral("Vozilo ni shranjeno v bazo")), qPrintable(said));
 }
 
 void TestDialogTestStat::registerAnswerInDialog_data()
