@@ -316,7 +316,7 @@ private slots:
     void noReportBeforeTheVerdict();
     void refusedPanelSaveKeepsInspectionOpen_data();
     void refusedPanelSaveKeepsInspectionOpen();
-    void openInspectionIsNotStored_data() { addEditionRows(); }
+    void openInspectionIsNotStored_data();
     void openInspectionIsNotStored();
     void closesWhoeverLogsInFirst_data();
     void closesWhoeverLogsInFirst();
@@ -1807,17 +1807,34 @@ void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen()
     QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 1);
 }
 
-// F4 stores only an inspection closed as stored, however it is reached: an open one is not
-// archived, takes no report number and stays in its slot.
+void TestDialogTestStat::openInspectionIsNotStored_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("laneWrites");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s", edition.name) << int(edition.edition) << false;
+        QTest::addRow("%s, lane simulator in between", edition.name)
+            << int(edition.edition) << true;
+    }
+}
+
+// F4 stores only an inspection closed as stored, however it is reached (pressed twice, the
+// first refused over the lane's write and read again): an open one is not archived, takes no
+// report number and stays in its slot.
 void TestDialogTestStat::openInspectionIsNotStored()
 {
     QFETCH(int, edition);
+    QFETCH(bool, laneWrites);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     const QString numberBefore = curzap();
     DialogTestStat dialog(nullptr, 3, 1);
+    if (laneWrites)
+        QVERIFY(OtherWriter::playScenario(station, TestStation::Edition(edition), 3,
+                                          "car-brakes-fail.json"));
     TestSupport::bannerMessages();
+    QVERIFY(!dialog.saveVeh());
     QVERIFY(!dialog.saveVeh());
     QVERIFY(!dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
     QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 0);
