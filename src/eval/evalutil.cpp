@@ -357,6 +357,24 @@ bool hasLigMeasNoTest(QAny veh)
     return !isLigTest(veh) && hasLigMeas(veh);
 }
 
+QStringList measuredTestsSwitchedOff(QAny veh)
+{
+    QStringList flags;
+    const QPair<bool (*)(QAny), QString> tests[] = { { hasBrkMeasNoTest, DocRecord::NoBrakes },
+                                                     { hasExhMeasNoTest, DocRecord::NoExhaust },
+                                                     { hasLigMeasNoTest, DocRecord::NoLights } };
+    for (const auto &test : tests)
+        if (test.first(veh))
+            flags << test.second;
+    return flags;
+}
+
+void switchOnMeasuredTests(QAny veh)
+{
+    for (const QString &flag : measuredTestsSwitchedOff(veh))
+        veh[DocRecord::Column][DocRecord::SectionTstCfg][flag] = QAny(false);
+}
+
 bool isEuro6(QAny veh)
 {
     const bool euro6 = guardedDocFlag(veh, DocRecord::Euro6);

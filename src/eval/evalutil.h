@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -78,6 +79,10 @@ bool isExhTest(QAny veh);
 bool hasBrkMeasNoTest(QAny veh);
 bool hasExhMeasNoTest(QAny veh);
 bool hasLigMeasNoTest(QAny veh);
+// The DOC/TSTCFG flags of the tests switched off yet measured: the evaluation judges them.
+QStringList measuredTestsSwitchedOff(QAny veh);
+// Those tests switched on in the record.
+void switchOnMeasuredTests(QAny veh);
 
 // Document flags, dates and numbers.
 bool isEuro6(QAny veh);

@@ -30,6 +30,7 @@
 #include "vozutil/laneslotwrite.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -52,6 +53,10 @@ const char NoPrinting[] = "Tiskanje še ni na voljo.";
 const char NoRegister[] = "Pošiljanje v MRVL ni na voljo.";
 const char NotJudgedPrintText[] = "Zapisnik ni natisnjen: pregled še ni zaključen in ocenjen "
                                   "(F1 Konec Pregleda).";
+const char NotClosedSaveText[] = "Vozilo ni shranjeno v bazo: pregled še ni zaključen "
+                                 "(F1 Konec Pregleda).";
+const char NotClosedSendText[] = "Zapisnik ni poslan v MRVL: pregled še ni zaključen "
+                                 "(F1 Konec Pregleda).";
 const char NotPrintedText[] = "zapisnik ni natisnjen.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
 const char UnreadTitle[] = "Vozila ni bilo mogoče prebrati s strežnika! Okno zaprite in ga odprite "
@@ -203,14 +208,16 @@ void DialogTestStat::showStatus(int failedBefore)
     }
     veh = rows.value(0).clone();
     parseVeh(veh);
+    // The state is the stored one; the evaluation below puts its verdict into the record.
+    testStatus = int(vehStatus(veh));
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
     connect(formSled, &FormSled::saveStored, this, &DialogTestStat::followOwnPanelSave);
     // Queued: reading again replaces the panel, whose save is still on the stack.
-    connect(formSled, &FormSled::recordChangedElsewhere, this, &DialogTestStat::rereadRecord,
-            Qt::QueuedConnection);
+    connect(formSled, &FormSled::recordChangedElsewhere, this,
+            &DialogTestStat::followPanelOverChange, Qt::QueuedConnection);
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
     // At its full width for every vehicle, so that the panels beside it keep their places.
@@ -232,17 +239,11 @@ void DialogTestStat::showStatus(int failedBefore)
 // A test switched off yet measured is switched on again, so that the evaluation judges it.
 void DialogTestStat::repairTestConfig()
 {
-    const QPair<bool (*)(QAny), const char *> pairs[] = { { hasBrkMeasNoTest, "NOBRK" },
-                                                          { hasExhMeasNoTest, "NOEXH" },
-                                                          { hasLigMeasNoTest, "NOLIG" } };
-    for (const auto &pair : pairs) {
-        if (!pair.first(veh))
-            continue;
-        veh[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QLatin1String(pair.second)]
-            = QAny(false);
-        if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
-            qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
-    }
+    if (measuredTestsSwitchedOff(veh).isEmpty())
+        return;
+    switchOnMeasuredTests(veh);
+    if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
+        qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
 }
 
 void DialogTestStat::showWarnings()
@@ -625,7 +626,10 @@ void DialogTestStat::rereadRecord()
 {
     delete formEval;
     formEval = nullptr;
-    delete formSled;
+    // What the user entered in the panel and did not store goes into the panel read anew.
+    const std::unique_ptr<FormSled> previousPanel(formSled);
+    if (formSled)
+        formSled->hide();
     formSled = nullptr;
     evalIncomplete = false;
     unjudgedStage.clear();
@@ -635,7 +639,8 @@ void DialogTestStat::rereadRecord()
         showUnread();
         return;
     }
-    testStatus = int(veh.value(QStringLiteral("STATUS")).toLongLong());
+    if (formSled && previousPanel && previousPanel->hasUnsavedEntries())
+        formSled->takeUnsavedEntries(*previousPanel);
     if (testStatus > StatusInInspection)
         evalStatus = testStatus;
     showElided(ui->labelTitle,
@@ -747,6 +752,10 @@ bool DialogTestStat::sendMrvl()
     // Another vehicle in the slot is not sent in this one's name, nor another version of it.
     if (!rowIsAsRead(row))
         return false;
+    if (vehStatus(row) <= StatusInInspection) {
+        message(tr(NotClosedSendText), LogError);
+        return false;
+    }
     parseVeh(row);
     if ((registerAccepted(row) || registerAccepted(veh)) && !sendAgainConfirmed())
         return false;
@@ -904,7 +913,15 @@ bool DialogTestStat::saveVeh()
         return false;
     }
     const QAny row = rows.value(0);
-    if (!rowIsAsRead(row) || !takeReportNumber(veh))
+    if (!rowIsAsRead(row))
+        return false;
+    // Only a closed inspection is stored, and only then numbered.
+    if (vehStatus(row) <= StatusInInspection) {
+        rereadRecord();
+        message(tr(NotClosedSaveText), LogError);
+        return false;
+    }
+    if (!takeReportNumber(veh))
         return false;
     const WriteOutcome archived = archiveVehicleOnce(openedVehicle());
     if (archived != WriteOutcome::Stored) {
@@ -920,6 +937,9 @@ bool DialogTestStat::saveVeh()
                 LogError);
         return false;
     }
+    message(tr("Vozilo %1 je shranjeno med pregledana vozila; mesto na stezi je sproščeno.")
+                .arg(text(row, "REGNO")),
+            LogAppMsg);
     accept();
     return true;
 }
@@ -932,6 +952,14 @@ bool DialogTestStat::saveTmpVeh(int id)
 bool DialogTestStat::clearSlot(int id)
 {
     return clearSlotHoldingVehicle(id);
+}
+
+void DialogTestStat::followPanelOverChange()
+{
+    const bool refused = formSled && formSled->hasUnsavedEntries();
+    rereadRecord();
+    if (refused)
+        showMessage(tr("Pregledniki niso shranjeni. %1").arg(recordChangedText()), LogError);
 }
 
 void DialogTestStat::followOwnPanelSave(qint64 saved)

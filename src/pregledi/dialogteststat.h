@@ -117,6 +117,9 @@ private:
     // Says on the banner how a lane write that did not land ended (what: its subject).
     void tellOutcome(LaneWrite write, const QString &what, const QString &notStored);
     void rereadRecord();
+    // The inspectors panel found the record changed: it is read again, and a refused save says
+    // so while the panel keeps what the user entered.
+    void followPanelOverChange();
     // The inspectors panel saves through the lane over the version it read: the dialog then
     // holds the version that save made, and only that one.
     void followOwnPanelSave(qint64 saved);

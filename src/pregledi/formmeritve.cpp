@@ -241,6 +241,8 @@ void FormMeritve::judgeStoredStages(QAny &shown)
     // Each tab takes its colour from the evaluation the state dialog makes of the same figures,
     // not from what the lane or an earlier closing stored.
     QAny evaluated = shown.clone();
+    // As the state dialog does, a test measured yet switched off is judged.
+    switchOnMeasuredTests(evaluated);
     FormEval evaluation(nullptr, evaluated, FormEval::Mode::Quiet);
     for (const char *column :
          { Brk::StatusColumn, Speed::StatusColumn, Exh::StatusColumn, Lights::StatusColumn })

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -274,6 +275,39 @@ void FormSled::leaveMissingTextToHost()
     ui->labelMissing->hide();
 }
 
+bool FormSled::hasUnsavedEntries() const
+{
+    return editable && ui->toolButtonSave->isEnabled();
+}
+
+void FormSled::takeUnsavedEntries(const FormSled &previous)
+{
+    if (!editable)
+        return;
+    // A group keeps its inspector where another workstation moved it.
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        int old = previous.groupText(row) == groupText(row) ? row : -1;
+        for (int other = 0; old < 0 && other < previous.ui->tableWidget->rowCount(); ++other)
+            if (!groupText(row).isEmpty() && previous.groupText(other) == groupText(row))
+                old = other;
+        if (old >= 0 && !previous.inspectorText(old).isEmpty())
+            setCellText(ui->tableWidget, previous.inspectorText(old), 1, row);
+    }
+    // The box as the user left it, without the proposal its toggling makes.
+    const bool retest = previous.ui->checkBoxRetest->isChecked();
+    {
+        const QSignalBlocker quiet(ui->checkBoxRetest);
+        ui->checkBoxRetest->setChecked(retest);
+    }
+    setSecondInspectorShown(!retest);
+    for (const auto &fields : { std::make_pair(ui->lineEditInsp1, previous.ui->lineEditInsp1),
+                                std::make_pair(ui->lineEditInsp2, previous.ui->lineEditInsp2) })
+        if (!fields.second->text().isEmpty())
+            fields.first->setText(fields.second->text());
+    ui->toolButtonSave->setEnabled(true);
+    testSled();
+}
+
 void FormSled::onCellClicked(int, int) { }
 
 void FormSled::proposeSecondInspector(const QString &name)
@@ -340,7 +374,9 @@ void FormSled::on_toolButtonAll_clicked()
     QString name = sledUserName();
     if (!checkNotAdmin())
         return;
-    if (otherGroupInspector(name).isEmpty() && !ui->checkBoxRetest->isChecked()) {
+    // The inspector of another group is the second one where the user is the main one.
+    const QString groupInspector = otherGroupInspector(name);
+    if (groupInspector.isEmpty() && !ui->checkBoxRetest->isChecked()) {
         name = secondLoginName(name);
         if (name.isEmpty()) {
             emit SysMsg(tr("Ni drugega preglednika!!"), LogAppMsg);
@@ -358,10 +394,12 @@ void FormSled::on_toolButtonAll_clicked()
         setCellText(ui->tableWidget, name, 1, row);
         ui->toolButtonSave->setEnabled(true);
     }
-    if (ui->lineEditInsp2->text().isEmpty())
-        proposeSecondInspector(name);
-    else
+    if (!ui->lineEditInsp2->text().isEmpty())
         testSled();
+    else if (name == ui->lineEditInsp1->text() && !groupInspector.isEmpty())
+        proposeSecondInspector(groupInspector);
+    else
+        proposeSecondInspector(name);
 }
 
 void FormSled::setSecondInspectorShown(bool shown)

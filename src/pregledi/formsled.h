@@ -30,6 +30,11 @@ public:
     // The window holding the panel shows missingText in a place of its own; the panel then
     // does not.
     void leaveMissingTextToHost();
+    // The panel holds entries its save has not stored (its save button is on).
+    bool hasUnsavedEntries() const;
+    // The unsaved entries of the panel shown before this one, over this panel's record: the
+    // inspectors of the groups both have and the two inspector fields, left to save.
+    void takeUnsavedEntries(const FormSled &previous);
 
 signals:
     void updateVehicle(QAny qa, int tip);

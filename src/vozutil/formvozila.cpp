@@ -453,6 +453,13 @@ void FormVozila::on_toolButtonPrint_clicked()
     // What could not be read is not printed: an empty record would print as a report.
     if (!recordWasRead(veh))
         return;
+    // Without a verdict the record holds raw figures: nothing that could pass for a report.
+    if (vehStatus(veh) <= StatusInInspection) {
+        showOnBanner(QString::fromUtf8("Zapisnik ni natisnjen: pregled vozila ni zaključen in "
+                                       "ocenjen."),
+                     LogError);
+        return;
+    }
     QAny printDoc = getPrintTemplateFromDb(veh);
     if (dbAccess()->failedQueries() != failedBefore) {
         showOnBanner(readFailedText(QString::fromUtf8("zapisnik ni natisnjen.")), LogError);

@@ -6,7 +6,9 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "lightsfixtures.h"
+#include "loginfixtures.h"
 #include "mrvl/mrvlpage.h"
+#include "otherwriter.h"
 #include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
@@ -22,6 +24,7 @@
 #include "record/visrecord.h"
 #include "recordfixtures.h"
 #include "servercon.h"
+#include "stationschema.h"
 #include "layoutcheck.h"
 #include "teststation.h"
 #include "util.h"
@@ -35,6 +38,7 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -310,6 +314,12 @@ private slots:
     void outageNamesTheServer_data();
     void outageNamesTheServer();
     void noReportBeforeTheVerdict();
+    void refusedPanelSaveKeepsInspectionOpen_data();
+    void refusedPanelSaveKeepsInspectionOpen();
+    void openInspectionIsNotStored_data();
+    void openInspectionIsNotStored();
+    void closesWhoeverLogsInFirst_data();
+    void closesWhoeverLogsInFirst();
     void noReportFromAFailedRead();
 
 private:
@@ -522,7 +532,14 @@ void TestDialogTestStat::saveArchivesOnce()
     car["STATUS"] = QAny(2);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogTestStat dialog(nullptr, 2, 2);
+    TestSupport::bannerMessages();
     QVERIFY(dialog.saveVeh());
+    // The dialog closes on the store: the banner says it.
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(shown.contains(QString::fromUtf8("Vozilo %1 je shranjeno med pregledana vozila; "
+                                              "mesto na stezi je sproščeno.")
+                                .arg(VehFixtures::carRegno())),
+             qPrintable(shown.join('|')));
     const QAny rows
         = dbAccess()->query(QStringLiteral("select REPNO from orxR.testres where REGNO=?"),
                             { VehFixtures::carRegno() });
@@ -1685,6 +1702,151 @@ void TestDialogTestStat::staleDialogWritesNothing()
                  slotRow(3).value(QStringLiteral("VER")).toLongLong());
     if (newcomer == QLatin1String("closed"))
         QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+    // The state is the stored one: closed only where the other workstation closed it.
+    const bool closedAsStored = newcomer == QLatin1String("closed");
+    QCOMPARE(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled(), closedAsStored);
+    QCOMPARE(dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog), closedAsStored);
+    if (operation != QLatin1String("inspectors") || closedAsStored)
+        return;
+    // The refused save says so where the user looks, and the panel keeps what was entered.
+    QVERIFY2(dialog.findChild<QLabel *>("labelMrvlAnswer")->text().contains(recordChangedText()),
+             qPrintable(dialog.findChild<QLabel *>("labelMrvlAnswer")->text()));
+    auto *sled = dialog.findChild<FormSled *>();
+    QCOMPARE(sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(0, 1)->text(),
+             QStringLiteral("Nekdo Drug"));
+    QVERIFY(sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->isEnabled());
+}
+
+void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("field, sqlite3") << int(TestStation::Field) << "sqlite3";
+    QTest::newRow("field, lane simulator") << int(TestStation::Field) << "lane simulator";
+    QTest::newRow("network, lane simulator") << int(TestStation::Network) << "lane simulator";
+}
+
+// The README's road: the tick with the second inspector's login, then the disk button; another
+// program writes the slot in between, so the save is refused. The dialog says so, keeps the
+// entries, stays open with F4 off and stores nothing; the next save and F1 close it.
+void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, writer);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble register_;
+    setFormMrvl(&register_);
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    QVERIFY(LoginFixtures::addInspector(QStringLiteral("Marija"), QStringLiteral("Kranjc"),
+                                        QStringLiteral("geslo-kranjc")));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLG2"] = QAny(QStringLiteral("2 Krmilni sistem"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString numberBefore = curzap();
+    DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *sled = dialog.findChild<FormSled *>();
+    LoginFixtures::logInWhenAsked(QStringLiteral("geslo-kranjc"));
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonAll"))->click();
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+
+    QVERIFY(writer == QLatin1String("sqlite3")
+                ? OtherWriter::sqliteOnResults(
+                    station, QStringLiteral("update vintest set NOISE='[NOISE]\n_DB=81\n',"
+                                            "VER=VER+1 where ID=3"))
+                : OtherWriter::playScenario(station, TestStation::Edition(edition), 3,
+                                            "car-pass.json"));
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QTRY_COMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
+                 slotRow(3).value(QStringLiteral("VER")).toLongLong());
+    QVERIFY2(dialog.findChild<QLabel *>("labelMrvlAnswer")->text().contains(recordChangedText()),
+             qPrintable(dialog.findChild<QLabel *>("labelMrvlAnswer")->text()));
+    sled = dialog.findChild<FormSled *>();
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
+             QString::fromUtf8(VisFixtures::MainInspector));
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+    QCOMPARE(sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(1, 1)->text(),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonMrvl")->isEnabled());
+    QVERIFY(!dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog));
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+
+    // Neither a paper, a send nor a store comes of the open inspection, nor a report number.
+    QVERIFY(!dialog.printVeh());
+    QVERIFY(!dialog.sendMrvl());
+    for (int press = 0; press < 2; ++press)
+        QVERIFY(!dialog.saveVeh());
+    QVERIFY(printer.printed.isEmpty());
+    QVERIFY(register_.sent.isEmpty());
+    QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 0);
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(slotRow(3).value(QStringLiteral("STATUS")).toLongLong(), qint64(StatusInInspection));
+    QCOMPARE(slotRow(3).value(QStringLiteral("REPNO")).toString(), QString());
+    QCOMPARE(curzap(), numberBefore);
+
+    // What the panel kept is saved now, over the record read again, and closes.
+    sled = dialog.findChild<FormSled *>();
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 3), DocgRecord::SecondInspector),
+             QString::fromUtf8(VisFixtures::SecondInspector));
+    QTRY_VERIFY(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
+    QVERIFY(dialog.endTest());
+    QVERIFY(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    QVERIFY(dialog.saveVeh());
+    QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 1);
+}
+
+void TestDialogTestStat::openInspectionIsNotStored_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("laneWrites");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s", edition.name) << int(edition.edition) << false;
+        QTest::addRow("%s, lane simulator in between", edition.name)
+            << int(edition.edition) << true;
+    }
+}
+
+// F4 stores only an inspection closed as stored, however it is reached (pressed twice, the
+// first refused over the lane's write and read again): an open one is not archived, takes no
+// report number and stays in its slot.
+void TestDialogTestStat::openInspectionIsNotStored()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, laneWrites);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    const QString numberBefore = curzap();
+    DialogTestStat dialog(nullptr, 3, 1);
+    if (laneWrites)
+        QVERIFY(OtherWriter::playScenario(station, TestStation::Edition(edition), 3,
+                                          "car-brakes-fail.json"));
+    TestSupport::bannerMessages();
+    QVERIFY(!dialog.saveVeh());
+    QVERIFY(!dialog.saveVeh());
+    QVERIFY(!dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled());
+    QCOMPARE(rowCount("orxR.testres", VehFixtures::carRegno()), 0);
+    QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(slotRow(3).value(QStringLiteral("REPNO")).toString(), QString());
+    QCOMPARE(curzap(), numberBefore);
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.filter(QStringLiteral("Vozilo ni shranjeno v bazo")).isEmpty(),
+             qPrintable(shown.join('|')));
+    // Where the user looks: the dialog covers the banner.
+    const QString said = dialog.findChild<QLabel *>("labelMrvlAnswer")->text();
+    QVERIFY2(said.startsWith(QStringLiteral("Vozilo ni shranjeno v bazo")), qPrintable(said));
 }
 
 void TestDialogTestStat::registerAnswerInDialog_data()
@@ -2129,6 +2291,78 @@ void TestDialogTestStat::noReportFromAFailedRead()
     QVERIFY(failedReads > 0);
     QVERIFY(opened);
     setReportPrinter(nullptr);
+}
+
+void TestDialogTestStat::closesWhoeverLogsInFirst_data()
+{
+    QTest::addColumn<int>("edition");
+    // The inspector logged in, and the one who put the car on the lane (group 1 is his).
+    QTest::addColumn<QString>("loggedIn");
+    QTest::addColumn<QString>("putOn");
+    const QString kontrolor = StationSchema::demoInspectorName();
+    const QString pomocnik = StationSchema::secondDemoInspectorName();
+    for (const EditionRow &edition : StationEditions) {
+        for (const auto &pair : { std::make_pair(kontrolor, pomocnik),
+                                  std::make_pair(pomocnik, kontrolor) }) {
+            QTest::addRow("%s, %s, own car", edition.name, qPrintable(pair.first))
+                << int(edition.edition) << pair.first << pair.first;
+            QTest::addRow("%s, %s, put on by the other", edition.name, qPrintable(pair.first))
+                << int(edition.edition) << pair.first << pair.second;
+        }
+    }
+}
+
+// The two demo inspectors close an inspection whichever of them is logged in: the tick names
+// the other one second, by his group or by his login, and the one logged in main.
+void TestDialogTestStat::closesWhoeverLogsInFirst()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, loggedIn);
+    QFETCH(QString, putOn);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const QString kontrolor = StationSchema::demoInspectorName();
+    const QString pomocnik = StationSchema::secondDemoInspectorName();
+    QVERIFY(LoginFixtures::addInspector(QStringLiteral("Kontrolor"), QStringLiteral("Demo"),
+                                        QStringLiteral("geslo-kontrolor")));
+    QVERIFY(LoginFixtures::addInspector(QString::fromUtf8("Pomočnik"), QStringLiteral("Demo"),
+                                        QStringLiteral("geslo-pomocnik")));
+    const QString other = loggedIn == kontrolor ? pomocnik : kontrolor;
+    VisFixtures::logIn(loggedIn);
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLN1"] = QAny(putOn);
+    car["VIS"]["SLED"]["SLG2"] = QAny(QStringLiteral("2 Krmilni sistem"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    dialog.show();
+    auto *sled = dialog.findChild<FormSled *>();
+    bool asked = false;
+    if (putOn == loggedIn)
+        LoginFixtures::logInWhenAsked(other == kontrolor ? QStringLiteral("geslo-kontrolor")
+                                                         : QStringLiteral("geslo-pomocnik"));
+    else
+        answerModal<DialogLogin>(&dialog, [&asked](DialogLogin *login) {
+            asked = true;
+            login->reject();
+        });
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonAll"))->click();
+    QVERIFY(!asked);
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(), loggedIn);
+    QCOMPARE(sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(), other);
+    sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QTRY_VERIFY2(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled(),
+                 qPrintable(sled->missingText()));
+    QVERIFY(dialog.endTest());
+    const QAny stored = VehFixtures::readSlot(*dbAccess(), 3);
+    QVERIFY(vehStatus(stored) > StatusInInspection);
+    QCOMPARE(docgValue(stored, DocgRecord::MainInspector), loggedIn);
+    QCOMPARE(docgValue(stored, DocgRecord::SecondInspector), other);
+    QCOMPARE(loginDialog()->userName(), loggedIn);
 }
 
 QTEST_MAIN(TestDialogTestStat)

@@ -540,6 +540,11 @@ void TestFormMeritve::tabColourOfTheEvaluation_data()
     smoke["EXH"]["EXHAUST"]["_OPAC"] = QAny("0.35");
     smoke["EXHSTAT"] = QAny(0);
     QTest::newRow("smoke 0.35 that passes, stored 0") << smoke << 1 << green;
+    // A car typed in without its fuel picked has its exhaust test off; the state dialog judges
+    // a measured smoke all the same.
+    QAny switchedOff = smoke.clone();
+    switchedOff["DOC"]["TSTCFG"]["NOEXH"] = QAny("true");
+    QTest::newRow("smoke 0.35 that passes, exhaust test off") << switchedOff << 1 << green;
 }
 
 // Each tab's colour is the verdict of the evaluation the state dialog makes, whatever the record

@@ -162,6 +162,8 @@ private slots:
     void putBackRefusedByTrigger();
     void unreadRecordIsNotPrinted();
     void noReportFromAFailedRead();
+    void noReportWithoutVerdict_data();
+    void noReportWithoutVerdict();
     void pictureButtonFollowsRights();
     void narrowPageHidesThePeriod();
     void countLineMovesNoControl_data();
@@ -794,6 +796,48 @@ void TestFormVozila::noReportFromAFailedRead()
     }
     QVERIFY(failedReads > 0);
     QVERIFY(opened);
+}
+
+void TestFormVozila::noReportWithoutVerdict_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("status");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, stored in inspection", edition.name) << int(edition.edition) << 1;
+        QTest::addRow("%s, closed", edition.name) << int(edition.edition) << 3;
+    }
+}
+
+// A record stored without a verdict holds raw figures: no print dialog opens for it, and the
+// banner says why; a closed one prints.
+void TestFormVozila::noReportWithoutVerdict()
+{
+    QFETCH(int, edition);
+    QFETCH(int, status);
+    Page page { TestStation::Edition(edition) };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(withStatus(1, status));
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    page.click(0);
+    bool opened = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    TestSupport::bannerMessages();
+    page.page->findChild<QToolButton *>("toolButtonPrint")->click();
+    QCOMPARE(opened, status > 1);
+    if (status > 1)
+        return;
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.filter(QString::fromUtf8("Zapisnik ni natisnjen")).isEmpty(),
+             qPrintable(shown.join('|')));
 }
 
 void TestFormVozila::pictureButtonFollowsRights()
