@@ -1,3 +1,4 @@
+#include "admin/dialogsuperadmin.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -68,6 +71,8 @@ private slots:
     void keypadEnterOpensStateDialog();
     void keypadEnterConfirmsClosingWarnings();
     void oneEscapeClosesAdministratorHub();
+    void enterInSqlConsoleRunsNothing_data();
+    void enterInSqlConsoleRunsNothing();
 };
 
 void TestX11Keys::initTestCase()
@@ -167,6 +172,41 @@ void TestX11Keys::oneEscapeClosesAdministratorHub()
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("pushButtonSadmin")),
                       Qt::LeftButton);
     QCOMPARE(escapes, 1);
+}
+
+void TestX11Keys::enterInSqlConsoleRunsNothing_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Enter") << QStringLiteral("Return");
+    QTest::newRow("keypad Enter") << QStringLiteral("KP_Enter");
+}
+
+// Only the run button runs the console's statement; Enter in its line neither runs it nor
+// closes the console.
+void TestX11Keys::enterInSqlConsoleRunsNothing()
+{
+    QFETCH(QString, key);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    logInGlobalAdmin();
+    DialogSuperAdmin console(nullptr);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    auto *line = console.findChild<QLineEdit *>(QStringLiteral("lineEditSql"));
+    line->setText(QStringLiteral("select 1 as ONE"));
+    line->setFocus();
+    QVERIFY(pressKey(&console, qPrintable(key)));
+    // The key after it comes in once the Enter was handled.
+    QVERIFY(pressKey(&console, "x"));
+    QTRY_COMPARE(line->text(), QStringLiteral("select 1 as ONEx"));
+    line->setText(QStringLiteral("select 1 as ONE"));
+    auto *table = console.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QVERIFY(console.isVisible());
+    QCOMPARE(table->rowCount(), 0);
+
+    QTest::mouseClick(console.findChild<QToolButton *>(QStringLiteral("toolButtonSql")),
+                      Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 1);
 }
 
 QTEST_MAIN(TestX11Keys)
