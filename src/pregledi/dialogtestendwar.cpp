@@ -28,7 +28,8 @@ DialogTestEndWar::DialogTestEndWar(QWidget *parent, QAny veh)
     : QDialog(parent), form(new Ui::DialogTestEndWar)
 {
     form->setupUi(this);
-    form->toolButtonOK->setShortcut(QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
+    // The keypad's Enter, matched as X11 delivers it to shortcuts: without the keypad modifier.
+    form->toolButtonOK->setShortcut(QKeySequence(Qt::Key_Enter));
     setWindowTitle(QStringLiteral("%1 - %2 %3")
                        .arg(veh.value(QStringLiteral("REGNO")).toString(),
                             veh.value(QStringLiteral("MAKE")).toString(),

@@ -95,9 +95,12 @@ bool onlyCtrlHeld()
     return QApplication::keyboardModifiers() == Qt::ControlModifier;
 }
 
+// The keypad's Enter (Qt::Key_Enter; the main Enter is Key_Return). Without the keypad
+// modifier: X11 leaves it out of the keys a shortcut is matched against, and Qt matches an
+// event that has it also without it.
 QKeySequence keypadEnter()
 {
-    return QKeySequence(Qt::KeypadModifier | Qt::Key_Enter);
+    return QKeySequence(Qt::Key_Enter);
 }
 
 } // namespace

@@ -164,7 +164,7 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
     for (int i = 0; i < 8; ++i)
         QCOMPARE(w.preg->sidePanel()->widgetForAction(w.preg->sidePanel()->actions().at(i + 1)),
                  w.preg->lane()->tile(i));
-    QCOMPARE(w.preg->detailsButton()->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Enter));
+    QCOMPARE(w.preg->detailsButton()->shortcut(), QKeySequence(Qt::Key_Enter));
     QVERIFY(w.preg->sidePanel()->isVisible());
     QVERIFY(window->isPregPanelShown());
     QCOMPARE(formAllVeh(), w.preg->lane());
