@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -203,6 +204,8 @@ private slots:
     void visualInspectionFollowsItsOwnSave();
     void dataEntryWritesOverWhatItRead_data() { addEditionRows(); }
     void dataEntryWritesOverWhatItRead();
+    void remarksWriteOverWhatTheyRead_data() { addEditionRows(); }
+    void remarksWriteOverWhatTheyRead();
     void cameraWorkForm();
     void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
@@ -804,6 +807,43 @@ void TestFormPregledi::dataEntryWritesOverWhatItRead()
     QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
     QVERIFY(storedColumn("DOC") == storedDoc);
     QTRY_COMPARE(km->text(), QStringLiteral("98.765"));
+    QVERIFY(!save->isEnabled());
+}
+
+// The remarks panel of the data entry container saves a remark over a record whose remarks
+// another workstation changed since: nothing is written and the panel shows them as stored.
+void TestFormPregledi::remarksWriteOverWhatTheyRead()
+{
+    QFETCH(int, edition);
+    Workstation w;
+    QVERIFY2(w.start(TestStation::Edition(edition)),
+             qPrintable(w.station ? w.station->errorText() : QString()));
+    QWidget *form = openOnCar(w, FormPregledi::FormEdit, VehFixtures::carInSlot(1));
+    QVERIFY(form);
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("toolButtonOpo")),
+                      Qt::LeftButton);
+    auto *remarks = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetRem"));
+    auto *save = form->findChild<QPushButton *>(QStringLiteral("pushButtonSaveRem"));
+    QVERIFY(remarks && remarks->isVisible());
+    form->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"))
+        ->setPlainText(QStringLiteral("Vpisana tu"));
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("pushButtonAdd")),
+                      Qt::LeftButton);
+    QVERIFY(save->isEnabled());
+
+    OtherWorkstation other(*w.station);
+    QVERIFY(other.exec(
+        QStringLiteral("update orxR.vintest set REMARK=?,VER=VER+1 where ID=1"),
+        { QStringLiteral("[REMARK]\nREM1=Vpisana drugje\n") }));
+    const QAny storedRemark = storedColumn("REMARK").clone();
+    TestSupport::bannerMessages();
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList shown = TestSupport::bannerMessages();
+
+    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    QVERIFY(storedColumn("REMARK") == storedRemark);
+    QTRY_VERIFY(columnTexts(remarks, 0).contains(QStringLiteral("Vpisana drugje")));
+    QVERIFY(!columnTexts(remarks, 0).contains(QStringLiteral("Vpisana tu")));
     QVERIFY(!save->isEnabled());
 }
 
