@@ -5,6 +5,7 @@
 #include "security/sqlitesafety.h"
 #include "util.h"
 
+#include <QAtomicInt>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -42,6 +43,14 @@ QString errorCode(const QSqlError &error)
 bool isDatabaseLogType(int type)
 {
     return type == LogEvent || (type >= LogWarning && type <= LogSystem);
+}
+
+// Each object its own connection: a second one in the process (another workstation of a test,
+// a tool beside the program) leaves the first one's open.
+QString newConnectionName()
+{
+    static QAtomicInt opened;
+    return QStringLiteral("orx-local-%1").arg(opened.fetchAndAddRelaxed(1) + 1);
 }
 
 } // namespace
@@ -82,7 +91,7 @@ QString serverDbPath()
 
 DataBase::DataBase()
     : QObject(nullptr),
-      db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"))),
+      db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), newConnectionName())),
       logIdx(0),
       logIdxLimit(100000)
 {
@@ -100,9 +109,15 @@ DataBase::DataBase()
 
 DataBase::~DataBase()
 {
+    const QString name = db.connectionName();
     db.close();
     db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase DataBase::connection() const
+{
+    return db;
 }
 
 // The files are resolved against the program's folder, like the main file.

@@ -38,7 +38,7 @@ QString logRowInsert(const QString &table, const QString &word, const QString &t
 QString logRowStatement(const QString &text, LogType type);
 
 // The local SQLite database of the field edition: "teren/orx3Terminal.db" with the station's
-// files attached as orxL, orxG and orxR. Uses the default connection.
+// files attached as orxL, orxG and orxR, on a connection of its own.
 class DataBase : public QObject
 {
     Q_OBJECT
@@ -70,6 +70,8 @@ public:
     QAny termLogSince(qint64 ftimestamp);
     // Like query, every value a String decoded through the named codec.
     QAny queryCodec(const QString &sql, const QString &codecName);
+    // The object's own connection, for the tools that judge statements on it.
+    QSqlDatabase connection() const;
 
 private:
     void attachStationFiles();

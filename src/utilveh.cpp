@@ -463,6 +463,19 @@ bool rowHoldsVehicle(const QAny &row, const VehicleGuard &guard)
     return !guard.inInspection || vehStatus(row) == StatusInInspection;
 }
 
+// The banner says why the row takes no write: it holds another vehicle, or this one closed.
+void reportNotHeld(const QAny &row, const VehicleGuard &guard)
+{
+    VehicleGuard anyStatus = guard;
+    anyStatus.inInspection = false;
+    if (!guard.inInspection || !rowHoldsVehicle(row, anyStatus)) {
+        reportNotThere();
+        return;
+    }
+    qCWarning(lcLane) << "lane write refused: the inspection is closed";
+    showOnBanner(inspectionClosedText(), LogAppMsg);
+}
+
 // The named columns and the identity of slot id; Null when the slot could not be read, an empty
 // Hash when there is no such row.
 QAny readLaneRow(int id, const QStringList &columns)
@@ -530,7 +543,7 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
         if (row.type() == QAny::Null)
             return LaneWrite::Failed;
         if (!rowHoldsVehicle(row, guard)) {
-            reportNotThere();
+            reportNotHeld(row, guard);
             return LaneWrite::NotThere;
         }
         if (!isReadVersion(row, guard.vehicle)) {
@@ -569,7 +582,7 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
             return LaneWrite::Failed;
         }
         if (!rowHoldsVehicle(after, written) && !rowHoldsVehicle(after, guard)) {
-            reportNotThere();
+            reportNotHeld(after, guard);
             return LaneWrite::NotThere;
         }
         if (rowHasAssignments(after, assignments))
@@ -841,6 +854,11 @@ SlotVehicle readVehicle(const QAny &veh)
 QString vehicleNotThereText()
 {
     return QStringLiteral("Vozilo ni več na tem mestu!");
+}
+
+QString inspectionClosedText()
+{
+    return QString::fromUtf8("Pregled vozila je medtem zaključen; vnos ni zapisan.");
 }
 
 QString recordChangedText()

@@ -75,6 +75,9 @@ enum class LaneWrite {
 
 // The banner text of LaneWrite::NotThere: "Vozilo ni več na tem mestu!".
 QString vehicleNotThereText();
+// The banner text of LaneWrite::NotThere for a hand entry whose vehicle is in its slot, its
+// inspection closed.
+QString inspectionClosedText();
 // The text of LaneWrite::Changed.
 QString recordChangedText();
 // The outcome of a lane write in the words every screen uses (Written is stored, NotThere,
@@ -120,7 +123,8 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 
 // Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row, only while
 // the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8, while it
-// is in inspection; else the banner says vehicleNotThereText(). The part is put onto the row as
+// is in inspection; else the banner says vehicleNotThereText() (inspectionClosedText() for a
+// measurement part of a closed inspection). The part is put onto the row as
 // it is now: of DOC, code 1 stores the test configuration, codes 9 and 12 the inspectors (DOCG)
 // and code 10 everything but the inspectors, so panels never undo each other's keys. Code 11
 // (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the

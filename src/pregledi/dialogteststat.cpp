@@ -739,6 +739,7 @@ bool DialogTestStat::sendMrvl()
 {
     if (refusedUnread())
         return false;
+    storeAcceptance();
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
     if (rows.type() != QAny::List) {
         message(readFailedText(tr("zapisnik ni poslan v MRVL.")), LogError);
@@ -821,27 +822,54 @@ bool DialogTestStat::takeReportNumber(QAny record)
     return true;
 }
 
-// The dialog's record carries the acceptance also when its mark was not stored, so that a lane
-// change takes it along.
 bool DialogTestStat::markSentToRegister()
 {
-    const QString now
+    unstoredAcceptance
         = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const auto carryAcceptance = [this, &now] {
+    return storeAcceptance();
+}
+
+// The acceptance is a fact of its own: merged into the record whatever another workstation
+// wrote since the dialog read it. The dialog's record carries it also while its mark is not
+// stored, so that a lane change takes it along.
+bool DialogTestStat::storeAcceptance()
+{
+    if (unstoredAcceptance.isEmpty())
+        return true;
+    const auto carryAcceptance = [this] {
         hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
-            .insert(DocRecord::RegisterAcceptedAt, QAny(now));
+            .insert(DocRecord::RegisterAcceptedAt, QAny(unstoredAcceptance));
     };
     carryAcceptance();
-    const LaneWrite marked = setVehicleSentToRegister(openedVehicle(), now);
-    if (!wroteOverRead(marked)) {
+    const qint64 readVer = vehVer(veh);
+    SlotVehicle vehicle = openedVehicle();
+    vehicle.readVer = -1;
+    const LaneWrite marked = setVehicleSentToRegister(vehicle, unstoredAcceptance);
+    if (marked != LaneWrite::Written) {
         tellOutcome(marked, tr("Oznaka poslanega zapisnika"),
                     tr("Oznaka poslanega zapisnika ni shranjena!"));
-        // Read again, the record still carries what the register accepted.
-        carryAcceptance();
+        if (marked == LaneWrite::NotKnown) {
+            rereadRecord();
+            carryAcceptance();
+        }
         return false;
     }
+    unstoredAcceptance.clear();
     veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
+    followOwnWrite(readVer);
     return true;
+}
+
+void DialogTestStat::followOwnWrite(qint64 readVer)
+{
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    const QAny row = rows.value(0);
+    if (rows.type() == QAny::List && rowIsVehicle(row, openedVehicle())
+        && vehVer(row) == readVer + 1) {
+        veh.insert(QStringLiteral("VER"), QAny(readVer + 1));
+        return;
+    }
+    rereadRecord();
 }
 
 bool DialogTestStat::setRecType(int t)
@@ -865,6 +893,7 @@ bool DialogTestStat::printVeh()
 {
     if (refusedUnread())
         return false;
+    storeAcceptance();
     ReportPrinter *printer = reportPrinter();
     if (!printer) {
         message(tr(NoPrinting), LogAppMsg);
@@ -904,7 +933,8 @@ void DialogTestStat::on_pushButtonSave_clicked()
 
 bool DialogTestStat::saveVeh()
 {
-    if (refusedUnread())
+    // The archive's copy carries the acceptance, else a restored record goes again unasked.
+    if (refusedUnread() || !storeAcceptance())
         return false;
     const QString notSaved = tr("Vozilo ni shranjeno v bazo!");
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });

@@ -106,7 +106,13 @@ private:
     // The steps after a successful send: the acceptance marked, then with the chain print and
     // save.
     void afterSendChain(bool chain);
+    // The register's acceptance stored on the slot's record as it is now; false when it was
+    // not, which is said, and tried again before the next send, print or store.
     bool markSentToRegister();
+    bool storeAcceptance();
+    // After the dialog's own write over readVer: it holds the version that write made, or
+    // reads the record again when another workstation wrote as well.
+    void followOwnWrite(qint64 readVer);
     // The slot's report number (claimed now when it has none) into record and the dialog's own.
     bool takeReportNumber(QAny record);
     // The evaluation's findings added to the slot's visual record, over the version read.
@@ -158,4 +164,6 @@ private:
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;
+    // The time of the register's acceptance while its mark is not stored.
+    QString unstoredAcceptance;
 };

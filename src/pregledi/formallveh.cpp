@@ -213,16 +213,6 @@ void FormAllVeh::onDeselectVehicle()
 
 void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
 {
-    storePart(veh, tip, -1);
-}
-
-void FormAllVeh::onUpdateVehicleOverRead(QAny veh, int tip)
-{
-    storePart(veh, tip, vehVer(veh));
-}
-
-void FormAllVeh::storePart(QAny veh, int tip, qint64 readVer)
-{
     bool ok = false;
     const qint64 id = veh.value(QStringLiteral("ID")).toString().toLongLong(&ok, 10);
     if (!ok || !isLaneSlotId(id)) {
@@ -236,8 +226,9 @@ void FormAllVeh::storePart(QAny veh, int tip, qint64 readVer)
         return;
     }
     const QString regno = veh.value(QStringLiteral("REGNO")).toString();
-    // A refusal because the slot holds another vehicle is on the banner already.
-    const LaneWrite written = writeVehiclePart(veh, tip, true, readVer);
+    // A refusal because the slot holds another vehicle or another version is on the banner
+    // already.
+    const LaneWrite written = writeVehiclePart(veh, tip, true, vehVer(veh));
     if (written == LaneWrite::Failed || written == LaneWrite::NotKnown)
         bannerMessage(writeOutcomeText(laneWriteOutcome(written), tr("Zapis vozila %1").arg(regno),
                                        tr("Zapis vozila %1 ni uspel!").arg(regno)),
@@ -245,4 +236,19 @@ void FormAllVeh::storePart(QAny veh, int tip, qint64 readVer)
     else if (written == LaneWrite::Written && (tip == UpdateVis || tip == UpdateInspDocVis))
         bannerMessage(tr("Ugotovitve vizualnega pregleda vozila %1 so shranjene.").arg(regno),
                       LogAppMsg);
+    showStored(written);
+}
+
+// The panels go on from the record as stored now: the version the write made, or the one that
+// refused it, which the lane may have read already. Sent once the panel's save is over, so
+// that the panel takes it as a saved one.
+void FormAllVeh::showStored(LaneWrite written)
+{
+    const bool refused = written == LaneWrite::Changed || written == LaneWrite::NotThere;
+    QTimer::singleShot(0, this, [this, refused] {
+        const QAny polled = m_lastAnswer;
+        onTimer();
+        if (refused && m_lastAnswer == polled)
+            showSelectedVeh();
+    });
 }

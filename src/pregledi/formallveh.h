@@ -7,6 +7,7 @@
 
 #include <array>
 
+enum class LaneWrite;
 class FormVeh;
 class QTimer;
 class QToolBar;
@@ -46,17 +47,16 @@ signals:
 
 public slots:
     void onDeselectVehicle();
-    // A panel's part written onto the row as it is now.
-    void onUpdateVehicle(QAny veh, int tip);
     // A panel's part written only over the version of the record it carries (VER): a record
-    // another workstation changed meanwhile is not written, and the banner says so.
-    void onUpdateVehicleOverRead(QAny veh, int tip);
+    // another workstation changed meanwhile is not written, the banner says so, and the
+    // selected record is sent again as stored.
+    void onUpdateVehicle(QAny veh, int tip);
     void onSetVehicles(QAny v);
     void onVehSelected(int vnum);
     void onTimer();
 
 private:
-    void storePart(QAny veh, int tip, qint64 readVer);
+    void showStored(LaneWrite written);
     bool reload(const QAny &answer);
     bool reloadAll();
     void setReloaded(const QAny &vehicles);

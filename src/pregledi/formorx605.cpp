@@ -384,20 +384,6 @@ void FormOrx605::fillGroupTable()
     colourGroups(false);
 }
 
-void FormOrx605::fillGroupTableFromDb()
-{
-    const QString extraCondition;
-    // plain query: the groups only narrow the catalogue shown; unread, the table offers all.
-    groups = dbAccess()->query(
-        QStringLiteral("select distinct orxL.SLIST.SLED as SLED from orxL.SLIST ")
-        + QStringLiteral(" left join orxG.A14POSTAVKE on orxL.SLIST.ID = orxG.A14POSTAVKE.ID where "
-                         "orxL.SLIST.SLED is not null and orxL.SLIST.SLED<>'' ")
-        + extraCondition);
-    if (groups.type() != QAny::List)
-        groups = QAny(QAny::List);
-    fillGroupTable();
-}
-
 void FormOrx605::resetItemIcons()
 {
     static const QIcon leaf(QStringLiteral(":/vtest/res/bCross.ico"));

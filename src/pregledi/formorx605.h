@@ -68,7 +68,6 @@ private:
     bool readCatalogue();
     void buildTree();
     void fillGroupTable();
-    void fillGroupTableFromDb();
     void resetItemIcons();
     void markFindingItems();
     void markSubtree(QTreeWidgetItem *item);

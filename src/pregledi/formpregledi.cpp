@@ -177,21 +177,19 @@ void FormPregledi::initPreg()
     }
     if (options.value(QStringLiteral("PREGEDIT")).toBool()) {
         m_dataEntry = new FormEditData(this);
-        connectWorkForm(m_dataEntry, &FormAllVeh::onUpdateVehicle);
+        connectWorkForm(m_dataEntry);
         addWorkForm(FormEdit, m_dataEntry);
         // Its own F3 ("V pregled") acts while the focus is inside it, the workstation's elsewhere.
         scopePageShortcuts(m_dataEntry);
     }
     if (options.value(QStringLiteral("PREGMER")).toBool()) {
         auto *measurements = new FormMeritve(this);
-        // Its hand entries and deletes write over the record it shows, which the poll keeps
-        // current.
-        connectWorkForm(measurements, &FormAllVeh::onUpdateVehicleOverRead);
+        connectWorkForm(measurements);
         addWorkForm(FormMeasurements, measurements);
     }
     if (options.value(QStringLiteral("PREGTSV")).toBool()) {
         auto *visual = new FormOrx605(this);
-        connectWorkForm(visual, &FormAllVeh::onUpdateVehicle);
+        connectWorkForm(visual);
         addWorkForm(Form605, visual);
     }
     addCameraForm();
@@ -293,11 +291,12 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
 
 // Work forms show a vehicle from the lane and from the record list and store their changes
 // through the lane widget.
-template<class Form> void FormPregledi::connectWorkForm(Form *form, LaneStore store)
+// Each form writes over the record it was shown last, which the poll keeps current.
+template<class Form> void FormPregledi::connectWorkForm(Form *form)
 {
     connect(m_lane, &FormAllVeh::showVeh, form, &Form::onShowVeh);
     connect(this, &FormPregledi::showVeh, form, &Form::onShowVeh);
-    connect(form, &Form::updateVehicle, m_lane, store);
+    connect(form, &Form::updateVehicle, m_lane, &FormAllVeh::onUpdateVehicle);
     connect(form, &Form::pAct, this, &FormPregledi::onProgramAction);
 }
 

@@ -95,8 +95,7 @@ private:
 
     void initPreg();
     void addWorkForm(WorkFormKind kind, QWidget *form);
-    using LaneStore = void (FormAllVeh::*)(QAny, int);
-    template<class Form> void connectWorkForm(Form *form, LaneStore store);
+    template<class Form> void connectWorkForm(Form *form);
     const WorkForm *findWorkForm(WorkFormKind kind) const;
     void toggleWorkForm(WorkFormKind kind);
     void setWorkFormShown(const WorkForm &workForm, bool shown);

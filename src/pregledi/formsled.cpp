@@ -70,7 +70,7 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     if (editable) {
         connect(ui->tableWidget, &QTableWidget::cellClicked, this, &FormSled::onCellClicked);
         if (FormAllVeh *lane = formAllVeh())
-            connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicleOverRead);
+            connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
     } else {
         ui->toolButtonAll->hide();
     }

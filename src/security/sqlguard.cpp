@@ -764,8 +764,7 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
     if (tool == StationConsole && sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
         return { text("Ukaz vsebuje besedo \"delete\"; ni izveden!"), {}, {}, {}, false };
     if (dbAccess()->useLocal) {
-        sqlite3 *live = SqliteSafety::handleOf(
-            QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+        sqlite3 *live = SqliteSafety::handleOf(localDb()->connection());
         if (!live)
             return { refusedText(), {}, {}, {}, false };
         return judgeOn(live, sql, values, tool, false);
@@ -791,8 +790,7 @@ QString run(const QString &sql, Tool tool, QAny *rows)
     };
     if (!dbAccess()->useLocal)
         return execute() ? QString() : refusedText();
-    sqlite3 *live = SqliteSafety::handleOf(
-        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
+    sqlite3 *live = SqliteSafety::handleOf(localDb()->connection());
     if (!live)
         return refusedText();
     const Catalogue catalogue(live);

@@ -94,6 +94,8 @@ private slots:
     void terminalLogRing();
     void terminalLogWraps();
     void queryCodecGivesStrings();
+    void twoWorkstationsInOneProcess_data() { addEditionRows(); }
+    void twoWorkstationsInOneProcess();
 };
 
 void TestDb::typedRowsLocallyStringsFromServer()
@@ -539,3 +541,28 @@ void TestDb::queryCodecGivesStrings()
 
 QTEST_MAIN(TestDb)
 #include "tst_db.moc"
+
+// A second workstation of a test opens its own connection on the same station: each sees the
+// other's writes, and closing it leaves the first one's connection open.
+void TestDb::twoWorkstationsInOneProcess()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const auto regnoOf = [](DbAccess &access) {
+        return access.answeredQuery(QStringLiteral("select REGNO from orxR.vintest where ID=1"))
+            .value(0)
+            .value(QStringLiteral("REGNO"))
+            .toString();
+    };
+    {
+        DbAccess other(station.access()->useLocal);
+        QVERIFY(other.exec(QStringLiteral("update orxR.vintest set REGNO='OTHER' where ID=1")));
+        QCOMPARE(regnoOf(*station.access()), QStringLiteral("OTHER"));
+        QVERIFY(station.access()->exec(
+            QStringLiteral("update orxR.vintest set REGNO='FIRST' where ID=1")));
+        QCOMPARE(regnoOf(other), QStringLiteral("FIRST"));
+    }
+    QVERIFY(station.access()->exec(QStringLiteral("update orxR.vintest set REGNO='AFTER' where ID=1")));
+    QCOMPARE(regnoOf(*station.access()), QStringLiteral("AFTER"));
+}

@@ -445,8 +445,11 @@ void TestUtilVeh::writesNameTheVehicle()
         return;
     }
     QCOMPARE(laneRow(2).toJson(), before);
+    // A hand entry for a vehicle still in its slot says that its inspection is closed.
     if (tip != UpdateRegno)
-        QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Vozilo ni več na tem mestu!"));
+        QCOMPARE(sysMsgStrip()->currentMessage(),
+                 meanwhile.startsWith(QLatin1String("STATUS")) ? inspectionClosedText()
+                                                               : vehicleNotThereText());
 }
 
 void TestUtilVeh::panelsKeepEachOthersKeys_data()

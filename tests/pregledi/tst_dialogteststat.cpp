@@ -8,6 +8,7 @@
 #include "lightsfixtures.h"
 #include "loginfixtures.h"
 #include "mrvl/mrvlpage.h"
+#include "otherworkstation.h"
 #include "otherwriter.h"
 #include "pictfixtures.h"
 #include "pregledi/dialogtestendwar.h"
@@ -321,6 +322,11 @@ private slots:
     void closesWhoeverLogsInFirst_data();
     void closesWhoeverLogsInFirst();
     void noReportFromAFailedRead();
+    void ownPanelSaveKeepsTheDialogCurrent_data() { addEditionRows(); }
+    void ownPanelSaveKeepsTheDialogCurrent();
+    void acceptanceStoredOverAWriteDuringTheSend_data() { addEditionRows(); }
+    void acceptanceStoredOverAWriteDuringTheSend();
+    void unstoredAcceptanceTriedAgain();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -2363,6 +2369,128 @@ void TestDialogTestStat::closesWhoeverLogsInFirst()
     QCOMPARE(docgValue(stored, DocgRecord::MainInspector), loggedIn);
     QCOMPARE(docgValue(stored, DocgRecord::SecondInspector), other);
     QCOMPARE(loginDialog()->userName(), loggedIn);
+}
+
+// The inspectors panel saves through the workstation's lane; the dialog goes on from the version
+// that save made, so that its next write lands instead of being taken for another workstation's.
+void TestDialogTestStat::ownPanelSaveKeepsTheDialogCurrent()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    const qint64 opened = dialog.vehicle().value(QStringLiteral("VER")).toLongLong();
+    TestSupport::bannerMessages();
+    QVERIFY(saveInspectorsPanel(dialog));
+    QCOMPARE(slotRow(3).value(QStringLiteral("VER")).toLongLong(), opened + 1);
+    QCOMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(), opened + 1);
+    QVERIFY(dialog.setRecType(RecTypeSentToRegister));
+    QCOMPARE(slotRow(3).value(QStringLiteral("RECTYPE")).toLongLong(),
+             qint64(RecTypeSentToRegister));
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+}
+
+namespace {
+
+// The register answers while another workstation stores a noise reading of the same record.
+class RegisterWithWriteMeanwhile : public RegisterDouble
+{
+public:
+    explicit RegisterWithWriteMeanwhile(OtherWorkstation &other) : m_other(other) { }
+    bool setZapisnik(QAny veh, QString *answer) override
+    {
+        written = m_other.exec(QStringLiteral("update orxR.vintest set NOISE=?,NOISESTAT=1,"
+                                              "VER=VER+1 where ID=?"),
+                               { QStringLiteral("[NOISE]\n_DB=81\n"), vehId(veh) });
+        return RegisterDouble::setZapisnik(veh, answer);
+    }
+    bool written = false;
+
+private:
+    OtherWorkstation &m_other;
+};
+
+QString noiseReading(const QAny &row)
+{
+    return noiseOf(row).value(QStringLiteral("NOISE")).value(QStringLiteral("_DB")).toString();
+}
+
+} // namespace
+
+// Another workstation writes the record while the register takes it: the acceptance is stored
+// on the record as it now is, which every workstation reads; the dialog goes on from there and
+// its F4 archives the record with the acceptance.
+void TestDialogTestStat::acceptanceStoredOverAWriteDuringTheSend()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    OtherWorkstation other(station);
+    RegisterWithWriteMeanwhile page(other);
+    setFormMrvl(&page);
+    const auto noRegister = qScopeGuard([] { setFormMrvl(nullptr); });
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    DialogTestStat dialog(nullptr, 4, 3);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QCOMPARE(page.sent.size(), 1);
+    QVERIFY(page.written);
+
+    const QAny seenElsewhere = other.access().answeredQuery(
+        QStringLiteral("select * from orxR.vintest where ID=4"));
+    QCOMPARE(seenElsewhere.size(), 1);
+    const QAny row = unpackVehicleRows(seenElsewhere).value(0);
+    QVERIFY(!storedAcceptance(row).isEmpty());
+    QCOMPARE(row.value(QStringLiteral("RECTYPE")).toLongLong(), qint64(RecTypeSentToRegister));
+    QCOMPARE(noiseReading(row), QStringLiteral("81"));
+    QCOMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
+             row.value(QStringLiteral("VER")).toLongLong());
+
+    QVERIFY(dialog.saveVeh());
+    const QAny archived = other.access().answeredQuery(
+        QStringLiteral("select * from orxR.testres where REGNO=?"), { regno });
+    QCOMPARE(archived.size(), 1);
+    QVERIFY(!storedAcceptance(unpackVehicleRows(archived).value(0)).isEmpty());
+}
+
+// The mark of the acceptance is refused once: the dialog says so, and its F4 stores the mark
+// first, so that the archive carries it.
+void TestDialogTestStat::unstoredAcceptanceTriedAgain()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    RegisterDouble page;
+    setFormMrvl(&page);
+    const auto noRegister = qScopeGuard([] { setFormMrvl(nullptr); });
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(4, 3)));
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral(
+        "create trigger orxR.refuse_mark before update on vintest when new.RECTYPE=4 begin "
+        "select raise(abort, 'mark refused'); end")));
+    DialogTestStat dialog(nullptr, 4, 3);
+    TestSupport::bannerMessages();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonMrvl"), Qt::LeftButton);
+    QCOMPARE(page.sent.size(), 1);
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(shown.join('|').contains(QStringLiteral("Oznaka poslanega zapisnika ni shranjena")),
+             qPrintable(shown.join('|')));
+    QVERIFY(storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty());
+
+    QVERIFY(other.exec(QStringLiteral("drop trigger orxR.refuse_mark")));
+    QVERIFY(dialog.saveVeh());
+    const QAny archived = other.access().answeredQuery(
+        QStringLiteral("select * from orxR.testres where REGNO=?"), { regno });
+    QCOMPARE(archived.size(), 1);
+    QVERIFY(!storedAcceptance(unpackVehicleRows(archived).value(0)).isEmpty());
 }
 
 QTEST_MAIN(TestDialogTestStat)

@@ -438,7 +438,7 @@ void TestFormAllVeh::updateRefusals_data()
         << "Vozilo ni več na tem mestu!";
     QTest::newRow("hand entry for a closed record")
         << R"({"ID": 5, "REGNO": "KP M1-01", "TDATE": "2026-12-15 08:30:00", "BRK": {}})" << 3
-        << "Vozilo ni več na tem mestu!";
+        << "Pregled vozila je medtem zaključen; vnos ni zapisan.";
 }
 
 void TestFormAllVeh::updateRefusals()

@@ -6,9 +6,13 @@
 #include "mainwindow.h"
 #include "security/passwordhash.h"
 #include "pregledi/dialogteststat.h"
+#include "otherworkstation.h"
 #include "pictfixtures.h"
+#include "record/docrecord.h"
+#include "record/visrecord.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formmeritve.h"
+#include "pregledi/formorx605.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
@@ -17,12 +21,14 @@
 #include "util.h"
 #include "utilveh.h"
 #include "vehfixtures.h"
+#include "visfixtures.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -30,6 +36,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -114,6 +122,59 @@ QStringList widgetNames(QToolBar *toolBar)
     return names;
 }
 
+// The column texts of a table's rows, but the last ones left out.
+QStringList columnTexts(const QTableWidget *table, int column, int leaveOut = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount() - leaveOut; ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
+QStringList reasonIds(const QAny &vis)
+{
+    QStringList ids;
+    for (const VisFinding &finding : readVisFindings(vis))
+        ids << finding.reasonId;
+    return ids;
+}
+
+QAny storedColumn(const char *column)
+{
+    return VehFixtures::readSlot(*dbAccess(), 1).value(QLatin1String(column));
+}
+
+// The workstation shows the car of slot 1 in the work form and selects it on the lane.
+QWidget *openOnCar(Workstation &w, FormPregledi::WorkFormKind kind, const QAny &car)
+{
+    if (!VehFixtures::putIntoSlot(*dbAccess(), car))
+        return nullptr;
+    w.preg->lane()->onTimer();
+    w.preg->lane()->onVehSelected(0);
+    QTest::mouseClick(w.preg->workFormButton(kind), Qt::LeftButton);
+    QWidget *form = w.preg->workForm(kind);
+    QApplication::processEvents();
+    return form && form->isVisible() ? form : nullptr;
+}
+
+// VIS605 records a finding of reason 60231 (item 6023) as the logged-in inspector.
+void addVisualFinding(QWidget *form)
+{
+    auto *tree = form->findChild<QTreeWidget *>(QStringLiteral("treeWidget605"));
+    auto *reasons = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetRaz"));
+    const QList<QTreeWidgetItem *> items
+        = tree->findItems(QStringLiteral("6023"), Qt::MatchExactly | Qt::MatchRecursive, 1);
+    QCOMPARE(items.size(), 1);
+    emit tree->itemClicked(items.first(), 0);
+    const QStringList ids = columnTexts(reasons, 0);
+    QVERIFY(ids.contains(QStringLiteral("60231")));
+    int grade = -1;
+    for (int column = 0; column < reasons->columnCount(); ++column)
+        if (headerKey(reasons, column) == QLatin1String("NAPAKA"))
+            grade = column;
+    emit reasons->cellClicked(ids.indexOf(QStringLiteral("60231")), grade);
+}
+
 } // namespace
 
 class TestFormPregledi : public QObject
@@ -138,6 +199,13 @@ private slots:
     void recordFromListReachesClosedPanel();
     void measurementsWriteOverWhatTheyRead_data();
     void measurementsWriteOverWhatTheyRead();
+    void visualInspectionWritesOverWhatItRead_data();
+    void visualInspectionWritesOverWhatItRead();
+    void visualInspectionFollowsItsOwnSave();
+    void dataEntryWritesOverWhatItRead_data() { addEditionRows(); }
+    void dataEntryWritesOverWhatItRead();
+    void remarksWriteOverWhatTheyRead_data() { addEditionRows(); }
+    void remarksWriteOverWhatTheyRead();
     void cameraWorkForm();
     void cameraTakesVehicleWhileShown();
     void failedLoginCloses();
@@ -531,16 +599,19 @@ void TestFormPregledi::recordFromListReachesClosedPanel()
 void TestFormPregledi::measurementsWriteOverWhatTheyRead_data()
 {
     QTest::addColumn<int>("edition");
-    // What another workstation stored while the inspector typed: the brakes' hand entry, or a
-    // noise result.
+    // What another workstation stored while the inspector typed: the brakes' hand entry, a
+    // noise result, or the end of the inspection.
     QTest::addColumn<QString>("change");
     // The lane's poll brought the change to the panel before Save was pressed.
     QTest::addColumn<bool>("polled");
-    for (const EditionRow &edition : StationEditions)
+    for (const EditionRow &edition : StationEditions) {
         for (const char *change : { "brakes", "noise" })
             for (const bool polled : { true, false })
                 QTest::addRow("%s, %s, %s", edition.name, change, polled ? "polled" : "not polled")
                     << int(edition.edition) << change << polled;
+        QTest::addRow("%s, closed, not polled", edition.name)
+            << int(edition.edition) << "closed" << false;
+    }
 }
 
 // A hand entry of the brakes is typed in Meritve while another workstation changes the same
@@ -571,12 +642,15 @@ void TestFormPregledi::measurementsWriteOverWhatTheyRead()
     QVERIFY(save->isEnabled());
 
     const bool brakes = change == QLatin1String("brakes");
-    QVERIFY(dbAccess()->exec(
-        brakes ? QStringLiteral("update orxR.vintest set BRK='[HEADER]\nTTYPE=MANUAL\n[PBRKTOT]\n"
-                                "_DECELSBR=70\n_DECELHBR=30\n_TOTALWEIGHT=1200\n',"
-                                "BRKSTAT=1,VER=VER+1 where ID=1")
-               : QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',NOISESTAT=1,"
-                                "VER=VER+1 where ID=1")));
+    const bool closed = change == QLatin1String("closed");
+    OtherWorkstation other(*w.station);
+    QVERIFY(other.exec(
+        brakes   ? QStringLiteral("update orxR.vintest set BRK='[HEADER]\nTTYPE=MANUAL\n[PBRKTOT]\n"
+                                  "_DECELSBR=70\n_DECELHBR=30\n_TOTALWEIGHT=1200\n',"
+                                  "BRKSTAT=1,VER=VER+1 where ID=1")
+        : closed ? QStringLiteral("update orxR.vintest set STATUS=3,VER=VER+1 where ID=1")
+                 : QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',NOISESTAT=1,"
+                                  "VER=VER+1 where ID=1")));
     const auto stored = [](const char *column) {
         return VehFixtures::readSlot(*dbAccess(), 1).value(QLatin1String(column));
     };
@@ -591,8 +665,10 @@ void TestFormPregledi::measurementsWriteOverWhatTheyRead()
         QTest::mouseClick(save, Qt::LeftButton);
     const QStringList shown = TestSupport::bannerMessages();
 
-    const bool lands = !brakes && polled;
-    QCOMPARE(shown.contains(recordChangedText()), !lands);
+    const bool lands = !brakes && !closed && polled;
+    // Over an inspection closed elsewhere the banner says so: the car is still in its slot.
+    QCOMPARE(shown.contains(recordChangedText()), !lands && !closed);
+    QCOMPARE(shown.contains(inspectionClosedText()), closed);
     if (lands) {
         QCOMPARE(stored("BRK").value("PBRKTOT").value("_DECELSBR").toString(),
                  QStringLiteral("55.5"));
@@ -607,6 +683,170 @@ void TestFormPregledi::measurementsWriteOverWhatTheyRead()
 }
 
 // The camera window opens and closes by its button; its menus follow each login.
+void TestFormPregledi::visualInspectionWritesOverWhatItRead_data()
+{
+    QTest::addColumn<int>("edition");
+    // What another workstation stored while the inspector recorded a finding: a finding of its
+    // own, the inspectors panel's inspector of group 3, or End with the evaluation's finding.
+    QTest::addColumn<QString>("change");
+    // The lane's poll brought the change before Save was pressed.
+    QTest::addColumn<bool>("polled");
+    for (const EditionRow &edition : StationEditions)
+        for (const char *change : { "finding", "group inspector", "closed" })
+            for (const bool polled : { true, false })
+                QTest::addRow("%s, %s, %s", edition.name, change, polled ? "polled" : "not polled")
+                    << int(edition.edition) << change << polled;
+}
+
+// VIS605 saves a finding over a record another workstation changed since the form read it:
+// nothing is written, the banner says so instead of "saved", and the form shows the record as
+// stored.
+void TestFormPregledi::visualInspectionWritesOverWhatItRead()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, change);
+    QFETCH(bool, polled);
+    Workstation w;
+    QVERIFY2(w.start(TestStation::Edition(edition)),
+             qPrintable(w.station ? w.station->errorText() : QString()));
+    QWidget *form = openOnCar(w, FormPregledi::Form605, VisFixtures::carInInspection());
+    QVERIFY(form);
+    addVisualFinding(form);
+    auto *save = form->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(save->isEnabled());
+
+    QAny vis = storedColumn("VIS").clone();
+    QString status = QStringLiteral("1");
+    if (change == QLatin1String("group inspector")) {
+        vis[QLatin1String(VisRecord::Groups)][visKey(VisRecord::GroupInspector, 3)]
+            = QAny(QString::fromUtf8(VisFixtures::OtherInspector));
+    } else {
+        appendVisFinding(vis, { QStringLiteral("50111"), QStringLiteral("5011"),
+                                QStringLiteral("4.1 Žarometi"), QString(), QStringLiteral("N"),
+                                VisFixtures::demoGroups().at(4),
+                                QString::fromUtf8(VisFixtures::OtherInspector) });
+        if (change == QLatin1String("closed"))
+            status = QStringLiteral("3");
+    }
+    OtherWorkstation other(*w.station);
+    QVERIFY(
+        other.exec(QStringLiteral("update orxR.vintest set VIS=?,STATUS=?,VER=VER+1 where ID=1"),
+                   { qanyToIniText(vis), status }));
+    const QAny storedVis = storedColumn("VIS").clone();
+    if (polled)
+        w.preg->lane()->onTimer();
+    TestSupport::bannerMessages();
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList shown = TestSupport::bannerMessages();
+
+    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    QVERIFY2(!shown.join('|').contains(QStringLiteral("so shranjene")),
+             qPrintable(shown.join('|')));
+    QVERIFY(storedColumn("VIS") == storedVis);
+    // Read again: the form shows the findings and group inspectors as stored.
+    auto *findings = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetNap"));
+    auto *groups = form->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QTRY_COMPARE(columnTexts(findings, 0), reasonIds(storedVis));
+    const QStringList groupNames = columnTexts(groups, 0, 1);
+    QCOMPARE(columnTexts(groups, 1, 1), sledGroupInspectors(storedVis, groupNames.size()));
+    QVERIFY(!save->isEnabled());
+}
+
+// Two saves in a row: the second is made over the version the first one stored.
+void TestFormPregledi::visualInspectionFollowsItsOwnSave()
+{
+    WORKSTATION(w);
+    QWidget *form = openOnCar(w, FormPregledi::Form605, VisFixtures::carInInspection());
+    QVERIFY(form);
+    addVisualFinding(form);
+    auto *save = form->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QSignalSpy resent(w.preg->lane(), &FormAllVeh::showVeh);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(reasonIds(storedColumn("VIS")).size(), 4);
+    // The lane sends the stored record back at once, the poll stopped.
+    QTRY_COMPARE(resent.count(), 1);
+    auto *groups = form->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    // The inspector takes group 3 as well.
+    emit groups->cellClicked(2, 1);
+    QVERIFY(save->isEnabled());
+    TestSupport::bannerMessages();
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    QCOMPARE(sledGroupInspectors(storedColumn("VIS"), 3).at(2),
+             QString::fromUtf8(VisFixtures::MainInspector));
+}
+
+// The data entry form saves the odometer over a record whose test configuration another
+// workstation changed since: nothing is written and the form shows the record as stored.
+void TestFormPregledi::dataEntryWritesOverWhatItRead()
+{
+    QFETCH(int, edition);
+    Workstation w;
+    QVERIFY2(w.start(TestStation::Edition(edition)),
+             qPrintable(w.station ? w.station->errorText() : QString()));
+    QWidget *form = openOnCar(w, FormPregledi::FormEdit, VehFixtures::carInSlot(1));
+    QVERIFY(form);
+    auto *km = form->findChild<QLineEdit *>(QStringLiteral("lineEditKm"));
+    auto *save = form->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    km->clear();
+    QTest::keyClicks(km, "123456");
+    QVERIFY(save->isEnabled());
+
+    QAny doc = storedColumn("DOC").clone();
+    doc[DocRecord::SectionTstCfg][QStringLiteral("NOBRK")] = QAny(QStringLiteral("true"));
+    doc[DocRecord::SectionDoc][DocRecord::Odometer] = QAny(QStringLiteral("98.765"));
+    OtherWorkstation other(*w.station);
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set DOC=?,VER=VER+1 where ID=1"),
+                       { qanyToIniText(doc) }));
+    const QAny storedDoc = storedColumn("DOC").clone();
+    TestSupport::bannerMessages();
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList shown = TestSupport::bannerMessages();
+
+    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    QVERIFY(storedColumn("DOC") == storedDoc);
+    QTRY_COMPARE(km->text(), QStringLiteral("98.765"));
+    QVERIFY(!save->isEnabled());
+}
+
+// The remarks panel of the data entry container saves a remark over a record whose remarks
+// another workstation changed since: nothing is written and the panel shows them as stored.
+void TestFormPregledi::remarksWriteOverWhatTheyRead()
+{
+    QFETCH(int, edition);
+    Workstation w;
+    QVERIFY2(w.start(TestStation::Edition(edition)),
+             qPrintable(w.station ? w.station->errorText() : QString()));
+    QWidget *form = openOnCar(w, FormPregledi::FormEdit, VehFixtures::carInSlot(1));
+    QVERIFY(form);
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("toolButtonOpo")),
+                      Qt::LeftButton);
+    auto *remarks = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetRem"));
+    auto *save = form->findChild<QPushButton *>(QStringLiteral("pushButtonSaveRem"));
+    QVERIFY(remarks && remarks->isVisible());
+    form->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"))
+        ->setPlainText(QStringLiteral("Vpisana tu"));
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("pushButtonAdd")),
+                      Qt::LeftButton);
+    QVERIFY(save->isEnabled());
+
+    OtherWorkstation other(*w.station);
+    QVERIFY(other.exec(
+        QStringLiteral("update orxR.vintest set REMARK=?,VER=VER+1 where ID=1"),
+        { QStringLiteral("[REMARK]\nREM1=Vpisana drugje\n") }));
+    const QAny storedRemark = storedColumn("REMARK").clone();
+    TestSupport::bannerMessages();
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList shown = TestSupport::bannerMessages();
+
+    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    QVERIFY(storedColumn("REMARK") == storedRemark);
+    QTRY_VERIFY(columnTexts(remarks, 0).contains(QStringLiteral("Vpisana drugje")));
+    QVERIFY(!columnTexts(remarks, 0).contains(QStringLiteral("Vpisana tu")));
+    QVERIFY(!save->isEnabled());
+}
+
 void TestFormPregledi::cameraWorkForm()
 {
     WORKSTATION(w);
