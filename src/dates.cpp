@@ -157,6 +157,11 @@ QString missingDayOrTime(const QString &typed)
     return QString();
 }
 
+void showBelow(QDateTimeEdit *edit, const QString &text)
+{
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+}
+
 } // namespace
 
 void setStationDateRange(QDateTimeEdit *edit)
@@ -209,7 +214,16 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
 {
     QLineEdit *text = edit->findChild<QLineEdit *>();
     const auto follow = [edit, changed] {
+        const QString tipBefore = edit->toolTip();
         markDateInput(edit);
+        // A reason shown at the box follows its text.
+        if (QToolTip::isVisible() && QToolTip::text() == tipBefore
+            && edit->toolTip() != tipBefore) {
+            if (edit->toolTip().isEmpty())
+                QToolTip::hideText();
+            else
+                showBelow(edit, edit->toolTip());
+        }
         if (changed)
             changed();
     };
@@ -217,7 +231,7 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
         if (markDateInput(edit))
             return;
         const QString why = refusedDateText(edit);
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
+        showBelow(edit, why);
         if (refused)
             refused(why);
     };

@@ -120,9 +120,8 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     setUpDateEdit(ui->dateEditReg, NoDate);
-    watchDateInput(ui->dateEditReg, [this] { onChange(); }, [](const QString &why) {
-        showOnBanner(tr("Datum prve registracije ni veljaven! %1").arg(why), LogAppMsg);
-    });
+    watchDateInput(ui->dateEditReg, [this] { onChange(); },
+                   [this](const QString &why) { sayFirstRegistrationRefused(why); });
     ui->dateEditReg->setSpecialValueText(NotChosen);
     enableButtons(false);
     connectInputs();
@@ -290,7 +289,20 @@ void FormDocuEdit::onChange()
 // A typed text that is no date keeps Save off; the box says why (watchDateInput).
 bool FormDocuEdit::firstRegistrationValid()
 {
-    return markDateInput(ui->dateEditReg);
+    const bool valid = markDateInput(ui->dateEditReg);
+    if (valid)
+        sayFirstRegistrationRefused(QString());
+    return valid;
+}
+
+void FormDocuEdit::sayFirstRegistrationRefused(const QString &why)
+{
+    if (!dateRefusalOnBanner.isEmpty() && sysMsgStrip())
+        sysMsgStrip()->onWithdrawMsg(dateRefusalOnBanner);
+    dateRefusalOnBanner = why.isEmpty() ? QString()
+                                        : tr("Datum prve registracije ni veljaven! %1").arg(why);
+    if (!why.isEmpty())
+        showOnBanner(dateRefusalOnBanner, LogAppMsg);
 }
 
 bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)

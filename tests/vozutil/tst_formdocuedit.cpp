@@ -212,6 +212,7 @@ private slots:
     void registrationRefused_data();
     void registrationRefused();
     void dateTextNotDropped();
+    void bannerLeavesCorrectedDate();
     void typedDateStoredAsTyped_data();
     void typedDateStoredAsTyped();
     void refusedInputSaysWhy_data();
@@ -814,6 +815,33 @@ void TestFormDocuEdit::dateTextNotDropped()
     QVERIFY(date->hasAcceptableInput());
     QVERIFY(save->isEnabled());
     QVERIFY(date->styleSheet().isEmpty());
+}
+
+// Once the date is corrected, the banner says nothing of the texts typed on the way.
+void TestFormDocuEdit::bannerLeavesCorrectedDate()
+{
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    auto *date = child<QDateEdit>(form.get(), "dateEditReg");
+    const auto retype = [date](const char *typed) {
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QLatin1String(typed));
+    };
+    const auto refusal = [](const QString &why) {
+        return QStringLiteral("Datum prve registracije ni veljaven! ") + why;
+    };
+    const QString noSuchDay = refusal(QStringLiteral("Datum \"31.02.2021\" ne obstaja"));
+    retype("31.02.2021");
+    QVERIFY(sysMsgStrip()->holdsMessage(noSuchDay));
+    retype("31.04.2021");
+    const QString otherDay = refusal(QStringLiteral("Datum \"31.04.2021\" ne obstaja"));
+    QVERIFY(sysMsgStrip()->holdsMessage(otherDay));
+    QVERIFY(!sysMsgStrip()->holdsMessage(noSuchDay));
+    retype("12.05.2020");
+    QVERIFY(date->styleSheet().isEmpty());
+    QVERIFY(!sysMsgStrip()->holdsMessage(otherDay));
 }
 
 void TestFormDocuEdit::typedDateStoredAsTyped_data()
