@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolTip>
 
 // ---- Dates shown and printed ----------------------------------------------------------------
@@ -242,5 +243,7 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
     });
     // A date set or picked changes the text with the text's signals held back.
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, follow);
-    QObject::connect(edit, &QDateTimeEdit::editingFinished, edit, sayRefused);
+    // After the focus change, which takes down a tip shown before it.
+    QObject::connect(edit, &QDateTimeEdit::editingFinished, edit,
+                     [edit, sayRefused] { QTimer::singleShot(0, edit, sayRefused); });
 }

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -949,12 +950,17 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     QCOMPARE(widget->toolTip(), tip);
     QVERIFY2(sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
-    // Leaving the field keeps what was typed, still refused.
+    // Leaving the field keeps what was typed, still refused, and says why at the field.
     QTest::keyClick(widget, Qt::Key_Tab);
     QVERIFY(!widget->hasFocus());
     QCOMPARE(edit->text(), typed);
     QCOMPARE(widget->toolTip(), tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
+    // The grey Save says why.
+    const QString saveTip = child<QToolButton>(form.get(), "toolButtonSave")->toolTip();
+    QVERIFY2(saveTip.contains(tip), qPrintable(saveTip));
 }
 
 void TestFormDocuEdit::registrationChange()
