@@ -121,8 +121,9 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     setUpDateEdit(ui->dateEditReg, NoDate);
-    watchDateInput(ui->dateEditReg, [this] { onChange(); },
-                   [this](const QString &why) { sayFirstRegistrationRefused(why); });
+    watchDateInput(
+        ui->dateEditReg, [this] { onChange(); },
+        [this](const QString &why) { sayFirstRegistrationRefused(why); });
     ui->dateEditReg->setSpecialValueText(NotChosen);
     enableButtons(false);
     connectInputs();
@@ -312,8 +313,8 @@ void FormDocuEdit::sayFirstRegistrationRefused(const QString &why)
 {
     if (!dateRefusalOnBanner.isEmpty() && sysMsgStrip())
         sysMsgStrip()->onWithdrawMsg(dateRefusalOnBanner);
-    dateRefusalOnBanner = why.isEmpty() ? QString()
-                                        : tr("Datum prve registracije ni veljaven! %1").arg(why);
+    dateRefusalOnBanner
+        = why.isEmpty() ? QString() : tr("Datum prve registracije ni veljaven! %1").arg(why);
     if (!why.isEmpty())
         showOnBanner(dateRefusalOnBanner, LogAppMsg);
 }

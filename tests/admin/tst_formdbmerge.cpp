@@ -409,10 +409,14 @@ void TestFormDbMerge::typedPagingRefused_data()
     QTest::addColumn<QString>("note");
     const QString offset = QString::fromUtf8("Offset mora biti celo število, 0 ali več.");
     const QString limit = QString::fromUtf8("Limit mora biti celo število, 0 ali več.");
-    QTest::newRow("offset of letters") << "lineEditOff" << "abc" << offset;
-    QTest::newRow("negative offset") << "lineEditOff" << "-1" << offset;
-    QTest::newRow("limit of letters") << "lineEditLim" << "abc" << limit;
-    QTest::newRow("limit with a statement") << "lineEditLim" << "1; delete from tslist" << limit;
+    QTest::newRow("offset of letters") << "lineEditOff"
+                                       << "abc" << offset;
+    QTest::newRow("negative offset") << "lineEditOff"
+                                     << "-1" << offset;
+    QTest::newRow("limit of letters") << "lineEditLim"
+                                      << "abc" << limit;
+    QTest::newRow("limit with a statement") << "lineEditLim"
+                                            << "1; delete from tslist" << limit;
 }
 
 // A limit or offset that is no whole number runs nothing, and the field and the banner say why.

@@ -170,8 +170,8 @@ void TestFormSysMsg::serverErrorsAreNumbered()
         QTRY_VERIFY(sysMsgStrip()->isHidden());
     }
     QCOMPARE(shown,
-             QStringList({ "Ni povezave", "Ni povezave (ponovitev 1)", "Ni povezave",
-                           "Ni povezave", "Ni povezave (ponovitev 1)" }));
+             QStringList({ "Ni povezave", "Ni povezave (ponovitev 1)", "Ni povezave", "Ni povezave",
+                           "Ni povezave (ponovitev 1)" }));
 }
 
 // A message raised again while it waits or is shown is shown once.

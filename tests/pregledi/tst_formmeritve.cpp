@@ -24,8 +24,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <limits>
@@ -657,8 +657,7 @@ void TestFormMeritve::handEntrySaysWhy()
     QCOMPARE(QToolTip::text(), reason);
     auto *save = f.child<QToolButton>("toolButtonBrkSave");
     QVERIFY(!save->isEnabled());
-    QCOMPARE(save->toolTip(),
-             QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + reason);
+    QCOMPARE(save->toolTip(), QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + reason);
     edit->setText(QStringLiteral("55"));
     QVERIFY(save->isEnabled());
     QCOMPARE(save->toolTip(), QString());

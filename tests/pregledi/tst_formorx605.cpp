@@ -11,6 +11,8 @@
 #include "visfixtures.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,11 +20,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QDialog>
-#include <QTimer>
-#include <QLabel>
 #include <QtTest>
 
 #include <memory>

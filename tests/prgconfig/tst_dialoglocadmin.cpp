@@ -14,11 +14,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <tuple>
@@ -251,8 +251,7 @@ void TestDialogLocAdmin::escapeAsksBeforeDroppingPasswords_data()
     QTest::newRow("cancel") << "novo1234" << int(QMessageBox::Cancel) << false << false;
     QTest::newRow("discard") << "novo1234" << int(QMessageBox::Discard) << true << false;
     QTest::newRow("save") << "novo1234" << int(QMessageBox::Save) << true << true;
-    QTest::newRow("save of a refused pair") << "kratko" << int(QMessageBox::Save) << false
-                                            << false;
+    QTest::newRow("save of a refused pair") << "kratko" << int(QMessageBox::Save) << false << false;
 }
 
 // Escape closes at once when no new password was typed; otherwise it asks to save, throw away
