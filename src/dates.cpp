@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolTip>
 
 // ---- Dates shown and printed ----------------------------------------------------------------
@@ -157,6 +158,11 @@ QString missingDayOrTime(const QString &typed)
     return QString();
 }
 
+void showBelow(QDateTimeEdit *edit, const QString &text)
+{
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), text, edit);
+}
+
 } // namespace
 
 void setStationDateRange(QDateTimeEdit *edit)
@@ -209,7 +215,16 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
 {
     QLineEdit *text = edit->findChild<QLineEdit *>();
     const auto follow = [edit, changed] {
+        const QString tipBefore = edit->toolTip();
         markDateInput(edit);
+        // A reason shown at the box follows its text.
+        if (QToolTip::isVisible() && QToolTip::text() == tipBefore
+            && edit->toolTip() != tipBefore) {
+            if (edit->toolTip().isEmpty())
+                QToolTip::hideText();
+            else
+                showBelow(edit, edit->toolTip());
+        }
         if (changed)
             changed();
     };
@@ -217,7 +232,7 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
         if (markDateInput(edit))
             return;
         const QString why = refusedDateText(edit);
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
+        showBelow(edit, why);
         if (refused)
             refused(why);
     };
@@ -228,5 +243,7 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
     });
     // A date set or picked changes the text with the text's signals held back.
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, follow);
-    QObject::connect(edit, &QDateTimeEdit::editingFinished, edit, sayRefused);
+    // After the focus change, which takes down a tip shown before it.
+    QObject::connect(edit, &QDateTimeEdit::editingFinished, edit,
+                     [edit, sayRefused] { QTimer::singleShot(0, edit, sayRefused); });
 }

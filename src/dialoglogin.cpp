@@ -23,7 +23,6 @@ const int MinimumTypedLength = 3;
 const int DefaultTypingPauseMs = 700;
 const int ShortestCardCode = 10;
 const int SuccessShowMs = 500;
-const int FailureShowMs = 2000;
 const int WaitCountdownMs = 1000;
 
 // The accounts whose wrong tries are counted apart: the inspectors' pause-login names none of
@@ -61,6 +60,10 @@ DialogLogin::DialogLogin(QWidget *parent)
       m_countdownTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    // The message line has its place while hidden: the window does not grow when it comes.
+    QSizePolicy linePlace = ui->labelMsg->sizePolicy();
+    linePlace.setRetainSizeWhenHidden(true);
+    ui->labelMsg->setSizePolicy(linePlace);
     m_typingTimer->setObjectName(QStringLiteral("typingPause"));
     m_typingTimer->setSingleShot(true);
     m_typingTimer->setInterval(typingPauseMs());
@@ -290,6 +293,8 @@ void DialogLogin::on_lineEditPass_textChanged(const QString &arg1)
 {
     m_typingTimer->stop();
     cancelRetry();
+    if (!arg1.isEmpty())
+        onLabelTimer();
     if (arg1.size() >= MinimumTypedLength)
         m_typingTimer->start();
 }
@@ -355,7 +360,7 @@ void DialogLogin::cancelRetry()
     stopWaiting();
 }
 
-// A refusal's message goes after its time; the wait's stays while the wait lasts.
+// A refusal's message goes when the next try is typed; the wait's stays while the wait lasts.
 void DialogLogin::onLabelTimer()
 {
     if (!m_countdownTimer->isActive())
@@ -477,8 +482,8 @@ void DialogLogin::showResult(const QString &text, bool ok)
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(85, 255, 127)"));
         QTimer::singleShot(SuccessShowMs, this, &DialogLogin::onCloseTimer);
     } else {
+        // A refusal stays until the next try is typed.
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
-        QTimer::singleShot(FailureShowMs, this, &DialogLogin::onLabelTimer);
     }
 }
 

@@ -323,7 +323,7 @@ void DialogMail::onEndProgressBar()
 QString DialogMail::askText(const QString &label)
 {
     QInputDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Input dialog"));
+    dialog.setWindowTitle(tr("Nov prejemnik"));
     dialog.setLabelText(label);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(QLineEdit::Normal);

@@ -16,8 +16,14 @@ namespace {
 
 const int NextMessagePauseMs = 5;
 
-// Consecutive server-error messages are numbered, so that a repeated one is seen to repeat.
+// Consecutive server-error messages are counted, so that a repeated one is seen to repeat.
 int srvErrorCount = 0;
+
+// The text as the banner shows it: the first of a run whole, a repeat with its number in words.
+QString countedText(const QString &msg, int repeat)
+{
+    return repeat == 0 ? msg : QStringLiteral("%1 (ponovitev %2)").arg(msg).arg(repeat);
+}
 
 QString colourOf(int tip)
 {
@@ -107,7 +113,7 @@ void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
         return;
     const QString base = msg;
     if (tip == LogSrvError)
-        msg += QStringLiteral("-%1").arg(srvErrorCount++);
+        msg = countedText(msg, srvErrorCount++);
     else
         srvErrorCount = 0;
     m_queue.enqueue({ base, msg, tip, mstime });

@@ -3,6 +3,7 @@
 #include "admin/adminright.h"
 #include "db.h"
 #include "eval/evalutil.h"
+#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -19,6 +20,7 @@
 
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlField>
@@ -438,6 +440,8 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     const QStringList names = namesByCid(extTableInfo);
     addQAnyToTree(extTableInfo, ui->treeWidget, QStringLiteral("DB %1 TableInfo").arg(extTableName),
                   DbMergeHistoryLimit);
+    if (!pagingAccepted())
+        return;
     // The where field is for the main side only.
     const QString sql
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
@@ -472,6 +476,8 @@ void FormDbMerge::on_listWidgetMain_itemClicked(QListWidgetItem *item)
 void FormDbMerge::on_toolButtonRefresh_clicked()
 {
     clearTable(ui->tableWidget);
+    if (!pagingAccepted())
+        return;
     const QStringList columns = checkedColumns();
     const QString sql = selectSql(mainDbPrefix());
     showElided(ui->label, sql);
@@ -858,6 +864,26 @@ QString FormDbMerge::browseSuffix(bool withWhere) const
     const QString head = withWhere ? whereSuffix() : typedClause(" order by %1", ui->lineEditOrder);
     return head + typedClause(" limit %1", ui->lineEditLim)
         + typedClause(" offset %1", ui->lineEditOff);
+}
+
+bool FormDbMerge::pagingAccepted()
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]{1,9}$"));
+    QString first;
+    for (QLineEdit *field : { ui->lineEditLim, ui->lineEditOff }) {
+        const QString text = field->text().trimmed();
+        const QString reason = text.isEmpty() || wholeNumber.match(text).hasMatch()
+            ? QString()
+            : tr("%1 mora biti celo število, 0 ali več.")
+                  .arg(field == ui->lineEditLim ? QStringLiteral("Limit")
+                                                : QStringLiteral("Offset"));
+        FieldCheck::markOnChange(field, reason);
+        if (first.isEmpty())
+            first = reason;
+    }
+    if (!first.isEmpty())
+        showOnBanner(first, LogAppMsg);
+    return first.isEmpty();
 }
 
 QString FormDbMerge::whereSuffix() const

@@ -84,6 +84,9 @@ private:
     QStringList checkedColumns() const;
     // The administrator's where (main side only), order, limit and offset fields, as typed.
     QString browseSuffix(bool withWhere) const;
+    // The limit and offset fields hold whole numbers, 0 or more, or nothing; a field that does
+    // not is marked and the banner says why.
+    bool pagingAccepted();
     QString whereSuffix() const;
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);

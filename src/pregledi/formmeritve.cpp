@@ -1,4 +1,6 @@
 #include "formmeritve.h"
+
+#include "widgets/fieldcheck.h"
 #include "ui_formmeritve.h"
 
 #include "record/brkrecord.h"
@@ -82,6 +84,8 @@ FormMeritve::FormMeritve(QWidget *parent)
                 &FormMeritve::updateTreeVisibility);
     ui->toolButtonPaste->setEnabled(false);
     ui->groupBoxCopy->hide();
+    for (QLineEdit *edit : { ui->lineEditEffSbrMan, ui->lineEditEffHbrMan, ui->lineEditWeiMan })
+        FieldCheck::sayReasonWhenLeft(edit);
     installEventFilter(this);
     for (QSplitter *splitter : { ui->splitter, ui->splitter_2 }) {
         splitter->setCollapsible(0, false);
@@ -452,19 +456,23 @@ static Quantity manualBrakeQuantity(const char *key)
 
 bool FormMeritve::manBrkInputValid()
 {
-    bool valid = true;
-    const std::pair<QLineEdit *, Quantity> fields[]
-        = { { ui->lineEditEffSbrMan, Quantity::Efficiency },
-            { ui->lineEditEffHbrMan, Quantity::Efficiency },
-            { ui->lineEditWeiMan, Quantity::Mass } };
+    const struct
+    {
+        QLineEdit *edit;
+        QLabel *label;
+        Quantity quantity;
+    } fields[] = { { ui->lineEditEffSbrMan, ui->label_2, Quantity::Efficiency },
+                   { ui->lineEditEffHbrMan, ui->label_6, Quantity::Efficiency },
+                   { ui->lineEditWeiMan, ui->label_3, Quantity::Mass } };
+    QStringList refusals;
     for (const auto &field : fields) {
-        const bool ok = manualBrakeNumber(field.first->text(), field.second, nullptr);
-        field.first->setStyleSheet(ok ? QString()
-                                      : QStringLiteral("background-color: rgb(255, 0, 0);"));
-        field.first->setToolTip(ok ? QString() : refusedNumberText(field.second));
-        valid = valid && ok;
+        const bool ok = manualBrakeNumber(field.edit->text(), field.quantity, nullptr);
+        const QString reason = ok ? QString() : refusedNumberText(field.quantity);
+        if (!FieldCheck::markOnChange(field.edit, reason))
+            refusals << QStringLiteral("%1: %2").arg(field.label->text(), reason);
     }
-    return valid;
+    FieldCheck::explainSaveOff(ui->toolButtonBrkSave, refusals);
+    return refusals.isEmpty();
 }
 
 void FormMeritve::setManBrkValue(const char *key, const QString &text)

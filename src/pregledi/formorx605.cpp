@@ -183,6 +183,13 @@ FormOrx605::FormOrx605(QWidget *parent)
     readSettings();
     ui->toolButtonDel->setEnabled(false);
     ui->toolButtonRemList->setEnabled(false);
+    // However a finding becomes current (a click, the keys, the focus), the box holds its remark.
+    connect(ui->tableWidgetNap, &QTableWidget::currentCellChanged, this, [this] {
+        remarkGuard = true;
+        showRemark();
+        remarkGuard = false;
+        enableRemarkBox();
+    });
     ui->toolButtonSave->setEnabled(false);
     ui->tableWidgetNap->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tableWidgetRaz->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -863,13 +870,14 @@ void FormOrx605::on_tableWidgetNap_cellClicked(int row, int)
 
 void FormOrx605::on_plainTextEdit_textChanged()
 {
+    // The characters of the remark shown.
+    ui->labelOpomba->setText(tr("Opomba - %1").arg(ui->plainTextEdit->toPlainText().size()));
     const int row = ui->tableWidgetNap->currentRow();
     if (remarkGuard || row < 0 || row >= findings.size())
         return;
     emit pAct();
     if (!checkNotAdmin())
         return;
-    ui->labelOpomba->setText(tr("Opomba - %1").arg(remarkEdits++));
     QAny finding = findings.value(row);
     finding.insert(QStringLiteral("OPOMBA"),
                    QAny(ui->plainTextEdit->toPlainText().left(VisRecord::RemarkLength)));

@@ -118,7 +118,6 @@ private:
     QString saveReminder;
     bool remarkGuard = false;
     QString lastRegno;
-    int remarkEdits = 0;
 
     bool longItems = false;
     bool eventLogShown = false;

@@ -10,6 +10,7 @@
 #include "security/storedpassword.h"
 #include "ui_dialoglocadmin.h"
 #include "util.h"
+#include "widgets/unsavedquestion.h"
 
 #include <QInputDialog>
 
@@ -51,18 +52,34 @@ void DialogLocAdmin::on_lineEditPass2_textChanged(QString /*arg1*/)
 // inspector's password is refused.
 void DialogLocAdmin::on_toolButtonUPD_clicked()
 {
+    savePassword();
+}
+
+bool DialogLocAdmin::savePassword()
+{
+    // The note under the fields says why a pair that is refused cannot be saved.
+    if (!ui->toolButtonUPD->isEnabled())
+        return false;
     const QString pass = ui->lineEditPass->text();
     if (StoredPassword::isInspectorPassword(pass)) {
         setErrorStyle(ui->lineEditPass, true);
         showOnBanner(tr("Tega gesla ni mogoče uporabiti: je geslo preglednika!"), LogError);
-        return;
+        return false;
     }
     const QString hash = PasswordHash::make(pass);
     if (hash.isEmpty() || !setLocalConfig(QStringLiteral("STATPASS"), hash)) {
         showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
-        return;
+        return false;
     }
     ui->toolButtonUPD->setEnabled(false);
+    m_passwordsEdited = false;
+    return true;
+}
+
+void DialogLocAdmin::reject()
+{
+    if (mayCloseWithEdits(this, m_passwordsEdited, [this] { return savePassword(); }))
+        QDialog::reject();
 }
 
 // The console opens for an administrator who types the station password again.
@@ -112,4 +129,5 @@ void DialogLocAdmin::checkPasswords()
     setErrorStyle(ui->lineEditPass, !refusal.isEmpty());
     ui->labelPassNote->setText(refusal);
     ui->toolButtonUPD->setEnabled(refusal.isEmpty());
+    m_passwordsEdited = !ui->lineEditPass->text().isEmpty() || !ui->lineEditPass2->text().isEmpty();
 }

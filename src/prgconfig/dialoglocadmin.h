@@ -23,9 +23,15 @@ public slots:
     void on_toolButtonUPD_clicked();
     void on_toolButtonHelp_clicked();
     void on_pushButtonSql_clicked();
+    // Escape with new passwords typed and not saved asks first.
+    void reject() override;
 
 private:
     void checkPasswords();
+    // False, with the reason said, when the typed password was not stored.
+    bool savePassword();
 
     Ui::DialogLocAdmin *ui;
+    // New passwords are typed that are not stored yet.
+    bool m_passwordsEdited = false;
 };

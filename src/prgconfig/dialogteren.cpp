@@ -5,6 +5,7 @@
 #include "ui_dialogteren.h"
 #include "util.h"
 
+#include <QPushButton>
 #include <QSettings>
 
 namespace {
@@ -41,8 +42,14 @@ void DialogTeren::updateButtons()
     const bool transfers = !m_fieldAtOpening && !m_fieldNow;
     ui->pushButtonTerenOn->setEnabled(!m_fieldNow);
     ui->pushButtonTerenOff->setEnabled(m_fieldNow);
-    ui->pushButtonTbl->setEnabled(transfers);
-    ui->pushButtonImport->setEnabled(transfers);
+    const QString why = transfers ? QString()
+                                  : tr("Priprava tabel in uvoz rezultatov delujeta le, ko program "
+                                       "dela v mrežni verziji s strežnikom; po preklopu verzije "
+                                       "šele po ponovnem zagonu.");
+    for (QPushButton *transfer : { ui->pushButtonTbl, ui->pushButtonImport }) {
+        transfer->setEnabled(transfers);
+        transfer->setToolTip(why);
+    }
 }
 
 void DialogTeren::switchEdition(bool field)

@@ -34,7 +34,9 @@ FormConfig::FormConfig(QWidget *parent) : QWidget(parent), ui(new Ui::FormConfig
     for (QWidget *button : { ui->pushButtonAdmin, ui->pushButtonBackup, ui->pushButtonGarage,
                              ui->pushButtonInsp, ui->pushButtonParams, ui->pushButtonSifr }) {
         button->setEnabled(network);
-        button->setToolTip(network ? QString() : tr("V terenski verziji ni na voljo"));
+        button->setToolTip(network ? QString()
+                                   : tr("V terenski verziji ni na voljo: spreminja tabele "
+                                        "strežnika, zato deluje le v mrežni verziji."));
     }
     applyRights();
 }

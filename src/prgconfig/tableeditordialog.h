@@ -107,6 +107,7 @@ private:
     QAny masked(const QAny &row) const;
     // False, with the reason on the banner, for a write that no table editor makes.
     bool mayWrite(const QString &sql, const QVariantList &values) const;
+    // A row clicked again while it is the tree's newest node adds no copy of it.
     void addToTree(const QAny &row, const QString &title);
     void selectRow(int row, int column);
     int rowOfKey(const QString &key) const;
@@ -133,4 +134,7 @@ private:
     bool m_edited = false;
     // The editors hold a row that "+" gave and that is not stored yet; currentKey is its key.
     bool m_newRow = false;
+    // The record and title of the tree's newest node.
+    QAny m_treeNewest { QAny::Null };
+    QString m_treeNewestTitle;
 };

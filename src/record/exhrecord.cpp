@@ -15,7 +15,8 @@ const Row petrolRows[14] = {
     { "HC", HcHigh, "ppm" },
     { "O2", O2High, "%" },
     { "CO kor.", CoCorrHigh, "%" },
-    { "LAMBDA", LambdaHigh, "gpm" },
+    // The air ratio has no unit.
+    { "LAMBDA", LambdaHigh, nullptr },
     { "Temp", Temp, "°C" },
     { "Program", Prog, nullptr },
     { "Rezultat", Result, nullptr },

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
@@ -120,9 +121,9 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
     setUpDateEdit(ui->dateEditReg, NoDate);
-    watchDateInput(ui->dateEditReg, [this] { onChange(); }, [](const QString &why) {
-        showOnBanner(tr("Datum prve registracije ni veljaven! %1").arg(why), LogAppMsg);
-    });
+    watchDateInput(
+        ui->dateEditReg, [this] { onChange(); },
+        [this](const QString &why) { sayFirstRegistrationRefused(why); });
     ui->dateEditReg->setSpecialValueText(NotChosen);
     enableButtons(false);
     connectInputs();
@@ -143,6 +144,8 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     // A longer text is refused with a message rather than cut without a word.
     for (QLineEdit *edit : { ui->lineEditReg, ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
         edit->setMaxLength(std::numeric_limits<short>::max());
+    for (QLineEdit *edit : { ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
+        FieldCheck::sayReasonWhenLeft(edit);
     clearEdit();
     hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
     mainInspOpen = getLocalConfig(QStringLiteral("MAININSPOPEN")).toLongLong() != 0;
@@ -274,11 +277,21 @@ void FormDocuEdit::connectInputs()
 
 void FormDocuEdit::onChange()
 {
-    inputValid = firstRegistrationValid();
-    for (QLineEdit *edit : { ui->lineEditHrup, ui->lineEditKm, ui->lineEditProfil }) {
+    QStringList refusals;
+    const auto refused = [&refusals](QWidget *field) {
+        auto *group = qobject_cast<QGroupBox *>(field->parentWidget());
+        QString name = group ? group->title() : QString();
+        name.remove(QStringLiteral(" (*)"));
+        refusals << QStringLiteral("%1: %2").arg(name, field->toolTip());
+    };
+    if (!firstRegistrationValid())
+        refused(ui->dateEditReg);
+    for (QLineEdit *edit : { ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup }) {
         if (!checkNumberEdit(edit))
-            inputValid = false;
+            refused(edit);
     }
+    inputValid = refusals.isEmpty();
+    FieldCheck::explainSaveOff(ui->toolButtonSave, refusals);
     ui->groupBoxGorId->setEnabled(ui->checkBoxExh->isChecked());
     onChangeEuroTest();
     onChangeMrvlData();
@@ -290,7 +303,20 @@ void FormDocuEdit::onChange()
 // A typed text that is no date keeps Save off; the box says why (watchDateInput).
 bool FormDocuEdit::firstRegistrationValid()
 {
-    return markDateInput(ui->dateEditReg);
+    const bool valid = markDateInput(ui->dateEditReg);
+    if (valid)
+        sayFirstRegistrationRefused(QString());
+    return valid;
+}
+
+void FormDocuEdit::sayFirstRegistrationRefused(const QString &why)
+{
+    if (!dateRefusalOnBanner.isEmpty() && sysMsgStrip())
+        sysMsgStrip()->onWithdrawMsg(dateRefusalOnBanner);
+    dateRefusalOnBanner
+        = why.isEmpty() ? QString() : tr("Datum prve registracije ni veljaven! %1").arg(why);
+    if (!why.isEmpty())
+        showOnBanner(dateRefusalOnBanner, LogAppMsg);
 }
 
 bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
@@ -306,9 +332,7 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
     // Said once when the field turns refused, as for the date; the tip stays at the field.
     if (!number && edit->toolTip().isEmpty())
         showOnBanner(refusedNumberText(quantity), LogAppMsg);
-    edit->setStyleSheet(number ? QString() : QLatin1String(RedStyle));
-    edit->setToolTip(number ? QString() : refusedNumberText(quantity));
-    return number;
+    return FieldCheck::markOnChange(edit, number ? QString() : refusedNumberText(quantity));
 }
 
 bool FormDocuEdit::mandatoryFilled() const

@@ -107,6 +107,8 @@ private:
     // False when the typed registration is refused (empty or too long); the field says why.
     bool changeRegistration();
     bool firstRegistrationValid();
+    // The banner says why the typed date is refused; only the newest such message stays.
+    void sayFirstRegistrationRefused(const QString &why);
 
     // Test configuration and emission options.
     void on_toolButtonKonfDEF_clicked();
@@ -129,4 +131,5 @@ private:
     bool inputValid = false;
     bool hideMrvlOnExit = false;
     bool mainInspOpen = false;
+    QString dateRefusalOnBanner;
 };

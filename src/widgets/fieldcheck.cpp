@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -18,6 +19,8 @@ namespace {
 
 const char RefusedStyle[] = "background-color: rgb(255, 0, 0);";
 const char LengthLimitProperty[] = "orxLengthLimit";
+const char RefusalProperty[] = "orxRefusal";
+const char OwnTipProperty[] = "orxOwnTip";
 
 bool matchesWhole(const QString &pattern, const QString &text)
 {
@@ -158,13 +161,58 @@ QString tooLongText(int maxLength)
     return QString::fromUtf8("Največ %1 znakov").arg(maxLength);
 }
 
-bool mark(QWidget *field, const QString &reason)
+namespace {
+
+void showAtField(QWidget *field, const QString &reason)
+{
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
+}
+
+void setMark(QWidget *field, const QString &reason)
 {
     field->setStyleSheet(reason.isEmpty() ? QString() : QLatin1String(RefusedStyle));
     field->setToolTip(reason);
+    field->setProperty(RefusalProperty, reason);
+}
+
+} // namespace
+
+bool mark(QWidget *field, const QString &reason)
+{
+    setMark(field, reason);
     if (!reason.isEmpty())
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
+        showAtField(field, reason);
     return reason.isEmpty();
+}
+
+bool markOnChange(QWidget *field, const QString &reason)
+{
+    const bool changed = field->property(RefusalProperty).toString() != reason;
+    setMark(field, reason);
+    if (changed && !reason.isEmpty())
+        showAtField(field, reason);
+    return reason.isEmpty();
+}
+
+void sayReasonWhenLeft(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        // After the focus change, which takes down a tip shown before it.
+        QTimer::singleShot(0, edit, [edit] {
+            const QString reason = edit->property(RefusalProperty).toString();
+            if (!reason.isEmpty() && !edit->hasFocus())
+                showAtField(edit, reason);
+        });
+    });
+}
+
+void explainSaveOff(QWidget *save, const QStringList &refusals)
+{
+    if (!save->property(OwnTipProperty).isValid())
+        save->setProperty(OwnTipProperty, save->toolTip());
+    save->setToolTip(refusals.isEmpty()
+                         ? save->property(OwnTipProperty).toString()
+                         : QString::fromUtf8("Ni mogoče shraniti:\n") + refusals.join('\n'));
 }
 
 void takeAnyLength(QLineEdit *edit)

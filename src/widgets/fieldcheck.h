@@ -35,6 +35,16 @@ QString tooLongText(int maxLength);
 // Marks the field refused with the reason, or clears its mark when the reason is empty; returns
 // whether it is accepted. A refused field's reason is shown at the field.
 bool mark(QWidget *field, const QString &reason);
+// As mark, but the reason is shown at the field only when it turns refused or its reason
+// changes, so that a field checked at every change of its form does not repeat it.
+bool markOnChange(QWidget *field, const QString &reason);
+// A refused line edit says its reason again once it is left, at the field, where the focus has
+// gone on.
+void sayReasonWhenLeft(QLineEdit *edit);
+// The tip of a Save kept off by refused fields: "Ni mogoče shraniti:" and each refusal on a
+// line of its own ("<field>: <reason>"); the button's own tip once there is none.
+void explainSaveOff(QWidget *save, const QStringList &refusals);
+
 // The line edit takes any length, so that a longer text is refused by a check, not cut.
 void takeAnyLength(QLineEdit *edit);
 // The line edit's own length limit becomes its check (lengthRefusal), and it takes any length.

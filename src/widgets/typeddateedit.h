@@ -35,6 +35,12 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
+        // Qt's box drops the selection again while it holds its "not set" date.
+        if (event == QKeySequence::SelectAll) {
+            this->lineEdit()->selectAll();
+            event->accept();
+            return;
+        }
         if (!TypedDate::typesText(event)) {
             TypedTextBox<Edit>::keyPressEvent(event);
             return;

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 
 // A spin box or date box whose validate() keeps a text it does not take as Intermediate: that
 // text stays as typed, also when the box is left, hidden or Enter is pressed, so that the field
@@ -44,5 +45,14 @@ protected:
             Box::hideEvent(event);
         else
             QWidget::hideEvent(event);
+    }
+
+    // Qt's box writes its value's text back when it is shown again.
+    void showEvent(QShowEvent *event) override
+    {
+        if (this->hasAcceptableInput())
+            Box::showEvent(event);
+        else
+            QWidget::showEvent(event);
     }
 };

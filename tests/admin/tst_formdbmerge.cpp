@@ -246,6 +246,8 @@ private slots:
     void fileTablesAndBrowse();
     void typedFilterJudged_data();
     void typedFilterJudged();
+    void typedPagingRefused_data();
+    void typedPagingRefused();
     void importIntoQualifiedTarget_data() { addEditionRows(); }
     void importIntoQualifiedTarget();
     void clearedImport_data();
@@ -398,6 +400,48 @@ void TestFormDbMerge::typedFilterJudged()
     QCOMPARE(sysMsgStrip()->currentMessage(), note);
     QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);
     QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxG.tslist")), count);
+}
+
+void TestFormDbMerge::typedPagingRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    const QString offset = QString::fromUtf8("Offset mora biti celo število, 0 ali več.");
+    const QString limit = QString::fromUtf8("Limit mora biti celo število, 0 ali več.");
+    QTest::newRow("offset of letters") << "lineEditOff"
+                                       << "abc" << offset;
+    QTest::newRow("negative offset") << "lineEditOff"
+                                     << "-1" << offset;
+    QTest::newRow("limit of letters") << "lineEditLim"
+                                      << "abc" << limit;
+    QTest::newRow("limit with a statement") << "lineEditLim"
+                                            << "1; delete from tslist" << limit;
+}
+
+// A limit or offset that is no whole number runs nothing, and the field and the banner say why.
+void TestFormDbMerge::typedPagingRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("tslist"));
+    auto *edit = child<QLineEdit>(*utility.form, qPrintable(field));
+    edit->setText(typed);
+    sysMsgStrip()->onClearMsg();
+    click(*utility.form, "toolButtonRefresh");
+    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    QCOMPARE(edit->toolTip(), note);
+    QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);
+    QVERIFY(!child<QLabel>(*utility.form, "label")->text().contains(typed));
+    edit->setText(QStringLiteral("0"));
+    child<QLineEdit>(*utility.form, "lineEditLim")->setText(QStringLiteral("5"));
+    click(*utility.form, "toolButtonRefresh");
+    QVERIFY(edit->toolTip().isEmpty());
+    QVERIFY(child<QTableWidget>(*utility.form, "tableWidget")->rowCount() > 0);
 }
 
 void TestFormDbMerge::fileTablesAndBrowse()

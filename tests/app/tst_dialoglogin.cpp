@@ -248,14 +248,25 @@ void TestDialogLogin::unknownPasswordOnEnter()
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
     addStationInspectors();
 
+    QVERIFY(QTest::qWaitForWindowExposed(login.dialog.get()));
+    const QSize before = login.dialog->windowHandle()->size();
     typeLogin(*login.dialog, QStringLiteral("P"), QStringLiteral("neaktiven"));
     pressEnter(*login.dialog);
     QVERIFY(!login.dialog->isLoggedIn());
     QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+    // The window has the line's place from the start: it neither grows nor clips the line.
+    QCoreApplication::processEvents();
+    QCOMPARE(login.dialog->windowHandle()->size(), before);
     QVERIFY(message(*login.dialog)->isVisible());
     QVERIFY(message(*login.dialog)->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
     QCOMPARE(edit(*login.dialog, "lineEditPass")->text(), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(message(*login.dialog)->isHidden(), 4000);
+    // The line is whole inside the window, and stays until the next try is typed.
+    QLabel *line = message(*login.dialog);
+    QTRY_VERIFY(line->height() >= line->sizeHint().height());
+    QVERIFY(login.dialog->rect().contains(line->geometry()));
+    QVERIFY(!QTest::qWaitFor([line] { return line->isHidden(); }, 2500));
+    QTest::keyClicks(edit(*login.dialog, "lineEditPass"), QStringLiteral("n"));
+    QVERIFY(line->isHidden());
     QVERIFY(login.dialog->isVisible());
 }
 

@@ -325,9 +325,11 @@ void TstDialogMail::recipientAddressChecked()
     const QString before = getLocalConfig("MAILREC");
     Prompt::setNextText(true, QStringLiteral("Dana"));
     // The address is typed into the second dialog as it opens.
-    QTimer::singleShot(0, [] {
+    QString title;
+    QTimer::singleShot(0, [&title] {
         auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
         QVERIFY(ask);
+        title = ask->windowTitle();
         ask->setTextValue(QStringLiteral("ni-email"));
         ask->accept();
     });
@@ -335,6 +337,7 @@ void TstDialogMail::recipientAddressChecked()
     QCOMPARE(topStatus(dialog),
              QString("Elektronski naslov \"ni-email\" ni veljaven; prejemnik ni shranjen."));
     QCOMPARE(getLocalConfig("MAILREC"), before);
+    QCOMPARE(title, QStringLiteral("Nov prejemnik"));
 }
 
 void TstDialogMail::escapeAsksBeforeDroppingSettings_data()

@@ -170,8 +170,8 @@ void TestFormSysMsg::serverErrorsAreNumbered()
         QTRY_VERIFY(sysMsgStrip()->isHidden());
     }
     QCOMPARE(shown,
-             QStringList({ "Ni povezave-0", "Ni povezave-1", "Ni povezave", "Ni povezave-0",
-                           "Ni povezave-1" }));
+             QStringList({ "Ni povezave", "Ni povezave (ponovitev 1)", "Ni povezave", "Ni povezave",
+                           "Ni povezave (ponovitev 1)" }));
 }
 
 // A message raised again while it waits or is shown is shown once.
@@ -185,7 +185,7 @@ void TestFormSysMsg::repeatedMessagesCollapse()
     }
     const QStringList shown = shownTexts(3);
     QCOMPARE(shown.size(), 2);
-    QVERIFY2(shown.at(0).startsWith(QLatin1String("Ni povezave-")), qPrintable(shown.at(0)));
+    QVERIFY2(shown.at(0).startsWith(QLatin1String("Ni povezave")), qPrintable(shown.at(0)));
     QCOMPARE(shown.at(1), QStringLiteral("drugo"));
     QTRY_VERIFY(sysMsgStrip()->isHidden());
 }
@@ -195,7 +195,7 @@ void TestFormSysMsg::withdrawnMessagesLeave()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), 6, 5000);
-    QTRY_COMPARE(bannerLabel()->text(), QStringLiteral("Ni povezave-0"));
+    QTRY_COMPARE(bannerLabel()->text(), QStringLiteral("Ni povezave"));
     sysMsgStrip()->onNewMsg(QStringLiteral("drugo"), 7, 100);
     sysMsgStrip()->onNewMsg(QStringLiteral("Ni povezave"), 3, 5000);
     sysMsgStrip()->onWithdrawMsg(QStringLiteral("Ni povezave"));

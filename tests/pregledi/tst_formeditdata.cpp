@@ -6,7 +6,9 @@
 #include "visfixtures.h"
 #include "vozutil/formdocuedit.h"
 
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
@@ -18,6 +20,7 @@ class TestFormEditData : public QObject
 
 private slots:
     void paneSwitch();
+    void typedDateSurvivesRemarks();
     void relaysChildren();
     void recordReachesBothChildren();
     void grabWithRecord();
@@ -40,6 +43,26 @@ void TestFormEditData::paneSwitch()
     toggle->click();
     form.showEdit();
     QVERIFY(doc->isVisible() && !opo->isVisible());
+}
+
+// A refused first registration stays as typed across a visit to the remarks.
+void TestFormEditData::typedDateSurvivesRemarks()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY(station.isReady());
+    FormEditData form(nullptr);
+    form.onShowVeh(DocFixtures::laneCar());
+    form.showEdit();
+    auto *date = form.findChild<QDateEdit *>(QStringLiteral("dateEditReg"));
+    date->setFocus();
+    date->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(date, QStringLiteral("31.02.2021"));
+    auto *toggle = form.findChild<QToolButton *>(QStringLiteral("toolButtonOpo"));
+    toggle->click();
+    toggle->click();
+    QVERIFY(date->isVisible());
+    QCOMPARE(date->text(), QStringLiteral("31.02.2021"));
+    QCOMPARE(date->toolTip(), QStringLiteral("Datum \"31.02.2021\" ne obstaja"));
 }
 
 // The same handle and tip leave the container; the remarks panel's activity goes on as pAct.

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -126,6 +127,7 @@ private slots:
     void handEntry();
     void handEntryRefusesText_data();
     void handEntryRefusesText();
+    void handEntrySaysWhy();
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
     void deleteStopsWhenBackupFails();
@@ -638,6 +640,32 @@ void TestFormMeritve::handEntryRefusesText()
     edit->clear();
     QVERIFY(save->isEnabled());
     QVERIFY(edit->toolTip().isEmpty());
+}
+
+// A refused figure says why at its field once it is left, and the grey Save says why too.
+void TestFormMeritve::handEntrySaysWhy()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    f.panel->onShowVeh(withManualFlag(BrkFixtures::carRecord()));
+    f.panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.panel.get()));
+    auto *edit = f.child<QLineEdit>("lineEditEffSbrMan");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "abc");
+    const QString reason = edit->toolTip();
+    QVERIFY(reason.startsWith(QStringLiteral("Neveljavna vrednost")));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), reason);
+    auto *save = f.child<QToolButton>("toolButtonBrkSave");
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(save->toolTip(), QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + reason);
+    edit->setText(QStringLiteral("55"));
+    QVERIFY(save->isEnabled());
+    QCOMPARE(save->toolTip(), QString());
 }
 
 void TestFormMeritve::deleteSendsCodesOfTab_data()

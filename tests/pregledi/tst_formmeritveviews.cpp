@@ -378,6 +378,9 @@ void TestFormMeritveViews::exhaustRowsByFuel()
     if (rows == 14) {
         QCOMPARE(table->item(1, 1)->text(), QStringLiteral("0,12"));
         QCOMPARE(table->item(12, 2)->text(), QString());
+        // Lambda, an air ratio, shows no unit.
+        QCOMPARE(table->item(10, 0)->text(), QStringLiteral("LAMBDA"));
+        QCOMPARE(table->item(10, 2)->text(), QString());
     }
     if (rows == 3) // only petrol keys: empty diesel values
         QCOMPARE(table->item(0, 1)->text(), QString());

@@ -11,6 +11,8 @@
 #include "visfixtures.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,10 +20,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QDialog>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -165,6 +166,9 @@ private slots:
     void remarkCutAt200();
     void remarkFromPickList();
     void remarkNeedsAFinding();
+    void currentFindingShowsItsRemark_data();
+    void currentFindingShowsItsRemark();
+    void remarkLabelCountsItsCharacters();
     void closeAsksBeforeDroppingEdits_data();
     void closeAsksBeforeDroppingEdits();
     void administratorChangesNothing();
@@ -564,6 +568,53 @@ void TestFormOrx605::remarkNeedsAFinding()
     QVERIFY(panel.save->isEnabled());
     QVERIFY(panel.remark->placeholderText().isEmpty());
     QCOMPARE(key(panel.saved(), VisRecord::Remark, 1), QStringLiteral("obrabljeno"));
+}
+
+void TestFormOrx605::currentFindingShowsItsRemark_data()
+{
+    QTest::addColumn<bool>("byFocus");
+    QTest::newRow("row made current") << false;
+    QTest::newRow("list takes the focus") << true;
+}
+
+// A finding that is current without a click (the keys, the focus after a restart) has its own
+// remark in the box, and nothing is changed by showing it.
+void TestFormOrx605::currentFindingShowsItsRemark()
+{
+    QFETCH(bool, byFocus);
+    Panel panel;
+    panel.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.form.get()));
+    panel.form->onShowVeh(carInInspection());
+    if (byFocus)
+        panel.findings->setFocus();
+    else
+        panel.findings->setCurrentCell(0, 0);
+    QTRY_COMPARE(panel.findings->currentRow(), 0);
+    QCOMPARE(panel.remark->toPlainText(), QStringLiteral("levo spredaj"));
+    QVERIFY(panel.remark->isEnabled());
+    QVERIFY(!panel.save->isEnabled());
+    panel.findings->setCurrentCell(1, 0);
+    QCOMPARE(panel.remark->toPlainText(), QString());
+}
+
+// The label counts the characters of the remark shown, not the edits of the whole run.
+void TestFormOrx605::remarkLabelCountsItsCharacters()
+{
+    Panel panel;
+    auto *label = panel.form->findChild<QLabel *>(QStringLiteral("labelOpomba"));
+    for (int round = 0; round < 2; ++round) {
+        panel.form->onShowVeh(carInInspection());
+        panel.findings->setCurrentCell(1, 0);
+        emit panel.findings->cellClicked(1, 0);
+        panel.remark->setFocus();
+        QTest::keyClicks(panel.remark, QStringLiteral("abc"));
+        QCOMPARE(label->text(), QStringLiteral("Opomba - 3"));
+        panel.remark->clear();
+    }
+    panel.findings->setCurrentCell(0, 0);
+    emit panel.findings->cellClicked(0, 0);
+    QCOMPARE(label->text(), QStringLiteral("Opomba - 12"));
 }
 
 void TestFormOrx605::closeAsksBeforeDroppingEdits_data()

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -133,6 +134,8 @@ private slots:
     void savedHashedAndExact_data();
     void savedHashedAndExact();
     void refusedSaveStaysEnabled();
+    void escapeAsksBeforeDroppingPasswords_data();
+    void escapeAsksBeforeDroppingPasswords();
     void inspectorsPasswordRefused_data();
     void inspectorsPasswordRefused();
     void consoleNeedsStationPassword_data();
@@ -236,6 +239,43 @@ void TestDialogLocAdmin::savedHashedAndExact()
     QVERIFY(logsInAs(AdminLogin::Station, pass));
     QVERIFY(!logsInAs(AdminLogin::Station, other));
     QVERIFY(!logsInAs(AdminLogin::Station, QString::fromLatin1(StationPassword)));
+}
+
+void TestDialogLocAdmin::escapeAsksBeforeDroppingPasswords_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing typed") << "" << int(QMessageBox::NoButton) << true << false;
+    QTest::newRow("cancel") << "novo1234" << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("discard") << "novo1234" << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("save") << "novo1234" << int(QMessageBox::Save) << true << true;
+    QTest::newRow("save of a refused pair") << "kratko" << int(QMessageBox::Save) << false << false;
+}
+
+// Escape closes at once when no new password was typed; otherwise it asks to save, throw away
+// or go on.
+void TestDialogLocAdmin::escapeAsksBeforeDroppingPasswords()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, stored);
+    AdminFixture fixture;
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    const QString before = getLocalConfig(QStringLiteral("STATPASS"));
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    typePasswords(dialog, typed, typed);
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(Prompt::lastText() == QStringLiteral("Spremembe niso shranjene. Jih shranim?"),
+             !typed.isEmpty());
+    QCOMPARE(getLocalConfig(QStringLiteral("STATPASS")) != before, stored);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
 }
 
 void TestDialogLocAdmin::refusedSaveStaysEnabled()

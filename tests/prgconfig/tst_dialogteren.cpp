@@ -83,6 +83,14 @@ void TestDialogTeren::switches()
     for (const QString &name : buttonNames)
         states << (dialog->findChild<QPushButton *>(name)->isEnabled() ? "1" : "0");
     QCOMPARE(states.join(QLatin1Char(' ')), enabled);
+    // A grey transfer says why.
+    const QString why = QString::fromUtf8(
+        "Priprava tabel in uvoz rezultatov delujeta le, ko program dela v mrežni verziji s "
+        "strežnikom; po preklopu verzije šele po ponovnem zagonu.");
+    for (const QString &name : buttonNames.mid(2)) {
+        auto *transfer = dialog->findChild<QPushButton *>(name);
+        QCOMPARE(transfer->toolTip(), transfer->isEnabled() ? QString() : why);
+    }
     dialog.reset();
     QCOMPARE(QSettings(settingsFileName(), QSettings::IniFormat)
                  .value(QStringLiteral("TEREN/ON"), false)

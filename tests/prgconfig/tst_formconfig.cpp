@@ -97,7 +97,9 @@ void TestFormConfig::buttonsByRights()
     for (const char *name : AllButtons) {
         auto *button = page.findChild<QPushButton *>(QLatin1String(name));
         if (!button->isHidden() && !button->isEnabled())
-            QCOMPARE(button->toolTip(), QStringLiteral("V terenski verziji ni na voljo"));
+            QCOMPARE(button->toolTip(),
+                     QString::fromUtf8("V terenski verziji ni na voljo: spreminja tabele "
+                                       "strežnika, zato deluje le v mrežni verziji."));
     }
 }
 

@@ -133,6 +133,7 @@ private slots:
     void quotedKeyLoadsSavesDeletes();
     void failedMaxIdAddsNothing();
     void treeKeepsTwentyNewest();
+    void rowClickedAgainAddsNoCopy();
     void withoutRightNothingOpens();
     void stationUnitsHideImport();
     void screensShowLabels_data();
@@ -379,6 +380,21 @@ void TestTableEditorDialog::treeKeepsTwentyNewest()
     auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     QCOMPARE(tree->topLevelItemCount(), 20);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("krneki"));
+}
+
+// The same row clicked again leaves the tree as it is; another row is a node of its own.
+void TestTableEditorDialog::rowClickedAgainAddsNoCopy()
+{
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
+    auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (int i = 0; i < 3; ++i)
+        dialog->on_tableWidget_cellClicked(0, i % 2);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    dialog->on_tableWidget_cellClicked(1, 0);
+    dialog->on_tableWidget_cellClicked(0, 0);
+    QCOMPARE(tree->topLevelItemCount(), 3);
 }
 
 void TestTableEditorDialog::withoutRightNothingOpens()

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -212,6 +213,7 @@ private slots:
     void registrationRefused_data();
     void registrationRefused();
     void dateTextNotDropped();
+    void bannerLeavesCorrectedDate();
     void typedDateStoredAsTyped_data();
     void typedDateStoredAsTyped();
     void refusedInputSaysWhy_data();
@@ -816,6 +818,33 @@ void TestFormDocuEdit::dateTextNotDropped()
     QVERIFY(date->styleSheet().isEmpty());
 }
 
+// Once the date is corrected, the banner says nothing of the texts typed on the way.
+void TestFormDocuEdit::bannerLeavesCorrectedDate()
+{
+    STATION(TestStation::Field);
+    const auto form = shownForm(false);
+    form->showVeh(DocFixtures::laneCar());
+    auto *date = child<QDateEdit>(form.get(), "dateEditReg");
+    const auto retype = [date](const char *typed) {
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QLatin1String(typed));
+    };
+    const auto refusal = [](const QString &why) {
+        return QStringLiteral("Datum prve registracije ni veljaven! ") + why;
+    };
+    const QString noSuchDay = refusal(QStringLiteral("Datum \"31.02.2021\" ne obstaja"));
+    retype("31.02.2021");
+    QVERIFY(sysMsgStrip()->holdsMessage(noSuchDay));
+    retype("31.04.2021");
+    const QString otherDay = refusal(QStringLiteral("Datum \"31.04.2021\" ne obstaja"));
+    QVERIFY(sysMsgStrip()->holdsMessage(otherDay));
+    QVERIFY(!sysMsgStrip()->holdsMessage(noSuchDay));
+    retype("12.05.2020");
+    QVERIFY(date->styleSheet().isEmpty());
+    QVERIFY(!sysMsgStrip()->holdsMessage(otherDay));
+}
+
 void TestFormDocuEdit::typedDateStoredAsTyped_data()
 {
     QTest::addColumn<bool>("notSet"); // the box shows "-" before typing
@@ -921,12 +950,17 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     QCOMPARE(widget->toolTip(), tip);
     QVERIFY2(sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
-    // Leaving the field keeps what was typed, still refused.
+    // Leaving the field keeps what was typed, still refused, and says why at the field.
     QTest::keyClick(widget, Qt::Key_Tab);
     QVERIFY(!widget->hasFocus());
     QCOMPARE(edit->text(), typed);
     QCOMPARE(widget->toolTip(), tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
+    // The grey Save says why.
+    const QString saveTip = child<QToolButton>(form.get(), "toolButtonSave")->toolTip();
+    QVERIFY2(saveTip.contains(tip), qPrintable(saveTip));
 }
 
 void TestFormDocuEdit::registrationChange()
