@@ -221,6 +221,14 @@ void TestDialogSuperAdmin::masksSecrets_data()
         { "a key of its own", "select 'KEPT' as KEY, VALUE from orxG.config where KEY='ADMIN'",
           true },
         { "an inspector's password", "select PASS as P, LNAME from orxL.inspector", true },
+        // Row keys are upper case, and some letters' upper case is other letters.
+        { "renamed to a sharp s", "select VALUE as ß from orxG.config where KEY='ADMIN'", true },
+        { "renamed to a word holding a sharp s",
+          "select KEY, VALUE as \"Straße\" from orxG.config where KEY='ADMIN'", true },
+        { "renamed to a ligature", "select PASS as \"ﬁle\", LNAME from orxL.inspector", true },
+        { "renamed with a quote", "select VALUE as \"v\"\"\" from orxG.config where KEY='ADMIN'",
+          true },
+        { "renamed to a key", "select KEY as k, VALUE as \"k\"\"\" from orxG.config", true },
         // Where a secret could reach another column, a row count or the rows' order, the
         // statement does not run.
         { "an expression", "select VALUE || '' as V from orxG.config", false },
@@ -239,12 +247,25 @@ void TestDialogSuperAdmin::masksSecrets_data()
           false },
         { "an inspector's password compared",
           "select LNAME from orxL.inspector where PASS like 'tajno%'", false },
+        // SQLite compares the columns of these joins without asking the authorizer.
+        { "guessed by a join on it",
+          "select g.N from orxL.guess g join orxG.config using (VALUE)", false },
+        { "guessed by a natural join", "select N from orxL.guess natural join orxL.inspector",
+          false },
+        { "guessed and shown by a join on it",
+          "select orxG.config.VALUE from orxL.guess g join orxG.config using (VALUE)", false },
+        { "guessed through a view joined on it", "select N from orxL.guessed", false },
     };
     for (const EditionRow &row : StationEditions) {
-        for (const auto &query : queries)
+        for (const auto &query : queries) {
+            // The server's code page has no ligature: such a statement is not sent.
+            if (row.edition == TestStation::Network
+                && std::get<1>(query).contains(QChar(0xfb01)))
+                continue;
             QTest::addRow("%s %s", row.name, std::get<0>(query))
                 << int(row.edition) << std::get<1>(query) << std::get<2>(query)
                 << (qstrcmp(std::get<0>(query), "keys and values") == 0 ? "vidno" : "");
+        }
     }
 }
 
@@ -268,6 +289,12 @@ void TestDialogSuperAdmin::masksSecrets()
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "create view orxG.secrets as select 'KEPT' as KEY, VALUE from config")));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.n (x INTEGER PRIMARY KEY)")));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create table orxL.guess (N INTEGER, VALUE TEXT, PASS TEXT)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.guess values (1, 'tajno-geslo', "
+                                            "'tajno-geslo'), (2, 'napak', 'napak')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "create view orxL.guessed as select N from guess natural join inspector")));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.n with recursive k(x) as (select 0 union all select x + 1 from k "
         "where x < 255) select x from k")));
