@@ -506,6 +506,14 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         { "an inspector's password copied into a name",
           "update orxL.inspector set FNAME=PASS where ID=1",
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
+        // SQLite compares the columns of these joins without asking the authorizer.
+        { "a camera password guessed by a join on it",
+          "insert into orxL.slist (ID, SLED) select 99903, 'x' from orxL.config join "
+          "(select 'tajno' as VALUE) using (VALUE)",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.config.VALUE); ni izveden!") },
+        { "an inspector's password guessed by a natural join",
+          "select N from (select 1 as N, 'x' as PASS) natural join orxL.inspector",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
         { "a view naming its schema", "create view orxL.v as select VTEXT from orxL.vlist",
           QStringLiteral("Pogled naj tabele imenuje brez imena baze (orxL.); ukaz ni izveden!") },
         { "a view naming a schema in quotes",
