@@ -151,6 +151,8 @@ private slots:
     void opensInFrontOfItsOpener();
     void noServerIsNoWrongPassword_data();
     void noServerIsNoWrongPassword();
+    void unreadPasswordIsNoWrongTry_data();
+    void unreadPasswordIsNoWrongTry();
 };
 
 void TestDialogLogin::typedPasswordLogsIn_data()
@@ -473,27 +475,36 @@ void TestDialogLogin::foreignHashLogsNobodyIn_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("costly");
     for (const EditionRow &row : StationEditions) {
         const QByteArray edition(row.name);
         QTest::newRow(edition + ": inspector") << int(row.edition) << "P"
-                                               << "";
+                                               << "" << false;
         QTest::newRow(edition + ": station administrator") << int(row.edition) << "qupiv"
-                                                           << "STATPASS";
+                                                           << "STATPASS" << false;
+        // Inspectors are checked in turn: a hash costlier than theirs would stall each try.
+        QTest::newRow(edition + ": inspector, administrator's rounds")
+            << int(row.edition) << "P"
+            << "" << true;
     }
 }
 
-// A hash written into the files in another form than the program's (here: too few rounds)
-// logs nobody in; the event log says that the password must be set again.
+// A hash written into the files in another form than the program's (too few rounds, or more
+// than an inspector's get) logs nobody in; the event log says that the password must be set
+// again.
 void TestDialogLogin::foreignHashLogsNobodyIn()
 {
     QFETCH(int, edition);
     QFETCH(QString, user);
     QFETCH(QString, key);
+    QFETCH(bool, costly);
     LoginFixture login { TestStation::Edition(edition) };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
     // A run notes each stored text once: each row has its own.
-    const QString foreign = PasswordFixtures::foreignHash(QStringLiteral("geslo"),
-                                                          10 + 2 * edition + int(key.isEmpty()));
+    const QString foreign = costly
+        ? PasswordHash::make(QStringLiteral("geslo"), PasswordHash::mostRounds)
+        : PasswordFixtures::foreignHash(QStringLiteral("geslo"),
+                                        10 + 2 * edition + int(key.isEmpty()));
     QString what;
     if (key.isEmpty()) {
         what = QStringLiteral("Geslo preglednika %1")
@@ -768,6 +779,48 @@ void TestDialogLogin::noServerIsNoWrongPassword()
     QTRY_VERIFY(message(*login.dialog)->isVisible());
     QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Ni povezave s strežnikom!"));
     QVERIFY(!login.dialog->isLoggedIn());
+}
+
+void TestDialogLogin::unreadPasswordIsNoWrongTry_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("account");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": inspector")
+            << int(row.edition) << "P" << "orxL.inspector" << "inspectors";
+        QTest::newRow(edition + ": global administrator")
+            << int(row.edition) << "qupiv" << "orxG.config" << "ADMIN";
+    }
+}
+
+// A stored password that cannot be read during a login is no wrong try: nothing is counted or
+// logged as refused, and the message says the login was not checked.
+void TestDialogLogin::unreadPasswordIsNoWrongTry()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, table);
+    QFETCH(QString, account);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table %1 rename to away").arg(table)));
+
+    typeLogin(*login.dialog, user, user == QLatin1String("P") ? QStringLiteral("abcdef")
+                                                              : QStringLiteral("globalno1"));
+    pressEnter(*login.dialog);
+    QTRY_VERIFY(message(*login.dialog)->isVisible());
+    QVERIFY(message(*login.dialog)->text() != QLatin1String("Neznan uporabnik!"));
+    QVERIFY(!login.dialog->isLoggedIn());
+    QVERIFY(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).isEmpty());
+    const QAny tries = dbAccess()->answeredQuery(
+        QStringLiteral("select TRIES from orxL.LOGINFAIL where ACCOUNT=? and TRIES>0"), { account });
+    QCOMPARE(tries.type(), QAny::List);
+    QCOMPARE(tries.size(), 0);
 }
 
 QTEST_MAIN(TestDialogLogin)
