@@ -125,12 +125,20 @@ struct Catalogue
         const auto found = stored.constFind(qMakePair(schema, rootPage));
         return found == stored.cend() ? nullptr : &found.value();
     }
+    // The first column of the table or index that may hold a secret, as
+    // "schema.table.column"; empty when none.
+    QString firstSecretColumn(const Stored &object) const
+    {
+        for (const QString &column : object.columns) {
+            if (mayHoldSecret(object.schema, object.table, column))
+                return object.schema + QLatin1Char('.') + object.table + QLatin1Char('.')
+                    + column;
+        }
+        return QString();
+    }
     bool hasSecretColumn(const Stored &object) const
     {
-        return std::any_of(object.columns.cbegin(), object.columns.cend(),
-                           [this, &object](const QString &column) {
-                               return mayHoldSecret(object.schema, object.table, column);
-                           });
+        return !firstSecretColumn(object).isEmpty();
     }
 
 private:
@@ -274,7 +282,10 @@ QString columnKey(const char *schema, const char *table, const char *column)
 class Authorizer
 {
 public:
-    Authorizer(Tool tool, const Catalogue &catalogue) : m_tool(tool), m_catalogue(catalogue) { }
+    Authorizer(Tool tool, const Catalogue &catalogue, bool onCopy = false)
+        : m_tool(tool), m_catalogue(catalogue), m_onCopy(onCopy)
+    {
+    }
 
     static int callback(void *self, int action, const char *a3, const char *a4, const char *schema,
                         const char *)
@@ -393,6 +404,9 @@ private:
     // A write of the table in the schema, or of the schema's own tables for it.
     std::pair<Denial, QString> write(const QString &table, const char *schema)
     {
+        const std::pair<Denial, QString> main = inMain(schema);
+        if (main.first != Denial::None)
+            return main;
         const QString name = lower(schema);
         const bool temporary = name == QLatin1String("temp");
         if (m_tool == StationConsole && (name == QLatin1String("orxg") || temporary))
@@ -413,6 +427,9 @@ private:
     std::pair<Denial, QString> read(const QString &table, const QString &column, const char *a3,
                                     const char *a4, const char *schema)
     {
+        const std::pair<Denial, QString> main = inMain(schema);
+        if (main.first != Denial::None)
+            return main;
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
         const bool secret = m_catalogue.mayHoldSecret(QString::fromUtf8(schema ? schema : ""),
                                                      table, column);
@@ -433,8 +450,19 @@ private:
         return { Denial::None, {} };
     }
 
+    // The judging copy's own main and the run's are different databases: the console may not
+    // name what either holds.
+    std::pair<Denial, QString> inMain(const char *schema) const
+    {
+        if (!m_onCopy || (m_tool != StationConsole && m_tool != AdminConsole)
+            || lower(schema) != QLatin1String("main"))
+            return { Denial::None, {} };
+        return { Denial::Other, QStringLiteral("main") };
+    }
+
     const Tool m_tool;
     const Catalogue &m_catalogue;
+    const bool m_onCopy;
 };
 
 QString denialText(Denial denial, const QString &detail)
@@ -724,9 +752,8 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
                 continue;
             const QString table = cursor.stored->schema + QLatin1Char('.') + cursor.stored->table;
             reads.tables << table.toLower();
-            if (cursor.onlyReads && cursor.stored->index && reads.secretIndex.isEmpty()
-                && catalogue.hasSecretColumn(*cursor.stored))
-                reads.secretIndex = table;
+            if (cursor.onlyReads && cursor.stored->index && reads.secretIndex.isEmpty())
+                reads.secretIndex = catalogue.firstSecretColumn(*cursor.stored);
         } else if (opcode == "OpenDup") {
             cursors.insert(p1, cursors.value(p2));
         } else if (opcode == "Column") {
@@ -907,7 +934,7 @@ Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, T
                   bool isCopy)
 {
     const Catalogue catalogue(db);
-    Authorizer authorizer(tool, catalogue);
+    Authorizer authorizer(tool, catalogue, isCopy);
     sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
     sqlite3_stmt *statement = nullptr;
     const SqliteSafety::Prepared prepared = SqliteSafety::prepareOne(db, sql.toUtf8(), &statement);

@@ -93,6 +93,7 @@ private slots:
     void refusesSecretWrites();
     void temporaryObjectsRefused_data() { addEditionRows(); }
     void temporaryObjectsRefused();
+    void mainObjectsRefused();
     void tokenizerPointerRefused_data() { addEditionRows(); }
     void tokenizerPointerRefused();
     void refusedWithoutGlobalRights();
@@ -247,6 +248,8 @@ void TestDialogSuperAdmin::masksSecrets_data()
           false },
         { "an inspector's password compared",
           "select LNAME from orxL.inspector where PASS like 'tajno%'", false },
+        { "in the order of an index of it", "select LNAME from orxL.inspector indexed by pass_order",
+          false },
         // SQLite compares the columns of these joins without asking the authorizer.
         { "guessed by a join on it",
           "select g.N from orxL.guess g join orxG.config using (VALUE)", false },
@@ -295,6 +298,7 @@ void TestDialogSuperAdmin::masksSecrets()
                                             "'tajno-geslo'), (2, 'napak', 'napak')")));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "create view orxL.guessed as select N from guess natural join inspector")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create index orxL.pass_order on inspector (PASS)")));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.n with recursive k(x) as (select 0 union all select x + 1 from k "
         "where x < 255) select x from k")));
@@ -406,6 +410,23 @@ void TestDialogSuperAdmin::temporaryObjectsRefused()
     QVERIFY(!copied.contains(QLatin1String("tajno")));
     QCOMPARE(copied,
              dbAccess()->query(QStringLiteral("select VTEXT, VTYP from orxL.vlist")).toJson());
+}
+
+// On the server the statement's session has a main database of its own, which the judge cannot
+// see: nothing there is named.
+void TestDialogSuperAdmin::mainObjectsRefused()
+{
+    ConsoleFixture console { TestStation::Network };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    for (const char *sql : { "create table t_main (a)", "create table main.t_main (a)" }) {
+        TestSupport::bannerMessages();
+        run(*console.dialog, QLatin1String(sql));
+        QCOMPARE(TestSupport::bannerMessages(),
+                 QStringList { QStringLiteral("Ukaz tu ni dovoljen (main)!") });
+    }
+    QCOMPARE(dbAccess()->query(QStringLiteral("select name from sqlite_master where name='t_main'"))
+                 .size(),
+             0);
 }
 
 // The two-argument tokenizer function that takes a pointer is off: the statements that would

@@ -143,6 +143,7 @@ private slots:
     void consoleLeavesTheLogsAlone();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
+    void consoleNamesNothingInMain();
     void consoleCannotRaiseRights_data();
     void consoleCannotRaiseRights();
     void consoleWritesTheStationsOwnRows_data();
@@ -453,6 +454,25 @@ void TestDialogLocAdmin::consoleRunsOtherStatements()
     QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));
 }
 
+// On the server the statement's session has a main database of its own, which the judge cannot
+// see: nothing there is named.
+void TestDialogLocAdmin::consoleNamesNothingInMain()
+{
+    AdminFixture fixture { TestStation::Network };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    for (const char *sql : { "create table t_main (a)", "create table main.t_main (a)" }) {
+        sysMsgStrip()->onClearMsg();
+        runConsole(dialog, QLatin1String(sql));
+        QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz tu ni dovoljen (main)!"));
+    }
+    QCOMPARE(dbAccess()->query(QStringLiteral("select name from sqlite_master where name='t_main'"))
+                 .size(),
+             0);
+}
+
 void TestDialogLocAdmin::consoleCannotRaiseRights_data()
 {
     QTest::addColumn<int>("edition");
@@ -514,6 +534,9 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         { "an inspector's password guessed by a natural join",
           "select N from (select 1 as N, 'x' as PASS) natural join orxL.inspector",
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
+        { "an inspector's password walked in its order",
+          "select LNAME from orxL.inspector indexed by pass_order",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
         { "a view naming its schema", "create view orxL.v as select VTEXT from orxL.vlist",
           QStringLiteral("Pogled naj tabele imenuje brez imena baze (orxL.); ukaz ni izveden!") },
         { "a view naming a schema in quotes",
@@ -571,6 +594,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights()
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.inspector (ID, FNAME, LNAME, PASS) values (1, 'Ana', 'Novak', 'x')")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create index orxL.pass_order on inspector (PASS)")));
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
