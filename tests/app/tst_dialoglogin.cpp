@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -92,9 +93,20 @@ void typeLogin(DialogLogin &dialog, const QString &user, const QString &pass)
     QTest::keyClicks(edit(dialog, "lineEditPass"), pass);
 }
 
-void pressEnter(DialogLogin &dialog)
+// Enter where no password is checked: it is refused at once.
+void pressEnterUnchecked(DialogLogin &dialog)
 {
     QTest::keyClick(edit(dialog, "lineEditPass"), Qt::Key_Return);
+}
+
+// Enter, then the answer as the user sees it: the dialog closed, a login or a message. The
+// password is checked beside the window's thread.
+void pressEnter(DialogLogin &dialog)
+{
+    pressEnterUnchecked(dialog);
+    QTest::qWaitFor([&dialog] {
+        return !dialog.isVisible() || dialog.isLoggedIn() || message(dialog)->isVisible();
+    });
 }
 
 // A fresh station with the dialog open, its typing pause short.
@@ -153,6 +165,8 @@ private slots:
     void noServerIsNoWrongPassword();
     void unreadPasswordIsNoWrongTry_data();
     void unreadPasswordIsNoWrongTry();
+    void hashingLeavesTheWindowServing_data() { addEditionRows(); }
+    void hashingLeavesTheWindowServing();
 };
 
 void TestDialogLogin::typedPasswordLogsIn_data()
@@ -231,7 +245,10 @@ void TestDialogLogin::enterLooksUpAtOnce()
     addStationInspectors();
 
     typeLogin(*login.dialog, user, typed);
-    pressEnter(*login.dialog);
+    if (userName.isNull())
+        pressEnterUnchecked(*login.dialog);
+    else
+        pressEnter(*login.dialog);
     QCOMPARE(login.dialog->isLoggedIn(), !userName.isNull());
     if (userName.isNull()) {
         // Any other user word: nothing happens, not even a message.
@@ -269,7 +286,7 @@ void TestDialogLogin::emptyPasswordsNeverMatch()
     addStationInspectors();
 
     // Enter with nothing typed does nothing at all.
-    pressEnter(*login.dialog);
+    pressEnterUnchecked(*login.dialog);
     QVERIFY(!login.dialog->isLoggedIn());
     QVERIFY(message(*login.dialog)->isHidden());
     // The inspector without a password is matched by no typed text.
@@ -720,7 +737,7 @@ void TestDialogLogin::serverFieldWithoutServerName()
     QTimer::singleShot(0, &dialog, [&dialog]() {
         QVERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("groupBox"))->isHidden());
         typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
-        pressEnter(dialog);
+        pressEnterUnchecked(dialog);
         QVERIFY(!dialog.isLoggedIn());
         edit(dialog, "lineEditSrv")->setText(QStringLiteral("db.postaja.si"));
         pressEnter(dialog);
@@ -821,6 +838,33 @@ void TestDialogLogin::unreadPasswordIsNoWrongTry()
         QStringLiteral("select TRIES from orxL.LOGINFAIL where ACCOUNT=? and TRIES>0"), { account });
     QCOMPARE(tries.type(), QAny::List);
     QCOMPARE(tries.size(), 0);
+}
+
+// The stored hashes are checked beside the window's thread: its timers go on while the costliest
+// hash the program keeps is made.
+void TestDialogLogin::hashingLeavesTheWindowServing()
+{
+    QFETCH(int, edition);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"),
+                           PasswordHash::make("postaja1", PasswordHash::mostRounds)));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
+                            PasswordHash::make("globalno1", PasswordHash::mostRounds)));
+    typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("globalno1"));
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, &ticks,
+            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticks.start(5);
+    pressEnterUnchecked(*login.dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), 10000);
+    longestGap = qMax(longestGap, sinceTick.elapsed());
+    ticks.stop();
+    QVERIFY(login.dialog->isGlobalAdmin());
+    QVERIFY2(longestGap < 200, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
 }
 
 QTEST_MAIN(TestDialogLogin)
