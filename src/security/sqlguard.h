@@ -12,6 +12,10 @@
 // statement, with the tool's authorizer set, on the connection that will run it (field edition)
 // or on a schema-only copy of the server connection's databases (network edition).
 //
+// Every read of a secret column counts, those SQLite's program makes without asking the
+// authorizer (the columns of a USING or NATURAL join, an index walked) included; in the network
+// edition neither console names an object of main, which the copy and the run hold apart.
+//
 //     const SqlGuard::Judgement judged = SqlGuard::judge(sql, values, SqlGuard::StationConsole);
 //     if (!judged.refusal.isEmpty())
 //         showOnBanner(judged.refusal, LogWarning);
