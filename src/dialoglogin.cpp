@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
+#include "security/passwordhash.h"
 #include "security/storedpassword.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
@@ -15,6 +16,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -73,6 +76,7 @@ DialogLogin::DialogLogin(QWidget *parent)
     connect(m_retryTimer, &QTimer::timeout, this, &DialogLogin::onRetryTimer);
     m_countdownTimer->setInterval(WaitCountdownMs);
     connect(m_countdownTimer, &QTimer::timeout, this, &DialogLogin::showWaiting);
+    connect(&m_checker, &PasswordChecker::checked, this, &DialogLogin::onChecked);
     resetLogin();
     setWindowIcon(QIcon(QStringLiteral(":/icons/res/ctrlConfig.ico")));
     setWindowTitle(tr("Prijava"));
@@ -121,6 +125,10 @@ void DialogLogin::resetLogin()
     publishLogin();
     m_typingTimer->stop();
     cancelRetry();
+    // The answer of a check under way is for the login that ends here.
+    ++m_ticket;
+    m_checking = false;
+    m_queued = Queued::None;
     ui->lineEditPass->clear();
     ui->lineEditUser->setText(QStringLiteral("P"));
     ui->lineEditPass->setFocus();
@@ -267,18 +275,9 @@ void DialogLogin::on_lineEditUser_returnPressed()
         loginByPass(user, pass, false);
         return;
     }
-    if (!beginTry(administratorAccounts(), true))
+    if (queueWhileChecking(Queued::Enter) || !beginTry(administratorAccounts(), true))
         return;
-    if (checkAdmin(pass)) {
-        m_backoff.noteSuccess(QLatin1String(m_login.stationAdmin
-                                                ? LoginBackoff::stationAdminAccount
-                                                : LoginBackoff::globalAdminAccount));
-        m_login.loggedIn = true;
-        publishLogin();
-        close();
-        return;
-    }
-    refuseLogin(administratorAccounts(), false);
+    checkAdmin(pass);
 }
 
 void DialogLogin::on_lineEditPass_returnPressed()
@@ -322,7 +321,6 @@ bool DialogLogin::beginTry(const QStringList &accounts, bool enter)
     const LoginBackoff::Try attempt = m_backoff.begin(accounts);
     switch (attempt.start) {
     case LoginBackoff::Start::Begun:
-        m_failedQueriesBefore = dbAccess()->failedQueries();
         return true;
     case LoginBackoff::Start::Waiting:
         m_retryIsEnter = m_retryIsEnter || enter;
@@ -411,28 +409,66 @@ void DialogLogin::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool DialogLogin::checkAdmin(const QString &pass)
+// The station administrator's password first, then the global administrator's; a password
+// that could not be read is no wrong password.
+void DialogLogin::checkAdmin(const QString &pass)
 {
     m_login.admin = false;
     m_login.globalAdmin = false;
-    qCDebug(lcUi) << "DialogLogin::checkAdmin()";
-    if (StoredPassword::matchesConfig(pass, QStringLiteral("STATPASS"), false)) {
-        m_login.admin = true;
-        m_login.stationAdmin = true;
-    } else if (StoredPassword::matchesConfig(pass, QStringLiteral("ADMIN"), true)) {
-        m_login.admin = true;
-        m_login.globalAdmin = true;
-    }
     publishLogin();
-    return m_login.admin;
+    qCDebug(lcUi) << "DialogLogin::checkAdmin()";
+    const std::optional<QString> station
+        = StoredPassword::storedConfig(QStringLiteral("STATPASS"), false);
+    const std::optional<QString> global = StoredPassword::storedConfig(QStringLiteral("ADMIN"), true);
+    if (!station || !global) {
+        showResult(noAnswerText(), false);
+        return;
+    }
+    startCheck({ true, false, QAny() }, pass, { *station, *global },
+               PasswordHash::rounds(PasswordHash::Use::Alone), PasswordHash::mostRounds);
+}
+
+void DialogLogin::endAdministratorCheck(const StoredPassword::Judgement &judgement)
+{
+    const int station = judgement.matched.indexOf(0);
+    const int global = station < 0 ? judgement.matched.indexOf(1) : -1;
+    const int matched = station >= 0 ? station : global;
+    if (matched < 0) {
+        refuseLogin(administratorAccounts(), false);
+        return;
+    }
+    StoredPassword::keepConfigMatch(station >= 0 ? QStringLiteral("STATPASS")
+                                                 : QStringLiteral("ADMIN"),
+                                    station < 0, { { 0 }, { judgement.renewed.value(matched) } });
+    m_login.admin = true;
+    (station >= 0 ? m_login.stationAdmin : m_login.globalAdmin) = true;
+    m_backoff.noteSuccess(QLatin1String(station >= 0 ? LoginBackoff::stationAdminAccount
+                                                     : LoginBackoff::globalAdminAccount));
+    m_login.loggedIn = true;
+    publishLogin();
+    close();
 }
 
 // The first active inspector, in ID order, whose stored password the typed text matches.
 void DialogLogin::loginByPass(const QString &user, const QString &pass, bool quiet)
 {
-    if (!isInspectorUser(user) || pass.isEmpty() || !beginTry(inspectorsAccount(), !quiet))
+    if (!isInspectorUser(user) || pass.isEmpty()
+        || queueWhileChecking(quiet ? Queued::Pause : Queued::Enter)
+        || !beginTry(inspectorsAccount(), !quiet))
         return;
-    const QAny row = StoredPassword::matchingInspectors(pass).value(0);
+    const QAny rows = StoredPassword::activeInspectors();
+    if (rows.type() != QAny::List) {
+        showResult(noAnswerText(), false);
+        return;
+    }
+    startCheck({ false, quiet, rows }, pass, StoredPassword::passesOf(rows),
+               PasswordHash::rounds(PasswordHash::Use::InTurn), StoredPassword::inspectorRounds());
+}
+
+void DialogLogin::endInspectorCheck(const QAny &rows, const StoredPassword::Judgement &judgement,
+                                    bool quiet)
+{
+    const QAny row = StoredPassword::keepInspectorMatches(rows, judgement).value(0);
     if (!row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
         m_backoff.noteSuccess(QLatin1String(LoginBackoff::inspectorsAccount));
         acceptInspector(row);
@@ -442,15 +478,48 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
     refuseLogin(inspectorsAccount(), quiet);
 }
 
+// A try while a check is under way is made once its answer came, as if the two came in turn.
+bool DialogLogin::queueWhileChecking(Queued queued)
+{
+    if (!m_checking)
+        return false;
+    if (m_queued != Queued::Enter)
+        m_queued = queued;
+    return true;
+}
+
+void DialogLogin::startCheck(const PendingCheck &check, const QString &typed,
+                             const QStringList &hashes, int renewRounds, int mostRounds)
+{
+    m_checking = true;
+    m_pending = check;
+    m_checker.check(++m_ticket, typed, hashes, renewRounds, mostRounds);
+}
+
+void DialogLogin::onChecked(int ticket, const StoredPassword::Judgement &judgement)
+{
+    if (ticket != m_ticket || !m_checking)
+        return;
+    m_checking = false;
+    const PendingCheck check = m_pending;
+    m_pending = PendingCheck();
+    if (check.administrators)
+        endAdministratorCheck(judgement);
+    else
+        endInspectorCheck(check.inspectors, judgement, check.quiet);
+    const Queued queued = std::exchange(m_queued, Queued::None);
+    if (m_login.loggedIn || queued == Queued::None)
+        return;
+    if (queued == Queued::Enter)
+        on_lineEditUser_returnPressed();
+    else
+        onTypingPaused();
+}
+
 // The same answer for a wrong inspector and a wrong administrator password; a pause in the
 // typing is counted and logged too, but shows nothing.
 void DialogLogin::refuseLogin(const QStringList &accounts, bool quiet)
 {
-    // A password that could not be read is no wrong password.
-    if (dbAccess()->failedQueries() != m_failedQueriesBefore) {
-        showResult(noAnswerText(), false);
-        return;
-    }
     const int wrongTries = m_backoff.noteFailure(accounts);
     if (!quiet) {
         ui->lineEditPass->clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabSer/passwordchecker.h"
 #include "security/loginbackoff.h"
 #include "qany.h"
 
@@ -15,7 +16,8 @@ class DialogLogin;
 // The login of an inspector (user "P" and the inspector's password, or a code card) or an
 // administrator (the administrator word and the station or global administrator password);
 // afterwards the record of the current user and his rights. Wrong passwords are counted per
-// account in the station's database and make the next try of that account wait longer.
+// account in the station's database and make the next try of that account wait longer. The
+// hashing runs on a thread of its own; a try that comes meanwhile is made after it.
 class DialogLogin : public QDialog
 {
     Q_OBJECT
@@ -89,8 +91,24 @@ private:
     // Hands the login state to currentUser(); called after every change of it.
     void publishLogin();
     void onTypingPaused();
-    bool checkAdmin(const QString &pass);
+    // What a check on the hashing thread is about: the administrators' passwords, or the
+    // inspectors' rows; whether its refusal shows.
+    struct PendingCheck
+    {
+        bool administrators = false;
+        bool quiet = false;
+        QAny inspectors;
+    };
+    enum class Queued { None, Pause, Enter };
+    void checkAdmin(const QString &pass);
     void loginByPass(const QString &user, const QString &pass, bool quiet);
+    bool queueWhileChecking(Queued queued);
+    void startCheck(const PendingCheck &check, const QString &typed, const QStringList &hashes,
+                    int renewRounds, int mostRounds);
+    void onChecked(int ticket, const StoredPassword::Judgement &judgement);
+    void endAdministratorCheck(const StoredPassword::Judgement &judgement);
+    void endInspectorCheck(const QAny &rows, const StoredPassword::Judgement &judgement,
+                           bool quiet);
     bool beginTry(const QStringList &accounts, bool enter);
     void showWaiting();
     void stopWaiting();
@@ -111,6 +129,10 @@ private:
     QTimer *m_retryTimer;
     QTimer *m_countdownTimer;
     bool m_retryIsEnter = false;
-    int m_failedQueriesBefore = 0;
     LoginBackoff m_backoff;
+    PasswordChecker m_checker;
+    int m_ticket = 0;
+    bool m_checking = false;
+    PendingCheck m_pending;
+    Queued m_queued = Queued::None;
 };

@@ -167,7 +167,7 @@ QAny ServerCon::query(const QString &sql, bool *failed)
         return rows;
     QStringList names;
     for (int column = 0; column < columnCount; ++column)
-        names << schema.value(column).toString().toUpper();
+        names << QAny::rowKey(schema.value(column).toString());
     rows.reset(QAny::List);
     // The reply's text cells go into the rows as they are: nothing else keeps them.
     for (int row = 0; row < rowCount; ++row) {

@@ -236,19 +236,20 @@ QString CliService::peerOf(const QString &connectionId) const
 bool CliService::mayTry(const PasswordTry &attempt)
 {
     if (!accountsInCheck.contains(attempt.account)
-        && backoff.begin({ attempt.account }).start == LoginBackoff::Start::Begun)
+        && backoff.begin({ LoginBackoff::tabletAccount(attempt.account) }).start
+            == LoginBackoff::Start::Begun)
         return true;
     answer(attempt.connectionId, attempt.id, QAny());
     return false;
 }
 
 void CliService::startCheck(const PasswordTry &attempt, const QString &typed,
-                            const QStringList &hashes, int renewRounds)
+                            const QStringList &hashes, int renewRounds, int mostRounds)
 {
     const int ticket = ++nextTicket;
     tries.insert(ticket, attempt);
     accountsInCheck.insert(attempt.account);
-    checker.check(ticket, typed, hashes, renewRounds);
+    checker.check(ticket, typed, hashes, renewRounds, mostRounds);
 }
 
 void CliService::onChecked(int ticket, const StoredPassword::Judgement &judgement)
@@ -285,11 +286,12 @@ QAny CliService::checkedAnswer(const PasswordTry &attempt,
 // Failures go to the event log without the typed text.
 void CliService::endTry(const PasswordTry &attempt, bool matched)
 {
+    const QString account = LoginBackoff::tabletAccount(attempt.account);
     if (matched) {
-        backoff.noteSuccess(attempt.account);
+        backoff.noteSuccess(account);
         return;
     }
-    const int wrongTries = backoff.noteFailure({ attempt.account });
+    const int wrongTries = backoff.noteFailure({ account });
     dbAccess()->log(QStringLiteral("Tablica %1: napačno geslo (%2. zapored)")
                         .arg(peerOf(attempt.connectionId))
                         .arg(wrongTries),
@@ -309,7 +311,7 @@ void CliService::GetLogin(QString connectionId, QString id, QAny params)
     }
     startCheck(attempt, params.value(QStringLiteral("PASS")).toString(),
                StoredPassword::passesOf(attempt.inspectors),
-               PasswordHash::rounds(PasswordHash::Use::InTurn));
+               PasswordHash::rounds(PasswordHash::Use::InTurn), StoredPassword::inspectorRounds());
 }
 
 void CliService::GetAdmin(QString connectionId, QString id, QAny params)

@@ -17,9 +17,9 @@ class RpcController;
 // the camera settings, check passwords and write event-log lines. Every method answers by
 // itself through cliController(); some never answer. A connection is answered only the password
 // checks until one of them succeeded on it. Wrong passwords count per account, whatever peer
-// sent them, in the station's database (LoginBackoff): a try while its account waits, or while
-// another try of it is checked, is answered Null unchecked. The hashing runs on a thread of its
-// own.
+// sent them, in the station's database (LoginBackoff), apart from the window's tries: a try
+// while its account waits, or while another try of it is checked, is answered Null unchecked.
+// The hashing runs on a thread of its own.
 class CliService : public QObject
 {
     Q_OBJECT
@@ -70,7 +70,7 @@ private:
     // waits or is being checked: then answers Null at once.
     bool mayTry(const PasswordTry &attempt);
     void startCheck(const PasswordTry &attempt, const QString &typed, const QStringList &hashes,
-                    int renewRounds);
+                    int renewRounds, int mostRounds = PasswordHash::mostRounds);
     void onChecked(int ticket, const StoredPassword::Judgement &judgement);
     // The answer of a finished check: the matching inspectors, or {"OK": true}; Null for none.
     QAny checkedAnswer(const PasswordTry &attempt, const StoredPassword::Judgement &judgement);

@@ -16,13 +16,13 @@ PasswordChecker::~PasswordChecker()
 }
 
 void PasswordChecker::check(int ticket, const QString &typed, const QStringList &hashes,
-                            int renewRounds)
+                            int renewRounds, int mostRounds)
 {
     QMetaObject::invokeMethod(
         m_worker,
-        [this, ticket, typed, hashes, renewRounds] {
+        [this, ticket, typed, hashes, renewRounds, mostRounds] {
             const StoredPassword::Judgement judgement
-                = StoredPassword::judge(typed, hashes, renewRounds);
+                = StoredPassword::judge(typed, hashes, renewRounds, mostRounds);
             QMetaObject::invokeMethod(
                 this, [this, ticket, judgement] { emit checked(ticket, judgement); },
                 Qt::QueuedConnection);

@@ -20,7 +20,8 @@ public:
     ~PasswordChecker() override;
 
     // Starts a check; checked() with the same ticket follows on this object's thread.
-    void check(int ticket, const QString &typed, const QStringList &hashes, int renewRounds);
+    void check(int ticket, const QString &typed, const QStringList &hashes, int renewRounds,
+               int mostRounds = PasswordHash::mostRounds);
 
 signals:
     void checked(int ticket, const StoredPassword::Judgement &judgement);

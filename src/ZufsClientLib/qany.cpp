@@ -1049,13 +1049,18 @@ QAny QAny::fromVariant(const QVariant &variant)
     }
 }
 
+QString QAny::rowKey(const QString &columnName)
+{
+    return columnName.toUpper();
+}
+
 static QStringList upperColumnNames(const QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
     QStringList names;
     names.reserve(record.count());
     for (int column = 0; column < record.count(); ++column)
-        names.append(record.fieldName(column).toUpper());
+        names.append(QAny::rowKey(record.fieldName(column)));
     return names;
 }
 

@@ -124,6 +124,9 @@ public:
     static void operator delete(void *handle);
     static void operator delete(void *, void *) { }
 
+    // The key of a query's result column in each of its rows: the column's name in upper case.
+    static QString rowKey(const QString &columnName);
+
     bool operator==(const QAny &other) const;
     bool operator!=(const QAny &other) const { return !(*this == other); }
 

@@ -93,6 +93,16 @@ int hold(const QString &account)
 
 } // namespace
 
+QString LoginBackoff::tabletAccount(const QString &account)
+{
+    return QStringLiteral("tablet:") + account;
+}
+
+QString LoginBackoff::editorAccount(const QString &user)
+{
+    return QStringLiteral("editor:") + user;
+}
+
 LoginBackoff::Try LoginBackoff::begin(const QStringList &accounts) const
 {
     const int wait = waitLeft(accounts);

@@ -7,7 +7,9 @@
 // every workstation, every peer of the tablet service and every restart see the same count:
 // after each wrong try the next try of that account waits longer (the setting LOGIN/RETRYWAITMS,
 // default 250 ms, doubling, up to 32 times that). The waits run on the database's clock. A good
-// login clears the count of its own account only.
+// login clears the count of its own account only. The tablet port's tries and the inspectors
+// editor's checks are counted under accounts of their own, so that they never delay a login at
+// the station's window.
 class LoginBackoff
 {
 public:
@@ -16,6 +18,11 @@ public:
     static constexpr const char *inspectorsAccount = "inspectors";
     static constexpr const char *stationAdminAccount = "STATPASS";
     static constexpr const char *globalAdminAccount = "ADMIN";
+
+    // The account of the tablet port's tries of an account of the window.
+    static QString tabletAccount(const QString &account);
+    // The account of the inspectors editor's checks of new passwords by one user.
+    static QString editorAccount(const QString &user);
 
     enum class Start { Begun, Waiting, Unread };
     struct Try

@@ -125,6 +125,12 @@ bool matches(const QString &typed, const QString &stored)
         && CRYPTO_memcmp(actual.constData(), expected.hash.constData(), actual.size()) == 0;
 }
 
+bool hasAtMostRounds(const QString &stored, int rounds)
+{
+    const StoredHash parsed = parse(stored);
+    return parsed.isValid() && parsed.rounds <= rounds;
+}
+
 bool isWeakerThan(const QString &stored, Use use)
 {
     return isWeakerThan(stored, rounds(use));

@@ -43,6 +43,9 @@ bool isHash(const QString &stored);
 // nobody in, and its password must be set again.
 bool isWellFormed(const QString &stored);
 
+// Whether the stored hash is in the program's own form with at most these rounds.
+bool hasAtMostRounds(const QString &stored, int rounds);
+
 // Whether a stored hash was made with fewer rounds than new hashes of this use get.
 bool isWeakerThan(const QString &stored, Use use);
 bool isWeakerThan(const QString &stored, int rounds);

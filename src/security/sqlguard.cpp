@@ -67,6 +67,18 @@ bool run(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// A table or an index as a program opens it by its schema's number and its root page.
+struct Stored
+{
+    QString schema;
+    QString table;
+    // The columns in the order the program numbers them; for an index, its own.
+    QStringList columns;
+    bool index = false;
+    // A table without row ids is stored in its key's order: its columns are not told apart.
+    bool withoutRowid = false;
+};
+
 // The objects of every database of the connection, as "schema.name" in lower case.
 struct Catalogue
 {
@@ -78,13 +90,16 @@ struct Catalogue
     QStringList configSchemas;
     // Every schema's name.
     QStringList schemas;
+    // The tables that have a column that may hold a secret, and their names alone.
+    QSet<QString> secretTables;
+    QSet<QString> secretTableNames;
 
     explicit Catalogue(sqlite3 *db)
     {
         for (const QList<QByteArray> &database :
              rowsOf(db, QStringLiteral("pragma database_list"))) {
             schemas << QString::fromUtf8(database.value(1));
-            addSchema(db, schemas.last());
+            addSchema(db, database.value(0).toInt(), schemas.last());
         }
     }
 
@@ -96,14 +111,46 @@ struct Catalogue
     {
         return opaque.contains(lower(schema) + QLatin1Char('.') + lower(table));
     }
+    // Whether the column may hold a secret: of a CONFIG table but its KEY, one with a secret's
+    // name, or one of a virtual table.
+    bool mayHoldSecret(const QString &schema, const QString &table, const QString &column) const
+    {
+        return isSecretName(column)
+            || opaque.contains(schema.toLower() + QLatin1Char('.') + table.toLower())
+            || (isConfigTable(table) && !column.isEmpty() && !isKeyColumn(column));
+    }
+    // The table or index at the root page of the numbered schema; null when none.
+    const Stored *storedAt(int schema, int rootPage) const
+    {
+        const auto found = stored.constFind(qMakePair(schema, rootPage));
+        return found == stored.cend() ? nullptr : &found.value();
+    }
+    // The first column of the table or index that may hold a secret, as
+    // "schema.table.column"; empty when none.
+    QString firstSecretColumn(const Stored &object) const
+    {
+        for (const QString &column : object.columns) {
+            if (mayHoldSecret(object.schema, object.table, column))
+                return object.schema + QLatin1Char('.') + object.table + QLatin1Char('.')
+                    + column;
+        }
+        return QString();
+    }
+    bool hasSecretColumn(const Stored &object) const
+    {
+        return !firstSecretColumn(object).isEmpty();
+    }
 
 private:
-    void addSchema(sqlite3 *db, const QString &schema)
+    QHash<QPair<int, int>, Stored> stored;
+
+    void addSchema(sqlite3 *db, int number, const QString &schema)
     {
         const bool temporary = schema == QLatin1String("temp");
         const QString master = temporary
             ? QStringLiteral("sqlite_temp_master")
             : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
+        addStored(db, number, schema, master);
         const QString prefix = schema.toLower() + QLatin1Char('.');
         for (const char *name : { "sqlite_master", "sqlite_schema", "sqlite_temp_master",
                                   "sqlite_temp_schema" })
@@ -126,6 +173,45 @@ private:
             (virtualTables.contains(name) || underVirtual ? opaque : plain) << prefix + name;
             if (table && isConfigTable(name) && !configSchemas.contains(schema))
                 configSchemas << schema;
+        }
+        for (const Stored &object : qAsConst(stored)) {
+            if (!object.index && object.schema == schema && hasSecretColumn(object)) {
+                secretTables << prefix + object.table.toLower();
+                secretTableNames << object.table.toLower();
+            }
+        }
+    }
+
+    // The schema's tables and indexes by root page, with their columns as the program numbers
+    // them.
+    void addStored(sqlite3 *db, int number, const QString &schema, const QString &master)
+    {
+        const QString name = sqlString(schema);
+        const Rows columns = rowsOf(
+            db,
+            QStringLiteral("select m.rootpage, m.name, m.sql like '%without rowid%', c.name from "
+                           "%1 m, pragma_table_xinfo(m.name, %2) c where m.type = 'table' and "
+                           "m.rootpage > 0 order by m.rootpage, c.cid")
+                .arg(master, name));
+        for (const QList<QByteArray> &column : columns) {
+            Stored &table = stored[qMakePair(number, column.value(0).toInt())];
+            table.schema = schema;
+            table.table = QString::fromUtf8(column.value(1));
+            table.withoutRowid = column.value(2) == "1";
+            table.columns << QString::fromUtf8(column.value(3));
+        }
+        const Rows indexed = rowsOf(
+            db,
+            QStringLiteral("select m.rootpage, m.tbl_name, c.name from %1 m, "
+                           "pragma_index_xinfo(m.name, %2) c where m.type = 'index' and "
+                           "m.rootpage > 0 order by m.rootpage, c.seqno")
+                .arg(master, name));
+        for (const QList<QByteArray> &column : indexed) {
+            Stored &index = stored[qMakePair(number, column.value(0).toInt())];
+            index.schema = schema;
+            index.table = QString::fromUtf8(column.value(1));
+            index.index = true;
+            index.columns << QString::fromUtf8(column.value(2));
         }
     }
 };
@@ -196,7 +282,10 @@ QString columnKey(const char *schema, const char *table, const char *column)
 class Authorizer
 {
 public:
-    Authorizer(Tool tool, const Catalogue &catalogue) : m_tool(tool), m_catalogue(catalogue) { }
+    Authorizer(Tool tool, const Catalogue &catalogue, bool onCopy = false)
+        : m_tool(tool), m_catalogue(catalogue), m_onCopy(onCopy)
+    {
+    }
 
     static int callback(void *self, int action, const char *a3, const char *a4, const char *schema,
                         const char *)
@@ -315,6 +404,9 @@ private:
     // A write of the table in the schema, or of the schema's own tables for it.
     std::pair<Denial, QString> write(const QString &table, const char *schema)
     {
+        const std::pair<Denial, QString> main = inMain(schema);
+        if (main.first != Denial::None)
+            return main;
         const QString name = lower(schema);
         const bool temporary = name == QLatin1String("temp");
         if (m_tool == StationConsole && (name == QLatin1String("orxg") || temporary))
@@ -335,10 +427,12 @@ private:
     std::pair<Denial, QString> read(const QString &table, const QString &column, const char *a3,
                                     const char *a4, const char *schema)
     {
+        const std::pair<Denial, QString> main = inMain(schema);
+        if (main.first != Denial::None)
+            return main;
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
-        const bool opaque = m_catalogue.isOpaque(schema, a3);
-        const bool secret = isSecretName(column) || opaque
-            || (isConfigTable(table) && !column.isEmpty() && !isKeyColumn(column));
+        const bool secret = m_catalogue.mayHoldSecret(QString::fromUtf8(schema ? schema : ""),
+                                                     table, column);
         readsSecret = readsSecret || secret;
         readsBeyondConfigKeys
             = readsBeyondConfigKeys || !isConfigTable(table) || !isKeyColumn(column);
@@ -356,8 +450,19 @@ private:
         return { Denial::None, {} };
     }
 
+    // The judging copy's own main and the run's are different databases: the console may not
+    // name what either holds.
+    std::pair<Denial, QString> inMain(const char *schema) const
+    {
+        if (!m_onCopy || (m_tool != StationConsole && m_tool != AdminConsole)
+            || lower(schema) != QLatin1String("main"))
+            return { Denial::None, {} };
+        return { Denial::Other, QStringLiteral("main") };
+    }
+
     const Tool m_tool;
     const Catalogue &m_catalogue;
+    const bool m_onCopy;
 };
 
 QString denialText(Denial denial, const QString &detail)
@@ -461,15 +566,14 @@ QString secretKeyWritten(sqlite3 *db, sqlite3_stmt *statement, const Catalogue &
 void findSecretColumns(sqlite3_stmt *statement, const Catalogue &catalogue, Judgement &judgement)
 {
     for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
         const char *table = sqlite3_column_table_name(statement, c);
         const QString origin = QString::fromUtf8(sqlite3_column_origin_name(statement, c));
         if (table && isConfigTable(QString::fromUtf8(table)) && !isKeyColumn(origin))
-            judgement.configValueColumns << name;
+            judgement.configValueColumns << c;
         else if (table
                  && (isSecretName(origin)
                      || catalogue.isOpaque(sqlite3_column_database_name(statement, c), table)))
-            judgement.secretColumns << name;
+            judgement.secretColumns << c;
     }
 }
 
@@ -483,7 +587,7 @@ void readSecretValues(const Catalogue &catalogue, Judgement &judgement)
         const QAny rows = dbAccess()->answeredQuery(
             QStringLiteral("select KEY, VALUE from %1.config").arg(sqlIdentifier(schema)));
         if (rows.type() != QAny::List) {
-            judgement.secretColumns << judgement.configValueColumns;
+            judgement.secretColumns.unite(judgement.configValueColumns);
             judgement.configValueColumns.clear();
             return;
         }
@@ -605,6 +709,118 @@ bool sortsOrSetsAside(sqlite3 *db, sqlite3_stmt *statement)
     return found;
 }
 
+// What the statement's program reads, whatever asked the authorizer: the secret columns read
+// through a cursor that only reads (a write's own cursor reads its row to store it again), by
+// columnKey and how often, the indexes of a secret column it walks and the tables it opens.
+struct ProgramReads
+{
+    QHash<QString, int> secretColumns;
+    QString firstSecret;
+    QString secretIndex;
+    QSet<QString> tables;
+    bool failed = false;
+
+    QString secret() const { return secretIndex.isEmpty() ? firstSecret : secretIndex; }
+    bool readsSecret() const { return failed || !secretColumns.isEmpty() || !secretIndex.isEmpty(); }
+};
+
+ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue &catalogue)
+{
+    ProgramReads reads;
+    sqlite3_stmt *explained = nullptr;
+    const QByteArray sql = QByteArray("explain ") + sqlite3_sql(statement);
+    if (SqliteSafety::prepareOne(db, sql, &explained) != SqliteSafety::Prepared::One) {
+        reads.failed = true;
+        reads.firstSecret = QStringLiteral("?");
+        return reads;
+    }
+    struct Cursor
+    {
+        const Stored *stored = nullptr;
+        bool onlyReads = false;
+    };
+    QHash<int, Cursor> cursors;
+    while (sqlite3_step(explained) == SQLITE_ROW) {
+        const QByteArray opcode(reinterpret_cast<const char *>(sqlite3_column_text(explained, 1)));
+        const int p1 = sqlite3_column_int(explained, 2);
+        const int p2 = sqlite3_column_int(explained, 3);
+        if (opcode == "OpenRead" || opcode == "ReopenIdx" || opcode == "OpenWrite") {
+            const Cursor cursor { catalogue.storedAt(sqlite3_column_int(explained, 4), p2),
+                                  opcode != "OpenWrite" };
+            cursors.insert(p1, cursor);
+            if (!cursor.stored)
+                continue;
+            const QString table = cursor.stored->schema + QLatin1Char('.') + cursor.stored->table;
+            reads.tables << table.toLower();
+            if (cursor.onlyReads && cursor.stored->index && reads.secretIndex.isEmpty())
+                reads.secretIndex = catalogue.firstSecretColumn(*cursor.stored);
+        } else if (opcode == "OpenDup") {
+            cursors.insert(p1, cursors.value(p2));
+        } else if (opcode == "Column") {
+            const Cursor cursor = cursors.value(p1);
+            if (!cursor.stored || !cursor.onlyReads)
+                continue;
+            const Stored &stored = *cursor.stored;
+            const bool whole = stored.withoutRowid && catalogue.hasSecretColumn(stored);
+            const QString column = whole ? QString() : stored.columns.value(p2);
+            if (!whole && !catalogue.mayHoldSecret(stored.schema, stored.table, column))
+                continue;
+            ++reads.secretColumns[columnKey(stored.schema.toUtf8().constData(),
+                                            stored.table.toUtf8().constData(),
+                                            column.toUtf8().constData())];
+            if (reads.firstSecret.isEmpty())
+                reads.firstSecret = stored.schema + QLatin1Char('.') + stored.table
+                    + (column.isEmpty() ? QString() : QLatin1Char('.') + column);
+        }
+    }
+    sqlite3_finalize(explained);
+    return reads;
+}
+
+// Whether the program reads a secret the authorizer was not told of, or more often.
+bool readsSecretUntold(const ProgramReads &reads, const Authorizer &authorizer)
+{
+    for (auto it = reads.secretColumns.cbegin(); it != reads.secretColumns.cend(); ++it) {
+        if (it.value() > authorizer.secretReads.value(it.key()))
+            return true;
+    }
+    return false;
+}
+
+// A join on the columns of the same name (USING, NATURAL), which SQLite compares without asking
+// the authorizer.
+bool joinsOnSameNames(const QList<Word> &words)
+{
+    for (int at = 0; at < words.size(); ++at) {
+        if (isBare(words.at(at), "natural")
+            || (isBare(words.at(at), "using") && at + 1 < words.size()
+                && isBare(words.at(at + 1), "(")))
+            return true;
+    }
+    return false;
+}
+
+// The table holding a secret column that such a join of the statement may compare; empty when
+// none: of those it opens, or that a view it makes names.
+QString secretTableJoined(const QString &sql, const ProgramReads &reads,
+                          const Catalogue &catalogue, const Authorizer &authorizer)
+{
+    const QList<Word> words = wordsOf(sql);
+    if (!joinsOnSameNames(words))
+        return QString();
+    for (const QString &table : reads.tables) {
+        if (catalogue.secretTables.contains(table))
+            return table;
+    }
+    if (!authorizer.createsView)
+        return QString();
+    for (const Word &word : words) {
+        if (catalogue.secretTableNames.contains(word.text.toLower()))
+            return word.text;
+    }
+    return QString();
+}
+
 // Whether the secrets the statement reads reach the result only as result columns of their
 // own, in one SELECT that neither sorts nor sets rows aside: then no other column, row or row
 // order can come from them, and masking those columns hides them.
@@ -643,8 +859,19 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     const bool writingTool = tool == TableEditor || tool == DatabaseUtility;
     if (tool == ItemQuery && !reads)
         return denialText(Denial::Other, {});
-    if (!reads && authorizer.readsSecret)
+    const ProgramReads program = programReads(db, statement, catalogue);
+    const QString joined = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program,
+                                             catalogue, authorizer);
+    if (!joined.isEmpty())
+        return denialText(Denial::SecretRead, program.readsSecret() ? program.secret() : joined);
+    const bool readsNoSecret = tool == StationConsole || tool == ItemQuery || tool == TypedFilter;
+    if (readsNoSecret && (program.readsSecret() || authorizer.readsSecret))
+        return denialText(Denial::SecretRead,
+                          program.readsSecret() ? program.secret() : authorizer.firstSecretRead);
+    if (!reads && (authorizer.readsSecret || program.readsSecret()))
         return text("Ukaz bi prepisal gesla ali nastavitve; ni izveden!");
+    if (tool == AdminConsole && !program.secretIndex.isEmpty())
+        return denialText(Denial::SecretRead, program.secretIndex);
     if (authorizer.createsView) {
         const QString schema
             = schemaInViewBody(QString::fromUtf8(sqlite3_sql(statement)), catalogue.schemas);
@@ -652,7 +879,7 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
             return text("Pogled naj tabele imenuje brez imena baze (%1.); ukaz ni izveden!")
                 .arg(schema);
     }
-    if (tool == DatabaseUtility && reads && authorizer.selects > 1)
+    if ((tool == DatabaseUtility || tool == TypedFilter) && reads && authorizer.selects > 1)
         return text("Filter je lahko le pogoj, brez poizvedb v njem!");
     if (!reads && writingTool && !configWriteByKeysOnly(authorizer))
         return text("Nastavitve se tu pišejo le po ključu (KEY), brez poizvedb in funkcij; ukaz "
@@ -661,6 +888,8 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
         const QString key = secretKeyWritten(db, statement, catalogue, authorizer);
         return key.isEmpty() ? QString() : rowRefusal(QStringLiteral("config"), key);
     }
+    if (tool == AdminConsole && reads && readsSecretUntold(program, authorizer))
+        return denialText(Denial::SecretRead, program.secret());
     if (tool == AdminConsole && reads && !authorizer.secretReads.isEmpty()
         && !secretsOnlyAsColumns(db, statement, authorizer))
         return denialText(Denial::SecretRead, authorizer.firstSecretRead);
@@ -679,6 +908,8 @@ Judgement judgePrepared(sqlite3 *db, sqlite3_stmt *statement, const QVariantList
     QList<QByteArray> texts;
     bind(statement, values, texts);
     judgement.givesRows = sqlite3_column_count(statement) > 0;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c)
+        judgement.columnNames << QString::fromUtf8(sqlite3_column_name(statement, c));
     judgement.refusal = refusalOfPrepared(db, statement, tool, catalogue, authorizer);
     if (tool == AdminConsole && judgement.refusal.isEmpty()) {
         findSecretColumns(statement, catalogue, judgement);
@@ -703,7 +934,7 @@ Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, T
                   bool isCopy)
 {
     const Catalogue catalogue(db);
-    Authorizer authorizer(tool, catalogue);
+    Authorizer authorizer(tool, catalogue, isCopy);
     sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
     sqlite3_stmt *statement = nullptr;
     const SqliteSafety::Prepared prepared = SqliteSafety::prepareOne(db, sql.toUtf8(), &statement);
@@ -736,6 +967,13 @@ QString serverText(const QString &sql, const QVariantList &values)
     return literal;
 }
 
+Judgement refusedWith(const QString &refusal)
+{
+    Judgement judgement;
+    judgement.refusal = refusal;
+    return judgement;
+}
+
 } // namespace
 
 QAny Judgement::masked(const QAny &rows) const
@@ -743,13 +981,29 @@ QAny Judgement::masked(const QAny &rows) const
     const QAny shown = maskSecrets(QString(), rows);
     if ((secretColumns.isEmpty() && configValueColumns.isEmpty()) || shown.type() != QAny::List)
         return shown;
+    // Columns whose keys meet in a row are masked together.
+    QSet<QString> keys;
+    QSet<QString> secretKeys;
+    QSet<QString> configKeys;
+    for (int c = 0; c < columnNames.size(); ++c) {
+        const QString key = QAny::rowKey(columnNames.at(c));
+        keys << key;
+        if (secretColumns.contains(c))
+            secretKeys << key;
+        if (configValueColumns.contains(c))
+            configKeys << key;
+    }
     QAny result(QAny::List);
     for (int i = 0; i < shown.size(); ++i) {
         QAny row = shown.value(i).clone();
         const QStringList columns = row.keys();
+        const bool asJudged = row.type() == QAny::Hash
+            && QSet<QString>(columns.cbegin(), columns.cend()) == keys;
+        if (row.type() != QAny::Hash)
+            row = QAny(maskedSecretText());
         for (const QString &column : columns) {
-            if (secretColumns.contains(column, Qt::CaseInsensitive)
-                || (configValueColumns.contains(column, Qt::CaseInsensitive)
+            if (!asJudged || secretKeys.contains(column)
+                || (configKeys.contains(column)
                     && secretValues.contains(row.value(column).toString())))
                 row[column] = QAny(maskedSecretText());
         }
@@ -762,19 +1016,19 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
 {
     // The station console's own rule, beside SQLite's judgement.
     if (tool == StationConsole && sql.contains(QLatin1String("delete"), Qt::CaseInsensitive))
-        return { text("Ukaz vsebuje besedo \"delete\"; ni izveden!"), {}, {}, {}, false };
+        return refusedWith(text("Ukaz vsebuje besedo \"delete\"; ni izveden!"));
     if (dbAccess()->useLocal) {
         sqlite3 *live = SqliteSafety::handleOf(localDb()->connection());
         if (!live)
-            return { refusedText(), {}, {}, {}, false };
+            return refusedWith(refusedText());
         return judgeOn(live, sql, values, tool, false);
     }
     const QString literal = serverText(sql, values);
     if (literal.isNull())
-        return { refusedText(), {}, {}, {}, false };
+        return refusedWith(refusedText());
     const std::unique_ptr<SchemaCopy> copy = SchemaCopy::ofServer();
     if (!copy)
-        return { refusedText(), {}, {}, {}, false };
+        return refusedWith(refusedText());
     return judgeOn(copy->handle(), literal, {}, tool, true);
 }
 

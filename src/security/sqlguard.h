@@ -12,6 +12,10 @@
 // statement, with the tool's authorizer set, on the connection that will run it (field edition)
 // or on a schema-only copy of the server connection's databases (network edition).
 //
+// Every read of a secret column counts, those SQLite's program makes without asking the
+// authorizer (the columns of a USING or NATURAL join, an index walked) included; in the network
+// edition neither console names an object of main, which the copy and the run hold apart.
+//
 //     const SqlGuard::Judgement judged = SqlGuard::judge(sql, values, SqlGuard::StationConsole);
 //     if (!judged.refusal.isEmpty())
 //         showOnBanner(judged.refusal, LogWarning);
@@ -33,6 +37,9 @@ enum Tool {
     // The database utility's statements on the station's databases, its typed filter among them:
     // as the table editors, and a read is one SELECT.
     DatabaseUtility,
+    // The database utility's typed filter and order on their own, as "select 1 from the table"
+    // followed by them: as the utility's reads, and they read no secret column.
+    TypedFilter,
     // A document field's item query: reads only, of no CONFIG table and no secret column,
     // through whatever SQLite opens for it.
     ItemQuery,
@@ -43,17 +50,20 @@ struct Judgement
 {
     // Why the tool may not run it; empty when it may.
     QString refusal;
-    // The result columns whose values may come from a secret.
-    QStringList secretColumns;
-    // The result columns that show a CONFIG table's values as stored, and the stored values
-    // of the secret keys among them.
-    QStringList configValueColumns;
+    // The result columns' names as SQLite gives them, in their order.
+    QStringList columnNames;
+    // The positions of the result columns whose values may come from a secret.
+    QSet<int> secretColumns;
+    // The positions of the result columns that show a CONFIG table's values as stored, and the
+    // stored values of the secret keys among them.
+    QSet<int> configValueColumns;
     QSet<QString> secretValues;
     // The statement answers with rows (it has result columns).
     bool givesRows = false;
 
     // The rows (a List) with every value of the secret columns, every secret value of the
-    // CONFIG columns, and what maskSecrets hides, masked.
+    // CONFIG columns, and what maskSecrets hides, masked; the columns are found by position
+    // (QAny::rowKey), and a row whose keys are not the judged columns' is masked whole.
     QAny masked(const QAny &rows) const;
 };
 

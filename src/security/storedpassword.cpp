@@ -44,10 +44,11 @@ QString storedValue(const QAny &rows)
 
 // A hash in another form than the program's logs nobody in: the event log says, once a run for
 // each stored value, that what it protects must be set again.
-void noteForeignForm(const QString &stored, const QString &what)
+void noteForeignForm(const QString &stored, const QString &what,
+                     int mostRounds = PasswordHash::mostRounds)
 {
     static QSet<QString> noted;
-    if (!PasswordHash::isHash(stored) || PasswordHash::isWellFormed(stored))
+    if (!PasswordHash::isHash(stored) || PasswordHash::hasAtMostRounds(stored, mostRounds))
         return;
     const QString key = what + QLatin1Char('\n') + stored;
     if (noted.contains(key))
@@ -145,13 +146,14 @@ void hashPlainInspectorPasswords()
 
 } // namespace
 
-Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds)
+Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds, int mostRounds)
 {
     Judgement judgement;
     if (typed.isEmpty())
         return judgement;
     for (int i = 0; i < hashes.size(); ++i) {
-        if (!PasswordHash::matches(typed, hashes.at(i)))
+        if (!PasswordHash::hasAtMostRounds(hashes.at(i), mostRounds)
+            || !PasswordHash::matches(typed, hashes.at(i)))
             continue;
         judgement.matched << i;
         judgement.renewed << (PasswordHash::isWeakerThan(hashes.at(i), renewRounds)
@@ -159,6 +161,11 @@ Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds
                                   : QString());
     }
     return judgement;
+}
+
+int inspectorRounds()
+{
+    return qMax(PasswordHash::rounds(PasswordHash::Use::InTurn), PasswordHash::inTurnRounds);
 }
 
 std::optional<QString> storedConfig(const QString &key, bool global)
@@ -200,7 +207,7 @@ QAny activeInspectors()
         "select ID, FNAME, LNAME, PASS, ADMIN from orxL.inspector where STATUS>0 order by ID"));
     for (int i = 0; i < rows.size(); ++i)
         noteForeignForm(rows.value(i).value(QStringLiteral("PASS")).toString(),
-                        inspectorWhat(rows.value(i)));
+                        inspectorWhat(rows.value(i)), inspectorRounds());
     return rows;
 }
 
@@ -231,8 +238,10 @@ QAny matchingInspectors(const QString &typed)
     const QAny rows = activeInspectors();
     if (rows.type() != QAny::List)
         return rows;
-    return keepInspectorMatches(
-        rows, judge(typed, passesOf(rows), PasswordHash::rounds(PasswordHash::Use::InTurn)));
+    return keepInspectorMatches(rows,
+                                judge(typed, passesOf(rows),
+                                      PasswordHash::rounds(PasswordHash::Use::InTurn),
+                                      inspectorRounds()));
 }
 
 void hashPlainTexts()
@@ -258,6 +267,17 @@ bool anyPassMatches(const QAny &rows, const std::function<bool(const QString &st
     return false;
 }
 
+// The editing user's own count of the editor's checks.
+QString editingUsersAccount()
+{
+    const CurrentUser &user = currentUser();
+    if (user.globalAdmin)
+        return LoginBackoff::editorAccount(QLatin1String(LoginBackoff::globalAdminAccount));
+    if (user.stationAdmin)
+        return LoginBackoff::editorAccount(QLatin1String(LoginBackoff::stationAdminAccount));
+    return LoginBackoff::editorAccount(QStringLiteral("inspector %1").arg(user.id));
+}
+
 } // namespace
 
 QString pairRefusal(const QString &password, const QString &repeat, int shortest)
@@ -278,9 +298,7 @@ bool isInspectorPassword(const QString &password)
 
 NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId)
 {
-    const QStringList accounts { QLatin1String(LoginBackoff::inspectorsAccount),
-                                 QLatin1String(LoginBackoff::stationAdminAccount),
-                                 QLatin1String(LoginBackoff::globalAdminAccount) };
+    const QStringList accounts { editingUsersAccount() };
     const LoginBackoff backoff;
     const LoginBackoff::Try attempt = backoff.begin(accounts);
     if (attempt.start == LoginBackoff::Start::Waiting)

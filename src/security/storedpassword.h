@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "security/passwordhash.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,15 @@ struct Judgement
     QStringList renewed;
 };
 
-// Hashing only, so that it may run on another thread than the database's.
-Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds);
+// Hashing only, so that it may run on another thread than the database's. A hash with more
+// than mostRounds matches nothing and costs no hashing.
+Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds,
+                int mostRounds = PasswordHash::mostRounds);
+
+// The most rounds an inspector's stored hash may have, as the inspectors' are checked in turn:
+// those new inspector hashes get, and never fewer than their default. A hash with more logs
+// nobody in, and its password must be set again.
+int inspectorRounds();
 
 // Whether the typed password matches the one stored under the key of orxG.config (global) or
 // orxL.config.
@@ -62,8 +70,9 @@ struct NewPasswordCheck
 // Taken when it would log in as another inspector (it equals another's stored password, or
 // begins with one, since the login looks the typed text up as soon as typing pauses) or is the
 // station's or the global administrator's; which of them is not told. Each check is a try of the
-// inspectors' and both administrators' accounts: it waits while they wait after wrong tries
-// (Waiting), counts as a wrong try of each, and is noted in the event log without the text.
+// editing user's own account of the editor (LoginBackoff::editorAccount): it waits while that
+// waits after earlier checks (Waiting), counts as a wrong try of it alone, and is noted in the
+// event log without the text.
 // Unread when the stored passwords or the counts could not be read.
 NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId);
 

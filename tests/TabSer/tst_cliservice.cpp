@@ -1,6 +1,7 @@
 #include "TabSer/cliservice.h"
 #include "TabSer/xnetrpc2.h"
 #include "db.h"
+#include "dialoglogin.h"
 #include "globals.h"
 #include "passwordfixtures.h"
 #include "security/passwordhash.h"
@@ -13,6 +14,7 @@
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -68,6 +70,8 @@ private slots:
     void admin();
     void wrongTriesWaitFromAnyPeer_data();
     void wrongTriesWaitFromAnyPeer();
+    void tabletTriesNeverDelayTheWindow_data();
+    void tabletTriesNeverDelayTheWindow();
     void oneCheckAtATimeBesideTheWindow();
     void anotherAccountsSuccessKeepsTheCount();
     void writeLog();
@@ -431,6 +435,61 @@ void TestCliService::wrongTriesWaitFromAnyPeer()
     QCOMPARE(logTexts("%ugib%").size(), 0); // the typed text is not logged
 
     QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", right).type() == QAny::Hash, 3000);
+}
+
+void TestCliService::tabletTriesNeverDelayTheWindow_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pass");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s station administrator", row.name)
+            << int(row.edition) << "GetAdmin" << R"({"PASS":"ugib"})" << R"({"PASS":"postaja1"})"
+            << "qupiv"
+            << "postaja1";
+        QTest::addRow("%s global administrator", row.name)
+            << int(row.edition) << "GetAdmin" << R"({"PASS":"ugib","GLOBAL":true})"
+            << R"({"PASS":"Glavno!","GLOBAL":true})"
+            << "qupiv"
+            << "Glavno!";
+        QTest::addRow("%s inspector", row.name)
+            << int(row.edition) << "GetLogin" << R"({"PASS":"ugib"})" << R"({"PASS":"ana-geslo"})"
+            << "P"
+            << "ana-geslo";
+    }
+}
+
+// A wrong password from the tablet port, unsigned, makes the port wait for that account, but a
+// login at the station's window goes on at once.
+void TestCliService::tabletTriesNeverDelayTheWindow()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, method);
+    QFETCH(QString, wrong);
+    QFETCH(QString, right);
+    QFETCH(QString, user);
+    QFETCH(QString, pass);
+    QVERIFY(startStation(edition, { { "LOGIN/RETRYWAITMS", 30000 } }, false));
+    QVERIFY(setLocalConfig("STATPASS", PasswordHash::make("postaja1")));
+    QVERIFY(setGlobalConfig("ADMIN", PasswordHash::make("Glavno!")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS, "
+                                            "ADMIN, STATUS) values ('Ana', 'Novak', ?, 0, 1)"),
+                             { PasswordHash::make("ana-geslo", PasswordHash::Use::InTurn) }));
+    QCOMPARE(tablet->call(method, params(wrong)).type(), QAny::Null);
+
+    DialogLogin window;
+    window.resetLogin();
+    window.show();
+    window.findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(user);
+    QLineEdit *field = window.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+    field->setText(pass);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), 3000);
+
+    QCOMPARE(tablet->call(method, params(right)).type(), QAny::Null);
 }
 
 // Tries that come while another try of the account is checked are not checked; the check runs

@@ -93,6 +93,7 @@ private slots:
     void refusesSecretWrites();
     void temporaryObjectsRefused_data() { addEditionRows(); }
     void temporaryObjectsRefused();
+    void mainObjectsRefused();
     void tokenizerPointerRefused_data() { addEditionRows(); }
     void tokenizerPointerRefused();
     void refusedWithoutGlobalRights();
@@ -221,6 +222,14 @@ void TestDialogSuperAdmin::masksSecrets_data()
         { "a key of its own", "select 'KEPT' as KEY, VALUE from orxG.config where KEY='ADMIN'",
           true },
         { "an inspector's password", "select PASS as P, LNAME from orxL.inspector", true },
+        // Row keys are upper case, and some letters' upper case is other letters.
+        { "renamed to a sharp s", "select VALUE as ß from orxG.config where KEY='ADMIN'", true },
+        { "renamed to a word holding a sharp s",
+          "select KEY, VALUE as \"Straße\" from orxG.config where KEY='ADMIN'", true },
+        { "renamed to a ligature", "select PASS as \"ﬁle\", LNAME from orxL.inspector", true },
+        { "renamed with a quote", "select VALUE as \"v\"\"\" from orxG.config where KEY='ADMIN'",
+          true },
+        { "renamed to a key", "select KEY as k, VALUE as \"k\"\"\" from orxG.config", true },
         // Where a secret could reach another column, a row count or the rows' order, the
         // statement does not run.
         { "an expression", "select VALUE || '' as V from orxG.config", false },
@@ -239,12 +248,27 @@ void TestDialogSuperAdmin::masksSecrets_data()
           false },
         { "an inspector's password compared",
           "select LNAME from orxL.inspector where PASS like 'tajno%'", false },
+        { "in the order of an index of it", "select LNAME from orxL.inspector indexed by pass_order",
+          false },
+        // SQLite compares the columns of these joins without asking the authorizer.
+        { "guessed by a join on it",
+          "select g.N from orxL.guess g join orxG.config using (VALUE)", false },
+        { "guessed by a natural join", "select N from orxL.guess natural join orxL.inspector",
+          false },
+        { "guessed and shown by a join on it",
+          "select orxG.config.VALUE from orxL.guess g join orxG.config using (VALUE)", false },
+        { "guessed through a view joined on it", "select N from orxL.guessed", false },
     };
     for (const EditionRow &row : StationEditions) {
-        for (const auto &query : queries)
+        for (const auto &query : queries) {
+            // The server's code page has no ligature: such a statement is not sent.
+            if (row.edition == TestStation::Network
+                && std::get<1>(query).contains(QChar(0xfb01)))
+                continue;
             QTest::addRow("%s %s", row.name, std::get<0>(query))
                 << int(row.edition) << std::get<1>(query) << std::get<2>(query)
                 << (qstrcmp(std::get<0>(query), "keys and values") == 0 ? "vidno" : "");
+        }
     }
 }
 
@@ -268,6 +292,13 @@ void TestDialogSuperAdmin::masksSecrets()
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "create view orxG.secrets as select 'KEPT' as KEY, VALUE from config")));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.n (x INTEGER PRIMARY KEY)")));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create table orxL.guess (N INTEGER, VALUE TEXT, PASS TEXT)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.guess values (1, 'tajno-geslo', "
+                                            "'tajno-geslo'), (2, 'napak', 'napak')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "create view orxL.guessed as select N from guess natural join inspector")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create index orxL.pass_order on inspector (PASS)")));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.n with recursive k(x) as (select 0 union all select x + 1 from k "
         "where x < 255) select x from k")));
@@ -379,6 +410,23 @@ void TestDialogSuperAdmin::temporaryObjectsRefused()
     QVERIFY(!copied.contains(QLatin1String("tajno")));
     QCOMPARE(copied,
              dbAccess()->query(QStringLiteral("select VTEXT, VTYP from orxL.vlist")).toJson());
+}
+
+// On the server the statement's session has a main database of its own, which the judge cannot
+// see: nothing there is named.
+void TestDialogSuperAdmin::mainObjectsRefused()
+{
+    ConsoleFixture console { TestStation::Network };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    for (const char *sql : { "create table t_main (a)", "create table main.t_main (a)" }) {
+        TestSupport::bannerMessages();
+        run(*console.dialog, QLatin1String(sql));
+        QCOMPARE(TestSupport::bannerMessages(),
+                 QStringList { QStringLiteral("Ukaz tu ni dovoljen (main)!") });
+    }
+    QCOMPARE(dbAccess()->query(QStringLiteral("select name from sqlite_master where name='t_main'"))
+                 .size(),
+             0);
 }
 
 // The two-argument tokenizer function that takes a pointer is off: the statements that would

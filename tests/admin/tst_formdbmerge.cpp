@@ -248,6 +248,8 @@ private slots:
     void typedFilterJudged();
     void typedPagingRefused_data();
     void typedPagingRefused();
+    void filterReadsNoSecret_data();
+    void filterReadsNoSecret();
     void importIntoQualifiedTarget_data() { addEditionRows(); }
     void importIntoQualifiedTarget();
     void clearedImport_data();
@@ -442,6 +444,60 @@ void TestFormDbMerge::typedPagingRefused()
     click(*utility.form, "toolButtonRefresh");
     QVERIFY(edit->toolTip().isEmpty());
     QVERIFY(child<QTableWidget>(*utility.form, "tableWidget")->rowCount() > 0);
+}
+
+void TestFormDbMerge::filterReadsNoSecret_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("read");
+    const QString none;
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s a secret's first letter", row.name)
+            << int(row.edition) << "radioButtonDbG" << "config"
+            << "KEY='ADMIN' and VALUE like 't%'" << none << "orxG.config.VALUE";
+        QTest::addRow("%s sorted by a secret", row.name)
+            << int(row.edition) << "radioButtonDbG" << "config" << none << "VALUE"
+            << "orxG.config.VALUE";
+        QTest::addRow("%s an inspector's hash", row.name)
+            << int(row.edition) << "radioButtonDbL" << "inspector" << "PASS like 'p%'" << none
+            << "orxL.inspector.PASS";
+        QTest::addRow("%s by its key", row.name)
+            << int(row.edition) << "radioButtonDbG" << "config" << "KEY='ADMIN'" << "KEY"
+            << none;
+    }
+}
+
+// The typed filter and order choose and sort the rows by no secret, whatever the table shows
+// masked.
+void TestFormDbMerge::filterReadsNoSecret()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, schema);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(QString, order);
+    QFETCH(QString, read);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno-geslo")));
+    utility.chooseSchema(schema.toLatin1().constData());
+    utility.chooseMain(table);
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
+    child<QLineEdit>(*utility.form, "lineEditOrder")->setText(order);
+    sysMsgStrip()->onClearMsg();
+    click(*utility.form, "toolButtonRefresh");
+    QTableWidget *shown = child<QTableWidget>(*utility.form, "tableWidget");
+    if (read.isEmpty()) {
+        QCOMPARE(shown->rowCount(), 1);
+        return;
+    }
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Ukaz bere gesla ali nastavitve (%1); ni izveden!").arg(read));
+    QCOMPARE(shown->rowCount(), 0);
 }
 
 void TestFormDbMerge::fileTablesAndBrowse()

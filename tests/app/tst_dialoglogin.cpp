@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -92,9 +93,20 @@ void typeLogin(DialogLogin &dialog, const QString &user, const QString &pass)
     QTest::keyClicks(edit(dialog, "lineEditPass"), pass);
 }
 
-void pressEnter(DialogLogin &dialog)
+// Enter where no password is checked: it is refused at once.
+void pressEnterUnchecked(DialogLogin &dialog)
 {
     QTest::keyClick(edit(dialog, "lineEditPass"), Qt::Key_Return);
+}
+
+// Enter, then the answer as the user sees it: the dialog closed, a login or a message. The
+// password is checked beside the window's thread.
+void pressEnter(DialogLogin &dialog)
+{
+    pressEnterUnchecked(dialog);
+    QTest::qWaitFor([&dialog] {
+        return !dialog.isVisible() || dialog.isLoggedIn() || message(dialog)->isVisible();
+    });
 }
 
 // A fresh station with the dialog open, its typing pause short.
@@ -151,6 +163,10 @@ private slots:
     void opensInFrontOfItsOpener();
     void noServerIsNoWrongPassword_data();
     void noServerIsNoWrongPassword();
+    void unreadPasswordIsNoWrongTry_data();
+    void unreadPasswordIsNoWrongTry();
+    void hashingLeavesTheWindowServing_data() { addEditionRows(); }
+    void hashingLeavesTheWindowServing();
 };
 
 void TestDialogLogin::typedPasswordLogsIn_data()
@@ -229,7 +245,10 @@ void TestDialogLogin::enterLooksUpAtOnce()
     addStationInspectors();
 
     typeLogin(*login.dialog, user, typed);
-    pressEnter(*login.dialog);
+    if (userName.isNull())
+        pressEnterUnchecked(*login.dialog);
+    else
+        pressEnter(*login.dialog);
     QCOMPARE(login.dialog->isLoggedIn(), !userName.isNull());
     if (userName.isNull()) {
         // Any other user word: nothing happens, not even a message.
@@ -278,7 +297,7 @@ void TestDialogLogin::emptyPasswordsNeverMatch()
     addStationInspectors();
 
     // Enter with nothing typed does nothing at all.
-    pressEnter(*login.dialog);
+    pressEnterUnchecked(*login.dialog);
     QVERIFY(!login.dialog->isLoggedIn());
     QVERIFY(message(*login.dialog)->isHidden());
     // The inspector without a password is matched by no typed text.
@@ -484,27 +503,36 @@ void TestDialogLogin::foreignHashLogsNobodyIn_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("costly");
     for (const EditionRow &row : StationEditions) {
         const QByteArray edition(row.name);
         QTest::newRow(edition + ": inspector") << int(row.edition) << "P"
-                                               << "";
+                                               << "" << false;
         QTest::newRow(edition + ": station administrator") << int(row.edition) << "qupiv"
-                                                           << "STATPASS";
+                                                           << "STATPASS" << false;
+        // Inspectors are checked in turn: a hash costlier than theirs would stall each try.
+        QTest::newRow(edition + ": inspector, administrator's rounds")
+            << int(row.edition) << "P"
+            << "" << true;
     }
 }
 
-// A hash written into the files in another form than the program's (here: too few rounds)
-// logs nobody in; the event log says that the password must be set again.
+// A hash written into the files in another form than the program's (too few rounds, or more
+// than an inspector's get) logs nobody in; the event log says that the password must be set
+// again.
 void TestDialogLogin::foreignHashLogsNobodyIn()
 {
     QFETCH(int, edition);
     QFETCH(QString, user);
     QFETCH(QString, key);
+    QFETCH(bool, costly);
     LoginFixture login { TestStation::Edition(edition) };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
     // A run notes each stored text once: each row has its own.
-    const QString foreign = PasswordFixtures::foreignHash(QStringLiteral("geslo"),
-                                                          10 + 2 * edition + int(key.isEmpty()));
+    const QString foreign = costly
+        ? PasswordHash::make(QStringLiteral("geslo"), PasswordHash::mostRounds)
+        : PasswordFixtures::foreignHash(QStringLiteral("geslo"),
+                                        10 + 2 * edition + int(key.isEmpty()));
     QString what;
     if (key.isEmpty()) {
         what = QStringLiteral("Geslo preglednika %1")
@@ -720,7 +748,7 @@ void TestDialogLogin::serverFieldWithoutServerName()
     QTimer::singleShot(0, &dialog, [&dialog]() {
         QVERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("groupBox"))->isHidden());
         typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
-        pressEnter(dialog);
+        pressEnterUnchecked(dialog);
         QVERIFY(!dialog.isLoggedIn());
         edit(dialog, "lineEditSrv")->setText(QStringLiteral("db.postaja.si"));
         pressEnter(dialog);
@@ -779,6 +807,75 @@ void TestDialogLogin::noServerIsNoWrongPassword()
     QTRY_VERIFY(message(*login.dialog)->isVisible());
     QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Ni povezave s strežnikom!"));
     QVERIFY(!login.dialog->isLoggedIn());
+}
+
+void TestDialogLogin::unreadPasswordIsNoWrongTry_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("account");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": inspector")
+            << int(row.edition) << "P" << "orxL.inspector" << "inspectors";
+        QTest::newRow(edition + ": global administrator")
+            << int(row.edition) << "qupiv" << "orxG.config" << "ADMIN";
+    }
+}
+
+// A stored password that cannot be read during a login is no wrong try: nothing is counted or
+// logged as refused, and the message says the login was not checked.
+void TestDialogLogin::unreadPasswordIsNoWrongTry()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, table);
+    QFETCH(QString, account);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table %1 rename to away").arg(table)));
+
+    typeLogin(*login.dialog, user, user == QLatin1String("P") ? QStringLiteral("abcdef")
+                                                              : QStringLiteral("globalno1"));
+    pressEnter(*login.dialog);
+    QTRY_VERIFY(message(*login.dialog)->isVisible());
+    QVERIFY(message(*login.dialog)->text() != QLatin1String("Neznan uporabnik!"));
+    QVERIFY(!login.dialog->isLoggedIn());
+    QVERIFY(PictFixtures::logTexts(QStringLiteral("Prijava zavrnjena%")).isEmpty());
+    const QAny tries = dbAccess()->answeredQuery(
+        QStringLiteral("select TRIES from orxL.LOGINFAIL where ACCOUNT=? and TRIES>0"), { account });
+    QCOMPARE(tries.type(), QAny::List);
+    QCOMPARE(tries.size(), 0);
+}
+
+// The stored hashes are checked beside the window's thread: its timers go on while the costliest
+// hash the program keeps is made.
+void TestDialogLogin::hashingLeavesTheWindowServing()
+{
+    QFETCH(int, edition);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"),
+                           PasswordHash::make("postaja1", PasswordHash::mostRounds)));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
+                            PasswordHash::make("globalno1", PasswordHash::mostRounds)));
+    typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("globalno1"));
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, &ticks,
+            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticks.start(5);
+    pressEnterUnchecked(*login.dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), 10000);
+    longestGap = qMax(longestGap, sinceTick.elapsed());
+    ticks.stop();
+    QVERIFY(login.dialog->isGlobalAdmin());
+    QVERIFY2(longestGap < 200, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
 }
 
 QTEST_MAIN(TestDialogLogin)

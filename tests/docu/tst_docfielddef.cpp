@@ -106,6 +106,8 @@ void TestDocFieldDef::configNotRead_data()
         { "joined", "select p.MNEMONIC, c.VALUE from orxG.PARAMS p, orxL.config c" },
         { "through a full-text table", "select * from orxL.words where words match 'tajno'" },
         { "the full-text table's own rows", "select * from orxL.words_segdir" },
+        { "joined on a secret",
+          "select g.V from (select 'tajno' as VALUE, 1 as V) g join orxL.config using (VALUE)" },
         { "in a common table expression",
           "with c as (select * from orxG.config) select VALUE from c" },
     };

@@ -777,7 +777,7 @@ void TestFormMeritve::treeOnlyForGlobalAdministrator()
     login->findChild<QLineEdit *>("lineEditUser")->setText("qupiv");
     QTest::keyClicks(login->findChild<QLineEdit *>("lineEditPass"), "globalno1");
     QTest::keyClick(login->findChild<QLineEdit *>("lineEditPass"), Qt::Key_Return);
-    QVERIFY(login->isGlobalAdmin());
+    QTRY_VERIFY(login->isGlobalAdmin());
     auto *tree = f.child<QTreeWidget>("treeWidget");
     f.panel->onShowVeh(BrkFixtures::carRecord());
     QVERIFY(tree->isVisible());

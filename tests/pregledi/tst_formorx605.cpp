@@ -793,7 +793,7 @@ void TestFormOrx605::eventLogFollowsLogin()
     login->findChild<QLineEdit *>("lineEditUser")->setText("qupiv");
     QTest::keyClicks(login->findChild<QLineEdit *>("lineEditPass"), "globalno1");
     QTest::keyClick(login->findChild<QLineEdit *>("lineEditPass"), Qt::Key_Return);
-    QVERIFY(login->isGlobalAdmin());
+    QTRY_VERIFY(login->isGlobalAdmin());
     QAny other = carInInspection();
     other.insert(QStringLiteral("REGNO"), QAny(QStringLiteral("CE DRUGI-1")));
     panel.form->onShowVeh(other);

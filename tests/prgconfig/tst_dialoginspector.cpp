@@ -582,8 +582,9 @@ void TestDialogInspector::onlyInspectorGetsNewPassword()
 }
 
 // Trying administrator passwords as an inspector's new one is no quicker than the login: each
-// check counts as a wrong try of the inspectors' and both administrators' accounts, a check
-// while they wait is not made, and the event log notes each check without the text.
+// check counts as a wrong try of the editing user's own count, a check while it waits is not
+// made, and the event log notes each check without the text. The checks delay no login at the
+// window.
 void TestDialogInspector::newPasswordChecksWaitLikeLogins()
 {
     TestStation station(TestStation::Field);
@@ -608,12 +609,24 @@ void TestDialogInspector::newPasswordChecksWaitLikeLogins()
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
     save(QStringLiteral("Glavno1!"));
     for (const char *account : { "ADMIN", "STATPASS", "inspectors" })
-        QVERIFY(LoginBackoff().remainingMs({ QLatin1String(account) }) > 0);
+        QCOMPARE(LoginBackoff().remainingMs({ QLatin1String(account) }), 0);
     QTRY_COMPARE(PictFixtures::logTexts(waiting).size(), 1);
     QVERIFY(PictFixtures::logTexts(taken).isEmpty());
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+    {
+        DialogLogin window;
+        window.resetLogin();
+        window.show();
+        window.findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText("qupiv");
+        QLineEdit *field = window.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        field->setText(QStringLiteral("Glavno1!"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), 1000);
+    }
+    LoginFixtures::setAdministrator(false);
 
-    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ QStringLiteral("ADMIN") }), 0, 5000);
+    const QString editor = LoginBackoff::editorAccount(QStringLiteral("STATPASS"));
+    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ editor }), 0, 5000);
     save(QStringLiteral("Glavno1!"));
     QTRY_COMPARE(PictFixtures::logTexts(taken).size(), 1);
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));

@@ -146,6 +146,7 @@ private slots:
     void consoleLeavesTheLogsAlone();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
+    void consoleNamesNothingInMain();
     void consoleCannotRaiseRights_data();
     void consoleCannotRaiseRights();
     void consoleWritesTheStationsOwnRows_data();
@@ -493,6 +494,25 @@ void TestDialogLocAdmin::consoleRunsOtherStatements()
     QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));
 }
 
+// On the server the statement's session has a main database of its own, which the judge cannot
+// see: nothing there is named.
+void TestDialogLocAdmin::consoleNamesNothingInMain()
+{
+    AdminFixture fixture { TestStation::Network };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    for (const char *sql : { "create table t_main (a)", "create table main.t_main (a)" }) {
+        sysMsgStrip()->onClearMsg();
+        runConsole(dialog, QLatin1String(sql));
+        QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz tu ni dovoljen (main)!"));
+    }
+    QCOMPARE(dbAccess()->query(QStringLiteral("select name from sqlite_master where name='t_main'"))
+                 .size(),
+             0);
+}
+
 void TestDialogLocAdmin::consoleCannotRaiseRights_data()
 {
     QTest::addColumn<int>("edition");
@@ -545,6 +565,17 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxG.config.VALUE); ni izveden!") },
         { "an inspector's password copied into a name",
           "update orxL.inspector set FNAME=PASS where ID=1",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
+        // SQLite compares the columns of these joins without asking the authorizer.
+        { "a camera password guessed by a join on it",
+          "insert into orxL.slist (ID, SLED) select 99903, 'x' from orxL.config join "
+          "(select 'tajno' as VALUE) using (VALUE)",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.config.VALUE); ni izveden!") },
+        { "an inspector's password guessed by a natural join",
+          "select N from (select 1 as N, 'x' as PASS) natural join orxL.inspector",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
+        { "an inspector's password walked in its order",
+          "select LNAME from orxL.inspector indexed by pass_order",
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },
         { "a view naming its schema", "create view orxL.v as select VTEXT from orxL.vlist",
           QStringLiteral("Pogled naj tabele imenuje brez imena baze (orxL.); ukaz ni izveden!") },
@@ -603,6 +634,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights()
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.inspector (ID, FNAME, LNAME, PASS) values (1, 'Ana', 'Novak', 'x')")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create index orxL.pass_order on inspector (PASS)")));
     DialogLocAdmin dialog(nullptr);
     dialog.show();
     QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
