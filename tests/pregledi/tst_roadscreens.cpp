@@ -157,6 +157,18 @@ bool shownWhole(const QWidget *widget)
     return shown.size() == widget->size();
 }
 
+// The scroll bars the main window's page area shows: none when the page fits.
+QStringList pageScrollBars(QWidget *window)
+{
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QStringList bars;
+    if (area->horizontalScrollBar()->isVisible())
+        bars << QStringLiteral("the page scrolls sideways");
+    if (area->verticalScrollBar()->isVisible())
+        bars << QStringLiteral("the page scrolls up and down");
+    return bars;
+}
+
 QString sizeName(const QSize &size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -306,6 +318,8 @@ private slots:
     void workstation();
     void workForms_data();
     void workForms();
+    void visualInSight_data();
+    void visualInSight();
     void modulePages_data();
     void modulePages();
     void registerPage_data();
@@ -514,6 +528,40 @@ void TestRoadScreens::workForms()
             checkForm(station->window(), name + QStringLiteral("-tab%1").arg(tab));
         }
     }
+}
+
+void TestRoadScreens::visualInSight_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("inspector") << int(Inspector);
+    QTest::newRow("global administrator") << int(GlobalAdmin);
+    QTest::newRow("station administrator") << int(StationAdmin);
+}
+
+// On a 1280 x 800 screen VIS605 opens with its views in sight without scrolling the page: the
+// groups, the items, the findings, the remark box and its list button, and the event log for the
+// global administrator.
+void TestRoadScreens::visualInSight()
+{
+    QFETCH(int, who);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::Form605), Qt::LeftButton);
+    QWidget *form = preg->workForm(FormPregledi::Form605);
+    QVERIFY(form && form->isVisible());
+    MainWindow *window = station->window();
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(
+        window, QStringLiteral("visual-in-sight-") + QString(QTest::currentDataTag())));
+    QStringList problems = pageScrollBars(window);
+    QStringList shown = { "tableWidget", "treeWidget605", "tableWidgetNap",
+                          "labelOpomba", "plainTextEdit", "toolButtonRemList" };
+    if (who == GlobalAdmin)
+        shown << QStringLiteral("treeWidget");
+    for (const QString &name : shown) {
+        if (!shownWhole(form->findChild<QWidget *>(name)))
+            problems << name + QStringLiteral(" out of sight");
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 // Presses the module button with this text and returns the page it shows, found by the name of
