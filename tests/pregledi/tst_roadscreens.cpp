@@ -316,6 +316,7 @@ private slots:
     void login();
     void workstation_data();
     void workstation();
+    void laneKeepsWidth();
     void workForms_data();
     void workForms();
     void visualInSight_data();
@@ -488,6 +489,33 @@ void TestRoadScreens::workstation()
         }
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// A make and a model of 40 characters, the stored limit, on a tile of the lane: the lane column
+// keeps its width, so no work form beside it narrows, and the tile shows them cut with the
+// whole texts in their tips.
+void TestRoadScreens::laneKeepsWidth()
+{
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    MainWindow *window = station->window();
+    LayoutCheck::settle(window);
+    QToolBar *panel = preg->sidePanel();
+    const int usualWidth = panel->width();
+    QAny veh = VehFixtures::carInSlot(2);
+    const QString make = QStringLiteral("VOLKSWAGEN NUTZFAHRZEUGE KOMMERZIELL GMBH").left(40);
+    const QString model = QStringLiteral("TRANSPORTER KASTENWAGEN LANGER RADSTAND").left(40);
+    veh.insert(QStringLiteral("MAKE"), QAny(make));
+    veh.insert(QStringLiteral("MODEL"), QAny(model));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
+    preg->lane()->onTimer();
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("lane-long-make")));
+    QStringList tips;
+    for (QLabel *label : preg->lane()->tile(1)->findChildren<QLabel *>())
+        tips << label->toolTip();
+    QVERIFY(tips.contains(make));
+    QVERIFY(tips.contains(model));
+    QCOMPARE(panel->width(), usualWidth);
 }
 
 void TestRoadScreens::workForms_data()
