@@ -323,6 +323,8 @@ private slots:
     void visualInSight();
     void modulePages_data();
     void modulePages();
+    void modulePagesStillUnderBanner_data();
+    void modulePagesStillUnderBanner();
     void registerPage_data();
     void registerPage();
     void registerKeysInSight_data();
@@ -638,6 +640,48 @@ void TestRoadScreens::modulePages()
         QVERIFY(!area->verticalScrollBar()->isVisible());
         QVERIFY(!area->horizontalScrollBar()->isVisible());
     }
+}
+
+void TestRoadScreens::modulePagesStillUnderBanner_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("stored inspections") << QStringLiteral("Vozila") << QStringLiteral("FormVozila");
+    QTest::newRow("statistics") << QStringLiteral("Statistika") << QStringLiteral("FormStat");
+}
+
+// On a 1280 x 800 screen a banner message longer than a line moves none of the controls of a
+// module page, so that a click meant for a field does not land on its label.
+void TestRoadScreens::modulePagesStillUnderBanner()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), GlobalAdmin));
+    QWidget *page = openModulePage(button, form);
+    QVERIFY(page);
+    MainWindow *window = station->window();
+    LayoutCheck::settle(window);
+    QStringList names;
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        if (control->isVisible() && !control->objectName().isEmpty()
+            && !control->objectName().startsWith(QLatin1String("qt_")))
+            names << control->objectName();
+    }
+    const QStringList before = LayoutCheck::placesOf(window, names);
+    sysMsgStrip()->onNewMsg(QStringLiteral("Statistika je zapisana v datoteko /home/postaja/"
+                                           "ORX3PadDesk/statistika/statistika_pregledov_"
+                                           "2026-12-01_2026-12-31.csv"),
+                            LogAppMsg, 60000);
+    QTRY_VERIFY(sysMsgStrip()->isVisible());
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("page-banner-") + form));
+    const QStringList after = LayoutCheck::placesOf(window, names);
+    QStringList moved;
+    for (int i = 0; i < names.size(); ++i) {
+        if (before.at(i) != after.at(i))
+            moved << before.at(i) + QStringLiteral(" -> ") + after.at(i);
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
 }
 
 void TestRoadScreens::registerPage_data()
