@@ -331,6 +331,7 @@ private slots:
     void registerKeysInSight();
     void configDialogs_data();
     void configDialogs();
+    void eventLogShowsRows();
     void registerWheel_data();
     void registerWheel();
     void entryCalendar();
@@ -863,6 +864,34 @@ void TestRoadScreens::configDialogs()
     QTest::mouseClick(push, Qt::LeftButton);
     QVERIFY(!title.isEmpty());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The event log opened from the configuration page on a 1280 x 800 screen shows its rows: ten
+// of a day's events at least, whole, below its filter.
+void TestRoadScreens::eventLogShowsRows()
+{
+    for (int event = 1; event <= 20; ++event)
+        dbAccess()->log(QStringLiteral("Dogodek %1").arg(event), LogEvent);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+    QVERIFY(page);
+    int wholeRows = -1;
+    whenModalOpens([&](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        if (!QTest::qWaitFor([table] { return table->rowCount() >= 20; }))
+            return;
+        LayoutCheck::settle(dialog);
+        QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log")));
+        wholeRows = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->viewport()->rect().contains(
+                    table->visualRect(table->model()->index(row, 0))))
+                ++wholeRows;
+        }
+    });
+    QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
+                      Qt::LeftButton);
+    QVERIFY2(wholeRows >= 10, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
 }
 
 void TestRoadScreens::registerWheel_data()
