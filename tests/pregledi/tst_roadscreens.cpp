@@ -1217,6 +1217,9 @@ void TestRoadScreens::mailReopened()
                 QTest::mouseClick(send, Qt::LeftButton);
             LayoutCheck::settle(dialog);
             problems << offStationScreen(dialog, name + QStringLiteral(", sent"));
+            // The answers to the sends read whole.
+            for (const QString &cut : LayoutCheck::cutTexts(dialog))
+                problems << name + QStringLiteral(", sent: ") + cut;
             QVERIFY(LayoutCheck::saveScreen(
                 dialog, QStringLiteral("mail-%1-%2").arg(QTest::currentDataTag()).arg(opening)));
             ++openings;
