@@ -1074,6 +1074,9 @@ void TestRoadScreens::printDialog()
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
     QVERIFY(dialog.windowTitle() != QLatin1String("Dialog"));
     checkForm(&dialog, QStringLiteral("print-") + sizeName(dialog.size()));
+    // The page shows its whole width without a sideways bar, on the screen it opened on too.
+    auto *preview = dialog.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(!preview->horizontalScrollBar()->isVisible());
 }
 
 void TestRoadScreens::windowsAtOpening_data()
