@@ -204,8 +204,8 @@ void DialogPrint::showPage(QAny doc)
 {
     QImage image = pageImage(doc);
     // A page wider than the screen holds is shown a little smaller, without a sideways bar.
-    const int room = boundedToScreen(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).width()
-        - previewFraming();
+    const int room
+        = boundedToScreen(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).width() - previewFraming();
     if (room > 0 && image.width() > room)
         image = image.scaledToWidth(room, Qt::SmoothTransformation);
     ui->widget->setAutoFillBackground(true);
