@@ -1140,6 +1140,7 @@ void TestRoadScreens::codeListsReopened()
             const QString name = QStringLiteral("opening %1").arg(opening);
             problems << offStationScreen(dialog, name);
             auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+            const QSize opened = dialog->size();
             for (QRadioButton *choice : dialog->findChildren<QRadioButton *>()) {
                 QTest::mouseClick(choice, Qt::LeftButton);
                 if (table->rowCount() > 0)
@@ -1148,6 +1149,10 @@ void TestRoadScreens::codeListsReopened()
                 LayoutCheck::settle(dialog);
                 const QString state = name + QStringLiteral(", ") + choice->text();
                 problems << offStationScreen(dialog, state);
+                // A table of more columns gets room for their fields inside the dialog.
+                if (dialog->size() != opened)
+                    problems << state + QStringLiteral(": ") + sizeName(opened)
+                            + QStringLiteral(" grew to ") + sizeName(dialog->size());
                 for (const QString &cut : LayoutCheck::cutTexts(dialog))
                     problems << state + QStringLiteral(": ") + cut;
                 ++tables;
