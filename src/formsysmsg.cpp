@@ -51,17 +51,28 @@ QString colourOf(int tip)
     }
 }
 
-QString fontOf(int tip)
+// The font of a message type as its style sheet names it, in its own size or a smaller one.
+int pointsOf(int tip)
 {
     switch (tip) {
     case LogError:
-        return QStringLiteral("font: 75 24pt 'Verdana';");
+        return 24;
     case LogAppEval:
-        return QStringLiteral("font: 75 16pt 'MS Reference Sans Serif';");
+        return 16;
     default:
-        return QStringLiteral("font: 75 20pt 'MS Reference Sans Serif';");
+        return 20;
     }
 }
+
+QString fontOf(int tip, int points)
+{
+    const QString family = tip == LogError ? QStringLiteral("Verdana")
+                                           : QStringLiteral("MS Reference Sans Serif");
+    return QStringLiteral("font: 75 %1pt '%2';").arg(points).arg(family);
+}
+
+// The smallest size a long message is shown in before the banner grows for it.
+const int LeastPoints = 10;
 
 } // namespace
 
@@ -143,7 +154,6 @@ void FormSysMsg::showNext()
     const Message message = m_queue.dequeue();
     m_shown = message;
     ui->label->setText(message.text);
-    setMsgStyle(message.tip);
     fitToMessage();
     QTimer::singleShot(message.mstime, this, &FormSysMsg::onClearMsg);
     show();
@@ -165,11 +175,21 @@ void FormSysMsg::fitToMessage()
         setFixedHeight(place);
         return;
     }
-    // The label's font comes with its style sheet.
-    ui->label->ensurePolished();
     const QMargins margins = layout()->contentsMargins();
-    const int lines = ui->label->heightForWidth(width() - margins.left() - margins.right());
-    setFixedHeight(qMax(place, lines + margins.top() + margins.bottom()));
+    const int width = this->width() - margins.left() - margins.right();
+    const int room = place - margins.top() - margins.bottom();
+    // A message longer than its font allows in the banner's place is shown smaller, as large as
+    // fits there whole, so that nothing above the banner moves.
+    int needed = 0;
+    for (int points = pointsOf(m_shown.tip);; --points) {
+        setMsgStyle(m_shown.tip, points);
+        // The label's font comes with its style sheet.
+        ui->label->ensurePolished();
+        needed = ui->label->heightForWidth(width);
+        if (needed <= room || points <= LeastPoints)
+            break;
+    }
+    setFixedHeight(qMax(place, needed + margins.top() + margins.bottom()));
 }
 
 void FormSysMsg::resizeEvent(QResizeEvent *event)
@@ -179,9 +199,9 @@ void FormSysMsg::resizeEvent(QResizeEvent *event)
         fitToMessage();
 }
 
-void FormSysMsg::setMsgStyle(int tip)
+void FormSysMsg::setMsgStyle(int tip, int points)
 {
-    ui->label->setStyleSheet(colourOf(tip) + fontOf(tip));
+    ui->label->setStyleSheet(colourOf(tip) + fontOf(tip, points));
 }
 
 namespace {

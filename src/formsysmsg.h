@@ -45,8 +45,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // A message of more lines than the banner's place holds makes the banner as high as its
-    // lines while it is shown; without one the banner keeps its place.
+    // A message longer than the banner's place holds in its font is shown in a smaller size of
+    // it; only one that does not fit even so makes the banner as high as its lines while it is
+    // shown. Without one the banner keeps its place.
     void fitToMessage();
 
     struct Message
@@ -57,7 +58,7 @@ private:
         int mstime = 0;
     };
 
-    void setMsgStyle(int tip);
+    void setMsgStyle(int tip, int points);
     // A message that match takes is shown or waits.
     template<class Match> bool holds(Match match) const;
 

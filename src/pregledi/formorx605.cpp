@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTreeWidgetItemIterator>
 
@@ -216,6 +217,7 @@ FormOrx605::FormOrx605(QWidget *parent)
     eventLogShown = loginDialog() && loginDialog()->isGlobalAdmin();
     ui->treeWidget->setVisible(eventLogShown);
     ui->treeWidget605->setIconSize(QSize(48, 48));
+    fitViewsToPage();
     for (QSplitter *splitter : { ui->splitter, ui->splitter_2, ui->splitter_5, ui->splitter_3 }) {
         splitter->setCollapsible(0, false);
         splitter->setCollapsible(1, false);
@@ -226,6 +228,27 @@ FormOrx605::FormOrx605(QWidget *parent)
     // The title of the question asked before unsaved changes are dropped.
     setWindowTitle(QStringLiteral("VIS605"));
     enableRemarkBox();
+}
+
+// The items, the remark box and the event log need no more than a few lines at least, the items
+// one row of their icons; the splitters give them the rest, so that the page holds the groups,
+// the items, the findings and the remark box without scrolling.
+void FormOrx605::fitViewsToPage()
+{
+    const int leastLines = 3;
+    for (QAbstractScrollArea *view : std::initializer_list<QAbstractScrollArea *> {
+             ui->treeWidget605, ui->plainTextEdit, ui->treeWidget }) {
+        view->ensurePolished();
+        view->setMinimumHeight(leastLines * view->fontMetrics().lineSpacing()
+                               + 2 * view->frameWidth());
+    }
+    QTreeWidget *items = ui->treeWidget605;
+    items->setMinimumHeight(qMax(items->minimumHeight(),
+                                 items->header()->sizeHint().height() + items->iconSize().height()
+                                     + 2 * items->frameWidth()));
+    // The filter above the items keeps its buttons whole when the items get their least height.
+    ui->groupBoxFilter->ensurePolished();
+    ui->groupBoxFilter->setMinimumHeight(ui->groupBoxFilter->sizeHint().height());
 }
 
 FormOrx605::~FormOrx605()

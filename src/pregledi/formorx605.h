@@ -67,6 +67,7 @@ private slots:
 private:
     bool readCatalogue();
     void buildTree();
+    void fitViewsToPage();
     void fillGroupTable();
     void resetItemIcons();
     void markFindingItems();

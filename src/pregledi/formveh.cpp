@@ -12,6 +12,8 @@ namespace {
 
 const char *const OccupiedStyle = "background-color: rgb(188, 188, 188)";
 const char *const SelectedStyle = "color: yellow;background-color: blue";
+// The make the tiles keep room for.
+const char *const UsualMake = "VOLKSWAGEN";
 const char *const DeselectedStyle = "color: black ;background-color: rgb(188, 188, 188)";
 
 } // namespace
@@ -24,6 +26,17 @@ FormVeh::FormVeh(QWidget *parent)
       m_lookShown(false)
 {
     ui->setupUi(this);
+    // The make and the model take the width of a usual make, whatever their length, so that a
+    // long one never widens the lane column; a longer one is cut with its whole text in the tip.
+    for (QLabel *label :
+         { static_cast<QLabel *>(ui->labelMake), static_cast<QLabel *>(ui->labelModel) }) {
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        label->setSizePolicy(policy);
+        label->ensurePolished();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1String(UsualMake))
+                               + 2 * (label->margin() + label->frameWidth()));
+    }
 }
 
 FormVeh::~FormVeh()

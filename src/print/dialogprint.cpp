@@ -202,7 +202,12 @@ void DialogPrint::drawPage(QPainter &painter, const QAny &doc) const
 
 void DialogPrint::showPage(QAny doc)
 {
-    const QImage image = pageImage(doc);
+    QImage image = pageImage(doc);
+    // A page wider than the screen holds is shown a little smaller, without a sideways bar.
+    const int room
+        = boundedToScreen(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).width() - previewFraming();
+    if (room > 0 && image.width() > room)
+        image = image.scaledToWidth(room, Qt::SmoothTransformation);
     ui->widget->setAutoFillBackground(true);
     QPalette palette = ui->widget->palette();
     palette.setBrush(QPalette::All, ui->widget->backgroundRole(), QBrush(image));
@@ -211,12 +216,18 @@ void DialogPrint::showPage(QAny doc)
     ui->widget->setMaximumSize(image.size());
 }
 
-void DialogPrint::widenToPage()
+int DialogPrint::previewFraming() const
 {
     const QMargins margins = layout()->contentsMargins();
-    const int pageWidth = ui->scrollAreaWidgetContents->minimumSizeHint().width()
-        + 2 * ui->scrollArea->frameWidth() + ui->scrollArea->verticalScrollBar()->sizeHint().width()
-        + margins.left() + margins.right();
+    return 2 * ui->scrollArea->frameWidth()
+        + ui->scrollArea->verticalScrollBar()->sizeHint().width() + margins.left()
+        + margins.right();
+}
+
+void DialogPrint::widenToPage()
+{
+    const int pageWidth
+        = ui->scrollAreaWidgetContents->minimumSizeHint().width() + previewFraming();
     resize(boundedToScreen(QSize(qMax(width(), pageWidth), height())));
 }
 

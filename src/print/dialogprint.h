@@ -58,6 +58,8 @@ private:
     // Widens the dialog, within the screen, to show the preview's page width whole: only the
     // page's height scrolls.
     void widenToPage();
+    // What the dialog takes of its width beside the page it previews.
+    int previewFraming() const;
     bool copyReport(const QString &pdf, const QString &chosen);
     // The preview of a page.
     QImage pageImage(QAny doc) const;

@@ -240,8 +240,8 @@ void TestFormSysMsg::longMessageShowsWhole_data()
         << int(LogError);
 }
 
-// A message of two or more lines at the main window's width shows whole; the banner goes back to
-// its one line after it.
+// A message longer than a line of its font at the main window's width on a station screen shows
+// whole in the banner's place: the banner keeps its height and the page above it does not move.
 void TestFormSysMsg::longMessageShowsWhole()
 {
     QFETCH(QString, text);
@@ -249,11 +249,14 @@ void TestFormSysMsg::longMessageShowsWhole()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     MainWindow *window = station.window();
-    window->resize(1047, 635);
+    window->resize(1280, 775);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     FormSysMsg *banner = sysMsgStrip();
-    const int oneLine = banner->height();
+    auto *page = window->findChild<QWidget *>(QStringLiteral("scrollArea"));
+    QVERIFY(page);
+    const QRect pagePlace = page->geometry();
+    const int place = banner->height();
     banner->onNewMsg(text, type, 60000);
     QTRY_COMPARE(bannerLabel()->text(), text);
     QApplication::processEvents();
@@ -262,10 +265,11 @@ void TestFormSysMsg::longMessageShowsWhole()
              qPrintable(QStringLiteral("needs %1 px of %2")
                             .arg(label->heightForWidth(label->width()))
                             .arg(label->height())));
-    QVERIFY(banner->height() > oneLine);
+    QCOMPARE(banner->height(), place);
+    QCOMPARE(page->geometry(), pagePlace);
     banner->onClearMsg();
     QApplication::processEvents();
-    QCOMPARE(banner->height(), oneLine);
+    QCOMPARE(banner->height(), place);
 }
 
 QTEST_MAIN(TestFormSysMsg)

@@ -157,6 +157,18 @@ bool shownWhole(const QWidget *widget)
     return shown.size() == widget->size();
 }
 
+// The scroll bars the main window's page area shows: none when the page fits.
+QStringList pageScrollBars(QWidget *window)
+{
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QStringList bars;
+    if (area->horizontalScrollBar()->isVisible())
+        bars << QStringLiteral("the page scrolls sideways");
+    if (area->verticalScrollBar()->isVisible())
+        bars << QStringLiteral("the page scrolls up and down");
+    return bars;
+}
+
 QString sizeName(const QSize &size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -304,16 +316,22 @@ private slots:
     void login();
     void workstation_data();
     void workstation();
+    void laneKeepsWidth();
     void workForms_data();
     void workForms();
+    void visualInSight_data();
+    void visualInSight();
     void modulePages_data();
     void modulePages();
+    void modulePagesStillUnderBanner_data();
+    void modulePagesStillUnderBanner();
     void registerPage_data();
     void registerPage();
     void registerKeysInSight_data();
     void registerKeysInSight();
     void configDialogs_data();
     void configDialogs();
+    void eventLogShowsRows();
     void registerWheel_data();
     void registerWheel();
     void entryCalendar();
@@ -476,6 +494,33 @@ void TestRoadScreens::workstation()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
+// A make and a model of 40 characters, the stored limit, on a tile of the lane: the lane column
+// keeps its width, so no work form beside it narrows, and the tile shows them cut with the
+// whole texts in their tips.
+void TestRoadScreens::laneKeepsWidth()
+{
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    MainWindow *window = station->window();
+    LayoutCheck::settle(window);
+    QToolBar *panel = preg->sidePanel();
+    const int usualWidth = panel->width();
+    QAny veh = VehFixtures::carInSlot(2);
+    const QString make = QStringLiteral("VOLKSWAGEN NUTZFAHRZEUGE KOMMERZIELL GMBH").left(40);
+    const QString model = QStringLiteral("TRANSPORTER KASTENWAGEN LANGER RADSTAND").left(40);
+    veh.insert(QStringLiteral("MAKE"), QAny(make));
+    veh.insert(QStringLiteral("MODEL"), QAny(model));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), veh));
+    preg->lane()->onTimer();
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("lane-long-make")));
+    QStringList tips;
+    for (QLabel *label : preg->lane()->tile(1)->findChildren<QLabel *>())
+        tips << label->toolTip();
+    QVERIFY(tips.contains(make));
+    QVERIFY(tips.contains(model));
+    QCOMPARE(panel->width(), usualWidth);
+}
+
 void TestRoadScreens::workForms_data()
 {
     QTest::addColumn<int>("kind");
@@ -514,6 +559,40 @@ void TestRoadScreens::workForms()
             checkForm(station->window(), name + QStringLiteral("-tab%1").arg(tab));
         }
     }
+}
+
+void TestRoadScreens::visualInSight_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::newRow("inspector") << int(Inspector);
+    QTest::newRow("global administrator") << int(GlobalAdmin);
+    QTest::newRow("station administrator") << int(StationAdmin);
+}
+
+// On a 1280 x 800 screen VIS605 opens with its views in sight without scrolling the page: the
+// groups, the items, the findings, the remark box and its list button, and the event log for the
+// global administrator.
+void TestRoadScreens::visualInSight()
+{
+    QFETCH(int, who);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::Form605), Qt::LeftButton);
+    QWidget *form = preg->workForm(FormPregledi::Form605);
+    QVERIFY(form && form->isVisible());
+    MainWindow *window = station->window();
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(
+        window, QStringLiteral("visual-in-sight-") + QString(QTest::currentDataTag())));
+    QStringList problems = pageScrollBars(window);
+    QStringList shown = { "tableWidget", "treeWidget605", "tableWidgetNap",
+                          "labelOpomba", "plainTextEdit", "toolButtonRemList" };
+    if (who == GlobalAdmin)
+        shown << QStringLiteral("treeWidget");
+    for (const QString &name : shown) {
+        if (!shownWhole(form->findChild<QWidget *>(name)))
+            problems << name + QStringLiteral(" out of sight");
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 // Presses the module button with this text and returns the page it shows, found by the name of
@@ -562,6 +641,48 @@ void TestRoadScreens::modulePages()
         QVERIFY(!area->verticalScrollBar()->isVisible());
         QVERIFY(!area->horizontalScrollBar()->isVisible());
     }
+}
+
+void TestRoadScreens::modulePagesStillUnderBanner_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("stored inspections") << QStringLiteral("Vozila") << QStringLiteral("FormVozila");
+    QTest::newRow("statistics") << QStringLiteral("Statistika") << QStringLiteral("FormStat");
+}
+
+// On a 1280 x 800 screen a banner message longer than a line moves none of the controls of a
+// module page, so that a click meant for a field does not land on its label.
+void TestRoadScreens::modulePagesStillUnderBanner()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), GlobalAdmin));
+    QWidget *page = openModulePage(button, form);
+    QVERIFY(page);
+    MainWindow *window = station->window();
+    LayoutCheck::settle(window);
+    QStringList names;
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        if (control->isVisible() && !control->objectName().isEmpty()
+            && !control->objectName().startsWith(QLatin1String("qt_")))
+            names << control->objectName();
+    }
+    const QStringList before = LayoutCheck::placesOf(window, names);
+    sysMsgStrip()->onNewMsg(QStringLiteral("Statistika je zapisana v datoteko /home/postaja/"
+                                           "ORX3PadDesk/statistika/statistika_pregledov_"
+                                           "2026-12-01_2026-12-31.csv"),
+                            LogAppMsg, 60000);
+    QTRY_VERIFY(sysMsgStrip()->isVisible());
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("page-banner-") + form));
+    const QStringList after = LayoutCheck::placesOf(window, names);
+    QStringList moved;
+    for (int i = 0; i < names.size(); ++i) {
+        if (before.at(i) != after.at(i))
+            moved << before.at(i) + QStringLiteral(" -> ") + after.at(i);
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
 }
 
 void TestRoadScreens::registerPage_data()
@@ -745,6 +866,34 @@ void TestRoadScreens::configDialogs()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
+// The event log opened from the configuration page on a 1280 x 800 screen shows its rows: ten
+// of a day's events at least, whole, below its filter.
+void TestRoadScreens::eventLogShowsRows()
+{
+    for (int event = 1; event <= 20; ++event)
+        dbAccess()->log(QStringLiteral("Dogodek %1").arg(event), LogEvent);
+    QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
+    QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
+    QVERIFY(page);
+    int wholeRows = -1;
+    whenModalOpens([&](QDialog *dialog) {
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        if (!QTest::qWaitFor([table] { return table->rowCount() >= 20; }))
+            return;
+        LayoutCheck::settle(dialog);
+        QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log")));
+        wholeRows = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->viewport()->rect().contains(
+                    table->visualRect(table->model()->index(row, 0))))
+                ++wholeRows;
+        }
+    });
+    QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
+                      Qt::LeftButton);
+    QVERIFY2(wholeRows >= 10, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
+}
+
 void TestRoadScreens::registerWheel_data()
 {
     QTest::addColumn<bool>("focused");
@@ -925,6 +1074,9 @@ void TestRoadScreens::printDialog()
     QVERIFY(dialog.height() <= LayoutCheck::stationScreenSize().height());
     QVERIFY(dialog.windowTitle() != QLatin1String("Dialog"));
     checkForm(&dialog, QStringLiteral("print-") + sizeName(dialog.size()));
+    // The page shows its whole width without a sideways bar, on the screen it opened on too.
+    auto *preview = dialog.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QVERIFY(!preview->horizontalScrollBar()->isVisible());
 }
 
 void TestRoadScreens::windowsAtOpening_data()
@@ -988,6 +1140,7 @@ void TestRoadScreens::codeListsReopened()
             const QString name = QStringLiteral("opening %1").arg(opening);
             problems << offStationScreen(dialog, name);
             auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+            const QSize opened = dialog->size();
             for (QRadioButton *choice : dialog->findChildren<QRadioButton *>()) {
                 QTest::mouseClick(choice, Qt::LeftButton);
                 if (table->rowCount() > 0)
@@ -996,6 +1149,10 @@ void TestRoadScreens::codeListsReopened()
                 LayoutCheck::settle(dialog);
                 const QString state = name + QStringLiteral(", ") + choice->text();
                 problems << offStationScreen(dialog, state);
+                // A table of more columns gets room for their fields inside the dialog.
+                if (dialog->size() != opened)
+                    problems << state + QStringLiteral(": ") + sizeName(opened)
+                            + QStringLiteral(" grew to ") + sizeName(dialog->size());
                 for (const QString &cut : LayoutCheck::cutTexts(dialog))
                     problems << state + QStringLiteral(": ") + cut;
                 ++tables;
@@ -1068,6 +1225,9 @@ void TestRoadScreens::mailReopened()
                 QTest::mouseClick(send, Qt::LeftButton);
             LayoutCheck::settle(dialog);
             problems << offStationScreen(dialog, name + QStringLiteral(", sent"));
+            // The answers to the sends read whole.
+            for (const QString &cut : LayoutCheck::cutTexts(dialog))
+                problems << name + QStringLiteral(", sent: ") + cut;
             QVERIFY(LayoutCheck::saveScreen(
                 dialog, QStringLiteral("mail-%1-%2").arg(QTest::currentDataTag()).arg(opening)));
             ++openings;
