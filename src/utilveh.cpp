@@ -207,9 +207,16 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
 
 } // namespace
 
+std::optional<int> readStationCode()
+{
+    bool ok = false;
+    const int code = programSetting(QStringLiteral("STATION/CODE")).toInt(&ok);
+    return ok ? std::optional<int>(code) : std::nullopt;
+}
+
 int stationCode()
 {
-    return programSetting(QStringLiteral("STATION/CODE"), 0).toInt();
+    return readStationCode().value_or(0);
 }
 
 // The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
@@ -256,8 +263,14 @@ template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
 
 QString claimReportNumber()
 {
+    // Without the station's code a number would be another station's: none is claimed.
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        qWarning() << "claimReportNumber() STATION/CODE could not be read: no number claimed";
+        return QString();
+    }
     const qint64 counter = claimReportCounter(*dbAccess());
-    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(counter);
+    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(*code).arg(counter);
 }
 
 // ---- Lane record writer ---------------------------------------------------------------------
