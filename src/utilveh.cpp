@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QSettings>
 #include <QUuid>
 
 #include <algorithm>
@@ -209,9 +210,13 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
 
 std::optional<int> readStationCode()
 {
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QVariant value = settings.value(QStringLiteral("STATION/CODE"), 0);
     bool ok = false;
-    const int code = programSetting(QStringLiteral("STATION/CODE")).toInt(&ok);
-    return ok ? std::optional<int>(code) : std::nullopt;
+    const int code = value.toInt(&ok);
+    if (!ok || settings.status() != QSettings::NoError)
+        return std::nullopt;
+    return code;
 }
 
 int stationCode()

@@ -27,8 +27,8 @@ void setInspPrintParams(QAny &veh, bool second);
 
 // ---- Report numbers -------------------------------------------------------------------------
 
-// The station code, the first part of every report number (setting STATION/CODE); nullopt
-// when the setting is missing or no number.
+// The station code, the first part of every report number (setting STATION/CODE, 0 when not
+// set); nullopt when the settings file or the setting does not read as a number.
 std::optional<int> readStationCode();
 // The same for display: 0 when it could not be read.
 int stationCode();

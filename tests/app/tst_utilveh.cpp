@@ -712,7 +712,7 @@ void TestUtilVeh::nextReportNo()
     QVERIFY(::nextReportNo(next));
     QCOMPARE(next.value(QStringLiteral("REPNO")).toString(), QStringLiteral("7-42"));
     // Without the station's code no number is made, nor a counter used.
-    for (const QVariant &code : { QVariant(), QVariant(QStringLiteral("abc")) }) {
+    for (const QString &code : { QStringLiteral("abc"), QString("") }) {
         station->setSetting(QStringLiteral("STATION/CODE"), code);
         QAny uncoded = json(R"({"REPNO": ""})");
         QVERIFY(!::nextReportNo(uncoded));

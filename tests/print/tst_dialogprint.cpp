@@ -59,6 +59,7 @@ private slots:
     void pdfCarriesText();
     void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
+    void unreadPartsAreNotPrinted_data();
     void unreadPartsAreNotPrinted();
     void brakeFiguresOfPaperAndRegister_data();
     void brakeFiguresOfPaperAndRegister();
@@ -498,15 +499,26 @@ void TstDialogPrint::saveAsOntoItsOwnFile()
     QVERIFY(!QFileInfo::exists(printFile("LJ AB-123-1.pdf.part")));
 }
 
-// The station's own row could not be read: no report without the station's name and address;
-// the banner says why and the print dialog does not open.
+void TstDialogPrint::unreadPartsAreNotPrinted_data()
+{
+    QTest::addColumn<bool>("codeUnread");
+    QTest::newRow("station row") << false;
+    QTest::newRow("station code") << true;
+}
+
+// The station's own row or its code could not be read: no report without the station's name
+// and address; the banner says why and the print dialog does not open.
 void TstDialogPrint::unreadPartsAreNotPrinted()
 {
+    QFETCH(bool, codeUnread);
     QAny veh = reportRecord(1, "LJ AB-123");
     QAny doc = getPrintTemplateFromDb(veh);
     QVERIFY(doc.type() == QAny::Hash);
     doc["DATA"].insert("VAL", veh.clone());
-    QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
+    if (codeUnread)
+        station->setSetting("STATION/CODE", "7a");
+    else
+        QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
     sysMsgStrip()->onClearMsg();
     bool opened = false;
     // The answer dies with the test: a dialog that never opens leaves it to no later test.
