@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QSettings>
 #include <QUuid>
 
 #include <algorithm>
@@ -207,9 +208,20 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
 
 } // namespace
 
+std::optional<int> readStationCode()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    const QVariant value = settings.value(QStringLiteral("STATION/CODE"), 0);
+    bool ok = false;
+    const int code = value.toInt(&ok);
+    if (!ok || settings.status() != QSettings::NoError)
+        return std::nullopt;
+    return code;
+}
+
 int stationCode()
 {
-    return programSetting(QStringLiteral("STATION/CODE"), 0).toInt();
+    return readStationCode().value_or(0);
 }
 
 // The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
@@ -256,8 +268,14 @@ template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
 
 QString claimReportNumber()
 {
+    // Without the station's code a number would be another station's: none is claimed.
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        qWarning() << "claimReportNumber() STATION/CODE could not be read: no number claimed";
+        return QString();
+    }
     const qint64 counter = claimReportCounter(*dbAccess());
-    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(counter);
+    return counter < 0 ? QString() : QStringLiteral("%1-%2").arg(*code).arg(counter);
 }
 
 // ---- Lane record writer ---------------------------------------------------------------------

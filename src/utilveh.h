@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
 class DataBase;
 class DataBaseSer;
@@ -25,7 +27,10 @@ void setInspPrintParams(QAny &veh, bool second);
 
 // ---- Report numbers -------------------------------------------------------------------------
 
-// The station code, the first part of every report number (setting STATION/CODE).
+// The station code, the first part of every report number (setting STATION/CODE, 0 when not
+// set); nullopt when the settings file or the setting does not read as a number.
+std::optional<int> readStationCode();
+// The same for display: 0 when it could not be read.
 int stationCode();
 // Claims the next value of the report counter CURZAP in one statement, so that no other
 // workstation gets the same one; -1 when the claim could not be made.
@@ -36,7 +41,8 @@ extern template qint64 claimReportCounter<DataBaseSer>(DataBaseSer &db);
 // Claims the next count numbers in one claim of the last of them, which it returns (-1 when the
 // claim could not be made); CURZAP moves past the block.
 qint64 claimReportBlock(DbAccess &db, int count);
-// "<station code>-<counter>" with a newly claimed counter; empty when the claim failed.
+// "<station code>-<counter>" with a newly claimed counter; empty when the claim failed or the
+// station code could not be read (then no counter is claimed).
 QString claimReportNumber();
 
 // ---- The vehicle a write is for -------------------------------------------------------------

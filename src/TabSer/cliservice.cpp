@@ -193,7 +193,16 @@ void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
     if (!signedIn(connectionId, id))
         return;
     Q_UNUSED(params)
-    const QString settings = getLocalConfig(QStringLiteral("CAMSETT"));
+    const std::optional<QString> stored = readLocalConfig(QStringLiteral("CAMSETT"));
+    if (!stored) {
+        // Not read is not "no cameras": the tablet is told, and asks again.
+        qCWarning(lcRpc) << "CliService::GetCamCfg: CAMSETT could not be read";
+        if (XNet2::RpcController *controller = cliController())
+            controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
+                                  QStringLiteral("camera settings not read"));
+        return;
+    }
+    const QString settings = *stored;
     if (settings.isEmpty()) {
         answer(connectionId, id, QAny(QAny::Hash));
         return;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
@@ -1064,6 +1065,19 @@ static QStringList upperColumnNames(const QSqlQuery &query)
     return names;
 }
 
+namespace {
+
+// A step that failed after the first rows ends them as if they were all: such rows are none.
+QAny completeRows(const QSqlQuery &query, const QAny &rows)
+{
+    if (!query.lastError().isValid())
+        return rows;
+    qWarning() << "QAny::fromSqlQuery: the rows end with an error:" << query.lastError().text();
+    return QAny(QAny::Null);
+}
+
+} // namespace
+
 QAny QAny::fromSqlQuery(QSqlQuery &query)
 {
     QAny rows(List);
@@ -1074,7 +1088,7 @@ QAny QAny::fromSqlQuery(QSqlQuery &query)
             row.insert(names.at(column), fromVariant(query.value(column)));
         rows.append(row);
     }
-    return rows;
+    return completeRows(query, rows);
 }
 
 QAny QAny::fromSqlQuery(QSqlQuery &query, const QString &codecName)
@@ -1083,7 +1097,7 @@ QAny QAny::fromSqlQuery(QSqlQuery &query, const QString &codecName)
     QTextCodec *codec = QTextCodec::codecForName(codecName.toUtf8().constData());
     if (!codec) {
         qWarning() << Q_FUNC_INFO << "no codec" << codecName;
-        return rows;
+        return QAny(Null);
     }
     const QStringList names = upperColumnNames(query);
     while (query.next()) {
@@ -1094,7 +1108,7 @@ QAny QAny::fromSqlQuery(QSqlQuery &query, const QString &codecName)
         }
         rows.append(row);
     }
-    return rows;
+    return completeRows(query, rows);
 }
 
 // ---- Debug output ---------------------------------------------------------------------------

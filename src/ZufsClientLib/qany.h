@@ -138,6 +138,8 @@ public:
     QVariant toVariant() const;
 
     static QAny fromVariant(const QVariant &variant);
+    // The rows of an executed query, a List (empty without rows); Null when a step failed
+    // after the first rows or, with a codec, the codec is unknown.
     static QAny fromSqlQuery(QSqlQuery &query);
     static QAny fromSqlQuery(QSqlQuery &query, const QString &codecName);
     // Reads one whole JSON text (an object or an array); Invalid on any failure.

@@ -288,6 +288,14 @@ bool hasBrkRun2(QAny veh)
         && tot.value(QLatin1String(Brk::Results2)).toString() == QLatin1String(Brk::Run2Marker);
 }
 
+QString measuredBrakeDifference(const QAny &section, const char *difference, const char *left,
+                                const char *right)
+{
+    const bool forces = !section.value(QLatin1String(left)).toString().trimmed().isEmpty()
+        || !section.value(QLatin1String(right)).toString().trimmed().isEmpty();
+    return forces ? section.value(QLatin1String(difference)).toString() : QString();
+}
+
 bool hasExhMeas(QAny veh)
 {
     QAny &exhaust = veh[QLatin1String(Exh::Column)][QLatin1String(Exh::Exhaust)];

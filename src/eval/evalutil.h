@@ -65,6 +65,10 @@ bool hasVsebinaCO1(QAny veh);
 bool hasBrkAxle(QAny veh);
 bool hasBrkMeas(QAny veh);
 bool hasBrkRun2(QAny veh);
+// The brake difference of a section (key difference) as stored; empty when neither brake force
+// (keys left, right) is there, as a difference without its forces is no measurement.
+QString measuredBrakeDifference(const QAny &section, const char *difference, const char *left,
+                                const char *right);
 bool hasExhMeas(QAny veh);
 bool hasLigMeas(QAny veh);
 bool hasLigIncl(QAny veh);

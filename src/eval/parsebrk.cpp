@@ -22,13 +22,6 @@ void raiseBrkStatus(QAny &veh)
         veh[Brk::StatusColumn] = QAny(BrkDefect);
 }
 
-// A figure of the record; 0 when there is none, nullopt when the number reader refuses it.
-std::optional<double> brkFigure(const QAny &brk, const QString &section, const QString &key,
-                                Quantity quantity)
-{
-    return readFigure(Brk::text(brk, section, key), quantity);
-}
-
 // A value that does not read leaves the brakes not judged (status 0), never passed.
 void brakesNotJudged(QAny &veh, const char *text)
 {
@@ -110,11 +103,14 @@ void ParseBrk::evalBrkDiff(QAny veh)
     using namespace Brk;
     bool critical = false, service = false, parking = false, unreadable = false;
     const QAny brk = veh.value(Column);
-    auto difference = [&](const QString &section, const char *key) {
-        const std::optional<double> value = brkFigure(brk, section, key, Quantity::Percent);
-        unreadable = unreadable || !value;
-        return value.value_or(0);
-    };
+    // A difference without its forces is no measurement: it counts as none.
+    auto difference
+        = [&](const QString &section, const char *key, const char *left, const char *right) {
+              const std::optional<double> value = readFigure(
+                  measuredBrakeDifference(brk.value(section), key, left, right), Quantity::Percent);
+              unreadable = unreadable || !value;
+              return value.value_or(0);
+          };
     auto judgeService = [&](double diff) {
         if (diff > CriticalDiffLimit)
             critical = true;
@@ -125,17 +121,17 @@ void ParseBrk::evalBrkDiff(QAny veh)
         const int first = hasRun2Key(brk) ? SecondRunFirstAxle : 1;
         for (int axle = first; axle < first + RunAxleCount; ++axle) {
             if (brk.contains(axleSection(axle)) && axleType(brk, axle) == ServiceAxle)
-                judgeService(difference(axleSection(axle), Bdiff));
+                judgeService(difference(axleSection(axle), Bdiff, BrfLeft, BrfRight));
         }
         for (int axle = 1; axle <= RunAxleCount; ++axle) {
             if (brk.contains(axleSection(axle)) && axleType(brk, axle) == ParkingAxle
-                && difference(axleSection(axle), Bdiff) > DiffLimit)
+                && difference(axleSection(axle), Bdiff, BrfLeft, BrfRight) > DiffLimit)
                 parking = true;
         }
     } else {
-        judgeService(difference(PFront, BdifFront));
-        judgeService(difference(PRear, BdifRear));
-        parking = difference(PHbr, BdifHbr) > DiffLimit;
+        judgeService(difference(PFront, BdifFront, BrfFrontLeft, BrfFrontRight));
+        judgeService(difference(PRear, BdifRear, BrfRearLeft, BrfRearRight));
+        parking = difference(PHbr, BdifHbr, BrfHbrLeft, BrfHbrRight) > DiffLimit;
     }
     if (unreadable) {
         QAny eval = hashEntry(hashEntry(veh, Column), Eval);

@@ -69,11 +69,12 @@ int amount(const QAny &value)
 }
 
 // The tester's difference of one axle as a whole percentage, the figure the measurement panel
-// and the evaluation use; empty when there is none or it does not read.
-QString axleDifference(const QAny &section, const char *key)
+// and the evaluation use; empty when there is none, it does not read or no force stands beside
+// it.
+QString axleDifference(const QAny &section, const char *key, const char *left, const char *right)
 {
     const std::optional<double> difference
-        = readNumber(section.value(QLatin1String(key)).toString(), Quantity::Percent);
+        = readNumber(measuredBrakeDifference(section, key, left, right), Quantity::Percent);
     if (!difference)
         return QString();
     return QString::number(qRound(*difference)) + QLatin1Char('%');
@@ -201,13 +202,15 @@ void PrepackBrk::carValues(QAny &veh)
     const int fl = amount(front[Brk::BrfFrontLeft]);
     const int fr = amount(front[Brk::BrfFrontRight]);
     front[QStringLiteral("_BRFFRONTTOT")] = sumText(fl + fr);
-    front[QStringLiteral("_BRFFRONTDIFF")] = axleDifference(front, Brk::BdifFront);
+    front[QStringLiteral("_BRFFRONTDIFF")]
+        = axleDifference(front, Brk::BdifFront, Brk::BrfFrontLeft, Brk::BrfFrontRight);
 
     QAny &rear = brk[Brk::PRear];
     const int rl = amount(rear[Brk::BrfRearLeft]);
     const int rr = amount(rear[Brk::BrfRearRight]);
     rear[QStringLiteral("_BRFREARTOT")] = sumText(rl + rr);
-    rear[QStringLiteral("_BRFREARDIFF")] = axleDifference(rear, Brk::BdifRear);
+    rear[QStringLiteral("_BRFREARDIFF")]
+        = axleDifference(rear, Brk::BdifRear, Brk::BrfRearLeft, Brk::BrfRearRight);
 
     QAny &totals = brk[Brk::PTot];
     totals[QStringLiteral("_BRFLEFTTOT")] = sumText(fl + rl);
@@ -219,7 +222,8 @@ void PrepackBrk::carValues(QAny &veh)
     const int hl = amount(hbr[Brk::BrfHbrLeft]);
     const int hr = amount(hbr[Brk::BrfHbrRight]);
     hbr[QStringLiteral("_BRFHBRTOT")] = sumText(hl + hr);
-    hbr[QStringLiteral("_BRFHBRDIFF")] = axleDifference(hbr, Brk::BdifHbr);
+    hbr[QStringLiteral("_BRFHBRDIFF")]
+        = axleDifference(hbr, Brk::BdifHbr, Brk::BrfHbrLeft, Brk::BrfHbrRight);
 }
 
 // Per axle section and per kind of brake: DZA, PZA, and DZA2, PZA2 for the second run.
@@ -236,7 +240,7 @@ void PrepackBrk::truckValues(QAny &veh)
         const int l = amount(section[Brk::BrfLeft]);
         const int r = amount(section[Brk::BrfRight]);
         section[AxleTot] = QString::number(l + r);
-        section[AxleDiff] = axleDifference(section, Brk::Bdiff);
+        section[AxleDiff] = axleDifference(section, Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight);
         const int kind = (section[Brk::AxleType].toLongLong() == Brk::ServiceAxle ? 0 : 1)
             + (name.contains(QLatin1String("-2")) ? 2 : 0);
         left[kind] += l;

@@ -140,11 +140,11 @@ int PrepackData::eva(QAny &veh)
     vislist(veh);
     remarkList(veh);
     PrepackBrk().prepack(veh);
-    garage(veh);
+    const int station = garage(veh);
     noExh(veh);
     ligIncl(veh);
     ligText(veh);
-    return 0;
+    return station;
 }
 
 void PrepackData::prepack(QAny &veh)
@@ -425,14 +425,25 @@ int PrepackData::docItems(QAny &veh)
 int PrepackData::garage(QAny &veh)
 {
     const QString section = QStringLiteral("GARAGE");
-    QAny stationBlock = iniTextToQAny(getLocalConfig(section)).value(section).clone();
-    if (stationBlock.type() != QAny::Hash)
-        stationBlock = QAny(QAny::Hash);
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select * from orxG.tslist where code=?"), { stationCode() });
-    if (rows.type() != QAny::List)
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        showOnBanner(QString::fromUtf8("Šifra postaje (STATION/CODE) ni prebrana; podatki postaje "
+                                       "niso pripravljeni."),
+                     LogError);
+        return -1;
+    }
+    const std::optional<QString> stored = readLocalConfig(section);
+    const QAny rows = stored ? dbAccess()->answeredQuery(
+                          QStringLiteral("select * from orxG.tslist where code=?"), { *code })
+                             : QAny();
+    if (rows.type() != QAny::List) {
         showOnBanner(readFailedText(QStringLiteral("podatki postaje niso pripravljeni.")),
                      LogError);
+        return -1;
+    }
+    QAny stationBlock = iniTextToQAny(*stored).value(section).clone();
+    if (stationBlock.type() != QAny::Hash)
+        stationBlock = QAny(QAny::Hash);
     const QAny row = rows.value(0);
     const QString name = row.value(QStringLiteral("NAME")).toString();
     const QString city = row.value(QStringLiteral("CITTY")).toString();

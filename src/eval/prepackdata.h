@@ -12,7 +12,8 @@
 class PrepackData
 {
 public:
-    // The preparation before every print; returns 0.
+    // The preparation before every print; 0, or -1 when the station's data (its code, its
+    // GARAGE block, its row of orxG.tslist) could not be read: no paper then.
     int eva(QAny &veh);
     // Placeholders and parameter lists, then eva, then the remaining placeholders.
     void prepack(QAny &veh);
@@ -35,6 +36,7 @@ public:
     int ligParams(QAny &veh);
     int speedParams(QAny &veh);
     int docItems(QAny &veh);
+    // The station block GARAGE; -1, and the banner says why, when it could not be read.
     int garage(QAny &veh);
     void noExh(QAny &veh);
     void ligIncl(QAny &veh);

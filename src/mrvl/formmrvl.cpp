@@ -103,8 +103,7 @@ FormMrvl::FormMrvl(QWidget *parent)
         ui->comboBoxSifranti->addItem(QString::asprintf("A%02d", i));
     ui->comboBoxSifranti->addItem(QString());
 
-    const bool useDll = MrvlInt::useDllFromConfig();
-    mrvlInt = new MrvlInt(this, useDll);
+    mrvlInt = new MrvlInt(this);
     docuEdit = new FormDocuEdit(this, true);
     connect(docuEdit, &FormDocuEdit::initMrvl, this, &FormMrvl::on_toolButtonClr_clicked);
     ui->horizontalLayoutDoc->addWidget(docuEdit);
@@ -114,12 +113,11 @@ FormMrvl::FormMrvl(QWidget *parent)
     ui->verticalLayoutPod->addWidget(mrvlPod);
     setRights();
 
-    if (useDll || isTeren())
+    // What the radio shows at start; each operation reads MRVLSRV again.
+    if (mrvlInt->usesDll())
         ui->radioButtonLocal->setChecked(true);
     else
         ui->radioButtonServer->setChecked(true);
-    // The backend is the one the radio shows, whoever is logged in.
-    mrvlInt->setUseDll(ui->radioButtonLocal->isChecked());
 
     // Its title is empty: it is as high as its radios, no higher than the page's title.
     ui->groupBoxMrvlCon->ensurePolished();
@@ -263,7 +261,8 @@ void FormMrvl::novoToVeh()
     veh.insert(QStringLiteral("MAKE"), QAny(ui->comboBoxZnamka->currentText()));
     veh.insert(QStringLiteral("MODEL"), QAny(ui->comboBoxModel->currentText()));
     veh.insert(QStringLiteral("STATUS"), QAny(1));
-    docuEdit->docToVeh(veh);
+    // Shown only; the main inspector is taken as the vehicle goes on the lane.
+    docuEdit->docToVeh(veh, false);
     if (!ui->lineEditRegNovo->text().isEmpty())
         docuEdit->showVeh(veh);
 }

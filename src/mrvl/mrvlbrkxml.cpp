@@ -8,6 +8,7 @@
 #include "record/speedrecord.h"
 
 #include <QDomDocument>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -62,6 +63,36 @@ std::optional<QString> figure(const QAny &section, const char *key, Quantity qua
     return registerNumber(copied(section, key), quantity);
 }
 
+// A difference is sent only beside its brake forces.
+std::optional<QString> difference(const QAny &section, const char *key, const char *left,
+                                  const char *right)
+{
+    return registerNumber(measuredBrakeDifference(section, key, left, right), Quantity::Percent);
+}
+
+// The brake readings of the register's template: the elements the brake writers fill, in
+// their own spelling (the register's capitalised "Os3_OV_L" is another element).
+bool isBrakeReading(const QString &name)
+{
+    static const QRegularExpression reading(QStringLiteral(
+        "^os(\\d+p?_(R|L|D|S|Gj|OV_L|OV_D|Fp|pj|pn)(_OBR)?|D_S|D_U|D_UEX|P_S|P_U|T)$|^G_NDM$"));
+    return reading.match(name).hasMatch();
+}
+
+// What the template holds as a brake reading is no reading of this inspection: emptied, so
+// that only the figures written below stand.
+void clearTemplateReadings(QDomDocument *doc)
+{
+    const QDomElement meritve = doc->documentElement().firstChildElement(QStringLiteral("Meritve"));
+    QStringList readings;
+    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (isBrakeReading(e.tagName()) && !e.text().isEmpty())
+            readings << e.tagName();
+    }
+    for (const QString &name : qAsConst(readings))
+        setZapisnikElement(doc, QStringLiteral("Meritve"), name, QString());
+}
+
 // A sum of brake forces in N, written in daN when it is not 0; rounded once, after summing.
 void putForceSum(QDomDocument *doc, const QString &name, const std::optional<double> &total)
 {
@@ -100,6 +131,9 @@ void writeMotorcycle(QDomDocument *doc, const QAny &veh)
     const QAny front = brkSection(veh, Brk::PFront);
     const QAny rear = brkSection(veh, Brk::PRear);
     const QAny total = brkSection(veh, Brk::PTot);
+    // One wheel an axle: the paper's front and rear forces.
+    putIfNotEmpty(doc, QStringLiteral("os1_L"), xmlNToDaN(copied(front, Brk::BrfFrontLeft)));
+    putIfNotEmpty(doc, QStringLiteral("os2_L"), xmlNToDaN(copied(rear, Brk::BrfRearLeft)));
     putForceSum(doc, QStringLiteral("osD_S"),
                 sum({ force(front, Brk::BrfFrontLeft), force(rear, Brk::BrfRearLeft) }));
     putIfNotEmpty(doc, QStringLiteral("osD_U"), figure(total, Brk::DecelSbr, Quantity::Efficiency));
@@ -129,7 +163,7 @@ void writePassengerAxle(QDomDocument *doc, const QAny &veh, const PassengerAxle 
 {
     const QAny section = brkSection(veh, axle.section);
     const QString prefix = QLatin1String(axle.prefix);
-    put(doc, prefix + QLatin1String("_R"), figure(section, axle.diff, Quantity::Percent));
+    put(doc, prefix + QLatin1String("_R"), difference(section, axle.diff, axle.left, axle.right));
     put(doc, prefix + QLatin1String("_L"), xmlNToDaN(copied(section, axle.left)));
     put(doc, prefix + QLatin1String("_D"), xmlNToDaN(copied(section, axle.right)));
     putForceSum(doc, prefix + QLatin1String("_S"),
@@ -153,7 +187,8 @@ void writePassenger(QDomDocument *doc, const QAny &veh)
         writePassengerAxle(doc, veh,
                            { Brk::PRear, "os2", Brk::BdifRear, Brk::BrfRearLeft, Brk::BrfRearRight,
                              Brk::RearWeight, Brk::OvaRearLeft, Brk::OvaRearRight });
-    put(doc, QStringLiteral("os1p_R"), figure(hbr, Brk::BdifHbr, Quantity::Percent));
+    put(doc, QStringLiteral("os1p_R"),
+        difference(hbr, Brk::BdifHbr, Brk::BrfHbrLeft, Brk::BrfHbrRight));
     put(doc, QStringLiteral("os1p_L"), xmlNToDaN(copied(hbr, Brk::BrfHbrLeft)));
     put(doc, QStringLiteral("os1p_D"), xmlNToDaN(copied(hbr, Brk::BrfHbrRight)));
     const std::optional<double> parking
@@ -172,7 +207,7 @@ void writePassenger(QDomDocument *doc, const QAny &veh)
 
 void writeServiceAxle(QDomDocument *doc, const QAny &section, int a)
 {
-    put(doc, axleName("os%d_R", a), figure(section, Brk::Bdiff, Quantity::Percent));
+    put(doc, axleName("os%d_R", a), difference(section, Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight));
     put(doc, axleName("os%d_Gj", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
     put(doc, axleName("os%d_Fp", a), xmlNToDaN(copied(section, Brk::PedalForce)));
     put(doc, axleName("os%d_OV_L", a), figure(section, Brk::OvaLeft, Quantity::Percent));
@@ -189,7 +224,8 @@ void writeServiceAxle(QDomDocument *doc, const QAny &section, int a)
 // first run's.
 void writeSecondRunAxle(QDomDocument *doc, const QAny &section, int a)
 {
-    put(doc, axleName("os%d_R_OBR", a), figure(section, Brk::Bdiff, Quantity::Percent));
+    put(doc, axleName("os%d_R_OBR", a),
+        difference(section, Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight));
     put(doc, axleName("os%d_Gj_OBR", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
     put(doc, axleName("os%d_L_OBR", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
     put(doc, axleName("os%d_D_OBR", a), xmlNToDaN(copied(section, Brk::BrfRight)));
@@ -201,7 +237,7 @@ void writeSecondRunAxle(QDomDocument *doc, const QAny &section, int a)
 
 void writeParkingAxle(QDomDocument *doc, const QAny &section, int a)
 {
-    put(doc, axleName("os%dp_R", a), figure(section, Brk::Bdiff, Quantity::Percent));
+    put(doc, axleName("os%dp_R", a), difference(section, Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight));
     put(doc, axleName("os%dp_L", a), xmlNToDaN(copied(section, Brk::BrfLeft)));
     put(doc, axleName("os%dp_D", a), xmlNToDaN(copied(section, Brk::BrfRight)));
     put(doc, axleName("os%dp_Gj", a), xmlKgToDaN(copied(section, Brk::AxleWeight)));
@@ -236,6 +272,7 @@ bool isBrkHandEntry(const QAny &veh)
 bool writeBrkToXml(QDomDocument *doc, QAny veh)
 {
     const QString type = Brk::type(veh.value(Brk::Column));
+    clearTemplateReadings(doc);
     if (isBrkHandEntry(veh)) {
         writeHandEntry(doc, veh);
     } else if (IsVehMotorcycle(veh)) {
@@ -262,7 +299,9 @@ bool writeTBrkToXml(QDomDocument *doc, QAny veh)
     writeAxles(doc, veh, ParkingAxle, ParkingAxles, 1, Brk::RunAxleCount, writeParkingAxle);
 
     putForceSum(doc, QStringLiteral("osD_S"), GetTBrakesBrfSum(veh, QLatin1String(ServiceAxle)));
-    put(doc, QStringLiteral("osD_U"), figure(total, Brk::TotEffU, Quantity::Efficiency));
+    // The run the evaluation judged and the paper prints.
+    put(doc, QStringLiteral("osD_U"),
+        figure(total, hasBrkRun2(veh) ? Brk::TotEffU2 : Brk::TotEffU, Quantity::Efficiency));
     put(doc, QStringLiteral("osD_UEX"),
         figure(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL, Quantity::Efficiency));
     putForceSum(doc, QStringLiteral("osP_S"), GetTBrakesBrfSum(veh, QLatin1String(ParkingAxle)));

@@ -9,7 +9,8 @@ class QDomDocument;
 // The brake results of an inspection record in Meritve of the register's ZapisnikTP.
 
 // Hand entry, motorcycle, two-axle test or axle-by-axle test, the first that applies; writes
-// nothing for any other test kind. Always true.
+// nothing for any other test kind. The brake readings the document held before are emptied
+// first. Always true.
 bool writeBrkToXml(QDomDocument *doc, QAny veh);
 // The axle-by-axle test (TTYPE "TRUCK"): service-brake axles of both runs, parking-brake axles,
 // then the totals. Its result carries nothing.

@@ -4,8 +4,15 @@
 #include "mrvldllint.h"
 #include "mrvlsrvint.h"
 #include "util.h"
+#include "writeoutcome.h"
 
-MrvlInt::MrvlInt(QWidget *parent, bool useDll) : QWidget(parent), useDll(useDll)
+MrvlInt::MrvlInt(QWidget *parent)
+    : QWidget(parent), useDll(isTeren() || useDllFromConfig().value_or(true)), chosen(false)
+{
+    hide();
+}
+
+MrvlInt::MrvlInt(QWidget *parent, bool useDll) : QWidget(parent), useDll(useDll), chosen(true)
 {
     hide();
     if (useDll)
@@ -20,9 +27,29 @@ MrvlInt::~MrvlInt()
     delete srv;
 }
 
-bool MrvlInt::useDllFromConfig()
+std::optional<bool> MrvlInt::useDllFromConfig()
 {
-    return getLocalConfig(QStringLiteral("MRVLSRV")).trimmed().toInt() == 0;
+    const std::optional<QString> value = readLocalConfig(QStringLiteral("MRVLSRV"));
+    if (!value)
+        return std::nullopt;
+    return value->trimmed().toInt() == 0;
+}
+
+template<class Operation> QAny MrvlInt::onBackend(Operation operation)
+{
+    if (!chosen && !isTeren()) {
+        const std::optional<bool> fromConfig = useDllFromConfig();
+        if (!fromConfig) {
+            QAny refused(QAny::Hash);
+            refused[QStringLiteral("error")]
+                = QAny(readFailedText(QString::fromUtf8("register ni bil poklican.")));
+            return refused;
+        }
+        useDll = *fromConfig;
+    } else if (!chosen) {
+        useDll = true;
+    }
+    return useDll ? operation(library()) : operation(service());
 }
 
 MrvlDllInt *MrvlInt::library()
@@ -45,34 +72,35 @@ MrvlSrvInt *MrvlInt::service()
 void MrvlInt::setUseDll(bool on)
 {
     useDll = on;
+    chosen = true;
 }
 
 QAny MrvlInt::getLoginInfo()
 {
-    return useDll ? library()->getLoginInfo() : service()->getLoginInfo();
+    return onBackend([](auto *backend) { return backend->getLoginInfo(); });
 }
 
 QAny MrvlInt::getSifrant(QAny params)
 {
-    return useDll ? library()->getSifrant(params) : service()->getSifrant(params);
+    return onBackend([&params](auto *backend) { return backend->getSifrant(params); });
 }
 
 QAny MrvlInt::getPodatki(QAny params)
 {
-    return useDll ? library()->getPodatki(params) : service()->getPodatki(params);
+    return onBackend([&params](auto *backend) { return backend->getPodatki(params); });
 }
 
 QAny MrvlInt::getDodatno(QAny params)
 {
-    return useDll ? library()->getDodatno(params) : service()->getDodatno(params);
+    return onBackend([&params](auto *backend) { return backend->getDodatno(params); });
 }
 
 QAny MrvlInt::getZapisnik(QAny params)
 {
-    return useDll ? library()->getZapisnik(params) : service()->getZapisnik(params);
+    return onBackend([&params](auto *backend) { return backend->getZapisnik(params); });
 }
 
 QAny MrvlInt::setZapisnik(QAny params)
 {
-    return useDll ? library()->setZapisnik(params) : service()->setZapisnik(params);
+    return onBackend([&params](auto *backend) { return backend->setZapisnik(params); });
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class MrvlDllInt;
 class MrvlSrvInt;
 
@@ -15,12 +17,15 @@ class MrvlInt : public QWidget
     Q_OBJECT
 
 public:
+    // The backend MRVLSRV names, read again at every operation (the library in the field
+    // edition) until setUseDll chooses one.
+    explicit MrvlInt(QWidget *parent);
     MrvlInt(QWidget *parent, bool useDll);
     ~MrvlInt() override;
 
     // The backend orxL.config MRVLSRV names: 0, empty, missing or no number is the library,
-    // any other whole number the service.
-    static bool useDllFromConfig();
+    // any other whole number the service; nullopt when the setting could not be read.
+    static std::optional<bool> useDllFromConfig();
 
     QAny getLoginInfo();
     QAny getSifrant(QAny params);
@@ -29,8 +34,10 @@ public:
     QAny getZapisnik(QAny params);
     QAny setZapisnik(QAny params);
 
-    // Switches the backend for the next operation; one not built yet is built on first use.
+    // Chooses the backend for the next operations; one not built yet is built on first use.
     void setUseDll(bool on);
+    // The chosen backend; without a choice, the one MRVLSRV named when made or at the last
+    // operation.
     bool usesDll() const { return useDll; }
     // The backends built so far (null when not).
     MrvlDllInt *libraryBackend() const { return dll; }
@@ -39,8 +46,11 @@ public:
 private:
     MrvlDllInt *library();
     MrvlSrvInt *service();
+    // The operation on the backend of this call; an error answer when MRVLSRV was not read.
+    template<class Operation> QAny onBackend(Operation operation);
 
     bool useDll;
+    bool chosen;
     MrvlDllInt *dll = nullptr;
     MrvlSrvInt *srv = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "mrvl/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
 #include "util.h"
+#include "writeoutcome.h"
 
 #include <QHostInfo>
 #include <QProgressDialog>
@@ -28,14 +29,27 @@ MrvlSrvInt::MrvlSrvInt(QWidget *parent) : QWidget(parent), controller(new XNet::
     connect(controller, &XNet::RpcController::disconnected, this,
             &MrvlSrvInt::mrvlServiceDisconnected);
     connect(controller, &XNet::RpcController::error, this, &MrvlSrvInt::mrvlServiceError);
-    host = getLocalConfig(QStringLiteral("MRVLIP")).trimmed();
+}
+
+// Read at every call, so that a setting changed or not read before counts as it is now.
+bool MrvlSrvInt::readSettings()
+{
+    const std::optional<QString> address = readLocalConfig(QStringLiteral("MRVLIP"));
+    const std::optional<QString> portText = readLocalConfig(QStringLiteral("MRVLPORT"));
+    const std::optional<QString> timeout = readLocalConfig(QStringLiteral("MRVLTIMEOUT"));
+    if (!address || !portText || !timeout) {
+        emit mrvlSrvIntMsg(readFailedText(tr("register ni bil poklican.")), LogError);
+        return false;
+    }
+    host = address->trimmed();
     bool ok = false;
-    port = getLocalConfig(QStringLiteral("MRVLPORT")).toUShort(&ok);
+    port = portText->toUShort(&ok);
     if (!ok || port == 0)
         port = ServicePort;
-    callTimeoutMs = getLocalConfig(QStringLiteral("MRVLTIMEOUT")).toInt(&ok);
+    callTimeoutMs = timeout->toInt(&ok);
     if (!ok || callTimeoutMs <= 0)
         callTimeoutMs = DefaultCallTimeoutMs;
+    return true;
 }
 
 MrvlSrvInt::~MrvlSrvInt()
@@ -89,7 +103,7 @@ QAny MrvlSrvInt::mrvlServiceCall(QString method, QAny params)
 {
     const ActiveWindowReturn activeAgain(this);
     XNet::RpcCall call(controller);
-    if (connectionId.isEmpty() && !connectService())
+    if (!readSettings() || (connectionId.isEmpty() && !connectService()))
         return QAny();
     qCDebug(lcMrvl) << "MRVSRV  1";
     openWait(tr("Klic %1").arg(method));

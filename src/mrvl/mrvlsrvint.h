@@ -52,6 +52,8 @@ public slots:
     void mrvlServiceResponse(QString connectionId, QAny res);
 
 private:
+    // MRVLIP, MRVLPORT and MRVLTIMEOUT; false, and the banner says so, when unread.
+    bool readSettings();
     bool connectService();
     void connectTo(const QHostAddress &address);
     void onHostFound(const QHostInfo &info);
@@ -64,6 +66,6 @@ private:
     QString connectionId;
     QAny response;
     QString host;
-    quint16 port;
-    int callTimeoutMs;
+    quint16 port = 0;
+    int callTimeoutMs = 0;
 };

@@ -135,6 +135,11 @@ bool FormAllVeh::reload(const QAny &answer)
             vehicles.append(m_vehicles.value(i));
             continue;
         }
+        // A slot whose row is gone holds no vehicle.
+        if (answer.value(i).type() == QAny::Null) {
+            vehicles.append(QAny(QAny::Null));
+            continue;
+        }
         // plain query: a failed reload keeps the tiles as they were and is tried again.
         const QAny rows = dbAccess()->query(oneSlotQuery(), { i + 1 });
         if (rows.type() != QAny::List || rows.size() != 1) {

@@ -525,10 +525,12 @@ int FormEval::evalBrkDiff(QAny veh)
     bool pzaCrit = false;
     bool pza30 = false;
     bool unreadable = false;
-    // No text is no difference (an axle not measured); a text that does not read is missing.
-    auto brakeDifference = [&unreadable](QAny &section, const char *key) {
+    // No text is no difference (an axle not measured), nor is one without its forces; a text
+    // that does not read is missing.
+    auto brakeDifference = [&unreadable](const QAny &section, const char *key, const char *left,
+                                         const char *right) {
         const std::optional<double> value
-            = readFigure(section[QLatin1String(key)].toString(), Quantity::Percent);
+            = readFigure(measuredBrakeDifference(section, key, left, right), Quantity::Percent);
         unreadable = unreadable || !value;
         return value.value_or(0);
     };
@@ -552,7 +554,8 @@ int FormEval::evalBrkDiff(QAny veh)
         const int first = run2 ? Brk::SecondRunFirstAxle : 1;
         for (int n = first; n < first + Brk::RunAxleCount; ++n) {
             QAny &axle = brk[Brk::axleSection(n)];
-            const double difference = brakeDifference(axle, Brk::Bdiff);
+            const double difference
+                = brakeDifference(axle, Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight);
             const qint64 type = axle[QLatin1String(Brk::AxleType)].toLongLong();
             if (type == Brk::ServiceAxle)
                 judgeService(difference);
@@ -560,9 +563,12 @@ int FormEval::evalBrkDiff(QAny veh)
                 judgeParking(difference);
         }
     } else {
-        judgeService(brakeDifference(brk[QLatin1String(Brk::PFront)], Brk::BdifFront));
-        judgeService(brakeDifference(brk[QLatin1String(Brk::PRear)], Brk::BdifRear));
-        judgeParking(brakeDifference(brk[QLatin1String(Brk::PHbr)], Brk::BdifHbr));
+        judgeService(brakeDifference(brk[QLatin1String(Brk::PFront)], Brk::BdifFront,
+                                     Brk::BrfFrontLeft, Brk::BrfFrontRight));
+        judgeService(brakeDifference(brk[QLatin1String(Brk::PRear)], Brk::BdifRear,
+                                     Brk::BrfRearLeft, Brk::BrfRearRight));
+        judgeParking(brakeDifference(brk[QLatin1String(Brk::PHbr)], Brk::BdifHbr, Brk::BrfHbrLeft,
+                                     Brk::BrfHbrRight));
     }
 
     if (unreadable)

@@ -17,6 +17,22 @@
 
 namespace {
 
+// What the database holds after a write: rows of the read mean held when rowsMeanHeld.
+HeldAnswer heldWhen(const QString &sql, const QVariantList &values, bool rowsMeanHeld)
+{
+    const QAny rows = dbAccess()->answeredQuery(sql, values);
+    if (rows.type() != QAny::List)
+        return HeldAnswer::Unread;
+    return (rows.size() > 0) == rowsMeanHeld ? HeldAnswer::Held : HeldAnswer::NotHeld;
+}
+
+// Only what is not stored is said; the list read afresh shows what is.
+void tellOutcome(WriteOutcome outcome, const QString &notStored)
+{
+    if (outcome != WriteOutcome::Stored)
+        showOnBanner(writeOutcomeText(outcome, QObject::tr("Preglednik"), notStored), LogError);
+}
+
 const char InspectorTable[] = "orxL.inspector";
 const char InspectorSettingsGroup[] = "INSPECTOR";
 const int ShortestInspectorPassword = 3;
@@ -123,8 +139,22 @@ void DialogInspector::on_toolButtonNew_clicked()
     QAny record(QAny::Hash);
     record.insert(QStringLiteral("FNAME"), QStringLiteral("N.N."));
     record.insert(QStringLiteral("LNAME"), QStringLiteral("N.N."));
-    if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record)))
-        showOnBanner(tr("Preglednika ni bilo mogoče dodati!"), LogError);
+    // A row after the last one read before is the one added.
+    const QAny newest = dbAccess()->answeredQuery(
+        QStringLiteral("select ifnull(max(ID),0) as ID from orxL.inspector"));
+    if (newest.type() != QAny::List) {
+        showOnBanner(readFailedText(tr("preglednik ni dodan.")), LogError);
+        return;
+    }
+    const qint64 lastId = newest.value(0).value(QStringLiteral("ID")).toLongLong();
+    const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
+    tellOutcome(settleWrite(answered,
+                            [lastId] {
+                                return heldWhen(QStringLiteral("select ID from orxL.inspector "
+                                                               "where ID>?"),
+                                                { lastId }, true);
+                            }),
+                tr("Preglednika ni bilo mogoče dodati!"));
     refTable();
     const int last = ui->tableWidget->rowCount() - 1;
     ui->tableWidget->setCurrentCell(last, qMax(0, ui->tableWidget->currentColumn()));
@@ -135,9 +165,16 @@ void DialogInspector::on_toolButtonDEL_clicked()
 {
     if (m_selectedId < 1)
         return;
-    if (!dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"),
-                          { m_selectedId }))
-        showOnBanner(tr("Preglednika ni bilo mogoče izbrisati!"), LogError);
+    const qint64 id = m_selectedId;
+    const bool answered
+        = dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"), { id });
+    tellOutcome(settleWrite(answered,
+                            [id] {
+                                return heldWhen(QStringLiteral("select ID from orxL.inspector "
+                                                               "where ID=?"),
+                                                { id }, false);
+                            }),
+                tr("Preglednika ni bilo mogoče izbrisati!"));
     refTable();
 }
 
@@ -163,10 +200,21 @@ bool DialogInspector::save()
     const QAny record = editedRecord();
     if (record.type() != QAny::Hash)
         return false;
-    if (!dbAccess()->exec(insertString(QLatin1String(InspectorTable), record))) {
-        showOnBanner(tr("Preglednika ni bilo mogoče shraniti!"), LogError);
+    const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
+    const WriteOutcome outcome = settleWrite(answered, [&record] {
+        return heldWhen(QStringLiteral("select ID from orxL.inspector where ID=? and FNAME=? and "
+                                       "LNAME=? and ifnull(PASS,'')=? and STATUS=? and ADMIN=?"),
+                        { record.value(QStringLiteral("ID")).toLongLong(),
+                          record.value(QStringLiteral("FNAME")).toString(),
+                          record.value(QStringLiteral("LNAME")).toString(),
+                          record.value(QStringLiteral("PASS")).toString(),
+                          record.value(QStringLiteral("STATUS")).toLongLong(),
+                          record.value(QStringLiteral("ADMIN")).toLongLong() },
+                        true);
+    });
+    tellOutcome(outcome, tr("Preglednika ni bilo mogoče shraniti!"));
+    if (outcome != WriteOutcome::Stored)
         return false;
-    }
     const int row = ui->tableWidget->currentRow();
     const int column = ui->tableWidget->currentColumn();
     refTable();

@@ -160,6 +160,7 @@ void DialogTerenUvoz::importRows()
     ui->progressBar->show();
     int imported = 0;
     int unknown = 0;
+    int unread = 0;
     for (int i = 0; i < total && !m_stop; ++i) {
         ui->progressBar->setValue(i);
         if (i % 10 == 0)
@@ -167,11 +168,15 @@ void DialogTerenUvoz::importRows()
         const QAny candidate = rows.value(i);
         if (archive.numbers.contains(candidate.value(QStringLiteral("REPNO")).toString()))
             continue;
-        // plain query: a row that could not be read is not copied and not counted as imported
-        const QAny row = localDb()
-                             ->query(QStringLiteral("select * from orxR.testres where ID=?"),
-                                     { candidate.value(QStringLiteral("ID")).toLongLong() })
-                             .value(0);
+        // A row deleted since the list was read is no longer there to import.
+        // plain query: on the field file Null is a failed read, not copied and counted unread
+        const QAny rows = localDb()->query(QStringLiteral("select * from orxR.testres where ID=?"),
+                                           { candidate.value(QStringLiteral("ID")).toLongLong() });
+        if (rows.type() != QAny::List) {
+            ++unread;
+            continue;
+        }
+        const QAny row = rows.value(0);
         if (row.type() != QAny::Hash)
             continue;
         const Copy copy = copyRow(row, mainColumns);
@@ -179,14 +184,12 @@ void DialogTerenUvoz::importRows()
         unknown += copy == Copy::Unknown ? 1 : 0;
     }
     ui->progressBar->hide();
-    if (unknown == 0)
-        showOnBanner(tr("%1 od %2 vozil uvoženih!").arg(imported).arg(total), LogEvent);
-    else
-        showOnBanner(tr("%1 od %2 vozil uvoženih; za %3 ni znano, ali so uvožena!")
-                         .arg(imported)
-                         .arg(total)
-                         .arg(unknown),
-                     LogWarning);
+    QString text = tr("%1 od %2 vozil uvoženih").arg(imported).arg(total);
+    if (unknown > 0)
+        text += tr("; za %1 ni znano, ali so uvožena").arg(unknown);
+    if (unread > 0)
+        text += tr("; %1 ni bilo mogoče prebrati").arg(unread);
+    showOnBanner(text + QLatin1Char('!'), unknown + unread == 0 ? LogEvent : LogWarning);
 }
 
 // One statement that adds the row only while its report number is new, so that a statement

@@ -113,7 +113,8 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
     ui->setupUi(this);
     // Every read of the report's parts, the page's preparation and its preview included.
     const int failedBefore = dbAccess()->failedQueries();
-    PrepackData().eva(printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
+    const bool prepared
+        = PrepackData().eva(printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")]) == 0;
     const QAny val = printDoc[QStringLiteral("DATA")][QStringLiteral("VAL")];
     const int lines = val.value(QStringLiteral("VIS"))
                           .value(QStringLiteral("PRINT605"))
@@ -136,7 +137,7 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
                                    rec.value(QStringLiteral("MAKE")).toString(),
                                    rec.value(QStringLiteral("MODEL")).toString()));
     widenToPage();
-    partsRead = dbAccess()->failedQueries() == failedBefore;
+    partsRead = prepared && dbAccess()->failedQueries() == failedBefore;
 }
 
 DialogPrint::~DialogPrint()
@@ -250,9 +251,9 @@ bool DialogPrint::loadPage2()
     doc[QStringLiteral("DATA")].insert(
         QStringLiteral("VAL"),
         pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")).clone());
-    PrepackData prepack;
-    prepack.eva(doc[QStringLiteral("DATA")][QStringLiteral("VAL")]);
-    if (dbAccess()->failedQueries() != failedBefore) {
+    const bool prepared
+        = PrepackData().eva(doc[QStringLiteral("DATA")][QStringLiteral("VAL")]) == 0;
+    if (!prepared || dbAccess()->failedQueries() != failedBefore) {
         pageDoc2 = QAny(QAny::Null);
         printWarning(readFailedText(tr("stran 2 zapisnika ni natisnjena.")));
         return false;

@@ -75,12 +75,12 @@ qint64 vehVer(const QAny &record)
 
 QAny laneRowsBySlot(const QAny &rows)
 {
-    if (rows.type() != QAny::List || rows.size() != LaneSlotCount)
+    if (rows.type() != QAny::List || rows.size() > LaneSlotCount)
         return QAny(QAny::Null);
     QAny bySlot(QAny::List);
     for (int i = 0; i < LaneSlotCount; ++i)
         bySlot.append(QAny(QAny::Null));
-    for (int i = 0; i < LaneSlotCount; ++i) {
+    for (int i = 0; i < rows.size(); ++i) {
         const QAny row = rows.value(i);
         const qint64 id = vehId(row);
         if (row.type() != QAny::Hash || !isLaneSlotId(id)

@@ -82,6 +82,6 @@ bool isFreeSlot(const QAny &record);
 qint64 vehId(const QAny &record);
 int vehStatus(const QAny &record);
 qint64 vehVer(const QAny &record);
-// The rows of a lane read as a List of eight, row i being slot i + 1, placed by their ID; Null
-// unless the rows are exactly the slots 1 to 8.
+// The rows of a lane read as a List of eight, row i being slot i + 1, placed by their ID, a slot
+// without a row Null; Null unless each row is another of the slots 1 to 8.
 QAny laneRowsBySlot(const QAny &rows);

@@ -1,11 +1,12 @@
 #include "dialogvidpass.h"
 #include "ui_dialogvidpass.h"
 
-#include "security/loginbackoff.h"
 #include "globals.h"
-#include "widgets/prompt.h"
+#include "security/loginbackoff.h"
 #include "security/storedpassword.h"
 #include "util.h"
+#include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -24,14 +25,17 @@ LoginBackoff &vidPassBackoff()
 
 } // namespace
 
-QString getVidPass()
+std::optional<QString> getVidPass()
 {
-    return getLocalConfig(QLatin1String(vidPassConfigKey));
+    return readLocalConfig(QLatin1String(vidPassConfigKey));
 }
 
-bool isVidPassSet()
+std::optional<bool> isVidPassSet()
 {
-    return !getVidPass().isEmpty();
+    const std::optional<QString> stored = getVidPass();
+    if (!stored)
+        return std::nullopt;
+    return !stored->isEmpty();
 }
 
 bool vidPassMatches(const QString &typed)
@@ -94,7 +98,13 @@ DialogVidPass::~DialogVidPass()
 
 int DialogVidPass::exec()
 {
-    if (!isVidPassSet()) {
+    const std::optional<bool> set = isVidPassSet();
+    if (!set) {
+        showOnBanner(readFailedText(tr("slike niso odprte.")), LogError);
+        setResult(Rejected);
+        return Rejected;
+    }
+    if (!*set) {
         Prompt::information(this, tr("Vnos gesla"), tr("Geslo za slike ni nastavljeno!"));
         setResult(Rejected);
         return Rejected;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QRadioButton;
 
 namespace Ui {
@@ -10,10 +12,10 @@ class DialogVidPass;
 }
 
 // The stored picture password (VIDPASS of orxL.config, a salted hash or a legacy plain text);
-// empty while no administrator has set one.
-QString getVidPass();
-// Whether a picture password is set.
-bool isVidPassSet();
+// empty while no administrator has set one, nullopt when it could not be read.
+std::optional<QString> getVidPass();
+// Whether a picture password is set; nullopt when that could not be read.
+std::optional<bool> isVidPassSet();
 // Whether the typed text is the picture password; an empty or unset password matches nothing.
 bool vidPassMatches(const QString &typed);
 // One try of the picture password, as Return or Save makes it: a wrong one is counted for this

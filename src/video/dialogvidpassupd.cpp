@@ -19,7 +19,7 @@ DialogVidPassUpd::DialogVidPassUpd(QWidget *parent) : QDialog(parent), ui(new Ui
     Q_INIT_RESOURCE(logs);
     ui->setupUi(this);
     // A station without a picture password has no current one to confirm.
-    ui->toolButtonSave->setEnabled(!isVidPassSet());
+    ui->toolButtonSave->setEnabled(isVidPassSet() == false);
     holdForVidPassRetry(ui->lineEdit);
 }
 
@@ -31,7 +31,7 @@ DialogVidPassUpd::~DialogVidPassUpd()
 // The current password is checked on Save, never while it is typed.
 void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
 {
-    ui->toolButtonSave->setEnabled(!isVidPassSet() || !arg1.isEmpty());
+    ui->toolButtonSave->setEnabled(isVidPassSet() == false || !arg1.isEmpty());
 }
 
 void DialogVidPassUpd::on_toolButtonSave_clicked()

@@ -179,9 +179,10 @@ void DialogCmdStat::detiStat()
         qanyToTable(lines, ui->tableWidget, keys);
         ui->tableWidget->resizeColumnsToContents();
         ui->progressBar->setValue(ui->progressBar->maximum());
-        if (writeCsv(lines, keys))
+        const QString written = writeCsv(lines, keys);
+        if (!written.isEmpty())
             showOnBanner(QString::fromUtf8("Statistika je zapisana v datoteko %1")
-                             .arg(QDir::toNativeSeparators(csvPath().value_or(QString()))),
+                             .arg(QDir::toNativeSeparators(written)),
                          LogAppMsg);
     } else {
         showOnBanner(rows.type() == QAny::List
@@ -207,10 +208,10 @@ std::optional<QString> DialogCmdStat::csvPath() const
             .arg(stationCode()));
 }
 
-bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
+QString DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
 {
     if (lines.type() != QAny::List || lines.size() == 0)
-        return true;
+        return QString();
     QString text = csvLine(keys);
     for (int i = 0; i < lines.size(); ++i) {
         QStringList fields;
@@ -221,7 +222,7 @@ bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
     const std::optional<QString> path = csvPath();
     if (!path) {
         showOnBanner(tr("Mape statistike ni mogoče prebrati; datoteka ni zapisana."), LogError);
-        return false;
+        return QString();
     }
     QSaveFile file(*path);
     QTextCodec *codec = QTextCodec::codecForName("Windows-1250");
@@ -230,5 +231,5 @@ bool DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
     if (!written)
         showOnBanner(QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1").arg(*path),
                      LogAppMsg);
-    return written;
+    return written ? *path : QString();
 }

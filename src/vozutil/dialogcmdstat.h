@@ -29,9 +29,9 @@ public:
 
     // Sets the title and gives the two whole-day conditions of the period.
     QString getPeriodWhere();
-    // Writes the lines under the keys; false, with a note on the banner, when the file could not
-    // be written. No lines: nothing is written.
-    bool writeCsv(QAny lines, const QStringList &keys);
+    // Writes the lines under the keys; the path written, empty (with a note on the banner) when
+    // the file could not be written. No lines: nothing is written, and the path is empty.
+    QString writeCsv(QAny lines, const QStringList &keys);
     // The file's path for the folder now in STATDIR; no value when the setting could not be read.
     std::optional<QString> csvPath() const;
 

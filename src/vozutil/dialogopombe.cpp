@@ -64,10 +64,41 @@ bool DialogOpombe::saveTyped()
     const QString typed = ui->lineEdit->text();
     if (typed.isEmpty())
         return true;
-    const bool stored = dbAccess()->exec(
-        QStringLiteral("insert into orxL.vlist (vtext,vtyp) values (?,'REMARK')"), { typed });
-    if (!stored && sysMsgStrip())
-        sysMsgStrip()->onNewMsg(tr("Opombe ni bilo mogoče shraniti!"), LogAppMsg);
+    // The copies held before and after the write tell a lost reply from a refused write.
+    const auto copies = [&typed]() -> std::optional<qint64> {
+        const QAny rows = dbAccess()->answeredQuery(
+            QStringLiteral("select count(*) as N from orxL.vlist where vtyp='REMARK' and vtext=?"),
+            { typed });
+        if (rows.type() != QAny::List)
+            return std::nullopt;
+        return rows.value(0).value(QStringLiteral("N")).toLongLong();
+    };
+    const std::optional<qint64> held = copies();
+    if (!held) {
+        showOnBanner(readFailedText(tr("opomba ni shranjena.")), LogAppMsg);
+        return false;
+    }
+    WriteOutcome outcome = WriteOutcome::Stored;
+    const bool retry = typed == unsettledText;
+    if (!retry || *held <= unsettledCopiesBefore) {
+        const qint64 before = retry ? unsettledCopiesBefore : *held;
+        const bool answered = dbAccess()->exec(
+            QStringLiteral("insert into orxL.vlist (vtext,vtyp) values (?,'REMARK')"), { typed });
+        outcome = settleWrite(answered, [&] {
+            const std::optional<qint64> after = copies();
+            if (!after)
+                return HeldAnswer::Unread;
+            return *after > before ? HeldAnswer::Held : HeldAnswer::NotHeld;
+        });
+        unsettledText = outcome == WriteOutcome::NotKnown ? typed : QString();
+        unsettledCopiesBefore = before;
+    } else {
+        unsettledText.clear();
+    }
+    const bool stored = outcome == WriteOutcome::Stored;
+    if (!stored)
+        showOnBanner(writeOutcomeText(outcome, tr("Opomba"), tr("Opombe ni bilo mogoče shraniti!")),
+                     LogAppMsg);
     typedUnsaved = typedUnsaved && !stored;
     refTable();
     return stored;

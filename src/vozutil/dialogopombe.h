@@ -32,4 +32,8 @@ private:
     Ui::DialogOpombe *ui;
     QString picked;
     bool typedUnsaved = false;
+    // A write not known to be stored: its text and the copies held before it, so that a second
+    // try that finds it held adds no second copy.
+    QString unsettledText;
+    qint64 unsettledCopiesBefore = -1;
 };

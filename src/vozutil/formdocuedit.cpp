@@ -9,7 +9,6 @@
 #include "dialoglogin.h"
 #include "dialognadgradnja.h"
 #include "eval/evalutil.h"
-#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "laneslotwrite.h"
@@ -18,10 +17,12 @@
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
-#include "widgets/screenlayout.h"
 #include "ui_formdocuedit.h"
 #include "util.h"
 #include "utilveh.h"
+#include "widgets/fieldcheck.h"
+#include "widgets/screenlayout.h"
+#include "writeoutcome.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -148,7 +149,6 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
         FieldCheck::sayReasonWhenLeft(edit);
     clearEdit();
     hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
-    mainInspOpen = getLocalConfig(QStringLiteral("MAININSPOPEN")).toLongLong() != 0;
     qCDebug(lcUi) << "FormDocuEdit:: END";
 }
 
@@ -793,7 +793,7 @@ void FormDocuEdit::mrvlToVeh(QAny veh)
     setNewInspection(veh, false, QString());
 }
 
-void FormDocuEdit::docToVeh(QAny veh)
+void FormDocuEdit::docToVeh(QAny veh, bool withMainInspector)
 {
     QAny doc = docSection(veh);
     doc[Category] = QAny(ui->labelKat->text());
@@ -811,7 +811,8 @@ void FormDocuEdit::docToVeh(QAny veh)
     doc[BodyId] = QAny(ui->labelNadId->text());
     doc[Country] = QAny(ui->labelDrz->text());
     doc[CountryCode] = QAny(ui->labelDrzId->text());
-    setNewInspection(veh, mainInspOpen, mainInspOpen ? loginDialog()->userName() : QString());
+    setNewInspection(veh, withMainInspector,
+                     withMainInspector ? loginDialog()->userName() : QString());
 }
 
 // ---- Into a lane slot -----------------------------------------------------------------------
@@ -843,6 +844,16 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         showOnBanner(lanePutMessage(LanePut::Failed, QString()), LogAppMsg);
         return false;
     }
+    // Read as the vehicle goes on the lane: a setting not read opens no inspection.
+    bool withMainInspector = false;
+    if (veh.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn) {
+        const std::optional<QString> mainInspOpen = readLocalConfig(QStringLiteral("MAININSPOPEN"));
+        if (!mainInspOpen) {
+            showOnBanner(readFailedText(tr("vozilo ni dano v pregled.")), LogAppMsg);
+            return false;
+        }
+        withMainInspector = mainInspOpen->toLongLong() != 0;
+    }
     bool formCollected = false;
     QAny written;
     const auto recordForSlot = [&](int slot) {
@@ -850,7 +861,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
             formToDoc();
             formCollected = true;
         }
-        const QAny record = slotRecord(slot, user, groups);
+        const QAny record = slotRecord(slot, user, groups, withMainInspector);
         qCDebug(lcUi) << Q_FUNC_INFO << record;
         return record;
     };
@@ -865,11 +876,12 @@ bool FormDocuEdit::putIntoLane(const QString &user)
     return false;
 }
 
-QAny FormDocuEdit::slotRecord(int slot, const QString &user, const QAny &groups)
+QAny FormDocuEdit::slotRecord(int slot, const QString &user, const QAny &groups,
+                              bool withMainInspector)
 {
     QAny record = veh.clone();
     if (record.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn)
-        docToVeh(record);
+        docToVeh(record, withMainInspector);
     QAny vis(QAny::Hash);
     vis[QLatin1String(VisRecord::Groups)][visKey(VisRecord::GroupInspector, 1)] = QAny(user);
     record.insert(QStringLiteral("VIS"), vis);

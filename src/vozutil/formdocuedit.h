@@ -34,8 +34,9 @@ public:
     // The register's data in DOC/XMLPOD into record columns and document data, and the values
     // of a new inspection; the record is changed in place.
     static void mrvlToVeh(QAny veh);
-    // The same for a vehicle typed in, from the form's code-list fields.
-    void docToVeh(QAny veh);
+    // The same for a vehicle typed in, from the form's code-list fields; the logged-in user is
+    // its main inspector when withMainInspector.
+    void docToVeh(QAny veh, bool withMainInspector);
 
     // On the register page: the vehicle into a free lane slot, then the page is cleared. False
     // when it could not go (the banner says why) or the form's data are not complete.
@@ -121,7 +122,7 @@ private:
     // Into the lane: the record for a slot and its write; false after a refusal or failure,
     // which the banner explains.
     bool putIntoLane(const QString &user);
-    QAny slotRecord(int slot, const QString &user, const QAny &groups);
+    QAny slotRecord(int slot, const QString &user, const QAny &groups, bool withMainInspector);
 
     Ui::FormDocuEdit *ui;
     QScrollArea *scrolled = nullptr;
@@ -130,6 +131,5 @@ private:
     bool hasRecord = false;
     bool inputValid = false;
     bool hideMrvlOnExit = false;
-    bool mainInspOpen = false;
     QString dateRefusalOnBanner;
 };

@@ -345,8 +345,14 @@ void FormVozila::on_tableWidget_cellClicked(int row, int column)
     Q_UNUSED(column)
     emit pAct();
     QAny veh = ShowResVeh(rowId(row)).clone();
-    if (!recordWasRead(veh))
+    if (!recordWasRead(veh)) {
+        // Nothing of the record shown before is offered for the row clicked.
+        ui->pushButtonInTest->setEnabled(false);
+        ui->toolButtonPrint->setEnabled(false);
+        if (detailView)
+            detailView->clear();
         return;
+    }
     if (detailView)
         detailView->setVehicle(veh, finished);
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();

@@ -4,8 +4,9 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "passwordfixtures.h"
-#include "security/passwordhash.h"
 #include "pictfixtures.h"
+#include "security/passwordhash.h"
+#include "stationfileaway.h"
 #include "tabletpeer.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -79,6 +80,7 @@ private slots:
     void echoMethods();
     void testMethod();
     void cameraSettingsStaySecret();
+    void unreadCameraSettingsAreNoSettings();
     void methodsOnlyAfterPasswordCheck_data();
     void methodsOnlyAfterPasswordCheck();
     void wrappedBase64Stored();
@@ -628,6 +630,22 @@ void TestCliService::cameraSettingsStaySecret()
              qPrintable(answer.toJson()));
     QVERIFY(!capturedMessages.join('\n').contains("kamera-skrivnost"));
     QCOMPARE(logTexts("%kamera-skrivnost%").size(), 0);
+}
+
+// Camera settings that could not be read are no empty ones: the tablet gets an error and, once
+// they read again, the settings.
+void TestCliService::unreadCameraSettingsAreNoSettings()
+{
+    QVERIFY(startStation(TestStation::Field));
+    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM":{"ON":true}})"));
+    {
+        StationFileAway away("orxL");
+        QVERIFY(away.isAway());
+        const QAny answer = tablet->call("GetCamCfg");
+        QVERIFY2(answer.contains("error") && !TabletPeer::isTimeout(answer),
+                 qPrintable(answer.toJson()));
+    }
+    QVERIFY(tablet->call("GetCamCfg") == params(R"({"CAM":{"ON":true}})"));
 }
 
 void TestCliService::methodsOnlyAfterPasswordCheck_data()

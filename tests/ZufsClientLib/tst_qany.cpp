@@ -500,6 +500,17 @@ void TestQAny::fromSqlQuery()
         const QAny none = QAny::fromSqlQuery(query);
         QCOMPARE(none.type(), QAny::List);
         QCOMPARE(none.size(), 0);
+
+        // A step that fails after the first row: the rows are not all, so there are none.
+        const QString failsAtThird = "with recursive c(x) as (select 1 union all select x+1 "
+                                     "from c where x<3) select case when x=3 then "
+                                     "abs(-9223372036854775807-1) else x end as v from c";
+        QVERIFY(query.exec(failsAtThird));
+        QCOMPARE(QAny::fromSqlQuery(query).type(), QAny::Null);
+        QVERIFY(query.exec(failsAtThird));
+        QCOMPARE(QAny::fromSqlQuery(query, "Windows-1250").type(), QAny::Null);
+        QVERIFY(query.exec("select 1 as n"));
+        QCOMPARE(QAny::fromSqlQuery(query, "no-such-codec").type(), QAny::Null);
     }
     QSqlDatabase::removeDatabase("rows");
 }

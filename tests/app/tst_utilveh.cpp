@@ -714,6 +714,14 @@ void TestUtilVeh::nextReportNo()
     QAny next = json(R"({"REPNO": ""})");
     QVERIFY(::nextReportNo(next));
     QCOMPARE(next.value(QStringLiteral("REPNO")).toString(), QStringLiteral("7-42"));
+    // Without the station's code no number is made, nor a counter used.
+    for (const QString &code : { QStringLiteral("abc"), QString("") }) {
+        station->setSetting(QStringLiteral("STATION/CODE"), code);
+        QAny uncoded = json(R"({"REPNO": ""})");
+        QVERIFY(!::nextReportNo(uncoded));
+        QCOMPARE(uncoded.value(QStringLiteral("REPNO")).toString(), QString());
+        QCOMPARE(getLocalConfig(QStringLiteral("CURZAP")), QStringLiteral("43"));
+    }
 }
 
 // Two workstations, each with its own server connections, claim numbers at the same time.

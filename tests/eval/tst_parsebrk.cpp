@@ -137,6 +137,8 @@ void TestParseBrk::truckDifferences()
     veh["BRK"]["TBRK1"]["_BDIFF"] = QAny("60"); // first run: ignored for the service brake
     veh["BRK"]["TBRK13"]["_BDIFF"] = QAny("60"); // second run parking: ignored
     veh["BRK"]["TBRK3"]["_BDIFF"] = QAny("31"); // parking brake of the first run counts
+    // A difference without its forces is no measurement.
+    veh["BRK"]["TBRK14"] = QAny::fromJson(R"({"_AXLETYPE": "1", "_BDIFF": "45"})");
     ParseBrk::evalBrkDiff(veh);
     QCOMPARE(flag(veh, "DIFF"), 1);
     QCOMPARE(flag(veh, "HDIFF"), 0);

@@ -124,9 +124,10 @@ void TestPrepackBrk::carSums_data()
         "_FRONTWEIGHT":"900.4","_BDIFFRONT":"12.4"})"
                                     << "2235"
                                     << "12%";
+    // A difference without its forces is no measurement.
     QTest::newRow("no forces") << R"({"_FRONTWEIGHT":"900","_BDIFFRONT":"0"})"
                                << ""
-                               << "0%";
+                               << "";
     QTest::newRow("no difference") << R"({"_BRFFRONTLEFT":"1500","_BRFFRONTRIGHT":"1200"})"
                                    << "2700"
                                    << "";

@@ -187,6 +187,7 @@ private slots:
     void newVehicleTextsKeepTheirLength_data();
     void newVehicleTextsKeepTheirLength();
     void longMakeIsStoredCut();
+    void unreadMainInspectorSettingOpensNothing();
     void upperCaseKeepsTheCursor_data();
     void upperCaseKeepsTheCursor();
     void codeList();
@@ -580,6 +581,33 @@ void TestFormMrvl::longMakeIsStoredCut()
                          ->query(QStringLiteral("select MAKE from orxR.vintest where REGNO='KP 9'"))
                          .value(0);
     QCOMPARE(row.value(QStringLiteral("MAKE")).toString(), make.left(40));
+}
+
+// MAININSPOPEN is read as the vehicle goes on the lane: unread, nothing goes on it and the banner
+// says why; read at the next click, the inspection opens with its main inspector.
+void TestFormMrvl::unreadMainInspectorSettingOpensNothing()
+{
+    loginDialog()->setInspector(QAny::fromJson(R"({"ID": 1, "LNAME": "Kovač", "FNAME": "Ana"})"));
+    auto page = makePage();
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPOPEN"), QStringLiteral("1")));
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("KP 10"));
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    pickFirstRow(page->docuEdit, "toolButtonGor");
+    QVERIFY(enabled(page->docuEdit, "toolButtonPreg"));
+    const auto laneRow = [] {
+        return dbAccess()->query(QStringLiteral("select INSP from orxR.vintest where REGNO=?"),
+                                 { QStringLiteral("KP 10") });
+    };
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxL.config rename to configaway")));
+    click(page->docuEdit, "toolButtonPreg");
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxL.configaway rename to config")));
+    QCOMPARE(laneRow().size(), 0);
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        TestStation::readFailedSaid(TestStation::Field, "vozilo ni dano v pregled.")));
+    click(page->docuEdit, "toolButtonPreg");
+    QCOMPARE(laneRow().value(0).value(QStringLiteral("INSP")).toString(),
+             QString::fromUtf8("Kovač Ana"));
 }
 
 void TestFormMrvl::upperCaseKeepsTheCursor_data()

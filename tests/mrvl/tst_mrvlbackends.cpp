@@ -1,4 +1,5 @@
 #include "registerfixtures.h"
+#include "stationfileaway.h"
 #include "teststation.h"
 #include "testsupport.h"
 
@@ -95,6 +96,8 @@ private slots:
     void cleanup();
     void backendChoice_data();
     void backendChoice();
+    void unreadBackendSettingCallsNone();
+    void serviceAddressReadAtEveryCall();
     void switchBuildsTheOtherBackend();
     void sameAnswersFromBothBackends();
     void libraryLimits_data();
@@ -157,10 +160,56 @@ void TestMrvlBackends::backendChoice()
     QFETCH(bool, useDll);
     if (!value.isNull())
         QVERIFY(setLocalConfig("MRVLSRV", value));
-    QCOMPARE(MrvlInt::useDllFromConfig(), useDll);
-    MrvlInt mrvl(nullptr, MrvlInt::useDllFromConfig());
+    QVERIFY(MrvlInt::useDllFromConfig() == useDll);
+    MrvlInt mrvl(nullptr);
+    mrvl.getLoginInfo();
     QCOMPARE(mrvl.libraryBackend() != nullptr, useDll);
     QCOMPARE(mrvl.serviceBackend() != nullptr, !useDll);
+}
+
+// A backend setting that could not be read calls no backend and says so; the next operation
+// reads it again.
+void TestMrvlBackends::unreadBackendSettingCallsNone()
+{
+    QVERIFY(setLocalConfig("MRVLSRV", "1"));
+    QVERIFY(setLocalConfig("MRVLPORT", QString::number(TestSupport::freeTcpPort())));
+    MrvlInt mrvl(nullptr);
+    {
+        StationFileAway away("orxL");
+        QVERIFY(away.isAway());
+        const QAny answer = mrvl.getLoginInfo();
+        QCOMPARE(answer.value("error").toString(),
+                 TestStation::readFailedSaid(TestStation::Field,
+                                             QString::fromUtf8("register ni bil poklican.")));
+        QVERIFY(!mrvl.libraryBackend());
+        QVERIFY(!mrvl.serviceBackend());
+    }
+    const QAny answer = mrvl.getLoginInfo();
+    QVERIFY(mrvl.serviceBackend());
+    QVERIFY(!mrvl.libraryBackend());
+    QCOMPARE(answer.value("error").toString(), QStringLiteral("Ni povezave na MRVL service!"));
+}
+
+// The service's address is read at every call: unread, nothing is sent and the banner says
+// why; the next call reads the address the station holds then.
+void TestMrvlBackends::serviceAddressReadAtEveryCall()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start());
+    MrvlSrvInt client;
+    QSignalSpy said(&client, &MrvlSrvInt::mrvlSrvIntMsg);
+    {
+        StationFileAway away("orxL");
+        QVERIFY(away.isAway());
+        QCOMPARE(client.getLoginInfo().value("error").toString(),
+                 QStringLiteral("Ni povezave na MRVL service!"));
+        QCOMPARE(said.count(), 1);
+        QCOMPARE(said.at(0).at(0).toString(),
+                 TestStation::readFailedSaid(TestStation::Field,
+                                             QString::fromUtf8("register ni bil poklican.")));
+    }
+    QVERIFY(setLocalConfig("MRVLPORT", QString::number(service.port)));
+    QVERIFY2(client.getLoginInfo().contains("XML"), qPrintable(client.getLoginInfo().toJson()));
 }
 
 void TestMrvlBackends::switchBuildsTheOtherBackend()

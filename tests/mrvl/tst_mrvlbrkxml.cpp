@@ -94,7 +94,7 @@ void TestMrvlBrkXml::branches_data()
 
     QAny moto = motorcycleRecord(motorcycle());
     moto[QStringLiteral("SPEED")][QStringLiteral("SPEED")][QStringLiteral("_SPEED")] = QAny("45,7");
-    QTest::newRow("motorcycle") << moto << "osD_S=491 osD_U=58 osT=245 mk_v=45";
+    QTest::newRow("motorcycle") << moto << "os1_L=294 os2_L=196 osD_S=491 osD_U=58 osT=245 mk_v=45";
     QTest::newRow("motorcycle by hand")
         << withDoc(motorcycleRecord(motorcycle()), "TSTCFG", "MANBRK", "true")
         << "osD_U=58 osT=245";

@@ -129,6 +129,7 @@ private slots:
     void tilesLookAlikeAfterAnyReload();
     void wrongRowCountGivesNothing_data();
     void wrongRowCountGivesNothing();
+    void deletedSlotRowFreezesNoTile();
     void rowsMappedById();
     void freedSelectedSlotSendsNull();
     void failedReloadIsRetried();
@@ -259,7 +260,6 @@ void TestFormAllVeh::tilesLookAlikeAfterAnyReload()
 void TestFormAllVeh::wrongRowCountGivesNothing_data()
 {
     QTest::addColumn<QString>("statement");
-    QTest::newRow("seven rows") << "delete from orxR.vintest where ID=8";
     QTest::newRow("nine rows") << "insert into orxR.vintest (ID,REGNO) values (9,'X 9')";
 }
 
@@ -276,6 +276,23 @@ void TestFormAllVeh::wrongRowCountGivesNothing()
     QCOMPARE(reloads.count(), 0);
     QCOMPARE(shown.count(), 0);
     QCOMPARE(lane->tile(0)->findChild<QPushButton *>("pushButtonReg")->text(), QString());
+}
+
+// A slot row deleted while the lane is shown: that slot is free, the other tiles go on.
+void TestFormAllVeh::deletedSlotRowFreezesNoTile()
+{
+    STATION(TestStation::Field);
+    auto lane = makeLane();
+    QSignalSpy reloads(lane.get(), &FormAllVeh::allVehData);
+    lane->onTimer();
+    QCOMPARE(reloads.count(), 1);
+    QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxR.vintest where ID=8")));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    lane->onTimer();
+    QCOMPARE(reloads.count(), 2);
+    QCOMPARE(lane->tile(0)->findChild<QPushButton *>("pushButtonReg")->text(),
+             QStringLiteral("1: ") + QString::fromLatin1(VehFixtures::carRegno()));
+    QCOMPARE(reloads.at(1).at(0).value<QAny>().value(7).type(), QAny::Null);
 }
 
 // Eight rows but slot 4 missing and an ID 9 in its place: not a lane to show.

@@ -3,15 +3,16 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
-#include "security/loginbackoff.h"
 #include "loginfixtures.h"
-#include "security/passwordhash.h"
 #include "pictfixtures.h"
 #include "prgconfig/dialoginspector.h"
-#include "widgets/prompt.h"
+#include "security/loginbackoff.h"
+#include "security/passwordhash.h"
 #include "stationfilelock.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -170,6 +171,8 @@ private slots:
     void unreadRowShowsNoValues();
     void saveAtEveryCut_data();
     void saveAtEveryCut();
+    void newAtEveryCut_data();
+    void newAtEveryCut();
 };
 
 // A row read that fails shows no fields as values and saves nothing; the next click reads again.
@@ -255,6 +258,45 @@ void TestDialogInspector::saveAtEveryCut()
     QCOMPARE(dbAccess()->answeredQuery("select ID from orxL.inspector").size(), 1);
     if (cutAfter < 0)
         QCOMPARE(lname, QStringLiteral("Kranjc"));
+    // The words say what the row holds: a stored save is not said refused.
+    const QString refused = QString::fromUtf8("Preglednika ni bilo mogoče shraniti!");
+    if (lname == QLatin1String("Kranjc"))
+        QVERIFY(!TestSupport::bannerMessages().contains(refused));
+}
+
+void TestDialogInspector::newAtEveryCut_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("no cut") << -1;
+    for (int cut = 0; cut <= 8; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// Whichever reply of "Nov" is cut, a row added is not said refused, and "Nov" again after a
+// refusal adds one row, never two.
+void TestDialogInspector::newAtEveryCut()
+{
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    LoginFixtures::setAdministrator(false);
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    const auto added = [] {
+        return dbAccess()->answeredQuery("select ID from orxL.inspector where LNAME='N.N.'").size();
+    };
+    QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+    QTest::mouseClick(button(dialog, "toolButtonNew"), Qt::LeftButton);
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+    const QString refused = QString::fromUtf8("Preglednika ni bilo mogoče dodati!");
+    const bool saidRefused = TestSupport::bannerMessages().contains(refused);
+    QVERIFY(added() <= 1);
+    if (!saidRefused)
+        return;
+    QCOMPARE(added(), 0);
+    QTest::mouseClick(button(dialog, "toolButtonNew"), Qt::LeftButton);
+    QCOMPARE(added(), 1);
 }
 
 // A name longer than its field takes is kept whole, refused at the field, and not stored.

@@ -14,8 +14,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -88,6 +91,7 @@ class TestDialogTerenUvoz : public QObject
     Q_OBJECT
 
 private slots:
+    void unreadRowsAreSaid();
     void importsEachReportOnce();
     void cutRepliesThenRerun();
     void listsTheNewestThousand();
@@ -124,6 +128,27 @@ void TestDialogTerenUvoz::unreadFieldListSaysSo()
     QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pushButtonImport"))->isEnabled());
     QTest::mouseClick(refresh, Qt::LeftButton);
     QCOMPARE(table->rowCount(), 3);
+}
+
+// Rows that could not be read once the list was read are counted and said, not passed over.
+void TestDialogTerenUvoz::unreadRowsAreSaid()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addFieldRows(1, 3);
+    DialogTerenUvoz dialog(nullptr);
+    std::unique_ptr<StationFileLock> lock;
+    // Locked at the first events of the run, after its list was read.
+    QTimer::singleShot(0, &dialog, [&] {
+        lock = std::make_unique<StationFileLock>(
+            station.filePath(QStringLiteral("teren/ORXnetRES.s3db")));
+    });
+    clickImport(dialog);
+    QVERIFY(lock && lock->isLocked());
+    lock.reset();
+    QCOMPARE(serverCount(), qint64(0));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("0 od 3 vozil uvoženih; 3 ni bilo mogoče prebrati!")));
 }
 
 void TestDialogTerenUvoz::importsEachReportOnce()

@@ -59,11 +59,14 @@ private slots:
     void pdfCarriesText();
     void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
+    void unreadPartsAreNotPrinted_data();
     void unreadPartsAreNotPrinted();
     void brakeFiguresOfPaperAndRegister_data();
     void brakeFiguresOfPaperAndRegister();
     void brakeFiguresOfEveryKind_data();
     void brakeFiguresOfEveryKind();
+    void registerCarriesThePapersFigures_data();
+    void registerCarriesThePapersFigures();
     void pdfFolderDialogSaves();
     void staysWithinScreen_data();
     void staysWithinScreen();
@@ -496,15 +499,26 @@ void TstDialogPrint::saveAsOntoItsOwnFile()
     QVERIFY(!QFileInfo::exists(printFile("LJ AB-123-1.pdf.part")));
 }
 
-// The station's own row could not be read: no report without the station's name and address;
-// the banner says why and the print dialog does not open.
+void TstDialogPrint::unreadPartsAreNotPrinted_data()
+{
+    QTest::addColumn<bool>("codeUnread");
+    QTest::newRow("station row") << false;
+    QTest::newRow("station code") << true;
+}
+
+// The station's own row or its code could not be read: no report without the station's name
+// and address; the banner says why and the print dialog does not open.
 void TstDialogPrint::unreadPartsAreNotPrinted()
 {
+    QFETCH(bool, codeUnread);
     QAny veh = reportRecord(1, "LJ AB-123");
     QAny doc = getPrintTemplateFromDb(veh);
     QVERIFY(doc.type() == QAny::Hash);
     doc["DATA"].insert("VAL", veh.clone());
-    QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
+    if (codeUnread)
+        station->setSetting("STATION/CODE", "7a");
+    else
+        QVERIFY(dbAccess()->exec("drop table orxG.tslist"));
     sysMsgStrip()->onClearMsg();
     bool opened = false;
     // The answer dies with the test: a dialog that never opens leaves it to no later test.
@@ -623,6 +637,68 @@ void TstDialogPrint::brakeFiguresOfEveryKind()
     const QString paper = TestSupport::pdfText(pdf).simplified();
     for (const QString &line : shown)
         QVERIFY2(paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
+    for (const QString &line : absent)
+        QVERIFY2(!paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
+}
+
+void TstDialogPrint::registerCarriesThePapersFigures_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QAny>("brakes");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("truck, two runs")
+        << "N3" << BrkFixtures::truckTwoRuns() << QStringList { "osD_U=47", "osP_U=19" }
+        << QStringList { "delovne zavore (%): 47", "Parkirne zavore (%): 19" } << QStringList {};
+    QTest::newRow("motorcycle") << "L3e" << BrkFixtures::motorcycle()
+                                << QStringList { "os1_L=294", "os2_L=196", "os1_D=", "osD_S=491",
+                                                 "osD_U=58" }
+                                << QStringList { "Sprednja 294", "Zadnja 196",
+                                                 "delovne zavore (%): 58" }
+                                << QStringList {};
+    // Its third service axle, TBRK4, holds a difference and no forces.
+    QTest::newRow("trailer, third axle without forces")
+        << "O3" << BrkFixtures::truck() << QStringList { "os3_R=" } << QStringList {}
+        << QStringList { "45%" };
+}
+
+// The register's record carries each brake figure the paper prints, and nothing that the
+// register's template held stands beside them as a reading.
+void TstDialogPrint::registerCarriesThePapersFigures()
+{
+    QFETCH(QString, category);
+    QFETCH(QAny, brakes);
+    QAny veh = reportRecord(0, "LJ AB-123");
+    veh["CATTEGORY"] = QAny(category);
+    veh["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
+    veh["BRK"] = brakes.clone();
+    QDomDocument record;
+    record.setContent(QStringLiteral("<ZapisnikTP><Meritve><os1_L>0</os1_L><os1_D>0</os1_D>"
+                                     "<os3_R>7</os3_R></Meritve></ZapisnikTP>"));
+    QVERIFY(writeBrkToXml(&record, veh.clone()));
+    QMap<QString, QString> registerFigures;
+    const QDomElement meritve = record.documentElement().firstChildElement("Meritve");
+    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        registerFigures.insert(e.tagName(), e.text());
+
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString pdf = dialog.writePdf();
+    QVERIFY(!pdf.isEmpty());
+    const QString paper = TestSupport::pdfText(pdf).simplified();
+    QFETCH(QStringList, sent);
+    for (const QString &element : sent) {
+        const QString name = element.section(QLatin1Char('='), 0, 0);
+        QVERIFY2(registerFigures.contains(name), qPrintable(name));
+        QCOMPARE(name + QLatin1Char('=') + registerFigures.value(name), element);
+    }
+    QFETCH(QStringList, shown);
+    for (const QString &line : shown)
+        QVERIFY2(paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
+    QFETCH(QStringList, absent);
     for (const QString &line : absent)
         QVERIFY2(!paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
 }

@@ -2,11 +2,12 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "security/passwordhash.h"
-#include "widgets/prompt.h"
+#include "stationfileaway.h"
 #include "teststation.h"
 #include "util.h"
 #include "video/dialogvidpass.h"
 #include "video/dialogvidpassupd.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,6 +74,7 @@ private slots:
     void returnRefuses();
     void unsetRefuses_data();
     void unsetRefuses();
+    void unreadPasswordIsNotUnset();
     void plainTextIsNoPassword();
     void newPasswordLength_data();
     void newPasswordLength();
@@ -172,13 +174,30 @@ void TestDialogVidPass::unsetRefuses()
     else
         QVERIFY(station->access()->exec(QStringLiteral("delete from orxL.config where KEY=?"),
                                         { QStringLiteral("VIDPASS") }));
-    QVERIFY(!isVidPassSet());
+    QVERIFY(isVidPassSet() == false);
     QVERIFY(!vidPassMatches(QString()));
     QVERIFY(!vidPassMatches(QStringLiteral(" ")));
     DialogVidPass dialog(nullptr);
     Prompt::setNextAnswer(QMessageBox::Ok);
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QCOMPARE(Prompt::lastText(), QStringLiteral("Geslo za slike ni nastavljeno!"));
+}
+
+// A password that could not be read is not "not set": the banner says what happened and no
+// dialog asks; once it reads again, the dialog asks for it.
+void TestDialogVidPass::unreadPasswordIsNotUnset()
+{
+    sysMsgStrip()->onClearMsg();
+    {
+        StationFileAway away(QStringLiteral("orxL"));
+        QVERIFY(away.isAway());
+        QVERIFY(!isVidPassSet().has_value());
+        DialogVidPass dialog(nullptr);
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            TestStation::readFailedSaid(TestStation::Field, "slike niso odprte.")));
+    }
+    QVERIFY(isVidPassSet() == true);
 }
 
 // A plain text written into the files is no password, not even the current one to change.

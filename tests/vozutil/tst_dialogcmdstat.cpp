@@ -2,11 +2,12 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "widgets/prompt.h"
 #include "recordfixtures.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "vozutil/dialogcmdstat.h"
+#include "widgets/prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,7 @@ class TestDialogCmdStat : public QObject
 private slots:
     void fileBytes_data();
     void fileBytes();
+    void announcedWithItsPath();
     void noRowsNoFile();
     void missingFolderOnTheBanner();
     void emptyFolderIsTheProgramFolder();
@@ -110,6 +112,29 @@ void TestDialogCmdStat::fileBytes()
             .arg(QDir::toNativeSeparators(
                 QDir(folder.path()).filePath("izvoz01-03_31-03-2024_123.csv")))));
     dialog.grab().save("/tmp/tst_dialogcmdstat.png");
+}
+
+// The file is announced with the path it was written to, whatever a later read of the
+// folder's setting answers.
+void TestDialogCmdStat::announcedWithItsPath()
+{
+    Statistics stats { TestStation::Network };
+    QVERIFY2(stats.station.isReady(), qPrintable(stats.station.errorText()));
+    stats.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    stats.store("LJ 1", "[DOCG]\nPG_INSP=Kos Ana\n");
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    // The inspections and the folder are read; a read after them is cut.
+    QVERIFY(stats.station.setServerFault("cutQueryReplyAfter", 2));
+    dialog.onDetiStat();
+    QVERIFY(stats.station.setServerFault("cutQueryReplyAfter", -1));
+    QVERIFY(!stats.file(folder.path()).isEmpty());
+    QVERIFY2(sysMsgStrip()->holdsMessage(
+                 QStringLiteral("Statistika je zapisana v datoteko %1")
+                     .arg(QDir::toNativeSeparators(
+                         QDir(folder.path()).filePath("izvoz01-03_31-03-2024_123.csv")))),
+             qPrintable(TestSupport::bannerMessages().join('|')));
 }
 
 void TestDialogCmdStat::noRowsNoFile()

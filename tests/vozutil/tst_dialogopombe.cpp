@@ -1,8 +1,9 @@
 #include "db.h"
+#include "formsysmsg.h"
 #include "globals.h"
-#include "widgets/prompt.h"
 #include "teststation.h"
 #include "vozutil/dialogopombe.h"
+#include "widgets/prompt.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -46,6 +47,7 @@ private slots:
     void pickEitherColumn();
     void addKeepsQuotes_data() { addEditionRows(); }
     void addKeepsQuotes();
+    void lostReplyIsSettled();
     void closedWithoutClickGivesNothing();
     void escapeAsksBeforeDroppingTyped_data();
     void escapeAsksBeforeDroppingTyped();
@@ -106,6 +108,33 @@ void TestDialogOpombe::addKeepsQuotes()
     QCOMPARE(t->item(5, 1)->text(), QStringLiteral("006"));
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.getOpomba().isEmpty());
+}
+
+// A remark whose reply was lost but which the base holds is not said "not stored": the list
+// shows it once and closing asks nothing.
+void TestDialogOpombe::lostReplyIsSettled()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    DialogOpombe dialog(nullptr);
+    dialog.show();
+    const int before = table(dialog)->rowCount();
+    sysMsgStrip()->onClearMsg();
+    // The replies before are the count's and the write connection's own; the write's is cut.
+    QVERIFY(station.setServerFault("cutReplyAfter", 7));
+    addRemark(dialog, QStringLiteral("Izgubljen odgovor"));
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+    QVERIFY(!sysMsgStrip()->holdsMessage(QStringLiteral("Opombe ni bilo mogoče shraniti!")));
+    const auto copies = [] {
+        return dbAccess()->answeredQuery(
+            QStringLiteral("select count(*) as N from orxL.vlist where vtext='Izgubljen odgovor'"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(copies().type() == QAny::List, 10000);
+    QCOMPARE(copies().value(0).value(QStringLiteral("N")).toLongLong(), 1);
+    QCOMPARE(table(dialog)->rowCount(), before + 1);
+    QCOMPARE(table(dialog)->item(before, 0)->text(), QStringLiteral("Izgubljen odgovor"));
+    dialog.reject();
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestDialogOpombe::closedWithoutClickGivesNothing()

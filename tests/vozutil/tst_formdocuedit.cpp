@@ -728,10 +728,9 @@ void TestFormDocuEdit::mrvlToVehNewInspection()
 void TestFormDocuEdit::docToVehTakesInspector()
 {
     STATION(TestStation::Network);
-    QVERIFY(setLocalConfig(QStringLiteral("MAININSPOPEN"), QStringLiteral("1")));
     const auto form = shownForm(true);
     QAny typed = DocFixtures::typedInRecord();
-    form->docToVeh(typed);
+    form->docToVeh(typed, true);
     QCOMPARE(typed.value(QStringLiteral("INSP")).toString(), QString::fromLatin1(Inspector));
     QCOMPARE(section(typed, QStringLiteral("DOCG")).value(QStringLiteral("PG_INSPN1")).toString(),
              QStringLiteral("Novak"));
@@ -739,10 +738,9 @@ void TestFormDocuEdit::docToVehTakesInspector()
     QCOMPARE(docText(typed, CountryCode), QStringLiteral("-"));
     QVERIFY(!section(typed, SectionDoc).contains(FieldEdition));
 
-    QVERIFY(setLocalConfig(QStringLiteral("MAININSPOPEN"), QStringLiteral("0")));
     const auto closed = shownForm(true);
     QAny other = DocFixtures::typedInRecord();
-    closed->docToVeh(other);
+    closed->docToVeh(other, false);
     QVERIFY(!other.contains(QStringLiteral("INSP")));
 }
 

@@ -138,6 +138,7 @@ private slots:
     void unreadListKeepsWhatWasShown_data();
     void unreadListKeepsWhatWasShown();
     void unreadRecordIsNotShown();
+    void failedClickOffersNoOtherRecord();
     void newestFirstAndCounted_data();
     void newestFirstAndCounted();
     void statusColours();
@@ -265,6 +266,28 @@ void TestFormVozila::unreadRecordIsNotShown()
         QString::fromUtf8("Vozila ni bilo mogoče prebrati s strežnika!")));
     page.click(0);
     QCOMPARE(shown.count(), 1);
+}
+
+// A failed click after a record was shown offers nothing of that record for the row clicked:
+// neither Print nor "V pregled".
+void TestFormVozila::failedClickOffersNoOtherRecord()
+{
+    Page page { TestStation::Network };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(numbered(1));
+    page.store(numbered(2));
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 2);
+    page.click(0);
+    auto *print = page.page->findChild<QToolButton *>("toolButtonPrint");
+    auto *inTest = page.page->findChild<QPushButton *>("pushButtonInTest");
+    QVERIFY(print->isEnabled());
+    QVERIFY(inTest->isEnabled());
+    QVERIFY(page.station.setServerFault("cutQueryReplyAfter", 0));
+    page.click(1);
+    QVERIFY(!print->isEnabled());
+    QVERIFY(!inTest->isEnabled());
 }
 
 void TestFormVozila::newestFirstAndCounted_data()
