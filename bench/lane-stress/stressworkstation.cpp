@@ -12,6 +12,7 @@
 #include "utilveh.h"
 #include "vozutil/laneslotwrite.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -28,6 +29,7 @@ const int RetryForMs = 20000;
 const int RetryPauseMs = 50;
 const int SimulatorTimeoutMs = 30000;
 const int ResultsTimeoutMs = 10000;
+const int LoginAnswerMs = 10000;
 
 const char CarPass[] = "car-pass.json";
 const char CarBrakesFail[] = "car-brakes-fail.json";
@@ -162,6 +164,9 @@ bool StressWorkstation::logIn(const QString &password)
         login->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("P"));
         login->findChild<QLineEdit *>(QStringLiteral("lineEditPass"))->setText(password);
         login->on_lineEditPass_returnPressed();
+        // The password is checked beside the window's thread: its answer comes later.
+        for (QDeadlineTimer answered(LoginAnswerMs); !login->isLoggedIn() && !answered.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, RetryPauseMs);
         if (login->isLoggedIn()) {
             m_inspector = login->userName();
             return true;
