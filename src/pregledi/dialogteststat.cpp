@@ -93,8 +93,6 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     const int failedBefore = dbAccess()->failedQueries();
     ui->setupUi(this);
     restoreSettings();
-    mainInspClose = getLocalConfig(QStringLiteral("MAININSPCLOSE")).toLongLong() != 0;
-    setWindowTitle(tr("Evalvacija rezultatov pregleda"));
     if (FormProgAct *countdown = formProgAct()) {
         connect(this, &DialogTestStat::pAct, countdown, &FormProgAct::onProgramAction);
         connect(this, &DialogTestStat::pActBlock, countdown, &FormProgAct::onProgramActionBlock);
@@ -580,6 +578,12 @@ bool DialogTestStat::endTest()
         message(unjudgedStage, LogError);
         return false;
     }
+    // Read as the inspection closes: a setting not read closes nothing.
+    const std::optional<QString> mainInspClose = readLocalConfig(QStringLiteral("MAININSPCLOSE"));
+    if (!mainInspClose) {
+        message(readFailedText(tr("pregled ni zaključen.")), LogError);
+        return false;
+    }
     veh.insert(QStringLiteral("ID"), QAny(id));
     if (!storeEvaluationFindings())
         return false;
@@ -589,7 +593,8 @@ bool DialogTestStat::endTest()
         tellOutcome(closed, tr("Rezultat pregleda"), tr("Rezultat pregleda ni shranjen!"));
     // The closing inspector is stored with the record, so the archive names whom the report
     // names; an administrator login changes nothing (getInspPrintParams says so on the banner).
-    if (ok && testStatus == StatusInInspection && mainInspClose && getInspPrintParams(veh)) {
+    if (ok && testStatus == StatusInInspection && mainInspClose->toLongLong() != 0
+        && getInspPrintParams(veh)) {
         const LaneWrite inspector = writeVehiclePart(veh, UpdateDocInsp, false, vehVer(veh));
         if (!wroteOverRead(inspector))
             tellOutcome(inspector, tr("Glavni kontrolor"), tr("Glavni kontrolor ni shranjen!"));

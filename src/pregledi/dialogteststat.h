@@ -152,7 +152,6 @@ private:
     bool isAdmin = false;
     bool pictPanelOn = false;
     bool pictNeeded = false;
-    bool mainInspClose = false;
     // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
     QString unjudgedStage;

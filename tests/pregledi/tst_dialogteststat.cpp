@@ -327,6 +327,8 @@ private slots:
     void acceptanceStoredOverAWriteDuringTheSend_data() { addEditionRows(); }
     void acceptanceStoredOverAWriteDuringTheSend();
     void unstoredAcceptanceTriedAgain();
+    void unreadClosingSettingClosesNothing_data() { addEditionRows(); }
+    void unreadClosingSettingClosesNothing();
 
 private:
     // Runs one of "save", "delete" or "move" on the dialog; true when the dialog accepted.
@@ -2491,6 +2493,28 @@ void TestDialogTestStat::unstoredAcceptanceTriedAgain()
         QStringLiteral("select * from orxR.testres where REGNO=?"), { regno });
     QCOMPARE(archived.size(), 1);
     QVERIFY(!storedAcceptance(unpackVehicleRows(archived).value(0)).isEmpty());
+}
+
+// MAININSPCLOSE decides who is stored as the closing inspector: read as End runs, a setting that
+// could not be read closes nothing and is read again at the next End.
+void TestDialogTestStat::unreadClosingSettingClosesNothing()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxL.config rename to configaway")));
+    TestSupport::bannerMessages();
+    QVERIFY(!dialog.endTest());
+    QCOMPARE(vehStatus(slotRow(3)), int(StatusInInspection));
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.filter(QString::fromUtf8("pregled ni zaključen")).isEmpty(),
+             qPrintable(shown.join('|')));
+    QVERIFY(dbAccess()->exec(QStringLiteral("alter table orxL.configaway rename to config")));
+    QVERIFY(dialog.endTest());
+    QVERIFY(vehStatus(slotRow(3)) > StatusInInspection);
 }
 
 QTEST_MAIN(TestDialogTestStat)
