@@ -1,5 +1,6 @@
 #include "layoutcheck.h"
 #include "loginfixtures.h"
+#include "otherwriter.h"
 #include "registerfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -156,15 +157,9 @@ QAny slotRow(int id)
 bool playScenario(quint16 serverPort, const QString &regno, const char *scenario)
 {
     QProcess sim;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORXDBSERVER_LOGIN"),
-                       QLatin1String(DbServerFixture::login()));
-    sim.setProcessEnvironment(environment);
-    sim.start(TestSupport::toolPath(QStringLiteral("orx-lane-sim")),
-              { QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(serverPort),
-                QStringLiteral("--regno"), regno, QStringLiteral("--interval"), QStringLiteral("0"),
-                QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/")
-                    + QLatin1String(scenario) });
+    OtherWriter::startLaneSim(
+        sim, { QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(serverPort) },
+        { QStringLiteral("--regno"), regno, OtherWriter::scenarioFile(scenario) });
     return sim.waitForFinished(30000) && sim.exitCode() == 0;
 }
 
@@ -221,8 +216,7 @@ QString lineWith(const QString &text, const QString &label, const QStringList &v
 
 QAny scenarioPart(const char *part)
 {
-    QFile file(QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/")
-               + QLatin1String(ReadmeScenario));
+    QFile file(OtherWriter::scenarioFile(ReadmeScenario));
     if (!file.open(QIODevice::ReadOnly))
         return QAny(QAny::Null);
     const QAny steps = QAny::fromJson(QString::fromUtf8(file.readAll())).value("steps");

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "otherwriter.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formeval.h"
 #include "teststation.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-QString scenarioFile(const char *name)
-{
-    return QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/") + QLatin1String(name);
-}
+using OtherWriter::scenarioFile;
 
 struct SimRun
 {
@@ -32,17 +30,7 @@ SimRun runSimulator(const TestStation &station, TestStation::Edition edition,
                     const QStringList &arguments)
 {
     QProcess sim;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORXDBSERVER_LOGIN"),
-                       QLatin1String(DbServerFixture::login()));
-    sim.setProcessEnvironment(environment);
-    const QStringList target = edition == TestStation::Field
-        ? QStringList { QStringLiteral("--station"), station.folder() }
-        : QStringList { QStringLiteral("--server"),
-                        QStringLiteral("127.0.0.1:%1").arg(station.serverPort()) };
-    sim.start(TestSupport::toolPath(QStringLiteral("orx-lane-sim")),
-              target + QStringList { QStringLiteral("--interval"), QStringLiteral("0") }
-                  + arguments);
+    OtherWriter::startLaneSim(sim, OtherWriter::laneSimTarget(station, edition), arguments);
     SimRun run;
     if (!sim.waitForFinished(30000))
         return run;

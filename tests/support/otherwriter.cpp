@@ -28,24 +28,36 @@ bool ranWell(QProcess &process)
 
 namespace OtherWriter {
 
-bool playScenario(const TestStation &station, TestStation::Edition edition, int slot,
-                  const char *scenario)
+QString scenarioFile(const char *name)
 {
-    QProcess sim;
+    return QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/") + QLatin1String(name);
+}
+
+QStringList laneSimTarget(const TestStation &station, TestStation::Edition edition)
+{
+    return edition == TestStation::Field
+        ? QStringList { QStringLiteral("--station"), station.folder() }
+        : QStringList { QStringLiteral("--server"),
+                        QStringLiteral("127.0.0.1:%1").arg(station.serverPort()) };
+}
+
+void startLaneSim(QProcess &sim, const QStringList &target, const QStringList &arguments)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORXDBSERVER_LOGIN"),
                        QLatin1String(DbServerFixture::login()));
     sim.setProcessEnvironment(environment);
-    const QStringList target = edition == TestStation::Field
-        ? QStringList { QStringLiteral("--station"), station.folder() }
-        : QStringList { QStringLiteral("--server"),
-                        QStringLiteral("127.0.0.1:%1").arg(station.serverPort()) };
     sim.start(TestSupport::toolPath(QStringLiteral("orx-lane-sim")),
-              target
-                  + QStringList { QStringLiteral("--slot"), QString::number(slot),
-                                  QStringLiteral("--interval"), QStringLiteral("0"),
-                                  QStringLiteral(ORX_SOURCE_DIR "/tools/orx-lane-sim/scenarios/")
-                                      + QLatin1String(scenario) });
+              target + QStringList { QStringLiteral("--interval"), QStringLiteral("0") }
+                  + arguments);
+}
+
+bool playScenario(const TestStation &station, TestStation::Edition edition, int slot,
+                  const char *scenario)
+{
+    QProcess sim;
+    startLaneSim(sim, laneSimTarget(station, edition),
+                 { QStringLiteral("--slot"), QString::number(slot), scenarioFile(scenario) });
     return ranWell(sim);
 }
 

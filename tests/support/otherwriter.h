@@ -5,8 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // The station's other programs as separate processes writing into a lane slot.
 namespace OtherWriter {
+
+// A scenario file of tools/orx-lane-sim/scenarios.
+QString scenarioFile(const char *name);
+// Where the lane simulator writes: the field station's folder or the network station's server.
+QStringList laneSimTarget(const TestStation &station, TestStation::Edition edition);
+// Starts the lane simulator on the target (a laneSimTarget, or "--server" with an address) with
+// no pause between its steps, then the arguments.
+void startLaneSim(QProcess &sim, const QStringList &target, const QStringList &arguments);
 
 // Plays the lane simulator's scenario (a file of tools/orx-lane-sim/scenarios) into the slot,
 // through the field station's folder or the network station's server; true when it ended well.
