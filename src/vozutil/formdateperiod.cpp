@@ -5,6 +5,7 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "util.h"
+#include "widgets/dateboxes.h"
 
 #include <QEvent>
 #include <QFontMetrics>

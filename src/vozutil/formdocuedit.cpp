@@ -9,6 +9,7 @@
 #include "dialoglogin.h"
 #include "dialognadgradnja.h"
 #include "eval/evalutil.h"
+#include "widgets/dateboxes.h"
 #include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"

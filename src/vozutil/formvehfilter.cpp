@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "record/vehrecord.h"
 #include "util.h"
+#include "widgets/dateboxes.h"
 
 #include <QIcon>
 

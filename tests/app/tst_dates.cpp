@@ -1,5 +1,6 @@
 #include "dates.h"
 #include "testsupport.h"
+#include "widgets/dateboxes.h"
 #include "widgets/typeddateedit.h"
 
 #include <QCalendarWidget>
