@@ -7,6 +7,7 @@
 // ---- Dates shown and printed ----------------------------------------------------------------
 
 const QString DisplayDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString DisplayTimeFormat = QStringLiteral("hh:mm");
 const QString DisplayDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
 
 QString displayDate(const QDate &date)
@@ -26,13 +27,28 @@ QString displayStoredDate(const QString &text)
     const QRegularExpressionMatch match = stored.match(text);
     if (!match.hasMatch())
         return text;
-    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(match.captured(1), StoredDateFormat);
     if (!date.isValid())
         return text;
     if (match.captured(2).isEmpty())
         return displayDate(date);
     const QTime time = QTime::fromString(match.captured(2), QStringLiteral("hh:mm"));
     return time.isValid() ? displayDateTime(QDateTime(date, time)) : text;
+}
+
+// ---- Dates stored ---------------------------------------------------------------------------
+
+const QString StoredDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString StoredTimeFormat = QStringLiteral("hh:mm:ss");
+const QString StoredDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QDate readFirstRegistration(const QString &text, const QDate &fallback)
+{
+    if (text.contains(QLatin1Char('-')))
+        return QDate::fromString(text, StoredDateFormat);
+    if (text.contains(QLatin1Char('.')))
+        return QDate::fromString(text, DisplayDateFormat);
+    return fallback;
 }
 
 // ---- Typed dates ----------------------------------------------------------------------------

@@ -8,21 +8,34 @@ class QDateTime;
 class QDateTimeEdit;
 class QKeyEvent;
 
-// The station's dates in one place: how they are shown and printed, and how a typed date is
-// read. The box itself is TypedDateEdit (typeddateedit.h), its set-up and marking dateboxes.h.
+// The station's dates in one place: how they are shown, printed and stored, and how a typed
+// date is read. The box itself is TypedDateEdit (typeddateedit.h), its set-up and marking
+// dateboxes.h.
 
 // ---- Dates shown and printed ----------------------------------------------------------------
 // Every date a station reads, on screen and on paper, is dd.MM.yyyy, with hh:mm where a time
-// belongs; stored texts keep their own formats ("yyyy-MM-dd hh:mm:ss").
+// belongs; stored texts keep their own formats (below).
 
-extern const QString DisplayDateFormat;
-extern const QString DisplayDateTimeFormat;
+extern const QString DisplayDateFormat; // "dd.MM.yyyy"
+extern const QString DisplayTimeFormat; // "hh:mm"
+extern const QString DisplayDateTimeFormat; // "dd.MM.yyyy hh:mm"
 // Empty for an invalid date.
 QString displayDate(const QDate &date);
 QString displayDateTime(const QDateTime &at);
 // A stored date ("yyyy-MM-dd") or time stamp ("yyyy-MM-dd hh:mm" with or without seconds, or
 // with a "T") in the display format; any other text unchanged.
 QString displayStoredDate(const QString &text);
+
+// ---- Dates stored ---------------------------------------------------------------------------
+// A record's date, time of day and time stamp, compared as texts.
+
+extern const QString StoredDateFormat; // "yyyy-MM-dd"
+extern const QString StoredTimeFormat; // "hh:mm:ss"
+extern const QString StoredDateTimeFormat; // "yyyy-MM-dd hh:mm:ss"
+
+// A first registration in either form a record carries it, "yyyy-MM-dd" or "dd.MM.yyyy"; a
+// text with neither separator reads as fallback.
+QDate readFirstRegistration(const QString &text, const QDate &fallback);
 
 // ---- Typed dates ----------------------------------------------------------------------------
 
