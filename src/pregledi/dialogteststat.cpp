@@ -20,6 +20,7 @@
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/screenlayout.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
