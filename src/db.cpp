@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include "dates.h"
 #include "globals.h"
 #include "servercon.h"
 #include "security/sqlitesafety.h"
@@ -69,8 +70,7 @@ QString logTypeWord(int type)
 
 QString logRowInsert(const QString &table, const QString &word, const QString &text)
 {
-    const QString now
-        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString now = QDateTime::currentDateTime().toString(StoredDateTimeFormat);
     return QStringLiteral("INSERT INTO %1(LTIME,LTYPE,LTEXT) values (%2,%3,%4)")
         .arg(table, sqlString(now), sqlString(word), sqlString(text));
 }

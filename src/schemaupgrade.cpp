@@ -1,5 +1,6 @@
 #include "schemaupgrade.h"
 
+#include "dates.h"
 #include "globals.h"
 #include "logging.h"
 #include "util.h"
@@ -15,7 +16,7 @@ const int CurrentSchemaVersion = 1437;
 
 QString upgradeStamp()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    return QDateTime::currentDateTime().toString(DisplayDateTimeFormat + QStringLiteral(":ss"));
 }
 
 // A package of "updpck/", read whole; empty when it is missing or cannot be read.

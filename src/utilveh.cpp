@@ -1,5 +1,6 @@
 #include "utilveh.h"
 
+#include "dates.h"
 #include "db.h"
 #include "eval/evalutil.h"
 #include "globals.h"
@@ -35,7 +36,7 @@ const int WriteAttempts = 5;
 
 QString laneTimeOfDay()
 {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    return QTime::currentTime().toString(StoredTimeFormat);
 }
 
 QString recordText(const QAny &record, const char *key)
@@ -798,8 +799,7 @@ QString resetVehicleResults(int id)
 {
     const QString now = laneTimeOfDay();
     const QString end = laneTimeOfDay();
-    const QString date
-        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString date = QDateTime::currentDateTime().toString(StoredDateTimeFormat);
     return QStringLiteral("update orxR.vintest set DOC='',"
                           "BRK='',BRKSTAT=0,SBREFF=0,HBREFF=0,WEIGHT=0,MDIFF1=0,MDIFF2=0,"
                           "MDIFF3=0,MDIFF4=0,MDIFFHBR=0,"

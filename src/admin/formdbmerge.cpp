@@ -10,7 +10,7 @@
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
 #include "widgets/prompt.h"
-#include "widgets/screenlayout.h"
+#include "widgets/elidedlabel.h"
 #include "security/sqlguard.h"
 #include "security/sqlitesafety.h"
 #include "ui_formdbmerge.h"

@@ -1,5 +1,6 @@
 #include "evalutil.h"
 
+#include "dates.h"
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
@@ -85,16 +86,6 @@ bool guardedDocFlag(QAny &veh, const QString &key)
 {
     QAny &doc = docSection(veh);
     return doc.contains(key) && doc[key].toBool();
-}
-
-// "yyyy-MM-dd" or "dd.MM.yyyy"; a text with neither separator gives fallback.
-QDate readRegDate(const QString &text, bool dotsWhenNoDash, const QDate &fallback)
-{
-    if (text.contains(QLatin1Char('-')))
-        return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (dotsWhenNoDash || text.contains(QLatin1Char('.')))
-        return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    return fallback;
 }
 
 bool inWindow(const QDate &d, const QDate &from, const QDate &until)
@@ -403,7 +394,7 @@ bool isWeight1305(QAny veh)
 QDate getDatum1Reg(QAny veh)
 {
     const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
-    return readRegDate(text, false, QDate::currentDate());
+    return readFirstRegistration(text, QDate::currentDate());
 }
 
 QDate dieselSmokeRuleDate()
@@ -560,7 +551,7 @@ QAny limitRows(const QString &group)
 QAny getBrkLimits(QAny veh)
 {
     const QString text = docSection(veh)[DocRecord::FirstRegDate].toString();
-    const QDate d = text.isEmpty() ? QDate::currentDate() : readRegDate(text, true, QDate());
+    const QDate d = text.isEmpty() ? QDate::currentDate() : readFirstRegistration(text, QDate());
     const QString year = d.toString(QStringLiteral("yyyy"));
     const QAny rows = limitRows(brkLimitGroup(veh));
     if (rows.type() != QAny::List)

@@ -1,5 +1,6 @@
 #include "parseexh.h"
 
+#include "dates.h"
 #include "db.h"
 #include "eval/evaltexts.h"
 #include "eval/evalutil.h"
@@ -68,12 +69,8 @@ QString threeDecimals(double value)
 
 QDate exhFirstRegistration(const QAny &veh)
 {
-    const QString text = docData(veh).value(DocRecord::FirstRegDate).toString();
-    if (text.contains(QLatin1Char('-')))
-        return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (text.contains(QLatin1Char('.')))
-        return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    return QDate::currentDate();
+    return readFirstRegistration(docData(veh).value(DocRecord::FirstRegDate).toString(),
+                                 QDate::currentDate());
 }
 
 // An invalid date is earlier than every threshold.

@@ -192,10 +192,10 @@ void PrepackData::resultTexts(QAny &veh, int status)
 
 void PrepackData::printDates(QAny &veh)
 {
-    const QDateTime at = QDateTime::fromString(veh[QStringLiteral("TDATE")].toString(),
-                                               QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime at
+        = QDateTime::fromString(veh[QStringLiteral("TDATE")].toString(), StoredDateTimeFormat);
     veh[QStringLiteral("DATE")] = displayDate(at.date());
-    veh[QStringLiteral("TIME")] = at.isValid() ? at.toString(QStringLiteral("hh:mm")) : QString();
+    veh[QStringLiteral("TIME")] = at.isValid() ? at.toString(DisplayTimeFormat) : QString();
     veh[QStringLiteral("DATETIME")] = displayDateTime(at);
 }
 

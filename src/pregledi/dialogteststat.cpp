@@ -1,5 +1,6 @@
 #include "dialogteststat.h"
 
+#include "dates.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "dialogtestendwar.h"
@@ -19,6 +20,7 @@
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/screenlayout.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
@@ -410,8 +412,7 @@ QPair<QString, QString> DialogTestStat::elapsedTimeLook(qint64 seconds, int minT
 
 void DialogTestStat::onRefTime()
 {
-    const QDateTime start
-        = QDateTime::fromString(text(veh, "TDATE"), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime start = QDateTime::fromString(text(veh, "TDATE"), StoredDateTimeFormat);
     const auto look = elapsedTimeLook(start.secsTo(QDateTime::currentDateTime()), minTestTime);
     ui->labelTime->setText(look.first);
     ui->labelTime->setStyleSheet(look.second);
@@ -829,8 +830,7 @@ bool DialogTestStat::takeReportNumber(QAny record)
 
 bool DialogTestStat::markSentToRegister()
 {
-    unstoredAcceptance
-        = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    unstoredAcceptance = QDateTime::currentDateTime().toString(StoredDateTimeFormat);
     return storeAcceptance();
 }
 
@@ -1088,12 +1088,12 @@ void DialogTestStat::on_pushButtonReTest_clicked()
     const QDateTime now = QDateTime::currentDateTime();
     DialogLogin *login = loginDialog();
     const SlotVehicle vehicle = openedVehicle();
-    const QString start = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString start = now.toString(StoredDateTimeFormat);
     const bool answered = dbAccess()->exec(
         QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,stime=?,insp=? where "
                        "ID=? and REGNO=? and TDATE=? and VER=?"),
-        { start, now.toString(QStringLiteral("hh:mm:ss")), login ? login->userName() : QString(),
-          id, vehicle.regno, vehicle.tdate, vehicle.readVer });
+        { start, now.toString(StoredTimeFormat), login ? login->userName() : QString(), id,
+          vehicle.regno, vehicle.tdate, vehicle.readVer });
     // Read back, so that a lost answer is no failure and a refusal is one.
     const WriteOutcome retested = settleWrite(answered, [&] {
         const QAny after = dbAccess()->answeredQuery(

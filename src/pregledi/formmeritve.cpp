@@ -4,6 +4,7 @@
 #include "ui_formmeritve.h"
 
 #include "record/brkrecord.h"
+#include "dates.h"
 #include "dialoglogin.h"
 #include "eval/evalutil.h"
 #include "record/exhrecord.h"
@@ -526,16 +527,6 @@ void FormMeritve::on_toolButtonBrkSave_clicked()
 
 // ---- Legal efficiencies ---------------------------------------------------------------------
 
-// First registration as the panel reads it: "yyyy-MM-dd", "dd.MM.yyyy", else today.
-static QDate panelFirstRegistration(const QString &text)
-{
-    if (text.contains(QLatin1Char('-')))
-        return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (text.contains(QLatin1Char('.')))
-        return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    return QDate::currentDate();
-}
-
 // An invalid date counts as earlier than every threshold.
 static bool isBeforeThreshold(const QDate &date, const QDate &threshold)
 {
@@ -545,8 +536,9 @@ static bool isBeforeThreshold(const QDate &date, const QDate &threshold)
 QAny FormMeritve::brkLimits(QAny veh)
 {
     const QString prefix = categoryCode(veh).left(2);
-    const QDate date = panelFirstRegistration(
-        panelDocValue(veh, DocRecord::SectionDoc, DocRecord::FirstRegDate).toString());
+    const QDate date = readFirstRegistration(
+        panelDocValue(veh, DocRecord::SectionDoc, DocRecord::FirstRegDate).toString(),
+        QDate::currentDate());
     const QAny rows
         = dbAccess()->answeredQuery(QStringLiteral("select * from orxG.evalbrk where KAT like ?"),
                                     { QVariant(QLatin1Char('%') + prefix + QLatin1Char('%')) });

@@ -3,7 +3,7 @@
 #include "pregledi/dialogteststat.h"
 #include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
-#include "widgets/screenlayout.h"
+#include "widgets/elidedlabel.h"
 #include "ui_formveh.h"
 
 #include <QApplication>

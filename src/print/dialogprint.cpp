@@ -12,6 +12,7 @@
 #include "print/grutil.h"
 #include "print/redraw.h"
 #include "widgets/prompt.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/screenlayout.h"
 #include "util.h"
 #include "utilveh.h"

@@ -70,8 +70,8 @@ QString clockText(const QString &word)
         { QStringLiteral("TIMEDATE"), DisplayDateTimeFormat },
         { QStringLiteral("TIMEDATES"), DisplayDateTimeFormat + QStringLiteral(":ss") },
         { QStringLiteral("DATE"), DisplayDateFormat },
-        { QStringLiteral("TIME"), QStringLiteral("hh:mm") },
-        { QStringLiteral("TIMES"), QStringLiteral("hh:mm:ss") },
+        { QStringLiteral("TIME"), DisplayTimeFormat },
+        { QStringLiteral("TIMES"), DisplayTimeFormat + QStringLiteral(":ss") },
     };
     const auto it = formats.constFind(word);
     if (it == formats.constEnd())

@@ -4,7 +4,7 @@
 #include "logging.h"
 #include "widgets/prompt.h"
 #include "record/pictrecord.h"
-#include "widgets/screenlayout.h"
+#include "widgets/elidedlabel.h"
 #include "tabcam/dialogmsg.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"

@@ -98,7 +98,7 @@ QImage framedFromJpeg(const QByteArray &jpeg, const QRect &frame, int percent,
 QString stampText(const QString &regno, const QDateTime &when)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(regno, when.toString(QStringLiteral("hh:mm")), displayDate(when.date()));
+        .arg(regno, when.toString(DisplayTimeFormat), displayDate(when.date()));
 }
 
 void stamp(QImage &picture, const QString &text, const QColor &colour, int pointSize)

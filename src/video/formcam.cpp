@@ -4,7 +4,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "pictures.h"
-#include "widgets/screenlayout.h"
+#include "widgets/elidedlabel.h"
 #include "ui_formcam.h"
 #include "util.h"
 #include "video/campicture.h"

@@ -1,6 +1,7 @@
 #include "dialogcmdstat.h"
 #include "ui_dialogcmdstat.h"
 
+#include "dates.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "formsysmsg.h"
@@ -89,9 +90,9 @@ QString DialogCmdStat::getPeriodWhere()
                            .arg(QLocale().toString(from, QStringLiteral("MMMM")),
                                 from.toString(QStringLiteral("yyyy"))));
     return QStringLiteral(" %1 tdate>='%2 00:00:00' ")
-               .arg(QStringLiteral("where"), from.toString(QStringLiteral("yyyy-MM-dd")))
+               .arg(QStringLiteral("where"), from.toString(StoredDateFormat))
         + QStringLiteral(" %1 tdate<='%2 23:59:59' ")
-              .arg(QStringLiteral("and"), to.toString(QStringLiteral("yyyy-MM-dd")));
+              .arg(QStringLiteral("and"), to.toString(StoredDateFormat));
 }
 
 void DialogCmdStat::onDetiStat()
@@ -125,11 +126,10 @@ QAny DialogCmdStat::inspectorRows(const QAny &rows)
     for (int i = 0; i < rows.size(); ++i) {
         ui->progressBar->setValue(i);
         QAny row = rows.value(i).clone();
-        const QDateTime tdate = QDateTime::fromString(row.value("TDATE").toString(),
-                                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        row.insert(
-            QStringLiteral("DATUM"),
-            QAny(tdate.isValid() ? tdate.toString(QStringLiteral("dd.MM.yyyy")) : QString()));
+        const QDateTime tdate
+            = QDateTime::fromString(row.value("TDATE").toString(), StoredDateTimeFormat);
+        row.insert(QStringLiteral("DATUM"),
+                   QAny(tdate.isValid() ? tdate.toString(DisplayDateFormat) : QString()));
         const QAny doc = iniTextToQAny(row.value("DOC").toString());
         const QAny inspectors = doc.value(QLatin1String(DocgRecord::Section));
         const QString first = inspectors.value(QLatin1String(DocgRecord::MainInspector)).toString();

@@ -5,14 +5,13 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "util.h"
+#include "widgets/dateboxes.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 
 namespace {
 
-const char periodDateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-const char periodTimeFormat[] = "hh:mm:ss";
 const QTime periodDayStart(0, 0, 0);
 const QTime periodDayEnd(23, 59, 59);
 
@@ -111,12 +110,12 @@ QString FormDatePeriod::getTestWhere()
         return QString();
     QString prefix = QStringLiteral("where");
     QString where = bounds(
-        QStringLiteral(" %1 tdate>='%2' "), dateTimeFrom().toString(periodDateTimeFormat),
-        QStringLiteral(" %1 tdate<='%2' "), dateTimeTo().toString(periodDateTimeFormat), prefix);
+        QStringLiteral(" %1 tdate>='%2' "), dateTimeFrom().toString(StoredDateTimeFormat),
+        QStringLiteral(" %1 tdate<='%2' "), dateTimeTo().toString(StoredDateTimeFormat), prefix);
     if (timeBandOn())
         where += QStringLiteral(" %1 STIME>='%2' and ETIME<='%3'")
-                     .arg(prefix, dateTimeFrom().time().toString(periodTimeFormat),
-                          dateTimeTo().time().toString(periodTimeFormat));
+                     .arg(prefix, dateTimeFrom().time().toString(StoredTimeFormat),
+                          dateTimeTo().time().toString(StoredTimeFormat));
     return where;
 }
 
@@ -127,8 +126,8 @@ QString FormDatePeriod::getLogWhere(QString conditions)
     QString prefix = conditions.isEmpty() ? QStringLiteral("where") : QStringLiteral("and");
     return conditions
         + bounds(QStringLiteral(" %1 ltime >=  '%2'"),
-                 dateTimeFrom().toString(periodDateTimeFormat), QStringLiteral(" %1 ltime <  '%2'"),
-                 dateTimeTo().toString(periodDateTimeFormat), prefix);
+                 dateTimeFrom().toString(StoredDateTimeFormat), QStringLiteral(" %1 ltime <  '%2'"),
+                 dateTimeTo().toString(StoredDateTimeFormat), prefix);
 }
 
 QString FormDatePeriod::getFtsWhere(QString &prefix)
@@ -139,8 +138,8 @@ QString FormDatePeriod::getFtsWhere(QString &prefix)
                            QString::number(dateTimeTo().toMSecsSinceEpoch()), prefix);
     if (timeBandOn()) {
         where += QStringLiteral(" and STIME>='%1' and STIME<='%2'")
-                     .arg(dateTimeFrom().time().toString(periodTimeFormat),
-                          dateTimeTo().time().toString(periodTimeFormat));
+                     .arg(dateTimeFrom().time().toString(StoredTimeFormat),
+                          dateTimeTo().time().toString(StoredTimeFormat));
         prefix = QStringLiteral("and");
     }
     return where;

@@ -20,6 +20,7 @@
 #include "ui_formdocuedit.h"
 #include "util.h"
 #include "utilveh.h"
+#include "widgets/dateboxes.h"
 #include "widgets/fieldcheck.h"
 #include "widgets/screenlayout.h"
 #include "writeoutcome.h"
@@ -45,8 +46,6 @@ using namespace DocRecord;
 namespace {
 
 const QString NoRegistration = QStringLiteral("Ni R.T.");
-const QString DateFormat = QStringLiteral("dd.MM.yyyy");
-const QString IsoDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString NotChosen = QStringLiteral("-");
 const QString DefaultCountry = QStringLiteral("SI - Slovenija");
 const QString DefaultCountryCode = QStringLiteral("SI");
@@ -85,8 +84,8 @@ void setNewInspection(QAny &veh, bool withInspector, const QString &inspector)
     const QDateTime now = QDateTime::currentDateTime();
     veh[QStringLiteral("GC")] = QAny(stationCode());
     veh[QStringLiteral("STATUS")] = QAny(int(StatusInInspection));
-    veh[QStringLiteral("TDATE")] = QAny(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    veh[QStringLiteral("STIME")] = QAny(now.toString(QStringLiteral("hh:mm:ss")));
+    veh[QStringLiteral("TDATE")] = QAny(now.toString(StoredDateTimeFormat));
+    veh[QStringLiteral("STIME")] = QAny(now.toString(StoredTimeFormat));
     // The slot's end time is this inspection's too, not the one its last vehicle left.
     veh[QStringLiteral("ETIME")] = veh.value(QStringLiteral("STIME"));
     if (withInspector) {
@@ -635,7 +634,7 @@ void FormDocuEdit::showEmissionControl(const QAny &doc)
 // A record without a readable date shows the date as not set, never the previous vehicle's.
 void FormDocuEdit::showFirstRegistration(const QAny &rec)
 {
-    const QDate date = QDate::fromString(text(rec, QStringLiteral("PYEAR")), IsoDateFormat);
+    const QDate date = QDate::fromString(text(rec, QStringLiteral("PYEAR")), StoredDateFormat);
     ui->dateEditReg->setDate(date.isValid() ? date : NoDate);
 }
 
@@ -714,8 +713,8 @@ void FormDocuEdit::writeFirstRegistration()
     const QDate date = ui->dateEditReg->date();
     if (date == NoDate)
         return;
-    docSection(veh)[FirstRegDate] = QAny(date.toString(DateFormat));
-    veh[QStringLiteral("PYEAR")] = QAny(date.toString(IsoDateFormat));
+    docSection(veh)[FirstRegDate] = QAny(date.toString(DisplayDateFormat));
+    veh[QStringLiteral("PYEAR")] = QAny(date.toString(StoredDateFormat));
 }
 
 void FormDocuEdit::writeCodeLists()
@@ -786,9 +785,9 @@ void FormDocuEdit::mrvlToVeh(QAny veh)
 
     const QString firstRegistration = text(pod, RegFirstRegDate);
     if (!firstRegistration.isEmpty()) {
-        const QDate date = QDate::fromString(firstRegistration, IsoDateFormat);
-        doc[FirstRegDate] = QAny(date.toString(DateFormat));
-        veh[QStringLiteral("PYEAR")] = QAny(date.toString(IsoDateFormat));
+        const QDate date = QDate::fromString(firstRegistration, StoredDateFormat);
+        doc[FirstRegDate] = QAny(date.toString(DisplayDateFormat));
+        veh[QStringLiteral("PYEAR")] = QAny(date.toString(StoredDateFormat));
     }
     setNewInspection(veh, false, QString());
 }

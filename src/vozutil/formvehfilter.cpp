@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "record/vehrecord.h"
 #include "util.h"
+#include "widgets/dateboxes.h"
 
 #include <QIcon>
 
@@ -145,7 +146,7 @@ QString FormVehFilter::getWhere(QString where)
     const QString yearOp = ui->comboBoxYearF->currentText();
     if (!yearOp.isEmpty())
         add(QStringLiteral(" %1 pyear %2 '%3' ")
-                .arg(prefix, yearOp, ui->dateEditYear->date().toString("yyyy-MM-dd")));
+                .arg(prefix, yearOp, ui->dateEditYear->date().toString(StoredDateFormat)));
     if (ui->groupBoxSteza->isChecked())
         add(QStringLiteral(" %1 line=%2 ")
                 .arg(prefix, ui->radioButtonSteza2->isChecked() ? "1" : "0"));

@@ -1,6 +1,7 @@
 #include "formvozila.h"
 #include "ui_formvozila.h"
 
+#include "dates.h"
 #include "dialogexttablefields.h"
 #include "dialoglogin.h"
 #include "dialogtablefields.h"
@@ -496,8 +497,8 @@ bool FormVozila::putVehInTest(QAny veh)
     QAny record = veh.clone();
     if (record.value(QStringLiteral("STATUS")).toLongLong() == StatusInInspection) {
         const QDateTime now = QDateTime::currentDateTime();
-        record.insert(QStringLiteral("TDATE"), QAny(now.toString("yyyy-MM-dd hh:mm:ss")));
-        record.insert(QStringLiteral("STIME"), QAny(now.toString("hh:mm:ss")));
+        record.insert(QStringLiteral("TDATE"), QAny(now.toString(StoredDateTimeFormat)));
+        record.insert(QStringLiteral("STIME"), QAny(now.toString(StoredTimeFormat)));
     }
     removeOwnerData(record);
     // The slot write stores the sub-records as INI text.

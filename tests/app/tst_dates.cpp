@@ -1,5 +1,6 @@
 #include "dates.h"
 #include "testsupport.h"
+#include "widgets/dateboxes.h"
 #include "widgets/typeddateedit.h"
 
 #include <QCalendarWidget>
@@ -39,6 +40,8 @@ class TestDates : public QObject
 private slots:
     void storedDateShown_data();
     void storedDateShown();
+    void firstRegistrationRead_data();
+    void firstRegistrationRead();
     void setDateStaysShownInCalendar();
     void selectAllTakesRefusedText_data();
     void selectAllTakesRefusedText();
@@ -66,6 +69,28 @@ void TestDates::storedDateShown()
     QFETCH(QString, stored);
     QFETCH(QString, shown);
     QCOMPARE(displayStoredDate(stored), shown);
+}
+
+void TestDates::firstRegistrationRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("read");
+    const QDate fallback(1999, 1, 1);
+    QTest::newRow("stored") << "2016-03-15" << QDate(2016, 3, 15);
+    QTest::newRow("shown") << "15.03.2016" << QDate(2016, 3, 15);
+    QTest::newRow("empty") << "" << fallback;
+    QTest::newRow("digits alone") << "15032016" << fallback;
+    // A text that has a separator is never the fallback.
+    QTest::newRow("stored day that does not exist") << "2016-02-30" << QDate();
+    QTest::newRow("shown day that does not exist") << "30.02.2016" << QDate();
+    QTest::newRow("separators of the other form") << "2016.03.15" << QDate();
+}
+
+void TestDates::firstRegistrationRead()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, read);
+    QCOMPARE(readFirstRegistration(text, QDate(1999, 1, 1)), read);
 }
 
 void TestDates::setDateStaysShownInCalendar()

@@ -48,7 +48,7 @@
 #include "vozutil/dialogkategorija.h"
 #include "vozutil/dialognadgradnja.h"
 #include "vozutil/formdocuedit.h"
-#include "widgets/screenlayout.h"
+#include "widgets/elidedlabel.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
