@@ -1,6 +1,7 @@
 #include "formdocmrvl.h"
 
 #include "codelists.h"
+#include "dates.h"
 #include "db.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
@@ -224,7 +225,7 @@ void appendInspection(QAny &rows, const QAny &pod, const QString &title, const Q
 
 QDate registerDate(const QAny &pod, const QString &key)
 {
-    return QDate::fromString(pod.value(key).toString(), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(pod.value(key).toString(), StoredDateFormat);
 }
 
 } // namespace
