@@ -354,6 +354,7 @@ private slots:
     void stateDialogWhole_data();
     void stateDialogWhole();
     void stateDialogPlaces();
+    void stateDialogSameAfterRestart();
     void escapeClosesOneDialog_data();
     void escapeClosesOneDialog();
 
@@ -1597,6 +1598,52 @@ void TestRoadScreens::stateDialogPlaces()
                             .arg(QLatin1String(vehicle.name), places.join(", "), first.join(", "));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The inspector closes a car with its pictures while another workstation has written its record,
+// so that the dialog reads it again; the program then starts again and the inspector opens the
+// same closed car. The title, the panels, the lines and the buttons stand where they stood once
+// the car was closed.
+void TestRoadScreens::stateDialogSameAfterRestart()
+{
+    QVERIFY(usePictureCameras());
+    forgetCamFlags();
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    car.insert(QStringLiteral("PICT"), cameraPictures());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    const QStringList shown
+        = { "labelTitle",       "toolButtonLineChg", "FormEval",       "FormSled",
+            "FormShowVideo",    "labelStoreHint",    "pushButtonReTest", "pushButtonEnd",
+            "pushButtonDel",    "pushButtonPrint",   "pushButtonSave",  "toolButtonAll" };
+    const auto opened = [&](const QString &name) {
+        leaveSidePanelAsDetailsButton();
+        auto dialog = std::make_unique<DialogTestStat>(preg, 1, 1);
+        auto *sled = dialog->findChild<FormSled *>();
+        QSignalSpy reported(sled, &FormSled::sledStatus);
+        if (!LayoutCheck::openAsOnStationScreen(dialog.get())
+            || !(!reported.isEmpty() || reported.wait()))
+            return std::unique_ptr<DialogTestStat>();
+        LayoutCheck::settle(dialog.get());
+        LayoutCheck::saveScreen(dialog.get(), QStringLiteral("state-restart-") + name);
+        return dialog;
+    };
+    auto first = opened(QStringLiteral("open"));
+    QVERIFY(first);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set VER=VER+1 where ID=1"), {}));
+    QVERIFY(!first->endTest());
+    QVERIFY(first->endTest());
+    LayoutCheck::settle(first.get());
+    LayoutCheck::saveScreen(first.get(), QStringLiteral("state-restart-closed"));
+    const QStringList closed = LayoutCheck::placesOf(first.get(), shown);
+    first.reset();
+    forgetCamFlags();
+    const auto again = opened(QStringLiteral("again"));
+    QVERIFY(again);
+    const QStringList reopened = LayoutCheck::placesOf(again.get(), shown);
+    QVERIFY2(reopened == closed, qPrintable(reopened.join(", ") + QStringLiteral(" instead of ") + closed.join(", ")));
 }
 
 void TestRoadScreens::escapeClosesOneDialog_data()
