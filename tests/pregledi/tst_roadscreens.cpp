@@ -303,6 +303,19 @@ QStringList pastScreenWidth(QWidget *window, int width)
     return problems;
 }
 
+// The first row of a widget's pixels that differs from its top left one: where its text starts.
+int inkTop(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                return widget->mapTo(widget->window(), QPoint(0, int(y / image.devicePixelRatio())))
+                    .y();
+    return -1;
+}
+
 } // namespace
 
 class TestRoadScreens : public QObject
@@ -355,6 +368,7 @@ private slots:
     void stateDialogWhole();
     void stateDialogPlaces();
     void stateDialogSameAfterRestart();
+    void stateDialogStaysWhilePanelIsEdited();
     void escapeClosesOneDialog_data();
     void escapeClosesOneDialog();
 
@@ -1644,6 +1658,62 @@ void TestRoadScreens::stateDialogSameAfterRestart()
     QVERIFY(again);
     const QStringList reopened = LayoutCheck::placesOf(again.get(), shown);
     QVERIFY2(reopened == closed, qPrintable(reopened.join(", ") + QStringLiteral(" instead of ") + closed.join(", ")));
+}
+
+// The inspector opens a car with its pictures whose groups lack inspectors: a long line says
+// why End is refused. The tick gives every group its inspector and the line shrinks; the panel's
+// save empties it; End brings the hint. No control moves, and each line's text starts where the
+// refusal's started.
+void TestRoadScreens::stateDialogStaysWhilePanelIsEdited()
+{
+    QVERIFY(usePictureCameras());
+    forgetCamFlags();
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    car.insert(QStringLiteral("PICT"), cameraPictures());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    leaveSidePanelAsDetailsButton();
+    DialogTestStat dialog(preg, 1, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QVERIFY(sled);
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    QVERIFY(!reported.isEmpty() || reported.wait());
+    LayoutCheck::settle(&dialog);
+    const QStringList controls
+        = { "toolButtonAll", "toolButtonSave", "checkBoxRetest", "tableWidget", "lineEditInsp1",
+            "pushButtonReTest", "pushButtonEnd", "pushButtonPrint", "pushButtonSave" };
+    const QStringList opened = LayoutCheck::placesOf(&dialog, controls);
+    auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("labelEndRefused"));
+    QVERIFY(refusal->isVisible());
+    const int textTop = inkTop(refusal);
+    const QString longRefusal = refusal->text();
+    LayoutCheck::saveScreen(&dialog, QStringLiteral("state-edited-refused"));
+
+    QTest::mouseClick(sled->findChild<QToolButton *>(QStringLiteral("toolButtonAll")),
+                      Qt::LeftButton);
+    LayoutCheck::settle(&dialog);
+    LayoutCheck::saveScreen(&dialog, QStringLiteral("state-edited-ticked"));
+    QVERIFY2(refusal->isVisible() && refusal->text().size() < longRefusal.size(),
+             qPrintable(refusal->text()));
+    QCOMPARE(inkTop(refusal), textTop);
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+
+    QTest::mouseClick(sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave")),
+                      Qt::LeftButton);
+    LayoutCheck::settle(&dialog);
+    QVERIFY2(!refusal->isVisible(), qPrintable(refusal->text()));
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+
+    QVERIFY(dialog.endTest());
+    LayoutCheck::settle(&dialog);
+    LayoutCheck::saveScreen(&dialog, QStringLiteral("state-edited-closed"));
+    // The hint's smaller font puts its first letters a pixel or two lower.
+    const int hintTop = inkTop(dialog.findChild<QLabel *>(QStringLiteral("labelStoreHint")));
+    QVERIFY2(qAbs(hintTop - textTop) <= 3, qPrintable(QStringLiteral("%1 px").arg(hintTop)));
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
 }
 
 void TestRoadScreens::escapeClosesOneDialog_data()
