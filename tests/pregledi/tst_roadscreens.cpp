@@ -662,17 +662,44 @@ void TestRoadScreens::modulePagesStillUnderBanner_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
-    QTest::newRow("stored inspections") << QStringLiteral("Vozila") << QStringLiteral("FormVozila");
-    QTest::newRow("statistics") << QStringLiteral("Statistika") << QStringLiteral("FormStat");
+    QTest::addColumn<int>("who");
+    QTest::addColumn<QString>("message");
+    const QString longLine = QStringLiteral("Statistika je zapisana v datoteko /home/postaja/"
+                                            "ORX3PadDesk/statistika/statistika_pregledov_"
+                                            "2026-12-01_2026-12-31.csv");
+    // A message of two lines of its own, as the print and the register answers give.
+    const QString twoLines = QString::fromUtf8("Zapisnik LJ AB-123 ni natisnjen.\nTiskalnik "
+                                               "HP LaserJet ni dosegljiv.");
+    const struct
+    {
+        const char *name;
+        const char *button;
+        const char *form;
+    } pages[] = { { "stored inspections", "Vozila", "FormVozila" },
+                  { "statistics", "Statistika", "FormStat" } };
+    for (const auto &page : pages) {
+        for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+            const QString name = QLatin1String(page.name)
+                + (who == GlobalAdmin ? QStringLiteral(", administrator") : QString());
+            QTest::newRow(qPrintable(name + QStringLiteral(", long line")))
+                << QString::fromLatin1(page.button) << QString::fromLatin1(page.form) << who
+                << longLine;
+            QTest::newRow(qPrintable(name + QStringLiteral(", two lines")))
+                << QString::fromLatin1(page.button) << QString::fromLatin1(page.form) << who
+                << twoLines;
+        }
+    }
 }
 
-// On a 1280 x 800 screen a banner message longer than a line moves none of the controls of a
-// module page, so that a click meant for a field does not land on its label.
+// On a 1280 x 800 screen a banner message longer than a line, or of two lines, moves none of
+// the controls of a module page, so that a click meant for a field does not land on its label.
 void TestRoadScreens::modulePagesStillUnderBanner()
 {
     QFETCH(QString, button);
     QFETCH(QString, form);
-    QVERIFY(logIn(LayoutCheck::stationWindowSize(), GlobalAdmin));
+    QFETCH(int, who);
+    QFETCH(QString, message);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
     QWidget *page = openModulePage(button, form);
     QVERIFY(page);
     MainWindow *window = station->window();
@@ -684,10 +711,7 @@ void TestRoadScreens::modulePagesStillUnderBanner()
             names << control->objectName();
     }
     const QStringList before = LayoutCheck::placesOf(window, names);
-    sysMsgStrip()->onNewMsg(QStringLiteral("Statistika je zapisana v datoteko /home/postaja/"
-                                           "ORX3PadDesk/statistika/statistika_pregledov_"
-                                           "2026-12-01_2026-12-31.csv"),
-                            LogAppMsg, 60000);
+    sysMsgStrip()->onNewMsg(message, LogAppMsg, 60000);
     QTRY_VERIFY(sysMsgStrip()->isVisible());
     LayoutCheck::settle(window);
     QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("page-banner-") + form));
