@@ -73,8 +73,8 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
             connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
     } else {
         // A closed inspection's panel is laid out as the open one's, without its edit buttons.
-        for (QToolButton *button : { ui->toolButtonAll, ui->toolButtonSave,
-                                     ui->toolButtonSetInsp, ui->toolButtonSetInsp2 })
+        for (QToolButton *button : { ui->toolButtonAll, ui->toolButtonSave, ui->toolButtonSetInsp,
+                                     ui->toolButtonSetInsp2 })
             keepPlaceWhenHidden(button);
         ui->toolButtonAll->hide();
     }

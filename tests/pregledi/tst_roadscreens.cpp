@@ -1653,9 +1653,9 @@ void TestRoadScreens::stateDialogSameAfterRestart()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     QVERIFY(logIn(LayoutCheck::stationWindowSize()));
     const QStringList shown
-        = { "labelTitle",       "toolButtonLineChg", "FormEval",       "FormSled",
-            "FormShowVideo",    "labelStoreHint",    "pushButtonReTest", "pushButtonEnd",
-            "pushButtonDel",    "pushButtonPrint",   "pushButtonSave",  "toolButtonAll" };
+        = { "labelTitle",    "toolButtonLineChg", "FormEval",         "FormSled",
+            "FormShowVideo", "labelStoreHint",    "pushButtonReTest", "pushButtonEnd",
+            "pushButtonDel", "pushButtonPrint",   "pushButtonSave",   "toolButtonAll" };
     const auto opened = [&](const QString &name) {
         leaveSidePanelAsDetailsButton();
         auto dialog = std::make_unique<DialogTestStat>(preg, 1, 1);
@@ -1681,7 +1681,8 @@ void TestRoadScreens::stateDialogSameAfterRestart()
     const auto again = opened(QStringLiteral("again"));
     QVERIFY(again);
     const QStringList reopened = LayoutCheck::placesOf(again.get(), shown);
-    QVERIFY2(reopened == closed, qPrintable(reopened.join(", ") + QStringLiteral(" instead of ") + closed.join(", ")));
+    QVERIFY2(reopened == closed,
+             qPrintable(reopened.join(", ") + QStringLiteral(" instead of ") + closed.join(", ")));
 }
 
 // The inspector opens a car with its pictures whose groups lack inspectors: a long line says
@@ -1706,9 +1707,9 @@ void TestRoadScreens::stateDialogStaysWhilePanelIsEdited()
     QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
     QVERIFY(!reported.isEmpty() || reported.wait());
     LayoutCheck::settle(&dialog);
-    const QStringList controls
-        = { "toolButtonAll", "toolButtonSave", "checkBoxRetest", "tableWidget", "lineEditInsp1",
-            "pushButtonReTest", "pushButtonEnd", "pushButtonPrint", "pushButtonSave" };
+    const QStringList controls = { "toolButtonAll", "toolButtonSave",  "checkBoxRetest",
+                                   "tableWidget",   "lineEditInsp1",   "pushButtonReTest",
+                                   "pushButtonEnd", "pushButtonPrint", "pushButtonSave" };
     const QStringList opened = LayoutCheck::placesOf(&dialog, controls);
     auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("labelEndRefused"));
     QVERIFY(refusal->isVisible());

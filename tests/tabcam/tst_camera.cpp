@@ -2,13 +2,13 @@
 #include "layoutcheck.h"
 #include "pictfixtures.h"
 #include "pictures.h"
-#include "widgets/prompt.h"
 #include "tabcam/camera.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"
 #include "tabcam/videosettings.h"
 #include "teststation.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QComboBox>
 #include <QDir>
