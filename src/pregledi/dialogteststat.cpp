@@ -61,6 +61,9 @@ const char NotClosedSendText[] = "Zapisnik ni poslan v MRVL: pregled še ni zakl
                                  "(F1 Konec Pregleda).";
 const char NotPrintedText[] = "zapisnik ni natisnjen.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
+// The panels' order: the administrator's view, the evaluation, the inspectors, the pictures;
+// a panel read again takes the place of the one it replaces.
+const int EvalPanelIndex = 1;
 const char UnreadTitle[] = "Vozila ni bilo mogoče prebrati s strežnika! Okno zaprite in ga odprite "
                            "znova, ko strežnik odgovori.";
 const char UnreadText[]
@@ -74,6 +77,14 @@ bool ctrlAlone()
 QString text(const QAny &veh, const char *key)
 {
     return veh.value(QLatin1String(key)).toString();
+}
+
+// Lines stack from the top of the message area, so that a line keeps its place when the area
+// is taller than its lines.
+void addMessageAreaLine(QWidget *area, QWidget *line)
+{
+    auto *lines = static_cast<QBoxLayout *>(area->layout());
+    lines->insertWidget(lines->count() - 1, line);
 }
 
 QString laneRowQuery()
@@ -119,6 +130,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
         clock->start(200);
         ui->labelTime->show();
     } else {
+        // The title stands where it stands beside the clock of an open inspection.
+        keepPlaceWhenHidden(ui->labelTime);
         ui->labelTime->hide();
     }
     emit pAct();
@@ -222,7 +235,7 @@ void DialogTestStat::showStatus(int failedBefore)
     formEval = new FormEval(this, veh.clone());
     // At its full width for every vehicle, so that the panels beside it keep their places.
     formEval->setMinimumWidth(formEval->maximumWidth());
-    ui->horizontalLayout->addWidget(formEval);
+    ui->horizontalLayout->insertWidget(EvalPanelIndex, formEval);
     evalStatus = formEval->getStatus();
     unjudgedStage = formEval->unjudgedStage();
     const QAny evaluated = formEval->getVeh();
@@ -232,7 +245,7 @@ void DialogTestStat::showStatus(int failedBefore)
         veh.insert(QLatin1String(column),
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
     // The inspectors take the width the other panels leave.
-    ui->horizontalLayout->addWidget(formSled, 1);
+    ui->horizontalLayout->insertWidget(EvalPanelIndex + 1, formSled, 1);
     showWarnings();
 }
 
@@ -318,7 +331,7 @@ void DialogTestStat::addStoreHint()
     storeHint->setText(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
                           "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."));
     ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
-    messageArea->layout()->addWidget(ui->labelMrvlAnswer);
+    addMessageAreaLine(messageArea, ui->labelMrvlAnswer);
     ui->labelMrvlAnswer->hide();
     // The dialog covers the banner: what the banner says while one of the dialog's actions runs
     // (the print dialog's answer among them) shows here as well.
@@ -347,6 +360,7 @@ void DialogTestStat::addMessageArea()
     messageArea->setObjectName(QStringLiteral("widgetMessages"));
     auto *layout = new QVBoxLayout(messageArea);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
     QFont lineFont = font();
     lineFont.setBold(true);
     keepLargestHeight(messageArea,
@@ -361,7 +375,7 @@ QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style
     line->setWordWrap(true);
     line->setStyleSheet(style);
     line->hide();
-    messageArea->layout()->addWidget(line);
+    addMessageAreaLine(messageArea, line);
     return line;
 }
 

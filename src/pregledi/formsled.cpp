@@ -72,6 +72,10 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
         if (FormAllVeh *lane = formAllVeh())
             connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
     } else {
+        // A closed inspection's panel is laid out as the open one's, without its edit buttons.
+        for (QToolButton *button : { ui->toolButtonAll, ui->toolButtonSave, ui->toolButtonSetInsp,
+                                     ui->toolButtonSetInsp2 })
+            keepPlaceWhenHidden(button);
         ui->toolButtonAll->hide();
     }
     ui->toolButtonSave->setVisible(editable);

@@ -195,6 +195,13 @@ QByteArray Camera::savedCameraDevice() const
 // ---- Showing and the vehicle ----------------------------------------------------------------
 
 // A close deferred by a capture is forgotten when the window is shown again.
+// The viewfinder is 4:3 from the start, so that a picture taken moves nothing.
+void Camera::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ui->viewfinder->setMaximumHeight(ui->viewfinder->width() * 600 / 800);
+}
+
 void Camera::showCamera()
 {
     closing = false;
@@ -276,7 +283,6 @@ void Camera::processCapturedImage(int requestId, const QImage &img)
     qCDebug(lcVideo) << "void Camera::processCapturedImage(int requestId, const QImage& img): "
                         "pInd: "
                      << pInd;
-    ui->viewfinder->setMaximumHeight(ui->viewfinder->width() * 600 / 800);
     if (pInd == 1 || pInd == 2)
         pictureSlot(pInd)->addOverlay(img.copy());
     pInd = -1;

@@ -63,6 +63,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setFormCamera();

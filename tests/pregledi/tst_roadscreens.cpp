@@ -303,6 +303,19 @@ QStringList pastScreenWidth(QWidget *window, int width)
     return problems;
 }
 
+// The first row of a widget's pixels that differs from its top left one: where its text starts.
+int inkTop(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                return widget->mapTo(widget->window(), QPoint(0, int(y / image.devicePixelRatio())))
+                    .y();
+    return -1;
+}
+
 } // namespace
 
 class TestRoadScreens : public QObject
@@ -354,6 +367,8 @@ private slots:
     void stateDialogWhole_data();
     void stateDialogWhole();
     void stateDialogPlaces();
+    void stateDialogSameAfterRestart();
+    void stateDialogStaysWhilePanelIsEdited();
     void escapeClosesOneDialog_data();
     void escapeClosesOneDialog();
 
@@ -647,17 +662,44 @@ void TestRoadScreens::modulePagesStillUnderBanner_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("form");
-    QTest::newRow("stored inspections") << QStringLiteral("Vozila") << QStringLiteral("FormVozila");
-    QTest::newRow("statistics") << QStringLiteral("Statistika") << QStringLiteral("FormStat");
+    QTest::addColumn<int>("who");
+    QTest::addColumn<QString>("message");
+    const QString longLine = QStringLiteral("Statistika je zapisana v datoteko /home/postaja/"
+                                            "ORX3PadDesk/statistika/statistika_pregledov_"
+                                            "2026-12-01_2026-12-31.csv");
+    // A message of two lines of its own, as the print and the register answers give.
+    const QString twoLines = QString::fromUtf8("Zapisnik LJ AB-123 ni natisnjen.\nTiskalnik "
+                                               "HP LaserJet ni dosegljiv.");
+    const struct
+    {
+        const char *name;
+        const char *button;
+        const char *form;
+    } pages[] = { { "stored inspections", "Vozila", "FormVozila" },
+                  { "statistics", "Statistika", "FormStat" } };
+    for (const auto &page : pages) {
+        for (const int who : { int(Inspector), int(GlobalAdmin) }) {
+            const QString name = QLatin1String(page.name)
+                + (who == GlobalAdmin ? QStringLiteral(", administrator") : QString());
+            QTest::newRow(qPrintable(name + QStringLiteral(", long line")))
+                << QString::fromLatin1(page.button) << QString::fromLatin1(page.form) << who
+                << longLine;
+            QTest::newRow(qPrintable(name + QStringLiteral(", two lines")))
+                << QString::fromLatin1(page.button) << QString::fromLatin1(page.form) << who
+                << twoLines;
+        }
+    }
 }
 
-// On a 1280 x 800 screen a banner message longer than a line moves none of the controls of a
-// module page, so that a click meant for a field does not land on its label.
+// On a 1280 x 800 screen a banner message longer than a line, or of two lines, moves none of
+// the controls of a module page, so that a click meant for a field does not land on its label.
 void TestRoadScreens::modulePagesStillUnderBanner()
 {
     QFETCH(QString, button);
     QFETCH(QString, form);
-    QVERIFY(logIn(LayoutCheck::stationWindowSize(), GlobalAdmin));
+    QFETCH(int, who);
+    QFETCH(QString, message);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
     QWidget *page = openModulePage(button, form);
     QVERIFY(page);
     MainWindow *window = station->window();
@@ -669,10 +711,7 @@ void TestRoadScreens::modulePagesStillUnderBanner()
             names << control->objectName();
     }
     const QStringList before = LayoutCheck::placesOf(window, names);
-    sysMsgStrip()->onNewMsg(QStringLiteral("Statistika je zapisana v datoteko /home/postaja/"
-                                           "ORX3PadDesk/statistika/statistika_pregledov_"
-                                           "2026-12-01_2026-12-31.csv"),
-                            LogAppMsg, 60000);
+    sysMsgStrip()->onNewMsg(message, LogAppMsg, 60000);
     QTRY_VERIFY(sysMsgStrip()->isVisible());
     LayoutCheck::settle(window);
     QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("page-banner-") + form));
@@ -1597,6 +1636,109 @@ void TestRoadScreens::stateDialogPlaces()
                             .arg(QLatin1String(vehicle.name), places.join(", "), first.join(", "));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The inspector closes a car with its pictures while another workstation has written its record,
+// so that the dialog reads it again; the program then starts again and the inspector opens the
+// same closed car. The title, the panels, the lines and the buttons stand where they stood once
+// the car was closed.
+void TestRoadScreens::stateDialogSameAfterRestart()
+{
+    QVERIFY(usePictureCameras());
+    forgetCamFlags();
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    car.insert(QStringLiteral("PICT"), cameraPictures());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    const QStringList shown
+        = { "labelTitle",    "toolButtonLineChg", "FormEval",         "FormSled",
+            "FormShowVideo", "labelStoreHint",    "pushButtonReTest", "pushButtonEnd",
+            "pushButtonDel", "pushButtonPrint",   "pushButtonSave",   "toolButtonAll" };
+    const auto opened = [&](const QString &name) {
+        leaveSidePanelAsDetailsButton();
+        auto dialog = std::make_unique<DialogTestStat>(preg, 1, 1);
+        auto *sled = dialog->findChild<FormSled *>();
+        QSignalSpy reported(sled, &FormSled::sledStatus);
+        if (!LayoutCheck::openAsOnStationScreen(dialog.get())
+            || !(!reported.isEmpty() || reported.wait()))
+            return std::unique_ptr<DialogTestStat>();
+        LayoutCheck::settle(dialog.get());
+        LayoutCheck::saveScreen(dialog.get(), QStringLiteral("state-restart-") + name);
+        return dialog;
+    };
+    auto first = opened(QStringLiteral("open"));
+    QVERIFY(first);
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set VER=VER+1 where ID=1"), {}));
+    QVERIFY(!first->endTest());
+    QVERIFY(first->endTest());
+    LayoutCheck::settle(first.get());
+    LayoutCheck::saveScreen(first.get(), QStringLiteral("state-restart-closed"));
+    const QStringList closed = LayoutCheck::placesOf(first.get(), shown);
+    first.reset();
+    forgetCamFlags();
+    const auto again = opened(QStringLiteral("again"));
+    QVERIFY(again);
+    const QStringList reopened = LayoutCheck::placesOf(again.get(), shown);
+    QVERIFY2(reopened == closed,
+             qPrintable(reopened.join(", ") + QStringLiteral(" instead of ") + closed.join(", ")));
+}
+
+// The inspector opens a car with its pictures whose groups lack inspectors: a long line says
+// why End is refused. The tick gives every group its inspector and the line shrinks; the panel's
+// save empties it; End brings the hint. No control moves, and each line's text starts where the
+// refusal's started.
+void TestRoadScreens::stateDialogStaysWhilePanelIsEdited()
+{
+    QVERIFY(usePictureCameras());
+    forgetCamFlags();
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    car.insert(QStringLiteral("PICT"), cameraPictures());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    leaveSidePanelAsDetailsButton();
+    DialogTestStat dialog(preg, 1, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QVERIFY(sled);
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    QVERIFY(!reported.isEmpty() || reported.wait());
+    LayoutCheck::settle(&dialog);
+    const QStringList controls = { "toolButtonAll", "toolButtonSave",  "checkBoxRetest",
+                                   "tableWidget",   "lineEditInsp1",   "pushButtonReTest",
+                                   "pushButtonEnd", "pushButtonPrint", "pushButtonSave" };
+    const QStringList opened = LayoutCheck::placesOf(&dialog, controls);
+    auto *refusal = dialog.findChild<QLabel *>(QStringLiteral("labelEndRefused"));
+    QVERIFY(refusal->isVisible());
+    const int textTop = inkTop(refusal);
+    const QString longRefusal = refusal->text();
+    LayoutCheck::saveScreen(&dialog, QStringLiteral("state-edited-refused"));
+
+    QTest::mouseClick(sled->findChild<QToolButton *>(QStringLiteral("toolButtonAll")),
+                      Qt::LeftButton);
+    LayoutCheck::settle(&dialog);
+    LayoutCheck::saveScreen(&dialog, QStringLiteral("state-edited-ticked"));
+    QVERIFY2(refusal->isVisible() && refusal->text().size() < longRefusal.size(),
+             qPrintable(refusal->text()));
+    QCOMPARE(inkTop(refusal), textTop);
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+
+    QTest::mouseClick(sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave")),
+                      Qt::LeftButton);
+    LayoutCheck::settle(&dialog);
+    QVERIFY2(!refusal->isVisible(), qPrintable(refusal->text()));
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+
+    QVERIFY(dialog.endTest());
+    LayoutCheck::settle(&dialog);
+    LayoutCheck::saveScreen(&dialog, QStringLiteral("state-edited-closed"));
+    // The hint's smaller font puts its first letters a pixel or two lower.
+    const int hintTop = inkTop(dialog.findChild<QLabel *>(QStringLiteral("labelStoreHint")));
+    QVERIFY2(qAbs(hintTop - textTop) <= 3, qPrintable(QStringLiteral("%1 px").arg(hintTop)));
+    QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
 }
 
 void TestRoadScreens::escapeClosesOneDialog_data()

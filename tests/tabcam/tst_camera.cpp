@@ -1,13 +1,14 @@
 #include "globals.h"
+#include "layoutcheck.h"
 #include "pictfixtures.h"
 #include "pictures.h"
-#include "widgets/prompt.h"
 #include "tabcam/camera.h"
 #include "tabcam/formtabcam.h"
 #include "tabcam/imagesettings.h"
 #include "tabcam/videosettings.h"
 #include "teststation.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -45,6 +46,7 @@ private slots:
     void menuBarFollowsLogin();
     void capturesGoToTheAskingSlot_data();
     void capturesGoToTheAskingSlot();
+    void pictureTakenMovesNothing();
     void exitWhileCapturing();
     void captureErrorBox();
     void cameraErrorToBanner();
@@ -149,6 +151,26 @@ void TestCamera::capturesGoToTheAskingSlot()
     // Nothing asked for: the next picture is dropped.
     camera->processCapturedImage(7, QImage(64, 48, QImage::Format_RGB32));
     QCOMPARE(slotPict(4), stored.toJson());
+}
+
+// The work form at the size it has on a station's screen: the title, the viewfinder and the
+// picture slots stand where they stood once a picture is taken.
+void TestCamera::pictureTakenMovesNothing()
+{
+    auto camera = makeCamera();
+    QVERIFY(camera->pictureSlot(2));
+    camera->resize(1040, 690);
+    camera->showCamera();
+    camera->onSetVehicle(laneVehicle());
+    LayoutCheck::settle(camera.get());
+    const QStringList parts = { "label", "toolButton", "viewfinder", "FormTabCam" };
+    const QStringList before = LayoutCheck::placesOf(camera.get(), parts);
+    QTest::mouseClick(camera->pictureSlot(2)->findChild<QToolButton *>("toolButtonSave"),
+                      Qt::LeftButton);
+    QTRY_VERIFY(QAny::fromJson(slotPict(4)).contains("IMG2"));
+    LayoutCheck::settle(camera.get());
+    const QStringList after = LayoutCheck::placesOf(camera.get(), parts);
+    QVERIFY2(after == before, qPrintable(after.join(", ") + " instead of " + before.join(", ")));
 }
 
 void TestCamera::exitWhileCapturing()
