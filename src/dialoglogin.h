@@ -43,6 +43,8 @@ public:
     void setAdministrator();
 
     bool isLoggedIn() const;
+    // A password is being checked beside the window's thread: its answer is still to come.
+    bool isChecking() const { return m_checking; }
     int userId() const;
     // "Administrator" after an administrator login, else "LNAME FNAME" of the inspector.
     QString userName() const;

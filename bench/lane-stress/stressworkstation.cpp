@@ -165,7 +165,7 @@ bool StressWorkstation::logIn(const QString &password)
         login->findChild<QLineEdit *>(QStringLiteral("lineEditPass"))->setText(password);
         login->on_lineEditPass_returnPressed();
         // The password is checked beside the window's thread: its answer comes later.
-        for (QDeadlineTimer answered(LoginAnswerMs); !login->isLoggedIn() && !answered.hasExpired();)
+        for (QDeadlineTimer answered(LoginAnswerMs); login->isChecking() && !answered.hasExpired();)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, RetryPauseMs);
         if (login->isLoggedIn()) {
             m_inspector = login->userName();
