@@ -22,7 +22,6 @@
 #include "utilveh.h"
 #include "widgets/dateboxes.h"
 #include "widgets/fieldcheck.h"
-#include "widgets/screenlayout.h"
 #include "writeoutcome.h"
 
 #include <QCheckBox>
