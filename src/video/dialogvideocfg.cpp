@@ -115,6 +115,8 @@ void DialogVideoCfg::on_toolButtonTest_clicked()
     QDialog window(this);
     window.setWindowTitle(tr("Preizkus kamer"));
     auto *layout = new QHBoxLayout(&window);
+    // The panes' pictures get every pixel of the window.
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new FormVideo(&window, testKind(), true);
     window.resize(view->size());
     window.move(view->pos());

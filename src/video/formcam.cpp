@@ -23,6 +23,12 @@ const int NextRequestMs = 500;
 const qint64 MaxReplyBytes = 16 * 1024 * 1024;
 const int FramePenWidth = 10;
 const int MinFrameSide = 50;
+// The picture's least room, so that a small window shows no strip: in normal use a 16:9 picture
+// 240 lines high within the margin its scaling leaves; in configuration mode, where the picture
+// shows at the camera's size below two rows of set-up controls, what each of two panes gets of a
+// 1280 x 800 screen.
+const QSize PictureRoom(480, 270);
+const int ConfigPictureRoomHeight = 184;
 
 // Shared by all panes of the run.
 int replyCounter = 0;
@@ -69,6 +75,10 @@ FormCam::FormCam(QWidget *parent, QAny camSett)
     config = this->camSett.value(QStringLiteral("CONFIG")).toBool();
     ui->groupBoxSett->setVisible(config);
     ui->groupBoxPos->setVisible(config);
+    if (config)
+        ui->scrollArea->setMinimumHeight(ConfigPictureRoomHeight);
+    else
+        ui->scrollArea->setMinimumSize(PictureRoom);
     ui->labelHdr->hide();
     ui->checkBoxFromDb->hide();
 }

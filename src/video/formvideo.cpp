@@ -100,20 +100,27 @@ void FormVideo::storeEntry(int pane, const QAny &entry)
     CamSettings::save(camSett);
 }
 
+// A saved place that does not fit the screen, or none, gives the panes the whole screen.
 void FormVideo::readSettings()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("FORMVIDEO"));
-    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
-    move(settings.value(QStringLiteral("pos"), pos()).toPoint());
-    resize(settings.value(QStringLiteral("size"), size()).toSize());
+    const QSize size = settings.value(QStringLiteral("size")).toSize();
+    if (!size.isValid()
+        || !restoreOnScreen(this, settings.value(QStringLiteral("pos")).toPoint(), size))
+        fillScreen(this);
 }
 
+// The window around the view is saved: its opener gives it the view's restored size and place,
+// so that it opens again as it was left.
 void FormVideo::writeSettings()
 {
+    QWidget *shown = window();
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("FORMVIDEO"));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("size"), size());
+    saveWhenOnScreen(shown, [&] {
+        settings.setValue(QStringLiteral("geometry"), shown->saveGeometry());
+        settings.setValue(QStringLiteral("pos"), shown->pos());
+        settings.setValue(QStringLiteral("size"), shown->size());
+    });
 }

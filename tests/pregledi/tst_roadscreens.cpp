@@ -1288,7 +1288,7 @@ void TestRoadScreens::cameraPanesReopened_data()
 // The two network camera panes on a camera that streams full HD pictures: as the camera
 // settings open them for a test (with their frame controls, then each pane's picture text) and
 // as the state dialog opens them for taking the vehicle's pictures; at the second opening too,
-// which takes the size and place the first one saved.
+// which takes the size and place the first one saved. Each pane's picture gets a useful room.
 void TestRoadScreens::cameraPanesReopened()
 {
     QFETCH(int, who);
@@ -1307,12 +1307,35 @@ void TestRoadScreens::cameraPanesReopened()
     QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), settings.toJson()));
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), Login(who)));
     QStringList problems;
+    // Each pane shows at least this height of the camera's full HD picture: scaled to the pane
+    // for taking pictures, at the camera's size below the set-up rows in the test view.
+    const int leastPictureHeight = who == Inspector ? 240 : 150;
+    const auto checkPictures = [&](QWidget *window, const QString &name) {
+        for (auto *pane : window->findChildren<FormCam *>()) {
+            const QWidget *room
+                = pane->findChild<QScrollArea *>(QStringLiteral("scrollArea"))->viewport();
+            const QSize picture = pane->findChild<QWidget *>(QStringLiteral("widget"))->size();
+            if (qMin(picture.height(), room->height()) < leastPictureHeight)
+                problems << QStringLiteral("%1: %2 shows %3 of its picture %4")
+                                .arg(name,
+                                     pane->findChild<QLabel *>(QStringLiteral("labelName"))->text(),
+                                     sizeName(room->size()), sizeName(picture));
+        }
+    };
+    QSize firstOpened;
+    QString screenName;
     const auto checkPanes = [&](QWidget *window, const QString &name) {
         problems << offStationScreen(window, name);
+        if (firstOpened.isValid() && window->size() != firstOpened)
+            problems << name + QStringLiteral(": ") + sizeName(firstOpened)
+                    + QStringLiteral(" opened as ") + sizeName(window->size());
+        firstOpened = window->size();
         if (!picturesArrived(window))
             problems << name + QStringLiteral(": no picture");
         LayoutCheck::settle(window);
         problems << offStationScreen(window, name + QStringLiteral(", pictures"));
+        checkPictures(window, name);
+        QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("%1-pictures").arg(screenName)));
         for (auto *text : window->findChildren<QToolButton *>(QStringLiteral("toolButton"))) {
             if (text->isVisible())
                 QTest::mouseClick(text, Qt::LeftButton);
@@ -1326,6 +1349,8 @@ void TestRoadScreens::cameraPanesReopened()
     QVERIFY(page || who == Inspector);
     for (int opening = 1; opening <= 2; ++opening) {
         const QString name = QStringLiteral("opening %1").arg(opening);
+        screenName = who == Inspector ? QStringLiteral("camera-panes-%1").arg(opening)
+                                      : QStringLiteral("camera-test-%1-%2").arg(who).arg(opening);
         if (who == Inspector) {
             // The state dialog's capture window, built as the dialog builds it.
             QDialog window(station->window());
@@ -1338,8 +1363,7 @@ void TestRoadScreens::cameraPanesReopened()
             window.show();
             LayoutCheck::settle(&window);
             checkPanes(&window, name);
-            QVERIFY(
-                LayoutCheck::saveScreen(&window, QStringLiteral("camera-panes-%1").arg(opening)));
+            QVERIFY(LayoutCheck::saveScreen(&window, screenName));
             window.close();
             delete view;
             continue;
@@ -1347,8 +1371,7 @@ void TestRoadScreens::cameraPanesReopened()
         whenModalOpens([&](QDialog *cameraSettings) {
             whenModalOpens([&](QDialog *window) {
                 checkPanes(window, name);
-                QVERIFY(LayoutCheck::saveScreen(
-                    window, QStringLiteral("camera-test-%1-%2").arg(who).arg(opening)));
+                QVERIFY(LayoutCheck::saveScreen(window, screenName));
             });
             QTest::mouseClick(
                 cameraSettings->findChild<QAbstractButton *>(QStringLiteral("toolButtonTest")),

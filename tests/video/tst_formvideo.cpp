@@ -4,12 +4,16 @@
 #include "video/formcam.h"
 #include "video/formvideo.h"
 
+#include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,6 +35,23 @@ QString settings(const QList<int> &on)
     return record.toJson();
 }
 
+// Builds the window around a view as its openers do, shows it and hands it to the check; the
+// view is deleted, and so writes its settings, before the window goes.
+void openWindow(const std::function<void(QDialog &)> &check)
+{
+    QDialog window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *view = new FormVideo(&window, 0, false);
+    window.resize(view->size());
+    window.move(view->pos());
+    layout->addWidget(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    check(window);
+    window.hide();
+    delete view;
+}
+
 QString paneName(FormCam *pane)
 {
     return pane ? pane->findChild<QLabel *>("labelName")->text() : QString();
@@ -50,6 +71,8 @@ private slots:
     void emptySettingsNoPanes();
     void frameWritesOnlyItsEntry();
     void showOnePane();
+    void windowOpensAsLeft_data();
+    void windowOpensAsLeft();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -142,6 +165,37 @@ void TestFormVideo::showOnePane()
     group->setChecked(false);
     QVERIFY(video.firstPane()->isVisible());
     QVERIFY(video.secondPane()->isVisible());
+}
+
+void TestFormVideo::windowOpensAsLeft_data()
+{
+    QTest::addColumn<QSize>("saved");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("nothing saved") << QSize() << false;
+    QTest::newRow("saved within the screen") << QSize(500, 400) << true;
+    QTest::newRow("saved on a larger screen") << QSize(2000, 1500) << false;
+}
+
+// The window opens at the place it was left when that fits the screen, else filling it; it
+// opens again at the size it was left, not smaller by its margins.
+void TestFormVideo::windowOpensAsLeft()
+{
+    QFETCH(QSize, saved);
+    QFETCH(bool, restored);
+    if (saved.isValid()) {
+        station->setSetting("FORMVIDEO/pos", QPoint(50, 60));
+        station->setSetting("FORMVIDEO/size", saved);
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize filled = screen.size() - QSize(8, 33);
+    QSize left;
+    openWindow([&](QDialog &window) {
+        QCOMPARE(window.size(), restored ? saved : filled);
+        QCOMPARE(window.pos(), restored ? QPoint(50, 60) : screen.topLeft());
+        window.resize(window.size() - QSize(20, 10));
+        left = window.size();
+    });
+    openWindow([&](QDialog &window) { QCOMPARE(window.size(), left); });
 }
 
 QTEST_MAIN(TestFormVideo)
