@@ -29,6 +29,7 @@ namespace {
 const char IdColumn[] = "ID";
 const int EditorTreeLimit = 20;
 const int EditorsPerRow = 3;
+const int AnswerLines = 2;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
 // binds NAME inside SEC; other names bind nothing.
@@ -101,10 +102,34 @@ bool TableEditorDialog::checkRight(bool allowed)
 void TableEditorDialog::attachEditor(const Widgets &widgets)
 {
     m_widgets = widgets;
+    addAnswerLine();
     if (m_refused)
         return;
     refTable();
     restoreSettings();
+}
+
+// The dialog covers the banner: its answers show on a line of its own under the editors. The
+// line keeps the room of two lines while it is empty, so that nothing moves when an answer comes
+// or goes.
+void TableEditorDialog::addAnswerLine()
+{
+    m_answer = new QLabel(this);
+    m_answer->setObjectName(QStringLiteral("labelAnswer"));
+    m_answer->setWordWrap(true);
+    m_answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_answer->setMinimumHeight(AnswerLines * QFontMetrics(m_answer->font()).lineSpacing());
+    layout()->addWidget(m_answer);
+}
+
+// The banner says it too, and logs it.
+void TableEditorDialog::tell(const QString &text, int type) const
+{
+    const bool failure = type == LogError || type == LogSrvError;
+    m_answer->setStyleSheet(failure ? QStringLiteral("color: rgb(200, 0, 0);")
+                                    : QStringLiteral("color: rgb(0, 0, 127);"));
+    m_answer->setText(text);
+    showOnBanner(text, type);
 }
 
 QString TableEditorDialog::loadedTitle(const QString &statement) const
@@ -154,7 +179,7 @@ void TableEditorDialog::refTable()
                                          + selectConditions());
     // A table without columns is one that could not be read as well.
     if (rows.type() != QAny::List)
-        showOnBanner(readFailedText(tr("tabela %1 ni prebrana.").arg(currentTable)), LogError);
+        tell(readFailedText(tr("tabela %1 ni prebrana.").arg(currentTable)), LogError);
     grid->setRowCount(0);
     grid->setColumnCount(0);
     if (rows.type() == QAny::List) {
@@ -257,7 +282,7 @@ QAny TableEditorDialog::newKey()
             if (!Prompt::exec(input))
                 return QAny(QAny::Hash);
             if (input.textValue().trimmed().isEmpty()) {
-                showOnBanner(tr("Ključ nove vrstice ni vpisan; vrstica ni dodana."), LogWarning);
+                tell(tr("Ključ nove vrstice ni vpisan; vrstica ni dodana."), LogWarning);
                 return QAny(QAny::Hash);
             }
             record[name] = QAny(input.textValue());
@@ -278,7 +303,7 @@ bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values)
     const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::TableEditor);
     if (refusal.isEmpty())
         return true;
-    showOnBanner(refusal, LogWarning);
+    tell(refusal, LogWarning);
     return false;
 }
 
@@ -304,7 +329,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
         = QStringLiteral("select * from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
     const QAny rows = dbAccess()->answeredQuery(sql, { currentKey });
     if (rows.type() != QAny::List)
-        showOnBanner(readFailedText(tr("vrstica ni naložena. Izberite jo znova.")), LogError);
+        tell(readFailedText(tr("vrstica ni naložena. Izberite jo znova.")), LogError);
     const QAny loaded = rows.value(0);
     const bool found = loaded.type() == QAny::Hash;
     const bool editable = found && !isProtectedRow(loaded);
@@ -376,7 +401,7 @@ bool TableEditorDialog::valuesAccepted(const QAny &record)
                                .arg(columnLabel(path.first()), value, refusal);
     }
     if (!firstRefusal.isEmpty())
-        showOnBanner(firstRefusal, LogWarning);
+        tell(firstRefusal, LogWarning);
     return firstRefusal.isEmpty();
 }
 
@@ -396,10 +421,11 @@ void TableEditorDialog::reject()
 
 bool TableEditorDialog::saveRecord(QAny record, const QString &title)
 {
+    m_answer->clear();
     if (!valuesAccepted(record))
         return false;
     if (m_newRow && holdsOnlyKey(record)) {
-        showOnBanner(tr("Nova vrstica je prazna; ni shranjena."), LogWarning);
+        tell(tr("Nova vrstica je prazna; ni shranjena."), LogWarning);
         return false;
     }
     prepareSave(record);
@@ -425,9 +451,10 @@ void TableEditorDialog::on_toolButtonNew_clicked()
 {
     if (columns.isEmpty())
         return;
+    m_answer->clear();
     const QAny record = newKey();
     if (record.type() == QAny::Invalid) {
-        showOnBanner(tr("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."), LogError);
+        tell(tr("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."), LogError);
         return;
     }
     if (record.size() == 0)
@@ -437,11 +464,11 @@ void TableEditorDialog::on_toolButtonNew_clicked()
     if (record.contains(keyColumn())) {
         const std::optional<bool> exists = keyExists(key);
         if (!exists) {
-            showOnBanner(readFailedText(tr("nova vrstica ni dodana.")), LogError);
+            tell(readFailedText(tr("nova vrstica ni dodana.")), LogError);
             return;
         }
         if (*exists) {
-            showOnBanner(tr("Vrstica s ključem %1 že obstaja!").arg(key), LogError);
+            tell(tr("Vrstica s ključem %1 že obstaja!").arg(key), LogError);
             return;
         }
         if (holdsOnlyKey(record)) {
@@ -473,8 +500,7 @@ void TableEditorDialog::openNewRow(const QAny &record)
     m_widgets.save->setEnabled(true);
     m_widgets.remove->setEnabled(false);
     rowLoaded(currentRecord);
-    showOnBanner(tr("Nova vrstica %1: vpišite vrednosti in jo shranite.").arg(currentKey),
-                 LogAppMsg);
+    tell(tr("Nova vrstica %1: vpišite vrednosti in jo shranite.").arg(currentKey), LogAppMsg);
 }
 
 bool TableEditorDialog::holdsOnlyKey(const QAny &record) const
@@ -490,6 +516,7 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
 {
     if (currentKey.isEmpty() || m_newRow)
         return;
+    m_answer->clear();
     const QString sql
         = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
     if (!mayWrite(sql, { currentKey }))
@@ -542,7 +569,7 @@ void TableEditorDialog::tellOutcome(WriteOutcome outcome, const QString &notStor
 {
     const QString told = writeOutcomeText(outcome, tr("Vrstica"), notStored);
     if (!told.isEmpty())
-        showOnBanner(told, LogError);
+        tell(told, LogError);
 }
 
 TableEditorDialog::RowStatement TableEditorDialog::rowStatement(const QString &verb,

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QGridLayout;
+class QLabel;
 class QSplitter;
 class QTableWidget;
 class QToolButton;
@@ -90,6 +91,9 @@ protected:
     QTableWidget *table() const { return m_widgets.table; }
 
 private:
+    void addAnswerLine();
+    // Every answer of the dialog: on its answer line, coloured by its kind, and on the banner.
+    void tell(const QString &text, int type) const;
     // What the column refuses in the typed text; empty when it takes it.
     QString columnRefusal(const QString &column, const QString &text) const;
     bool valuesAccepted(const QAny &record);
@@ -129,6 +133,7 @@ private:
 
     const QString m_settingsGroup;
     Widgets m_widgets {};
+    QLabel *m_answer = nullptr;
     bool m_refused = false;
     // A line edit of the loaded row was typed into since it was loaded or saved.
     bool m_edited = false;

@@ -3,12 +3,13 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "prgconfig/dialogeditparams.h"
 #include "prgconfig/dialogsifranti.h"
-#include "widgets/prompt.h"
 #include "teststation.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -23,9 +24,9 @@
 
 namespace {
 
-// Four tables of our own beside the station's: keyed by ID, keyed by text with NOT NULL
-// columns and an ID that is no key, one whose keys hold quotes and one with columns spelled in
-// lower or mixed case.
+// Five tables of our own beside the station's: keyed by ID, keyed by text with NOT NULL
+// columns and an ID that is no key, one whose keys hold quotes, one with columns spelled in
+// lower or mixed case and one with a whole-number column.
 const char *const FixtureStatements[] = {
     "create table orxG.TE_ID (ID INTEGER PRIMARY KEY, NAME text, NOTE text)",
     "insert into orxG.TE_ID values (1, 'a', 'x'), (3, 'b', 'y')",
@@ -36,6 +37,8 @@ const char *const FixtureStatements[] = {
     "insert into orxG.TE_QUOTE values ('O''Brien', 'v1'), ('plain', 'v2')",
     "create table orxG.TE_LOWER (code text PRIMARY KEY, vtext text, Note text)",
     "insert into orxG.TE_LOWER values ('k', 'keep me', 'old')",
+    "create table orxG.TE_NUM (CODE text PRIMARY KEY, COUNT INTEGER, NOTE text)",
+    "insert into orxG.TE_NUM values ('a', 1, 'x')",
 };
 
 // The table's rows as "col=value|..." texts in key order, for byte-wise comparison.
@@ -85,6 +88,30 @@ void clickCell(QDialog &dialog, int row, int column)
 void click(QDialog &dialog, const char *button)
 {
     QTest::mouseClick(dialog.findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
+}
+
+// The dialog a screen's title names, not shown yet.
+std::unique_ptr<QDialog> makeScreen(const QString &screen)
+{
+    if (screen == QLatin1String("Parametri"))
+        return std::make_unique<DialogEditParams>(nullptr);
+    if (screen == QLatin1String("Enote TP"))
+        return std::make_unique<DialogEnote>(nullptr);
+    return std::make_unique<DialogSifranti>(nullptr);
+}
+
+// The object names of the dialog's visible controls, the answer line's excepted.
+QStringList controlNames(QDialog &dialog)
+{
+    QStringList names;
+    for (const QWidget *child : dialog.findChildren<QWidget *>()) {
+        const bool control = qobject_cast<const QAbstractButton *>(child)
+            || qobject_cast<const QLineEdit *>(child)
+            || qobject_cast<const QAbstractItemView *>(child);
+        if (control && child->isVisible() && !child->objectName().isEmpty())
+            names << child->objectName();
+    }
+    return names;
 }
 
 struct Fixture
@@ -138,6 +165,8 @@ private slots:
     void stationUnitsHideImport();
     void screensShowLabels_data();
     void screensShowLabels();
+    void answersShowInTheDialog_data();
+    void answersShowInTheDialog();
 };
 
 void TestTableEditorDialog::gridPositions()
@@ -478,13 +507,7 @@ void TestTableEditorDialog::screensShowLabels()
     QFETCH(QStringList, shown);
     Fixture fixture(TestStation::Field);
     QVERIFY(fixture.ready);
-    std::unique_ptr<QDialog> dialog;
-    if (screen == QLatin1String("Parametri"))
-        dialog = std::make_unique<DialogEditParams>(nullptr);
-    else if (screen == QLatin1String("Enote TP"))
-        dialog = std::make_unique<DialogEnote>(nullptr);
-    else
-        dialog = std::make_unique<DialogSifranti>(nullptr);
+    std::unique_ptr<QDialog> dialog = makeScreen(screen);
     dialog->show();
     QCOMPARE(dialog->windowTitle(), screen);
     if (!tableButton.isEmpty()) {
@@ -506,6 +529,56 @@ void TestTableEditorDialog::screensShowLabels()
         QVERIFY2(!texts.contains(text), qPrintable(texts.join(QLatin1Char('|'))));
     for (const QString &text : qAsConst(shown))
         QVERIFY2(texts.count(text) >= 2, qPrintable(text + QLatin1String(": ") + texts.join(QLatin1Char('|'))));
+}
+
+void TestTableEditorDialog::answersShowInTheDialog_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("code lists") << "Šifranti";
+    QTest::newRow("parameters") << "Parametri";
+    QTest::newRow("station units") << "Enote TP";
+}
+
+// The dialog covers the banner: a refused save says why on the dialog's own answer line, and on
+// the banner as well; a stored save clears it. Nothing in the dialog moves for it.
+void TestTableEditorDialog::answersShowInTheDialog()
+{
+    QFETCH(QString, screen);
+    Fixture fixture(TestStation::Field);
+    QVERIFY(fixture.ready);
+    std::unique_ptr<QDialog> dialog = makeScreen(screen);
+    auto *editorDialog = static_cast<TableEditorDialog *>(dialog.get());
+    dialog->show();
+    editorDialog->currentTable = QStringLiteral("orxG.TE_NUM");
+    editorDialog->refTable();
+    LayoutCheck::settle(dialog.get());
+    clickCell(*dialog, 0, 0);
+    auto *answer = dialog->findChild<QLabel *>(QStringLiteral("labelAnswer"));
+    QVERIFY(answer);
+    QVERIFY(answer->text().isEmpty());
+    const QStringList names = controlNames(*dialog);
+    const QStringList places = LayoutCheck::placesOf(dialog.get(), names);
+
+    editor(*dialog, "COUNT")->setText(QStringLiteral("abc"));
+    click(*dialog, "toolButtonUPD");
+    LayoutCheck::settle(dialog.get());
+    const QString refusal
+        = QString::fromUtf8("Vrstica ni shranjena: %1 \"abc\" – Vpišite celo število")
+              .arg(columnLabel(QStringLiteral("COUNT")));
+    QCOMPARE(answer->text(), refusal);
+    QVERIFY(answer->isVisible());
+    QVERIFY(sysMsgStrip()->holdsMessage(refusal));
+    QCOMPARE(LayoutCheck::placesOf(dialog.get(), names), places);
+    QVERIFY(LayoutCheck::saveScreen(
+        dialog.get(), QStringLiteral("table-editor-refused-%1").arg(QTest::currentDataTag())));
+
+    editor(*dialog, "COUNT")->setText(QStringLiteral("5"));
+    click(*dialog, "toolButtonUPD");
+    LayoutCheck::settle(dialog.get());
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_NUM"), QStringLiteral("CODE")),
+             QStringList { "CODE=a|COUNT=5|NOTE=x" });
+    QCOMPARE(answer->text(), QString());
+    QCOMPARE(LayoutCheck::placesOf(dialog.get(), names), places);
 }
 
 QTEST_MAIN(TestTableEditorDialog)
