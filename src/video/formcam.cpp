@@ -25,8 +25,8 @@ const int FramePenWidth = 10;
 const int MinFrameSide = 50;
 // The picture's least room, so that a small window shows no strip: in normal use a 16:9 picture
 // 240 lines high within the margin its scaling leaves; in configuration mode, where the picture
-// shows at the camera's size below two rows of set-up controls, what each of two panes gets of a
-// 1280 x 800 screen.
+// shows at the camera's size below two rows of set-up controls, nearly what each of two panes
+// gets of a 1280 x 800 screen (a slightly larger font still fits).
 const QSize PictureRoom(480, 270);
 const int ConfigPictureRoomHeight = 184;
 
