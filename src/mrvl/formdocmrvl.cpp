@@ -12,6 +12,7 @@
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/dialogpredelava.h"
+#include "widgets/screenlayout.h"
 
 #include <QColor>
 #include <QDate>
@@ -137,6 +138,9 @@ const MrvlField mrvlFieldsDod[32] = {
 namespace {
 
 const int RecordTreeItems = 20;
+// The weights in which the splitter's panes share its height until the user moves its handles:
+// the field tables most, then the inspections, then the records shown.
+const QList<int> SplitterShares = { 1000, 725, 600 };
 const char PredelavaStyle[]
     = "background-color: rgb(85, 255, 127);border-style: outset;border-width: 2px;"
       "border-radius: 4px;font: 14pt 'Verdana';border-color: gray;";
@@ -241,6 +245,7 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     ui->tableWidgetPod->setHorizontalHeader(hdrPod);
     ui->tableWidgetData->setColumnCount(3);
     ui->tableWidgetData->setHorizontalHeader(hdrData);
+    ui->splitterV->setSizes(SplitterShares);
     restoreSettings();
     ui->treeWidget->setHeaderLabel(tr("Potek dogodkov"));
     ui->tableWidgetData->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -326,8 +331,7 @@ void FormDocMrvl::showRows(QTableWidget *table, const QAny &rows, const QStringL
     qanyToTable(rows, table, keys);
     setColumnBold(table, 0);
     setColumnAlignment(table, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    table->resizeColumnsToContents();
-    table->resizeRowsToContents();
+    fitColumnsToWidth(table);
     keepOneRowInSight(table);
 }
 

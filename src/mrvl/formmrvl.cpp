@@ -154,10 +154,10 @@ void FormMrvl::setRights()
 
 void FormMrvl::sharePanelColumn()
 {
-    // The entry form scrolls; the record view's tables show a row each beside the
-    // administrator's tree.
-    const int entryShare = 1;
-    const int recordShare = 3;
+    // The entry form shows its first three rows and scrolls to the rest; the record view takes
+    // what is left.
+    const int entryShare = 4;
+    const int recordShare = 5;
     for (QWidget *panel : { ui->groupBox_2, ui->groupBoxMrvlPod }) {
         panel->ensurePolished();
         panel->setMinimumHeight(0);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QTreeView>
@@ -94,6 +95,128 @@ private:
     QWidget *m_window;
 };
 
+// What a column needs for its title and texts on one line, and what it cannot do without: its
+// title and the longest word of each text whole.
+struct ColumnWidth
+{
+    int needed;
+    int least;
+};
+
+ColumnWidth columnWidth(const QTableView *table, int column)
+{
+    const int title = table->horizontalHeader()->sectionSizeHint(column);
+    ColumnWidth width { title, title };
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, column);
+        const QString text = index.data().toString();
+        if (text.isEmpty())
+            continue;
+        const QVariant itemFont = index.data(Qt::FontRole);
+        const QFontMetrics metrics(qvariant_cast<QFont>(itemFont).resolve(table->font()));
+        int widestWord = 0;
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+"))))
+            widestWord = qMax(widestWord, metrics.horizontalAdvance(word));
+        // The cell's margins come with its one-line width.
+        const int oneLine = table->sizeHintForIndex(index).width();
+        width.needed = qMax(width.needed, oneLine);
+        width.least = qMax(width.least, oneLine - metrics.horizontalAdvance(text) + widestWord);
+    }
+    return width;
+}
+
+// Each column's width within the whole: a column that needs no more than an even share of what
+// the others leave takes what it needs, one that cannot do with that share takes its least, the
+// rest share what is left evenly; the last takes what no column needs.
+QVector<int> shareWidth(const QVector<ColumnWidth> &columns, int whole)
+{
+    const int count = columns.size();
+    QVector<int> widths(count, 0);
+    QVector<bool> settled(count, false);
+    int left = whole;
+    int open = count;
+    for (bool progress = true; open > 0 && progress;) {
+        progress = false;
+        const int share = left / open;
+        for (int i = 0; i < count; ++i) {
+            const ColumnWidth &column = columns.at(i);
+            if (settled.at(i) || (column.needed > share && column.least < share))
+                continue;
+            widths[i] = column.needed <= share ? column.needed : column.least;
+            settled[i] = true;
+            left -= widths.at(i);
+            --open;
+            progress = true;
+        }
+    }
+    for (int i = 0; i < count && open > 0; ++i) {
+        if (!settled.at(i)) {
+            widths[i] = left / open;
+            left -= widths.at(i);
+            --open;
+        }
+    }
+    if (count > 0 && left > 0)
+        widths[count - 1] += left;
+    return widths;
+}
+
+// Shares the table's width among its columns again whenever its viewport changes its size.
+class ColumnsToWidth : public QObject
+{
+public:
+    static constexpr const char *Name = "columnsToWidth";
+
+    explicit ColumnsToWidth(QTableView *table) : QObject(table), m_table(table)
+    {
+        setObjectName(QLatin1String(Name));
+        table->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A row grown by the new widths may bring the scroll bar, which narrows the viewport
+        // again: the fit waits for the resize to end.
+        if (event->type() == QEvent::Resize && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(this, &ColumnsToWidth::fit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    void fit()
+    {
+        m_pending = false;
+        if (!m_table->model())
+            return;
+        QHeaderView *header = m_table->horizontalHeader();
+        QVector<ColumnWidth> columns;
+        for (int column = 0; column < header->count(); ++column)
+            columns << columnWidth(m_table, column);
+        const QVector<int> widths = shareWidth(columns, m_table->viewport()->width());
+        for (int column = 0; column < widths.size(); ++column)
+            header->resizeSection(column, widths.at(column));
+        fitRowsToTexts();
+    }
+
+private:
+    // Rows as high as their wrapped texts, and as a shown row header's own texts; a hidden one's
+    // font does not count.
+    void fitRowsToTexts()
+    {
+        // The table view hides the row's size hint; the item view's is the same.
+        const QAbstractItemView *view = m_table;
+        QHeaderView *rows = m_table->verticalHeader();
+        for (int row = 0; row < rows->count(); ++row) {
+            const int header = rows->isHidden() ? 0 : rows->sectionSizeHint(row);
+            rows->resizeSection(row, qMax(view->sizeHintForRow(row), header));
+        }
+    }
+
+    QTableView *m_table;
+    bool m_pending = false;
+};
+
 template <typename TextWidget>
 void reserveWidthOf(TextWidget *widget, const QString &longest)
 {
@@ -165,6 +288,21 @@ void fitColumnsToContents(QWidget *form)
         // A stretched last column would take the width that is left, not what it needs.
         header->setStretchLastSection(false);
     }
+}
+
+void fitColumnsToWidth(QTableView *table)
+{
+    // The class has no meta object of its own: it is found by its name.
+    auto *columns = static_cast<ColumnsToWidth *>(table->findChild<QObject *>(
+        QLatin1String(ColumnsToWidth::Name), Qt::FindDirectChildrenOnly));
+    if (!columns) {
+        columns = new ColumnsToWidth(table);
+        table->setWordWrap(true);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    }
+    columns->fit();
 }
 
 bool fitsScreen(const QPoint &pos, const QSize &size)

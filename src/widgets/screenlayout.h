@@ -11,6 +11,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QHeaderView;
 class QPoint;
+class QTableView;
 class QWidget;
 
 // The layout rules every form follows on a station screen (README, "Screens").
@@ -45,6 +46,12 @@ QHeaderView *columnHeader(QAbstractItemView *view);
 // Every table and tree of the form sizes its columns to their contents, so no cell text is
 // elided; a view that grows wider than its place scrolls.
 void fitColumnsToContents(QWidget *form);
+
+// The table's columns share its width: each as wide as its texts, up to an even share of the
+// width the others leave, and its texts wrap onto more lines within it, rows as high as they
+// need; a column keeps its longest word and its title whole, and only a table whose words do not
+// fit its width scrolls sideways. Kept at every resize; called again after the table is filled.
+void fitColumnsToWidth(QTableView *table);
 
 // True when a window of this size at this position lies within the available area of the
 // screen that holds the position.

@@ -14,11 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace RegisterFixtures;
@@ -65,6 +66,48 @@ QStringList visibleControls(QWidget *page)
     }
     names.removeDuplicates();
     return names;
+}
+
+// The entry form's first rows, which the page shows whole: each row's name and picker button.
+const char *const FirstEntryRows[]
+    = { "label", "toolButtonKat", "label_2", "toolButtonNad", "label_3", "toolButtonDodNad" };
+
+// The rows of the table whose cells lie whole within its viewport.
+int wholeRows(const QTableWidget *table)
+{
+    int whole = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0))))
+            ++whole;
+    }
+    return whole;
+}
+
+// A register view's table fits its width, its texts whole, and shows its first rows whole.
+QStringList recordTableProblems(QTableWidget *table, int shownRows)
+{
+    QStringList problems;
+    if (table->horizontalScrollBar()->isVisible())
+        problems << table->objectName() + QStringLiteral(" scrolls sideways");
+    const int whole = wholeRows(table);
+    if (whole < qMin(shownRows, table->rowCount()))
+        problems << QStringLiteral("%1 shows %2 rows whole").arg(table->objectName()).arg(whole);
+    problems << LayoutCheck::cutTexts(table->parentWidget());
+    return problems;
+}
+
+// The entry form, as opened, shows its first rows whole.
+QStringList entryRowsOutOfSight(QWidget *entryForm)
+{
+    auto *area = entryForm->findChild<QScrollArea *>(QStringLiteral("scrollAreaInput"));
+    QStringList hidden;
+    for (const char *name : FirstEntryRows) {
+        const QWidget *widget = entryForm->findChild<QWidget *>(QLatin1String(name));
+        const QRect shown(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        if (!widget->isVisible() || !area->viewport()->rect().contains(shown))
+            hidden << QStringLiteral("entry form's %1 out of sight").arg(widget->objectName());
+    }
+    return hidden;
 }
 
 } // namespace
@@ -223,23 +266,30 @@ void TestMrvlScreens::tablesShowRows_data()
 {
     QTest::addColumn<int>("who");
     QTest::addColumn<QStringList>("buttons");
+    // The whole rows each register table shows at least, and the lines the tree has room for.
+    QTest::addColumn<int>("shownRows");
     const QStringList afterVehicle = { "pushButtonGetVozilo" };
     const QStringList afterRecord = { "pushButtonGetVozilo", "pushButtonGetZapisnik" };
-    QTest::newRow("inspector, opened") << int(Inspector) << QStringList();
-    QTest::newRow("inspector, F1") << int(Inspector) << afterVehicle;
-    QTest::newRow("inspector, F2") << int(Inspector) << afterRecord;
-    QTest::newRow("global administrator, opened") << int(GlobalAdmin) << QStringList();
-    QTest::newRow("global administrator, F1") << int(GlobalAdmin) << afterVehicle;
-    QTest::newRow("global administrator, F2") << int(GlobalAdmin) << afterRecord;
+    QTest::newRow("inspector, opened") << int(Inspector) << QStringList() << 2;
+    QTest::newRow("inspector, F1") << int(Inspector) << afterVehicle << 2;
+    QTest::newRow("inspector, F2") << int(Inspector) << afterRecord << 2;
+    QTest::newRow("global administrator, opened") << int(GlobalAdmin) << QStringList() << 2;
+    // The field tables, the inspections and the tree share what the entry form leaves: a row
+    // each.
+    QTest::newRow("global administrator, F1") << int(GlobalAdmin) << afterVehicle << 1;
+    QTest::newRow("global administrator, F2") << int(GlobalAdmin) << afterRecord << 2;
 }
 
 // Every table of the page that holds rows shows one whole at least, beside the administrator's
 // tree too: the query panel's plate types from the start, the register view's tables after F1
-// (its inspection section among them) and after F2.
+// (its inspection section among them) and after F2. The register view's tables fit their width
+// with their texts whole and show their first rows whole, the administrator's tree has room for
+// as many lines, and the entry form shows its first three rows whole.
 void TestMrvlScreens::tablesShowRows()
 {
     QFETCH(int, who);
     QFETCH(QStringList, buttons);
+    QFETCH(int, shownRows);
     FormMrvl *page = openRegisterPage(Login(who));
     QVERIFY(page);
     for (const QString &button : buttons)
@@ -248,18 +298,28 @@ void TestMrvlScreens::tablesShowRows()
         QVERIFY(page->findChild<QTableWidget *>(QStringLiteral("tableWidgetPod"))->rowCount() > 1);
     QVERIFY(LayoutCheck::saveScreen(station->window(),
                                     QStringLiteral("register-rows-") + QTest::currentDataTag()));
+    const QWidget *recordView = page->findChild<QWidget *>(QStringLiteral("FormDocMrvl"));
     QStringList problems;
     for (QTableWidget *table : page->findChildren<QTableWidget *>()) {
         if (!table->isVisible() || table->rowCount() == 0)
             continue;
-        if (table->viewport()->height() < table->rowHeight(0))
+        if (!shownWhole(table))
+            problems << table->objectName() + QStringLiteral(" is cut by its window");
+        else if (recordView->isAncestorOf(table))
+            problems << recordTableProblems(table, shownRows);
+        else if (table->viewport()->height() < table->rowHeight(0))
             problems << QStringLiteral("%1 shows %2 px of a %3 px row")
                             .arg(table->objectName())
                             .arg(table->viewport()->height())
                             .arg(table->rowHeight(0));
-        else if (!shownWhole(table))
-            problems << table->objectName() + QStringLiteral(" is cut by its window");
     }
+    auto *tree = recordView->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    if (tree->isVisible() && tree->topLevelItemCount() > 0
+        && tree->viewport()->height() < shownRows * tree->sizeHintForRow(0))
+        problems << QStringLiteral("the record tree has room for %1 px of %2 px lines")
+                        .arg(tree->viewport()->height())
+                        .arg(tree->sizeHintForRow(0));
+    problems << entryRowsOutOfSight(page->docuEdit);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
