@@ -46,6 +46,13 @@ QHeaderView *columnHeader(QAbstractItemView *view);
 // elided; a view that grows wider than its place scrolls.
 void fitColumnsToContents(QWidget *form);
 
+// The view's columns share its width, each in proportion to the width its texts need on one
+// line, none narrower than its header or its longest word: texts wrap onto more lines, the rows
+// grow to hold them, and the view does not scroll sideways. Columns whose headers and longest
+// words alone are wider than the view stay on one line and scroll. Kept whenever the view's
+// width or its rows change; a tree gets a delegate that sizes its wrapped rows.
+void fitWidthAndWrap(QAbstractItemView *view);
+
 // True when a window of this size at this position lies within the available area of the
 // screen that holds the position.
 bool fitsScreen(const QPoint &pos, const QSize &size);
