@@ -331,7 +331,7 @@ void FormDocMrvl::showRows(QTableWidget *table, const QAny &rows, const QStringL
     qanyToTable(rows, table, keys);
     setColumnBold(table, 0);
     setColumnAlignment(table, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    fitColumnsToWidth(table);
+    fitWidthAndWrap(table);
     keepOneRowInSight(table);
 }
 

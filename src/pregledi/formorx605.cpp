@@ -181,6 +181,10 @@ FormOrx605::FormOrx605(QWidget *parent)
     ui->treeWidget->setColumnCount(3);
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
     fitColumnsToContents(this);
+    // The groups and the items wrap their texts rather than scroll sideways. The findings' six
+    // columns need more than their place beside the remark box even wrapped: they keep one line.
+    fitWidthAndWrap(ui->tableWidget);
+    fitWidthAndWrap(ui->treeWidget605);
     readSettings();
     ui->toolButtonDel->setEnabled(false);
     ui->toolButtonRemList->setEnabled(false);
@@ -386,7 +390,6 @@ void FormOrx605::buildTree()
         if (!byId.contains(treeItem->text(1)))
             byId.insert(treeItem->text(1), treeItem);
     }
-    ui->treeWidget605->resizeColumnToContents(0);
     ui->treeWidget605->setHeaderLabels({ QStringLiteral("POSTAVKE"), QStringLiteral("ID"),
                                          QStringLiteral("SLED"), QStringLiteral("FILT") });
     if (ui->tableWidget->rowCount() > 0) {
@@ -1079,7 +1082,6 @@ void FormOrx605::colourGroups(bool withFindings)
     if (withFindings)
         colourGroupsByFindings();
     setCellColor(table, Qt::white, 1, lastGroupRow());
-    table->resizeColumnsToContents();
 }
 
 void FormOrx605::colourGroupsByFindings()

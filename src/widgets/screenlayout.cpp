@@ -8,10 +8,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QRegularExpression>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,126 +97,269 @@ private:
     QWidget *m_window;
 };
 
-// What a column needs for its title and texts on one line, and what it cannot do without: its
-// title and the longest word of each text whole.
-struct ColumnWidth
+// The room a tree keeps left of an item's text in the column that shows the tree: a step for
+// each level, and one for the root's branches when the tree draws them.
+int treeIndentation(const QAbstractItemView *view, const QModelIndex &index)
 {
-    int needed;
-    int least;
-};
-
-ColumnWidth columnWidth(const QTableView *table, int column)
-{
-    const int title = table->horizontalHeader()->sectionSizeHint(column);
-    ColumnWidth width { title, title };
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
-        const QModelIndex index = table->model()->index(row, column);
-        const QString text = index.data().toString();
-        if (text.isEmpty())
-            continue;
-        const QVariant itemFont = index.data(Qt::FontRole);
-        const QFontMetrics metrics(qvariant_cast<QFont>(itemFont).resolve(table->font()));
-        int widestWord = 0;
-        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+"))))
-            widestWord = qMax(widestWord, metrics.horizontalAdvance(word));
-        // The cell's margins come with its one-line width.
-        const int oneLine = table->sizeHintForIndex(index).width();
-        width.needed = qMax(width.needed, oneLine);
-        width.least = qMax(width.least, oneLine - metrics.horizontalAdvance(text) + widestWord);
-    }
-    return width;
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    if (!tree)
+        return 0;
+    const int treeColumn
+        = tree->treePosition() < 0 ? tree->header()->logicalIndex(0) : tree->treePosition();
+    if (index.column() != treeColumn)
+        return 0;
+    int levels = tree->rootIsDecorated() ? 1 : 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        ++levels;
+    return levels * tree->indentation();
 }
 
-// Each column's width within the whole: a column that needs no more than an even share of what
-// the others leave takes what it needs, one that cannot do with that share takes its least, the
-// rest share what is left evenly; the last takes what no column needs.
-QVector<int> shareWidth(const QVector<ColumnWidth> &columns, int whole)
+// A tree asks for a row's height without the widths of its columns; this delegate gives each
+// item its column's width, so that a wrapped text gets the lines it needs.
+class WrappingTreeDelegate : public QStyledItemDelegate
 {
-    const int count = columns.size();
-    QVector<int> widths(count, 0);
-    QVector<bool> settled(count, false);
-    int left = whole;
-    int open = count;
-    for (bool progress = true; open > 0 && progress;) {
-        progress = false;
-        const int share = left / open;
-        for (int i = 0; i < count; ++i) {
-            const ColumnWidth &column = columns.at(i);
-            if (settled.at(i) || (column.needed > share && column.least < share))
-                continue;
-            widths[i] = column.needed <= share ? column.needed : column.least;
-            settled[i] = true;
-            left -= widths.at(i);
-            --open;
-            progress = true;
-        }
+public:
+    explicit WrappingTreeDelegate(QTreeView *tree) : QStyledItemDelegate(tree), m_tree(tree) { }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (option.rect.isValid() || !(option.features & QStyleOptionViewItem::WrapText))
+            return QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem cell(option);
+        const int width = m_tree->columnWidth(index.column()) - treeIndentation(m_tree, index);
+        cell.rect = QRect(0, 0, qMax(1, width), 1);
+        return QStyledItemDelegate::sizeHint(cell, index);
     }
-    for (int i = 0; i < count && open > 0; ++i) {
-        if (!settled.at(i)) {
-            widths[i] = left / open;
-            left -= widths.at(i);
-            --open;
-        }
+
+private:
+    QTreeView *m_tree;
+};
+
+// The option a view gives its delegate, as far as the width of an item depends on it.
+QStyleOptionViewItem itemOption(const QAbstractItemView *view)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    const int smallIcon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize
+        = view->iconSize().isValid() ? view->iconSize() : QSize(smallIcon, smallIcon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return option;
+}
+
+// What an item keeps beside its text within its cell: the margins on both sides of its text and
+// of its icon, and the icon.
+int itemMargins(const QAbstractItemView *view)
+{
+    const int textMargin
+        = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return 4 * textMargin + itemOption(view).decorationSize.width();
+}
+
+// A table's cell gives a pixel of its width to the grid line.
+int gridLine(const QAbstractItemView *view)
+{
+    const auto *table = qobject_cast<const QTableView *>(view);
+    return table && table->showGrid() ? 1 : 0;
+}
+
+// The rows under the parent that a tree shows: those not hidden, and the rows of those expanded.
+void addShownRows(const QTreeView *tree, const QModelIndex &parent, QModelIndexList &rows)
+{
+    const QAbstractItemModel *model = tree->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        if (tree->isRowHidden(row, parent))
+            continue;
+        const QModelIndex index = model->index(row, 0, parent);
+        rows << index;
+        if (tree->isExpanded(index))
+            addShownRows(tree, index, rows);
     }
-    if (count > 0 && left > 0)
-        widths[count - 1] += left;
+}
+
+// The rows a view shows: a tree's expanded ones.
+QModelIndexList shownRows(const QAbstractItemView *view)
+{
+    QModelIndexList rows;
+    if (const auto *tree = qobject_cast<const QTreeView *>(view)) {
+        addShownRows(tree, tree->rootIndex(), rows);
+        return rows;
+    }
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+        rows << model->index(row, 0, view->rootIndex());
+    return rows;
+}
+
+// The widths a column needs: its texts on one line each, and its longest word.
+struct ColumnWidths
+{
+    int natural = 0;
+    int least = 0;
+};
+
+ColumnWidths columnWidths(QAbstractItemView *view, int column, const QModelIndexList &rows)
+{
+    const int header = columnHeader(view)->sectionSizeHint(column);
+    ColumnWidths widths { header, header };
+    for (const QModelIndex &row : rows) {
+        const QModelIndex index = row.sibling(row.row(), column);
+        const QAbstractItemDelegate *delegate = view->itemDelegate(index);
+        const int indentation = treeIndentation(view, index);
+        const int room = indentation + gridLine(view);
+        QStyleOptionViewItem oneLine = itemOption(view);
+        widths.natural = qMax(widths.natural, delegate->sizeHint(oneLine, index).width() + room);
+        // A line of one pixel beside the item's margins and icon holds one word.
+        QStyleOptionViewItem wordPerLine = itemOption(view);
+        wordPerLine.features = QStyleOptionViewItem::WrapText;
+        wordPerLine.rect = QRect(0, 0, itemMargins(view) + 1, 1);
+        widths.least = qMax(widths.least, delegate->sizeHint(wordPerLine, index).width() + room);
+    }
     return widths;
 }
 
-// Shares the table's width among its columns again whenever its viewport changes its size.
-class ColumnsToWidth : public QObject
+// Each column's share of the width. A column whose texts need no more than an equal share keeps
+// its natural width; the others share the rest in proportion to their natural widths, none below
+// its least. The pixels the rounding leaves go to the widest. When the least widths exceed the
+// width, wrapping cannot help: the columns keep their natural widths.
+QVector<int> shareWidth(const QVector<ColumnWidths> &columns, int width)
+{
+    QVector<int> widths(columns.size());
+    QVector<bool> kept(columns.size(), false);
+    for (int column = 0; column < columns.size(); ++column) {
+        if (qint64(columns[column].natural) * columns.size() <= width) {
+            widths[column] = columns[column].natural;
+            kept[column] = true;
+        }
+    }
+    bool settled = false;
+    while (!settled) {
+        int room = width;
+        qint64 wanted = 0;
+        for (int column = 0; column < columns.size(); ++column) {
+            if (kept[column])
+                room -= widths[column];
+            else
+                wanted += columns[column].natural;
+        }
+        settled = true;
+        for (int column = 0; column < columns.size(); ++column) {
+            if (kept[column])
+                continue;
+            widths[column]
+                = wanted > 0 && room > 0 ? int(columns[column].natural * qint64(room) / wanted) : 0;
+            if (widths[column] < columns[column].least) {
+                widths[column] = columns[column].least;
+                kept[column] = true;
+                settled = false;
+            }
+        }
+    }
+    int left = width;
+    for (int share : widths)
+        left -= share;
+    if (left < 0) {
+        QVector<int> natural;
+        for (const ColumnWidths &column : columns)
+            natural << column.natural;
+        return natural;
+    }
+    if (left > 0 && !widths.isEmpty())
+        widths[int(std::max_element(widths.begin(), widths.end()) - widths.begin())] += left;
+    return widths;
+}
+
+// Keeps a view's columns sharing its width: measures its texts when its rows change, shares
+// the width again when its width changes.
+class WidthAndWrap : public QObject
 {
 public:
-    static constexpr const char *Name = "columnsToWidth";
+    static constexpr const char *Name = "widthAndWrap";
 
-    explicit ColumnsToWidth(QTableView *table) : QObject(table), m_table(table)
+    explicit WidthAndWrap(QAbstractItemView *view) : QObject(view), m_view(view)
     {
         setObjectName(QLatin1String(Name));
-        table->viewport()->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        const QAbstractItemModel *model = view->model();
+        for (auto rowsChanged :
+             { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+               &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved })
+            connect(model, rowsChanged, this, &WidthAndWrap::measureLater);
+        connect(model, &QAbstractItemModel::dataChanged, this, &WidthAndWrap::measureLater);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &WidthAndWrap::measureLater);
+        connect(model, &QAbstractItemModel::modelReset, this, &WidthAndWrap::measureLater);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &WidthAndWrap::measureLater);
+        if (auto *tree = qobject_cast<QTreeView *>(view)) {
+            connect(tree, &QTreeView::expanded, this, &WidthAndWrap::measureLater);
+            connect(tree, &QTreeView::collapsed, this, &WidthAndWrap::measureLater);
+        }
     }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        // A row grown by the new widths may bring the scroll bar, which narrows the viewport
-        // again: the fit waits for the resize to end.
-        if (event->type() == QEvent::Resize && !m_pending) {
-            m_pending = true;
-            QMetaObject::invokeMethod(this, &ColumnsToWidth::fit, Qt::QueuedConnection);
-        }
+        if (event->type() == QEvent::Resize)
+            share();
         return false;
     }
 
-    void fit()
+    // Measures the view's texts now and shares its width.
+    void measure()
     {
-        m_pending = false;
-        if (!m_table->model())
-            return;
-        QHeaderView *header = m_table->horizontalHeader();
-        QVector<ColumnWidth> columns;
-        for (int column = 0; column < header->count(); ++column)
-            columns << columnWidth(m_table, column);
-        const QVector<int> widths = shareWidth(columns, m_table->viewport()->width());
-        for (int column = 0; column < widths.size(); ++column)
-            header->resizeSection(column, widths.at(column));
-        fitRowsToTexts();
+        m_measurePending = false;
+        const QModelIndexList rows = shownRows(m_view);
+        const QHeaderView *header = columnHeader(m_view);
+        m_columns = QVector<ColumnWidths>(header->count());
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (!header->isSectionHidden(column))
+                m_columns[column] = columnWidths(m_view, column, rows);
+        }
+        share();
+        resizeRows();
     }
 
 private:
-    // Rows as high as their wrapped texts, and as a shown row header's own texts; a hidden one's
-    // font does not count.
-    void fitRowsToTexts()
+    // Many changes come at once when a view is filled: they are measured once.
+    void measureLater()
     {
-        // The table view hides the row's size hint; the item view's is the same.
-        const QAbstractItemView *view = m_table;
-        QHeaderView *rows = m_table->verticalHeader();
-        for (int row = 0; row < rows->count(); ++row) {
-            const int header = rows->isHidden() ? 0 : rows->sectionSizeHint(row);
-            rows->resizeSection(row, qMax(view->sizeHintForRow(row), header));
-        }
+        if (m_measurePending)
+            return;
+        m_measurePending = true;
+        QMetaObject::invokeMethod(this, &WidthAndWrap::measure, Qt::QueuedConnection);
     }
 
-    QTableView *m_table;
-    bool m_pending = false;
+    void share()
+    {
+        QHeaderView *header = columnHeader(m_view);
+        if (m_columns.size() != header->count())
+            return;
+        const QVector<int> widths = shareWidth(m_columns, m_view->viewport()->width());
+        bool resized = false;
+        for (int column = 0; column < widths.size(); ++column) {
+            if (header->isSectionHidden(column) || header->sectionSize(column) == widths[column])
+                continue;
+            header->resizeSection(column, widths[column]);
+            resized = true;
+        }
+        if (resized)
+            resizeRows();
+    }
+
+    // The rows take the lines their texts wrap to at the new widths.
+    void resizeRows()
+    {
+        if (auto *table = qobject_cast<QTableView *>(m_view)) {
+            table->resizeRowsToContents();
+            return;
+        }
+        QMetaObject::invokeMethod(m_view, &QAbstractItemView::doItemsLayout, Qt::QueuedConnection);
+    }
+
+    QAbstractItemView *m_view;
+    QVector<ColumnWidths> m_columns;
+    bool m_measurePending = false;
 };
 
 template <typename TextWidget>
@@ -290,19 +435,26 @@ void fitColumnsToContents(QWidget *form)
     }
 }
 
-void fitColumnsToWidth(QTableView *table)
+void fitWidthAndWrap(QAbstractItemView *view)
 {
     // The class has no meta object of its own: it is found by its name.
-    auto *columns = static_cast<ColumnsToWidth *>(table->findChild<QObject *>(
-        QLatin1String(ColumnsToWidth::Name), Qt::FindDirectChildrenOnly));
-    if (!columns) {
-        columns = new ColumnsToWidth(table);
-        table->setWordWrap(true);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        table->horizontalHeader()->setStretchLastSection(false);
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    if (auto *fit = static_cast<WidthAndWrap *>(view->findChild<QObject *>(
+            QLatin1String(WidthAndWrap::Name), Qt::FindDirectChildrenOnly))) {
+        fit->measure();
+        return;
     }
-    columns->fit();
+    QHeaderView *header = columnHeader(view);
+    Q_ASSERT(header && view->model());
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    if (auto *table = qobject_cast<QTableView *>(view)) {
+        table->setWordWrap(true);
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    } else if (auto *tree = qobject_cast<QTreeView *>(view)) {
+        tree->setWordWrap(true);
+        tree->setItemDelegate(new WrappingTreeDelegate(tree));
+    }
+    (new WidthAndWrap(view))->measure();
 }
 
 bool fitsScreen(const QPoint &pos, const QSize &size)

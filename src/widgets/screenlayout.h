@@ -11,7 +11,6 @@ class QAbstractButton;
 class QAbstractItemView;
 class QHeaderView;
 class QPoint;
-class QTableView;
 class QWidget;
 
 // The layout rules every form follows on a station screen (README, "Screens").
@@ -47,11 +46,13 @@ QHeaderView *columnHeader(QAbstractItemView *view);
 // elided; a view that grows wider than its place scrolls.
 void fitColumnsToContents(QWidget *form);
 
-// The table's columns share its width: each as wide as its texts, up to an even share of the
-// width the others leave, and its texts wrap onto more lines within it, rows as high as they
-// need; a column keeps its longest word and its title whole, and only a table whose words do not
-// fit its width scrolls sideways. Kept at every resize; called again after the table is filled.
-void fitColumnsToWidth(QTableView *table);
+// The view's columns share its width, each in proportion to the width its texts need on one
+// line, none narrower than its header or its longest word: texts wrap onto more lines, the rows
+// grow to hold them, and the view does not scroll sideways. Columns whose headers and longest
+// words alone are wider than the view stay on one line and scroll. Kept whenever the view's
+// width or its rows change; a tree gets a delegate that sizes its wrapped rows. Called again
+// (after the view is filled), it measures and shares at once.
+void fitWidthAndWrap(QAbstractItemView *view);
 
 // True when a window of this size at this position lies within the available area of the
 // screen that holds the position.

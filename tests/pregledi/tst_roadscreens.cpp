@@ -169,6 +169,35 @@ QStringList pageScrollBars(QWidget *window)
     return bars;
 }
 
+// The rows the table shows whole without scrolling up or down.
+int wholeRows(const QTableView *table)
+{
+    int rows = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        if (table->viewport()->rect().contains(cell))
+            ++rows;
+    }
+    return rows;
+}
+
+// What keeps the view from showing its columns and its rows as an inspector needs them: an
+// untitled column, fewer whole rows than the least.
+QStringList viewProblems(QAbstractItemView *view, int leastRows)
+{
+    QStringList problems;
+    const QAbstractItemModel *model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString().isEmpty())
+            problems << view->objectName() + QStringLiteral(" column %1 untitled").arg(column);
+    }
+    auto *table = qobject_cast<QTableView *>(view);
+    if (table && wholeRows(table) < leastRows)
+        problems << view->objectName()
+                + QStringLiteral(" shows %1 whole rows").arg(wholeRows(table));
+    return problems;
+}
+
 QString sizeName(const QSize &size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -586,7 +615,8 @@ void TestRoadScreens::visualInSight_data()
 
 // On a 1280 x 800 screen VIS605 opens with its views in sight without scrolling the page: the
 // groups, the items, the findings, the remark box and its list button, and the event log for the
-// global administrator.
+// global administrator. The groups and the items wrap their texts rather than scroll sideways;
+// every column has its title, and the groups and the findings show whole rows.
 void TestRoadScreens::visualInSight()
 {
     QFETCH(int, who);
@@ -607,6 +637,16 @@ void TestRoadScreens::visualInSight()
         if (!shownWhole(form->findChild<QWidget *>(name)))
             problems << name + QStringLiteral(" out of sight");
     }
+    auto *groups = form->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    auto *items = form->findChild<QTreeWidget *>(QStringLiteral("treeWidget605"));
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *> { groups, items }) {
+        if (view->horizontalScrollBar()->isVisible())
+            problems << view->objectName() + QStringLiteral(" scrolls sideways");
+    }
+    problems << viewProblems(groups, 3) << viewProblems(items, 0);
+    // The findings' six columns need more than their place beside the remark box even wrapped:
+    // they keep one line each and may scroll sideways.
+    problems << viewProblems(form->findChild<QTableWidget *>(QStringLiteral("tableWidgetNap")), 2);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
