@@ -234,22 +234,25 @@ FormOrx605::FormOrx605(QWidget *parent)
     enableRemarkBox();
 }
 
-// The items, the remark box and the event log need no more than a few lines at least, the items
-// one row of their icons; the splitters give them the rest, so that the page holds the groups,
-// the items, the findings and the remark box without scrolling.
+// The remark box and the event log need no more than a few lines at least (the administrator's
+// event log its title and a line), the items one row of their icons or of an item's name wrapped
+// onto those lines; the splitters give them the rest, so that the page holds the groups, the
+// items, the findings and the remark box without scrolling.
 void FormOrx605::fitViewsToPage()
 {
     const int leastLines = 3;
-    for (QAbstractScrollArea *view : std::initializer_list<QAbstractScrollArea *> {
-             ui->treeWidget605, ui->plainTextEdit, ui->treeWidget }) {
+    const auto keepLines = [](QAbstractScrollArea *view, int lines) {
         view->ensurePolished();
-        view->setMinimumHeight(leastLines * view->fontMetrics().lineSpacing()
-                               + 2 * view->frameWidth());
-    }
+        view->setMinimumHeight(lines * view->fontMetrics().lineSpacing() + 2 * view->frameWidth());
+    };
+    keepLines(ui->plainTextEdit, leastLines);
+    keepLines(ui->treeWidget, 2);
     QTreeWidget *items = ui->treeWidget605;
-    items->setMinimumHeight(qMax(items->minimumHeight(),
-                                 items->header()->sizeHint().height() + items->iconSize().height()
-                                     + 2 * items->frameWidth()));
+    items->ensurePolished();
+    const int wrappedRow = leastLines * items->fontMetrics().lineSpacing();
+    items->setMinimumHeight(items->header()->sizeHint().height()
+                            + qMax(items->iconSize().height(), wrappedRow)
+                            + 2 * items->frameWidth());
     // The filter above the items keeps its buttons whole when the items get their least height.
     ui->groupBoxFilter->ensurePolished();
     ui->groupBoxFilter->setMinimumHeight(ui->groupBoxFilter->sizeHint().height());

@@ -169,13 +169,13 @@ QStringList pageScrollBars(QWidget *window)
     return bars;
 }
 
-// The rows the table shows whole without scrolling up or down.
-int wholeRows(const QTableView *table)
+// The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
+int wholeRows(const QAbstractItemView *view)
 {
     int rows = 0;
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
-        const QRect cell = table->visualRect(table->model()->index(row, 0));
-        if (table->viewport()->rect().contains(cell))
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        if (view->viewport()->rect().contains(cell))
             ++rows;
     }
     return rows;
@@ -191,10 +191,9 @@ QStringList viewProblems(QAbstractItemView *view, int leastRows)
         if (model->headerData(column, Qt::Horizontal).toString().isEmpty())
             problems << view->objectName() + QStringLiteral(" column %1 untitled").arg(column);
     }
-    auto *table = qobject_cast<QTableView *>(view);
-    if (table && wholeRows(table) < leastRows)
+    if (wholeRows(view) < leastRows)
         problems << view->objectName()
-                + QStringLiteral(" shows %1 whole rows").arg(wholeRows(table));
+                + QStringLiteral(" shows %1 whole rows").arg(wholeRows(view));
     return problems;
 }
 
@@ -643,7 +642,7 @@ void TestRoadScreens::visualInSight()
         if (view->horizontalScrollBar()->isVisible())
             problems << view->objectName() + QStringLiteral(" scrolls sideways");
     }
-    problems << viewProblems(groups, 3) << viewProblems(items, 0);
+    problems << viewProblems(groups, 3) << viewProblems(items, 1);
     // The findings' six columns need more than their place beside the remark box even wrapped:
     // they keep one line each and may scroll sideways.
     problems << viewProblems(form->findChild<QTableWidget *>(QStringLiteral("tableWidgetNap")), 2);
