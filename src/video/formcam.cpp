@@ -9,6 +9,7 @@
 #include "util.h"
 #include "video/campicture.h"
 #include "video/camsettings.h"
+#include "widgets/screenlayout.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -55,6 +56,9 @@ FormCam::FormCam(QWidget *parent, QAny camSett)
     showElided(ui->labelHdr,
                QUrl(address, QUrl::TolerantMode).toDisplayString(QUrl::RemoveUserInfo));
     ui->labelName->setText(camName);
+    // The count of replies and the last one's size grow as pictures come: the controls beside
+    // them keep their places.
+    reserveTextWidth(ui->label, QStringLiteral("99999: 99999999"));
     user = this->camSett.value(QStringLiteral("USER")).toString();
     password = this->camSett.value(QStringLiteral("PASSWORD")).toString();
     tSize = CamSettings::textSize(this->camSett);

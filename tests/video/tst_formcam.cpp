@@ -1,4 +1,5 @@
 #include "camerafixture.h"
+#include "layoutcheck.h"
 #include "db.h"
 #include "globals.h"
 #include "pictfixtures.h"
@@ -97,6 +98,7 @@ private slots:
     void failedStoreStaysSaveable();
     void picturesWrittenToCamim();
     void configurationFrame();
+    void replyCountMovesNothing();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -399,6 +401,28 @@ void TestFormCam::configurationFrame()
     QCOMPARE(settings.value("X").toLongLong(), 1280);
     QCOMPARE(settings.value("W").toLongLong(), 1280);
     QCOMPARE(settings.value("PSIZE").toLongLong(), 100);
+}
+
+// The set-up row counts the replies and their size ("5: 71968") beside its controls: the first
+// reply and the growing count move none of them, nor widen the pane.
+void TestFormCam::replyCountMovesNothing()
+{
+    QVERIFY(camera.start());
+    FormCam pane(nullptr, entry(camera.url(), R"({"CONFIG":true})"));
+    const QStringList controls = { "checkBoxConfig", "toolButton",   "toolButtonUpd",
+                                   "checkBoxSave",   "spinBox",      "toolButtonSave_2",
+                                   "toolButtonSave" };
+    pane.show();
+    pane.layout()->activate();
+    auto *count = pane.findChild<QLabel *>(QStringLiteral("label"));
+    QCOMPARE(count->text(), QStringLiteral("-"));
+    const QStringList before = LayoutCheck::placesOf(&pane, controls);
+    const int leastWidth = pane.minimumSizeHint().width();
+    QVERIFY(waitForPicture(pane));
+    QTRY_VERIFY(count->text() != QLatin1String("-"));
+    LayoutCheck::settle(&pane);
+    QCOMPARE(LayoutCheck::placesOf(&pane, controls), before);
+    QCOMPARE(pane.minimumSizeHint().width(), leastWidth);
 }
 
 QTEST_MAIN(TestFormCam)
