@@ -4,11 +4,11 @@
 #include "globals.h"
 #include "logging.h"
 #include "pictures.h"
-#include "widgets/elidedlabel.h"
 #include "ui_formcam.h"
 #include "util.h"
 #include "video/campicture.h"
 #include "video/camsettings.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/screenlayout.h"
 
 #include <QGuiApplication>
