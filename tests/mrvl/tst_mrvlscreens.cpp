@@ -72,24 +72,13 @@ QStringList visibleControls(QWidget *page)
 const char *const FirstEntryRows[]
     = { "label", "toolButtonKat", "label_2", "toolButtonNad", "label_3", "toolButtonDodNad" };
 
-// The rows of the table whose cells lie whole within its viewport.
-int wholeRows(const QTableWidget *table)
-{
-    int whole = 0;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0))))
-            ++whole;
-    }
-    return whole;
-}
-
 // A register view's table fits its width, its texts whole, and shows its first rows whole.
 QStringList recordTableProblems(QTableWidget *table, int shownRows)
 {
     QStringList problems;
     if (table->horizontalScrollBar()->isVisible())
         problems << table->objectName() + QStringLiteral(" scrolls sideways");
-    const int whole = wholeRows(table);
+    const int whole = LayoutCheck::wholeRows(table);
     if (whole < qMin(shownRows, table->rowCount()))
         problems << QStringLiteral("%1 shows %2 rows whole").arg(table->objectName()).arg(whole);
     problems << LayoutCheck::cutTexts(table->parentWidget());

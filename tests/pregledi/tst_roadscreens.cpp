@@ -169,18 +169,6 @@ QStringList pageScrollBars(QWidget *window)
     return bars;
 }
 
-// The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
-int wholeRows(const QAbstractItemView *view)
-{
-    int rows = 0;
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        const QRect cell = view->visualRect(view->model()->index(row, 0));
-        if (view->viewport()->rect().contains(cell))
-            ++rows;
-    }
-    return rows;
-}
-
 // What keeps the view from showing its columns and its rows as an inspector needs them: an
 // untitled column, fewer whole rows than the least.
 QStringList viewProblems(QAbstractItemView *view, int leastRows)
@@ -191,9 +179,9 @@ QStringList viewProblems(QAbstractItemView *view, int leastRows)
         if (model->headerData(column, Qt::Horizontal).toString().isEmpty())
             problems << view->objectName() + QStringLiteral(" column %1 untitled").arg(column);
     }
-    if (wholeRows(view) < leastRows)
-        problems << view->objectName()
-                + QStringLiteral(" shows %1 whole rows").arg(wholeRows(view));
+    const int whole = LayoutCheck::wholeRows(view);
+    if (whole < leastRows)
+        problems << view->objectName() + QStringLiteral(" shows %1 whole rows").arg(whole);
     return problems;
 }
 

@@ -272,6 +272,17 @@ QStringList overlappingControls(QWidget *form)
     return overlaps;
 }
 
+int wholeRows(const QAbstractItemView *view)
+{
+    int rows = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        if (view->viewport()->rect().contains(cell))
+            ++rows;
+    }
+    return rows;
+}
+
 bool saveScreen(QWidget *form, const QString &name)
 {
     QString folder = qEnvironmentVariable("ORX_SCREENS_DIR");

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 // Checks of what an inspector can read on a shown form, and its picture for looking at.
@@ -55,6 +56,9 @@ QStringList cutTexts(QWidget *form);
 // Pairs of visible controls of the form (labels, buttons, fields, lists) that lie over each other
 // by more than a frame's few pixels, each entry naming both.
 QStringList overlappingControls(QWidget *form);
+
+// The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
+int wholeRows(const QAbstractItemView *view);
 
 // Grabs the form into <folder>/<name>.png; the folder is ORX_SCREENS_DIR when it is set, else
 // "screens" in the build folder. Returns false when the picture was not written.
