@@ -137,6 +137,28 @@ QList<QPair<qreal, qreal>> rightmostWords(const QString &path)
     return pages;
 }
 
+// The figures the register record carries under "Meritve", by element name.
+QMap<QString, QString> registerFiguresOf(const QDomDocument &record)
+{
+    QMap<QString, QString> figures;
+    const QDomElement meritve = record.documentElement().firstChildElement("Meritve");
+    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        figures.insert(e.tagName(), e.text());
+    return figures;
+}
+
+// The text of the vehicle's paper as the print dialog writes it; empty when none is written.
+QString paperOf(const QAny &veh)
+{
+    QAny doc = getPrintTemplateFromDb(veh);
+    if (doc.type() != QAny::Hash)
+        return QString();
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    const QString pdf = dialog.writePdf();
+    return pdf.isEmpty() ? QString() : TestSupport::pdfText(pdf).simplified();
+}
+
 } // namespace
 
 void TstDialogPrint::init()
@@ -555,18 +577,10 @@ void TstDialogPrint::brakeFiguresOfPaperAndRegister()
     QDomDocument sent;
     sent.setContent(QStringLiteral("<ZapisnikTP/>"));
     QVERIFY(writeBrkToXml(&sent, veh.clone()));
-    QMap<QString, QString> registerFigures;
-    const QDomElement meritve = sent.documentElement().firstChildElement("Meritve");
-    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        registerFigures.insert(e.tagName(), e.text());
+    const QMap<QString, QString> registerFigures = registerFiguresOf(sent);
 
-    QAny doc = getPrintTemplateFromDb(veh);
-    QVERIFY(doc.type() == QAny::Hash);
-    doc["DATA"].insert("VAL", veh.clone());
-    DialogPrint dialog(nullptr, doc);
-    const QString pdf = dialog.writePdf();
-    QVERIFY(!pdf.isEmpty());
-    const QString paper = TestSupport::pdfText(pdf).simplified();
+    const QString paper = paperOf(veh);
+    QVERIFY(!paper.isEmpty());
 
     const QAny totals = slot.value("BRK").value("PBRKTOT");
     QCOMPARE(registerFigures.value("osD_U"), totals.value("_DECELSBR").toString());
@@ -628,13 +642,8 @@ void TstDialogPrint::brakeFiguresOfEveryKind()
     veh["CATTEGORY"] = QAny(category);
     veh["DOC"]["DOC"]["P_KATEGORIJA"] = QAny(category);
     veh["BRK"] = QAny::fromJson(brakes);
-    QAny doc = getPrintTemplateFromDb(veh);
-    QVERIFY(doc.type() == QAny::Hash);
-    doc["DATA"].insert("VAL", veh.clone());
-    DialogPrint dialog(nullptr, doc);
-    const QString pdf = dialog.writePdf();
-    QVERIFY(!pdf.isEmpty());
-    const QString paper = TestSupport::pdfText(pdf).simplified();
+    const QString paper = paperOf(veh);
+    QVERIFY(!paper.isEmpty());
     for (const QString &line : shown)
         QVERIFY2(paper.contains(line), qPrintable(line + QStringLiteral(" in: ") + paper));
     for (const QString &line : absent)
@@ -677,18 +686,10 @@ void TstDialogPrint::registerCarriesThePapersFigures()
     record.setContent(QStringLiteral("<ZapisnikTP><Meritve><os1_L>0</os1_L><os1_D>0</os1_D>"
                                      "<os3_R>7</os3_R></Meritve></ZapisnikTP>"));
     QVERIFY(writeBrkToXml(&record, veh.clone()));
-    QMap<QString, QString> registerFigures;
-    const QDomElement meritve = record.documentElement().firstChildElement("Meritve");
-    for (QDomElement e = meritve.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        registerFigures.insert(e.tagName(), e.text());
+    const QMap<QString, QString> registerFigures = registerFiguresOf(record);
 
-    QAny doc = getPrintTemplateFromDb(veh);
-    QVERIFY(doc.type() == QAny::Hash);
-    doc["DATA"].insert("VAL", veh.clone());
-    DialogPrint dialog(nullptr, doc);
-    const QString pdf = dialog.writePdf();
-    QVERIFY(!pdf.isEmpty());
-    const QString paper = TestSupport::pdfText(pdf).simplified();
+    const QString paper = paperOf(veh);
+    QVERIFY(!paper.isEmpty());
     QFETCH(QStringList, sent);
     for (const QString &element : sent) {
         const QString name = element.section(QLatin1Char('='), 0, 0);
