@@ -191,6 +191,15 @@ QString storedAcceptance(const QAny &record)
         .toString();
 }
 
+// The other workstation reads the vehicle archived once, with the register's acceptance.
+bool archivedOnceWithAcceptance(OtherWorkstation &other, const QString &regno)
+{
+    const QAny archived = other.access().answeredQuery(
+        QStringLiteral("select * from orxR.testres where REGNO=?"), { regno });
+    return archived.size() == 1
+        && !storedAcceptance(unpackVehicleRows(archived).value(0)).isEmpty();
+}
+
 // Another workstation of the station: a program folder of its own (its own settings file) on
 // the station's database, the same field-edition folder or the same server.
 class SecondWorkstation
@@ -2456,10 +2465,7 @@ void TestDialogTestStat::acceptanceStoredOverAWriteDuringTheSend()
              row.value(QStringLiteral("VER")).toLongLong());
 
     QVERIFY(dialog.saveVeh());
-    const QAny archived = other.access().answeredQuery(
-        QStringLiteral("select * from orxR.testres where REGNO=?"), { regno });
-    QCOMPARE(archived.size(), 1);
-    QVERIFY(!storedAcceptance(unpackVehicleRows(archived).value(0)).isEmpty());
+    QVERIFY(archivedOnceWithAcceptance(other, regno));
 }
 
 // The mark of the acceptance is refused once: the dialog says so, and its F4 stores the mark
@@ -2489,10 +2495,7 @@ void TestDialogTestStat::unstoredAcceptanceTriedAgain()
 
     QVERIFY(other.exec(QStringLiteral("drop trigger orxR.refuse_mark")));
     QVERIFY(dialog.saveVeh());
-    const QAny archived = other.access().answeredQuery(
-        QStringLiteral("select * from orxR.testres where REGNO=?"), { regno });
-    QCOMPARE(archived.size(), 1);
-    QVERIFY(!storedAcceptance(unpackVehicleRows(archived).value(0)).isEmpty());
+    QVERIFY(archivedOnceWithAcceptance(other, regno));
 }
 
 // MAININSPCLOSE decides who is stored as the closing inspector: read as End runs, a setting that
