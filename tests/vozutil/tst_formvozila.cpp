@@ -128,6 +128,25 @@ QAny numbered(int n)
     return veh;
 }
 
+// Rejects every print dialog that opens while it lives, and notes that one did.
+class PrintDialogCloser
+{
+public:
+    explicit PrintDialogCloser(bool &opened)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [&opened] {
+            if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
+                opened = true;
+                dialog->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestFormVozila : public QObject
@@ -763,14 +782,7 @@ void TestFormVozila::unreadRecordIsNotPrinted()
     QVERIFY(print->isEnabled());
     QVERIFY(page.station.server().pause());
     bool dialogShown = false;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
-            dialogShown = true;
-            dialog->reject();
-        }
-    });
-    closer.start(10);
+    const PrintDialogCloser closer(dialogShown);
     print->click();
     QVERIFY(page.station.server().resume());
     QVERIFY(!dialogShown);
@@ -794,14 +806,7 @@ void TestFormVozila::noReportFromAFailedRead()
     int failedReads = 0;
     bool opened = false;
     for (int cut = 0; cut < 40 && !opened; ++cut) {
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [&] {
-            if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
-                opened = true;
-                dialog->reject();
-            }
-        });
-        closer.start(10);
+        const PrintDialogCloser closer(opened);
         TestSupport::bannerMessages();
         QVERIFY(page.station.setServerFault("cutQueryReplyAfter", cut));
         const int failedBefore = dbAccess()->failedQueries();
@@ -845,14 +850,7 @@ void TestFormVozila::noReportWithoutVerdict()
     QCOMPARE(page.table->rowCount(), 1);
     page.click(0);
     bool opened = false;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<DialogPrint *>(QApplication::activeModalWidget())) {
-            opened = true;
-            dialog->reject();
-        }
-    });
-    closer.start(10);
+    const PrintDialogCloser closer(opened);
     TestSupport::bannerMessages();
     page.page->findChild<QToolButton *>("toolButtonPrint")->click();
     QCOMPARE(opened, status > 1);
