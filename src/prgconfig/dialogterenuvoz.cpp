@@ -170,13 +170,13 @@ void DialogTerenUvoz::importRows()
             continue;
         // A row deleted since the list was read is no longer there to import.
         // plain query: on the field file Null is a failed read, not copied and counted unread
-        const QAny rows = localDb()->query(QStringLiteral("select * from orxR.testres where ID=?"),
+        const QAny read = localDb()->query(QStringLiteral("select * from orxR.testres where ID=?"),
                                            { candidate.value(QStringLiteral("ID")).toLongLong() });
-        if (rows.type() != QAny::List) {
+        if (read.type() != QAny::List) {
             ++unread;
             continue;
         }
-        const QAny row = rows.value(0);
+        const QAny row = read.value(0);
         if (row.type() != QAny::Hash)
             continue;
         const Copy copy = copyRow(row, mainColumns);

@@ -311,11 +311,10 @@ void TableEditorDialog::addToTree(const QAny &row, const QString &title)
 {
     const QAny shown = masked(row);
     const QTreeWidgetItem *newest = m_widgets.tree->topLevelItem(0);
-    if (newest && newest->text(0) == title && title == m_treeNewestTitle && shown == m_treeNewest)
+    if (newest && newest->text(0) == title && shown == m_treeNewest)
         return;
     addQAnyToTree(shown, m_widgets.tree, title, EditorTreeLimit);
     m_treeNewest = shown.clone();
-    m_treeNewestTitle = title;
 }
 
 void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)

@@ -139,7 +139,6 @@ private:
     bool m_edited = false;
     // The editors hold a row that "+" gave and that is not stored yet; currentKey is its key.
     bool m_newRow = false;
-    // The record and title of the tree's newest node.
+    // The record of the tree's newest node.
     QAny m_treeNewest { QAny::Null };
-    QString m_treeNewestTitle;
 };

@@ -692,32 +692,18 @@ QString schemaInViewBody(const QString &sql, const QStringList &schemas)
     return QString();
 }
 
-// Whether the statement's program sorts, groups or keeps rows aside (ORDER BY, GROUP BY,
-// DISTINCT, IN lists, windows): its rows' order or number may then follow from any column read.
-bool sortsOrSetsAside(sqlite3 *db, sqlite3_stmt *statement)
-{
-    sqlite3_stmt *explained = nullptr;
-    const QByteArray sql = QByteArray("explain ") + sqlite3_sql(statement);
-    if (SqliteSafety::prepareOne(db, sql, &explained) != SqliteSafety::Prepared::One)
-        return true;
-    bool found = false;
-    while (!found && sqlite3_step(explained) == SQLITE_ROW) {
-        const QByteArray opcode(reinterpret_cast<const char *>(sqlite3_column_text(explained, 1)));
-        found = opcode.startsWith("Sorter") || opcode == "OpenEphemeral";
-    }
-    sqlite3_finalize(explained);
-    return found;
-}
-
 // What the statement's program reads, whatever asked the authorizer: the secret columns read
 // through a cursor that only reads (a write's own cursor reads its row to store it again), by
-// columnKey and how often, the indexes of a secret column it walks and the tables it opens.
+// columnKey and how often, the indexes of a secret column it walks and the tables it opens;
+// and whether it sorts, groups or keeps rows aside (ORDER BY, GROUP BY, DISTINCT, IN lists,
+// windows), so that its rows' order or number may follow from any column read.
 struct ProgramReads
 {
     QHash<QString, int> secretColumns;
     QString firstSecret;
     QString secretIndex;
     QSet<QString> tables;
+    bool sortsOrSetsAside = false;
     bool failed = false;
 
     QString secret() const { return secretIndex.isEmpty() ? firstSecret : secretIndex; }
@@ -731,6 +717,7 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
     const QByteArray sql = QByteArray("explain ") + sqlite3_sql(statement);
     if (SqliteSafety::prepareOne(db, sql, &explained) != SqliteSafety::Prepared::One) {
         reads.failed = true;
+        reads.sortsOrSetsAside = true;
         reads.firstSecret = QStringLiteral("?");
         return reads;
     }
@@ -744,6 +731,8 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
         const QByteArray opcode(reinterpret_cast<const char *>(sqlite3_column_text(explained, 1)));
         const int p1 = sqlite3_column_int(explained, 2);
         const int p2 = sqlite3_column_int(explained, 3);
+        reads.sortsOrSetsAside
+            = reads.sortsOrSetsAside || opcode.startsWith("Sorter") || opcode == "OpenEphemeral";
         if (opcode == "OpenRead" || opcode == "ReopenIdx" || opcode == "OpenWrite") {
             const Cursor cursor { catalogue.storedAt(sqlite3_column_int(explained, 4), p2),
                                   opcode != "OpenWrite" };
@@ -824,7 +813,8 @@ QString secretTableJoined(const QString &sql, const ProgramReads &reads,
 // Whether the secrets the statement reads reach the result only as result columns of their
 // own, in one SELECT that neither sorts nor sets rows aside: then no other column, row or row
 // order can come from them, and masking those columns hides them.
-bool secretsOnlyAsColumns(sqlite3 *db, sqlite3_stmt *statement, const Authorizer &authorizer)
+bool secretsOnlyAsColumns(sqlite3_stmt *statement, const ProgramReads &program,
+                          const Authorizer &authorizer)
 {
     if (authorizer.selects > 1)
         return false;
@@ -839,7 +829,7 @@ bool secretsOnlyAsColumns(sqlite3 *db, sqlite3_stmt *statement, const Authorizer
         if (it.value() > shown.value(it.key()))
             return false;
     }
-    return !sortsOrSetsAside(db, statement);
+    return !program.sortsOrSetsAside;
 }
 
 // A write of a CONFIG table is judged on the copy exactly when it depends on nothing but the
@@ -891,7 +881,7 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     if (tool == AdminConsole && reads && readsSecretUntold(program, authorizer))
         return denialText(Denial::SecretRead, program.secret());
     if (tool == AdminConsole && reads && !authorizer.secretReads.isEmpty()
-        && !secretsOnlyAsColumns(db, statement, authorizer))
+        && !secretsOnlyAsColumns(statement, program, authorizer))
         return denialText(Denial::SecretRead, authorizer.firstSecretRead);
     return QString();
 }

@@ -205,9 +205,10 @@ QAny activeInspectors()
 {
     const QAny rows = dbAccess()->answeredQuery(QStringLiteral(
         "select ID, FNAME, LNAME, PASS, ADMIN from orxL.inspector where STATUS>0 order by ID"));
+    const int mostRounds = inspectorRounds();
     for (int i = 0; i < rows.size(); ++i)
         noteForeignForm(rows.value(i).value(QStringLiteral("PASS")).toString(),
-                        inspectorWhat(rows.value(i)), inspectorRounds());
+                        inspectorWhat(rows.value(i)), mostRounds);
     return rows;
 }
 
