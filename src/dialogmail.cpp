@@ -372,7 +372,7 @@ void DialogMail::addRecipient(const QAny &rec)
         return holdsRecipient(now, rec) ? HeldAnswer::Held : HeldAnswer::NotHeld;
     };
     const QString told
-        = writeOutcomeText(settleWrite(ok, ok ? std::function<HeldAnswer()>() : readBack),
+        = writeOutcomeText(settleUnconditionalWrite(ok, readBack),
                            tr("Prejemnik"), tr("Prejemnika ni bilo mogoče shraniti!"));
     if (!told.isEmpty())
         addStatus(told);

@@ -21,6 +21,11 @@ WriteOutcome settleWrite(bool answeredOk, const std::function<HeldAnswer()> &rea
     return WriteOutcome::NotKnown;
 }
 
+WriteOutcome settleUnconditionalWrite(bool answeredOk, const std::function<HeldAnswer()> &readBack)
+{
+    return answeredOk ? WriteOutcome::Stored : settleWrite(false, readBack);
+}
+
 QString writeOutcomeText(WriteOutcome outcome, const QString &what, const QString &notStored,
                          const QString &storedText)
 {

@@ -21,6 +21,11 @@ enum class HeldAnswer { Held, NotHeld, Unread };
 WriteOutcome settleWrite(bool answeredOk, const std::function<HeldAnswer()> &readBack,
                          bool refusedUnsent = false);
 
+// The same for a write that changes what it names whatever the row holds (an insert, a delete
+// by key, a setting written whole): an ok answer is stored, and only a write that did not answer
+// ok is read back.
+WriteOutcome settleUnconditionalWrite(bool answeredOk, const std::function<HeldAnswer()> &readBack);
+
 // The words of an outcome on the banner or in a dialog. what names what was written, as the
 // subject of a sentence ("Rezultat pregleda"); notStored is the screen's own words for "not
 // stored" (the design's message where it gives one). Stored: an empty text unless storedText

@@ -37,18 +37,16 @@ std::optional<bool> MrvlInt::useDllFromConfig()
 
 template<class Operation> QAny MrvlInt::onBackend(Operation operation)
 {
-    if (!chosen && !isTeren()) {
-        const std::optional<bool> fromConfig = useDllFromConfig();
-        if (!fromConfig) {
-            QAny refused(QAny::Hash);
-            refused[QStringLiteral("error")]
-                = QAny(readFailedText(QString::fromUtf8("register ni bil poklican.")));
-            return refused;
-        }
-        useDll = *fromConfig;
-    } else if (!chosen) {
-        useDll = true;
+    // A field station always calls the library; otherwise MRVLSRV decides at every call.
+    const std::optional<bool> fromConfig
+        = chosen ? useDll : isTeren() ? std::optional<bool>(true) : useDllFromConfig();
+    if (!fromConfig) {
+        QAny refused(QAny::Hash);
+        refused[QStringLiteral("error")]
+            = QAny(readFailedText(QString::fromUtf8("register ni bil poklican.")));
+        return refused;
     }
+    useDll = *fromConfig;
     return useDll ? operation(library()) : operation(service());
 }
 

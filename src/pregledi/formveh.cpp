@@ -28,8 +28,7 @@ FormVeh::FormVeh(QWidget *parent)
     ui->setupUi(this);
     // The make and the model take the width of a usual make, whatever their length, so that a
     // long one never widens the lane column; a longer one is cut with its whole text in the tip.
-    for (QLabel *label :
-         { static_cast<QLabel *>(ui->labelMake), static_cast<QLabel *>(ui->labelModel) }) {
+    for (QLabel *label : { ui->labelMake, ui->labelModel }) {
         QSizePolicy policy = label->sizePolicy();
         policy.setHorizontalPolicy(QSizePolicy::Ignored);
         label->setSizePolicy(policy);

@@ -148,7 +148,7 @@ void DialogInspector::on_toolButtonNew_clicked()
     }
     const qint64 lastId = newest.value(0).value(QStringLiteral("ID")).toLongLong();
     const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
-    tellOutcome(settleWrite(answered,
+    tellOutcome(settleUnconditionalWrite(answered,
                             [lastId] {
                                 return heldWhen(QStringLiteral("select ID from orxL.inspector "
                                                                "where ID>?"),
@@ -168,7 +168,7 @@ void DialogInspector::on_toolButtonDEL_clicked()
     const qint64 id = m_selectedId;
     const bool answered
         = dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"), { id });
-    tellOutcome(settleWrite(answered,
+    tellOutcome(settleUnconditionalWrite(answered,
                             [id] {
                                 return heldWhen(QStringLiteral("select ID from orxL.inspector "
                                                                "where ID=?"),
@@ -201,7 +201,7 @@ bool DialogInspector::save()
     if (record.type() != QAny::Hash)
         return false;
     const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
-    const WriteOutcome outcome = settleWrite(answered, [&record] {
+    const WriteOutcome outcome = settleUnconditionalWrite(answered, [&record] {
         return heldWhen(QStringLiteral("select ID from orxL.inspector where ID=? and FNAME=? and "
                                        "LNAME=? and ifnull(PASS,'')=? and STATUS=? and ADMIN=?"),
                         { record.value(QStringLiteral("ID")).toLongLong(),

@@ -528,7 +528,7 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
             return HeldAnswer::Unread;
         return *exists ? HeldAnswer::NotHeld : HeldAnswer::Held;
     };
-    tellOutcome(settleWrite(ok, ok ? std::function<HeldAnswer()>() : readBack),
+    tellOutcome(settleUnconditionalWrite(ok, readBack),
                 tr("Vrstice ni bilo mogoče izbrisati!"));
     refTable();
 }
@@ -602,8 +602,7 @@ WriteOutcome TableEditorDialog::writeRecord(const QString &verb, const QAny &rec
     if (!mayWrite(statement.sql, statement.values))
         return WriteOutcome::NotStored;
     const bool ok = dbAccess()->exec(statement.sql, statement.values);
-    return settleWrite(
-        ok, ok ? std::function<HeldAnswer()>() : [this, &record] { return heldRecord(record); });
+    return settleUnconditionalWrite(ok, [this, &record] { return heldRecord(record); });
 }
 
 int TableEditorDialog::rowOfKey(const QString &key) const

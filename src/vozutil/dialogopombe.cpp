@@ -84,7 +84,7 @@ bool DialogOpombe::saveTyped()
         const qint64 before = retry ? unsettledCopiesBefore : *held;
         const bool answered = dbAccess()->exec(
             QStringLiteral("insert into orxL.vlist (vtext,vtyp) values (?,'REMARK')"), { typed });
-        outcome = settleWrite(answered, [&] {
+        outcome = settleUnconditionalWrite(answered, [&] {
             const std::optional<qint64> after = copies();
             if (!after)
                 return HeldAnswer::Unread;

@@ -651,13 +651,10 @@ void TestFormPregledi::measurementsWriteOverWhatTheyRead()
         : closed ? QStringLiteral("update orxR.vintest set STATUS=3,VER=VER+1 where ID=1")
                  : QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',NOISESTAT=1,"
                                   "VER=VER+1 where ID=1")));
-    const auto stored = [](const char *column) {
-        return VehFixtures::readSlot(*dbAccess(), 1).value(QLatin1String(column));
-    };
     const auto storedNoise = []() {
         return noiseOf(VehFixtures::readSlot(*dbAccess(), 1)).value("NOISE").value("_DB").toString();
     };
-    const QAny brakesElsewhere = stored("BRK").clone();
+    const QAny brakesElsewhere = storedColumn("BRK").clone();
     TestSupport::bannerMessages();
     if (polled)
         w.preg->lane()->onTimer();
@@ -670,19 +667,18 @@ void TestFormPregledi::measurementsWriteOverWhatTheyRead()
     QCOMPARE(shown.contains(recordChangedText()), !lands && !closed);
     QCOMPARE(shown.contains(inspectionClosedText()), closed);
     if (lands) {
-        QCOMPARE(stored("BRK").value("PBRKTOT").value("_DECELSBR").toString(),
+        QCOMPARE(storedColumn("BRK").value("PBRKTOT").value("_DECELSBR").toString(),
                  QStringLiteral("55.5"));
         QCOMPARE(storedNoise(), QStringLiteral("81"));
         return;
     }
-    QVERIFY(stored("BRK") == brakesElsewhere);
+    QVERIFY(storedColumn("BRK") == brakesElsewhere);
     // Read again: the panel shows the figures as stored.
     w.preg->lane()->onTimer();
     QCOMPARE(sbr->text(), brakes ? QStringLiteral("70") : QString());
     QVERIFY(!save->isEnabled());
 }
 
-// The camera window opens and closes by its button; its menus follow each login.
 void TestFormPregledi::visualInspectionWritesOverWhatItRead_data()
 {
     QTest::addColumn<int>("edition");
@@ -847,6 +843,7 @@ void TestFormPregledi::remarksWriteOverWhatTheyRead()
     QVERIFY(!save->isEnabled());
 }
 
+// The camera window opens and closes by its button; its menus follow each login.
 void TestFormPregledi::cameraWorkForm()
 {
     WORKSTATION(w);
