@@ -79,9 +79,12 @@ struct Stored
     bool withoutRowid = false;
 };
 
-// The objects of every database of the connection, as "schema.name" in lower case.
+// The objects of every database of the connection, as "schema.name" in lower case; for judging
+// a statement's program also the tables and indexes by root page and the tables of a secret.
 struct Catalogue
 {
+    enum class Programs { Judged, NotJudged };
+
     // Tables and views that hold rows of their own, and the schema tables.
     QSet<QString> plain;
     // Virtual tables and the tables they keep their content in.
@@ -94,12 +97,12 @@ struct Catalogue
     QSet<QString> secretTables;
     QSet<QString> secretTableNames;
 
-    explicit Catalogue(sqlite3 *db)
+    explicit Catalogue(sqlite3 *db, Programs programs = Programs::Judged)
     {
         for (const QList<QByteArray> &database :
              rowsOf(db, QStringLiteral("pragma database_list"))) {
             schemas << QString::fromUtf8(database.value(1));
-            addSchema(db, database.value(0).toInt(), schemas.last());
+            addSchema(db, database.value(0).toInt(), schemas.last(), programs);
         }
     }
 
@@ -144,13 +147,14 @@ struct Catalogue
 private:
     QHash<QPair<int, int>, Stored> stored;
 
-    void addSchema(sqlite3 *db, int number, const QString &schema)
+    void addSchema(sqlite3 *db, int number, const QString &schema, Programs programs)
     {
         const bool temporary = schema == QLatin1String("temp");
         const QString master = temporary
             ? QStringLiteral("sqlite_temp_master")
             : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
-        addStored(db, number, schema, master);
+        if (programs == Programs::Judged)
+            addStored(db, number, schema, master);
         const QString prefix = schema.toLower() + QLatin1Char('.');
         for (const char *name : { "sqlite_master", "sqlite_schema", "sqlite_temp_master",
                                   "sqlite_temp_schema" })
@@ -1037,7 +1041,8 @@ QString run(const QString &sql, Tool tool, QAny *rows)
     sqlite3 *live = SqliteSafety::handleOf(localDb()->connection());
     if (!live)
         return refusedText();
-    const Catalogue catalogue(live);
+    // Judged before, the statement runs under the authorizer alone.
+    const Catalogue catalogue(live, Catalogue::Programs::NotJudged);
     Authorizer authorizer(tool, catalogue);
     sqlite3_set_authorizer(live, &Authorizer::callback, &authorizer);
     const bool ok = execute();
