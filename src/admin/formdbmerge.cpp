@@ -1065,8 +1065,11 @@ bool FormDbMerge::mayRunOnMain(const QString &sql)
 }
 
 // The rows shown may hold secrets, masked; which rows and their order may not follow from one.
+// Nothing typed is nothing to judge.
 bool FormDbMerge::mayFilterMain()
 {
+    if (whereSuffix().isEmpty())
+        return true;
     return mayRun(QStringLiteral("select 1 from %1%2").arg(mainTable(tableName), whereSuffix()),
                   SqlGuard::TypedFilter);
 }
