@@ -14,12 +14,13 @@ constexpr int vidPassUpdShortestPassword = 8;
 
 } // namespace
 
-DialogVidPassUpd::DialogVidPassUpd(QWidget *parent) : QDialog(parent), ui(new Ui::DialogVidPassUpd)
+DialogVidPassUpd::DialogVidPassUpd(QWidget *parent)
+    : QDialog(parent), ui(new Ui::DialogVidPassUpd), m_passwordUnset(isVidPassSet() == false)
 {
     Q_INIT_RESOURCE(logs);
     ui->setupUi(this);
     // A station without a picture password has no current one to confirm.
-    ui->toolButtonSave->setEnabled(isVidPassSet() == false);
+    ui->toolButtonSave->setEnabled(m_passwordUnset);
     holdForVidPassRetry(ui->lineEdit);
 }
 
@@ -31,7 +32,7 @@ DialogVidPassUpd::~DialogVidPassUpd()
 // The current password is checked on Save, never while it is typed.
 void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
 {
-    ui->toolButtonSave->setEnabled(isVidPassSet() == false || !arg1.isEmpty());
+    ui->toolButtonSave->setEnabled(m_passwordUnset || !arg1.isEmpty());
 }
 
 void DialogVidPassUpd::on_toolButtonSave_clicked()

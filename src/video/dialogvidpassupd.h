@@ -22,4 +22,6 @@ private slots:
 
 private:
     Ui::DialogVidPassUpd *ui;
+    // Read as the dialog opens: the station had no picture password then. Save reads it again.
+    const bool m_passwordUnset;
 };
