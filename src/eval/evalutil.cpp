@@ -356,22 +356,19 @@ bool hasLigMeasNoTest(QAny veh)
     return !isLigTest(veh) && hasLigMeas(veh);
 }
 
-QStringList measuredTestsSwitchedOff(QAny veh)
+bool switchOnMeasuredTests(QAny veh)
 {
-    QStringList flags;
     const QPair<bool (*)(QAny), QString> tests[] = { { hasBrkMeasNoTest, DocRecord::NoBrakes },
                                                      { hasExhMeasNoTest, DocRecord::NoExhaust },
                                                      { hasLigMeasNoTest, DocRecord::NoLights } };
-    for (const auto &test : tests)
-        if (test.first(veh))
-            flags << test.second;
-    return flags;
-}
-
-void switchOnMeasuredTests(QAny veh)
-{
-    for (const QString &flag : measuredTestsSwitchedOff(veh))
-        veh[DocRecord::Column][DocRecord::SectionTstCfg][flag] = QAny(false);
+    bool switched = false;
+    for (const auto &test : tests) {
+        if (!test.first(veh))
+            continue;
+        veh[DocRecord::Column][DocRecord::SectionTstCfg][test.second] = QAny(false);
+        switched = true;
+    }
+    return switched;
 }
 
 bool isEuro6(QAny veh)

@@ -83,10 +83,9 @@ bool isExhTest(QAny veh);
 bool hasBrkMeasNoTest(QAny veh);
 bool hasExhMeasNoTest(QAny veh);
 bool hasLigMeasNoTest(QAny veh);
-// The DOC/TSTCFG flags of the tests switched off yet measured: the evaluation judges them.
-QStringList measuredTestsSwitchedOff(QAny veh);
-// Those tests switched on in the record.
-void switchOnMeasuredTests(QAny veh);
+// The tests switched off yet measured (their DOC/TSTCFG flags) switched on in the record, so
+// that the evaluation judges them; false when there was none.
+bool switchOnMeasuredTests(QAny veh);
 
 // Document flags, dates and numbers.
 bool isEuro6(QAny veh);

@@ -252,9 +252,8 @@ void DialogTestStat::showStatus(int failedBefore)
 // A test switched off yet measured is switched on again, so that the evaluation judges it.
 void DialogTestStat::repairTestConfig()
 {
-    if (measuredTestsSwitchedOff(veh).isEmpty())
+    if (!switchOnMeasuredTests(veh))
         return;
-    switchOnMeasuredTests(veh);
     if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
         qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
 }
