@@ -430,20 +430,18 @@ void DialogLogin::checkAdmin(const QString &pass)
 
 void DialogLogin::endAdministratorCheck(const StoredPassword::Judgement &judgement)
 {
-    const int station = judgement.matched.indexOf(0);
-    const int global = station < 0 ? judgement.matched.indexOf(1) : -1;
-    const int matched = station >= 0 ? station : global;
-    if (matched < 0) {
+    if (judgement.matched.isEmpty()) {
         refuseLogin(administratorAccounts(), false);
         return;
     }
-    StoredPassword::keepConfigMatch(station >= 0 ? QStringLiteral("STATPASS")
-                                                 : QStringLiteral("ADMIN"),
-                                    station < 0, { { 0 }, { judgement.renewed.value(matched) } });
+    // The matches come in the hashes' order: the station administrator's first.
+    const bool station = judgement.matched.first() == 0;
+    StoredPassword::keepConfigMatch(station ? QStringLiteral("STATPASS") : QStringLiteral("ADMIN"),
+                                    !station, { { 0 }, { judgement.renewed.first() } });
     m_login.admin = true;
-    (station >= 0 ? m_login.stationAdmin : m_login.globalAdmin) = true;
-    m_backoff.noteSuccess(QLatin1String(station >= 0 ? LoginBackoff::stationAdminAccount
-                                                     : LoginBackoff::globalAdminAccount));
+    (station ? m_login.stationAdmin : m_login.globalAdmin) = true;
+    m_backoff.noteSuccess(QLatin1String(station ? LoginBackoff::stationAdminAccount
+                                                : LoginBackoff::globalAdminAccount));
     m_login.loggedIn = true;
     publishLogin();
     close();
