@@ -26,6 +26,14 @@ WriteOutcome settleUnconditionalWrite(bool answeredOk, const std::function<HeldA
     return answeredOk ? WriteOutcome::Stored : settleWrite(false, readBack);
 }
 
+HeldAnswer heldWhenRows(const QString &sql, const QVariantList &values, bool rowsMeanHeld)
+{
+    const QAny rows = dbAccess()->answeredQuery(sql, values);
+    if (rows.type() != QAny::List)
+        return HeldAnswer::Unread;
+    return (rows.size() > 0) == rowsMeanHeld ? HeldAnswer::Held : HeldAnswer::NotHeld;
+}
+
 QString writeOutcomeText(WriteOutcome outcome, const QString &what, const QString &notStored,
                          const QString &storedText)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -25,6 +26,10 @@ WriteOutcome settleWrite(bool answeredOk, const std::function<HeldAnswer()> &rea
 // by key, a setting written whole): an ok answer is stored, and only a write that did not answer
 // ok is read back.
 WriteOutcome settleUnconditionalWrite(bool answeredOk, const std::function<HeldAnswer()> &readBack);
+
+// The read-back of a write by a query: its rows mean the write is held when rowsMeanHeld (an
+// insert or an update looked for), none mean it is (a delete); Unread when the query failed.
+HeldAnswer heldWhenRows(const QString &sql, const QVariantList &values, bool rowsMeanHeld);
 
 // The words of an outcome on the banner or in a dialog. what names what was written, as the
 // subject of a sentence ("Rezultat pregleda"); notStored is the screen's own words for "not

@@ -1109,12 +1109,9 @@ void DialogTestStat::on_pushButtonReTest_clicked()
           vehicle.regno, vehicle.tdate, vehicle.readVer });
     // Read back, so that a lost answer is no failure and a refusal is one.
     const WriteOutcome retested = settleWrite(answered, [&] {
-        const QAny after = dbAccess()->answeredQuery(
+        return heldWhenRows(
             QStringLiteral("select ID from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
-            { id, vehicle.regno, start });
-        if (after.type() != QAny::List)
-            return HeldAnswer::Unread;
-        return after.size() == 1 ? HeldAnswer::Held : HeldAnswer::NotHeld;
+            { id, vehicle.regno, start }, true);
     });
     if (retested != WriteOutcome::Stored) {
         message(writeOutcomeText(retested, tr("Vrnitev v pregled"), tr(NotRetestedText)), LogError);

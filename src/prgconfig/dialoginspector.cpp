@@ -17,15 +17,6 @@
 
 namespace {
 
-// What the database holds after a write: rows of the read mean held when rowsMeanHeld.
-HeldAnswer heldWhen(const QString &sql, const QVariantList &values, bool rowsMeanHeld)
-{
-    const QAny rows = dbAccess()->answeredQuery(sql, values);
-    if (rows.type() != QAny::List)
-        return HeldAnswer::Unread;
-    return (rows.size() > 0) == rowsMeanHeld ? HeldAnswer::Held : HeldAnswer::NotHeld;
-}
-
 // Only what is not stored is said; the list read afresh shows what is.
 void tellOutcome(WriteOutcome outcome, const QString &notStored)
 {
@@ -150,7 +141,7 @@ void DialogInspector::on_toolButtonNew_clicked()
     const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
     tellOutcome(settleUnconditionalWrite(answered,
                             [lastId] {
-                                return heldWhen(QStringLiteral("select ID from orxL.inspector "
+                                return heldWhenRows(QStringLiteral("select ID from orxL.inspector "
                                                                "where ID>?"),
                                                 { lastId }, true);
                             }),
@@ -170,7 +161,7 @@ void DialogInspector::on_toolButtonDEL_clicked()
         = dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"), { id });
     tellOutcome(settleUnconditionalWrite(answered,
                             [id] {
-                                return heldWhen(QStringLiteral("select ID from orxL.inspector "
+                                return heldWhenRows(QStringLiteral("select ID from orxL.inspector "
                                                                "where ID=?"),
                                                 { id }, false);
                             }),
@@ -202,7 +193,7 @@ bool DialogInspector::save()
         return false;
     const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
     const WriteOutcome outcome = settleUnconditionalWrite(answered, [&record] {
-        return heldWhen(QStringLiteral("select ID from orxL.inspector where ID=? and FNAME=? and "
+        return heldWhenRows(QStringLiteral("select ID from orxL.inspector where ID=? and FNAME=? and "
                                        "LNAME=? and ifnull(PASS,'')=? and STATUS=? and ADMIN=?"),
                         { record.value(QStringLiteral("ID")).toLongLong(),
                           record.value(QStringLiteral("FNAME")).toString(),
