@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TabSer/passwordchecker.h"
+#include "security/passwordchecker.h"
 #include "security/loginbackoff.h"
 #include "qany.h"
 

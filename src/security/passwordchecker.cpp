@@ -1,4 +1,4 @@
-#include "TabSer/passwordchecker.h"
+#include "security/passwordchecker.h"
 
 PasswordChecker::PasswordChecker(QObject *parent) : QObject(parent), m_worker(new QObject)
 {
