@@ -60,7 +60,8 @@ DialogLogin::DialogLogin(QWidget *parent)
       ui(new Ui::DialogLogin),
       m_typingTimer(new QTimer(this)),
       m_retryTimer(new QTimer(this)),
-      m_countdownTimer(new QTimer(this))
+      m_countdownTimer(new QTimer(this)),
+      m_closeTimer(new QTimer(this))
 {
     ui->setupUi(this);
     // The message line has its place while hidden: the window does not grow when it comes.
@@ -76,6 +77,9 @@ DialogLogin::DialogLogin(QWidget *parent)
     connect(m_retryTimer, &QTimer::timeout, this, &DialogLogin::onRetryTimer);
     m_countdownTimer->setInterval(WaitCountdownMs);
     connect(m_countdownTimer, &QTimer::timeout, this, &DialogLogin::showWaiting);
+    m_closeTimer->setSingleShot(true);
+    m_closeTimer->setInterval(SuccessShowMs);
+    connect(m_closeTimer, &QTimer::timeout, this, &DialogLogin::onCloseTimer);
     connect(&m_checker, &PasswordChecker::checked, this, &DialogLogin::onChecked);
     resetLogin();
     setWindowIcon(QIcon(QStringLiteral(":/icons/res/ctrlConfig.ico")));
@@ -124,6 +128,7 @@ void DialogLogin::resetLogin()
     m_login = LoginState();
     publishLogin();
     m_typingTimer->stop();
+    m_closeTimer->stop();
     cancelRetry();
     // The answer of a check under way is for the login that ends here.
     ++m_ticket;
@@ -547,7 +552,7 @@ void DialogLogin::showResult(const QString &text, bool ok)
     ui->labelMsg->show();
     if (ok) {
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(85, 255, 127)"));
-        QTimer::singleShot(SuccessShowMs, this, &DialogLogin::onCloseTimer);
+        m_closeTimer->start();
     } else {
         // A refusal stays until the next try is typed.
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));

@@ -130,6 +130,8 @@ private:
     QTimer *m_typingTimer;
     QTimer *m_retryTimer;
     QTimer *m_countdownTimer;
+    // Closes the window after a login's message; a new login that begins first stops it.
+    QTimer *m_closeTimer;
     bool m_retryIsEnter = false;
     LoginBackoff m_backoff;
     PasswordChecker m_checker;

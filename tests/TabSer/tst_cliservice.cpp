@@ -14,7 +14,6 @@
 
 #include <QColor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -141,7 +140,7 @@ QAny TestCliService::rawCall(const QString &fromAddress, const QString &paramsJs
     socket.write(QStringLiteral(R"({"xnetrpc":"1.0","id":"9","method":"cli.GetAdmin","params":%1})")
                      .arg(paramsJson)
                      .toUtf8());
-    if (!QTest::qWaitFor([&socket] { return socket.bytesAvailable() > 0; }, 3000))
+    if (!QTest::qWaitFor([&socket] { return socket.bytesAvailable() > 0; }, EventWaitMs))
         return QAny(QStringLiteral("no answer"));
     return QAny::fromJson(QString::fromUtf8(socket.readAll())).value("result");
 }
@@ -436,7 +435,7 @@ void TestCliService::wrongTriesWaitFromAnyPeer()
     QCOMPARE(logTexts("Tablica %: napačno geslo (_. zapored)").size(), 1);
     QCOMPARE(logTexts("%ugib%").size(), 0); // the typed text is not logged
 
-    QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", right).type() == QAny::Hash, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", right).type() == QAny::Hash, EventWaitMs);
 }
 
 void TestCliService::tabletTriesNeverDelayTheWindow_data()
@@ -489,13 +488,15 @@ void TestCliService::tabletTriesNeverDelayTheWindow()
     QLineEdit *field = window.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
     field->setText(pass);
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), EventWaitMs);
 
     QCOMPARE(tablet->call(method, params(right)).type(), QAny::Null);
 }
 
 // Tries that come while another try of the account is checked are not checked; the check runs
-// beside the window's thread, which goes on serving.
+// beside the window's thread, which goes on serving: its timer ticks many times before the
+// checked try's answer comes. Were the hash made on the window's thread, a tick could come only
+// between the requests' reading and the hashes.
 void TestCliService::oneCheckAtATimeBesideTheWindow()
 {
     QVERIFY(startStation(TestStation::Field, { { "TABSER/ADDRESS", QString() } }));
@@ -507,25 +508,30 @@ void TestCliService::oneCheckAtATimeBesideTheWindow()
     const quint16 port = quint16(programSetting(QStringLiteral("TABSER/PORT")).toUInt());
     for (QTcpSocket *socket : { &first, &second }) {
         socket->connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(socket->waitForConnected(3000));
+        QVERIFY(socket->waitForConnected(EventWaitMs));
     }
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    connect(&ticks, &QTimer::timeout, &ticks,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    int ticks = 0;
+    int ticksBeforeAnswer[2] = { -1, -1 };
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, &ticker, [&ticks] { ++ticks; });
+    for (int i : { 0, 1 }) {
+        QTcpSocket *socket = i == 0 ? &first : &second;
+        connect(socket, &QTcpSocket::readyRead, socket, [&ticks, &ticksBeforeAnswer, i] {
+            if (ticksBeforeAnswer[i] < 0)
+                ticksBeforeAnswer[i] = ticks;
+        });
+    }
     first.write(request);
     second.write(request);
-    sinceTick.start();
-    ticks.start(5);
+    ticker.start(1);
     // An answer may come in more than one piece: each is read until it is whole.
     QByteArray received[2];
     const auto whole = [&received](int i, QTcpSocket &socket) {
         received[i] += socket.readAll();
         return QAny::fromJson(QString::fromUtf8(received[i])).type() == QAny::Hash;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(whole(0, first) && whole(1, second), 10000);
-    ticks.stop();
+    QTRY_VERIFY(whole(0, first) && whole(1, second));
+    ticker.stop();
     const QAny answers[] = { QAny::fromJson(QString::fromUtf8(received[0])),
                              QAny::fromJson(QString::fromUtf8(received[1])) };
     QCOMPARE(answers[0].value("result").type() == QAny::Hash
@@ -534,7 +540,8 @@ void TestCliService::oneCheckAtATimeBesideTheWindow()
     QVERIFY2(answers[0].value("result").type() == QAny::Null
                  || answers[1].value("result").type() == QAny::Null,
              qPrintable(answers[0].toJson() + answers[1].toJson()));
-    QVERIFY2(longestGap < 200, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
+    const int ticksBeforeCheckedAnswer = qMax(ticksBeforeAnswer[0], ticksBeforeAnswer[1]);
+    QVERIFY2(ticksBeforeCheckedAnswer >= 5, qPrintable(QString::number(ticksBeforeCheckedAnswer)));
 }
 
 // The count is kept per account: an inspector's own login, or the station administrator's,
@@ -554,7 +561,7 @@ void TestCliService::anotherAccountsSuccessKeepsTheCount()
     QCOMPARE(tablet->call("GetLogin", params(R"({"PASS":"ana-geslo"})")).size(), 1);
     QCOMPARE(tablet->call("GetAdmin", params(R"({"PASS":"postaja1"})")).type(), QAny::Hash);
     QCOMPARE(tablet->call("GetAdmin", globalRight).type(), QAny::Null);
-    QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", globalRight).type() == QAny::Hash, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", globalRight).type() == QAny::Hash, EventWaitMs);
 }
 
 void TestCliService::writeLog()

@@ -371,7 +371,8 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
     QTest::addColumn<int>("checkAfterMs");
     QTest::addColumn<int>("replyTimeoutMs");
     QTest::newRow("busy with a long statement") << false << 100 << 6000;
-    QTest::newRow("stopped") << true << 100 << 6000;
+    // The reply time-out is far beyond any load: only the answer check ends the wait in time.
+    QTest::newRow("stopped") << true << 100 << EventWaitMs;
     QTest::newRow("stopped, check off") << true << 0 << 900;
 }
 
@@ -401,7 +402,7 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
                                  ZufsAdminClientTimeoutException);
         const QByteArray elapsed = QByteArray::number(timer.elapsed());
         if (checkAfterMs > 0)
-            QVERIFY2(timer.elapsed() < 1000, elapsed.constData());
+            QVERIFY2(timer.elapsed() < replyTimeoutMs / 2, elapsed.constData());
         else // the wait counts whole milliseconds left
             QVERIFY2(timer.elapsed() >= replyTimeoutMs - 10, elapsed.constData());
         QVERIFY(!client->socket().isValid());

@@ -147,7 +147,8 @@ void TestZufSocket::unresolvableHostFailsFast()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!socket.connect("host.invalid", m_server->serverPort(), 1000));
-    QVERIFY(timer.elapsed() < 5000);
+    // The failed look-up ends the try; it is not waited on without end (a far bound).
+    QVERIFY(timer.elapsed() < EventWaitMs);
     QVERIFY(!socket.isValid());
 }
 

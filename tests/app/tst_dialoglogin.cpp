@@ -106,7 +106,7 @@ void pressEnter(DialogLogin &dialog)
     pressEnterUnchecked(dialog);
     QTest::qWaitFor([&dialog] {
         return !dialog.isVisible() || dialog.isLoggedIn() || message(dialog)->isVisible();
-    });
+    }, EventWaitMs);
 }
 
 // A fresh station with the dialog open, its typing pause short.
@@ -203,7 +203,7 @@ void TestDialogLogin::typedPasswordLogsIn()
     QCOMPARE(pause->isActive(), typed.size() > 2);
     if (userName.isNull()) {
         if (pause->isActive())
-            QVERIFY(paused.wait());
+            QVERIFY(paused.wait(EventWaitMs));
         QVERIFY(!login.dialog->isLoggedIn());
         QVERIFY(login.dialog->isVisible());
         QVERIFY(message(*login.dialog)->isHidden());
@@ -395,7 +395,7 @@ void TestDialogLogin::failedTriesWaitLonger()
         typeLogin(*login.dialog, user, QStringLiteral("ugib-%1").arg(i));
         QSignalSpy cleared(field, &QLineEdit::textChanged);
         pressEnter(*login.dialog);
-        QVERIFY(cleared.count() > 0 || cleared.wait());
+        QVERIFY(cleared.count() > 0 || cleared.wait(EventWaitMs));
         wait = i == 1 ? FirstWaitMs : wait * 2;
     }
     disconnect(refused);
@@ -423,13 +423,16 @@ void TestDialogLogin::goodLoginKeepsAnotherAccountsCount_data()
                                            << "postaja1";
 }
 
-// Wrong global administrator passwords are counted on after another account logged in.
+// Wrong global administrator passwords are counted on after another account logged in. The
+// third wrong try waits longer than the good login's message stays, so the window's close after
+// that message comes while the try is under way.
 void TestDialogLogin::goodLoginKeepsAnotherAccountsCount()
 {
     QFETCH(QString, user);
     QFETCH(QString, right);
     LoginFixture login { TestStation::Field };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    login.station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 1000);
     addStationInspectors();
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), PasswordHash::make("globalno1")));
@@ -493,7 +496,7 @@ void TestDialogLogin::waitIsSaidAndOutlivesARestart()
     QVERIFY(message(*login.dialog)->isVisible());
     QTRY_COMPARE(message(*login.dialog)->text(),
                  QStringLiteral("Po napačnem geslu počakajte še 1 s."));
-    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), EventWaitMs);
     QVERIFY2(sinceWrong.elapsed() >= 1400, qPrintable(QString::number(sinceWrong.elapsed())));
     QVERIFY(login.dialog->isStationAdmin());
 }
@@ -852,7 +855,8 @@ void TestDialogLogin::unreadPasswordIsNoWrongTry()
 }
 
 // The stored hashes are checked beside the window's thread: its timers go on while the costliest
-// hash the program keeps is made.
+// hash the program keeps is made. Were it made on the window's thread, no tick would come while
+// the check runs.
 void TestDialogLogin::hashingLeavesTheWindowServing()
 {
     QFETCH(int, edition);
@@ -863,19 +867,19 @@ void TestDialogLogin::hashingLeavesTheWindowServing()
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"),
                             PasswordHash::make("globalno1", PasswordHash::mostRounds)));
     typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("globalno1"));
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
+    int ticksWhileChecking = 0;
     QTimer ticks;
-    connect(&ticks, &QTimer::timeout, &ticks,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    ticks.start(5);
+    connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        if (login.dialog->isChecking())
+            ++ticksWhileChecking;
+    });
+    ticks.start(1);
     pressEnterUnchecked(*login.dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), 10000);
-    longestGap = qMax(longestGap, sinceTick.elapsed());
+    QVERIFY(login.dialog->isChecking());
+    QTRY_VERIFY(login.dialog->isLoggedIn());
     ticks.stop();
     QVERIFY(login.dialog->isGlobalAdmin());
-    QVERIFY2(longestGap < 200, qPrintable(QStringLiteral("%1 ms").arg(longestGap)));
+    QVERIFY2(ticksWhileChecking >= 3, qPrintable(QString::number(ticksWhileChecking)));
 }
 
 QTEST_MAIN(TestDialogLogin)

@@ -63,7 +63,7 @@ struct Viewer
             if (!password)
                 return;
             auto *field = password->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
-            if (!QTest::qWaitFor([&] { return field->isEnabled(); }, 10000))
+            if (!QTest::qWaitFor([&] { return field->isEnabled(); }, EventWaitMs))
                 return;
             QTest::keyClicks(field, typed);
             QTest::keyClick(field, Qt::Key_Return);

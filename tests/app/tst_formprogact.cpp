@@ -252,7 +252,7 @@ void TestFormProgAct::timerTicksEverySecond()
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     logIn(QStringLiteral("inspector"));
     f.countdown->start();
-    QTRY_COMPARE_WITH_TIMEOUT(f.text(), QStringLiteral("14"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.text(), QStringLiteral("14"), EventWaitMs);
 }
 
 QTEST_MAIN(TestFormProgAct)

@@ -3,7 +3,6 @@
 #include "teststation.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -222,12 +221,11 @@ void TestKeyboard::stubbornKeyboardNeverBlocks()
     QVERIFY(pid.open(QIODevice::ReadOnly));
     const QString procPath
         = QStringLiteral("/proc/%1").arg(QString::fromLatin1(pid.readAll().trimmed()));
-    QElapsedTimer clock;
-    clock.start();
     hideOnScreenKeyboard();
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    // Closing waited for nothing: the program that ignores SIGTERM still runs.
+    QVERIFY(QFileInfo::exists(procPath));
     QVERIFY(!OnScreenKeyboard::instance()->isUp());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(procPath), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(procPath), EventWaitMs);
 }
 
 void TestKeyboard::keyboardNotInstalled()

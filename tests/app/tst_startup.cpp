@@ -11,7 +11,7 @@
 namespace {
 
 const char *const DemoPassword = "demo123";
-const int StartTimeoutMs = 20000;
+const int StartTimeoutMs = EventWaitMs;
 
 // An X server of its own on the first free display, so that the program's window can be typed at.
 class VirtualDisplay

@@ -14,7 +14,7 @@
 // while the database server hangs is a window the user sees, and the main window is usable after.
 namespace {
 
-const int StartTimeoutMs = 20000;
+const int StartTimeoutMs = EventWaitMs;
 const char *const InspectorPassword = "demo1234";
 const char *const AdminPassword = "admin1234";
 const char *const StateTitle = "^Evalvacija rezultatov pregleda$";

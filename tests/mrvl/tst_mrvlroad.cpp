@@ -425,7 +425,7 @@ void TestMrvlRoad::road()
         walked = true;
     });
     QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(walked, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(walked, EventWaitMs);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(activeAgain(window));

@@ -355,12 +355,12 @@ void TestFormAllVeh::stoppedPollPicksUpChangeAfterStart()
     STATION(TestStation::Field);
     FormAllVeh lane;
     QSignalSpy reloads(&lane, &FormAllVeh::allVehData);
-    QVERIFY(reloads.wait());
+    QVERIFY(reloads.wait(EventWaitMs));
     lane.stopTimer();
     QVERIFY(writeFromOutside(7, QStringLiteral("FIAT")));
     QVERIFY(!lane.isPolling());
     lane.startTimer();
-    QVERIFY(reloads.wait());
+    QVERIFY(reloads.wait(EventWaitMs));
     QCOMPARE(reloads.count(), 2);
 }
 

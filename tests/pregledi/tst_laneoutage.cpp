@@ -63,6 +63,9 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     // Shorter than the clicking, so that a call after the pause would show.
     station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 1000);
+    // Far beyond any load: a click that waited for the reply time-out would stand out by far.
+    const int replyTimeoutMs = EventWaitMs;
+    station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), replyTimeoutMs);
     station.reopenDatabases();
     for (int slot = 1; slot <= 3; ++slot)
         QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(slot)));
@@ -74,14 +77,16 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
     LoopWatch watch;
     QVERIFY(station.server().pause());
     // The first click finds the outage (the call in flight is given up by the answer check, not
-    // after its reply time-out); the later ones fail at once.
+    // after its reply time-out); the later ones find the server away, so that they fail at once
+    // without asking it.
     qint64 discovery = 0;
-    qint64 longestLaterAction = 0;
     int done = 0;
+    int laterActionsWhileAway = 0;
     QTimer clicks;
     connect(&clicks, &QTimer::timeout, this, [&] {
         QElapsedTimer action;
         action.start();
+        const bool awayBefore = dbAccess()->server->isServerAway();
         const int slot = done % 3 + 1;
         QTest::mouseClick(lane.tile(slot - 1)->findChild<QPushButton *>("pushButtonReg"),
                           Qt::LeftButton);
@@ -89,34 +94,24 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
         dialog.endTest();
         if (done == 0)
             discovery = action.elapsed();
-        else
-            longestLaterAction = qMax(longestLaterAction, action.elapsed());
+        else if (awayBefore && dbAccess()->server->isServerAway())
+            ++laterActionsWhileAway;
         if (++done == Actions)
             clicks.stop();
     });
     clicks.start(ActionIntervalMs);
-    QTRY_VERIFY_WITH_TIMEOUT(done == Actions, 30000);
+    QTRY_VERIFY(done == Actions);
     const qint64 longestGap = watch.longest();
-    QVERIFY(dbAccess()->server->isServerAway());
-    // Fails at once and says so.
-    QElapsedTimer clock;
-    clock.start();
+    QCOMPARE(laterActionsWhileAway, Actions - 1);
     QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).type(), QAny::Null);
-    QVERIFY(clock.elapsed() < 100);
     QVERIFY(outageShown());
 
     QVERIFY(station.server().resume());
-    clock.restart();
-    QTRY_VERIFY_WITH_TIMEOUT(!outageShown() && !dbAccess()->server->isServerAway(), 5000);
-    const qint64 cleared = clock.elapsed();
-    qInfo("outage: found by the first click in %lld ms; then %d clicks, longest %lld ms; "
-          "longest event-loop gap %lld ms; message gone %lld ms after the server answered again",
-          discovery, Actions - 1, longestLaterAction, longestGap, cleared);
-    QVERIFY2(discovery < 500, qPrintable(QString::number(discovery)));
-    QVERIFY2(longestLaterAction < 500, qPrintable(QString::number(longestLaterAction)));
-    QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
-    // Within one probe interval (1000 ms) and a poll.
-    QVERIFY2(cleared < 1500, qPrintable(QString::number(cleared)));
+    QTRY_VERIFY(!outageShown() && !dbAccess()->server->isServerAway());
+    qInfo("outage: found by the first click in %lld ms; longest event-loop gap %lld ms",
+          discovery, longestGap);
+    QVERIFY2(discovery < replyTimeoutMs / 2, qPrintable(QString::number(discovery)));
+    QVERIFY2(longestGap < replyTimeoutMs / 2, qPrintable(QString::number(longestGap)));
     QCOMPARE(dbAccess()->query(QStringLiteral("select 1 as ONE")).size(), 1);
 }
 

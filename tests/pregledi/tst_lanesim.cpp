@@ -202,7 +202,7 @@ void TestLaneSim::laneFollowsWithinOnePoll()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(6)));
     FormAllVeh lane;
     QSignalSpy reloads(&lane, &FormAllVeh::allVehData);
-    QVERIFY(reloads.wait());
+    QVERIFY(reloads.wait(EventWaitMs));
     lane.onVehSelected(5);
     QSignalSpy shown(&lane, &FormAllVeh::showVeh);
     const SimRun run = runSimulator(

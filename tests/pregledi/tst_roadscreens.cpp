@@ -247,7 +247,7 @@ bool picturesArrived(QWidget *view)
                     return false;
             return true;
         },
-        10000);
+        EventWaitMs);
 }
 
 // A stored text of 200 characters, as a make typed before its field was limited.
@@ -944,7 +944,7 @@ void TestRoadScreens::eventLogShowsRows()
     int wholeRows = -1;
     whenModalOpens([&](QDialog *dialog) {
         auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
-        if (!QTest::qWaitFor([table] { return table->rowCount() >= 20; }))
+        if (!QTest::qWaitFor([table] { return table->rowCount() >= 20; }, EventWaitMs))
             return;
         LayoutCheck::settle(dialog);
         QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log")));
@@ -1081,7 +1081,7 @@ void TestRoadScreens::stateDialog()
     DialogTestStat dialog(preg, 1, 1);
     QSignalSpy reported(dialog.findChild<FormSled *>(), &FormSled::sledStatus);
     dialog.show();
-    QVERIFY(reported.wait());
+    QVERIFY(reported.wait(EventWaitMs));
     if (step == StateEnded)
         dialog.endTest();
     if (step == StateSent)
@@ -1567,7 +1567,7 @@ void TestRoadScreens::stateDialogWhole()
     QCOMPARE(dialog.findChild<FormShowVideo *>(QStringLiteral("FormShowVideo")) != nullptr, pictures);
     QSignalSpy reported(sled, &FormSled::sledStatus);
     QVERIFY2(LayoutCheck::openAsOnStationScreen(&dialog), qPrintable(sizeName(dialog.size())));
-    QVERIFY(!reported.isEmpty() || reported.wait());
+    QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
     if (step != StateOpened)
         QVERIFY(dialog.endTest());
     if (step == StateSent)
@@ -1674,7 +1674,7 @@ void TestRoadScreens::stateDialogPlaces()
         QCOMPARE(dialog.findChild<FormShowVideo *>(QStringLiteral("FormShowVideo")) != nullptr, vehicle.cameras);
         QSignalSpy reported(sled, &FormSled::sledStatus);
         QVERIFY2(LayoutCheck::openAsOnStationScreen(&dialog), vehicle.name);
-        QVERIFY(!reported.isEmpty() || reported.wait());
+        QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
         LayoutCheck::settle(&dialog);
         QVERIFY(LayoutCheck::saveScreen(
             &dialog, QStringLiteral("state-places-") + QString::fromLatin1(vehicle.name).replace(' ', '-')));
@@ -1712,7 +1712,7 @@ void TestRoadScreens::stateDialogSameAfterRestart()
         auto *sled = dialog->findChild<FormSled *>();
         QSignalSpy reported(sled, &FormSled::sledStatus);
         if (!LayoutCheck::openAsOnStationScreen(dialog.get())
-            || !(!reported.isEmpty() || reported.wait()))
+            || !(!reported.isEmpty() || reported.wait(EventWaitMs)))
             return std::unique_ptr<DialogTestStat>();
         LayoutCheck::settle(dialog.get());
         LayoutCheck::saveScreen(dialog.get(), QStringLiteral("state-restart-") + name);
@@ -1755,7 +1755,7 @@ void TestRoadScreens::stateDialogStaysWhilePanelIsEdited()
     QVERIFY(sled);
     QSignalSpy reported(sled, &FormSled::sledStatus);
     QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
-    QVERIFY(!reported.isEmpty() || reported.wait());
+    QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
     LayoutCheck::settle(&dialog);
     const QStringList controls = { "toolButtonAll", "toolButtonSave",  "checkBoxRetest",
                                    "tableWidget",   "lineEditInsp1",   "pushButtonReTest",

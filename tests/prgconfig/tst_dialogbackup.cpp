@@ -657,7 +657,7 @@ void TestDialogBackup::progressMovesNoControl()
                       Qt::LeftButton);
     QCOMPARE(dialog.findChild<QDateEdit *>()->date(), QDate::currentDate());
     QCOMPARE(whileRunning, before);
-    QTRY_VERIFY_WITH_TIMEOUT(progress->isHidden(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(progress->isHidden(), EventWaitMs);
     LayoutCheck::settle(&dialog);
     QCOMPARE(LayoutCheck::placesOf(&dialog, controls), before);
 }

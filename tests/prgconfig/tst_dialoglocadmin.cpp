@@ -116,7 +116,7 @@ bool logsInAs(AdminLogin which, const QString &password)
     QLabel *message = login.findChild<QLabel *>(QStringLiteral("labelMsg"));
     QTest::qWaitFor([&] {
         return login.isLoggedIn() || message->text() == QLatin1String("Neznan uporabnik!");
-    });
+    }, EventWaitMs);
     return login.isLoggedIn()
         && (which == AdminLogin::Global ? login.isGlobalAdmin() : login.isStationAdmin());
 }

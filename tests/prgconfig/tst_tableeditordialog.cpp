@@ -395,7 +395,7 @@ void TestTableEditorDialog::failedMaxIdAddsNothing()
     // The connection's own message comes first.
     QTRY_COMPARE_WITH_TIMEOUT(
         sysMsgStrip()->currentMessage(),
-        QStringLiteral("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."), 10000);
+        QStringLiteral("Največje številke ID ni mogoče prebrati; nova vrstica ni dodana."), EventWaitMs);
     QCOMPARE(tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID")), before);
 }
 

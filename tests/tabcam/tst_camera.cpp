@@ -82,7 +82,7 @@ std::unique_ptr<Camera> TestCamera::makeCamera()
 {
     auto camera = std::make_unique<Camera>();
     // The callers check the slot.
-    (void)QTest::qWaitFor([&camera] { return camera->pictureSlot(2) != nullptr; }, 5000);
+    (void)QTest::qWaitFor([&camera] { return camera->pictureSlot(2) != nullptr; }, EventWaitMs);
     return camera;
 }
 

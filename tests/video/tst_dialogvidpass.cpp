@@ -33,7 +33,7 @@ QRadioButton *reasonButton(QDialog &dialog, int index)
 bool showReady(QDialog &dialog)
 {
     dialog.show();
-    return QTest::qWaitFor([&] { return field(dialog)->isEnabled(); }, 10000);
+    return QTest::qWaitFor([&] { return field(dialog)->isEnabled(); }, EventWaitMs);
 }
 
 QString storedVidPass()
@@ -94,7 +94,7 @@ void TestDialogVidPass::init()
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
     // Wrong tries of an earlier case count for this process too.
-    QTRY_VERIFY_WITH_TIMEOUT(vidPassRetryDelayMs() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(vidPassRetryDelayMs() == 0, EventWaitMs);
 }
 
 void TestDialogVidPass::cleanup()
@@ -305,7 +305,7 @@ void TestDialogVidPass::changeNeedsCurrentPassword()
     QVERIFY(vidLogRows().first().startsWith(QStringLiteral("PASS Napačno geslo za slike vozil")));
     QVERIFY(!vidLogRows().first().contains(QLatin1String("napacno-staro")));
     // After the wait the right one changes it.
-    QTRY_VERIFY_WITH_TIMEOUT(field(change)->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(field(change)->isEnabled(), EventWaitMs);
     field(change)->setText(QString::fromUtf8(Password));
     save->click();
     QCOMPARE(change.result(), int(QDialog::Accepted));

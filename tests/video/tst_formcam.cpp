@@ -158,7 +158,7 @@ void TestFormCam::pictureSize()
     FormCam pane(nullptr, entry(camera.url(), settings));
     if (!expected.isValid()) {
         // The next request is made only once the first answer was handled.
-        QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 2, EventWaitMs);
         QVERIFY(currentPicture(pane).isNull());
         return;
     }
@@ -218,7 +218,7 @@ void TestFormCam::pacingAndOneInFlight()
     auto *refresh = pane.findChild<QToolButton *>("toolButtonUpd");
     for (int i = 0; i < 10; ++i)
         QTest::mouseClick(refresh, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, EventWaitMs);
     const QStringList lines = camera.requests();
     for (const QString &line : lines)
         QVERIFY2(line.endsWith("inflight=1"), qPrintable(line));
@@ -292,7 +292,7 @@ void TestFormCam::deadCameraBacksOff()
 {
     QVERIFY(camera.start({ "--dead" }));
     FormCam pane(nullptr, entry(camera.url()));
-    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, EventWaitMs);
     const QStringList lines = camera.requests();
     for (int i = 1; i < lines.size(); ++i) {
         const qint64 gap = requestTime(lines[i - 1]).msecsTo(requestTime(lines[i]));
@@ -316,7 +316,7 @@ void TestFormCam::answerWithoutPicture()
     QFETCH(QStringList, arguments);
     QVERIFY(camera.start(arguments));
     FormCam pane(nullptr, entry(camera.url()));
-    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 2, EventWaitMs);
     QVERIFY(currentPicture(pane).isNull());
     QCOMPARE(PictFixtures::logTexts("Kamera%"), QStringList("Kamera KAMERA1 ne odgovarja."));
 }

@@ -129,7 +129,7 @@ void TestDialogOpombe::lostReplyIsSettled()
         return dbAccess()->answeredQuery(
             QStringLiteral("select count(*) as N from orxL.vlist where vtext='Izgubljen odgovor'"));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(copies().type() == QAny::List, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(copies().type() == QAny::List, EventWaitMs);
     QCOMPARE(copies().value(0).value(QStringLiteral("N")).toLongLong(), 1);
     QCOMPARE(table(dialog)->rowCount(), before + 1);
     QCOMPARE(table(dialog)->item(before, 0)->text(), QStringLiteral("Izgubljen odgovor"));

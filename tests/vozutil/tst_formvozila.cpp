@@ -260,7 +260,7 @@ void TestFormVozila::unreadListKeepsWhatWasShown()
     if (away)
         QVERIFY(away->back());
     if (Fault(fault) == Fault::ServerPaused)
-        QVERIFY(serverBack.wait());
+        QVERIFY(serverBack.wait(EventWaitMs));
     page.refresh();
     QCOMPARE(page.table->rowCount(), 3);
     QCOMPARE(page.cell(0, page.column("REGNO")), QStringLiteral("LJ 3"));
@@ -958,7 +958,7 @@ void TestFormVozila::picturePassword()
         auto *password = qobject_cast<DialogVidPass *>(QApplication::activeModalWidget());
         QVERIFY(password);
         auto *field = password->findChild<QLineEdit *>("lineEdit");
-        QVERIFY(QTest::qWaitFor([&] { return field->isEnabled(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return field->isEnabled(); }, EventWaitMs));
         QTest::keyClicks(field, typed);
         if (password->isVisible())
             QTest::keyClick(field, Qt::Key_Return);
