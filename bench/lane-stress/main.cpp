@@ -4,9 +4,10 @@
 // never went back and that every step that answered success happened.
 //
 // lane-stress [--workstations N] [--vehicles N] [--fault-period MS] [--cut-spread N]
-// (defaults 4, 200, 300, 25; --fault-period 0 runs without faults). Exit code 0 when the check
-// found nothing. The same program is each workstation: --workstation N --vehicles N
-// --claims FILE --server HOST:PORT, the inspector's password on the standard input.
+// [--deadline S] (defaults 4, 200, 300, 25, and 5 s a vehicle plus a minute; --fault-period 0
+// runs without faults). Exit code 0 when the check found nothing. The same program is each
+// workstation: --workstation N --vehicles N --claims FILE --server HOST:PORT, the inspector's
+// password on the standard input.
 
 #include "benchserver.h"
 #include "db.h"
@@ -79,12 +80,13 @@ int main(int argc, char *argv[])
                                          "300");
     const QCommandLineOption cutSpread("cut-spread", "A cut comes after 0 to N replies.", "N",
                                        "25");
+    const QCommandLineOption deadline("deadline", "How long the workstations may take.", "s", "0");
     const QCommandLineOption workstation("workstation", "Run as workstation N.", "N");
     const QCommandLineOption claims("claims", "The workstation's claim file.", "file");
     const QCommandLineOption server("server", "The database server.", "host:port");
     parser.addHelpOption();
     parser.addOptions(
-        { workstations, vehicles, faultPeriod, cutSpread, workstation, claims, server });
+        { workstations, vehicles, faultPeriod, cutSpread, deadline, workstation, claims, server });
     parser.process(*app);
 
     if (parser.isSet(workstation)) {
@@ -101,6 +103,7 @@ int main(int argc, char *argv[])
     options.vehicles = intValue(parser, vehicles);
     options.faultPeriodMs = intValue(parser, faultPeriod);
     options.cutSpread = intValue(parser, cutSpread);
+    options.deadlineS = intValue(parser, deadline);
     if (options.workstations < 1 || options.workstations > 8 || options.vehicles < 1) {
         std::fprintf(stderr, "lane-stress: 1 to 8 workstations and at least one vehicle\n");
         return 2;

@@ -175,7 +175,9 @@ bool StressRun::waitForWorkstations()
 {
     const int perWorkstation
         = (m_options.vehicles + m_options.workstations - 1) / m_options.workstations;
-    QDeadlineTimer deadline(qint64(perWorkstation) * MsPerVehicle + 60000);
+    QDeadlineTimer deadline(m_options.deadlineS > 0
+                                ? qint64(m_options.deadlineS) * 1000
+                                : qint64(perWorkstation) * MsPerVehicle + 60000);
     for (auto &workstation : m_workstations) {
         while (workstation->state() != QProcess::NotRunning) {
             if (deadline.hasExpired())

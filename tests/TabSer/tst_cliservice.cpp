@@ -135,7 +135,7 @@ QAny TestCliService::rawCall(const QString &fromAddress, const QString &paramsJs
         return QAny(QStringLiteral("no bind"));
     socket.connectToHost(QHostAddress::LocalHost,
                          quint16(programSetting(QStringLiteral("TABSER/PORT")).toUInt()));
-    if (!socket.waitForConnected(3000))
+    if (!socket.waitForConnected(EventWaitMs))
         return QAny(QStringLiteral("no connection"));
     socket.write(QStringLiteral(R"({"xnetrpc":"1.0","id":"9","method":"cli.GetAdmin","params":%1})")
                      .arg(paramsJson)
@@ -291,7 +291,7 @@ void TestCliService::peerLeavesWhileRetrying()
     QVERIFY(failPictureWrites(2));
     QTcpSocket leaving;
     leaving.connectToHost(QHostAddress::LocalHost, programSetting("TABSER/PORT").toUInt());
-    QVERIFY(leaving.waitForConnected(3000));
+    QVERIFY(leaving.waitForConnected(EventWaitMs));
     // Its own password check first, on its own connection.
     leaving.write(QByteArray(R"({"xnetrpc":"1.0","id":"76","method":"cli.GetAdmin",)"
                              R"("params":{"PASS":"tablica"}})"));
@@ -301,7 +301,7 @@ void TestCliService::peerLeavesWhileRetrying()
     message.insert("params",
                    params(QString(R"({"VNUM":1,"IND":1,"IMG":"%1"})").arg(jpegBase64(Qt::red))));
     leaving.write(message.toJson().toUtf8());
-    QVERIFY(leaving.waitForBytesWritten(3000));
+    QVERIFY(leaving.waitForBytesWritten(EventWaitMs));
     leaving.disconnectFromHost();
 
     QTRY_COMPARE(logTexts("slika shranjena%").size(), 1);

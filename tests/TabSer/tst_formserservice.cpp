@@ -47,7 +47,7 @@ bool TestFormSerService::portListens() const
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(1000);
+    return socket.waitForConnected(EventWaitMs);
 }
 
 void TestFormSerService::serviceRunsWhileFormExists()

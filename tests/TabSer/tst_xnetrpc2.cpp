@@ -124,8 +124,8 @@ void TestXNetRpc2::deferredNotificationAnswersWithEmptyId()
     QSignalSpy incoming(server.get(), &XNet2::RpcController::incoming);
     QTcpSocket peer;
     peer.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(peer.waitForConnected(3000));
-    QVERIFY(incoming.wait(3000));
+    QVERIFY(peer.waitForConnected(EventWaitMs));
+    QVERIFY(incoming.wait(EventWaitMs));
 
     peer.write(R"({"xnetrpc":"1.0","method":"svc.later","params":1,"id":null})");
     QTRY_COMPARE(service.callIds, QStringList({ QString() }));

@@ -142,7 +142,7 @@ public:
     {
         auto peer = std::make_unique<RawPeer>(new QTcpSocket);
         peer->socket->connectToHost(QHostAddress::LocalHost, port);
-        return peer->socket->waitForConnected(3000) ? std::move(peer) : nullptr;
+        return peer->socket->waitForConnected(EventWaitMs) ? std::move(peer) : nullptr;
     }
 
     void send(const QByteArray &bytes)
@@ -165,7 +165,7 @@ public:
         return messages.isEmpty() ? QAny(QAny::Invalid) : messages.takeFirst();
     }
 
-    bool waitForDisconnected(int timeoutMs = 3000)
+    bool waitForDisconnected(int timeoutMs = EventWaitMs)
     {
         QSignalSpy disconnected(socket.get(), &QTcpSocket::disconnected);
         return socket->state() == QAbstractSocket::UnconnectedState || disconnected.wait(timeoutMs);
@@ -199,7 +199,7 @@ public:
     std::unique_ptr<RawPeer> accept()
     {
         if (!server.hasPendingConnections()
-            && !QSignalSpy(&server, &QTcpServer::newConnection).wait(3000))
+            && !QSignalSpy(&server, &QTcpServer::newConnection).wait(EventWaitMs))
             return nullptr;
         QTcpSocket *socket = server.nextPendingConnection();
         socket->setParent(nullptr);
@@ -245,7 +245,7 @@ public:
         client = newController(clientNamespace);
         QSignalSpy incoming(server.get(), &RpcController::incoming);
         if (!client->openConnection(QHostAddress::LocalHost, port, clientConnection, 3000)
-            || !incoming.wait(3000))
+            || !incoming.wait(EventWaitMs))
             return false;
         serverConnection = incoming.first().first().toString();
         return true;
@@ -256,7 +256,7 @@ public:
     {
         QSignalSpy incoming(server.get(), &RpcController::incoming);
         auto peer = RawPeer::connectTo(port);
-        if (!peer || (incoming.isEmpty() && !incoming.wait(3000)))
+        if (!peer || (incoming.isEmpty() && !incoming.wait(EventWaitMs)))
             return nullptr;
         serverConnection = incoming.first().first().toString();
         return peer;
@@ -790,7 +790,7 @@ void TestXNetRpcCore::messageSplitAtEveryByte()
     for (int i = 0; i < call.size(); ++i) {
         QCOMPARE(link.service.calls, 0);
         peer->send(call.mid(i, 1));
-        QVERIFY(serverRead.wait(3000)); // each byte is a read of its own
+        QVERIFY(serverRead.wait(EventWaitMs)); // each byte is a read of its own
     }
 
     QCOMPARE(link.service.calls, 1);
@@ -1047,7 +1047,7 @@ void TestXNetRpcCore::partialBytesDoNotRestartActivityTimer()
     });
     trickle.start(20);
 
-    QVERIFY(peer->waitForDisconnected(3000));
+    QVERIFY(peer->waitForDisconnected(EventWaitMs));
     QTRY_COMPARE(disconnected.count(), 1);
     QCOMPARE(link.service.calls, 0);
 }

@@ -91,7 +91,7 @@ void TestZufJsonTCPClient::sendToClosedPeerFailsAndCloses()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     JsonTCPClient client;
     QVERIFY(client.connect("127.0.0.1", server.serverPort()));
-    QVERIFY(server.waitForNewConnection(5000));
+    QVERIFY(server.waitForNewConnection(EventWaitMs));
     server.nextPendingConnection()->close();
     QTRY_VERIFY(!client.call("Method", JsonValue::build("[]")));
     QVERIFY(!client.socket().isValid());

@@ -47,7 +47,7 @@ void TestZufSocket::init()
 std::unique_ptr<QTcpSocket> TestZufSocket::acceptedPeer()
 {
     if (!m_server->hasPendingConnections())
-        m_server->waitForNewConnection(5000);
+        m_server->waitForNewConnection(EventWaitMs);
     std::unique_ptr<QTcpSocket> peer(m_server->nextPendingConnection());
     if (peer)
         peer->setParent(nullptr);
@@ -93,7 +93,7 @@ void TestZufSocket::sendAll()
     const QByteArray payload(200000, 'x');
     QCOMPARE(socket.sendAll(payload.constData(), payload.size()), payload.size());
     QByteArray arrived;
-    while (arrived.size() < payload.size() && peer->waitForReadyRead(5000))
+    while (arrived.size() < payload.size() && peer->waitForReadyRead(EventWaitMs))
         arrived += peer->readAll();
     QCOMPARE(arrived, payload);
 
@@ -110,7 +110,7 @@ void TestZufSocket::recvAvailableTakesAtMostTheCapacity()
     QVERIFY(peer);
     const QByteArray payload(300, 'a');
     peer->write(payload);
-    QVERIFY(peer->waitForBytesWritten(5000));
+    QVERIFY(peer->waitForBytesWritten(EventWaitMs));
 
     char buffer[300];
     QVERIFY(socket.waitReadable(5000) > 0);
@@ -186,7 +186,7 @@ void TestZufSocket::destroyingClosesTheConnection()
     std::unique_ptr<QTcpSocket> peer = acceptedPeer();
     QVERIFY(peer);
     socket.reset();
-    QVERIFY(peer->waitForDisconnected(5000));
+    QVERIFY(peer->waitForDisconnected(EventWaitMs));
 }
 
 void TestZufSocket::listenAndAccept()

@@ -147,10 +147,10 @@ bool TstDialogMail::startServer(const QStringList &options)
                   QStringList { QStringLiteral(ORX_TEST_DATA_DIR "/app/data/smtpserver.py"),
                                 QString::number(port), mailDir->path(), "orx", kPassword }
                       + options);
-    if (!server->waitForStarted(5000))
+    if (!server->waitForStarted(EventWaitMs))
         return false;
     while (!server->canReadLine()) {
-        if (!server->waitForReadyRead(10000)) {
+        if (!server->waitForReadyRead(EventWaitMs)) {
             qWarning() << server->readAllStandardError();
             return false;
         }
@@ -211,7 +211,7 @@ void TstDialogMail::sendsToTickedRecipients()
         dialog.findChild<QToolButton *>("toolButtonSett")->click();
         dialog.grab().save(qEnvironmentVariable("ORX_KEEP_PDF") + "/dialogmail.png");
     }
-    QVERIFY(accepted.wait(3000));
+    QVERIFY(accepted.wait(EventWaitMs));
     QVERIFY(clock.elapsed() >= 900);
 
     const QJsonObject sent = mail(1);

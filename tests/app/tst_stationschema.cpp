@@ -612,7 +612,7 @@ void TestStationSchema::tool()
                QStringList { m_dir->path(), QStringLiteral("--demo-password-stdin") });
     tool.write(password);
     tool.closeWriteChannel();
-    QVERIFY(tool.waitForFinished(30000));
+    QVERIFY(tool.waitForFinished(EventWaitMs));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), exitCode);
 

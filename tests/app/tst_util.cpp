@@ -736,7 +736,7 @@ void TestUtil::restartBeforeMainLoopEndsProcess()
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 { QStringLiteral("restartBeforeMainLoopEndsProcess") });
-    QVERIFY(child.waitForFinished(20000));
+    QVERIFY(child.waitForFinished(EventWaitMs));
     const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0 && !output.contains("FAIL!"), output.constData());

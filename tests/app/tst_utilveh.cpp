@@ -741,8 +741,8 @@ void TestUtilVeh::concurrentClaimsNeverRepeat()
     std::unique_ptr<QThread> second(claimer(1));
     first->start();
     second->start();
-    QVERIFY(first->wait(60000));
-    QVERIFY(second->wait(60000));
+    QVERIFY(first->wait(EventWaitMs));
+    QVERIFY(second->wait(EventWaitMs));
 
     QSet<qint64> all;
     for (const QList<qint64> &numbers : claimed) {

@@ -31,7 +31,7 @@ namespace {
 bool pressKey(QWidget *window, const char *key)
 {
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, EventWaitMs))
         return false;
     return QProcess::execute(QStringLiteral("xdotool"),
                              { QStringLiteral("key"), QLatin1String(key) })
@@ -108,7 +108,7 @@ void TestX11Keys::keypadEnterOpensStateDialog()
     preg->lane()->stopTimer();
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
     preg->lane()->onTimer();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, EventWaitMs));
     QTest::mouseClick(preg->lane()->tile(2)->findChild<QPushButton *>("pushButtonReg"),
                       Qt::LeftButton);
     if (measurementsOpen)
@@ -133,7 +133,7 @@ void TestX11Keys::keypadEnterConfirmsClosingWarnings()
     DialogTestEndWar dialog(nullptr, VehFixtures::carInSlot(3));
     QVERIFY(dialog.warnings);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, EventWaitMs));
     QVERIFY(pressKey(&dialog, "KP_Enter"));
     QTRY_VERIFY(!dialog.isVisible());
     QVERIFY(!dialog.warnings);
@@ -147,11 +147,11 @@ void TestX11Keys::oneEscapeClosesAdministratorHub()
     logInGlobalAdmin();
     FormConfig page(nullptr);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, EventWaitMs));
     int escapes = 0;
     QTimer::singleShot(0, [&] {
         QWidget *hub = QApplication::activeModalWidget();
-        QVERIFY(hub && QTest::qWaitForWindowExposed(hub));
+        QVERIFY(hub && QTest::qWaitForWindowExposed(hub, EventWaitMs));
         QVERIFY(pressKey(hub, "Escape"));
         ++escapes;
         // Further presses only to end the test when the first one was not enough.
@@ -191,7 +191,7 @@ void TestX11Keys::enterInSqlConsoleRunsNothing()
     logInGlobalAdmin();
     DialogSuperAdmin console(nullptr);
     console.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QVERIFY(QTest::qWaitForWindowExposed(&console, EventWaitMs));
     auto *line = console.findChild<QLineEdit *>(QStringLiteral("lineEditSql"));
     line->setText(QStringLiteral("select 1 as ONE"));
     line->setFocus();

@@ -235,7 +235,7 @@ void TestTextEdit::pdfThroughPreviewPrinter()
     render.start(QStringLiteral("pdftoppm"),
                  { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
                    dir.filePath(QStringLiteral("page")) });
-    QVERIFY(render.waitForFinished(30000));
+    QVERIFY(render.waitForFinished(EventWaitMs));
     QCOMPARE(render.exitCode(), 0);
     const QStringList pages = QDir(dir.path()).entryList({ QStringLiteral("page*.png") });
     QCOMPARE(pages.size(), 1);
@@ -270,7 +270,7 @@ void TestTextEdit::wideTablePrintsWholeWords()
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
-    QVERIFY(text.waitForFinished(30000));
+    QVERIFY(text.waitForFinished(EventWaitMs));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const char *word : { "Registrska1", "Registrska35", "LJAB35" })
         QVERIFY2(printed.contains(QLatin1String(word)), qPrintable(printed.left(300)));

@@ -419,7 +419,7 @@ void TestMrvlBackends::serviceReconnectsAfterDrop()
     QVERIFY(controller);
     QSignalSpy dropped(controller, &XNet::RpcController::disconnected);
     first.reset();
-    QVERIFY(dropped.wait(5000));
+    QVERIFY(dropped.wait(EventWaitMs));
 
     RegisterServiceProcess second(port);
     QVERIFY(second.start());

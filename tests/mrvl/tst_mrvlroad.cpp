@@ -160,7 +160,7 @@ bool playScenario(quint16 serverPort, const QString &regno, const char *scenario
     OtherWriter::startLaneSim(
         sim, { QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(serverPort) },
         { QStringLiteral("--regno"), regno, OtherWriter::scenarioFile(scenario) });
-    return sim.waitForFinished(30000) && sim.exitCode() == 0;
+    return sim.waitForFinished(EventWaitMs) && sim.exitCode() == 0;
 }
 
 // Runs the action on the first dialog of the type that becomes modal.

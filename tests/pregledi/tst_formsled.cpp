@@ -209,7 +209,7 @@ void TestFormSled::statusRules()
     veh[QStringLiteral("DOC")][QStringLiteral("DOCG")][QStringLiteral("PG_INSP2")] = QAny(second);
     FormSled form(nullptr, veh);
     QSignalSpy spy(&form, &FormSled::sledStatus);
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(EventWaitMs));
     QCOMPARE(spy.size(), 1);
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
              QString::fromUtf8(MainInspector));
@@ -332,7 +332,7 @@ void TestFormSled::tickFillsEmptyMainInspector()
     FormSled form(nullptr, veh);
     form.show();
     QSignalSpy status(&form, &FormSled::sledStatus);
-    QVERIFY(status.wait(2000));
+    QVERIFY(status.wait(EventWaitMs));
     QVERIFY(!status.last().at(0).toBool());
     const QString before = missingShown(form);
     for (const char *named : { "B", "Glavni Preglednik", "Preglednik 2" })
@@ -371,7 +371,7 @@ void TestFormSled::missingLineMovesNoControl()
     form.resize(483, 500);
     form.show();
     QSignalSpy status(&form, &FormSled::sledStatus);
-    QVERIFY(status.wait(2000));
+    QVERIFY(status.wait(EventWaitMs));
     QVERIFY(!missingShown(form).isEmpty());
     const QStringList controls { "checkBoxRetest",    "toolButtonAll", "toolButtonSave",
                                  "lineEditInsp1",     "toolButtonSetInsp", "lineEditInsp2",
@@ -490,7 +490,7 @@ void TestFormSled::notInInspection()
     QVERIFY(!button(&form, "toolButtonAll")->isVisible());
     QVERIFY(!form.findChild<QCheckBox *>(QStringLiteral("checkBoxRetest"))->isEnabled());
     QSignalSpy status(&form, &FormSled::sledStatus);
-    QVERIFY(status.wait(2000));
+    QVERIFY(status.wait(EventWaitMs));
     // Grades N then P in one group: the later one colours it.
     auto *table = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
     QCOMPARE(table->item(1, 1)->background().color(), QColor(255, 0, 0));

@@ -32,7 +32,7 @@ SimRun runSimulator(const TestStation &station, TestStation::Edition edition,
     QProcess sim;
     OtherWriter::startLaneSim(sim, OtherWriter::laneSimTarget(station, edition), arguments);
     SimRun run;
-    if (!sim.waitForFinished(30000))
+    if (!sim.waitForFinished(EventWaitMs))
         return run;
     run.exitCode = sim.exitCode();
     run.lines = QString::fromUtf8(sim.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -31,9 +31,12 @@ void TestLaneStress::noVehicleLostOrDoubled()
         QSKIP("the benchmarks are not built (ORX_BENCH)");
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
+    // The run's own deadline ends it well before the test program's limit.
+    const int deadlineS = ORX_TEST_PROGRAM_LIMIT_S - 40;
     run.start(QLatin1String(StressProgram),
-              { "--workstations", "2", "--vehicles", "20", "--fault-period", "150" });
-    QVERIFY(run.waitForFinished(240000));
+              { "--workstations", "2", "--vehicles", "20", "--fault-period", "150", "--deadline",
+                QString::number(deadlineS) });
+    QVERIFY(run.waitForFinished((deadlineS + 20) * 1000));
     const QString output = QString::fromUtf8(run.readAll());
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("20 vehicles planned")), qPrintable(output));

@@ -522,7 +522,7 @@ void TestDialogBackup::killedRunsLeaveFilesWhole()
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForStarted());
     QByteArray output;
-    while (!output.contains("PHASE") && child.waitForReadyRead(30000))
+    while (!output.contains("PHASE") && child.waitForReadyRead(EventWaitMs))
         output += child.readAllStandardOutput();
     QVERIFY2(output.contains("PHASE " + phase.toUtf8()), output.constData());
     child.kill();

@@ -122,7 +122,7 @@ int loginId(const QString &password)
     QLabel *message = login.findChild<QLabel *>(QStringLiteral("labelMsg"));
     QTest::qWaitFor([&] {
         return login.isLoggedIn() || message->text() == QLatin1String("Neznan uporabnik!");
-    });
+    }, EventWaitMs);
     return login.isLoggedIn() ? login.userId() : -1;
 }
 

@@ -1,0 +1,380 @@
+#include "roadscreentest.h"
+
+#include "admin/formdbmerge.h"
+#include "brkfixtures.h"
+#include "camerafixture.h"
+#include "db.h"
+#include "dialoglogin.h"
+#include "dialogmail.h"
+#include "docfixtures.h"
+#include "exhfixtures.h"
+#include "globals.h"
+#include "layoutcheck.h"
+#include "lightsfixtures.h"
+#include "mainwindow.h"
+#include "pictfixtures.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/formpregledi.h"
+#include "print/reportprinter.h"
+#include "record/docrecord.h"
+#include "record/pictrecord.h"
+#include "record/vehrecord.h"
+#include "registerfixtures.h"
+#include "security/passwordhash.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "translations.h"
+#include "util.h"
+#include "vehfixtures.h"
+#include "video/camsettings.h"
+#include "video/formcam.h"
+#include "video/formshowvideo.h"
+#include "video/formvideo.h"
+#include "visfixtures.h"
+#include "vozutil/formdocuedit.h"
+#include "widgets/elidedlabel.h"
+
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char *const Password = TestSupport::InspectorPassword;
+const char *const AdminPassword = TestSupport::GlobalAdminPassword;
+const char *const StationPassword = "postaja1";
+
+// Whether the frame lies within the screen along one axis; a frame longer than the screen
+// starts at its edge.
+bool withinAlong(int start, int length, int screenStart, int screenLength)
+{
+    if (length > screenLength)
+        return start == screenStart;
+    return start >= screenStart && start + length <= screenStart + screenLength;
+}
+
+} // namespace
+
+namespace RoadScreens {
+
+QAny roadCar()
+{
+    QAny car = VisFixtures::carInInspection();
+    car.insert(QStringLiteral("DOC"), DocFixtures::laneCar().value(QStringLiteral("DOC")).clone());
+    car.insert(QStringLiteral("BRK"), BrkFixtures::car());
+    car.insert(QStringLiteral("EXH"), ExhFixtures::petrolCatalyst());
+    car.insert(QStringLiteral("LIGHTS"), LightsFixtures::measured());
+    car.insert(QStringLiteral("TDATE"),
+               QAny(QDateTime::currentDateTime().addSecs(-61).toString("yyyy-MM-dd hh:mm:ss")));
+    return car;
+}
+
+bool fillLane()
+{
+    if (!VehFixtures::putIntoSlot(*dbAccess(), roadCar()))
+        return false;
+    const QStringList regnos = { "KP M1-01",  "LJ CD-456", "MB EF-789", "CE TR-777",
+                                 "NM GH-012", "KR IJ-345", "GO KL-678" };
+    for (int id = 2; id <= 8; ++id) {
+        QAny veh = id >= 5 ? VehFixtures::truckInSlot(id) : VehFixtures::carInSlot(id);
+        veh.insert(QStringLiteral("REGNO"), QAny(regnos.at(id - 2)));
+        veh.insert(QStringLiteral("STATUS"), QAny(1 + id % 5));
+        if (!VehFixtures::putIntoSlot(*dbAccess(), veh))
+            return false;
+    }
+    return true;
+}
+
+bool usePictureCameras()
+{
+    QAny settings(QAny::Hash);
+    QAny station(QAny::Hash);
+    station.insert(QStringLiteral("ON"), QAny(true));
+    settings.insert(QStringLiteral("CAM"), station);
+    for (int number = 1; number <= 4; ++number) {
+        QAny entry(QAny::Hash);
+        entry.insert(QStringLiteral("ON"), QAny(true));
+        settings.insert(QStringLiteral("CAM%1").arg(number), entry);
+    }
+    forgetCamFlags();
+    return setLocalConfig(QStringLiteral("CAMSETT"), settings.toJson());
+}
+
+QAny cameraPictures()
+{
+    QAny pictures(QAny::Hash);
+    pictures.insert(Pict::pictureName(1), QAny(PictFixtures::jpegBase64(640, 480, 0x3060c0)));
+    pictures.insert(Pict::pictureName(2), QAny(PictFixtures::jpegBase64(640, 480, 0xc06030)));
+    return QAny(pictures.toJson());
+}
+
+bool shownWhole(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QRect shown(QPoint(), widget->size());
+    for (const QWidget *w = widget; !w->isWindow(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        shown &= w->parentWidget()->rect();
+    }
+    return shown.size() == widget->size();
+}
+
+QStringList pageScrollBars(QWidget *window)
+{
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QStringList bars;
+    if (area->horizontalScrollBar()->isVisible())
+        bars << QStringLiteral("the page scrolls sideways");
+    if (area->verticalScrollBar()->isVisible())
+        bars << QStringLiteral("the page scrolls up and down");
+    return bars;
+}
+
+QStringList viewProblems(QAbstractItemView *view, int leastRows)
+{
+    QStringList problems;
+    const QAbstractItemModel *model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString().isEmpty())
+            problems << view->objectName() + QStringLiteral(" column %1 untitled").arg(column);
+    }
+    const int whole = LayoutCheck::wholeRows(view);
+    if (whole < leastRows)
+        problems << view->objectName() + QStringLiteral(" shows %1 whole rows").arg(whole);
+    return problems;
+}
+
+QString sizeName(const QSize &size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+QStringList offStationScreen(const QWidget *window, const QString &state)
+{
+    const QSize station = window->size() + QSize(8, 33);
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    const QString where = QStringLiteral("%1: %2 at %3,%4")
+                              .arg(state, sizeName(window->size()))
+                              .arg(window->x())
+                              .arg(window->y());
+    QStringList problems;
+    if (station.width() > LayoutCheck::stationScreenSize().width()
+        || station.height() > LayoutCheck::stationScreenSize().height())
+        problems << where + QStringLiteral(" larger than the screen");
+    if (!withinAlong(frame.left(), frame.width(), screen.left(), screen.width())
+        || !withinAlong(frame.top(), frame.height(), screen.top(), screen.height()))
+        problems << where + QStringLiteral(" outside the screen");
+    return problems;
+}
+
+void whenModalOpens(const std::function<void(QDialog *)> &check)
+{
+    QTimer::singleShot(0, [check]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        LayoutCheck::settle(dialog);
+        check(dialog);
+        dialog->reject();
+    });
+}
+
+bool picturesArrived(QWidget *view)
+{
+    return QTest::qWaitFor(
+        [view] {
+            for (auto *pane : view->findChildren<FormCam *>())
+                if (pane->findChild<QLabel *>(QStringLiteral("label"))->text()
+                    == QLatin1String("-"))
+                    return false;
+            return true;
+        },
+        EventWaitMs);
+}
+
+QString longText(const QString &word)
+{
+    QString text;
+    while (text.size() < 200)
+        text += word + QLatin1Char(' ');
+    return text.left(200);
+}
+
+QAny longTextCar()
+{
+    QAny car = roadCar();
+    car.insert(QStringLiteral("MAKE"), QAny(longText(QStringLiteral("VOLKSWAGEN"))));
+    car.insert(QStringLiteral("MODEL"), QAny(longText(QStringLiteral("GOLF"))));
+    car[DocRecord::Column][DocRecord::SectionDoc].insert(
+        DocRecord::Owner, QAny(longText(QStringLiteral("Novak Janez"))));
+    car[DocRecord::Column][DocRecord::SectionOwner].insert(
+        DocRecord::OwnerAddress, QAny(longText(QStringLiteral("Celovška 1, Ljubljana"))));
+    return car;
+}
+
+QStringList cutWrappedAndFields(QWidget *form)
+{
+    QStringList cut;
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->wordWrap() && !label->text().isEmpty()
+            && label->heightForWidth(label->width()) > label->height())
+            cut << QStringLiteral("%1 needs %2 px of %3")
+                       .arg(label->objectName())
+                       .arg(label->heightForWidth(label->width()))
+                       .arg(label->height());
+    }
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        // QLineEdit keeps two pixels beside its text on each side within its frame.
+        const int room = edit->width() - 2 * frame - 4;
+        if (edit->isVisible() && edit->fontMetrics().horizontalAdvance(edit->text()) > room)
+            cut << QStringLiteral("%1 \"%2\"").arg(edit->objectName(), edit->text());
+    }
+    return cut;
+}
+
+QStringList pastScreenWidth(QWidget *window, int width)
+{
+    LayoutCheck::settle(window);
+    QStringList problems;
+    const QSize needed = window->size().expandedTo(window->minimumSizeHint());
+    if (needed.width() > width)
+        problems << QStringLiteral("%1 needs %2 px").arg(window->objectName()).arg(needed.width());
+    window->resize(width, needed.height());
+    LayoutCheck::settle(window);
+    problems << LayoutCheck::cutTexts(window);
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->window() != window)
+            continue;
+        const int right = button->mapTo(window, QPoint(button->width(), 0)).x();
+        if (right > width || right > window->width())
+            problems << QStringLiteral("%1 \"%2\" ends at %3 px")
+                            .arg(button->objectName(), button->text())
+                            .arg(right);
+    }
+    return problems;
+}
+
+int inkTop(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                return widget->mapTo(widget->window(), QPoint(0, int(y / image.devicePixelRatio())))
+                    .y();
+    return -1;
+}
+
+} // namespace RoadScreens
+
+using namespace RoadScreens;
+
+void RoadScreenTest::setUpLook()
+{
+    QVERIFY(installSlovenianTranslations(qApp));
+    QVERIFY(TestSupport::setUpProgramLook(styleFolder));
+}
+
+void RoadScreenTest::setUpStation()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(TestSupport::addScreenLogins());
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"),
+                           PasswordHash::make(QLatin1String(StationPassword))));
+    QVERIFY(fillLane());
+}
+
+void RoadScreenTest::tearDownStation()
+{
+    setTerenOn(false);
+    forgetCamFlags();
+    preg = nullptr;
+    station.reset();
+}
+
+// The details button takes the side panel, and the blue look it gives the workstation, away
+// before it opens the state dialog, and the dialog gets the workstation's look without it.
+void RoadScreenTest::leaveSidePanelAsDetailsButton()
+{
+    station->window()->hidePregPanel();
+}
+
+void RoadScreenTest::checkForm(QWidget *form, const QString &name)
+{
+    LayoutCheck::settle(form);
+    QVERIFY(LayoutCheck::saveScreen(form, name));
+    const QStringList cut = LayoutCheck::cutTexts(form);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    const QStringList overlaps = LayoutCheck::overlappingControls(form);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
+}
+
+// Logs the inspector or the global administrator in through the login dialog, which is grabbed
+// on the way.
+bool RoadScreenTest::logIn(QSize windowSize, Login who)
+{
+    MainWindow *window = station->window();
+    window->resize(windowSize);
+    window->show();
+    bool grabbed = false;
+    QStringList cutInLogin;
+    QTimer::singleShot(10, [&]() {
+        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        grabbed = LayoutCheck::saveScreen(dialog, QStringLiteral("login"));
+        cutInLogin = LayoutCheck::cutTexts(dialog);
+        if (who != Inspector)
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
+                ->setText(QStringLiteral("qupiv"));
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+        const char *password = Password;
+        if (who == GlobalAdmin)
+            password = AdminPassword;
+        else if (who == StationAdmin)
+            password = StationPassword;
+        QTest::keyClicks(edit, QLatin1String(password));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    window->showForm();
+    preg = window->formPregledi();
+    if (!preg || !loginDialog()->isLoggedIn() || !grabbed || !cutInLogin.isEmpty()) {
+        qWarning() << "login cut:" << cutInLogin;
+        return false;
+    }
+    preg->lane()->stopTimer();
+    preg->lane()->onTimer();
+    preg->lane()->onVehSelected(0);
+    window->resize(windowSize);
+    return true;
+}
+
+// Presses the module button with this text and returns the page it shows, found by the name of
+// its form.
+QWidget *RoadScreenTest::openModulePage(const QString &text, const QString &form)
+{
+    QToolBar *modules = station->window()->moduleToolBar();
+    for (auto *button : modules->findChildren<QCommandLinkButton *>()) {
+        if (button->text() == text)
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QWidget *page = station->window()->findChild<QWidget *>(form);
+    return page && page->isVisible() ? page : nullptr;
+}
