@@ -1367,7 +1367,7 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
     QVERIFY(printer.printed.isEmpty());
     if (stopped)
         QVERIFY(station.server().resume());
-    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), EventWaitMs);
     QVERIFY(!dialog.sendMrvl());
     QVERIFY(page.sent.isEmpty());
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);

@@ -148,7 +148,7 @@ void TestDialogGarageData::failedListReadKeepsStored()
     QCOMPARE(edit(dialog, "lineEditCity")->text(), QStringLiteral("Maribor"));
     QCOMPARE(edit(dialog, "lineEditAdr")->text(), QStringLiteral("Glavna 1"));
     QTRY_COMPARE_WITH_TIMEOUT(sysMsgStrip()->currentMessage(),
-                              QStringLiteral("Seznama postaj ni mogoče prebrati."), 10000);
+                              QStringLiteral("Seznama postaj ni mogoče prebrati."), EventWaitMs);
 }
 
 void TestDialogGarageData::fieldLengths()

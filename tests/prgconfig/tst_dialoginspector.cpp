@@ -663,12 +663,12 @@ void TestDialogInspector::newPasswordChecksWaitLikeLogins()
         QLineEdit *field = window.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
         field->setText(QStringLiteral("Glavno1!"));
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), EventWaitMs);
     }
     LoginFixtures::setAdministrator(false);
 
     const QString editor = LoginBackoff::editorAccount(QStringLiteral("STATPASS"));
-    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ editor }), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ editor }), 0, EventWaitMs);
     save(QStringLiteral("Glavno1!"));
     QTRY_COMPARE(PictFixtures::logTexts(taken).size(), 1);
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
