@@ -290,7 +290,8 @@ bool saveScreen(QWidget *form, const QString &name)
         folder = QStringLiteral(ORX_BINARY_DIR "/screens");
     if (!QDir().mkpath(folder))
         return false;
-    return form->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    // Quality 80 is zlib's fastest level: the suite grabs hundreds of screens.
+    return form->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG", 80);
 }
 
 } // namespace LayoutCheck
