@@ -393,13 +393,7 @@ void TestRoadStateDialog::stateDialogPlaces()
 // the car was closed.
 void TestRoadStateDialog::stateDialogSameAfterRestart()
 {
-    QVERIFY(usePictureCameras());
-    forgetCamFlags();
-    QAny car = roadCar();
-    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
-    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
-    car.insert(QStringLiteral("PICT"), cameraPictures());
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(putPicturedCarWithInspectors());
     QVERIFY(logIn(LayoutCheck::stationWindowSize()));
     const QStringList shown
         = { "labelTitle",    "toolButtonLineChg", "FormEval",         "FormSled",
@@ -440,13 +434,7 @@ void TestRoadStateDialog::stateDialogSameAfterRestart()
 // refusal's started.
 void TestRoadStateDialog::stateDialogStaysWhilePanelIsEdited()
 {
-    QVERIFY(usePictureCameras());
-    forgetCamFlags();
-    QAny car = roadCar();
-    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
-    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
-    car.insert(QStringLiteral("PICT"), cameraPictures());
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(putPicturedCarWithInspectors());
     QVERIFY(logIn(LayoutCheck::stationWindowSize()));
     leaveSidePanelAsDetailsButton();
     DialogTestStat dialog(preg, 1, 1);

@@ -20,6 +20,7 @@
 #include "record/docrecord.h"
 #include "record/pictrecord.h"
 #include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "registerfixtures.h"
 #include "security/passwordhash.h"
 #include "teststation.h"
@@ -212,6 +213,18 @@ QString longText(const QString &word)
     while (text.size() < 200)
         text += word + QLatin1Char(' ');
     return text.left(200);
+}
+
+bool putPicturedCarWithInspectors()
+{
+    if (!usePictureCameras())
+        return false;
+    forgetCamFlags();
+    QAny car = roadCar();
+    setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    car.insert(QStringLiteral("PICT"), cameraPictures());
+    return VehFixtures::putIntoSlot(*dbAccess(), car);
 }
 
 QAny longTextCar()

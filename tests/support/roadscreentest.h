@@ -62,6 +62,9 @@ bool picturesArrived(QWidget *view);
 // A stored text of 200 characters, as a make typed before its field was limited.
 QString longText(const QString &word);
 
+// The road car in slot 1 with both inspectors and the cameras' pictures, the cameras on.
+bool putPicturedCarWithInspectors();
+
 // The road car of slot 1 with a long make, model, owner and address.
 QAny longTextCar();
 
