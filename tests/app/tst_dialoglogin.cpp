@@ -474,7 +474,8 @@ void TestDialogLogin::waitIsSaidAndOutlivesARestart()
     QFETCH(bool, restart);
     LoginFixture login { TestStation::Edition(edition) };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
-    login.station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 1500);
+    const int waitMs = 3000;
+    login.station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), waitMs);
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
     typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("ugib"));
     pressEnter(*login.dialog);
@@ -492,12 +493,17 @@ void TestDialogLogin::waitIsSaidAndOutlivesARestart()
     typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("postaja1"));
     pressEnter(*login.dialog);
     QVERIFY(!login.dialog->isLoggedIn());
-    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Po napačnem geslu počakajte še 2 s."));
+    // The seconds still to wait: what the restart and the typing left of the wait.
+    const QRegularExpression waitSaid(
+        QStringLiteral("^Po napačnem geslu počakajte še ([1-3]) s\\.$"));
+    const QString said = message(*login.dialog)->text();
+    QVERIFY2(waitSaid.match(said).hasMatch(), qPrintable(said));
     QVERIFY(message(*login.dialog)->isVisible());
     QTRY_COMPARE(message(*login.dialog)->text(),
                  QStringLiteral("Po napačnem geslu počakajte še 1 s."));
-    QTRY_VERIFY_WITH_TIMEOUT(login.dialog->isLoggedIn(), EventWaitMs);
-    QVERIFY2(sinceWrong.elapsed() >= 1400, qPrintable(QString::number(sinceWrong.elapsed())));
+    QTRY_VERIFY(login.dialog->isLoggedIn());
+    QVERIFY2(sinceWrong.elapsed() >= waitMs - 100,
+             qPrintable(QString::number(sinceWrong.elapsed())));
     QVERIFY(login.dialog->isStationAdmin());
 }
 

@@ -543,6 +543,7 @@ void TestServerCon::replyCountsMustMatchCells()
     peer.addStep(
         ScriptedPeer::result("{" + counts + ", \"schema\": [\"A\"], \"data\": " + cells + "}"));
     station.setSetting(QStringLiteral("SERVER/PORT"), peer.port());
+    station.setServerWaitsBeyondLoad();
     ServerCon connection;
     connection.setHost(QStringLiteral("127.0.0.1"));
     QCOMPARE(connection.connectDb(), ServerCon::ConnectResult::Connected);

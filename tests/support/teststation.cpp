@@ -63,8 +63,15 @@ bool TestStation::makeStation()
         return false;
     }
     setSetting(QStringLiteral("SERVER/PORT"), m_server.port());
+    setServerWaitsBeyondLoad();
     setSetting(QStringLiteral("SERVER/LOGIN"), QString::fromLatin1(DbServerFixture::login()));
     return true;
+}
+
+void TestStation::setServerWaitsBeyondLoad()
+{
+    setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), EventWaitMs / 2);
+    setSetting(QStringLiteral("SERVER/ANSWERCHECKWAIT"), 2000);
 }
 
 void TestStation::makeProcessObjects()

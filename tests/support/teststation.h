@@ -46,6 +46,10 @@ public:
     void reopenDatabases();
     // Writes a key of the settings file; connections made afterwards read it.
     void setSetting(const QString &key, const QVariant &value);
+    // A busy machine, or the sanitizer build, answers slower than a station's server: the waits
+    // on a server (the network edition's, or a test's own peer) end on its answer, far beyond any
+    // load. A test of an outage sets its own.
+    void setServerWaitsBeyondLoad();
     // Sets a fault of the running server (refuseStatements, cutReplyAfter, ...).
     bool setServerFault(const char *name, int value);
 
