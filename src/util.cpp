@@ -259,18 +259,19 @@ bool isSqlIdentifier(const QString &name)
 // Passwords, and the settings that carry one inside (mail, update site, cameras).
 bool isSecretName(const QString &name)
 {
-    static const QStringList secretKeys = { QStringLiteral("ADMIN"), QStringLiteral("MAILSETT"),
-                                            QStringLiteral("UPDINFO"), QStringLiteral("CAMSETT") };
-    const QString upper = name.toUpper();
-    return upper.contains(QLatin1String("PASS")) || secretKeys.contains(upper);
+    static const QStringList secretKeys = { QStringLiteral("admin"), QStringLiteral("mailsett"),
+                                            QStringLiteral("updinfo"), QStringLiteral("camsett") };
+    // SQLite holds a key equal to a secret one under RTRIM or NOCASE.
+    const QString folded = name.trimmed().toCaseFolded();
+    return folded.contains(QLatin1String("pass")) || secretKeys.contains(folded);
 }
 
 bool isConfigTable(const QString &table)
 {
-    QString name = table.mid(table.lastIndexOf(QLatin1Char('.')) + 1);
+    QString name = table.mid(table.lastIndexOf(QLatin1Char('.')) + 1).trimmed();
     if (name.size() >= 2 && QStringLiteral("\"`[").contains(name.front()))
         name = name.mid(1, name.size() - 2);
-    return name.compare(QLatin1String("config"), Qt::CaseInsensitive) == 0;
+    return name.trimmed().toCaseFolded() == QLatin1String("config");
 }
 
 namespace {

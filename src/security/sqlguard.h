@@ -34,12 +34,10 @@ enum Tool {
     // The table editors' own statements (values bound): no secret key of a CONFIG table
     // written, as SQLite would store it; a CONFIG table is written by its keys alone.
     TableEditor,
-    // The database utility's statements on the station's databases, its typed filter among them:
-    // as the table editors, and a read is one SELECT.
+    // The database utility's statements on the station's databases, its typed filter and order
+    // in the read that runs: as the table editors, and a read is one SELECT whose secrets show
+    // only as masked result columns of their own, neither filtering nor sorting its rows.
     DatabaseUtility,
-    // The database utility's typed filter and order on their own, as "select 1 from the table"
-    // followed by them: as the utility's reads, and they read no secret column.
-    TypedFilter,
     // A document field's item query: reads only, of no CONFIG table and no secret column,
     // through whatever SQLite opens for it.
     ItemQuery,
