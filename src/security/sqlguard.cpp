@@ -45,6 +45,79 @@ QString lower(const char *name)
     return nameKey(QString::fromUtf8(name ? name : ""));
 }
 
+// ---- The words of a statement ---------------------------------------------------------------
+
+// The words of a statement: names (bare or quoted, without their quotes) and single marks;
+// literals and comments are left out.
+struct Word
+{
+    QString text;
+    bool bare;
+};
+
+int endOfQuoted(const QString &sql, int from, QChar close)
+{
+    int at = from + 1;
+    while (at < sql.size()) {
+        if (sql.at(at) == close) {
+            // A doubled quote stands for itself, but inside brackets.
+            if (close != QLatin1Char(']') && at + 1 < sql.size() && sql.at(at + 1) == close) {
+                at += 2;
+                continue;
+            }
+            return at + 1;
+        }
+        ++at;
+    }
+    return at;
+}
+
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
+        || c.unicode() > 0x7f;
+}
+
+QList<Word> wordsOf(const QString &sql)
+{
+    QList<Word> words;
+    int at = 0;
+    while (at < sql.size()) {
+        const QChar c = sql.at(at);
+        const QStringRef rest = sql.midRef(at);
+        if (c.isSpace()) {
+            ++at;
+        } else if (rest.startsWith(QLatin1String("--"))) {
+            const int end = sql.indexOf(QLatin1Char('\n'), at);
+            at = end < 0 ? sql.size() : end + 1;
+        } else if (rest.startsWith(QLatin1String("/*"))) {
+            const int end = sql.indexOf(QLatin1String("*/"), at + 2);
+            at = end < 0 ? sql.size() : end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            at = endOfQuoted(sql, at, c);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const int end = endOfQuoted(sql, at, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            words << Word { sql.mid(at + 1, end - at - 2), false };
+            at = end;
+        } else if (isNameCharacter(c)) {
+            int end = at;
+            while (end < sql.size() && isNameCharacter(sql.at(end)))
+                ++end;
+            words << Word { sql.mid(at, end - at), true };
+            at = end;
+        } else {
+            words << Word { QString(c), true };
+            ++at;
+        }
+    }
+    return words;
+}
+
+bool isBare(const Word &word, const char *keyword)
+{
+    return word.bare && word.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
 // ---- The judging connection's databases -----------------------------------------------------
 
 using Rows = QList<QList<QByteArray>>;
@@ -99,7 +172,8 @@ struct Catalogue
     QStringList configSchemas;
     // Every schema's name.
     QStringList schemas;
-    // The tables that have a column that may hold a secret, and their names alone.
+    // The tables that have a column that may hold a secret, and their names alone with those of
+    // the views that name one of them or such a view.
     QSet<QString> secretTables;
     QSet<QString> secretTableNames;
 
@@ -110,6 +184,8 @@ struct Catalogue
             schemas << QString::fromUtf8(database.value(1));
             addSchema(db, database.value(0).toInt(), schemas.last(), programs);
         }
+        if (programs == Programs::Judged)
+            addViewsOverSecrets(db);
     }
 
     bool isPlain(const char *schema, const char *table) const
@@ -152,6 +228,34 @@ struct Catalogue
 
 private:
     QHash<QPair<int, int>, Stored> stored;
+
+    void addViewsOverSecrets(sqlite3 *db)
+    {
+        QList<QPair<QString, QList<Word>>> views;
+        for (const QString &schema : qAsConst(schemas)) {
+            const QString master = schema == QLatin1String("temp")
+                ? QStringLiteral("sqlite_temp_master")
+                : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
+            for (const QList<QByteArray> &view : rowsOf(
+                     db, QStringLiteral("select name, sql from %1 where type = 'view'").arg(master)))
+                views << qMakePair(nameKey(QString::fromUtf8(view.value(0))),
+                                   wordsOf(QString::fromUtf8(view.value(1))));
+        }
+        const auto namesSecret = [this](const QList<Word> &words) {
+            return std::any_of(words.cbegin(), words.cend(), [this](const Word &word) {
+                return secretTableNames.contains(nameKey(word.text));
+            });
+        };
+        for (bool added = true; added;) {
+            added = false;
+            for (const auto &view : qAsConst(views)) {
+                if (!secretTableNames.contains(view.first) && namesSecret(view.second)) {
+                    secretTableNames << view.first;
+                    added = true;
+                }
+            }
+        }
+    }
 
     void addSchema(sqlite3 *db, int number, const QString &schema, Programs programs)
     {
@@ -693,80 +797,8 @@ void readSecretValues(const Catalogue &catalogue, Judgement &judgement)
 
 // ---- Shapes that the authorizer alone cannot tell ------------------------------------------
 
-// The words of a statement: names (bare or quoted, without their quotes) and single marks;
-// literals and comments are left out.
-struct Word
-{
-    QString text;
-    bool bare;
-};
-
-int endOfQuoted(const QString &sql, int from, QChar close)
-{
-    int at = from + 1;
-    while (at < sql.size()) {
-        if (sql.at(at) == close) {
-            // A doubled quote stands for itself, but inside brackets.
-            if (close != QLatin1Char(']') && at + 1 < sql.size() && sql.at(at + 1) == close) {
-                at += 2;
-                continue;
-            }
-            return at + 1;
-        }
-        ++at;
-    }
-    return at;
-}
-
-bool isNameCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
-        || c.unicode() > 0x7f;
-}
-
-QList<Word> wordsOf(const QString &sql)
-{
-    QList<Word> words;
-    int at = 0;
-    while (at < sql.size()) {
-        const QChar c = sql.at(at);
-        const QStringRef rest = sql.midRef(at);
-        if (c.isSpace()) {
-            ++at;
-        } else if (rest.startsWith(QLatin1String("--"))) {
-            const int end = sql.indexOf(QLatin1Char('\n'), at);
-            at = end < 0 ? sql.size() : end + 1;
-        } else if (rest.startsWith(QLatin1String("/*"))) {
-            const int end = sql.indexOf(QLatin1String("*/"), at + 2);
-            at = end < 0 ? sql.size() : end + 2;
-        } else if (c == QLatin1Char('\'')) {
-            at = endOfQuoted(sql, at, c);
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const int end = endOfQuoted(sql, at, c == QLatin1Char('[') ? QLatin1Char(']') : c);
-            words << Word { sql.mid(at + 1, end - at - 2), false };
-            at = end;
-        } else if (isNameCharacter(c)) {
-            int end = at;
-            while (end < sql.size() && isNameCharacter(sql.at(end)))
-                ++end;
-            words << Word { sql.mid(at, end - at), true };
-            at = end;
-        } else {
-            words << Word { QString(c), true };
-            ++at;
-        }
-    }
-    return words;
-}
-
-bool isBare(const Word &word, const char *keyword)
-{
-    return word.bare && word.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-}
-
-// The schema that a CREATE VIEW names inside its body ("schema.table"); empty when none. Such a
-// view cannot be read from its file alone, where the schema names of this connection are unknown.
-QString schemaInViewBody(const QString &sql, const QStringList &schemas)
+// The words of a CREATE VIEW's body, after its AS.
+QList<Word> viewBody(const QString &sql)
 {
     const QList<Word> words = wordsOf(sql);
     int at = 0;
@@ -774,7 +806,15 @@ QString schemaInViewBody(const QString &sql, const QStringList &schemas)
         ++at;
     while (at < words.size() && !isBare(words.at(at), "as"))
         ++at;
-    for (++at; at + 1 < words.size(); ++at) {
+    return words.mid(at + 1);
+}
+
+// The schema that a CREATE VIEW names inside its body ("schema.table"); empty when none. Such a
+// view cannot be read from its file alone, where the schema names of this connection are unknown.
+QString schemaInViewBody(const QString &sql, const QStringList &schemas)
+{
+    const QList<Word> words = viewBody(sql);
+    for (int at = 0; at + 1 < words.size(); ++at) {
         const Word &word = words.at(at);
         if (words.at(at + 1).bare && words.at(at + 1).text == QLatin1String(".")
             && schemas.contains(word.text, Qt::CaseInsensitive))
@@ -884,20 +924,24 @@ bool joinsOnSameNames(const QList<Word> &words)
 }
 
 // The table holding a secret column that such a join of the statement may compare; empty when
-// none: of those it opens, or that a view it makes names.
+// none.
 QString secretTableJoined(const QString &sql, const ProgramReads &reads,
-                          const Catalogue &catalogue, const Authorizer &authorizer)
+                          const Catalogue &catalogue)
 {
-    const QList<Word> words = wordsOf(sql);
-    if (!joinsOnSameNames(words))
+    if (!joinsOnSameNames(wordsOf(sql)))
         return QString();
     for (const QString &table : reads.tables) {
         if (catalogue.secretTables.contains(table))
             return table;
     }
-    if (!authorizer.createsView)
-        return QString();
-    for (const Word &word : words) {
+    return QString();
+}
+
+// The table holding a secret, or the view over one, that a CREATE VIEW's body names; empty when
+// none. No view is made over a secret, however its reads would be judged.
+QString secretNamedInView(const QString &sql, const Catalogue &catalogue)
+{
+    for (const Word &word : viewBody(sql)) {
         if (catalogue.secretTableNames.contains(nameKey(word.text)))
             return word.text;
     }
@@ -944,8 +988,8 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     if (tool == ItemQuery && !reads)
         return denialText(Denial::Other, {});
     const ProgramReads program = programReads(db, statement, catalogue);
-    const QString joined = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program,
-                                             catalogue, authorizer);
+    const QString joined
+        = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program, catalogue);
     if (!joined.isEmpty())
         return denialText(Denial::SecretRead, program.readsSecret() ? program.secret() : joined);
     const bool readsSecret = program.readsSecret() || authorizer.readsSecret;
@@ -958,11 +1002,14 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     if (tool == AdminConsole && !program.secretIndex.isEmpty())
         return denialText(Denial::SecretRead, program.secretIndex);
     if (authorizer.createsView) {
-        const QString schema
-            = schemaInViewBody(QString::fromUtf8(sqlite3_sql(statement)), catalogue.schemas);
+        const QString sql = QString::fromUtf8(sqlite3_sql(statement));
+        const QString schema = schemaInViewBody(sql, catalogue.schemas);
         if (!schema.isEmpty())
             return text("Pogled naj tabele imenuje brez imena baze (%1.); ukaz ni izveden!")
                 .arg(schema);
+        const QString secret = secretNamedInView(sql, catalogue);
+        if (!secret.isEmpty())
+            return denialText(Denial::SecretRead, secret);
     }
     if (tool == DatabaseUtility && reads && authorizer.selects > 1)
         return text("Filter je lahko le pogoj, brez poizvedb v njem!");

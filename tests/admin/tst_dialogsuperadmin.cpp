@@ -352,6 +352,18 @@ void TestDialogSuperAdmin::refusesSecretWrites_data()
         { "second statement",
           "select 1; update orxG.config set VALUE='mine123' where KEY='ADMIN'",
           QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
+        // No table that holds a secret changes its schema, and no view is made over one.
+        { "a generated column over the hashes",
+          "alter table orxL.inspector add column G as (PASS)",
+          QStringLiteral("Nastavitve, gesla in prijave (orxL.inspector) se spreminjajo le v "
+                         "svojih oknih; ukaz ni izveden!") },
+        { "an index of the settings", "create index orxG.by_value on config (VALUE)",
+          QStringLiteral("Nastavitve, gesla in prijave (orxG.config) se spreminjajo le v svojih "
+                         "oknih; ukaz ni izveden!") },
+        { "a view of the hashes", "create view orxL.hashes as select PASS from inspector",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (inspector); ni izveden!") },
+        { "a view over a view of the hashes", "create view orxL.twice as select * from names",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (names); ni izveden!") },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &statement : statements)
@@ -371,11 +383,15 @@ void TestDialogSuperAdmin::refusesSecretWrites()
     QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'Novak')")));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create view orxL.names as select LNAME, PASS from inspector")));
     const auto state = [] {
         return dbAccess()
             ->query(QStringLiteral("select KEY, VALUE from orxG.config union all select KEY, "
                                    "VALUE from orxL.config union all select LNAME, FNAME from "
-                                   "orxL.inspector order by 1"))
+                                   "orxL.inspector union all select type, name from "
+                                   "orxL.sqlite_master union all select type, name from "
+                                   "orxG.sqlite_master order by 1, 2"))
             .toJson();
     };
     const QString before = state();
