@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "security/schemacopy.h"
+#include "security/secretrules.h"
 #include "security/sqlitesafety.h"
 #include "util.h"
 

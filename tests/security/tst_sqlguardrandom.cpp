@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "security/secretrules.h"
 #include "security/sqlguard.h"
 #include "teststation.h"
 #include "util.h"
