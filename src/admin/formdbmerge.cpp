@@ -3,6 +3,7 @@
 #include "admin/adminright.h"
 #include "db.h"
 #include "eval/evalutil.h"
+#include "security/secretrules.h"
 #include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -481,7 +482,7 @@ void FormDbMerge::on_toolButtonRefresh_clicked()
     const QStringList columns = checkedColumns();
     const QString sql = selectSql(mainDbPrefix());
     showElided(ui->label, sql);
-    if (!mayRunOnMain(sql) || !mayFilterMain())
+    if (!mayRunOnMain(sql))
         return;
     const QAny rows = maskSecrets(tableName, mainRead(sql, tr("tabela ni prikazana.")));
     qanyToTable(rows, ui->tableWidget, columns);
@@ -619,7 +620,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
     const QString sql
         = QStringLiteral("select * from %1%2").arg(mainTable(tableName), whereSuffix());
     showElided(ui->label, sql);
-    if (!mayRunOnMain(sql) || !mayFilterMain())
+    if (!mayRunOnMain(sql))
         return;
     // The file gets the secrets masked, as every view shows them.
     const QAny rows = maskSecrets(tableName, dbAccess()->answeredQuery(sql));
@@ -1057,26 +1058,11 @@ bool FormDbMerge::mayWriteMain(const QString &sql)
     return mayRunOnMain(sql);
 }
 
-// The utility's statements on the station's databases, the typed filter's reads among them, as
-// SQLite judges them.
+// The utility's statements on the station's databases, the reads with the typed filter and
+// order among them, as SQLite judges them.
 bool FormDbMerge::mayRunOnMain(const QString &sql)
 {
-    return mayRun(sql, SqlGuard::DatabaseUtility);
-}
-
-// The rows shown may hold secrets, masked; which rows and their order may not follow from one.
-// Nothing typed is nothing to judge.
-bool FormDbMerge::mayFilterMain()
-{
-    if (whereSuffix().isEmpty())
-        return true;
-    return mayRun(QStringLiteral("select 1 from %1%2").arg(mainTable(tableName), whereSuffix()),
-                  SqlGuard::TypedFilter);
-}
-
-bool FormDbMerge::mayRun(const QString &sql, int tool)
-{
-    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool));
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::DatabaseUtility);
     if (refusal.isEmpty())
         return true;
     showOnBanner(refusal, LogWarning);

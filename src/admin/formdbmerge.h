@@ -107,12 +107,9 @@ private:
     // False, with the reason on the banner, for a statement on the main database that no
     // administrator's tool runs (a password or login of a config table).
     bool mayWriteMain(const QString &sql);
-    // The same for any statement of the utility there, a read with the typed filter too.
+    // The same for any statement of the utility there, a read with the typed filter and order
+    // too: its secrets show only masked, and no row is chosen or sorted by one.
     bool mayRunOnMain(const QString &sql);
-    // The same for the typed filter and order on the main table alone: they read no secret.
-    bool mayFilterMain();
-    // False, with SQLite's refusal for the tool (SqlGuard::Tool) on the banner.
-    bool mayRun(const QString &sql, int tool);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

@@ -3,6 +3,7 @@
 #include "admin/adminright.h"
 #include "db.h"
 #include "eval/evalutil.h"
+#include "security/secretrules.h"
 #include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"

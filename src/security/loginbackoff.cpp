@@ -98,9 +98,9 @@ QString LoginBackoff::tabletAccount(const QString &account)
     return QStringLiteral("tablet:") + account;
 }
 
-QString LoginBackoff::editorAccount(const QString &user)
+QString LoginBackoff::editorAccount(const QString &account)
 {
-    return QStringLiteral("editor:") + user;
+    return QStringLiteral("editor:") + account;
 }
 
 LoginBackoff::Try LoginBackoff::begin(const QStringList &accounts) const

@@ -21,8 +21,8 @@ public:
 
     // The account of the tablet port's tries of an account of the window.
     static QString tabletAccount(const QString &account);
-    // The account of the inspectors editor's checks of new passwords by one user.
-    static QString editorAccount(const QString &user);
+    // The account of the inspectors editor's checks of new passwords against an account.
+    static QString editorAccount(const QString &account);
 
     enum class Start { Begun, Waiting, Unread };
     struct Try

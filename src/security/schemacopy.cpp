@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "globals.h"
+#include "security/secretrules.h"
 #include "security/sqlitesafety.h"
 #include "util.h"
 

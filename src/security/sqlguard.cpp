@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "security/schemacopy.h"
+#include "security/secretrules.h"
 #include "security/sqlitesafety.h"
 #include "util.h"
 
@@ -34,9 +35,88 @@ bool isKeyColumn(const QString &column)
     return column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0;
 }
 
+// A name as SQLite compares it, and more: trimmed and case-folded.
+QString nameKey(const QString &name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
 QString lower(const char *name)
 {
-    return QString::fromUtf8(name ? name : "").toLower();
+    return nameKey(QString::fromUtf8(name ? name : ""));
+}
+
+// ---- The words of a statement ---------------------------------------------------------------
+
+// The words of a statement: names (bare or quoted, without their quotes) and single marks;
+// literals and comments are left out.
+struct Word
+{
+    QString text;
+    bool bare;
+};
+
+int endOfQuoted(const QString &sql, int from, QChar close)
+{
+    int at = from + 1;
+    while (at < sql.size()) {
+        if (sql.at(at) == close) {
+            // A doubled quote stands for itself, but inside brackets.
+            if (close != QLatin1Char(']') && at + 1 < sql.size() && sql.at(at + 1) == close) {
+                at += 2;
+                continue;
+            }
+            return at + 1;
+        }
+        ++at;
+    }
+    return at;
+}
+
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
+        || c.unicode() > 0x7f;
+}
+
+QList<Word> wordsOf(const QString &sql)
+{
+    QList<Word> words;
+    int at = 0;
+    while (at < sql.size()) {
+        const QChar c = sql.at(at);
+        const QStringRef rest = sql.midRef(at);
+        if (c.isSpace()) {
+            ++at;
+        } else if (rest.startsWith(QLatin1String("--"))) {
+            const int end = sql.indexOf(QLatin1Char('\n'), at);
+            at = end < 0 ? sql.size() : end + 1;
+        } else if (rest.startsWith(QLatin1String("/*"))) {
+            const int end = sql.indexOf(QLatin1String("*/"), at + 2);
+            at = end < 0 ? sql.size() : end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            at = endOfQuoted(sql, at, c);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const int end = endOfQuoted(sql, at, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            words << Word { sql.mid(at + 1, end - at - 2), false };
+            at = end;
+        } else if (isNameCharacter(c)) {
+            int end = at;
+            while (end < sql.size() && isNameCharacter(sql.at(end)))
+                ++end;
+            words << Word { sql.mid(at, end - at), true };
+            at = end;
+        } else {
+            words << Word { QString(c), true };
+            ++at;
+        }
+    }
+    return words;
+}
+
+bool isBare(const Word &word, const char *keyword)
+{
+    return word.bare && word.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
 }
 
 // ---- The judging connection's databases -----------------------------------------------------
@@ -93,7 +173,8 @@ struct Catalogue
     QStringList configSchemas;
     // Every schema's name.
     QStringList schemas;
-    // The tables that have a column that may hold a secret, and their names alone.
+    // The tables that have a column that may hold a secret, and their names alone with those of
+    // the views that name one of them or such a view.
     QSet<QString> secretTables;
     QSet<QString> secretTableNames;
 
@@ -104,6 +185,8 @@ struct Catalogue
             schemas << QString::fromUtf8(database.value(1));
             addSchema(db, database.value(0).toInt(), schemas.last(), programs);
         }
+        if (programs == Programs::Judged)
+            addViewsOverSecrets(db);
     }
 
     bool isPlain(const char *schema, const char *table) const
@@ -119,7 +202,7 @@ struct Catalogue
     bool mayHoldSecret(const QString &schema, const QString &table, const QString &column) const
     {
         return isSecretName(column)
-            || opaque.contains(schema.toLower() + QLatin1Char('.') + table.toLower())
+            || opaque.contains(nameKey(schema) + QLatin1Char('.') + nameKey(table))
             || (isConfigTable(table) && !column.isEmpty() && !isKeyColumn(column));
     }
     // The table or index at the root page of the numbered schema; null when none.
@@ -147,62 +230,97 @@ struct Catalogue
 private:
     QHash<QPair<int, int>, Stored> stored;
 
+    void addViewsOverSecrets(sqlite3 *db)
+    {
+        QList<QPair<QString, QList<Word>>> views;
+        for (const QString &schema : qAsConst(schemas)) {
+            const QString master = schema == QLatin1String("temp")
+                ? QStringLiteral("sqlite_temp_master")
+                : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
+            for (const QList<QByteArray> &view : rowsOf(
+                     db, QStringLiteral("select name, sql from %1 where type = 'view'").arg(master)))
+                views << qMakePair(nameKey(QString::fromUtf8(view.value(0))),
+                                   wordsOf(QString::fromUtf8(view.value(1))));
+        }
+        const auto namesSecret = [this](const QList<Word> &words) {
+            return std::any_of(words.cbegin(), words.cend(), [this](const Word &word) {
+                return secretTableNames.contains(nameKey(word.text));
+            });
+        };
+        for (bool added = true; added;) {
+            added = false;
+            for (const auto &view : qAsConst(views)) {
+                if (!secretTableNames.contains(view.first) && namesSecret(view.second)) {
+                    secretTableNames << view.first;
+                    added = true;
+                }
+            }
+        }
+    }
+
     void addSchema(sqlite3 *db, int number, const QString &schema, Programs programs)
     {
-        const bool temporary = schema == QLatin1String("temp");
-        const QString master = temporary
-            ? QStringLiteral("sqlite_temp_master")
-            : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
-        if (programs == Programs::Judged)
-            addStored(db, number, schema, master);
-        const QString prefix = schema.toLower() + QLatin1Char('.');
+        const QString prefix = nameKey(schema) + QLatin1Char('.');
         for (const char *name : { "sqlite_master", "sqlite_schema", "sqlite_temp_master",
                                   "sqlite_temp_schema" })
             plain << prefix + QLatin1String(name);
-        const Rows objects = rowsOf(
-            db, QStringLiteral("select type, name, sql like 'create virtual%' from %1").arg(master));
+        // The types as SQLite holds them, which no LIKE or other setting of the connection
+        // changes.
+        const Rows objects
+            = rowsOf(db, QStringLiteral("pragma %1.table_list").arg(sqlIdentifier(schema)));
         QStringList virtualTables;
+        QSet<QString> withoutRowid;
         for (const QList<QByteArray> &object : objects) {
-            if (object.value(2) == "1")
-                virtualTables << QString::fromUtf8(object.value(1)).toLower();
+            const QString name = nameKey(QString::fromUtf8(object.value(1)));
+            if (object.value(2) == "virtual")
+                virtualTables << name;
+            if (object.value(4) == "1")
+                withoutRowid << name;
         }
+        if (programs == Programs::Judged)
+            addStored(db, number, schema, withoutRowid);
         for (const QList<QByteArray> &object : objects) {
-            const QString name = QString::fromUtf8(object.value(1)).toLower();
-            const bool table = object.value(0) == "table";
-            if (!table && object.value(0) != "view")
+            const QString name = nameKey(QString::fromUtf8(object.value(1)));
+            const QByteArray type = object.value(2);
+            const bool table = type == "table";
+            const bool underVirtual = type == "shadow"
+                || std::any_of(virtualTables.cbegin(), virtualTables.cend(),
+                               [&name](const QString &v) { return name.startsWith(v + '_'); });
+            if (!table && type != "view" && type != "virtual" && type != "shadow")
                 continue;
-            const bool underVirtual
-                = std::any_of(virtualTables.cbegin(), virtualTables.cend(),
-                              [&name](const QString &v) { return name.startsWith(v + '_'); });
             (virtualTables.contains(name) || underVirtual ? opaque : plain) << prefix + name;
             if (table && isConfigTable(name) && !configSchemas.contains(schema))
                 configSchemas << schema;
         }
         for (const Stored &object : qAsConst(stored)) {
             if (!object.index && object.schema == schema && hasSecretColumn(object)) {
-                secretTables << prefix + object.table.toLower();
-                secretTableNames << object.table.toLower();
+                secretTables << prefix + nameKey(object.table);
+                secretTableNames << nameKey(object.table);
             }
         }
     }
 
     // The schema's tables and indexes by root page, with their columns as the program numbers
     // them.
-    void addStored(sqlite3 *db, int number, const QString &schema, const QString &master)
+    void addStored(sqlite3 *db, int number, const QString &schema,
+                   const QSet<QString> &withoutRowid)
     {
+        const QString master = schema == QLatin1String("temp")
+            ? QStringLiteral("sqlite_temp_master")
+            : QStringLiteral("%1.sqlite_master").arg(sqlIdentifier(schema));
         const QString name = sqlString(schema);
         const Rows columns = rowsOf(
             db,
-            QStringLiteral("select m.rootpage, m.name, m.sql like '%without rowid%', c.name from "
-                           "%1 m, pragma_table_xinfo(m.name, %2) c where m.type = 'table' and "
+            QStringLiteral("select m.rootpage, m.name, c.name from %1 m, "
+                           "pragma_table_xinfo(m.name, %2) c where m.type = 'table' and "
                            "m.rootpage > 0 order by m.rootpage, c.cid")
                 .arg(master, name));
         for (const QList<QByteArray> &column : columns) {
             Stored &table = stored[qMakePair(number, column.value(0).toInt())];
             table.schema = schema;
             table.table = QString::fromUtf8(column.value(1));
-            table.withoutRowid = column.value(2) == "1";
-            table.columns << QString::fromUtf8(column.value(3));
+            table.withoutRowid = withoutRowid.contains(nameKey(table.table));
+            table.columns << QString::fromUtf8(column.value(2));
         }
         const Rows indexed = rowsOf(
             db,
@@ -220,7 +338,7 @@ private:
     }
 };
 
-// ---- What the authorizer lets through -------------------------------------------------------
+// ---- What each tool allows ------------------------------------------------------------------
 
 enum class Denial {
     None,
@@ -233,8 +351,8 @@ enum class Denial {
     Other,
 };
 
-// The functions a console or an item query may call.
-bool isListedFunction(const QString &name)
+// The functions the consoles, the editors, the utility and the item queries may call.
+const QSet<QString> &listedFunctions()
 {
     static const QSet<QString> functions = {
         QStringLiteral("abs"),      QStringLiteral("avg"),        QStringLiteral("coalesce"),
@@ -249,11 +367,25 @@ bool isListedFunction(const QString &name)
         QStringLiteral("total"),    QStringLiteral("trim"),       QStringLiteral("typeof"),
         QStringLiteral("upper"),
     };
-    return functions.contains(name.toLower());
+    return functions;
+}
+
+// The SQL console's functions: the listed ones and those that only make texts and numbers.
+const QSet<QString> &consoleFunctions()
+{
+    static const QSet<QString> functions = listedFunctions()
+        + QSet<QString> { QStringLiteral("char"),    QStringLiteral("unicode"),
+                          QStringLiteral("hex"),     QStringLiteral("quote"),
+                          QStringLiteral("printf"),  QStringLiteral("format"),
+                          QStringLiteral("random"),  QStringLiteral("changes"),
+                          QStringLiteral("row_number"), QStringLiteral("rank"),
+                          QStringLiteral("dense_rank"), QStringLiteral("lag"),
+                          QStringLiteral("lead") };
+    return functions;
 }
 
 // The PRAGMAs that only read, with or without their argument.
-bool isReadingPragma(const QString &name)
+const QSet<QString> &readingPragmas()
 {
     static const QSet<QString> pragmas = {
         QStringLiteral("table_info"),       QStringLiteral("table_xinfo"),
@@ -263,17 +395,64 @@ bool isReadingPragma(const QString &name)
         QStringLiteral("integrity_check"),  QStringLiteral("quick_check"),
         QStringLiteral("foreign_key_check"),
     };
-    return pragmas.contains(name.toLower());
+    return pragmas;
+}
+
+// What a tool allows of SQLite's authorizer actions, PRAGMAs and functions; no tool makes a
+// virtual table or a trigger, sets a PRAGMA or attaches a file. The tables it may write are
+// judged by the table (Authorizer::write).
+struct Allowlist
+{
+    QSet<int> actions;
+    QSet<QString> pragmas;
+    QSet<QString> functions;
+};
+
+const Allowlist &allowlistOf(Tool tool)
+{
+    static const QSet<int> reads = { SQLITE_SELECT, SQLITE_READ, SQLITE_FUNCTION,
+                                     SQLITE_RECURSIVE };
+    static const QSet<int> rowWrites = { SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE };
+    static const QSet<int> schemaWrites
+        = { SQLITE_CREATE_TABLE, SQLITE_CREATE_VIEW, SQLITE_CREATE_INDEX, SQLITE_DROP_TABLE,
+            SQLITE_DROP_VIEW,    SQLITE_DROP_INDEX,  SQLITE_DROP_TRIGGER, SQLITE_ALTER_TABLE,
+            SQLITE_REINDEX,      SQLITE_ANALYZE };
+    static const Allowlist console { reads + rowWrites + schemaWrites
+                                         + QSet<int> { SQLITE_PRAGMA },
+                                     readingPragmas(), listedFunctions() };
+    static const Allowlist sqlConsole { console.actions, readingPragmas(), consoleFunctions() };
+    static const Allowlist editor { reads + rowWrites, {}, listedFunctions() };
+    static const Allowlist utility { reads + rowWrites + QSet<int> { SQLITE_CREATE_TABLE }, {},
+                                     listedFunctions() };
+    static const Allowlist itemQuery { reads, {}, listedFunctions() };
+    switch (tool) {
+    case StationConsole:
+        return console;
+    case AdminConsole:
+        return sqlConsole;
+    case TableEditor:
+        return editor;
+    case DatabaseUtility:
+        return utility;
+    case ItemQuery:
+        break;
+    }
+    return itemQuery;
 }
 
 // The tables whose rows only the program itself writes: the event log, the picture-access log,
-// the counters that keep row ids from being used again and the failed password tries.
+// the counters that keep row ids from being used again, the planner's statistics, the table
+// versions and the failed password tries.
 bool isProgramsOwnTable(const QString &table)
 {
-    static const QSet<QString> tables = { QStringLiteral("logs"), QStringLiteral("vidlogs"),
+    static const QSet<QString> tables = { QStringLiteral("logs"),
+                                          QStringLiteral("vidlogs"),
                                           QStringLiteral("sqlite_sequence"),
+                                          QStringLiteral("sqlite_stat1"),
+                                          QStringLiteral("sqlite_stat4"),
+                                          QStringLiteral("tableversion"),
                                           QStringLiteral("loginfail") };
-    return tables.contains(table.toLower());
+    return tables.contains(nameKey(table));
 }
 
 // A column of a schema's table, as "schema.table.column" in lower case.
@@ -287,7 +466,7 @@ class Authorizer
 {
 public:
     Authorizer(Tool tool, const Catalogue &catalogue, bool onCopy = false)
-        : m_tool(tool), m_catalogue(catalogue), m_onCopy(onCopy)
+        : m_tool(tool), m_allowed(allowlistOf(tool)), m_catalogue(catalogue), m_onCopy(onCopy)
     {
     }
 
@@ -330,79 +509,88 @@ private:
     {
         const QString first = QString::fromUtf8(a3 ? a3 : "");
         const QString second = QString::fromUtf8(a4 ? a4 : "");
+        if (!m_allowed.actions.contains(action))
+            return refused(action, first);
         switch (action) {
         case SQLITE_SELECT:
             ++selects;
-            return { Denial::None, {} };
-        case SQLITE_RECURSIVE:
             return { Denial::None, {} };
         case SQLITE_READ:
             return read(first, second, a3, a4, schema);
         case SQLITE_FUNCTION:
             ++functions;
-            if (consoleOrQuery() && !isListedFunction(second))
+            if (!m_allowed.functions.contains(nameKey(second)))
                 return { Denial::Other, second + QStringLiteral("()") };
             return { Denial::None, {} };
+        case SQLITE_PRAGMA:
+            if (!m_allowed.pragmas.contains(nameKey(first)))
+                return { Denial::Other, QStringLiteral("PRAGMA ") + first };
+            return { Denial::None, {} };
+        case SQLITE_ALTER_TABLE:
+            return changeOf(second, a3);
+        case SQLITE_CREATE_INDEX:
+            return changeOf(second, schema);
+        case SQLITE_DROP_INDEX:
+            return write(second, schema);
+        case SQLITE_CREATE_VIEW:
+            createsView = true;
+            return write(first, schema);
+        case SQLITE_DROP_TRIGGER:
+            return write(second, schema);
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_VIEW:
+            return write(first, schema);
+        default:
+            return { Denial::None, {} };
+        }
+    }
+
+    // Why an action outside the tool's list is refused.
+    std::pair<Denial, QString> refused(int action, const QString &first) const
+    {
+        switch (action) {
         case SQLITE_ATTACH:
         case SQLITE_DETACH:
             return { Denial::AttachOrDetach, {} };
-        case SQLITE_TRANSACTION:
-        case SQLITE_SAVEPOINT:
-            return { Denial::Other, first };
-        case SQLITE_PRAGMA:
-            if (m_tool == AdminConsole || (m_tool == StationConsole && isReadingPragma(first)))
-                return { Denial::None, {} };
-            return { Denial::Other, QStringLiteral("PRAGMA ") + first };
-        case SQLITE_CREATE_TEMP_TRIGGER:
-            if (m_tool == StationConsole)
-                return { Denial::GlobalOrTemporary, {} };
-            return { Denial::Other, QStringLiteral("CREATE TRIGGER") };
-        case SQLITE_CREATE_TRIGGER:
-            return { Denial::Other, QStringLiteral("CREATE TRIGGER") };
-        case SQLITE_CREATE_VTABLE:
-        case SQLITE_DROP_VTABLE:
-            if (m_tool != AdminConsole)
-                return { Denial::Other, QStringLiteral("VIRTUAL TABLE ") + first };
-            return write(first, schema);
-        case SQLITE_ALTER_TABLE:
-            return write(second, a3);
         case SQLITE_CREATE_TEMP_INDEX:
         case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_TRIGGER:
         case SQLITE_CREATE_TEMP_VIEW:
         case SQLITE_DROP_TEMP_INDEX:
         case SQLITE_DROP_TEMP_TABLE:
         case SQLITE_DROP_TEMP_TRIGGER:
         case SQLITE_DROP_TEMP_VIEW:
-            return write(isIndexAction(action) ? second : first, "temp");
-        case SQLITE_CREATE_INDEX:
-        case SQLITE_DROP_INDEX:
-            return write(second, schema);
-        case SQLITE_CREATE_VIEW:
-            createsView = true;
-            [[fallthrough]];
-        case SQLITE_CREATE_TABLE:
-        case SQLITE_DROP_TABLE:
-        case SQLITE_DROP_VIEW:
-        case SQLITE_DROP_TRIGGER:
-        case SQLITE_DELETE:
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-            if (m_tool == ItemQuery)
-                return { Denial::Other, {} };
-            return write(action == SQLITE_DROP_TRIGGER ? second : first, schema);
-        case SQLITE_REINDEX:
-        case SQLITE_ANALYZE:
-            if (m_tool == ItemQuery)
-                return { Denial::Other, {} };
-            return { Denial::None, {} };
+            if (m_tool == StationConsole)
+                return { Denial::GlobalOrTemporary, {} };
+            if (m_tool == AdminConsole)
+                return { Denial::Temporary, {} };
+            return { Denial::Other, {} };
+        case SQLITE_CREATE_TRIGGER:
+            return { Denial::Other, QStringLiteral("CREATE TRIGGER") };
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            return { Denial::Other, QStringLiteral("VIRTUAL TABLE ") + first };
+        case SQLITE_PRAGMA:
+            return { Denial::Other, QStringLiteral("PRAGMA ") + first };
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            return { Denial::Other, first };
         default:
             return { Denial::Other, {} };
         }
     }
 
-    static bool isIndexAction(int action)
+    // A change of the table's schema: none of a table that holds a secret.
+    std::pair<Denial, QString> changeOf(const QString &table, const char *schema)
     {
-        return action == SQLITE_CREATE_TEMP_INDEX || action == SQLITE_DROP_TEMP_INDEX;
+        const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
+        if (m_catalogue.secretTables.contains(nameKey(shown)) || isConfigTable(table))
+            return { Denial::ConfigWrite, shown };
+        return write(table, schema);
     }
 
     // A write of the table in the schema, or of the schema's own tables for it.
@@ -419,11 +607,10 @@ private:
         // of the run's session would be unknown to the judge.
         if (m_tool == AdminConsole && temporary)
             return { Denial::Temporary, {} };
-        if (m_tool == StationConsole && isProgramsOwnTable(table))
+        if (isProgramsOwnTable(table))
             return { Denial::LogWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
         writesConfig = writesConfig || isConfigTable(table);
-        if (isConfigTable(table) && (m_tool == StationConsole || m_tool == AdminConsole
-                                     || m_tool == ItemQuery))
+        if (isConfigTable(table) && (m_tool == StationConsole || m_tool == AdminConsole))
             return { Denial::ConfigWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
         return { Denial::None, {} };
     }
@@ -435,6 +622,10 @@ private:
         if (main.first != Denial::None)
             return main;
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
+        // What the catalogue does not hold (an eponymous virtual table: dbstat, sqlite_stmt, the
+        // PRAGMA functions) no tool reads.
+        if (!m_catalogue.isPlain(schema, a3) && !m_catalogue.isOpaque(schema, a3))
+            return { Denial::Other, shown };
         const bool secret = m_catalogue.mayHoldSecret(QString::fromUtf8(schema ? schema : ""),
                                                      table, column);
         readsSecret = readsSecret || secret;
@@ -465,6 +656,7 @@ private:
     }
 
     const Tool m_tool;
+    const Allowlist &m_allowed;
     const Catalogue &m_catalogue;
     const bool m_onCopy;
 };
@@ -606,80 +798,8 @@ void readSecretValues(const Catalogue &catalogue, Judgement &judgement)
 
 // ---- Shapes that the authorizer alone cannot tell ------------------------------------------
 
-// The words of a statement: names (bare or quoted, without their quotes) and single marks;
-// literals and comments are left out.
-struct Word
-{
-    QString text;
-    bool bare;
-};
-
-int endOfQuoted(const QString &sql, int from, QChar close)
-{
-    int at = from + 1;
-    while (at < sql.size()) {
-        if (sql.at(at) == close) {
-            // A doubled quote stands for itself, but inside brackets.
-            if (close != QLatin1Char(']') && at + 1 < sql.size() && sql.at(at + 1) == close) {
-                at += 2;
-                continue;
-            }
-            return at + 1;
-        }
-        ++at;
-    }
-    return at;
-}
-
-bool isNameCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
-        || c.unicode() > 0x7f;
-}
-
-QList<Word> wordsOf(const QString &sql)
-{
-    QList<Word> words;
-    int at = 0;
-    while (at < sql.size()) {
-        const QChar c = sql.at(at);
-        const QStringRef rest = sql.midRef(at);
-        if (c.isSpace()) {
-            ++at;
-        } else if (rest.startsWith(QLatin1String("--"))) {
-            const int end = sql.indexOf(QLatin1Char('\n'), at);
-            at = end < 0 ? sql.size() : end + 1;
-        } else if (rest.startsWith(QLatin1String("/*"))) {
-            const int end = sql.indexOf(QLatin1String("*/"), at + 2);
-            at = end < 0 ? sql.size() : end + 2;
-        } else if (c == QLatin1Char('\'')) {
-            at = endOfQuoted(sql, at, c);
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const int end = endOfQuoted(sql, at, c == QLatin1Char('[') ? QLatin1Char(']') : c);
-            words << Word { sql.mid(at + 1, end - at - 2), false };
-            at = end;
-        } else if (isNameCharacter(c)) {
-            int end = at;
-            while (end < sql.size() && isNameCharacter(sql.at(end)))
-                ++end;
-            words << Word { sql.mid(at, end - at), true };
-            at = end;
-        } else {
-            words << Word { QString(c), true };
-            ++at;
-        }
-    }
-    return words;
-}
-
-bool isBare(const Word &word, const char *keyword)
-{
-    return word.bare && word.text.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-}
-
-// The schema that a CREATE VIEW names inside its body ("schema.table"); empty when none. Such a
-// view cannot be read from its file alone, where the schema names of this connection are unknown.
-QString schemaInViewBody(const QString &sql, const QStringList &schemas)
+// The words of a CREATE VIEW's body, after its AS.
+QList<Word> viewBody(const QString &sql)
 {
     const QList<Word> words = wordsOf(sql);
     int at = 0;
@@ -687,7 +807,15 @@ QString schemaInViewBody(const QString &sql, const QStringList &schemas)
         ++at;
     while (at < words.size() && !isBare(words.at(at), "as"))
         ++at;
-    for (++at; at + 1 < words.size(); ++at) {
+    return words.mid(at + 1);
+}
+
+// The schema that a CREATE VIEW names inside its body ("schema.table"); empty when none. Such a
+// view cannot be read from its file alone, where the schema names of this connection are unknown.
+QString schemaInViewBody(const QString &sql, const QStringList &schemas)
+{
+    const QList<Word> words = viewBody(sql);
+    for (int at = 0; at + 1 < words.size(); ++at) {
         const Word &word = words.at(at);
         if (words.at(at + 1).bare && words.at(at + 1).text == QLatin1String(".")
             && schemas.contains(word.text, Qt::CaseInsensitive))
@@ -700,7 +828,8 @@ QString schemaInViewBody(const QString &sql, const QStringList &schemas)
 // through a cursor that only reads (a write's own cursor reads its row to store it again), by
 // columnKey and how often, the indexes of a secret column it walks and the tables it opens;
 // and whether it sorts, groups or keeps rows aside (ORDER BY, GROUP BY, DISTINCT, IN lists,
-// windows), so that its rows' order or number may follow from any column read.
+// windows, an automatic index), so that its rows' order or number may follow from any column
+// read.
 struct ProgramReads
 {
     QHash<QString, int> secretColumns;
@@ -708,6 +837,7 @@ struct ProgramReads
     QString secretIndex;
     QSet<QString> tables;
     bool sortsOrSetsAside = false;
+    bool buildsTransientIndex = false;
     bool failed = false;
 
     QString secret() const { return secretIndex.isEmpty() ? firstSecret : secretIndex; }
@@ -735,8 +865,9 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
         const QByteArray opcode(reinterpret_cast<const char *>(sqlite3_column_text(explained, 1)));
         const int p1 = sqlite3_column_int(explained, 2);
         const int p2 = sqlite3_column_int(explained, 3);
-        reads.sortsOrSetsAside
-            = reads.sortsOrSetsAside || opcode.startsWith("Sorter") || opcode == "OpenEphemeral";
+        reads.buildsTransientIndex = reads.buildsTransientIndex || opcode == "OpenAutoindex";
+        reads.sortsOrSetsAside = reads.sortsOrSetsAside || reads.buildsTransientIndex
+            || opcode.startsWith("Sorter") || opcode == "OpenEphemeral";
         if (opcode == "OpenRead" || opcode == "ReopenIdx" || opcode == "OpenWrite") {
             const Cursor cursor { catalogue.storedAt(sqlite3_column_int(explained, 4), p2),
                                   opcode != "OpenWrite" };
@@ -744,7 +875,7 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
             if (!cursor.stored)
                 continue;
             const QString table = cursor.stored->schema + QLatin1Char('.') + cursor.stored->table;
-            reads.tables << table.toLower();
+            reads.tables << nameKey(table);
             if (cursor.onlyReads && cursor.stored->index && reads.secretIndex.isEmpty())
                 reads.secretIndex = catalogue.firstSecretColumn(*cursor.stored);
         } else if (opcode == "OpenDup") {
@@ -794,21 +925,25 @@ bool joinsOnSameNames(const QList<Word> &words)
 }
 
 // The table holding a secret column that such a join of the statement may compare; empty when
-// none: of those it opens, or that a view it makes names.
+// none.
 QString secretTableJoined(const QString &sql, const ProgramReads &reads,
-                          const Catalogue &catalogue, const Authorizer &authorizer)
+                          const Catalogue &catalogue)
 {
-    const QList<Word> words = wordsOf(sql);
-    if (!joinsOnSameNames(words))
+    if (!joinsOnSameNames(wordsOf(sql)))
         return QString();
     for (const QString &table : reads.tables) {
         if (catalogue.secretTables.contains(table))
             return table;
     }
-    if (!authorizer.createsView)
-        return QString();
-    for (const Word &word : words) {
-        if (catalogue.secretTableNames.contains(word.text.toLower()))
+    return QString();
+}
+
+// The table holding a secret, or the view over one, that a CREATE VIEW's body names; empty when
+// none. No view is made over a secret, however its reads would be judged.
+QString secretNamedInView(const QString &sql, const Catalogue &catalogue)
+{
+    for (const Word &word : viewBody(sql)) {
+        if (catalogue.secretTableNames.contains(nameKey(word.text)))
             return word.text;
     }
     return QString();
@@ -854,26 +989,30 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     if (tool == ItemQuery && !reads)
         return denialText(Denial::Other, {});
     const ProgramReads program = programReads(db, statement, catalogue);
-    const QString joined = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program,
-                                             catalogue, authorizer);
+    const QString joined
+        = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program, catalogue);
     if (!joined.isEmpty())
         return denialText(Denial::SecretRead, program.readsSecret() ? program.secret() : joined);
-    const bool readsNoSecret = tool == StationConsole || tool == ItemQuery || tool == TypedFilter;
-    if (readsNoSecret && (program.readsSecret() || authorizer.readsSecret))
-        return denialText(Denial::SecretRead,
-                          program.readsSecret() ? program.secret() : authorizer.firstSecretRead);
+    const bool readsSecret = program.readsSecret() || authorizer.readsSecret;
+    const QString secret = program.readsSecret() ? program.secret() : authorizer.firstSecretRead;
+    const bool readsNoSecret = tool == StationConsole || tool == ItemQuery;
+    if (readsSecret && (readsNoSecret || program.buildsTransientIndex))
+        return denialText(Denial::SecretRead, secret);
     if (!reads && (authorizer.readsSecret || program.readsSecret()))
         return text("Ukaz bi prepisal gesla ali nastavitve; ni izveden!");
     if (tool == AdminConsole && !program.secretIndex.isEmpty())
         return denialText(Denial::SecretRead, program.secretIndex);
     if (authorizer.createsView) {
-        const QString schema
-            = schemaInViewBody(QString::fromUtf8(sqlite3_sql(statement)), catalogue.schemas);
+        const QString sql = QString::fromUtf8(sqlite3_sql(statement));
+        const QString schema = schemaInViewBody(sql, catalogue.schemas);
         if (!schema.isEmpty())
             return text("Pogled naj tabele imenuje brez imena baze (%1.); ukaz ni izveden!")
                 .arg(schema);
+        const QString secret = secretNamedInView(sql, catalogue);
+        if (!secret.isEmpty())
+            return denialText(Denial::SecretRead, secret);
     }
-    if ((tool == DatabaseUtility || tool == TypedFilter) && reads && authorizer.selects > 1)
+    if (tool == DatabaseUtility && reads && authorizer.selects > 1)
         return text("Filter je lahko le pogoj, brez poizvedb v njem!");
     if (!reads && writingTool && !configWriteByKeysOnly(authorizer))
         return text("Nastavitve se tu pišejo le po ključu (KEY), brez poizvedb in funkcij; ukaz "
@@ -882,9 +1021,10 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
         const QString key = secretKeyWritten(db, statement, catalogue, authorizer);
         return key.isEmpty() ? QString() : rowRefusal(QStringLiteral("config"), key);
     }
-    if (tool == AdminConsole && reads && readsSecretUntold(program, authorizer))
+    const bool showsMasked = tool != StationConsole && tool != ItemQuery;
+    if (showsMasked && reads && readsSecretUntold(program, authorizer))
         return denialText(Denial::SecretRead, program.secret());
-    if (tool == AdminConsole && reads && !authorizer.secretReads.isEmpty()
+    if (showsMasked && reads && !authorizer.secretReads.isEmpty()
         && !secretsOnlyAsColumns(statement, program, authorizer))
         return denialText(Denial::SecretRead, authorizer.firstSecretRead);
     return QString();

@@ -12,9 +12,15 @@
 // statement, with the tool's authorizer set, on the connection that will run it (field edition)
 // or on a schema-only copy of the server connection's databases (network edition).
 //
-// Every read of a secret column counts, those SQLite's program makes without asking the
-// authorizer (the columns of a USING or NATURAL join, an index walked) included; in the network
-// edition neither console names an object of main, which the copy and the run hold apart.
+// Each tool has the list of what it allows (authorizer actions, PRAGMAs, functions); everything
+// else is refused. No tool makes a virtual table or a trigger, sets a PRAGMA, attaches a file,
+// writes the program's own tables (the logs, the row id counters, the failed password tries) or
+// changes the schema of a table that holds a secret. The judge reads the schema by the types
+// SQLite holds and compares names trimmed and case-folded, so that nothing a statement sets
+// changes it. Every read of a secret column counts, those SQLite's program makes without asking
+// the authorizer (the columns of a USING or NATURAL join, an index walked or built) included; a
+// statement that reads a secret builds no automatic index. In the network edition neither console
+// names an object of main, which the copy and the run hold apart.
 //
 //     const SqlGuard::Judgement judged = SqlGuard::judge(sql, values, SqlGuard::StationConsole);
 //     if (!judged.refusal.isEmpty())
@@ -22,24 +28,23 @@
 namespace SqlGuard {
 
 enum Tool {
-    // The station administrator's console: no statement with the word "delete", no write of
-    // orxG, of the logs or of the row id counters, no temporary object, no trigger, ATTACH or
-    // DETACH, no PRAGMA but those that only read, no virtual table, no read of a CONFIG table or
-    // of a secret column, no function outside a short list.
+    // The station administrator's console: rows, tables, views and indexes, PRAGMAs that only
+    // read and a short list of functions; no statement with the word "delete", no write of orxG,
+    // no temporary object, no read of a CONFIG table or of a secret column, no virtual table.
     StationConsole,
-    // The global administrator's SQL console: no write of a CONFIG table, no trigger, no
-    // temporary object, no statement that writes and reads a secret; a secret it reads shows
-    // only as a result column of its own, masked.
+    // The global administrator's SQL console: as the station's, with a few more functions, and
+    // no write of a CONFIG table, no temporary object, no statement that writes and reads a
+    // secret; a secret it reads shows only as a result column of its own, masked.
     AdminConsole,
-    // The table editors' own statements (values bound): no secret key of a CONFIG table
-    // written, as SQLite would store it; a CONFIG table is written by its keys alone.
+    // The table editors' own statements (values bound): rows only; no secret key of a CONFIG
+    // table written, as SQLite would store it; a CONFIG table is written by its keys alone; a
+    // read as the database utility's.
     TableEditor,
-    // The database utility's statements on the station's databases, its typed filter among them:
-    // as the table editors, and a read is one SELECT.
+    // The database utility's statements on the station's databases, its typed filter and order
+    // in the read that runs: as the table editors, and new tables; a read is one SELECT whose
+    // secrets show only as masked result columns of their own, neither filtering nor sorting its
+    // rows.
     DatabaseUtility,
-    // The database utility's typed filter and order on their own, as "select 1 from the table"
-    // followed by them: as the utility's reads, and they read no secret column.
-    TypedFilter,
     // A document field's item query: reads only, of no CONFIG table and no secret column,
     // through whatever SQLite opens for it.
     ItemQuery,

@@ -86,10 +86,13 @@ bool equalsStored(const QString &password, const QString &stored)
 // The login looks a typed text up from its third character on.
 constexpr int shortestLookedUpText = 3;
 
+// A hash of more rounds than the login checks logs nobody in, and is not hashed here either.
 bool beginsWithStored(const QString &password, const QString &stored)
 {
     if (!PasswordHash::isHash(stored))
         return !stored.isEmpty() && (password.startsWith(stored) || stored.startsWith(password));
+    if (!PasswordHash::hasAtMostRounds(stored, inspectorRounds()))
+        return false;
     for (int length = qMin(shortestLookedUpText, password.size()); length <= password.size();
          ++length) {
         if (PasswordHash::matches(password.left(length), stored))
@@ -268,15 +271,12 @@ bool anyPassMatches(const QAny &rows, const std::function<bool(const QString &st
     return false;
 }
 
-// The editing user's own count of the editor's checks.
-QString editingUsersAccount()
+// The editor's counts of the accounts its check compares with, whichever user edits.
+QStringList comparedAccounts()
 {
-    const CurrentUser &user = currentUser();
-    if (user.globalAdmin)
-        return LoginBackoff::editorAccount(QLatin1String(LoginBackoff::globalAdminAccount));
-    if (user.stationAdmin)
-        return LoginBackoff::editorAccount(QLatin1String(LoginBackoff::stationAdminAccount));
-    return LoginBackoff::editorAccount(QStringLiteral("inspector %1").arg(user.id));
+    return { LoginBackoff::editorAccount(QLatin1String(LoginBackoff::inspectorsAccount)),
+             LoginBackoff::editorAccount(QLatin1String(LoginBackoff::stationAdminAccount)),
+             LoginBackoff::editorAccount(QLatin1String(LoginBackoff::globalAdminAccount)) };
 }
 
 } // namespace
@@ -299,7 +299,7 @@ bool isInspectorPassword(const QString &password)
 
 NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId)
 {
-    const QStringList accounts { editingUsersAccount() };
+    const QStringList accounts = comparedAccounts();
     const LoginBackoff backoff;
     const LoginBackoff::Try attempt = backoff.begin(accounts);
     if (attempt.start == LoginBackoff::Start::Waiting)

@@ -69,9 +69,10 @@ struct NewPasswordCheck
 };
 // Taken when it would log in as another inspector (it equals another's stored password, or
 // begins with one, since the login looks the typed text up as soon as typing pauses) or is the
-// station's or the global administrator's; which of them is not told. Each check is a try of the
-// editing user's own account of the editor (LoginBackoff::editorAccount): it waits while that
-// waits after earlier checks (Waiting), counts as a wrong try of it alone, and is noted in the
+// station's or the global administrator's; which of them is not told. A stored hash of more
+// rounds than the login checks is not compared. Each check is a try of the editor's accounts of
+// those it compares with (LoginBackoff::editorAccount), whichever user edits: it waits while they
+// wait after earlier checks (Waiting), counts as a wrong try of them alone, and is noted in the
 // event log without the text.
 // Unread when the stored passwords or the counts could not be read.
 NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId);

@@ -96,6 +96,11 @@ private slots:
     void mainObjectsRefused();
     void tokenizerPointerRefused_data() { addEditionRows(); }
     void tokenizerPointerRefused();
+    void virtualTablesRefused_data() { addEditionRows(); }
+    void virtualTablesRefused();
+    void catalogueIgnoresConnectionSettings();
+    void eponymousTablesRefused_data();
+    void eponymousTablesRefused();
     void refusedWithoutGlobalRights();
     void grab();
 };
@@ -347,6 +352,18 @@ void TestDialogSuperAdmin::refusesSecretWrites_data()
         { "second statement",
           "select 1; update orxG.config set VALUE='mine123' where KEY='ADMIN'",
           QStringLiteral("Dovoljen je le en cel ukaz naenkrat!") },
+        // No table that holds a secret changes its schema, and no view is made over one.
+        { "a generated column over the hashes",
+          "alter table orxL.inspector add column G as (PASS)",
+          QStringLiteral("Nastavitve, gesla in prijave (orxL.inspector) se spreminjajo le v "
+                         "svojih oknih; ukaz ni izveden!") },
+        { "an index of the settings", "create index orxG.by_value on config (VALUE)",
+          QStringLiteral("Nastavitve, gesla in prijave (orxG.config) se spreminjajo le v svojih "
+                         "oknih; ukaz ni izveden!") },
+        { "a view of the hashes", "create view orxL.hashes as select PASS from inspector",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (inspector); ni izveden!") },
+        { "a view over a view of the hashes", "create view orxL.twice as select * from names",
+          QStringLiteral("Ukaz bere gesla ali nastavitve (names); ni izveden!") },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &statement : statements)
@@ -366,11 +383,15 @@ void TestDialogSuperAdmin::refusesSecretWrites()
     QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'Novak')")));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("create view orxL.names as select LNAME, PASS from inspector")));
     const auto state = [] {
         return dbAccess()
             ->query(QStringLiteral("select KEY, VALUE from orxG.config union all select KEY, "
                                    "VALUE from orxL.config union all select LNAME, FNAME from "
-                                   "orxL.inspector order by 1"))
+                                   "orxL.inspector union all select type, name from "
+                                   "orxL.sqlite_master union all select type, name from "
+                                   "orxG.sqlite_master order by 1, 2"))
             .toJson();
     };
     const QString before = state();
@@ -440,7 +461,7 @@ void TestDialogSuperAdmin::tokenizerPointerRefused()
     QCOMPARE(console.dialog->currentResult().size(), 0);
     run(*console.dialog,
         QStringLiteral("create virtual table orxL.boom using fts3(tokenize=evil)"));
-    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Ukaz ni uspel!")));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Ukaz tu ni dovoljen (VIRTUAL TABLE boom)!")));
     run(*console.dialog, QStringLiteral("select 'živ' as A"));
     QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Ukaz je uspel (vrstic: 1).")));
     QCOMPARE(console.dialog->currentResult().value(0).value(QStringLiteral("A")).toString(),
@@ -448,6 +469,100 @@ void TestDialogSuperAdmin::tokenizerPointerRefused()
     QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.sqlite_master where "
                                        "name='boom'")),
              QStringLiteral("0"));
+}
+
+namespace {
+
+// What the console shows anywhere: its table's cells, its tree and its saved file.
+QString everythingShown(ConsoleFixture &console)
+{
+    QTableWidget *table = child<QTableWidget>(*console.dialog, "tableWidget");
+    QStringList cells;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    QTreeWidget *tree = child<QTreeWidget>(*console.dialog, "treeWidget");
+    for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive, 0))
+        cells << item->text(0) << item->text(1);
+    cells << QString::fromUtf8(saved(*console.dialog, console.path(QStringLiteral("s.pck"))));
+    return cells.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// A setting of the connection, then a full-text index over the settings and its terms: the
+// console changes no setting and makes no virtual table, and no secret shows.
+void TestDialogSuperAdmin::virtualTablesRefused()
+{
+    QFETCH(int, edition);
+    ConsoleFixture console { TestStation::Edition(edition) };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), QStringLiteral("tajnokamera")));
+    const QList<QPair<QString, QString>> statements = {
+        { "pragma case_sensitive_like=1", "Ukaz tu ni dovoljen (PRAGMA case_sensitive_like)!" },
+        { "create virtual table orxL.f9 using fts5(KEY, VALUE, content='config')",
+          "Ukaz tu ni dovoljen (VIRTUAL TABLE f9)!" },
+        { "create virtual table orxL.w9 using fts5vocab(f9, row)",
+          "Ukaz tu ni dovoljen (VIRTUAL TABLE w9)!" },
+    };
+    for (const auto &statement : statements) {
+        TestSupport::bannerMessages();
+        run(*console.dialog, statement.first);
+        QCOMPARE(TestSupport::bannerMessages(), QStringList { statement.second });
+    }
+    run(*console.dialog, QStringLiteral("select term from orxL.w9"));
+    QVERIFY(!everythingShown(console).contains(QLatin1String("tajno")));
+    QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxL.sqlite_master where name in "
+                                       "('f9', 'w9')")),
+             QStringLiteral("0"));
+    run(*console.dialog, QStringLiteral("pragma orxL.table_info(config)"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Ukaz je uspel (vrstic: 2).")));
+}
+
+// Virtual tables that are there already show masked, whatever the connection's LIKE does.
+void TestDialogSuperAdmin::catalogueIgnoresConnectionSettings()
+{
+    ConsoleFixture console { TestStation::Field };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), QStringLiteral("tajnokamera")));
+    for (const char *sql :
+         { "create virtual table orxL.f9 using fts5(KEY, VALUE, content='config')",
+           "insert into orxL.f9(f9) values('rebuild')",
+           "create virtual table orxL.w9 using fts5vocab(f9, row)",
+           "pragma case_sensitive_like=1" })
+        QVERIFY2(dbAccess()->exec(QLatin1String(sql)), sql);
+    for (const char *sql : { "select * from orxL.f9", "select term from orxL.w9",
+                             "select * from orxL.F9_CONTENT" }) {
+        run(*console.dialog, QLatin1String(sql));
+        QVERIFY2(!everythingShown(console).contains(QLatin1String("tajno")), sql);
+    }
+    dbAccess()->exec(QStringLiteral("pragma case_sensitive_like=0"));
+}
+
+void TestDialogSuperAdmin::eponymousTablesRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("record sizes") << "select name, payload from dbstat where name='config'";
+    QTest::newRow("record sizes of a schema")
+        << "select name, payload from dbstat('orxL') where name='config'";
+    QTest::newRow("prepared statements") << "select sql from sqlite_stmt";
+}
+
+// The sizes of the settings' records (a password's length) and the texts of the statements the
+// program holds prepared are no console's to read.
+void TestDialogSuperAdmin::eponymousTablesRefused()
+{
+    QFETCH(QString, sql);
+    ConsoleFixture console { TestStation::Field };
+    QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), QStringLiteral("tajnokamera")));
+    TestSupport::bannerMessages();
+    run(*console.dialog, sql);
+    const QStringList notes = TestSupport::bannerMessages();
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().startsWith(QLatin1String("Ukaz tu ni dovoljen (")),
+             qPrintable(notes.first()));
+    QCOMPARE(console.dialog->currentResult().type(), QAny::Null);
 }
 
 void TestDialogSuperAdmin::refusedWithoutGlobalRights()

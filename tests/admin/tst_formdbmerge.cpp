@@ -454,20 +454,29 @@ void TestFormDbMerge::filterReadsNoSecret_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("order");
     QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("ticked");
     const QString none;
+    const QStringList all;
     for (const EditionRow &row : StationEditions) {
         QTest::addRow("%s a secret's first letter", row.name)
             << int(row.edition) << "radioButtonDbG" << "config"
-            << "KEY='ADMIN' and VALUE like 't%'" << none << "orxG.config.VALUE";
+            << "KEY='ADMIN' and VALUE like 't%'" << none << "orxG.config.VALUE" << all;
         QTest::addRow("%s sorted by a secret", row.name)
             << int(row.edition) << "radioButtonDbG" << "config" << none << "VALUE"
-            << "orxG.config.VALUE";
+            << "orxG.config.VALUE" << all;
         QTest::addRow("%s an inspector's hash", row.name)
             << int(row.edition) << "radioButtonDbL" << "inspector" << "PASS like 'p%'" << none
-            << "orxL.inspector.PASS";
+            << "orxL.inspector.PASS" << all;
         QTest::addRow("%s by its key", row.name)
             << int(row.edition) << "radioButtonDbG" << "config" << "KEY='ADMIN'" << "KEY"
-            << none;
+            << none << all;
+        // The order names the first column shown, a ticked secret.
+        QTest::addRow("%s sorted by a ticked hash", row.name)
+            << int(row.edition) << "radioButtonDbL" << "inspector" << "LNAME='Twin'" << "1"
+            << "orxL.inspector.PASS" << QStringList { "PASS", "CODE" };
+        QTest::addRow("%s a ticked hash shown", row.name)
+            << int(row.edition) << "radioButtonDbL" << "inspector" << "LNAME='Twin'" << none
+            << none << QStringList { "PASS", "CODE" };
     }
 }
 
@@ -481,18 +490,28 @@ void TestFormDbMerge::filterReadsNoSecret()
     QFETCH(QString, where);
     QFETCH(QString, order);
     QFETCH(QString, read);
+    QFETCH(QStringList, ticked);
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("tajno-geslo")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.inspector (LNAME, PASS, CODE) "
+                                            "values ('Twin', 'p1', 'a'), ('Twin', 'p2', 'b')")));
     utility.chooseSchema(schema.toLatin1().constData());
     utility.chooseMain(table);
+    if (!ticked.isEmpty()) {
+        QListWidget *fields = child<QListWidget>(*utility.form, "listWidgetFld");
+        for (int i = 0; i < fields->count(); ++i)
+            fields->item(i)->setData(Qt::CheckStateRole, ticked.contains(fields->item(i)->text())
+                                                             ? Qt::Checked
+                                                             : Qt::Unchecked);
+    }
     child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
     child<QLineEdit>(*utility.form, "lineEditOrder")->setText(order);
     sysMsgStrip()->onClearMsg();
     click(*utility.form, "toolButtonRefresh");
     QTableWidget *shown = child<QTableWidget>(*utility.form, "tableWidget");
     if (read.isEmpty()) {
-        QCOMPARE(shown->rowCount(), 1);
+        QCOMPARE(shown->rowCount(), table == QLatin1String("inspector") ? 2 : 1);
         return;
     }
     QCOMPARE(sysMsgStrip()->currentMessage(),

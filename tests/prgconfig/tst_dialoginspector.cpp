@@ -161,6 +161,8 @@ private slots:
     void onlyInspectorGetsNewPassword_data() { addEditionRows(); }
     void onlyInspectorGetsNewPassword();
     void newPasswordChecksWaitLikeLogins();
+    void newPasswordChecksCountedPerAccount();
+    void slowHashNotCompared();
     void inspectorAdministratorSeesOwnRow();
     void refusedWithoutRights();
     void textsNotCut();
@@ -667,8 +669,10 @@ void TestDialogInspector::newPasswordChecksWaitLikeLogins()
     }
     LoginFixtures::setAdministrator(false);
 
-    const QString editor = LoginBackoff::editorAccount(QStringLiteral("STATPASS"));
-    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs({ editor }), 0, EventWaitMs);
+    QStringList editor;
+    for (const char *account : { "inspectors", "STATPASS", "ADMIN" })
+        editor << LoginBackoff::editorAccount(QLatin1String(account));
+    QTRY_COMPARE_WITH_TIMEOUT(LoginBackoff().remainingMs(editor), 0, EventWaitMs);
     save(QStringLiteral("Glavno1!"));
     QTRY_COMPARE(PictFixtures::logTexts(taken).size(), 1);
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
@@ -678,6 +682,52 @@ void TestDialogInspector::newPasswordChecksWaitLikeLogins()
                    QStringLiteral("Novo geslo preglednika %1 preverjeno (2. zapored)").arg(kos) }));
     QVERIFY(PictFixtures::logTexts(QStringLiteral("%Glavno1!%")).isEmpty());
     QVERIFY(PictFixtures::logTexts(QStringLiteral("%ugib%")).isEmpty());
+}
+
+// The editor's checks are counted per account compared with, not per editing user: another
+// administrator's check waits on the first one's.
+void TestDialogInspector::newPasswordChecksCountedPerAccount()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), 60000);
+    LoginFixtures::setAdministrator(false);
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    const auto save = [&dialog, kos](const QString &pass) {
+        clickRow(dialog, rowOf(dialog, kos));
+        typePasswords(dialog, pass, pass);
+        QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    };
+    save(QStringLiteral("ugib-1"));
+    QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+    LoginFixtures::setAdministrator(true);
+    save(QStringLiteral("ugib-2"));
+    QTRY_COMPARE(PictFixtures::logTexts(QStringLiteral(
+                     "Geslo ni preverjeno: po zavrnjenem geslu počakajte še % s in shranite znova."))
+                     .size(),
+                 1);
+    QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+}
+
+// A stored hash of more rounds than the login checks logs nobody in: the editor does not hash
+// the new password's beginnings at its rounds, and the password is free.
+void TestDialogInspector::slowHashNotCompared()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    const QString slow = PasswordHash::make(QStringLiteral("pocasno-1"), PasswordHash::mostRounds);
+    QVERIFY(!slow.isEmpty());
+    addInspector({ "Janez", "Novak", slow, true, "", 1 });
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, kos));
+    typePasswords(dialog, QStringLiteral("pocasno-1"), QStringLiteral("pocasno-1"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QTRY_VERIFY(PasswordHash::matches(QStringLiteral("pocasno-1"), storedPass(kos)));
 }
 
 void TestDialogInspector::inspectorAdministratorSeesOwnRow()

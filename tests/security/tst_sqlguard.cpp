@@ -1,5 +1,6 @@
 #include "db.h"
 #include "globals.h"
+#include "security/secretrules.h"
 #include "security/sqlguard.h"
 #include "teststation.h"
 #include "util.h"
@@ -15,6 +16,12 @@ class TestSqlGuard : public QObject
 private slots:
     void configWritesByKeysOnly_data();
     void configWritesByKeysOnly();
+    void secretKeysTrimmedAndFolded_data();
+    void secretKeysTrimmedAndFolded();
+    void noTransientIndexOverSecret_data() { addEditionRows(); }
+    void noTransientIndexOverSecret();
+    void ownTablesWrittenByNoTool_data();
+    void ownTablesWrittenByNoTool();
 };
 
 void TestSqlGuard::configWritesByKeysOnly_data()
@@ -43,7 +50,7 @@ void TestSqlGuard::configWritesByKeysOnly_data()
           "insert or replace into orxL.config (KEY, VALUE) select SLED, ? from orxL.slist",
           byKeys },
         { "by chance", "update orxL.config set VALUE=? where KEY='STATPASS' and random() > 0",
-          byKeys },
+          QStringLiteral("Ukaz tu ni dovoljen (random())!") },
         { "by the row of another table",
           "update orxL.config set VALUE=? where KEY in (select SLED from orxL.slist)", byKeys },
     };
@@ -70,6 +77,104 @@ void TestSqlGuard::configWritesByKeysOnly()
         QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'STATPASS')")));
     for (const SqlGuard::Tool tool : { SqlGuard::TableEditor, SqlGuard::DatabaseUtility })
         QCOMPARE(SqlGuard::refusal(sql, { QStringLiteral("novo") }, tool), refusal);
+}
+
+void TestSqlGuard::secretKeysTrimmedAndFolded_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("key");
+    for (const EditionRow &row : StationEditions) {
+        for (const char *key : { "CAMSETT ", " camsett", "StatPass\t", "admin", "Mailsett  " })
+            QTest::addRow("%s '%s'", row.name, key) << int(row.edition) << QString::fromLatin1(key);
+    }
+}
+
+// A key that SQLite holds equal to a secret one under RTRIM or NOCASE is the secret's key: the
+// editors write no such row, and its value shows masked.
+void TestSqlGuard::secretKeysTrimmedAndFolded()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, key);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(isSecretName(key));
+    QVERIFY(!SqlGuard::rowRefusal(QStringLiteral("orxL.config"), key).isEmpty());
+    const QString insert = QStringLiteral("insert into orxL.config (KEY, VALUE) values (?, ?)");
+    for (const SqlGuard::Tool tool : { SqlGuard::TableEditor, SqlGuard::DatabaseUtility })
+        QVERIFY(!SqlGuard::refusal(insert, { key, QStringLiteral("ugib") }, tool).isEmpty());
+    QAny row(QAny::Hash);
+    row[QStringLiteral("KEY")] = QAny(key);
+    row[QStringLiteral("VALUE")] = QAny(QStringLiteral("ugib"));
+    QVERIFY(!maskSecrets(QStringLiteral("config"), row).toJson().contains(QLatin1String("ugib")));
+}
+
+// A join whose automatic index holds a secret beside a guess puts the rows in the order of
+// the two: such a statement does not run, even with the secret's column masked.
+void TestSqlGuard::noTransientIndexOverSecret()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), QStringLiteral("tajno-kamera")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.g (b TEXT)")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.g values ('CAMSETT')")));
+    const QString sql = QStringLiteral(
+        "select c.KEY, c.VALUE from orxL.g a join orxL.config c on c.KEY = a.b collate rtrim");
+    const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::AdminConsole);
+    QVERIFY2(refusal.startsWith(QLatin1String("Ukaz bere gesla ali nastavitve (")),
+             qPrintable(refusal));
+}
+
+void TestSqlGuard::ownTablesWrittenByNoTool_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("table");
+    const QList<std::tuple<const char *, const char *, const char *>> statements = {
+        { "a lock-out", "insert or replace into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) values "
+                        "('inspectors', 5, 9000000000000000)", "orxL.LOGINFAIL" },
+        { "the count cleared", "delete from orxL.LOGINFAIL", "orxL.LOGINFAIL" },
+        { "a log row", "insert into orxL.logs (LTYPE, LTEXT) values ('EVENT', 'x')", "orxL.logs" },
+        // SQLite names the table as it was made.
+        { "a picture log changed", "update orxL.vidlogs set LTEXT = ''", "orxL.VIDLOGS" },
+        { "the row ids counted again", "delete from orxL.sqlite_sequence",
+          "orxL.sqlite_sequence" },
+    };
+    const QList<QPair<const char *, SqlGuard::Tool>> tools = {
+        { "SQL console", SqlGuard::AdminConsole },
+        { "station console", SqlGuard::StationConsole },
+        { "table editor", SqlGuard::TableEditor },
+        { "database utility", SqlGuard::DatabaseUtility },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &tool : tools) {
+            for (const auto &statement : statements) {
+                // The station console's own rule refuses the word before SQLite judges.
+                if (tool.second == SqlGuard::StationConsole
+                    && QByteArray(std::get<1>(statement)).startsWith("delete"))
+                    continue;
+                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
+                    << int(row.edition) << int(tool.second)
+                    << QString::fromLatin1(std::get<1>(statement))
+                    << QString::fromLatin1(std::get<2>(statement));
+            }
+        }
+    }
+}
+
+// The logs, the counters and the failed tries are the program's alone.
+void TestSqlGuard::ownTablesWrittenByNoTool()
+{
+    QFETCH(int, edition);
+    QFETCH(int, tool);
+    QFETCH(QString, sql);
+    QFETCH(QString, table);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QCOMPARE(SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool)),
+             QStringLiteral("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!")
+                 .arg(table));
 }
 
 QTEST_MAIN(TestSqlGuard)
