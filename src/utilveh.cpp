@@ -411,6 +411,9 @@ Assignments partAssignments(const QAny &veh, const QAny &row, int tip, bool with
         return { { "REGNO", recordText(veh, "REGNO") } };
     case 12:
         return { { "DOC", docOnRow(veh, row, tip) }, { "INSP", recordText(veh, "INSP") } };
+    case 13:
+        return partAssignments(veh, row, UpdateBrk, withCategory)
+            + partAssignments(veh, row, UpdateSpeed, withCategory);
     default:
         return {};
     }
@@ -419,9 +422,9 @@ Assignments partAssignments(const QAny &veh, const QAny &row, int tip, bool with
 const char *debugTag(int tip)
 {
     static const char *const tags[]
-        = { nullptr,         "UPDDOC: ",  "UPDREM: ",     "UPDBRK: ", "UPDEXH: ",
-            "UPDLIG: ",      "UPD_SPE: ", "UPDMOT: ",     nullptr,    "UPD_VISDOC: ",
-            "UPD_YEARDOC: ", nullptr,     "UPD_INSPDOC: " };
+        = { nullptr,         "UPDDOC: ",  "UPDREM: ",      "UPDBRK: ",    "UPDEXH: ",
+            "UPDLIG: ",      "UPD_SPE: ", "UPDMOT: ",      nullptr,       "UPD_VISDOC: ",
+            "UPD_YEARDOC: ", nullptr,     "UPD_INSPDOC: ", "UPDBRK_SPE: " };
     return tags[tip];
 }
 
@@ -677,9 +680,10 @@ bool updateVehicle(QAny veh, int tip, bool withCategory)
 LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
 {
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
-    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateDocInsp)
+    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateBrkSpeed)
         return LaneWrite::Failed;
-    VehicleGuard guard { slotVehicle(veh), tip >= UpdateBrk && tip <= UpdateNoise, QString() };
+    const bool results = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed;
+    VehicleGuard guard { slotVehicle(veh), results, QString() };
     guard.vehicle.readVer = readVer;
     if (tip == UpdateRegno) {
         guard.newRegno = recordText(veh, "REGNO");

@@ -224,7 +224,7 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
         bannerMessage(tr("Napačen ID vozila!"), RefusalMsgType);
         return;
     }
-    if (tip < UpdateVis || tip > UpdateRegno)
+    if ((tip < UpdateVis || tip > UpdateRegno) && tip != UpdateBrkSpeed)
         return;
     if (tip == UpdateRegno && veh.value(QStringLiteral("REGNO")).toString().isEmpty()) {
         bannerMessage(tr("Napačna registerska oznaka vozila!"), RefusalMsgType);
