@@ -212,7 +212,8 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
 std::optional<int> readStationCode()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    const QVariant value = settings.value(QStringLiteral("STATION/CODE"), 0);
+    // A station without its code has none: 0 would number its reports as another station's.
+    const QVariant value = settings.value(QStringLiteral("STATION/CODE"));
     bool ok = false;
     const int code = value.toInt(&ok);
     if (!ok || settings.status() != QSettings::NoError)

@@ -27,10 +27,10 @@ void setInspPrintParams(QAny &veh, bool second);
 
 // ---- Report numbers -------------------------------------------------------------------------
 
-// The station code, the first part of every report number (setting STATION/CODE, 0 when not
-// set); nullopt when the settings file or the setting does not read as a number.
+// The station code, the first part of every report number (setting STATION/CODE); nullopt when
+// the setting is missing or the settings file or the setting does not read as a number.
 std::optional<int> readStationCode();
-// The same for display: 0 when it could not be read.
+// The same for display only (the window title): 0 when it could not be read.
 int stationCode();
 // Claims the next value of the report counter CURZAP in one statement, so that no other
 // workstation gets the same one; -1 when the claim could not be made.

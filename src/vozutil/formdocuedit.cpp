@@ -81,7 +81,6 @@ QString regnoOf(const QAny &veh)
 void setNewInspection(QAny &veh, bool withInspector, const QString &inspector)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    veh[QStringLiteral("GC")] = QAny(stationCode());
     veh[QStringLiteral("STATUS")] = QAny(int(StatusInInspection));
     veh[QStringLiteral("TDATE")] = QAny(now.toString(StoredDateTimeFormat));
     veh[QStringLiteral("STIME")] = QAny(now.toString(StoredTimeFormat));
@@ -852,6 +851,13 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         }
         withMainInspector = mainInspOpen->toLongLong() != 0;
     }
+    // Read as the vehicle goes on the lane: without its code the record has no station.
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        showOnBanner(tr("Šifra postaje (STATION/CODE) ni prebrana; vozilo ni dano v pregled."),
+                     LogAppMsg);
+        return false;
+    }
     bool formCollected = false;
     QAny written;
     const auto recordForSlot = [&](int slot) {
@@ -859,7 +865,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
             formToDoc();
             formCollected = true;
         }
-        const QAny record = slotRecord(slot, user, groups, withMainInspector);
+        const QAny record = slotRecord(slot, user, groups, withMainInspector, *code);
         qCDebug(lcUi) << Q_FUNC_INFO << record;
         return record;
     };
@@ -875,11 +881,12 @@ bool FormDocuEdit::putIntoLane(const QString &user)
 }
 
 QAny FormDocuEdit::slotRecord(int slot, const QString &user, const QAny &groups,
-                              bool withMainInspector)
+                              bool withMainInspector, int code)
 {
     QAny record = veh.clone();
     if (record.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn)
         docToVeh(record, withMainInspector);
+    record.insert(QStringLiteral("GC"), QAny(code));
     QAny vis(QAny::Hash);
     vis[QLatin1String(VisRecord::Groups)][visKey(VisRecord::GroupInspector, 1)] = QAny(user);
     record.insert(QStringLiteral("VIS"), vis);

@@ -122,7 +122,8 @@ private:
     // Into the lane: the record for a slot and its write; false after a refusal or failure,
     // which the banner explains.
     bool putIntoLane(const QString &user);
-    QAny slotRecord(int slot, const QString &user, const QAny &groups, bool withMainInspector);
+    QAny slotRecord(int slot, const QString &user, const QAny &groups, bool withMainInspector,
+                    int code);
 
     Ui::FormDocuEdit *ui;
     QScrollArea *scrolled = nullptr;

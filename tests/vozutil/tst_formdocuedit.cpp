@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -236,6 +237,8 @@ private slots:
     void slotTakenMeanwhileKeepsVehicle();
     void failedWriteKeepsVehicle();
     void unreadGroupsPutNothing();
+    void stationCodeOfThePut_data();
+    void stationCodeOfThePut();
 
     void presets_data();
     void presets();
@@ -1250,6 +1253,41 @@ void TestFormDocuEdit::unreadGroupsPutNothing()
     click(form.get(), "toolButtonPreg");
     QCOMPARE(bannerText(), QStringLiteral("Vozila ni bilo mogoče zapisati v pregled!"));
     QVERIFY(laneRow(1).value(QStringLiteral("REGNO")).toString().isEmpty());
+    QVERIFY(enabled(form.get(), "toolButtonPreg"));
+}
+
+void TestFormDocuEdit::stationCodeOfThePut_data()
+{
+    QTest::addColumn<QVariant>("code"); // invalid: no setting
+    QTest::newRow("code 57") << QVariant(57);
+    QTest::newRow("no code") << QVariant();
+    QTest::newRow("code not a number") << QVariant("5x");
+}
+
+// A vehicle goes on the lane with the station code read as it goes, and without one not at all.
+void TestFormDocuEdit::stationCodeOfThePut()
+{
+    QFETCH(QVariant, code);
+    STATION(TestStation::Field);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    if (code.isValid())
+        settings.setValue(QStringLiteral("STATION/CODE"), code);
+    else
+        settings.remove(QStringLiteral("STATION/CODE"));
+    settings.sync();
+    const auto form = shownForm(true);
+    form->showVeh(mappedRegisterRecord(DocFixtures::carRegisterData()));
+    click(form.get(), "toolButtonPreg");
+    const QAny row = laneRow(1);
+    if (code == QVariant(57)) {
+        QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
+        QCOMPARE(row.value(QStringLiteral("GC")).toLongLong(), 57);
+        return;
+    }
+    QCOMPARE(bannerText(),
+             QString::fromUtf8("Šifra postaje (STATION/CODE) ni prebrana; vozilo ni "
+                               "dano v pregled."));
+    QVERIFY(row.value(QStringLiteral("REGNO")).toString().isEmpty());
     QVERIFY(enabled(form.get(), "toolButtonPreg"));
 }
 
