@@ -796,14 +796,12 @@ QAny FormMeritve::evalDiff(QAny veh)
             maximum = value;
     };
     if (type(brk) == QLatin1String(Truck)) {
-        const int first = hasRun2Key(brk) ? SecondRunFirstAxle : 1;
-        for (int axle = first; axle < first + RunAxleCount; ++axle) {
-            const float value = number(brk, axleSection(axle), Bdiff);
-            const int kind = axleType(brk, axle);
-            if (kind == ServiceAxle)
-                raise(sdiff, value);
-            else if (kind == ParkingAxle)
-                raise(hdiff, value);
+        for (const AxleKind kind : { ServiceAxle, ParkingAxle }) {
+            const int first = firstJudgedAxle(brk, kind);
+            for (int axle = first; axle < first + RunAxleCount; ++axle)
+                if (axleType(brk, axle) == kind)
+                    raise(kind == ServiceAxle ? sdiff : hdiff,
+                          number(brk, axleSection(axle), Bdiff));
         }
     } else {
         raise(sdiff, number(brk, PFront, BdifFront));

@@ -394,13 +394,14 @@ void TestFormMeritve::truckSecondRunTotals()
                                "Razlika DZA",       "Razlika PZA" };
     for (int row = 0; row < labels.size(); ++row)
         QCOMPARE(cell(totals, row, 0), labels.at(row));
-    // Second run: 46 against 50 red, 17 against 16 green; differences from axles 11..20.
+    // Second run: 46 against 50 red, 17 against 16 green; the service brake's difference from
+    // axles 11..20, the parking brake's from run 1, as its efficiency.
     QCOMPARE(background(totals, 4, 2), QColor(Qt::red));
     QCOMPARE(background(totals, 5, 2), QColor(Qt::green));
     QCOMPARE(background(totals, 4, 1), QColor(Qt::cyan));
     QCOMPARE(cell(totals, 6, 2), QStringLiteral("22"));
-    QCOMPARE(cell(totals, 7, 2), QStringLiteral("35"));
-    QCOMPARE(background(totals, 7, 2), QColor(Qt::red));
+    QCOMPARE(cell(totals, 7, 2), QStringLiteral("10"));
+    QCOMPARE(background(totals, 7, 2), QColor(Qt::green));
 }
 
 void TestFormMeritve::truckRowByPressure_data()
