@@ -249,7 +249,8 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
 // that the panel takes it as a saved one.
 void FormAllVeh::showStored(LaneWrite written)
 {
-    const bool refused = written == LaneWrite::Changed || written == LaneWrite::NotThere;
+    const bool refused = written == LaneWrite::Changed || written == LaneWrite::NotThere
+        || written == LaneWrite::Failed;
     QTimer::singleShot(0, this, [this, refused] {
         const QAny polled = m_lastAnswer;
         onTimer();

@@ -1,13 +1,14 @@
-#include "db.h"
 #include "dates.h"
+#include "db.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "pregledi/formallveh.h"
+#include "record/docrecord.h"
 #include "teststation.h"
 #include "util.h"
-#include "record/docrecord.h"
 #include "vozutil/formdocuedit.h"
 #include "vozutil/laneslotwrite.h"
 
@@ -213,6 +214,8 @@ private slots:
     void notFiniteRefused();
     void registrationRefused_data();
     void registrationRefused();
+    void refusedRegistrationShowsStored_data();
+    void refusedRegistrationShowsStored();
     void dateTextNotDropped();
     void bannerLeavesCorrectedDate();
     void typedDateStoredAsTyped_data();
@@ -993,6 +996,63 @@ void TestFormDocuEdit::registrationChange()
     }
     if (typed == QLatin1String("MB IN-LANE"))
         QCOMPARE(bannerText(), QStringLiteral("Vozilo je že v pregledu!"));
+}
+
+void TestFormDocuEdit::refusedRegistrationShowsStored_data()
+{
+    QTest::addColumn<bool>("edited"); // the odometer typed before: Save on
+    QTest::newRow("nothing else typed") << false;
+    QTest::newRow("odometer typed") << true;
+}
+
+// A plate change refused because another workstation changed the record meanwhile: the form
+// shows the record as stored, and the typed plate stays in its open field through later polls.
+void TestFormDocuEdit::refusedRegistrationShowsStored()
+{
+    QFETCH(bool, edited);
+    STATION(TestStation::Field);
+    QAny doc = DocFixtures::laneCar().value(Column).clone();
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, "
+                                            "VER=4, DOC=? where ID=2"),
+                             { "LJ AB-123", "2026-12-15 08:30:00", qanyToIniText(doc) }));
+    FormAllVeh lane;
+    lane.stopTimer();
+    const auto form = shownForm(false);
+    connect(&lane, &FormAllVeh::showVeh, form.get(), &FormDocuEdit::showVeh);
+    connect(form.get(), &FormDocuEdit::updateVehicle, &lane, &FormAllVeh::onUpdateVehicle);
+    lane.onTimer();
+    lane.onVehSelected(1);
+    QLineEdit *reg = child<QLineEdit>(form.get(), "lineEditReg");
+    QCOMPARE(reg->text(), QStringLiteral("LJ AB-123"));
+    if (edited) {
+        child<QLineEdit>(form.get(), "lineEditKm")->clear();
+        typeInto(form.get(), "lineEditKm", QStringLiteral("9"));
+        QVERIFY(enabled(form.get(), "toolButtonSave"));
+    }
+    doc[SectionDoc][Odometer] = QAny(QStringLiteral("654.321"));
+    OtherWorkstation other(*station, TestStation::Field);
+    QVERIFY(other.exec(QStringLiteral("update vintest set DOC='%1', VER=VER+1 where ID=2")
+                           .arg(qanyToIniText(doc))));
+    click(form.get(), "toolButtonReg");
+    reg->clear();
+    QTest::keyClicks(reg, QStringLiteral("LJ NEW-1"));
+    click(form.get(), "toolButtonReg");
+
+    QTRY_COMPARE(child<QLineEdit>(form.get(), "lineEditKm")->text(), QStringLiteral("654.321"));
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
+    QCOMPARE(reg->text(), QStringLiteral("LJ NEW-1"));
+    QVERIFY(!reg->isReadOnly());
+    QCOMPARE(reg->toolTip(),
+             QStringLiteral("Registrska oznaka LJ NEW-1 ni shranjena; vozilo ima LJ AB-123."));
+    QVERIFY(other.exec(QStringLiteral("update vintest set MODEL='A3', VER=VER+1 where ID=2")));
+    lane.onTimer();
+    QCOMPARE(reg->text(), QStringLiteral("LJ NEW-1"));
+    QVERIFY(!reg->isReadOnly());
+    // The next try is made over the record as stored.
+    click(form.get(), "toolButtonReg");
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ NEW-1"));
+    QVERIFY(reg->isReadOnly());
+    QTRY_COMPARE(reg->text(), QStringLiteral("LJ NEW-1"));
 }
 
 void TestFormDocuEdit::saveRefusedForAdministrator()
