@@ -550,7 +550,7 @@ bool rowHasAssignments(const QAny &row, const Assignments &assignments)
 // of another workstation in between is made again. With the vehicle's readVer it is made over
 // that version only, once.
 LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &assignmentsFor,
-                           const char *tag)
+                           const char *tag, qint64 *madeVer = nullptr)
 {
     if (!isLaneSlotId(guard.vehicle.id))
         return LaneWrite::Failed;
@@ -608,8 +608,11 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
             reportNotHeld(after, guard);
             return LaneWrite::NotThere;
         }
-        if (rowHasAssignments(after, assignments))
+        if (rowHasAssignments(after, assignments)) {
+            if (madeVer)
+                *madeVer = vehVer(after);
             return LaneWrite::Written;
+        }
         row = after;
     }
     qCWarning(lcLane) << "lane write gave up on slot" << guard.vehicle.id;
@@ -678,7 +681,7 @@ bool updateVehicle(QAny veh, int tip, bool withCategory)
     return writeVehiclePart(veh, tip, withCategory) == LaneWrite::Written;
 }
 
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer, qint64 *madeVer)
 {
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
     if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateBrkSpeed)
@@ -700,7 +703,7 @@ LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
         [&veh, tip, withCategory](const QAny &row) {
             return partAssignments(veh, row, tip, withCategory);
         },
-        debugTag(tip));
+        debugTag(tip), madeVer);
 }
 
 QString resultColumns(QAny veh, int tip)

@@ -136,8 +136,9 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 // (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
 // lane already.
 // With readVer (not -1) the part is written only over that version of the row: Changed when
-// the row moved on since.
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer = -1);
+// the row moved on since. madeVer: the version of the row read back holding the write.
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer = -1,
+                           qint64 *madeVer = nullptr);
 // writeVehiclePart(...) == LaneWrite::Written.
 bool updateVehicle(QAny veh, int tip);
 // The same; withCategory (the lane widget's writer) makes code 10 store CATTEGORY as well.
