@@ -3,7 +3,9 @@
 #include "globals.h"
 #include "logging.h"
 #include "record/pictrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
+#include "utilveh.h"
 #include "writeoutcome.h"
 
 #include <QBuffer>
@@ -21,14 +23,15 @@ const int MaxSide = 8192;
 const int DefaultMaxTextBytes = 8 * 1024 * 1024;
 
 // An invalid or non-object PICT counts as an empty object; the member is set in place, so a
-// member another writer stored a moment ago stays.
+// member another writer stored a moment ago stays. Only while the vehicle is in inspection, and
+// the version is raised, so that every workstation's poll sees the pictures change.
 const char MergeStatement[]
     = "update orxR.vintest set PICT=json_set(case when json_valid(PICT)=0 then '{}' "
-      "when json_type(PICT)='object' then PICT else '{}' end, ?, ?) "
-      "where ID=? and REGNO=? and TDATE=?";
+      "when json_type(PICT)='object' then PICT else '{}' end, ?, ?), VER=VER+1 "
+      "where ID=? and REGNO=? and TDATE=? and STATUS=1";
 const char ReadBackQuery[]
-    = "select REGNO, TDATE, case when json_valid(PICT) then coalesce(length(json_extract(PICT, ?)), -1) "
-      "else -1 end as LEN from orxR.vintest where ID=?";
+    = "select REGNO, TDATE, STATUS, case when json_valid(PICT) then "
+      "coalesce(length(json_extract(PICT, ?)), -1) else -1 end as LEN from orxR.vintest where ID=?";
 
 QString memberPath(const QString &name)
 {
@@ -64,10 +67,14 @@ bool executeMerge(const QVariantList &values, int *repetitions)
     }
 }
 
+// Why a row does not take the vehicle's pictures.
+enum class RowRefusal { None, OtherVehicle, Closed };
+
 // What the vehicle's row holds under the name after a write: the text, something else, or
-// unknown (the read failed); otherVehicle is set when the row holds another vehicle now.
+// unknown (the read failed); refusal is set when the row holds another vehicle now, or this one
+// closed.
 HeldAnswer heldPicture(const QAny &veh, const QString &name, const QString &text,
-                       bool *otherVehicle)
+                       RowRefusal *refusal)
 {
     const QAny rows = dbAccess()->answeredQuery(QLatin1String(ReadBackQuery),
                                                 { memberPath(name), recordId(veh) });
@@ -78,7 +85,11 @@ HeldAnswer heldPicture(const QAny &veh, const QString &name, const QString &text
     const QAny row = rows.value(0);
     if (row.value(QStringLiteral("REGNO")).toString() != registration(veh)
         || row.value(QStringLiteral("TDATE")).toString() != entryTime(veh)) {
-        *otherVehicle = true;
+        *refusal = RowRefusal::OtherVehicle;
+        return HeldAnswer::NotHeld;
+    }
+    if (row.value(QStringLiteral("STATUS")).toLongLong() != StatusInInspection) {
+        *refusal = RowRefusal::Closed;
         return HeldAnswer::NotHeld;
     }
     return row.value(QStringLiteral("LEN")).toLongLong() == text.size() ? HeldAnswer::Held
@@ -94,13 +105,15 @@ Result merge(const QAny &veh, const QString &name, const QString &text)
     const bool answered
         = executeMerge({ memberPath(name), text, recordId(veh), registration(veh), entryTime(veh) },
                        &result.repetitions);
-    bool otherVehicle = false;
+    RowRefusal refusal = RowRefusal::None;
     // A local statement that failed stored nothing.
     const WriteOutcome outcome = settleWrite(
-        answered, [&] { return heldPicture(veh, name, text, &otherVehicle); },
+        answered, [&] { return heldPicture(veh, name, text, &refusal); },
         !answered && dbAccess()->useLocal);
-    if (otherVehicle)
+    if (refusal == RowRefusal::OtherVehicle)
         result.outcome = Outcome::NotHeld;
+    else if (refusal == RowRefusal::Closed)
+        result.outcome = Outcome::Closed;
     else if (outcome == WriteOutcome::Stored)
         result.outcome = Outcome::Stored;
     else
@@ -192,7 +205,9 @@ QString failureText(const Result &result, bool emptying)
     case Outcome::Skipped:
         return QString();
     case Outcome::NotHeld:
-        return QCoreApplication::translate("Pictures", "Vozilo ni več na tem mestu!");
+        return vehicleNotThereText();
+    case Outcome::Closed:
+        return inspectionClosedText();
     case Outcome::Refused:
         return QCoreApplication::translate("Pictures", "Slika ni veljavna in ni shranjena!");
     case Outcome::NotKnown:

@@ -28,6 +28,7 @@ enum class Outcome {
     Skipped, // no ID of 1 or more, no registration, or nothing to empty: nothing written or logged
     Refused, // the picture is no acceptable JPEG or the name is not letters and digits
     NotHeld, // the slot holds another vehicle now
+    Closed, // the vehicle's inspection was closed meanwhile
     Failed, // the read-back did not find the picture (after up to four executions)
     NotKnown, // the write's answer or its read-back was lost: the row may hold it or not
 };

@@ -212,7 +212,8 @@ template<class Database> qint64 claimedCounter(Database &db, const QString &toke
 std::optional<int> readStationCode()
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);
-    const QVariant value = settings.value(QStringLiteral("STATION/CODE"), 0);
+    // A station without its code has none: 0 would number its reports as another station's.
+    const QVariant value = settings.value(QStringLiteral("STATION/CODE"));
     bool ok = false;
     const int code = value.toInt(&ok);
     if (!ok || settings.status() != QSettings::NoError)
@@ -411,6 +412,9 @@ Assignments partAssignments(const QAny &veh, const QAny &row, int tip, bool with
         return { { "REGNO", recordText(veh, "REGNO") } };
     case 12:
         return { { "DOC", docOnRow(veh, row, tip) }, { "INSP", recordText(veh, "INSP") } };
+    case 13:
+        return partAssignments(veh, row, UpdateBrk, withCategory)
+            + partAssignments(veh, row, UpdateSpeed, withCategory);
     default:
         return {};
     }
@@ -419,9 +423,9 @@ Assignments partAssignments(const QAny &veh, const QAny &row, int tip, bool with
 const char *debugTag(int tip)
 {
     static const char *const tags[]
-        = { nullptr,         "UPDDOC: ",  "UPDREM: ",     "UPDBRK: ", "UPDEXH: ",
-            "UPDLIG: ",      "UPD_SPE: ", "UPDMOT: ",     nullptr,    "UPD_VISDOC: ",
-            "UPD_YEARDOC: ", nullptr,     "UPD_INSPDOC: " };
+        = { nullptr,         "UPDDOC: ",  "UPDREM: ",      "UPDBRK: ",    "UPDEXH: ",
+            "UPDLIG: ",      "UPD_SPE: ", "UPDMOT: ",      nullptr,       "UPD_VISDOC: ",
+            "UPD_YEARDOC: ", nullptr,     "UPD_INSPDOC: ", "UPDBRK_SPE: " };
     return tags[tip];
 }
 
@@ -546,7 +550,7 @@ bool rowHasAssignments(const QAny &row, const Assignments &assignments)
 // of another workstation in between is made again. With the vehicle's readVer it is made over
 // that version only, once.
 LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &assignmentsFor,
-                           const char *tag)
+                           const char *tag, qint64 *madeVer = nullptr)
 {
     if (!isLaneSlotId(guard.vehicle.id))
         return LaneWrite::Failed;
@@ -604,8 +608,11 @@ LaneWrite guardedLaneWrite(const VehicleGuard &guard, const AssignmentsOnRow &as
             reportNotHeld(after, guard);
             return LaneWrite::NotThere;
         }
-        if (rowHasAssignments(after, assignments))
+        if (rowHasAssignments(after, assignments)) {
+            if (madeVer)
+                *madeVer = vehVer(after);
             return LaneWrite::Written;
+        }
         row = after;
     }
     qCWarning(lcLane) << "lane write gave up on slot" << guard.vehicle.id;
@@ -674,12 +681,13 @@ bool updateVehicle(QAny veh, int tip, bool withCategory)
     return writeVehiclePart(veh, tip, withCategory) == LaneWrite::Written;
 }
 
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer, qint64 *madeVer)
 {
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
-    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateDocInsp)
+    if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateBrkSpeed)
         return LaneWrite::Failed;
-    VehicleGuard guard { slotVehicle(veh), tip >= UpdateBrk && tip <= UpdateNoise, QString() };
+    const bool results = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed;
+    VehicleGuard guard { slotVehicle(veh), results, QString() };
     guard.vehicle.readVer = readVer;
     if (tip == UpdateRegno) {
         guard.newRegno = recordText(veh, "REGNO");
@@ -695,7 +703,7 @@ LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer)
         [&veh, tip, withCategory](const QAny &row) {
             return partAssignments(veh, row, tip, withCategory);
         },
-        debugTag(tip));
+        debugTag(tip), madeVer);
 }
 
 QString resultColumns(QAny veh, int tip)

@@ -27,10 +27,10 @@ void setInspPrintParams(QAny &veh, bool second);
 
 // ---- Report numbers -------------------------------------------------------------------------
 
-// The station code, the first part of every report number (setting STATION/CODE, 0 when not
-// set); nullopt when the settings file or the setting does not read as a number.
+// The station code, the first part of every report number (setting STATION/CODE); nullopt when
+// the setting is missing or the settings file or the setting does not read as a number.
 std::optional<int> readStationCode();
-// The same for display: 0 when it could not be read.
+// The same for display only (the window title): 0 when it could not be read.
 int stationCode();
 // Claims the next value of the report counter CURZAP in one statement, so that no other
 // workstation gets the same one; -1 when the claim could not be made.
@@ -136,8 +136,9 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 // (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
 // lane already.
 // With readVer (not -1) the part is written only over that version of the row: Changed when
-// the row moved on since.
-LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer = -1);
+// the row moved on since. madeVer: the version of the row read back holding the write.
+LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer = -1,
+                           qint64 *madeVer = nullptr);
 // writeVehiclePart(...) == LaneWrite::Written.
 bool updateVehicle(QAny veh, int tip);
 // The same; withCategory (the lane widget's writer) makes code 10 store CATTEGORY as well.

@@ -109,6 +109,8 @@ bool StressRun::makeStation()
         settings.setValue(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1"));
         settings.setValue(QStringLiteral("SERVER/PORT"), m_port);
         settings.setValue(QStringLiteral("SERVER/LOGIN"), QString::fromLatin1(BenchServerLogin));
+        // The report numbers begin with the station's code; without one none is claimed.
+        settings.setValue(QStringLiteral("STATION/CODE"), 7);
     }
     setTerenOn(false);
     setServerName(readServerName());

@@ -64,15 +64,19 @@ void CliService::answer(const QString &connectionId, const QString &id, const QA
         controller->sendResponse(connectionId, id, result);
 }
 
+void CliService::refuse(const QString &connectionId, const QString &id, const QString &why)
+{
+    if (XNet2::RpcController *controller = cliController())
+        controller->sendError(connectionId, id, XNetCore::RemoteInvokeError, why);
+}
+
 void CliService::getKrneki(QString connectionId, QString id, QAny params)
 {
     if (!signedIn(connectionId, id))
         return;
     qCDebug(lcRpc) << "CliService::getKrneki()" << params;
     if (params.type() != QAny::Hash) {
-        if (XNet2::RpcController *controller = cliController())
-            controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
-                                  QStringLiteral("parameter error"));
+        refuse(connectionId, id, QStringLiteral("parameter error"));
         return;
     }
     params["ODGOVOR"] = QStringLiteral("Aloha");
@@ -153,27 +157,58 @@ QAny CliService::vehicleOf(qint64 slot, const QAny &row) const
     return veh;
 }
 
+// The tablet is answered {"OK": true} when the picture is stored, else an error saying why.
 void CliService::SetVehicleImg(QString connectionId, QString id, QAny params)
 {
     if (!signedIn(connectionId, id))
         return;
+    const QString refusal = storeTabletPicture(params);
+    if (refusal.isEmpty()) {
+        QAny stored(QAny::Hash);
+        stored.insert(QStringLiteral("OK"), QAny(true));
+        answer(connectionId, id, stored);
+    } else {
+        refuse(connectionId, id, refusal);
+    }
+}
+
+// Why the picture of the parameters was not stored; empty when it was.
+QString CliService::storeTabletPicture(const QAny &params)
+{
     const qint64 number = params.value(QStringLiteral("IND")).toLongLong();
     if (number != 1 && number != 2)
-        return;
+        return QStringLiteral("picture number not 1 or 2");
     const qint64 slot = params.value(QStringLiteral("VNUM")).toLongLong();
     if (!isLaneSlotId(slot))
-        return;
+        return QStringLiteral("slot not 1 to 8");
     const QString picture = params.value(QStringLiteral("IMG")).toString();
     const QAny rows = dbAccess()->answeredQuery(
         QStringLiteral("select REGNO, TDATE from orxR.vintest where ID=?"), { slot });
-    if (rows.type() != QAny::List || rows.size() != 1)
-        return;
+    if (rows.type() != QAny::List)
+        return QStringLiteral("slot not read");
+    if (rows.size() != 1)
+        return QStringLiteral("no such slot");
     const QAny veh = vehicleOf(slot, rows.value(0));
     const QString registration = veh.value(QStringLiteral("REGNO")).toString();
     const Pictures::Result result = Pictures::store(veh, Pict::pictureName(int(number)), picture);
-    if (result.outcome == Pictures::Outcome::Refused)
+    switch (result.outcome) {
+    case Pictures::Outcome::Stored:
+        return QString();
+    case Pictures::Outcome::Refused:
         dbAccess()->log(QStringLiteral("Slika zavrnjena, ni JPEG: %1").arg(registration),
                         LogWarning);
+        return QStringLiteral("picture refused: not a JPEG");
+    case Pictures::Outcome::Skipped:
+    case Pictures::Outcome::NotHeld:
+        return QStringLiteral("vehicle not in the slot");
+    case Pictures::Outcome::Closed:
+        return QStringLiteral("inspection closed");
+    case Pictures::Outcome::NotKnown:
+        return QStringLiteral("picture store not known");
+    case Pictures::Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("picture not stored");
 }
 
 void CliService::GetVehicleImg(QString connectionId, QString id, QAny params)
@@ -197,9 +232,7 @@ void CliService::GetCamCfg(QString connectionId, QString id, QAny params)
     if (!stored) {
         // Not read is not "no cameras": the tablet is told, and asks again.
         qCWarning(lcRpc) << "CliService::GetCamCfg: CAMSETT could not be read";
-        if (XNet2::RpcController *controller = cliController())
-            controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
-                                  QStringLiteral("camera settings not read"));
+        refuse(connectionId, id, QStringLiteral("camera settings not read"));
         return;
     }
     const QString settings = *stored;
@@ -225,9 +258,7 @@ bool CliService::signedIn(const QString &connectionId, const QString &id)
     if (signedInConnections.contains(connectionId))
         return true;
     qCWarning(lcRpc) << "CliService: a call before a password check on connection" << connectionId;
-    if (XNet2::RpcController *controller = cliController())
-        controller->sendError(connectionId, id, XNetCore::RemoteInvokeError,
-                              QStringLiteral("password check required"));
+    refuse(connectionId, id, QStringLiteral("password check required"));
     return false;
 }
 

@@ -55,6 +55,9 @@ public slots:
 
 private:
     void answer(const QString &connectionId, const QString &id, const QAny &result);
+    // An error answer: why the call was not done.
+    void refuse(const QString &connectionId, const QString &id, const QString &why);
+    QString storeTabletPicture(const QAny &params);
     QAny vehicleOf(qint64 slot, const QAny &row) const;
     QString peerOf(const QString &connectionId) const;
 

@@ -274,16 +274,14 @@ bool hasBrkMeas(QAny veh)
 
 bool hasBrkRun2(QAny veh)
 {
-    const QAny tot = veh[QLatin1String(Brk::Column)].value(QLatin1String(Brk::TTot));
-    return tot.contains(QLatin1String(Brk::Results2))
-        && tot.value(QLatin1String(Brk::Results2)).toString() == QLatin1String(Brk::Run2Marker);
+    return Brk::hasRun2(veh.value(QLatin1String(Brk::Column)));
 }
 
 QString measuredBrakeDifference(const QAny &section, const char *difference, const char *left,
                                 const char *right)
 {
     const bool forces = !section.value(QLatin1String(left)).toString().trimmed().isEmpty()
-        || !section.value(QLatin1String(right)).toString().trimmed().isEmpty();
+        && !section.value(QLatin1String(right)).toString().trimmed().isEmpty();
     return forces ? section.value(QLatin1String(difference)).toString() : QString();
 }
 

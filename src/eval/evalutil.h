@@ -65,8 +65,8 @@ bool hasVsebinaCO1(QAny veh);
 bool hasBrkAxle(QAny veh);
 bool hasBrkMeas(QAny veh);
 bool hasBrkRun2(QAny veh);
-// The brake difference of a section (key difference) as stored; empty when neither brake force
-// (keys left, right) is there, as a difference without its forces is no measurement.
+// The brake difference of a section (key difference) as stored; empty unless both brake forces
+// (keys left, right) are there, as a difference without its two forces is no measurement.
 QString measuredBrakeDifference(const QAny &section, const char *difference, const char *left,
                                 const char *right);
 bool hasExhMeas(QAny veh);

@@ -118,12 +118,13 @@ void ParseBrk::evalBrkDiff(QAny veh)
             service = true;
     };
     if (IsBrkTruck(veh)) {
-        const int first = hasRun2Key(brk) ? SecondRunFirstAxle : 1;
+        const int first = firstJudgedAxle(brk, ServiceAxle);
         for (int axle = first; axle < first + RunAxleCount; ++axle) {
             if (brk.contains(axleSection(axle)) && axleType(brk, axle) == ServiceAxle)
                 judgeService(difference(axleSection(axle), Bdiff, BrfLeft, BrfRight));
         }
-        for (int axle = 1; axle <= RunAxleCount; ++axle) {
+        const int firstParking = firstJudgedAxle(brk, ParkingAxle);
+        for (int axle = firstParking; axle < firstParking + RunAxleCount; ++axle) {
             if (brk.contains(axleSection(axle)) && axleType(brk, axle) == ParkingAxle
                 && difference(axleSection(axle), Bdiff, BrfLeft, BrfRight) > DiffLimit)
                 parking = true;

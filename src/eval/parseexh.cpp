@@ -280,7 +280,7 @@ int ParseExh::evalCatalyst(QAny veh, const QAny &limits, bool before2002, int &s
           Exh::EvalCoHigh },
         { lambda < lambdaMin, "EV: Lambda faktor prenizek %1 < %2", lambda, lambdaMin,
           Exh::EvalLambda },
-        { lambda > lambdaMax, "EV: Lambda faktor previsok%1 > %2", lambda, lambdaMax,
+        { lambda > lambdaMax, "EV: Lambda faktor previsok %1 > %2", lambda, lambdaMax,
           Exh::EvalLambda },
     };
     for (const auto &test : tests) {

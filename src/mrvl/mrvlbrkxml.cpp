@@ -289,10 +289,10 @@ bool writeBrkToXml(QDomDocument *doc, QAny veh)
 bool writeTBrkToXml(QDomDocument *doc, QAny veh)
 {
     const QAny total = brkSection(veh, Brk::TTot);
-    const bool secondRun = total.contains(Brk::Results2);
+    const bool secondRun = hasBrkRun2(veh);
     writeAxles(doc, veh, ServiceAxle, ServiceAxles, 1, Brk::RunAxleCount, writeServiceAxle);
     if (secondRun) {
-        qCDebug(lcMrvl) << "veh[BRK][TBRKTOT].contains(RESULTS2)";
+        qCDebug(lcMrvl) << "writeTBrkToXml: second run";
         writeAxles(doc, veh, ServiceAxle, ServiceAxles, Brk::SecondRunFirstAxle, Brk::AxleCount,
                    writeSecondRunAxle);
     }
@@ -301,7 +301,7 @@ bool writeTBrkToXml(QDomDocument *doc, QAny veh)
     putForceSum(doc, QStringLiteral("osD_S"), GetTBrakesBrfSum(veh, QLatin1String(ServiceAxle)));
     // The run the evaluation judged and the paper prints.
     put(doc, QStringLiteral("osD_U"),
-        figure(total, hasBrkRun2(veh) ? Brk::TotEffU2 : Brk::TotEffU, Quantity::Efficiency));
+        figure(total, secondRun ? Brk::TotEffU2 : Brk::TotEffU, Quantity::Efficiency));
     put(doc, QStringLiteral("osD_UEX"),
         figure(total, secondRun ? Brk::TotEffL2 : Brk::TotEffL, Quantity::Efficiency));
     putForceSum(doc, QStringLiteral("osP_S"), GetTBrakesBrfSum(veh, QLatin1String(ParkingAxle)));

@@ -224,7 +224,7 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
         bannerMessage(tr("Napačen ID vozila!"), RefusalMsgType);
         return;
     }
-    if (tip < UpdateVis || tip > UpdateRegno)
+    if ((tip < UpdateVis || tip > UpdateRegno) && tip != UpdateBrkSpeed)
         return;
     if (tip == UpdateRegno && veh.value(QStringLiteral("REGNO")).toString().isEmpty()) {
         bannerMessage(tr("Napačna registerska oznaka vozila!"), RefusalMsgType);
@@ -233,7 +233,16 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
     const QString regno = veh.value(QStringLiteral("REGNO")).toString();
     // A refusal because the slot holds another vehicle or another version is on the banner
     // already.
-    const LaneWrite written = writeVehiclePart(veh, tip, true, vehVer(veh));
+    OwnWrite &own = m_ownWrites[size_t(id - 1)];
+    const qint64 readVer = vehVer(veh);
+    const bool ownCopy = own.panel == sender() && own.tip == tip && own.senderVer == readVer;
+    const qint64 overVer = ownCopy ? own.madeVer : readVer;
+    qint64 madeVer = -1;
+    const LaneWrite written = writeVehiclePart(veh, tip, true, overVer, &madeVer);
+    // Only a version nobody else wrote into is taken for the sender's.
+    own = written == LaneWrite::Written && madeVer == overVer + 1
+        ? OwnWrite { sender(), tip, readVer, madeVer }
+        : OwnWrite {};
     if (written == LaneWrite::Failed || written == LaneWrite::NotKnown)
         bannerMessage(writeOutcomeText(laneWriteOutcome(written), tr("Zapis vozila %1").arg(regno),
                                        tr("Zapis vozila %1 ni uspel!").arg(regno)),
@@ -249,7 +258,8 @@ void FormAllVeh::onUpdateVehicle(QAny veh, int tip)
 // that the panel takes it as a saved one.
 void FormAllVeh::showStored(LaneWrite written)
 {
-    const bool refused = written == LaneWrite::Changed || written == LaneWrite::NotThere;
+    const bool refused = written == LaneWrite::Changed || written == LaneWrite::NotThere
+        || written == LaneWrite::Failed;
     QTimer::singleShot(0, this, [this, refused] {
         const QAny polled = m_lastAnswer;
         onTimer();

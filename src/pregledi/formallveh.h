@@ -70,4 +70,15 @@ private:
     QTimer *m_timer;
     // The poll answer of the last successful reload: the ID, REGNO and VER of each slot.
     QAny m_lastAnswer;
+    // A slot's last write from here: a panel whose copy is still the version it wrote over
+    // (the reload after the write failed) writes its next save of the same part over the
+    // version that write made, not as over another workstation's change.
+    struct OwnWrite
+    {
+        const QObject *panel = nullptr;
+        int tip = -1;
+        qint64 senderVer = -1;
+        qint64 madeVer = -1;
+    };
+    std::array<OwnWrite, 8> m_ownWrites;
 };

@@ -550,17 +550,18 @@ int FormEval::evalBrkDiff(QAny veh)
     QAny &brk = veh[QLatin1String(Brk::Column)];
     if (brk[QLatin1String(Brk::Header)][QLatin1String(Brk::TType)].toString()
         == QLatin1String(Brk::Truck)) {
-        const bool run2 = brk[QLatin1String(Brk::TTot)].contains(QLatin1String(Brk::Results2));
-        const int first = run2 ? Brk::SecondRunFirstAxle : 1;
-        for (int n = first; n < first + Brk::RunAxleCount; ++n) {
-            QAny &axle = brk[Brk::axleSection(n)];
-            const double difference
-                = brakeDifference(axle, Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight);
-            const qint64 type = axle[QLatin1String(Brk::AxleType)].toLongLong();
-            if (type == Brk::ServiceAxle)
-                judgeService(difference);
-            else if (type == Brk::ParkingAxle)
-                judgeParking(difference);
+        for (const Brk::AxleKind kind : { Brk::ServiceAxle, Brk::ParkingAxle }) {
+            const int first = Brk::firstJudgedAxle(brk, kind);
+            for (int n = first; n < first + Brk::RunAxleCount; ++n) {
+                if (Brk::axleType(brk, n) != kind)
+                    continue;
+                const double difference = brakeDifference(brk.value(Brk::axleSection(n)),
+                                                          Brk::Bdiff, Brk::BrfLeft, Brk::BrfRight);
+                if (kind == Brk::ServiceAxle)
+                    judgeService(difference);
+                else
+                    judgeParking(difference);
+            }
         }
     } else {
         judgeService(brakeDifference(brk[QLatin1String(Brk::PFront)], Brk::BdifFront,
@@ -880,18 +881,18 @@ int FormEval::evalCatalyst(QAny veh, const QDate &reg, const QAny &rows, QString
     const QString coHighShown = measuredText(coHigh, exhaust, Exh::CoHigh);
     const QString lambdaShown = measuredText(lambda, exhaust, Exh::LambdaHigh);
     if (coIdle > limits[0])
-        fail(tr("EV: CO previsok") + coIdleShown + QStringLiteral(" > ") + limitText(limits[0]),
+        fail(tr("EV: CO previsok ") + coIdleShown + QStringLiteral(" > ") + limitText(limits[0]),
              exhCo);
     if (coHigh > limits[1])
-        fail(tr("EV: CO pov.obr. previsok") + coHighShown + QStringLiteral(" > ")
+        fail(tr("EV: CO pov.obr. previsok ") + coHighShown + QStringLiteral(" > ")
                  + limitText(limits[1]),
              exhCo);
     if (lambda < limits[2])
-        fail(tr("EV: Lambda faktor prenizek") + lambdaShown + QStringLiteral(" < ")
+        fail(tr("EV: Lambda faktor prenizek ") + lambdaShown + QStringLiteral(" < ")
                  + limitText(limits[2]),
              exhCo);
     if (lambda > limits[3])
-        fail(tr("EV: Lambda faktor previsok") + lambdaShown + QStringLiteral(" > ")
+        fail(tr("EV: Lambda faktor previsok ") + lambdaShown + QStringLiteral(" > ")
                  + limitText(limits[3]),
              exhLambda);
     return result;

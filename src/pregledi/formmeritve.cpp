@@ -291,37 +291,33 @@ void FormMeritve::on_toolButtonDel_clicked()
         return;
     const int tab = ui->tabWidget->currentIndex();
     const int codes[] = { UpdateBrk, UpdateExh, UpdateLights };
-    const int code = tab >= TabBrk && tab <= TabLig ? codes[tab] : 0;
-    if (code != 0
-        && Prompt::warning(this, tr("Brisanje meritev"),
-                           tr("Izbrišem rezultate zavihka \"%1\" za ponovitev meritve?")
-                               .arg(ui->tabWidget->tabText(tab).remove(QLatin1Char('&'))),
-                           QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+    // The pictures tab deletes nothing.
+    if (tab < TabBrk || tab > TabLig)
         return;
-    const int id = int(vehId(veh));
-    if (!backupVehicleRecord(slotVehicle(veh))) {
+    const int code = codes[tab];
+    if (Prompt::warning(this, tr("Brisanje meritev"),
+                        tr("Izbrišem rezultate zavihka \"%1\" za ponovitev meritve?")
+                            .arg(ui->tabWidget->tabText(tab).remove(QLatin1Char('&'))),
+                        QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // The copy is of the version shown, or there is none and nothing is deleted.
+    if (!backupVehicleRecord(readVehicle(veh))) {
         if (sysMsgStrip())
             sysMsgStrip()->onNewMsg(tr("Kopije rezultatov ni bilo mogoče shraniti, meritve niso "
                                        "izbrisane!"),
                                     LogError);
         return;
     }
-    if (code == 0)
-        return;
     QAny emptied(QAny::Hash);
-    emptied[MeritveKeyId] = QAny(qint64(id));
+    emptied[MeritveKeyId] = QAny(vehId(veh));
     emptied[MeritveKeyVer] = QAny(vehVer(veh));
     // The lane writer empties the results only of the vehicle the panel shows.
     for (const char *key : { MeritveKeyRegno, "TDATE" })
         emptied[key] = veh.value(QLatin1String(key)).clone();
-    emit updateVehicle(emptied, code);
+    // The speed test is shown on the brake tab and goes with its results, in the same write.
+    emit updateVehicle(emptied, hasSpeed && tab == TabBrk ? int(UpdateBrkSpeed) : code);
     qCDebug(lcUi) << "Delete Meritve: Out";
-    // The speed test is shown on the brake tab and goes with its results only.
-    if (hasSpeed && tab == TabBrk) {
-        emptied[MeritveKeyVer] = QAny(vehVer(veh) + 1);
-        emit updateVehicle(emptied, UpdateSpeed);
-    }
 }
 
 // ---- Export and copy ------------------------------------------------------------------------
@@ -800,14 +796,12 @@ QAny FormMeritve::evalDiff(QAny veh)
             maximum = value;
     };
     if (type(brk) == QLatin1String(Truck)) {
-        const int first = hasRun2Key(brk) ? SecondRunFirstAxle : 1;
-        for (int axle = first; axle < first + RunAxleCount; ++axle) {
-            const float value = number(brk, axleSection(axle), Bdiff);
-            const int kind = axleType(brk, axle);
-            if (kind == ServiceAxle)
-                raise(sdiff, value);
-            else if (kind == ParkingAxle)
-                raise(hdiff, value);
+        for (const AxleKind kind : { ServiceAxle, ParkingAxle }) {
+            const int first = firstJudgedAxle(brk, kind);
+            for (int axle = first; axle < first + RunAxleCount; ++axle)
+                if (axleType(brk, axle) == kind)
+                    raise(kind == ServiceAxle ? sdiff : hdiff,
+                          number(brk, axleSection(axle), Bdiff));
         }
     } else {
         raise(sdiff, number(brk, PFront, BdifFront));

@@ -15,21 +15,29 @@ namespace {
 
 const char GarageKey[] = "GARAGE";
 
+QString codeUnreadText()
+{
+    return QString::fromUtf8("Šifra postaje (STATION/CODE) ni prebrana; podatki postaje se ne "
+                             "shranijo.");
+}
+
 } // namespace
 
 DialogGarageData::DialogGarageData(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogGarageData)
+    : QDialog(parent), ui(new Ui::DialogGarageData), m_code(readStationCode())
 {
     Q_INIT_RESOURCE(update);
     ui->setupUi(this);
-    ui->lineEditCode->setText(QString::number(stationCode()));
+    if (m_code)
+        ui->lineEditCode->setText(QString::number(*m_code));
     for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact }) {
         FieldCheck::refuseLongerThanLimit(edit);
         connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     }
     const std::optional<QString> storedText = readLocalConfig(QLatin1String(GarageKey));
-    if (!storedText) {
-        showUnread();
+    if (!m_code || !storedText) {
+        showUnread(m_code ? readFailedText(tr("podatki postaje niso prebrani in se ne shranijo."))
+                          : codeUnreadText());
         return;
     }
     m_read = true;
@@ -39,9 +47,8 @@ DialogGarageData::DialogGarageData(QWidget *parent)
     ui->lineEditPhone->setText(garage[QStringLiteral("TEL")].toString());
     ui->lineEditContact->setText(garage[QStringLiteral("CONTACT")].toString());
 
-    QAny station = dbAccess()
-                       ->answeredQuery(QStringLiteral("select * from orxG.tslist where code=?"),
-                                       { stationCode() });
+    QAny station = dbAccess()->answeredQuery(
+        QStringLiteral("select * from orxG.tslist where code=?"), { *m_code });
     if (station.type() == QAny::List) {
         station = station.value(0);
     } else {
@@ -57,13 +64,14 @@ DialogGarageData::DialogGarageData(QWidget *parent)
     ui->lineEditAdr->setText(station.value(QStringLiteral("ADDRESS")).toString());
 }
 
-// The stored record could not be read: its fields stay empty and take nothing, and Save is off.
-void DialogGarageData::showUnread()
+// The stored record or the station code could not be read: the fields stay empty and take
+// nothing, and Save is off.
+void DialogGarageData::showUnread(const QString &why)
 {
     for (QLineEdit *edit : { ui->lineEditEmail, ui->lineEditPhone, ui->lineEditContact })
         edit->setEnabled(false);
     ui->toolButtonUPD->setEnabled(false);
-    showOnBanner(readFailedText(tr("podatki postaje niso prebrani in se ne shranijo.")), LogError);
+    showOnBanner(why, LogError);
 }
 
 DialogGarageData::~DialogGarageData()
@@ -108,6 +116,11 @@ bool DialogGarageData::save()
 {
     if (!m_read || !fieldsAccepted())
         return false;
+    // The code shown is stored only while the setting still reads as it.
+    if (readStationCode() != m_code) {
+        showOnBanner(codeUnreadText(), LogError);
+        return false;
+    }
     QAny record(QAny::Hash);
     QAny &garage = record[QLatin1String(GarageKey)];
     const struct

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLineEdit;
 
 namespace Ui {
@@ -29,11 +31,13 @@ private:
     // is refused or the store refuses the record.
     bool save();
     bool fieldsAccepted();
-    void showUnread();
+    void showUnread(const QString &why);
     QString refusal(const QLineEdit *edit) const;
 
     Ui::DialogGarageData *ui;
     bool m_edited = false;
     // The stored record was read: only then is it saved over.
     bool m_read = false;
+    // The station code shown, as read when the dialog opened.
+    std::optional<int> m_code;
 };

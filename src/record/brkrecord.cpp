@@ -72,9 +72,9 @@ bool hasRun2(const QAny &brk)
     return brk.value(TTot).value(Results2).toString() == QLatin1String(Run2Marker);
 }
 
-bool hasRun2Key(const QAny &brk)
+int firstJudgedAxle(const QAny &brk, AxleKind kind)
 {
-    return brk.value(TTot).contains(Results2);
+    return kind == ServiceAxle && hasRun2(brk) ? SecondRunFirstAxle : 1;
 }
 
 float number(const QAny &brk, const QString &section, const QString &key)

@@ -154,10 +154,11 @@ QString axleSection(int axle);
 bool hasAxle(const QAny &brk, int axle);
 // _AXLETYPE of an axle section; 0 when it is missing.
 int axleType(const QAny &brk, int axle);
-// TBRKTOT/_RESULTS2 is "R2": the views show a second run.
+// TBRKTOT/_RESULTS2 is "R2": the truck had a second run (axles 11..20). The one test of it.
 bool hasRun2(const QAny &brk);
-// TBRKTOT holds _RESULTS2 whatever its value: the difference figures take axles 11..20.
-bool hasRun2Key(const QAny &brk);
+// The first axle section whose axles of the kind are judged: the service brake of the second
+// run when there is one, the parking brake always of the first, as its efficiency.
+int firstJudgedAxle(const QAny &brk, AxleKind kind);
 // A value of a section as a number, 0 when it is missing or does not parse.
 float number(const QAny &brk, const QString &section, const QString &key);
 // A value of a section as its text, empty when it is missing.

@@ -60,6 +60,8 @@ enum VehicleUpdateType : int {
     UpdateRegno = 11,
     // Only the free function updateVehicle; not a code of the lane widget's writer.
     UpdateDocInsp = 12,
+    // BRK and SPEED in one write: the speed test shown with the brakes goes with their results.
+    UpdateBrkSpeed = 13,
 };
 
 // The stage status a stored part gets at least: stored, not yet judged.

@@ -81,7 +81,6 @@ QString regnoOf(const QAny &veh)
 void setNewInspection(QAny &veh, bool withInspector, const QString &inspector)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    veh[QStringLiteral("GC")] = QAny(stationCode());
     veh[QStringLiteral("STATUS")] = QAny(int(StatusInInspection));
     veh[QStringLiteral("TDATE")] = QAny(now.toString(StoredDateTimeFormat));
     veh[QStringLiteral("STIME")] = QAny(now.toString(StoredTimeFormat));
@@ -540,6 +539,7 @@ bool FormDocuEdit::changeRegistration()
         return true;
     }
     copy[QStringLiteral("REGNO")] = QAny(typed);
+    sentRegno = typed;
     emit updateVehicle(copy, UpdateRegno);
     return true;
 }
@@ -550,8 +550,14 @@ void FormDocuEdit::showVeh(QAny rec)
 {
     if (takeTypedIdentity(rec))
         return;
-    if (regnoOf(rec) == rememberedRegno && ui->toolButtonSave->isEnabled())
+    const QString refusedRegno = refusedRegistration(rec);
+    if (refusedRegno.isEmpty() && regnoOf(rec) == rememberedRegno
+        && ui->toolButtonSave->isEnabled())
         return;
+    // A plate being typed for this vehicle stays in its open field across the polls.
+    const QString typedRegno = !refusedRegno.isEmpty()         ? refusedRegno
+        : isSameVehicle(rec) && !ui->lineEditReg->isReadOnly() ? ui->lineEditReg->text()
+                                                               : QString();
     rememberedRegno = regnoOf(rec);
     clearEdit();
     veh = rec.clone();
@@ -592,6 +598,36 @@ void FormDocuEdit::showVeh(QAny rec)
     }
     inputValid = false;
     enableButtons(true);
+    if (!typedRegno.isEmpty())
+        showTypedRegistration(typedRegno, !refusedRegno.isEmpty());
+}
+
+bool FormDocuEdit::isSameVehicle(const QAny &rec) const
+{
+    return hasRecord && text(rec, QStringLiteral("ID")) == text(veh, QStringLiteral("ID"))
+        && text(rec, QStringLiteral("TDATE")) == text(veh, QStringLiteral("TDATE"));
+}
+
+// The plate of the change sent for this vehicle when the stored record does not hold it: the
+// change was refused. Empty otherwise. Either way the change sent is settled.
+QString FormDocuEdit::refusedRegistration(const QAny &rec)
+{
+    const QString sent = sentRegno;
+    sentRegno.clear();
+    return !sent.isEmpty() && isSameVehicle(rec) && regnoOf(rec) != sent ? sent : QString();
+}
+
+// The form shows the record as stored; the typed plate stays in its field, open for another try.
+void FormDocuEdit::showTypedRegistration(const QString &typed, bool refused)
+{
+    // Put back, not typed: Save stays off, so the polls keep the form on the stored record.
+    const QSignalBlocker quiet(ui->lineEditReg);
+    ui->lineEditReg->setText(typed);
+    ui->lineEditReg->setReadOnly(false);
+    ui->lineEditReg->setStyleSheet(QLatin1String(refused ? RedStyle : YellowStyle));
+    ui->lineEditReg->setToolTip(
+        refused ? tr("Registrska oznaka %1 ni shranjena; vozilo ima %2.").arg(typed, regnoOf(veh))
+                : QString());
 }
 
 // The register page rebuilds a vehicle typed in at every key typed beside the form. While the
@@ -852,6 +888,13 @@ bool FormDocuEdit::putIntoLane(const QString &user)
         }
         withMainInspector = mainInspOpen->toLongLong() != 0;
     }
+    // Read as the vehicle goes on the lane: without its code the record has no station.
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        showOnBanner(tr("Šifra postaje (STATION/CODE) ni prebrana; vozilo ni dano v pregled."),
+                     LogAppMsg);
+        return false;
+    }
     bool formCollected = false;
     QAny written;
     const auto recordForSlot = [&](int slot) {
@@ -859,7 +902,7 @@ bool FormDocuEdit::putIntoLane(const QString &user)
             formToDoc();
             formCollected = true;
         }
-        const QAny record = slotRecord(slot, user, groups, withMainInspector);
+        const QAny record = slotRecord(slot, user, groups, withMainInspector, *code);
         qCDebug(lcUi) << Q_FUNC_INFO << record;
         return record;
     };
@@ -875,11 +918,12 @@ bool FormDocuEdit::putIntoLane(const QString &user)
 }
 
 QAny FormDocuEdit::slotRecord(int slot, const QString &user, const QAny &groups,
-                              bool withMainInspector)
+                              bool withMainInspector, int code)
 {
     QAny record = veh.clone();
     if (record.value(QStringLiteral("RECTYPE")).toLongLong() == RecTypeTypedIn)
         docToVeh(record, withMainInspector);
+    record.insert(QStringLiteral("GC"), QAny(code));
     QAny vis(QAny::Hash);
     vis[QLatin1String(VisRecord::Groups)][visKey(VisRecord::GroupInspector, 1)] = QAny(user);
     record.insert(QStringLiteral("VIS"), vis);

@@ -107,6 +107,9 @@ private:
     static void setSledList(QAny rec, const QAny &groups);
     // False when the typed registration is refused (empty or too long); the field says why.
     bool changeRegistration();
+    bool isSameVehicle(const QAny &rec) const;
+    QString refusedRegistration(const QAny &rec);
+    void showTypedRegistration(const QString &typed, bool refused);
     bool firstRegistrationValid();
     // The banner says why the typed date is refused; only the newest such message stays.
     void sayFirstRegistrationRefused(const QString &why);
@@ -122,7 +125,8 @@ private:
     // Into the lane: the record for a slot and its write; false after a refusal or failure,
     // which the banner explains.
     bool putIntoLane(const QString &user);
-    QAny slotRecord(int slot, const QString &user, const QAny &groups, bool withMainInspector);
+    QAny slotRecord(int slot, const QString &user, const QAny &groups, bool withMainInspector,
+                    int code);
 
     Ui::FormDocuEdit *ui;
     QScrollArea *scrolled = nullptr;
@@ -132,4 +136,6 @@ private:
     bool inputValid = false;
     bool hideMrvlOnExit = false;
     QString dateRefusalOnBanner;
+    // A registration change sent and not yet seen in a stored record.
+    QString sentRegno;
 };

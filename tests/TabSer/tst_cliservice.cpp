@@ -35,6 +35,12 @@ QString jpegBase64(Qt::GlobalColor color)
     return PictFixtures::jpegBase64(16, 8, QColor(color).rgb());
 }
 
+// The message of an error answer; empty for an answer that is none.
+QString errorOf(const QAny &answer)
+{
+    return answer.value(QStringLiteral("error")).value(QStringLiteral("message")).toString();
+}
+
 QAny params(const QString &json)
 {
     return QAny::fromJson(json);
@@ -196,20 +202,26 @@ void TestCliService::pictures()
 {
     QFETCH(int, edition);
     QVERIFY(startStation(edition));
-    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, PICT=? where ID=2"),
-                             { "CE 55-XY", R"({"IMG1":"first","IMG2":"old","CAM3":"third"})" }));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set REGNO=?, PICT=?, STATUS=1 where ID=2"),
+        { "CE 55-XY", R"({"IMG1":"first","IMG2":"old","CAM3":"third"})" }));
     QCOMPARE(tablet->call("GetVehicleImg", params(R"({"VNUM":3})")).toString(), QString("Invalid"));
 
     const QString red = jpegBase64(Qt::red);
-    QVERIFY(TabletPeer::isTimeout(tablet->call(
-        "SetVehicleImg", params(QString(R"({"VNUM":2,"IND":2,"IMG":"%1"})").arg(red)), 300)));
+    // The tablet is told that the picture is stored.
+    QVERIFY(
+        tablet->call("SetVehicleImg", params(QString(R"({"VNUM":2,"IND":2,"IMG":"%1"})").arg(red)))
+            .value("OK")
+            .toBool());
     QAny expected = params(R"({"IMG1":"first","CAM3":"third"})");
     expected.insert("IMG2", red);
     QVERIFY(tablet->call("GetVehicleImg", params(R"({"VNUM":2})")) == expected);
     QCOMPARE(logTexts("slika shranjena%"), QStringList("slika shranjena: CE 55-XY R-0"));
 
-    // A free slot holds no vehicle to store for.
-    tablet->send("SetVehicleImg", params(QString(R"({"VNUM":3,"IND":1,"IMG":"%1"})").arg(red)));
+    // A free slot holds no vehicle to store for, and the tablet is told.
+    QCOMPARE(errorOf(tablet->call("SetVehicleImg",
+                                  params(QString(R"({"VNUM":3,"IND":1,"IMG":"%1"})").arg(red)))),
+             QStringLiteral("vehicle not in the slot"));
     QCOMPARE(tablet->call("GetVehicleImg", params(R"({"VNUM":3})")).toString(), QString("Invalid"));
     QVERIFY(putVehicle(3, "KR 3-AB", ""));
     tablet->send("SetVehicleImg", params(QString(R"({"VNUM":3,"IND":1,"IMG":"%1"})").arg(red)));
@@ -222,24 +234,39 @@ void TestCliService::refusedPictures_data()
 {
     QTest::addColumn<QString>("request");
     QTest::addColumn<bool>("logged");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("status");
     const QString jpeg = jpegBase64(Qt::blue);
-    QTest::newRow("picture 3") << QString(R"({"VNUM":2,"IND":3,"IMG":"%1"})").arg(jpeg) << false;
-    QTest::newRow("slot 9") << QString(R"({"VNUM":9,"IND":1,"IMG":"%1"})").arg(jpeg) << false;
-    QTest::newRow("slot 0") << QString(R"({"VNUM":0,"IND":1,"IMG":"%1"})").arg(jpeg) << false;
-    QTest::newRow("not a JPEG") << R"({"VNUM":2,"IND":1,"IMG":"aGVsbG8gdGFibGV0"})" << true;
-    QTest::newRow("not base64") << R"({"VNUM":2,"IND":1,"IMG":"<script>"})" << true;
-    QTest::newRow("no picture") << R"({"VNUM":2,"IND":1})" << true;
+    const QString number = "picture number not 1 or 2";
+    const QString slot = "slot not 1 to 8";
+    const QString notJpeg = "picture refused: not a JPEG";
+    QTest::newRow("picture 3") << QString(R"({"VNUM":2,"IND":3,"IMG":"%1"})").arg(jpeg) << false
+                               << number << 1;
+    QTest::newRow("slot 9") << QString(R"({"VNUM":9,"IND":1,"IMG":"%1"})").arg(jpeg) << false
+                            << slot << 1;
+    QTest::newRow("slot 0") << QString(R"({"VNUM":0,"IND":1,"IMG":"%1"})").arg(jpeg) << false
+                            << slot << 1;
+    QTest::newRow("not a JPEG") << R"({"VNUM":2,"IND":1,"IMG":"aGVsbG8gdGFibGV0"})" << true
+                                << notJpeg << 1;
+    QTest::newRow("not base64") << R"({"VNUM":2,"IND":1,"IMG":"<script>"})" << true << notJpeg << 1;
+    QTest::newRow("no picture") << R"({"VNUM":2,"IND":1})" << true << notJpeg << 1;
+    QTest::newRow("inspection closed") << QString(R"({"VNUM":2,"IND":1,"IMG":"%1"})").arg(jpeg)
+                                       << false << "inspection closed" << 4;
 }
 
+// Every refusal is answered, with its reason.
 void TestCliService::refusedPictures()
 {
     QFETCH(QString, request);
     QFETCH(bool, logged);
+    QFETCH(int, status);
     QVERIFY(startStation(TestStation::Field));
     const QString stored = R"({"IMG1":"first","IMG2":"second"})";
     QVERIFY(putVehicle(2, "CE 2-XY", stored));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set STATUS=? where ID=2"),
+                             { status }));
 
-    tablet->send("SetVehicleImg", params(request));
+    QTEST(errorOf(tablet->call("SetVehicleImg", params(request))), "error");
     QCOMPARE(slotPict(2), stored);
     QCOMPARE(logTexts("slika shranjena%").size(), 0);
     QCOMPARE(logTexts("Slika zavrnjena%").size(), logged ? 1 : 0);
@@ -674,8 +701,8 @@ void TestCliService::methodsOnlyAfterPasswordCheck()
     QFETCH(QString, request);
     QVERIFY(startStation(TestStation::Field, {}, false));
     const QString stored = R"({"IMG1":"first"})";
-    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='CE 1', PICT=? where "
-                                            "ID=2"),
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO='CE 1', STATUS=1, "
+                                            "PICT=? where ID=2"),
                              { stored }));
     const QAny call
         = params(request.contains("%1") ? request.arg(jpegBase64(Qt::red)) : request);

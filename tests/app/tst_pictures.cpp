@@ -1,10 +1,12 @@
 #include "db.h"
 #include "globals.h"
+#include "otherworkstation.h"
 #include "pictfixtures.h"
 #include "pictures.h"
 #include "servercon.h"
 #include "stationfileaway.h"
 #include "teststation.h"
+#include "utilveh.h"
 #include "writeoutcome.h"
 
 #include <QBuffer>
@@ -57,6 +59,8 @@ private slots:
     void staleCopyWritesNothing();
     void freeSlotTakesNoPicture_data();
     void freeSlotTakesNoPicture();
+    void closedElsewhereTakesNoPicture_data();
+    void closedElsewhereTakesNoPicture();
     void interleavedWritersKeepBoth();
     void retries_data();
     void retries();
@@ -132,7 +136,8 @@ void TestPictures::store()
     QCOMPARE(after.value(name).toString(), picture);
     for (const QString &key : kept)
         QCOMPARE(after.value(key).toString(), beforeHash.value(key).toString());
-    QCOMPARE(slotVer(3), qint64(5));
+    // The pictures raise the version, so that every workstation's poll sees them.
+    QCOMPARE(slotVer(3), qint64(6));
     QCOMPARE(slotPict(4), twoPictures());
     QCOMPARE(logTexts("slika shranjena%"), QStringList("slika shranjena: LJ 12-ABC R-0"));
 }
@@ -199,6 +204,36 @@ void TestPictures::freeSlotTakesNoPicture()
     QCOMPARE(int(result.outcome), int(Pictures::Outcome::Skipped));
     QCOMPARE(slotPict(3), before);
     QCOMPARE(logTexts("%slik%").size(), 0);
+}
+
+void TestPictures::closedElsewhereTakesNoPicture_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("emptying");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s store", row.name) << int(row.edition) << false;
+        QTest::addRow("%s empty", row.name) << int(row.edition) << true;
+    }
+}
+
+// Another workstation closed the inspection: its record takes no picture, and the banner says why.
+void TestPictures::closedElsewhereTakesNoPicture()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, emptying);
+    startStation(edition);
+    QVERIFY(putVehicle(3, "LJ 12-ABC", twoPictures()));
+    OtherWorkstation other(*station);
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set STATUS=4, VER=VER+1 where ID=3")));
+    const QString before = slotPict(3);
+    const QAny veh = vehicle(3, "LJ 12-ABC");
+    const Pictures::Result result = emptying
+        ? Pictures::clear(veh, 0)
+        : Pictures::store(veh, "IMG1", jpegBase64(8, 8, 0xff0000));
+    QCOMPARE(int(result.outcome), int(Pictures::Outcome::Closed));
+    QCOMPARE(Pictures::failureText(result, emptying), inspectionClosedText());
+    QCOMPARE(slotPict(3), before);
+    QCOMPARE(slotVer(3), qint64(6));
 }
 
 // A second writer stores while the first waits to repeat its refused statement.
@@ -273,7 +308,7 @@ void TestPictures::serverRefusals()
     const Pictures::Result result = Pictures::store(vehicle(5, "MB 1-AA"), "IMG1", picture);
     QCOMPARE(int(result.outcome), int(Pictures::Outcome::Stored));
     QCOMPARE(logTexts("%R-_"), QStringList(logLine));
-    QCOMPARE(slotVer(5), qint64(5));
+    QCOMPARE(slotVer(5), qint64(6));
 }
 
 // The replies of one store in the network edition: the write, the read-back on a connection of
@@ -398,7 +433,7 @@ void TestPictures::clear()
     QAny expected = QAny::fromJson(before);
     expected.insert(emptied, QString(""));
     QVERIFY2(QAny::fromJson(slotPict(7)) == expected, qPrintable(slotPict(7)));
-    QCOMPARE(slotVer(7), qint64(5));
+    QCOMPARE(slotVer(7), qint64(6));
     QCOMPARE(logTexts("slika izbrisana%"), QStringList("slika izbrisana: PO 9-Z R-0"));
 }
 

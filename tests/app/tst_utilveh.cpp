@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QSet>
+#include <QSettings>
 #include <QThread>
 #include <QtTest>
 
@@ -715,8 +716,12 @@ void TestUtilVeh::nextReportNo()
     QVERIFY(::nextReportNo(next));
     QCOMPARE(next.value(QStringLiteral("REPNO")).toString(), QStringLiteral("7-42"));
     // Without the station's code no number is made, nor a counter used.
-    for (const QString &code : { QStringLiteral("abc"), QString("") }) {
-        station->setSetting(QStringLiteral("STATION/CODE"), code);
+    for (const QVariant &code : { QVariant("abc"), QVariant(""), QVariant() }) {
+        if (code.isValid())
+            station->setSetting(QStringLiteral("STATION/CODE"), code);
+        else
+            QSettings(settingsFileName(), QSettings::IniFormat)
+                .remove(QStringLiteral("STATION/CODE"));
         QAny uncoded = json(R"({"REPNO": ""})");
         QVERIFY(!::nextReportNo(uncoded));
         QCOMPARE(uncoded.value(QStringLiteral("REPNO")).toString(), QString());

@@ -129,6 +129,8 @@ private slots:
     void isVehPress();
     void isVehPressChangesNothing();
     void isVehPressQuietByDefault();
+    void measuredBrakeDifference_data();
+    void measuredBrakeDifference();
     void brkEff_data();
     void brkEff();
     void calcBrkWeights();
@@ -463,6 +465,31 @@ void TestEvalUtil::isVehPressQuietByDefault()
     QVERIFY(IsVehPress(truck));
     QLoggingCategory::setFilterRules(QString());
     QCOMPARE(capture.categories(), QStringList { QStringLiteral("orx.eval") });
+}
+
+void TestEvalUtil::measuredBrakeDifference_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("difference");
+    QTest::newRow("both forces") << R"({"_BRFLEFT": "3000", "_BRFRIGHT": "1650", "_BDIFF": "45"})"
+                                 << "45";
+    QTest::newRow("left force only") << R"({"_BRFLEFT": "3000", "_BDIFF": "45"})"
+                                     << "";
+    QTest::newRow("right force only") << R"({"_BRFRIGHT": "1650", "_BDIFF": "45"})"
+                                      << "";
+    QTest::newRow("right force blank")
+        << R"({"_BRFLEFT": "3000", "_BRFRIGHT": " ", "_BDIFF": "45"})"
+        << "";
+    QTest::newRow("no forces") << R"({"_BDIFF": "45"})"
+                               << "";
+}
+
+// A difference is a measurement only beside both of its forces.
+void TestEvalUtil::measuredBrakeDifference()
+{
+    QFETCH(QString, section);
+    QTEST(::measuredBrakeDifference(json(section), "_BDIFF", "_BRFLEFT", "_BRFRIGHT"),
+          "difference");
 }
 
 void TestEvalUtil::brkEff_data()

@@ -135,7 +135,7 @@ void TestParseExh::rules_data()
             << ed << exhRecord("2005-01-01", "BENCIN", "0", catalyst("0.12", "0.08", "1.05")) << 4
             << 3 << "COobr"
             << "0.2"
-            << "Katalizator:EV: Lambda faktor previsok1.050 > 1.030";
+            << "Katalizator:EV: Lambda faktor previsok 1.050 > 1.030";
         QTest::newRow(e + ": catalyst, CO too high")
             << ed << exhRecord("2005-01-01", "BENCIN", "0", catalyst("0.35", "0.08", "1.0")) << 4
             << 3 << "CO"

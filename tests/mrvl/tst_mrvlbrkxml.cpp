@@ -144,20 +144,16 @@ void TestMrvlBrkXml::branches()
     QCOMPARE(brakeElements(veh), expected);
 }
 
+// Run 2 is known by its mark alone, as the evaluation knows it: an empty mark sends one run.
 void TestMrvlBrkXml::secondRunWithEmptyMarker()
 {
     QAny veh = BrkFixtures::truckRecord(BrkFixtures::truckTwoRuns());
     QAny &brk = veh[QStringLiteral("BRK")];
     brk[QStringLiteral("TBRKTOT")][QStringLiteral("_RESULTS2")] = QAny("");
-    brk[QStringLiteral("TBRK1")][QStringLiteral("_CALCPRESS")] = QAny("6.5");
-    brk[QStringLiteral("TBRK11")][QStringLiteral("_CALCPRESS")] = QAny("7,5");
-    brk[QStringLiteral("TBRK11")][QStringLiteral("_PZ")] = QAny("2,5");
     const QString elements = brakeElements(veh);
-    QVERIFY2(elements.contains(QLatin1String(" os1_pn=750 ")), qPrintable(elements));
-    QVERIFY(elements.contains(QLatin1String(" os1_pj_OBR=250 ")));
-    QVERIFY(elements.contains(QLatin1String(" os2_S_OBR=4900 ")));
-    QVERIFY(elements.contains(QLatin1String(" osD_UEX=46 ")));
-    QVERIFY(!elements.contains(QLatin1String("os3_L_OBR")));
+    QVERIFY2(!elements.contains(QLatin1String("_OBR")), qPrintable(elements));
+    QVERIFY(elements.contains(QLatin1String(" osD_U=52 ")));
+    QVERIFY(elements.contains(QLatin1String(" osD_UEX=49 ")));
     // The force totals count the first run only: 21000 + 20500 + 15000 + 14000 N.
     QVERIFY(elements.contains(QLatin1String(" osD_S=7050 ")));
 }

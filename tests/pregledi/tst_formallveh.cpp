@@ -445,7 +445,7 @@ void TestFormAllVeh::updateRefusals_data()
     QTest::newRow("empty registration")
         << R"({"ID": 3, "REGNO": ""})" << 11 << "Napačna registerska oznaka vozila!";
     QTest::newRow("code 12") << R"({"ID": 3, "DOC": {"A": {"B": "C"}}})" << 12 << "";
-    QTest::newRow("code 13") << R"({"ID": 3, "REGNO": "X"})" << 13 << "";
+    QTest::newRow("code 14") << R"({"ID": 3, "REGNO": "X"})" << 14 << "";
     QTest::newRow("code -1") << R"({"ID": 3, "REGNO": "X"})" << -1 << "";
     // The slot holds another vehicle, none, or this one no longer in inspection.
     QTest::newRow("free slot") << R"({"ID": 4, "REGNO": "", "VIS": {"A": {"B": "C"}}})" << 0

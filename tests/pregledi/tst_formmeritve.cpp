@@ -2,6 +2,7 @@
 #include "exhfixtures.h"
 #include "lightsfixtures.h"
 #include "noisefixtures.h"
+#include "otherworkstation.h"
 #include "speedfixtures.h"
 #include "teststation.h"
 
@@ -10,11 +11,13 @@
 #include "eval/prepackbrk.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "security/passwordhash.h"
+#include "pregledi/formallveh.h"
 #include "pregledi/formmeritve.h"
-#include "widgets/prompt.h"
 #include "record/brkrecord.h"
+#include "security/passwordhash.h"
 #include "util.h"
+#include "utilveh.h"
+#include "widgets/prompt.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -131,6 +134,8 @@ private slots:
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
     void deleteStopsWhenBackupFails();
+    void deleteWritesOverTheVersionShown_data();
+    void deleteWritesOverTheVersionShown();
     void refreshesOnlyWhileShown();
     void treeOnlyForGlobalAdministrator();
     void pressureWarning();
@@ -389,13 +394,14 @@ void TestFormMeritve::truckSecondRunTotals()
                                "Razlika DZA",       "Razlika PZA" };
     for (int row = 0; row < labels.size(); ++row)
         QCOMPARE(cell(totals, row, 0), labels.at(row));
-    // Second run: 46 against 50 red, 17 against 16 green; differences from axles 11..20.
+    // Second run: 46 against 50 red, 17 against 16 green; the service brake's difference from
+    // axles 11..20, the parking brake's from run 1, as its efficiency.
     QCOMPARE(background(totals, 4, 2), QColor(Qt::red));
     QCOMPARE(background(totals, 5, 2), QColor(Qt::green));
     QCOMPARE(background(totals, 4, 1), QColor(Qt::cyan));
     QCOMPARE(cell(totals, 6, 2), QStringLiteral("22"));
-    QCOMPARE(cell(totals, 7, 2), QStringLiteral("35"));
-    QCOMPARE(background(totals, 7, 2), QColor(Qt::red));
+    QCOMPARE(cell(totals, 7, 2), QStringLiteral("10"));
+    QCOMPARE(background(totals, 7, 2), QColor(Qt::green));
 }
 
 void TestFormMeritve::truckRowByPressure_data()
@@ -674,13 +680,14 @@ void TestFormMeritve::deleteSendsCodesOfTab_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QList<int>>("codes");
     QTest::addColumn<int>("backups");
-    QTest::newRow("brakes of a motorcycle with speed")
-        << 0 << int(QMessageBox::Yes) << QList<int> { 3, 6 } << 1;
+    QTest::newRow("brakes of a motorcycle with speed, in one write")
+        << 0 << int(QMessageBox::Yes) << QList<int> { 13 } << 1;
     QTest::newRow("exhaust keeps the speed test")
         << 1 << int(QMessageBox::Yes) << QList<int> { 4 } << 1;
     QTest::newRow("headlamps") << 2 << int(QMessageBox::Yes) << QList<int> { 5 } << 1;
     QTest::newRow("refused") << 0 << int(QMessageBox::No) << QList<int>() << 0;
-    QTest::newRow("pictures: backup only") << 3 << int(QMessageBox::NoButton) << QList<int>() << 1;
+    QTest::newRow("pictures: nothing deleted, no copy")
+        << 3 << int(QMessageBox::NoButton) << QList<int>() << 0;
 }
 
 void TestFormMeritve::deleteSendsCodesOfTab()
@@ -711,15 +718,14 @@ void TestFormMeritve::deleteSendsCodesOfTab()
     for (const QList<QVariant> &signal : spy) {
         sent << signal.at(1).toInt();
         const QAny record = signal.at(0).value<QAny>();
-        // The slot and the vehicle it was shown for, nothing else.
+        // The slot and the vehicle and version it was shown for, nothing else.
         QCOMPARE(record.keys().size(), 4);
         QCOMPARE(record.value("ID").toLongLong(), 3);
+        QCOMPARE(record.value("VER").toLongLong(), 4);
         QCOMPARE(record.value("REGNO").toString(), QStringLiteral("LJ-FX-101"));
         QCOMPARE(record.value("TDATE").toString(), QStringLiteral("2026-12-15 08:30:00"));
     }
     QCOMPARE(sent, codes);
-    if (sent.size() == 2)
-        QCOMPARE(spy.at(1).at(0).value<QAny>().value("VER").toLongLong(), 5);
     const QAny backups = dbAccess()->query(QStringLiteral("select REPNO, REGNO from orxR.tmpres"));
     QTEST(backups.size(), "backups");
     if (backups.size() == 1) {
@@ -751,6 +757,51 @@ void TestFormMeritve::deleteStopsWhenBackupFails()
     QCOMPARE(spy.size(), 0);
     QVERIFY(sysMsgStrip()->holdsMessage(
         QStringLiteral("Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!")));
+}
+
+void TestFormMeritve::deleteWritesOverTheVersionShown_data()
+{
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::newRow("as shown: brakes and speed emptied") << false;
+    QTest::newRow("changed by another workstation: nothing emptied, no copy") << true;
+}
+
+// The brakes and the speed test are emptied over the version shown, or neither is.
+void TestFormMeritve::deleteWritesOverTheVersionShown()
+{
+    QFETCH(bool, changedMeanwhile);
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, "
+                                            "BRK='stored brakes', SPEED='stored speed', VER=4 "
+                                            "where ID=3"),
+                             { "LJ-FX-101", "2026-12-15 08:30:00" }));
+    FormAllVeh lane;
+    connect(f.panel.get(), &FormMeritve::updateVehicle, &lane, &FormAllVeh::onUpdateVehicle);
+    QAny veh = BrkFixtures::motorcycleRecord(BrkFixtures::motorcycle());
+    veh["VER"] = QAny(4);
+    veh["TDATE"] = QAny("2026-12-15 08:30:00");
+    veh["SPEED"] = SpeedFixtures::moped();
+    f.panel->onShowVeh(veh);
+    f.tabs()->setCurrentIndex(0);
+    OtherWorkstation other(f.station);
+    if (changedMeanwhile)
+        QVERIFY(other.exec(
+            QStringLiteral("update orxR.vintest set VIS='other', VER=VER+1 where ID=3")));
+    sysMsgStrip()->onClearMsg();
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(f.child<QToolButton>("toolButtonDel"), Qt::LeftButton);
+
+    const QAny row = other.access().query(
+        QStringLiteral("select BRK, SPEED, VIS, VER from orxR.vintest where ID=3"));
+    QCOMPARE(row.value(0).value("VER").toLongLong(), 5);
+    QCOMPARE(row.value(0).value("BRK").toString(),
+             changedMeanwhile ? QStringLiteral("stored brakes") : QString());
+    QCOMPARE(row.value(0).value("SPEED").toString(),
+             changedMeanwhile ? QStringLiteral("stored speed") : QString());
+    const QAny backups = other.access().query(QStringLiteral("select REGNO from orxR.tmpres"));
+    QCOMPARE(backups.size(), changedMeanwhile ? 0 : 1);
+    QCOMPARE(sysMsgStrip()->holdsMessage(recordChangedText()), changedMeanwhile);
 }
 
 void TestFormMeritve::refreshesOnlyWhileShown()

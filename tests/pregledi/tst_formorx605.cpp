@@ -2,13 +2,16 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "security/passwordhash.h"
+#include "otherworkstation.h"
+#include "pregledi/formallveh.h"
 #include "pregledi/formorx605.h"
-#include "widgets/prompt.h"
 #include "record/visrecord.h"
+#include "security/passwordhash.h"
 #include "teststation.h"
 #include "util.h"
+#include "utilveh.h"
 #include "visfixtures.h"
+#include "widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -176,6 +179,8 @@ private slots:
     void mainInspectorIsNotHisOwnSecond_data();
     void mainInspectorIsNotHisOwnSecond();
     void refreshKeepsUnsavedChanges();
+    void ownSaveAfterACutReload_data();
+    void ownSaveAfterACutReload();
     void settingsRoundTrip();
     void eventLogFollowsLogin();
     void grabWithRecord();
@@ -735,6 +740,59 @@ void TestFormOrx605::mainInspectorIsNotHisOwnSecond()
     emit panel.groups->cellClicked(3, 1);
     const QAny veh = panel.savedRecord();
     QCOMPARE(docgValue(veh, DocgRecord::SecondInspector), QString());
+}
+
+void TestFormOrx605::ownSaveAfterACutReload_data()
+{
+    QTest::addColumn<int>("passing"); // replies that pass before the cut
+    QTest::addColumn<bool>("otherWrites");
+    QTest::newRow("poll cut") << 0 << false;
+    QTest::newRow("reload cut") << 1 << false;
+    QTest::newRow("poll cut, another workstation writes") << 0 << true;
+}
+
+// The lane's read after a save is cut: the next save of the same panel is written over the
+// version its own save made, and refused only for another workstation's change.
+void TestFormOrx605::ownSaveAfterACutReload()
+{
+    QFETCH(int, passing);
+    QFETCH(bool, otherWrites);
+    Panel panel(TestStation::Network);
+    QVERIFY2(panel.station.isReady(), qPrintable(panel.station.errorText()));
+    panel.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    const QAny car = carInInspection();
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, "
+                       "VER=3, DOC=?, VIS='' where ID=1"),
+        { "LJ AB-123", "2026-12-15 08:30:00", qanyToIniText(car.value(QStringLiteral("DOC"))) }));
+    FormAllVeh lane;
+    lane.stopTimer();
+    connect(&lane, &FormAllVeh::showVeh, panel.form.get(), &FormOrx605::onShowVeh);
+    connect(panel.form.get(), &FormOrx605::updateVehicle, &lane, &FormAllVeh::onUpdateVehicle);
+    lane.onTimer();
+    lane.onVehSelected(0);
+    panel.clickItem(QStringLiteral("6023"));
+    panel.clickReason(QStringLiteral("60231"), "NAPAKA");
+    panel.save->click();
+    QVERIFY(panel.station.setServerFault("cutReplyAfter", passing));
+    // The lane's read after the save.
+    QCoreApplication::processEvents();
+    if (otherWrites)
+        QVERIFY(OtherWorkstation(panel.station)
+                    .exec(QStringLiteral("update orxR.vintest set MAKE='AUDI', VER=VER+1 where "
+                                         "ID=1")));
+    sysMsgStrip()->onClearMsg();
+    panel.clickItem(QStringLiteral("6023"));
+    panel.clickReason(QStringLiteral("60232"), "NAPAKA");
+    panel.save->click();
+
+    const QAny rows = OtherWorkstation(panel.station)
+                          .access()
+                          .query(QStringLiteral("select VIS from orxR.vintest where ID=1"));
+    const QAny vis = iniTextToQAny(rows.value(0).value(QStringLiteral("VIS")).toString());
+    QCOMPARE(vis.value(QStringLiteral("VISTEST605")).value(QStringLiteral("NUMERR")).toLongLong(),
+             otherWrites ? 1 : 2);
+    QCOMPARE(sysMsgStrip()->holdsMessage(recordChangedText()), otherWrites);
 }
 
 void TestFormOrx605::refreshKeepsUnsavedChanges()

@@ -8,6 +8,7 @@
 #include "util.h"
 
 #include <QLineEdit>
+#include <QSettings>
 #include <QToolButton>
 #include <QtTest>
 
@@ -34,6 +35,8 @@ private slots:
     void takesStationFromList_data() { addEditionRows(); }
     void takesStationFromList();
     void failedListReadKeepsStored();
+    void unreadCodeSavesNothing_data();
+    void unreadCodeSavesNothing();
     void fieldLengths();
     void refusedFieldNotSaved_data();
     void refusedFieldNotSaved();
@@ -149,6 +152,37 @@ void TestDialogGarageData::failedListReadKeepsStored()
     QCOMPARE(edit(dialog, "lineEditAdr")->text(), QStringLiteral("Glavna 1"));
     QTRY_COMPARE_WITH_TIMEOUT(sysMsgStrip()->currentMessage(),
                               QStringLiteral("Seznama postaj ni mogoče prebrati."), EventWaitMs);
+}
+
+void TestDialogGarageData::unreadCodeSavesNothing_data()
+{
+    QTest::addColumn<QVariant>("code"); // invalid: no setting
+    QTest::newRow("no code") << QVariant();
+    QTest::newRow("code not a number") << QVariant("7a");
+}
+
+// Without the station code the dialog shows no code and no station, and Save stores nothing.
+void TestDialogGarageData::unreadCodeSavesNothing()
+{
+    QFETCH(QVariant, code);
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString stored = QStringLiteral("[GARAGE]\nNAME=Stored\nCODE=7\nCONTACT=Ana\n");
+    QVERIFY(setLocalConfig(QStringLiteral("GARAGE"), stored));
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    if (code.isValid())
+        settings.setValue(QStringLiteral("STATION/CODE"), code);
+    else
+        settings.remove(QStringLiteral("STATION/CODE"));
+    settings.sync();
+    DialogGarageData dialog(nullptr);
+    QCOMPARE(edit(dialog, "lineEditCode")->text(), QString());
+    QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8(
+        "Šifra postaje (STATION/CODE) ni prebrana; podatki postaje se ne shranijo.")));
+    auto *save = dialog.findChild<QToolButton *>(QStringLiteral("toolButtonUPD"));
+    QVERIFY(!save->isEnabled());
+    dialog.on_toolButtonUPD_clicked();
+    QCOMPARE(getLocalConfig(QStringLiteral("GARAGE")), stored);
 }
 
 void TestDialogGarageData::fieldLengths()

@@ -43,23 +43,27 @@ void TestRecordLayouts::secondRun_data()
 {
     QTest::addColumn<QString>("results2"); // "-" leaves the key out
     QTest::addColumn<bool>("run2");
-    QTest::addColumn<bool>("run2Key");
-    QTest::newRow("R2") << "R2" << true << true;
-    QTest::newRow("other value") << "X" << false << true;
-    QTest::newRow("lower case") << "r2" << false << true;
-    QTest::newRow("absent") << "-" << false << false;
+    QTest::newRow("R2") << "R2" << true;
+    QTest::newRow("other value") << "X" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("lower case") << "r2" << false;
+    QTest::newRow("absent") << "-" << false;
 }
 
+// Run 2 is known one way: the service brake is judged from its axles, the parking brake always
+// from run 1.
 void TestRecordLayouts::secondRun()
 {
     QFETCH(QString, results2);
+    QFETCH(bool, run2);
     QAny brk = BrkFixtures::truckTwoRuns();
     if (results2 == "-")
         brk[Brk::TTot].remove(Brk::Results2);
     else
         brk[Brk::TTot][Brk::Results2] = QAny(results2);
-    QTEST(Brk::hasRun2(brk), "run2");
-    QTEST(Brk::hasRun2Key(brk), "run2Key");
+    QCOMPARE(Brk::hasRun2(brk), run2);
+    QCOMPARE(Brk::firstJudgedAxle(brk, Brk::ServiceAxle), run2 ? Brk::SecondRunFirstAxle : 1);
+    QCOMPARE(Brk::firstJudgedAxle(brk, Brk::ParkingAxle), 1);
 }
 
 void TestRecordLayouts::readersCreateNothing()

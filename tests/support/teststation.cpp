@@ -54,6 +54,8 @@ bool TestStation::makeStation()
     setSetting(QStringLiteral("PASSWORD/INSPECTORROUNDS"), TestStation::hashRounds);
     setSetting(QStringLiteral("TEREN/ON"), m_edition == Field);
     setSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1"));
+    // A station has its code; tests of a missing one remove it.
+    setSetting(QStringLiteral("STATION/CODE"), 0);
     if (m_edition == Field)
         return true;
     if (!m_server.start({ QStringLiteral("--data"), filePath(QStringLiteral("server")),

@@ -1,13 +1,14 @@
-#include "db.h"
 #include "dates.h"
+#include "db.h"
 #include "dialoglogin.h"
 #include "docfixtures.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "pregledi/formallveh.h"
+#include "record/docrecord.h"
 #include "teststation.h"
 #include "util.h"
-#include "record/docrecord.h"
 #include "vozutil/formdocuedit.h"
 #include "vozutil/laneslotwrite.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -212,6 +214,8 @@ private slots:
     void notFiniteRefused();
     void registrationRefused_data();
     void registrationRefused();
+    void refusedRegistrationShowsStored_data();
+    void refusedRegistrationShowsStored();
     void dateTextNotDropped();
     void bannerLeavesCorrectedDate();
     void typedDateStoredAsTyped_data();
@@ -236,6 +240,8 @@ private slots:
     void slotTakenMeanwhileKeepsVehicle();
     void failedWriteKeepsVehicle();
     void unreadGroupsPutNothing();
+    void stationCodeOfThePut_data();
+    void stationCodeOfThePut();
 
     void presets_data();
     void presets();
@@ -992,6 +998,63 @@ void TestFormDocuEdit::registrationChange()
         QCOMPARE(bannerText(), QStringLiteral("Vozilo je že v pregledu!"));
 }
 
+void TestFormDocuEdit::refusedRegistrationShowsStored_data()
+{
+    QTest::addColumn<bool>("edited"); // the odometer typed before: Save on
+    QTest::newRow("nothing else typed") << false;
+    QTest::newRow("odometer typed") << true;
+}
+
+// A plate change refused because another workstation changed the record meanwhile: the form
+// shows the record as stored, and the typed plate stays in its open field through later polls.
+void TestFormDocuEdit::refusedRegistrationShowsStored()
+{
+    QFETCH(bool, edited);
+    STATION(TestStation::Field);
+    QAny doc = DocFixtures::laneCar().value(Column).clone();
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, "
+                                            "VER=4, DOC=? where ID=2"),
+                             { "LJ AB-123", "2026-12-15 08:30:00", qanyToIniText(doc) }));
+    FormAllVeh lane;
+    lane.stopTimer();
+    const auto form = shownForm(false);
+    connect(&lane, &FormAllVeh::showVeh, form.get(), &FormDocuEdit::showVeh);
+    connect(form.get(), &FormDocuEdit::updateVehicle, &lane, &FormAllVeh::onUpdateVehicle);
+    lane.onTimer();
+    lane.onVehSelected(1);
+    QLineEdit *reg = child<QLineEdit>(form.get(), "lineEditReg");
+    QCOMPARE(reg->text(), QStringLiteral("LJ AB-123"));
+    if (edited) {
+        child<QLineEdit>(form.get(), "lineEditKm")->clear();
+        typeInto(form.get(), "lineEditKm", QStringLiteral("9"));
+        QVERIFY(enabled(form.get(), "toolButtonSave"));
+    }
+    doc[SectionDoc][Odometer] = QAny(QStringLiteral("654.321"));
+    OtherWorkstation other(*station, TestStation::Field);
+    QVERIFY(other.exec(QStringLiteral("update vintest set DOC='%1', VER=VER+1 where ID=2")
+                           .arg(qanyToIniText(doc))));
+    click(form.get(), "toolButtonReg");
+    reg->clear();
+    QTest::keyClicks(reg, QStringLiteral("LJ NEW-1"));
+    click(form.get(), "toolButtonReg");
+
+    QTRY_COMPARE(child<QLineEdit>(form.get(), "lineEditKm")->text(), QStringLiteral("654.321"));
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
+    QCOMPARE(reg->text(), QStringLiteral("LJ NEW-1"));
+    QVERIFY(!reg->isReadOnly());
+    QCOMPARE(reg->toolTip(),
+             QStringLiteral("Registrska oznaka LJ NEW-1 ni shranjena; vozilo ima LJ AB-123."));
+    QVERIFY(other.exec(QStringLiteral("update vintest set MODEL='A3', VER=VER+1 where ID=2")));
+    lane.onTimer();
+    QCOMPARE(reg->text(), QStringLiteral("LJ NEW-1"));
+    QVERIFY(!reg->isReadOnly());
+    // The next try is made over the record as stored.
+    click(form.get(), "toolButtonReg");
+    QCOMPARE(laneRow(2).value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ NEW-1"));
+    QVERIFY(reg->isReadOnly());
+    QTRY_COMPARE(reg->text(), QStringLiteral("LJ NEW-1"));
+}
+
 void TestFormDocuEdit::saveRefusedForAdministrator()
 {
     STATION(TestStation::Field);
@@ -1250,6 +1313,41 @@ void TestFormDocuEdit::unreadGroupsPutNothing()
     click(form.get(), "toolButtonPreg");
     QCOMPARE(bannerText(), QStringLiteral("Vozila ni bilo mogoče zapisati v pregled!"));
     QVERIFY(laneRow(1).value(QStringLiteral("REGNO")).toString().isEmpty());
+    QVERIFY(enabled(form.get(), "toolButtonPreg"));
+}
+
+void TestFormDocuEdit::stationCodeOfThePut_data()
+{
+    QTest::addColumn<QVariant>("code"); // invalid: no setting
+    QTest::newRow("code 57") << QVariant(57);
+    QTest::newRow("no code") << QVariant();
+    QTest::newRow("code not a number") << QVariant("5x");
+}
+
+// A vehicle goes on the lane with the station code read as it goes, and without one not at all.
+void TestFormDocuEdit::stationCodeOfThePut()
+{
+    QFETCH(QVariant, code);
+    STATION(TestStation::Field);
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    if (code.isValid())
+        settings.setValue(QStringLiteral("STATION/CODE"), code);
+    else
+        settings.remove(QStringLiteral("STATION/CODE"));
+    settings.sync();
+    const auto form = shownForm(true);
+    form->showVeh(mappedRegisterRecord(DocFixtures::carRegisterData()));
+    click(form.get(), "toolButtonPreg");
+    const QAny row = laneRow(1);
+    if (code == QVariant(57)) {
+        QCOMPARE(row.value(QStringLiteral("REGNO")).toString(), QStringLiteral("LJ AB-123"));
+        QCOMPARE(row.value(QStringLiteral("GC")).toLongLong(), 57);
+        return;
+    }
+    QCOMPARE(bannerText(),
+             QString::fromUtf8("Šifra postaje (STATION/CODE) ni prebrana; vozilo ni "
+                               "dano v pregled."));
+    QVERIFY(row.value(QStringLiteral("REGNO")).toString().isEmpty());
     QVERIFY(enabled(form.get(), "toolButtonPreg"));
 }
 
