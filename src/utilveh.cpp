@@ -932,7 +932,8 @@ bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table)
     QAny record = laneRowCopy(vehicle);
     if (record.type() != QAny::Hash)
         return false;
-    if (recordText(record, "REPNO").isEmpty()) {
+    // An open inspection is neither reported nor stored: it takes no report number.
+    if (recordText(record, "REPNO").isEmpty() && vehStatus(record) > StatusInInspection) {
         const QString number = claimReportNumber();
         if (number.isEmpty())
             return false;
