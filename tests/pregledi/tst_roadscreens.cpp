@@ -34,6 +34,7 @@
 #include "print/dialogprintprinter.h"
 #include "print/reportprinter.h"
 #include "tabcam/camera.h"
+#include "statedialogfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "translations.h"
@@ -1426,8 +1427,7 @@ void TestRoadScreens::longStoredTexts()
 {
     QFETCH(int, who);
     // Closed and judged, so that its report prints.
-    QAny car = longTextCar();
-    car.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+    const QAny car = StateDialogFixtures::closedAsJudged(longTextCar());
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogPrintPrinter printer;
     setReportPrinter(&printer);
@@ -1809,8 +1809,7 @@ void TestRoadScreens::escapeClosesOneDialog()
     QFETCH(bool, repeat);
     QFETCH(bool, release);
     // Closed and judged, so that its report prints.
-    QAny car = roadCar();
-    car.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+    const QAny car = StateDialogFixtures::closedAsJudged(roadCar());
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogPrintPrinter printer;
     setReportPrinter(&printer);
