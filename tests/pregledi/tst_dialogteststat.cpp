@@ -284,6 +284,7 @@ private slots:
     void ownPanelSaveKeepsTheDialogCurrent();
     void acceptanceStoredOverAWriteDuringTheSend_data() { addEditionRows(); }
     void acceptanceStoredOverAWriteDuringTheSend();
+    void unstoredAcceptanceTriedAgain_data();
     void unstoredAcceptanceTriedAgain();
     void unreadClosingSettingClosesNothing_data() { addEditionRows(); }
     void unreadClosingSettingClosesNothing();
@@ -2429,10 +2430,19 @@ void TestDialogTestStat::acceptanceStoredOverAWriteDuringTheSend()
     QVERIFY(archivedOnceWithAcceptance(other, regno));
 }
 
-// The mark of the acceptance is refused once: the dialog says so, and its F4 stores the mark
-// first, so that the archive carries it.
+void TestDialogTestStat::unstoredAcceptanceTriedAgain_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("F2, refused by the register") << "F2";
+    QTest::newRow("F3") << "F3";
+    QTest::newRow("F4") << "F4";
+}
+
+// The mark of the acceptance is refused once: the dialog says so, and its next F2, F3 or F4
+// stores the mark first, so that the record and the archive carry it whatever that step does.
 void TestDialogTestStat::unstoredAcceptanceTriedAgain()
 {
+    QFETCH(QString, next);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
@@ -2455,8 +2465,22 @@ void TestDialogTestStat::unstoredAcceptanceTriedAgain()
     QVERIFY(storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty());
 
     QVERIFY(other.exec(QStringLiteral("drop trigger orxR.refuse_mark")));
-    QVERIFY(dialog.saveVeh());
-    QVERIFY(archivedOnceWithAcceptance(other, regno));
+    if (next == QLatin1String("F4")) {
+        QVERIFY(dialog.saveVeh());
+        QVERIFY(archivedOnceWithAcceptance(other, regno));
+        return;
+    }
+    if (next == QLatin1String("F2")) {
+        page.accepts = false;
+        Prompt::setNextAnswer(QMessageBox::Yes);
+        QVERIFY(!dialog.sendMrvl());
+    } else {
+        PrinterDouble printer;
+        setReportPrinter(&printer);
+        const auto noPrinter = qScopeGuard([] { setReportPrinter(nullptr); });
+        QVERIFY(dialog.printVeh());
+    }
+    QVERIFY(!storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty());
 }
 
 // MAININSPCLOSE decides who is stored as the closing inspector: read as End runs, a setting that
