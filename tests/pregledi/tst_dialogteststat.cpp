@@ -251,6 +251,8 @@ private slots:
     void evaluationFindingsKeptWithTheInspectors();
     void closingInspectorStored_data() { addEditionRows(); }
     void closingInspectorStored();
+    void refusedClosingInspectorNamesTheStored_data() { addEditionRows(); }
+    void refusedClosingInspectorNamesTheStored();
     void reportNumberFromFirstStep();
     void refusedValueStopsTheSend();
     void measuredTestSwitchedOnBeforeEvaluation();
@@ -1465,6 +1467,42 @@ void TestDialogTestStat::closingInspectorStored()
                  .value(QStringLiteral("PG_INSP"))
                  .toString(),
              QStringLiteral("Zupan Eva"));
+}
+
+// The closing inspector's write is refused: End closes, the dialog reads the record again and
+// shows, prints and stores the inspectors the record holds.
+void TestDialogTestStat::refusedClosingInspectorNamesTheStored()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    loginDialog()->setInspector(
+        QAny::fromJson(QStringLiteral(R"({"ID": 7, "LNAME": "Zupan", "FNAME": "Eva"})")));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    const auto noPrinter = qScopeGuard([] { setReportPrinter(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral(
+        "create trigger orxR.refuse_inspector before update on vintest when new.INSP<>old.INSP "
+        "begin select raise(abort, 'inspector refused'); end")));
+    DialogTestStat dialog(nullptr, 3, 1);
+    TestSupport::bannerMessages();
+    QVERIFY(dialog.endTest());
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.filter(QStringLiteral("Glavni kontrolor ni shranjen")).isEmpty(),
+             qPrintable(shown.join('|')));
+    const QAny stored = VehFixtures::readSlot(*dbAccess(), 3);
+    QVERIFY(vehStatus(stored) > StatusInInspection);
+    const QString inspector = stored.value(QStringLiteral("INSP")).toString();
+    QVERIFY(inspector != QLatin1String("Zupan Eva"));
+    QVERIFY(dialog.printVeh());
+    for (const QAny &record : { dialog.vehicle(), printer.records.value(0) }) {
+        QCOMPARE(record.value(QStringLiteral("INSP")).toString(), inspector);
+        QCOMPARE(docgValue(record, DocgRecord::MainInspector),
+                 docgValue(stored, DocgRecord::MainInspector));
+    }
 }
 
 // The number is claimed by the first step that needs it; send, print and archive carry it.
