@@ -954,6 +954,8 @@ bool DialogTestStat::storeAcceptance()
     SlotVehicle vehicle = openedVehicle();
     vehicle.readVer = -1;
     const LaneWrite marked = setVehicleSentToRegister(vehicle, unstoredAcceptance);
+    if (marked == LaneWrite::NotThere)
+        return storeAcceptanceOffLane(vehicle);
     if (marked != LaneWrite::Written) {
         tellOutcome(marked, tr("Oznaka poslanega zapisnika"),
                     tr("Oznaka poslanega zapisnika ni shranjena!"));
@@ -966,6 +968,22 @@ bool DialogTestStat::storeAcceptance()
     unstoredAcceptance.clear();
     veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
     followOwnWrite(readVer);
+    return true;
+}
+
+// Stored or deleted elsewhere meanwhile: the acceptance goes with the record's copy, and the
+// dialog shows the slot as it is now.
+bool DialogTestStat::storeAcceptanceOffLane(const SlotVehicle &vehicle)
+{
+    const WriteOutcome archived = setArchivedSentToRegister(vehicle, unstoredAcceptance);
+    rereadRecord();
+    if (archived != WriteOutcome::Stored) {
+        message(writeOutcomeText(archived, tr("Oznaka poslanega zapisnika"),
+                                 tr("Oznaka poslanega zapisnika ni shranjena!")),
+                LogError);
+        return false;
+    }
+    unstoredAcceptance.clear();
     return true;
 }
 

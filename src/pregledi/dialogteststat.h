@@ -114,6 +114,7 @@ private:
     // not, which is said, and tried again before the next send, print or store.
     bool markSentToRegister();
     bool storeAcceptance();
+    bool storeAcceptanceOffLane(const SlotVehicle &vehicle);
     // After the dialog's own write over readVer: it holds the version that write made, or
     // reads the record again when another workstation wrote as well.
     void followOwnWrite(qint64 readVer);

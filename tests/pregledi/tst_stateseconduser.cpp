@@ -6,6 +6,7 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formeval.h"
+#include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "statedialogfixtures.h"
 #include "teststation.h"
@@ -105,6 +106,41 @@ void pressPrintSendStore(DialogTestStat &dialog)
             (dialog.*action)();
 }
 
+// The register answers while another workstation stores the record (orxR.testres), deletes it
+// from inspection (orxR.tmpres) or only frees its slot (no table).
+class RegisterWhileRecordLeaves : public RegisterDouble
+{
+public:
+    RegisterWhileRecordLeaves(OtherWorkstation &other, const QString &table)
+        : m_other(other), m_table(table)
+    {
+    }
+    bool setZapisnik(QAny veh, QString *answer) override
+    {
+        const bool copied = m_table.isEmpty()
+            || m_other.exec(QStringLiteral("insert into %1 (REGNO,TDATE,STATUS,DOC,RECTYPE,REPNO) "
+                                           "select REGNO,TDATE,STATUS,DOC,RECTYPE,'7-99' from "
+                                           "orxR.vintest where ID=?")
+                                .arg(m_table),
+                            { Slot });
+        left = copied && m_other.exec(resetVehicleResults(Slot));
+        return RegisterDouble::setZapisnik(veh, answer);
+    }
+    bool left = false;
+
+private:
+    OtherWorkstation &m_other;
+    const QString m_table;
+};
+
+QString acceptanceOf(const QAny &record)
+{
+    return record.value(QStringLiteral("DOC"))
+        .value(DocRecord::SectionRegisterSend)
+        .value(DocRecord::RegisterAcceptedAt)
+        .toString();
+}
+
 } // namespace
 
 class TestStateSecondUser : public QObject
@@ -114,6 +150,8 @@ class TestStateSecondUser : public QObject
 private slots:
     void actionsFollowTheStoredRow_data();
     void actionsFollowTheStoredRow();
+    void acceptanceFollowsTheRecord_data();
+    void acceptanceFollowsTheRecord();
     void refusalStaysOnTheLine_data() { addEditionRows(); }
     void refusalStaysOnTheLine();
 
@@ -250,6 +288,53 @@ void TestStateSecondUser::checkDialogShowsStored(DialogTestStat &dialog, const Q
     QCOMPARE(enabled(dialog, "pushButtonSave"), closed);
     QCOMPARE(enabled(dialog, "pushButtonMrvl"), closed);
     QCOMPARE(dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog), closed);
+}
+
+void TestStateSecondUser::acceptanceFollowsTheRecord_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("table");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, stored", edition.name) << int(edition.edition) << "orxR.testres";
+        QTest::addRow("%s, deleted from inspection", edition.name)
+            << int(edition.edition) << "orxR.tmpres";
+        QTest::addRow("%s, slot freed", edition.name) << int(edition.edition) << "";
+    }
+}
+
+// The register accepts the record while another workstation takes it off the lane: the
+// acceptance is stored on the copy the record left, so that a record put back is not sent
+// again unasked; without a copy the dialog says it is not stored.
+void TestStateSecondUser::acceptanceFollowsTheRecord()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, table);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    OtherWorkstation other(station);
+    RegisterWhileRecordLeaves register_(other, table);
+    setFormMrvl(&register_);
+    const auto restore = qScopeGuard([] { setFormMrvl(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 4)));
+    DialogTestStat dialog(nullptr, Slot, 4);
+    TestSupport::bannerMessages();
+    dialog.on_pushButtonMrvl_clicked();
+    QVERIFY(register_.left);
+    QCOMPARE(register_.records.size(), 1);
+    QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
+    const QString notStored = QStringLiteral("Oznaka poslanega zapisnika ni shranjena!");
+    if (table.isEmpty()) {
+        QCOMPARE(lineText(dialog, "labelMrvlAnswer"), notStored);
+        return;
+    }
+    const QAny copies = unpackVehicleRows(other.access().answeredQuery(
+        QStringLiteral("select * from %1 where REGNO=?").arg(table),
+        { QString::fromLatin1(VehFixtures::carRegno()) }));
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(!acceptanceOf(copies.value(0)).isEmpty());
+    QCOMPARE(copies.value(0).value(QStringLiteral("RECTYPE")).toLongLong(),
+             qint64(RecTypeSentToRegister));
+    QVERIFY(!TestSupport::bannerMessages().contains(notStored));
 }
 
 // End refused over another workstation's write says why on the dialog's line; what the dialog
