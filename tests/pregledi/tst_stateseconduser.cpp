@@ -327,9 +327,9 @@ void TestStateSecondUser::acceptanceFollowsTheRecord()
         QCOMPARE(lineText(dialog, "labelMrvlAnswer"), notStored);
         return;
     }
-    const QAny copies = unpackVehicleRows(other.access().answeredQuery(
-        QStringLiteral("select * from %1 where REGNO=?").arg(table),
-        { QString::fromLatin1(VehFixtures::carRegno()) }));
+    const QAny copies = unpackVehicleRows(
+        other.access().answeredQuery(QStringLiteral("select * from %1 where REGNO=?").arg(table),
+                                     { QString::fromLatin1(VehFixtures::carRegno()) }));
     QCOMPARE(copies.size(), 1);
     QVERIFY(!acceptanceOf(copies.value(0)).isEmpty());
     QCOMPARE(copies.value(0).value(QStringLiteral("RECTYPE")).toLongLong(),

@@ -39,8 +39,8 @@ QAny closedWith(QAny car, int status)
     car["STATUS"] = QAny(status);
     if (status < StatusDeficiencies || status > StatusCriticalDefects)
         return car;
-    const char *const grades[] = { VisRecord::GradeDeficiency, VisRecord::GradeDefect,
-                                   VisRecord::GradeCritical };
+    const char *const grades[]
+        = { VisRecord::GradeDeficiency, VisRecord::GradeDefect, VisRecord::GradeCritical };
     VisFinding finding;
     finding.description = QStringLiteral("1.1.1 Stanje");
     finding.grade = QLatin1String(grades[status - StatusDeficiencies]);

@@ -184,8 +184,7 @@ bool LaneSimulator::writeStep(int i, int id)
         return refuseClosed(i, id, before);
     QVariantList values;
     // Closed meanwhile by a workstation: the statement itself refuses.
-    const QString sql
-        = partStatement(m_steps.value(i), &values) + QStringLiteral(" and STATUS<=?");
+    const QString sql = partStatement(m_steps.value(i), &values) + QStringLiteral(" and STATUS<=?");
     values << id << int(StatusInInspection);
     if (!m_db.exec(sql, values))
         return fail(QStringLiteral("writing %1 into slot %2 failed").arg(stepPart(i)).arg(id));
