@@ -940,7 +940,8 @@ bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table)
     QAny record = laneRowCopy(vehicle);
     if (record.type() != QAny::Hash)
         return false;
-    if (recordText(record, "REPNO").isEmpty()) {
+    // An open inspection is neither reported nor stored: it takes no report number.
+    if (recordText(record, "REPNO").isEmpty() && vehStatus(record) > StatusInInspection) {
         const QString number = claimReportNumber();
         if (number.isEmpty())
             return false;
@@ -1080,6 +1081,54 @@ LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &ac
                                  { "DOC", qanyToIniText(doc) } };
         },
         "UPDREC: ");
+}
+
+// The latest copy of the vehicle's inspection in the table: a Hash with its ID and DOC, an
+// empty Hash when there is none, Null when it could not be read.
+static QAny latestCopy(const char *table, const SlotVehicle &vehicle)
+{
+    const QAny rows = readBack(QStringLiteral("select ID,DOC from %1 where REGNO=? and TDATE=? "
+                                              "order by ID")
+                                   .arg(QLatin1String(table)),
+                               { vehicle.regno, vehicle.tdate });
+    if (rows.type() != QAny::List)
+        return QAny(QAny::Null);
+    return rows.size() > 0 ? rows.value(rows.size() - 1) : QAny(QAny::Hash);
+}
+
+static QString acceptanceOf(const QAny &copy)
+{
+    return iniTextToQAny(recordText(copy, "DOC"))
+        .value(DocRecord::SectionRegisterSend)
+        .value(DocRecord::RegisterAcceptedAt)
+        .toString();
+}
+
+WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt)
+{
+    for (const char *table : { "orxR.testres", "orxR.tmpres" }) {
+        const QAny copy = latestCopy(table, vehicle);
+        if (copy.type() != QAny::Hash)
+            return WriteOutcome::NotKnown;
+        if (!copy.contains(QStringLiteral("ID")))
+            continue;
+        QAny doc = iniTextToQAny(recordText(copy, "DOC"));
+        if (doc.type() != QAny::Hash)
+            doc = QAny(QAny::Hash);
+        hashEntry(doc, DocRecord::SectionRegisterSend)
+            .insert(DocRecord::RegisterAcceptedAt, QAny(acceptedAt));
+        const bool answered = dbAccess()->exec(
+            QStringLiteral("update %1 set DOC=?,RECTYPE=? where ID=?").arg(QLatin1String(table)),
+            { qanyToIniText(doc), int(RecTypeSentToRegister),
+              copy.value(QStringLiteral("ID")).toLongLong() });
+        return settleWrite(answered, [table, &vehicle, &acceptedAt] {
+            const QAny after = latestCopy(table, vehicle);
+            if (after.type() != QAny::Hash)
+                return HeldAnswer::Unread;
+            return acceptanceOf(after) == acceptedAt ? HeldAnswer::Held : HeldAnswer::NotHeld;
+        });
+    }
+    return WriteOutcome::NotStored;
 }
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------

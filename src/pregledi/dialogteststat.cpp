@@ -5,6 +5,7 @@
 #include "dialoglogin.h"
 #include "dialogtestendwar.h"
 #include "eval/evalutil.h"
+#include "formallveh.h"
 #include "formeval.h"
 #include "formprogact.h"
 #include "formsled.h"
@@ -61,6 +62,11 @@ const char NotClosedSendText[] = "Zapisnik ni poslan v MRVL: pregled še ni zakl
                                  "(F1 Konec Pregleda).";
 const char NotPrintedText[] = "zapisnik ni natisnjen.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
+const char FreeSlotText[] = "Mesto na stezi je prosto.";
+const char FiguresChangedText[] = "Meritve so se po zaključku spremenile: pregled zaključite znova "
+                                  "(F1 Konec Pregleda).";
+const char StoreHintText[] = "Pregled je zaključen. Med pregledana vozila ga shrani "
+                             "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi.";
 // The panels' order: the administrator's view, the evaluation, the inspectors, the pictures;
 // a panel read again takes the place of the one it replaces.
 const int EvalPanelIndex = 1;
@@ -155,6 +161,11 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
     // A read without an answer leaves the evaluation without its limits, settings or record.
     if (dbAccess()->failedQueries() != failedBefore)
         showUnread();
+    else if (!vacancy.isEmpty())
+        showNoVerdict(vacancy);
+    // Another workstation's close, store or return to inspection shows at the lane's poll.
+    if (FormAllVeh *lane = formAllVeh())
+        connect(lane, &FormAllVeh::allVehData, this, &DialogTestStat::onLanePoll);
 }
 
 // Four fifths of the screen, or more where the panels shown need it (the global administrator's
@@ -219,7 +230,17 @@ void DialogTestStat::showStatus(int failedBefore)
         evalIncomplete = true;
         return;
     }
+    // A free slot, or one that holds another vehicle since, has no verdict to show.
+    if (!holdsOpenedVehicle(rows.value(0))) {
+        vacancy = openedRegno.isEmpty() ? tr(FreeSlotText) : vehicleNotThereText();
+        veh = QAny(QAny::Hash);
+        testStatus = StatusFree;
+        evalIncomplete = true;
+        return;
+    }
+    vacancy.clear();
     veh = rows.value(0).clone();
+    openedRegno = text(veh, "REGNO");
     parseVeh(veh);
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
@@ -238,15 +259,30 @@ void DialogTestStat::showStatus(int failedBefore)
     ui->horizontalLayout->insertWidget(EvalPanelIndex, formEval);
     evalStatus = formEval->getStatus();
     unjudgedStage = formEval->unjudgedStage();
-    const QAny evaluated = formEval->getVeh();
+    // A closed record shows its stored verdict; one whose figures give another verdict now is
+    // to be closed again, over the evaluation.
+    figuresChanged = testStatus > StatusInInspection && evalStatus != testStatus;
+    if (testStatus == StatusInInspection || figuresChanged)
+        takeEvaluation(formEval->getVeh());
+    // The inspectors take the width the other panels leave.
+    ui->horizontalLayout->insertWidget(EvalPanelIndex + 1, formSled, 1);
+    showWarnings();
+}
+
+void DialogTestStat::takeEvaluation(const QAny &evaluated)
+{
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
     for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
         veh.insert(QLatin1String(column),
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
-    // The inspectors take the width the other panels leave.
-    ui->horizontalLayout->insertWidget(EvalPanelIndex + 1, formSled, 1);
-    showWarnings();
+}
+
+// The first read takes the vehicle the slot holds; later reads follow that registration, also
+// into a new inspection of it (returned to inspection elsewhere).
+bool DialogTestStat::holdsOpenedVehicle(const QAny &row) const
+{
+    return !isFreeSlot(row) && (openedRegno.isEmpty() || text(row, "REGNO") == openedRegno);
 }
 
 // A test switched off yet measured is switched on again, so that the evaluation judges it.
@@ -273,14 +309,20 @@ void DialogTestStat::showWarnings()
                 LogError);
 }
 
-// No verdict and no action on what was not read; the title says so instead of a vehicle.
 void DialogTestStat::showUnread()
+{
+    showNoVerdict(tr(UnreadTitle));
+}
+
+// No verdict and no action on what was not read or is not there; the title says why instead
+// of a vehicle.
+void DialogTestStat::showNoVerdict(const QString &title)
 {
     evalIncomplete = true;
     if (formEval)
         formEval->hide();
     ui->labelTime->hide();
-    ui->labelTitle->setText(tr(UnreadTitle));
+    ui->labelTitle->setText(title);
     ui->labelTitle->setToolTip(QString());
     ui->labelTitle->setWordWrap(true);
     ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
@@ -290,7 +332,7 @@ void DialogTestStat::showUnread()
 bool DialogTestStat::refusedUnread()
 {
     if (evalIncomplete)
-        message(tr(UnreadText), LogError);
+        message(vacancy.isEmpty() ? tr(UnreadText) : vacancy, LogError);
     return evalIncomplete;
 }
 
@@ -304,14 +346,20 @@ void DialogTestStat::message(const QString &text, int type)
 void DialogTestStat::setButtons()
 {
     const bool read = !evalIncomplete;
-    ui->pushButtonSave->setEnabled(read && testStatus > StatusInInspection);
+    // Closed over the figures it holds: the record may be sent and stored.
+    const bool closed = read && testStatus > StatusInInspection && !figuresChanged;
+    ui->pushButtonSave->setEnabled(closed);
     ui->pushButtonReTest->setEnabled(read && testStatus > StatusInInspection);
-    ui->pushButtonEnd->setEnabled(read && evalStatus == StatusInInspection);
-    ui->pushButtonMrvl->setEnabled(read && testStatus > StatusInInspection && formMrvl());
+    ui->pushButtonEnd->setEnabled(read && (evalStatus == StatusInInspection || figuresChanged));
+    ui->pushButtonMrvl->setEnabled(closed && formMrvl());
     ui->pushButtonPrint->setEnabled(read && reportPrinter());
     ui->pushButtonDel->setEnabled(read);
     ui->toolButtonLineChg->setEnabled(read);
     ui->toolButtonCam->setEnabled(read && pictPanelOn && pictNeeded);
+    storeHint->setText(figuresChanged ? tr(FiguresChangedText) : tr(StoreHintText));
+    storeHint->setStyleSheet(figuresChanged
+                                 ? QStringLiteral("font-weight: bold; color: rgb(200, 0, 0);")
+                                 : QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
     storeHint->setVisible(read && testStatus > StatusInInspection);
     showEndRefusal();
 }
@@ -327,8 +375,6 @@ void DialogTestStat::addStoreHint()
         QStringLiteral("font-size: 12pt; font-weight: bold; color: rgb(170, 0, 0);"));
     storeHint = addMessageLine(QStringLiteral("labelStoreHint"),
                                QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
-    storeHint->setText(tr("Pregled je zaključen. Med pregledana vozila ga shrani "
-                          "»F4 Shrani Vozilo«, ki sprosti tudi mesto na stezi."));
     ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
     addMessageAreaLine(messageArea, ui->labelMrvlAnswer);
     ui->labelMrvlAnswer->hide();
@@ -343,6 +389,9 @@ void DialogTestStat::addStoreHint()
 
 void DialogTestStat::showMessage(const QString &text, int type)
 {
+    // The line keeps why an action was refused; what reading again says goes to the banner.
+    if (rereading)
+        return;
     const bool failure = type == LogError || type == LogSrvError;
     showAnswer(text,
                failure ? QStringLiteral("color: rgb(200, 0, 0);")
@@ -473,7 +522,7 @@ void DialogTestStat::onLoadPict()
 
 void DialogTestStat::onSledStatus(bool b, QAny v)
 {
-    if (testStatus != StatusInInspection)
+    if (testStatus != StatusInInspection && !figuresChanged)
         return;
     if (b) {
         veh.insert(QStringLiteral("DOC"), v.value(QStringLiteral("DOC")).clone());
@@ -610,11 +659,16 @@ bool DialogTestStat::endTest()
     if (ok && testStatus == StatusInInspection && mainInspClose->toLongLong() != 0
         && getInspPrintParams(veh)) {
         const LaneWrite inspector = writeVehiclePart(veh, UpdateDocInsp, false, vehVer(veh));
-        if (!wroteOverRead(inspector))
+        if (!wroteOverRead(inspector)) {
             tellOutcome(inspector, tr("Glavni kontrolor"), tr("Glavni kontrolor ni shranjen!"));
+            // The copy names the logged-in inspector; the record names whom it stores.
+            if (inspector == LaneWrite::Failed)
+                rereadRecord();
+        }
         formSled->setInsp(veh);
     }
     if (ok) {
+        figuresChanged = false;
         testStatus = evalStatus;
         setButtons();
         ui->pushButtonSave->setFocus();
@@ -626,7 +680,7 @@ bool DialogTestStat::wroteOverRead(LaneWrite write)
 {
     if (write == LaneWrite::Written)
         veh.insert(QStringLiteral("VER"), QAny(vehVer(veh) + 1));
-    else if (write == LaneWrite::Changed || write == LaneWrite::NotKnown)
+    else if (write != LaneWrite::Failed)
         rereadRecord();
     return write == LaneWrite::Written;
 }
@@ -643,6 +697,7 @@ void DialogTestStat::tellOutcome(LaneWrite write, const QString &what, const QSt
 // and judged anew, as on opening.
 void DialogTestStat::rereadRecord()
 {
+    const QScopedValueRollback<bool> quiet(rereading, true);
     delete formEval;
     formEval = nullptr;
     // What the user entered in the panel and did not store goes into the panel read anew.
@@ -654,14 +709,20 @@ void DialogTestStat::rereadRecord()
     unjudgedStage.clear();
     const int failedBefore = dbAccess()->failedQueries();
     showStatus(failedBefore);
-    if (evalIncomplete || dbAccess()->failedQueries() != failedBefore) {
+    if (dbAccess()->failedQueries() != failedBefore || (evalIncomplete && vacancy.isEmpty())) {
         showUnread();
+        return;
+    }
+    if (!vacancy.isEmpty()) {
+        showNoVerdict(vacancy);
         return;
     }
     if (formSled && previousPanel && previousPanel->hasUnsavedEntries())
         formSled->takeUnsavedEntries(*previousPanel);
-    if (testStatus > StatusInInspection)
+    if (testStatus > StatusInInspection && !figuresChanged)
         evalStatus = testStatus;
+    ui->labelTitle->setStyleSheet(QString());
+    ui->labelTitle->setWordWrap(false);
     showElided(ui->labelTitle,
                QStringLiteral("%1 - %2 %3")
                    .arg(text(veh, "REGNO"), text(veh, "MAKE"), text(veh, "MODEL")));
@@ -683,15 +744,59 @@ bool DialogTestStat::slotAsRead(const QString &notDone)
 // says why and the dialog reads again.
 bool DialogTestStat::rowIsAsRead(const QAny &row)
 {
-    if (!rowIsVehicle(row, openedVehicle())) {
-        message(vehicleNotThereText(), LogAppMsg);
-        return false;
-    }
-    if (vehVer(row) == vehVer(veh))
+    if (rowIsVehicle(row, openedVehicle()) && vehVer(row) == vehVer(veh))
         return true;
-    message(recordChangedText(), LogAppMsg);
+    // Changed, closed or returned to inspection elsewhere, or gone from the slot: the dialog
+    // shows the record as stored now.
+    message(holdsOpenedVehicle(row) ? recordChangedText() : vehicleNotThereText(), LogAppMsg);
     rereadRecord();
     return false;
+}
+
+QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notClosed)
+{
+    const int failedBefore = dbAccess()->failedQueries();
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
+    if (rows.type() != QAny::List) {
+        message(readFailedText(notDone), LogError);
+        return QAny(QAny::Null);
+    }
+    QAny row = rows.value(0).clone();
+    if (!rowIsAsRead(row))
+        return QAny(QAny::Null);
+    if (vehStatus(row) <= StatusInInspection) {
+        rereadRecord();
+        message(notClosed, LogError);
+        return QAny(QAny::Null);
+    }
+    parseVeh(row);
+    const FormEval judge(nullptr, row.clone(), FormEval::Mode::Quiet);
+    if (dbAccess()->failedQueries() != failedBefore) {
+        message(readFailedText(notDone), LogError);
+        return QAny(QAny::Null);
+    }
+    if (judge.getStatus() != vehStatus(row)) {
+        rereadRecord();
+        message(tr(FiguresChangedText), LogError);
+        return QAny(QAny::Null);
+    }
+    return row;
+}
+
+// Only a change of the record's state is followed at the poll; the dialog's actions read the
+// record themselves.
+void DialogTestStat::onLanePoll(QAny vehicles)
+{
+    if (acting || (evalIncomplete && vacancy.isEmpty()))
+        return;
+    const QAny row = vehicles.value(id - 1);
+    if (row.type() != QAny::Hash)
+        return;
+    const bool sameState = vacancy.isEmpty()
+        ? rowIsVehicle(row, openedVehicle()) && vehStatus(row) == testStatus
+        : !holdsOpenedVehicle(row);
+    if (!sameState)
+        rereadRecord();
 }
 
 bool DialogTestStat::storeEvaluationFindings()
@@ -759,24 +864,10 @@ bool DialogTestStat::sendMrvl()
     if (refusedUnread())
         return false;
     storeAcceptance();
-    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
-    if (rows.type() != QAny::List) {
-        message(readFailedText(tr("zapisnik ni poslan v MRVL.")), LogError);
-        return false;
-    }
-    if (rows.size() != 1) {
-        message(tr("Vozila ni v stezi!"), LogError);
-        return false;
-    }
-    QAny row = rows.value(0);
     // Another vehicle in the slot is not sent in this one's name, nor another version of it.
-    if (!rowIsAsRead(row))
+    QAny row = storedClosedRow(tr("zapisnik ni poslan v MRVL."), tr(NotClosedSendText));
+    if (row.type() != QAny::Hash)
         return false;
-    if (vehStatus(row) <= StatusInInspection) {
-        message(tr(NotClosedSendText), LogError);
-        return false;
-    }
-    parseVeh(row);
     if ((registerAccepted(row) || registerAccepted(veh)) && !sendAgainConfirmed())
         return false;
     QStringList refused;
@@ -863,6 +954,8 @@ bool DialogTestStat::storeAcceptance()
     SlotVehicle vehicle = openedVehicle();
     vehicle.readVer = -1;
     const LaneWrite marked = setVehicleSentToRegister(vehicle, unstoredAcceptance);
+    if (marked == LaneWrite::NotThere)
+        return storeAcceptanceOffLane(vehicle);
     if (marked != LaneWrite::Written) {
         tellOutcome(marked, tr("Oznaka poslanega zapisnika"),
                     tr("Oznaka poslanega zapisnika ni shranjena!"));
@@ -875,6 +968,22 @@ bool DialogTestStat::storeAcceptance()
     unstoredAcceptance.clear();
     veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
     followOwnWrite(readVer);
+    return true;
+}
+
+// Stored or deleted elsewhere meanwhile: the acceptance goes with the record's copy, and the
+// dialog shows the slot as it is now.
+bool DialogTestStat::storeAcceptanceOffLane(const SlotVehicle &vehicle)
+{
+    const WriteOutcome archived = setArchivedSentToRegister(vehicle, unstoredAcceptance);
+    rereadRecord();
+    if (archived != WriteOutcome::Stored) {
+        message(writeOutcomeText(archived, tr("Oznaka poslanega zapisnika"),
+                                 tr("Oznaka poslanega zapisnika ni shranjena!")),
+                LogError);
+        return false;
+    }
+    unstoredAcceptance.clear();
     return true;
 }
 
@@ -919,14 +1028,11 @@ bool DialogTestStat::printVeh()
     }
     // Before the verdict the record holds raw figures and no verdict: nothing that could pass
     // for a report, and no number taken for it.
-    if (testStatus <= StatusInInspection) {
-        message(tr(NotJudgedPrintText), LogError);
-        return false;
-    }
     const int failedBefore = dbAccess()->failedQueries();
-    if (!takeReportNumber(veh))
+    QAny row = storedClosedRow(tr(NotPrintedText), tr(NotJudgedPrintText));
+    if (row.type() != QAny::Hash || !takeReportNumber(row))
         return false;
-    QAny doc = getPrintTemplateFromDb(veh);
+    QAny doc = getPrintTemplateFromDb(row);
     if (dbAccess()->failedQueries() != failedBefore) {
         message(readFailedText(tr(NotPrintedText)), LogError);
         return false;
@@ -935,7 +1041,7 @@ bool DialogTestStat::printVeh()
         message(tr("Ni predloge za tiskanje!"), LogError);
         return false;
     }
-    doc[QStringLiteral("DATA")].insert(QStringLiteral("VAL"), veh.clone());
+    doc[QStringLiteral("DATA")].insert(QStringLiteral("VAL"), row);
     emit pActBlock(true);
     const bool accepted = printer->printReport(this, doc);
     emit pActBlock(false);
@@ -955,20 +1061,10 @@ bool DialogTestStat::saveVeh()
     if (refusedUnread() || !storeAcceptance())
         return false;
     const QString notSaved = tr("Vozilo ni shranjeno v bazo!");
-    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
-    if (rows.type() != QAny::List) {
-        message(readFailedText(tr("vozilo ni shranjeno v bazo.")), LogError);
+    // Only an inspection closed over its figures is stored, and only then numbered.
+    const QAny row = storedClosedRow(tr("vozilo ni shranjeno v bazo."), tr(NotClosedSaveText));
+    if (row.type() != QAny::Hash)
         return false;
-    }
-    const QAny row = rows.value(0);
-    if (!rowIsAsRead(row))
-        return false;
-    // Only a closed inspection is stored, and only then numbered.
-    if (vehStatus(row) <= StatusInInspection) {
-        rereadRecord();
-        message(tr(NotClosedSaveText), LogError);
-        return false;
-    }
     if (!takeReportNumber(veh))
         return false;
     const WriteOutcome archived = archiveVehicleOnce(openedVehicle());

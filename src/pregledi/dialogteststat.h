@@ -74,6 +74,10 @@ protected:
 private:
     void showStatus(int failedBefore);
     void showUnread();
+    void showNoVerdict(const QString &title);
+    // The evaluation's verdict, stages, findings and remarks into the dialog's record.
+    void takeEvaluation(const QAny &evaluated);
+    bool holdsOpenedVehicle(const QAny &row) const;
     // True, and said on the banner, when the record or what judges it was not read.
     bool refusedUnread();
     void repairTestConfig();
@@ -110,6 +114,7 @@ private:
     // not, which is said, and tried again before the next send, print or store.
     bool markSentToRegister();
     bool storeAcceptance();
+    bool storeAcceptanceOffLane(const SlotVehicle &vehicle);
     // After the dialog's own write over readVer: it holds the version that write made, or
     // reads the record again when another workstation wrote as well.
     void followOwnWrite(qint64 readVer);
@@ -117,8 +122,9 @@ private:
     bool takeReportNumber(QAny record);
     // The evaluation's findings added to the slot's visual record, over the version read.
     bool storeEvaluationFindings();
-    // True for a write that landed, which raises the version the dialog holds; a write over a
-    // changed record, or one whose outcome is not known, makes the dialog read again.
+    // True for a write that landed, which raises the version the dialog holds; a write refused
+    // over a changed record or another inspection in the slot, or one whose outcome is not known,
+    // makes the dialog read again.
     bool wroteOverRead(LaneWrite write);
     // Says on the banner how a lane write that did not land ended (what: its subject).
     void tellOutcome(LaneWrite write, const QString &what, const QString &notStored);
@@ -133,6 +139,11 @@ private:
     bool rowIsAsRead(const QAny &row);
     // The same, read now; notDone is said when the read fails.
     bool slotAsRead(const QString &notDone);
+    // The slot's row as stored now, unpacked, for a paper, a send or the archive: the version
+    // the dialog read, closed, and closed over the figures it holds. Null otherwise, said on the
+    // dialog (notDone after a failed read, notClosed for an open inspection).
+    QAny storedClosedRow(const QString &notDone, const QString &notClosed);
+    void onLanePoll(QAny vehicles);
     // Asked before a record the register has accepted goes again.
     bool sendAgainConfirmed();
     void showRegisterAnswer(const QString &answer, bool accepted);
@@ -155,6 +166,14 @@ private:
     // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
     QString unjudgedStage;
+    // The registration the dialog follows, from the first read that found a vehicle.
+    QString openedRegno;
+    // Why the slot shows no vehicle: free at opening, or the vehicle gone since.
+    QString vacancy;
+    // Closed, but its figures give another verdict now: to be closed again.
+    bool figuresChanged = false;
+    // Reading again: what the read says goes to the banner, not over the dialog's line.
+    bool rereading = false;
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
     QWidget *messageArea = nullptr;

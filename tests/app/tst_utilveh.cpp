@@ -591,23 +591,29 @@ void TestUtilVeh::closeVehicleRecord_data()
     QTest::addColumn<QString>("repno");
     QTest::addColumn<QString>("storedRepno");
     QTest::addColumn<QString>("curzapAfter");
+    QTest::addColumn<int>("status");
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s new number", edition.name) << int(edition.edition) << "41"
                                                      << ""
                                                      << "7-41"
-                                                     << "42";
+                                                     << "42" << 3;
         QTest::addRow("%s has number", edition.name) << int(edition.edition) << "41"
                                                      << "7-12"
                                                      << "7-12"
-                                                     << "41";
+                                                     << "41" << 3;
         QTest::addRow("%s no counter", edition.name) << int(edition.edition) << "-"
                                                      << ""
                                                      << "7-0"
-                                                     << "1";
+                                                     << "1" << 3;
         QTest::addRow("%s counter not a number", edition.name) << int(edition.edition) << "abc"
                                                                << ""
                                                                << "7-0"
-                                                               << "1";
+                                                               << "1" << 3;
+        // An open inspection is kept without a number.
+        QTest::addRow("%s open inspection", edition.name) << int(edition.edition) << "41"
+                                                          << ""
+                                                          << ""
+                                                          << "41" << 1;
     }
 }
 
@@ -618,15 +624,16 @@ void TestUtilVeh::closeVehicleRecord()
     QFETCH(QString, repno);
     QFETCH(QString, storedRepno);
     QFETCH(QString, curzapAfter);
+    QFETCH(int, status);
     STATION(edition);
     station->setSetting(QStringLiteral("STATION/CODE"), 7);
     if (curzap == QLatin1String("-"))
         QVERIFY(sql(QStringLiteral("delete from orxL.config where KEY='CURZAP'")));
     else
         QVERIFY(setLocalConfig(QStringLiteral("CURZAP"), curzap));
-    QVERIFY(sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=?,ETIME='01:02:03' "
-                               "where ID=6"),
-                { repno }));
+    QVERIFY(sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=?,STATUS=?,"
+                               "ETIME='01:02:03' where ID=6"),
+                { repno, status }));
 
     QVERIFY(::closeVehicleRecord(slotVehicle(laneRow(6))));
 

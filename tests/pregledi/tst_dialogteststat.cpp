@@ -25,6 +25,7 @@
 #include "record/visrecord.h"
 #include "recordfixtures.h"
 #include "servercon.h"
+#include "statedialogfixtures.h"
 #include "stationschema.h"
 #include "layoutcheck.h"
 #include "teststation.h"
@@ -59,60 +60,8 @@
 
 namespace {
 
-// The register page in place of the real one: answers as told and counts the sends.
-class RegisterDouble : public MrvlPage
-{
-public:
-    bool setZapisnik(QAny veh, QString *answer) override
-    {
-        sent << veh.value(QStringLiteral("REGNO")).toString();
-        numbers << veh.value(QStringLiteral("REPNO")).toString();
-        if (answer)
-            *answer = answerText;
-        return accepts;
-    }
-    bool accepts = true;
-    QString answerText;
-    QStringList sent;
-    QStringList numbers;
-};
-
-// The print dialog in place of the real one: answers as told and counts the reports.
-class PrinterDouble : public ReportPrinter
-{
-public:
-    bool printReport(QWidget *, QAny doc) override
-    {
-        const QAny record = doc.value(QStringLiteral("DATA")).value(QStringLiteral("VAL"));
-        printed << record.value(QStringLiteral("REGNO")).toString();
-        numbers << record.value(QStringLiteral("REPNO")).toString();
-        records << record.clone();
-        // The print dialog says on the banner where the report went.
-        if (!bannerText.isEmpty())
-            sysMsgStrip()->onNewMsg(bannerText, LogAppMsg, 5000);
-        return accepts;
-    }
-    bool accepts = true;
-    QString bannerText;
-    QList<QAny> records;
-    QStringList printed;
-    QStringList numbers;
-};
-
-// A car with everything measured and entered, so that closing raises no warning.
-QAny completeCar(int id, int status)
-{
-    QAny car = VehFixtures::carInSlot(id);
-    car["STATUS"] = QAny(status);
-    car["DOC"]["DOC"]["P_KATEGORIJA"] = QAny("M1");
-    car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("120000");
-    car["DOC"]["DOC"]["VD_PROFIL"] = QAny("5");
-    car["BRK"] = BrkFixtures::car();
-    car["EXH"] = ExhFixtures::petrolCatalyst();
-    car["LIGHTS"] = LightsFixtures::measured();
-    car["XMLF"] = QAny("<Zapisnik/>");
-    return car;
-}
+using StateDialogFixtures::closedWith;
+using StateDialogFixtures::completeCar;
 
 QAny slotRow(int id)
 {
@@ -302,6 +251,8 @@ private slots:
     void evaluationFindingsKeptWithTheInspectors();
     void closingInspectorStored_data() { addEditionRows(); }
     void closingInspectorStored();
+    void refusedClosingInspectorNamesTheStored_data() { addEditionRows(); }
+    void refusedClosingInspectorNamesTheStored();
     void reportNumberFromFirstStep();
     void refusedValueStopsTheSend();
     void measuredTestSwitchedOnBeforeEvaluation();
@@ -335,6 +286,7 @@ private slots:
     void ownPanelSaveKeepsTheDialogCurrent();
     void acceptanceStoredOverAWriteDuringTheSend_data() { addEditionRows(); }
     void acceptanceStoredOverAWriteDuringTheSend();
+    void unstoredAcceptanceTriedAgain_data();
     void unstoredAcceptanceTriedAgain();
     void unreadClosingSettingClosesNothing_data() { addEditionRows(); }
     void unreadClosingSettingClosesNothing();
@@ -393,9 +345,7 @@ void TestDialogTestStat::enabling()
     QFETCH(int, status);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QAny car = VehFixtures::carInSlot(3);
-    car["STATUS"] = QAny(status);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), closedWith(VehFixtures::carInSlot(3), status)));
     DialogTestStat dialog(nullptr, 3, status);
     const bool closed = status > 1;
     QCOMPARE(dialog.findChild<QWidget *>("labelTime")->isVisibleTo(&dialog), !closed);
@@ -467,7 +417,10 @@ void TestDialogTestStat::printAnswerShownInDialog()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VisFixtures::carFinished()));
+    // Closed with the verdict its critical finding gives.
+    QAny car = VisFixtures::carFinished();
+    car["STATUS"] = QAny(int(StatusCriticalDefects));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     const QString printed = QStringLiteral("Zapisnik je shranjen v datoteko "
                                            "/home/postaja/ORX3PadDesk/print/LJ_AB-123.pdf");
     PrinterDouble printer;
@@ -766,10 +719,13 @@ void TestDialogTestStat::temporaryReportNumber_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("counter");
-    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("number"); // -1: none
+    QTest::addColumn<int>("status");
     for (const EditionRow &edition : StationEditions) {
-        QTest::addRow("%s, CURZAP absent", edition.name) << int(edition.edition) << "" << 0;
-        QTest::addRow("%s, CURZAP 41", edition.name) << int(edition.edition) << "41" << 41;
+        QTest::addRow("%s, CURZAP absent", edition.name) << int(edition.edition) << "" << 0 << 4;
+        QTest::addRow("%s, CURZAP 41", edition.name) << int(edition.edition) << "41" << 41 << 4;
+        QTest::addRow("%s, open inspection", edition.name)
+            << int(edition.edition) << "41" << -1 << 1;
     }
 }
 
@@ -778,19 +734,23 @@ void TestDialogTestStat::temporaryReportNumber()
     QFETCH(int, edition);
     QFETCH(QString, counter);
     QFETCH(int, number);
+    QFETCH(int, status);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxL.config where KEY='CURZAP'")));
     if (!counter.isEmpty())
         QVERIFY(setLocalConfig(QStringLiteral("CURZAP"), counter));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
-    DialogTestStat dialog(nullptr, 3, 1);
+    QAny car = VehFixtures::carInSlot(3);
+    car.insert(QStringLiteral("STATUS"), QAny(status));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString counterBefore = curzap();
+    DialogTestStat dialog(nullptr, 3, status);
     QVERIFY(dialog.saveTmpVeh(3));
     const QAny rows = archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.value(0).value(QStringLiteral("REPNO")).toString(),
-             QStringLiteral("%1-%2").arg(stationCode()).arg(number));
-    QCOMPARE(curzap(), QString::number(number + 1));
+             number < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(number));
+    QCOMPARE(curzap(), number < 0 ? counterBefore : QString::number(number + 1));
     QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
 }
 
@@ -1509,6 +1469,42 @@ void TestDialogTestStat::closingInspectorStored()
              QStringLiteral("Zupan Eva"));
 }
 
+// The closing inspector's write is refused: End closes, the dialog reads the record again and
+// shows, prints and stores the inspectors the record holds.
+void TestDialogTestStat::refusedClosingInspectorNamesTheStored()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    loginDialog()->setInspector(
+        QAny::fromJson(QStringLiteral(R"({"ID": 7, "LNAME": "Zupan", "FNAME": "Eva"})")));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    const auto noPrinter = qScopeGuard([] { setReportPrinter(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral(
+        "create trigger orxR.refuse_inspector before update on vintest when new.INSP<>old.INSP "
+        "begin select raise(abort, 'inspector refused'); end")));
+    DialogTestStat dialog(nullptr, 3, 1);
+    TestSupport::bannerMessages();
+    QVERIFY(dialog.endTest());
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(!shown.filter(QStringLiteral("Glavni kontrolor ni shranjen")).isEmpty(),
+             qPrintable(shown.join('|')));
+    const QAny stored = VehFixtures::readSlot(*dbAccess(), 3);
+    QVERIFY(vehStatus(stored) > StatusInInspection);
+    const QString inspector = stored.value(QStringLiteral("INSP")).toString();
+    QVERIFY(inspector != QLatin1String("Zupan Eva"));
+    QVERIFY(dialog.printVeh());
+    for (const QAny &record : { dialog.vehicle(), printer.records.value(0) }) {
+        QCOMPARE(record.value(QStringLiteral("INSP")).toString(), inspector);
+        QCOMPARE(docgValue(record, DocgRecord::MainInspector),
+                 docgValue(stored, DocgRecord::MainInspector));
+    }
+}
+
 // The number is claimed by the first step that needs it; send, print and archive carry it.
 void TestDialogTestStat::reportNumberFromFirstStep()
 {
@@ -1578,14 +1574,14 @@ void TestDialogTestStat::laneChangeKeepsStatus()
 {
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 3)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 4)));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::freeSlot(5)));
-    DialogTestStat dialog(nullptr, 3, 3);
+    DialogTestStat dialog(nullptr, 3, 4);
     dialog.on_toolButtonLineChg_clicked();
     const QAny moved = VehFixtures::readSlot(*dbAccess(), 5);
     QCOMPARE(moved.value(QStringLiteral("REGNO")).toString(),
              QString::fromLatin1(VehFixtures::carRegno()));
-    QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 3);
+    QCOMPARE(moved.value(QStringLiteral("STATUS")).toLongLong(), 4);
 }
 
 // A value the number reader refuses is not sent: the send stops and names the field.
@@ -1648,7 +1644,8 @@ static bool saveInspectorsPanel(DialogTestStat &dialog)
 
 // The dialog was opened for car A in slot 3; A left and another inspection took slot 3, or
 // another workstation changed A's record. No button of the dialog touches the newcomer or writes
-// over the change, and none answers success; over a change the dialog reads the record again.
+// over the change, and none answers success; over a change, or A on the lane again, the dialog
+// reads the record again.
 void TestDialogTestStat::staleDialogWritesNothing()
 {
     QFETCH(int, edition);
@@ -1669,14 +1666,14 @@ void TestDialogTestStat::staleDialogWritesNothing()
         dialog.onSledStatus(true, dialog.vehicle());
         QVERIFY(dialog.findChild<QPushButton *>("pushButtonEnd")->isEnabled());
     }
-    const bool sameVehicle
-        = newcomer == QLatin1String("changed") || newcomer == QLatin1String("closed");
-    if (sameVehicle) {
+    // The same car on the lane again is followed into its new inspection, read again.
+    const bool sameVehicle = newcomer != QLatin1String("truck");
+    if (newcomer == QLatin1String("changed") || newcomer == QLatin1String("closed")) {
         QVERIFY(dbAccess()->exec(
             newcomer == QLatin1String("changed")
                 ? QStringLiteral("update orxR.vintest set NOISE='[NOISE]\n_DB=81\n',"
                                  "NOISESTAT=1,VER=VER+1 where ID=3")
-                : QStringLiteral("update orxR.vintest set STATUS=3,VER=VER+1 where ID=3")));
+                : QStringLiteral("update orxR.vintest set STATUS=4,VER=VER+1 where ID=3")));
     } else {
         QAny other
             = newcomer == QLatin1String("truck") ? VehFixtures::truckInSlot(3) : completeCar(3, 1);
@@ -1713,7 +1710,10 @@ void TestDialogTestStat::staleDialogWritesNothing()
                  qPrintable(shown.join('|')));
         return;
     }
-    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    // The lane's writes name the inspection by its start: another start is not this one.
+    QVERIFY2(shown.contains(recordChangedText())
+                 || (newcomer == QLatin1String("again") && shown.contains(vehicleNotThereText())),
+             qPrintable(shown.join('|')));
     // Read again: the dialog holds the record as the other workstation left it.
     QTRY_COMPARE(dialog.vehicle().value(QStringLiteral("VER")).toLongLong(),
                  slotRow(3).value(QStringLiteral("VER")).toLongLong());
@@ -1723,7 +1723,7 @@ void TestDialogTestStat::staleDialogWritesNothing()
     const bool closedAsStored = newcomer == QLatin1String("closed");
     QCOMPARE(dialog.findChild<QPushButton *>("pushButtonSave")->isEnabled(), closedAsStored);
     QCOMPARE(dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog), closedAsStored);
-    if (operation != QLatin1String("inspectors") || closedAsStored)
+    if (operation != QLatin1String("inspectors") || newcomer != QLatin1String("changed"))
         return;
     // The refused save says so where the user looks, and the panel keeps what was entered.
     QVERIFY2(dialog.findChild<QLabel *>("labelMrvlAnswer")->text().contains(recordChangedText()),
@@ -2468,10 +2468,19 @@ void TestDialogTestStat::acceptanceStoredOverAWriteDuringTheSend()
     QVERIFY(archivedOnceWithAcceptance(other, regno));
 }
 
-// The mark of the acceptance is refused once: the dialog says so, and its F4 stores the mark
-// first, so that the archive carries it.
+void TestDialogTestStat::unstoredAcceptanceTriedAgain_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("F2, refused by the register") << "F2";
+    QTest::newRow("F3") << "F3";
+    QTest::newRow("F4") << "F4";
+}
+
+// The mark of the acceptance is refused once: the dialog says so, and its next F2, F3 or F4
+// stores the mark first, so that the record and the archive carry it whatever that step does.
 void TestDialogTestStat::unstoredAcceptanceTriedAgain()
 {
+    QFETCH(QString, next);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
@@ -2494,8 +2503,22 @@ void TestDialogTestStat::unstoredAcceptanceTriedAgain()
     QVERIFY(storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty());
 
     QVERIFY(other.exec(QStringLiteral("drop trigger orxR.refuse_mark")));
-    QVERIFY(dialog.saveVeh());
-    QVERIFY(archivedOnceWithAcceptance(other, regno));
+    if (next == QLatin1String("F4")) {
+        QVERIFY(dialog.saveVeh());
+        QVERIFY(archivedOnceWithAcceptance(other, regno));
+        return;
+    }
+    if (next == QLatin1String("F2")) {
+        page.accepts = false;
+        Prompt::setNextAnswer(QMessageBox::Yes);
+        QVERIFY(!dialog.sendMrvl());
+    } else {
+        PrinterDouble printer;
+        setReportPrinter(&printer);
+        const auto noPrinter = qScopeGuard([] { setReportPrinter(nullptr); });
+        QVERIFY(dialog.printVeh());
+    }
+    QVERIFY(!storedAcceptance(VehFixtures::readSlot(*dbAccess(), 4)).isEmpty());
 }
 
 // MAININSPCLOSE decides who is stored as the closing inspector: read as End runs, a setting that

@@ -16,6 +16,7 @@
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
+#include "statedialogfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
@@ -501,9 +502,8 @@ void TestFormPregledi::viewsFollowSlotEmptiedBySave()
     w.options = { { "PREGEVAL", true }, { "PREGMER", true } };
     QVERIFY2(w.start(), qPrintable(w.station ? w.station->errorText() : QString()));
     QAny car = VehFixtures::carInSlot(3);
-    car.insert(QStringLiteral("STATUS"), QAny(2));
     car.insert(QStringLiteral("BRK"), BrkFixtures::car());
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::closedAsJudged(car)));
     w.preg->lane()->onTimer();
     QTest::mouseClick(w.preg->lane()->tile(2)->findChild<QPushButton *>("pushButtonReg"),
                       Qt::LeftButton);

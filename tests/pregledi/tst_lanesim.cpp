@@ -3,6 +3,7 @@
 #include "otherwriter.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formeval.h"
+#include "record/vehrecord.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
@@ -103,6 +104,8 @@ private slots:
     void writesLayoutsAndSummaries();
     void freeSlotWritesNothing_data() { addEditionRows(); }
     void freeSlotWritesNothing();
+    void closedInspectionTakesNoFigures_data() { addEditionRows(); }
+    void closedInspectionTakesNoFigures();
     void refusesBadScenario();
     void laneFollowsWithinOnePoll_data() { addEditionRows(); }
     void laneFollowsWithinOnePoll();
@@ -177,6 +180,25 @@ void TestLaneSim::freeSlotWritesNothing()
         { QStringLiteral("--slot"), QStringLiteral("4"), scenarioFile("car-pass.json") });
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.errors.contains(QStringLiteral("slot 4 is free")));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), before);
+}
+
+// Figures that land after End would stand beside a verdict judged without them.
+void TestLaneSim::closedInspectionTakesNoFigures()
+{
+    QFETCH(int, edition);
+    STATION(edition);
+    QAny car = VehFixtures::carInSlot(4);
+    car.insert(QStringLiteral("STATUS"), QAny(int(StatusRejected)));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString before = dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson();
+    const SimRun run = runSimulator(
+        *station, TestStation::Edition(edition),
+        { QStringLiteral("--slot"), QStringLiteral("4"), scenarioFile("car-brakes-fail.json") });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(QStringLiteral("slot 4 holds a closed inspection (STATUS 4)")),
+             qPrintable(run.errors));
+    QVERIFY(run.lines.isEmpty());
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxR.vintest")).toJson(), before);
 }
 

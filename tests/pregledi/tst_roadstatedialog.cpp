@@ -21,6 +21,7 @@
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "registerfixtures.h"
+#include "statedialogfixtures.h"
 #include "teststation.h"
 #include "translations.h"
 #include "util.h"
@@ -496,8 +497,7 @@ void TestRoadStateDialog::escapeClosesOneDialog()
     QFETCH(bool, repeat);
     QFETCH(bool, release);
     // Closed and judged, so that its report prints.
-    QAny car = roadCar();
-    car.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+    const QAny car = StateDialogFixtures::closedAsJudged(roadCar());
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogPrintPrinter printer;
     setReportPrinter(&printer);

@@ -20,6 +20,7 @@
 #include "print/reportprinter.h"
 #include "record/vehrecord.h"
 #include "registerfixtures.h"
+#include "statedialogfixtures.h"
 #include "security/passwordhash.h"
 #include "teststation.h"
 #include "util.h"
@@ -369,8 +370,7 @@ void TestRoadWindows::longStoredTexts()
 {
     QFETCH(int, who);
     // Closed and judged, so that its report prints.
-    QAny car = longTextCar();
-    car.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+    const QAny car = StateDialogFixtures::closedAsJudged(longTextCar());
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogPrintPrinter printer;
     setReportPrinter(&printer);

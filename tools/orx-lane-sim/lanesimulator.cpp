@@ -1,6 +1,7 @@
 #include "lanesimulator.h"
 
 #include "db.h"
+#include "logging.h"
 #include "record/brkrecord.h"
 #include "record/exhrecord.h"
 #include "record/lightsrecord.h"
@@ -154,19 +155,44 @@ QString LaneSimulator::partStatement(const QAny &step, QVariantList *values)
         .arg(assignments, part);
 }
 
+QAny LaneSimulator::slotState(int id)
+{
+    const QAny rows = m_db.query(
+        QStringLiteral("select REGNO,STATUS,VER from orxR.vintest where ID=?"), { id });
+    return rows.size() == 1 ? rows.value(0) : QAny(QAny::Null);
+}
+
+// A closed inspection takes no figures: its verdict stands on those it was closed over.
+bool LaneSimulator::refuseClosed(int i, int id, const QAny &slot)
+{
+    qCWarning(lcLane).noquote() << "orx-lane-sim: figures" << stepPart(i) << "for slot" << id
+                                << "refused: the inspection is closed";
+    return fail(QStringLiteral("slot %1 holds a closed inspection (STATUS %2): %3 not written")
+                    .arg(id)
+                    .arg(vehStatus(slot))
+                    .arg(stepPart(i)));
+}
+
 bool LaneSimulator::writeStep(int i, int id)
 {
-    const QAny rows
-        = m_db.query(QStringLiteral("select REGNO from orxR.vintest where ID=?"), { id });
-    if (rows.size() != 1)
+    const QAny before = slotState(id);
+    if (before.type() != QAny::Hash)
         return fail(QStringLiteral("slot %1 cannot be read").arg(id));
-    if (isFreeSlot(rows.value(0)))
+    if (isFreeSlot(before))
         return fail(QStringLiteral("slot %1 is free").arg(id));
+    if (vehStatus(before) > StatusInInspection)
+        return refuseClosed(i, id, before);
     QVariantList values;
-    const QString sql = partStatement(m_steps.value(i), &values);
-    values.append(id);
+    // Closed meanwhile by a workstation: the statement itself refuses.
+    const QString sql = partStatement(m_steps.value(i), &values) + QStringLiteral(" and STATUS<=?");
+    values << id << int(StatusInInspection);
     if (!m_db.exec(sql, values))
         return fail(QStringLiteral("writing %1 into slot %2 failed").arg(stepPart(i)).arg(id));
+    const QAny after = slotState(id);
+    if (after.type() != QAny::Hash)
+        return fail(QStringLiteral("slot %1 cannot be read back").arg(id));
+    if (vehVer(after) == vehVer(before) && vehStatus(after) > StatusInInspection)
+        return refuseClosed(i, id, after);
     return true;
 }
 

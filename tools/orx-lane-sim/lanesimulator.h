@@ -26,8 +26,8 @@ public:
 
     // The slot that holds the registration; 0 when none does or the lane cannot be read.
     int slotOf(const QString &regno);
-    // Writes step i into slot id; false with errorText() when the slot is free or the write
-    // failed.
+    // Writes step i into slot id; false with errorText() when the slot is free, holds a closed
+    // inspection (logged) or the write failed.
     bool writeStep(int i, int id);
 
     QString errorText() const { return m_errorText; }
@@ -36,6 +36,9 @@ public:
     static QString partStatement(const QAny &step, QVariantList *values);
 
 private:
+    // REGNO, STATUS and VER of the slot; Null when it could not be read.
+    QAny slotState(int id);
+    bool refuseClosed(int i, int id, const QAny &slot);
     bool checkStep(const QAny &step, int i);
     bool fail(const QString &text);
 

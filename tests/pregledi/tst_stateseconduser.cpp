@@ -1,0 +1,364 @@
+#include "dates.h"
+#include "db.h"
+#include "globals.h"
+#include "otherworkstation.h"
+#include "otherwriter.h"
+#include "pregledi/dialogteststat.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/formeval.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
+#include "statedialogfixtures.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "util.h"
+#include "utilveh.h"
+#include "vehfixtures.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int Slot = 3;
+const char FiguresChanged[]
+    = "Meritve so se po zaključku spremenile: pregled zaključite znova (F1 Konec Pregleda).";
+
+// The car's failing brake figures as the lane's brake tester gives them.
+QString failingBrakes()
+{
+    QFile file(OtherWriter::scenarioFile("car-brakes-fail.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QAny steps = QAny::fromJson(QString::fromUtf8(file.readAll())).value("steps");
+    return qanyToIniText(steps.value(0).value("record"));
+}
+
+// What the other workstation (or the lane's program) does to the record; true when it did.
+bool makeChange(const QString &change, OtherWorkstation &other, const TestStation &station,
+                TestStation::Edition edition)
+{
+    if (change == QLatin1String("figures"))
+        return other.exec(QStringLiteral("update orxR.vintest set BRK=?,BRKSTAT=1,VER=VER+1 "
+                                         "where ID=?"),
+                          { failingBrakes(), Slot });
+    if (change == QLatin1String("lane simulator"))
+        return !OtherWriter::playScenario(station, edition, Slot, "car-brakes-fail.json");
+    if (change == QLatin1String("close"))
+        return other.exec(QStringLiteral("update orxR.vintest set STATUS=?,VER=VER+1 where ID=?"),
+                          { int(StatusRejected), Slot });
+    if (change == QLatin1String("reopen"))
+        return other.exec(
+            QStringLiteral("update orxR.vintest set STATUS=1,TDATE=?,REMARK='',VER=VER+1 "
+                           "where ID=?"),
+            { QDateTime::currentDateTime().addSecs(60).toString(StoredDateTimeFormat), Slot });
+    if (change == QLatin1String("store"))
+        return other.exec(resetVehicleResults(Slot));
+    return false;
+}
+
+// The slot's row and the archive's rows as a workstation of its own reads them.
+QAny storedRow(OtherWorkstation &other)
+{
+    return unpackVehicleRows(other.access().answeredQuery(
+                                 QStringLiteral("select * from orxR.vintest where ID=?"), { Slot }))
+        .value(0);
+}
+
+QAny archived(OtherWorkstation &other)
+{
+    return unpackVehicleRows(
+        other.access().answeredQuery(QStringLiteral("select * from orxR.testres where REGNO=?"),
+                                     { QString::fromLatin1(VehFixtures::carRegno()) }));
+}
+
+int verdictOfFigures(const QAny &record)
+{
+    return FormEval(nullptr, record.clone(), FormEval::Mode::Quiet).getStatus();
+}
+
+QString partText(const QAny &record, const char *part)
+{
+    return record.value(QLatin1String(part)).toJson();
+}
+
+bool enabled(DialogTestStat &dialog, const char *button)
+{
+    return dialog.findChild<QPushButton *>(QLatin1String(button))->isEnabled();
+}
+
+QString lineText(DialogTestStat &dialog, const char *line)
+{
+    return dialog.findChild<QLabel *>(QLatin1String(line))->text();
+}
+
+// F3, F2 and F4 as a user presses them, each again once when it was refused.
+void pressPrintSendStore(DialogTestStat &dialog)
+{
+    for (const auto action :
+         { &DialogTestStat::printVeh, &DialogTestStat::sendMrvl, &DialogTestStat::saveVeh })
+        if (!(dialog.*action)())
+            (dialog.*action)();
+}
+
+// The register answers while another workstation stores the record (orxR.testres), deletes it
+// from inspection (orxR.tmpres) or only frees its slot (no table).
+class RegisterWhileRecordLeaves : public RegisterDouble
+{
+public:
+    RegisterWhileRecordLeaves(OtherWorkstation &other, const QString &table)
+        : m_other(other), m_table(table)
+    {
+    }
+    bool setZapisnik(QAny veh, QString *answer) override
+    {
+        const bool copied = m_table.isEmpty()
+            || m_other.exec(QStringLiteral("insert into %1 (REGNO,TDATE,STATUS,DOC,RECTYPE,REPNO) "
+                                           "select REGNO,TDATE,STATUS,DOC,RECTYPE,'7-99' from "
+                                           "orxR.vintest where ID=?")
+                                .arg(m_table),
+                            { Slot });
+        left = copied && m_other.exec(resetVehicleResults(Slot));
+        return RegisterDouble::setZapisnik(veh, answer);
+    }
+    bool left = false;
+
+private:
+    OtherWorkstation &m_other;
+    const QString m_table;
+};
+
+QString acceptanceOf(const QAny &record)
+{
+    return record.value(QStringLiteral("DOC"))
+        .value(DocRecord::SectionRegisterSend)
+        .value(DocRecord::RegisterAcceptedAt)
+        .toString();
+}
+
+} // namespace
+
+class TestStateSecondUser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actionsFollowTheStoredRow_data();
+    void actionsFollowTheStoredRow();
+    void acceptanceFollowsTheRecord_data();
+    void acceptanceFollowsTheRecord();
+    void refusalStaysOnTheLine_data() { addEditionRows(); }
+    void refusalStaysOnTheLine();
+
+private:
+    // Paper, register record and archive: each once, all the stored row's, whose figures give
+    // its verdict.
+    static void checkMadeFromStoredRow(const PrinterDouble &printer,
+                                       const RegisterDouble &register_, OtherWorkstation &other);
+    static void checkDialogShowsStored(DialogTestStat &dialog, const QString &change,
+                                       const QString &moment, OtherWorkstation &other);
+};
+
+void TestStateSecondUser::actionsFollowTheStoredRow_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("moment");
+    for (const EditionRow &edition : StationEditions)
+        for (const char *change : { "figures", "lane simulator", "close", "reopen", "store" })
+            for (const char *moment : { "before opening", "after opening", "lane poll" })
+                QTest::addRow("%s, %s, %s", edition.name, change, moment)
+                    << int(edition.edition) << change << moment;
+}
+
+// A record closed on this workstation (or open, for "close") is changed by another writer
+// before the dialog opens, while it is open, or while it is open and the lane polls. F3, F2
+// and F4 make their paper, register record and archive from the stored row; what they refuse
+// the dialog says, and it shows the state the record is stored in.
+void TestStateSecondUser::actionsFollowTheStoredRow()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, change);
+    QFETCH(QString, moment);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    RegisterDouble register_;
+    setFormMrvl(&register_);
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    FormAllVeh lane;
+    if (moment != QLatin1String("lane poll"))
+        lane.stopTimer();
+    setFormAllVeh(&lane);
+    const auto restore = qScopeGuard([] {
+        setFormAllVeh(nullptr);
+        setFormMrvl(nullptr);
+        setReportPrinter(nullptr);
+    });
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    if (change != QLatin1String("close")) {
+        DialogTestStat closing(nullptr, Slot, 1);
+        closing.onSledStatus(true, closing.vehicle());
+        QVERIFY(closing.endTest());
+    }
+    if (moment == QLatin1String("before opening"))
+        QVERIFY(makeChange(change, other, station, TestStation::Edition(edition)));
+    const auto dialog = std::make_unique<DialogTestStat>(nullptr, Slot, 1);
+    if (moment != QLatin1String("before opening")) {
+        QSignalSpy polled(&lane, &FormAllVeh::allVehData);
+        QVERIFY(makeChange(change, other, station, TestStation::Edition(edition)));
+        if (moment == QLatin1String("lane poll")) {
+            const qint64 stored = vehVer(storedRow(other));
+            QTRY_VERIFY(!polled.isEmpty()
+                        && vehVer(polled.last().at(0).value<QAny>().value(Slot - 1)) == stored);
+            // No action yet: the poll alone shows a change of the record's state.
+            if (change != QLatin1String("figures") && change != QLatin1String("lane simulator"))
+                checkDialogShowsStored(*dialog, change, moment, other);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    pressPrintSendStore(*dialog);
+    if (change == QLatin1String("figures")) {
+        QVERIFY(printer.records.isEmpty());
+        QVERIFY(register_.records.isEmpty());
+        QCOMPARE(archived(other).size(), 0);
+        QCOMPARE(lineText(*dialog, "labelMrvlAnswer"), QString::fromUtf8(FiguresChanged));
+        QCOMPARE(lineText(*dialog, "labelStoreHint"), QString::fromUtf8(FiguresChanged));
+        QVERIFY(!enabled(*dialog, "pushButtonSave"));
+        QVERIFY(enabled(*dialog, "pushButtonEnd"));
+        // Closed again over its figures, the record goes out as stored.
+        QVERIFY(dialog->endTest());
+        pressPrintSendStore(*dialog);
+    }
+    if (change == QLatin1String("reopen") || change == QLatin1String("store")) {
+        QVERIFY(printer.records.isEmpty());
+        QVERIFY(register_.records.isEmpty());
+        QCOMPARE(archived(other).size(), 0);
+        checkDialogShowsStored(*dialog, change, moment, other);
+        return;
+    }
+    checkMadeFromStoredRow(printer, register_, other);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+void TestStateSecondUser::checkMadeFromStoredRow(const PrinterDouble &printer,
+                                                 const RegisterDouble &register_,
+                                                 OtherWorkstation &other)
+{
+    const QAny archive = archived(other);
+    QCOMPARE(archive.size(), 1);
+    const QAny stored = archive.value(0);
+    QCOMPARE(verdictOfFigures(stored), vehStatus(stored));
+    QCOMPARE(printer.records.size(), 1);
+    QCOMPARE(register_.records.size(), 1);
+    for (const QAny &made : { printer.records.value(0), register_.records.value(0) }) {
+        QCOMPARE(vehStatus(made), vehStatus(stored));
+        QCOMPARE(made.value(QStringLiteral("REPNO")).toString(),
+                 stored.value(QStringLiteral("REPNO")).toString());
+        for (const char *part : { "BRK", "VIS", "REMARK" })
+            QCOMPARE(partText(made, part), partText(stored, part));
+    }
+}
+
+void TestStateSecondUser::checkDialogShowsStored(DialogTestStat &dialog, const QString &change,
+                                                 const QString &moment, OtherWorkstation &other)
+{
+    if (change == QLatin1String("store")) {
+        QCOMPARE(lineText(dialog, "labelTitle"),
+                 moment == QLatin1String("before opening")
+                     ? QStringLiteral("Mesto na stezi je prosto.")
+                     : QStringLiteral("Vozilo ni več na tem mestu!"));
+        for (const char *button : { "pushButtonPrint", "pushButtonSave", "pushButtonMrvl",
+                                    "pushButtonEnd", "pushButtonDel", "pushButtonReTest" })
+            QVERIFY2(!enabled(dialog, button), button);
+        return;
+    }
+    const QAny stored = storedRow(other);
+    QCOMPARE(dialog.vehicle().value(QStringLiteral("TDATE")).toString(),
+             stored.value(QStringLiteral("TDATE")).toString());
+    const bool closed = vehStatus(stored) > StatusInInspection;
+    QCOMPARE(enabled(dialog, "pushButtonSave"), closed);
+    QCOMPARE(enabled(dialog, "pushButtonMrvl"), closed);
+    QCOMPARE(dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog), closed);
+}
+
+void TestStateSecondUser::acceptanceFollowsTheRecord_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("table");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, stored", edition.name) << int(edition.edition) << "orxR.testres";
+        QTest::addRow("%s, deleted from inspection", edition.name)
+            << int(edition.edition) << "orxR.tmpres";
+        QTest::addRow("%s, slot freed", edition.name) << int(edition.edition) << "";
+    }
+}
+
+// The register accepts the record while another workstation takes it off the lane: the
+// acceptance is stored on the copy the record left, so that a record put back is not sent
+// again unasked; without a copy the dialog says it is not stored.
+void TestStateSecondUser::acceptanceFollowsTheRecord()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, table);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    OtherWorkstation other(station);
+    RegisterWhileRecordLeaves register_(other, table);
+    setFormMrvl(&register_);
+    const auto restore = qScopeGuard([] { setFormMrvl(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 4)));
+    DialogTestStat dialog(nullptr, Slot, 4);
+    TestSupport::bannerMessages();
+    dialog.on_pushButtonMrvl_clicked();
+    QVERIFY(register_.left);
+    QCOMPARE(register_.records.size(), 1);
+    QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
+    const QString notStored = QStringLiteral("Oznaka poslanega zapisnika ni shranjena!");
+    if (table.isEmpty()) {
+        QCOMPARE(lineText(dialog, "labelMrvlAnswer"), notStored);
+        return;
+    }
+    const QAny copies = unpackVehicleRows(
+        other.access().answeredQuery(QStringLiteral("select * from %1 where REGNO=?").arg(table),
+                                     { QString::fromLatin1(VehFixtures::carRegno()) }));
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(!acceptanceOf(copies.value(0)).isEmpty());
+    QCOMPARE(copies.value(0).value(QStringLiteral("RECTYPE")).toLongLong(),
+             qint64(RecTypeSentToRegister));
+    QVERIFY(!TestSupport::bannerMessages().contains(notStored));
+}
+
+// End refused over another workstation's write says why on the dialog's line; what the dialog
+// says while it reads the record again goes to the banner.
+void TestStateSecondUser::refusalStaysOnTheLine()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    OtherWorkstation other(station);
+    QAny car = StateDialogFixtures::completeCar(Slot, 1);
+    car["DOC"]["DOC"].remove(QStringLiteral("PNI_PREVKM"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    dialog.onSledStatus(true, dialog.vehicle());
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    TestSupport::bannerMessages();
+    QVERIFY(!dialog.endTest());
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"), recordChangedText());
+    // The read again warned on the banner, after the refusal.
+    QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral("Prevoženi km niso vneseni!")));
+    QCOMPARE(vehStatus(storedRow(other)), int(StatusInInspection));
+}
+
+QTEST_MAIN(TestStateSecondUser)
+#include "tst_stateseconduser.moc"
