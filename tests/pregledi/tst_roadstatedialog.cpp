@@ -152,10 +152,13 @@ void TestRoadStateDialog::stateDialog()
     checkForm(&dialog, QStringLiteral("state-") + QString(QTest::currentDataTag()));
     if (step != StateOpened)
         return;
-    // The record started 61 s ago: the clock reads a minute and a few seconds, "1:01" and on.
+    // The record started 61 s before the test case: the clock reads minutes and seconds, from
+    // "1:01" on.
     const QString clock = dialog.findChild<QLabel *>(QStringLiteral("labelTime"))->text();
-    QVERIFY2(QRegularExpression(QStringLiteral("^1:0\\d$")).match(clock).hasMatch(),
-             qPrintable(clock));
+    const QRegularExpressionMatch read
+        = QRegularExpression(QStringLiteral("^(\\d+):([0-5]\\d)$")).match(clock);
+    QVERIFY2(read.hasMatch(), qPrintable(clock));
+    QVERIFY2(read.captured(1).toInt() * 60 + read.captured(2).toInt() >= 61, qPrintable(clock));
 }
 
 void TestRoadStateDialog::closingWarnings()

@@ -7,6 +7,7 @@
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
 #include "widgets/prompt.h"
+#include "statedialogfixtures.h"
 #include "teststation.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"
@@ -42,13 +43,12 @@ const int Slot = 2;
 QAny closedCar()
 {
     QAny car = VehFixtures::carInSlot(Slot);
-    car["STATUS"] = QAny(3);
     car["DOC"]["DOC"]["P_KATEGORIJA"] = QAny("M1");
     car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("120000");
     car["BRK"] = BrkFixtures::car();
     car["EXH"] = ExhFixtures::petrolCatalyst();
     car["LIGHTS"] = LightsFixtures::measured();
-    return car;
+    return StateDialogFixtures::closedAsJudged(car);
 }
 
 // Runs the action on the print dialog once it is the active modal window.
