@@ -9,6 +9,7 @@
 #include "pregledi/preparedremark.h"
 #include "record/visrecord.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "ui_formorx605.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
