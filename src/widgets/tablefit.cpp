@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -137,6 +139,17 @@ ColumnWidths columnWidths(QAbstractItemView *view, int column, const QModelIndex
     return widths;
 }
 
+// The widths a text in the view's font needs in a cell: on one line, and its longest word.
+ColumnWidths textWidths(const QAbstractItemView *view, const QString &text)
+{
+    const QFontMetrics metrics(view->font());
+    const int room = itemMargins(view) + gridLine(view);
+    ColumnWidths widths { metrics.horizontalAdvance(text) + room, room };
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widths.least = qMax(widths.least, metrics.horizontalAdvance(word) + room);
+    return widths;
+}
+
 // Each column's share of the width. A column whose texts need no more than an equal share keeps
 // its natural width; the others share the rest in proportion to their natural widths, none below
 // its least. The pixels the rounding leaves go to the widest. When the least widths exceed the
@@ -229,11 +242,22 @@ public:
         const QHeaderView *header = columnHeader(m_view);
         m_columns = QVector<ColumnWidths>(header->count());
         for (int column = 0; column < m_columns.size(); ++column) {
-            if (!header->isSectionHidden(column))
-                m_columns[column] = columnWidths(m_view, column, rows);
+            if (header->isSectionHidden(column))
+                continue;
+            ColumnWidths &widths = m_columns[column];
+            widths = columnWidths(m_view, column, rows);
+            const ColumnWidths reserved = textWidths(m_view, m_reserved.value(column));
+            widths.natural = qMax(widths.natural, reserved.natural);
+            widths.least = qMax(widths.least, reserved.least);
         }
         share();
         resizeRows();
+    }
+
+    void reserve(int column, const QString &text)
+    {
+        m_reserved.insert(column, text);
+        measure();
     }
 
 private:
@@ -275,8 +299,88 @@ private:
 
     QAbstractItemView *m_view;
     QVector<ColumnWidths> m_columns;
+    QHash<int, QString> m_reserved;
     bool m_measurePending = false;
 };
+
+// The height of the header's sections; a header without sections has none yet, and is given the
+// height a section of its font will have.
+int headerHeight(const QHeaderView *header)
+{
+    if (header->count() > 0)
+        return header->sizeHint().height();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = QStringLiteral("X");
+    return header->style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+        .height();
+}
+
+// A style sheet's scroll bar may be higher than its size hint says: the height it was laid out
+// with counts too.
+int scrollBarHeight(QTableWidget *table)
+{
+    const QScrollBar *bar = table->horizontalScrollBar();
+    return qMax(bar->sizeHint().height(), bar->height());
+}
+
+// Keeps a table's least height for a number of whole rows of one line, measured again whenever
+// the table is shown, resized, filled or its look changes: a style sheet set later changes its
+// rows and bars.
+class RowsInSight : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RowsInSight(QTableWidget *table) : QObject(table), m_table(table)
+    {
+        table->installEventFilter(this);
+        for (auto filled : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::columnsInserted })
+            connect(table->model(), filled, this, &RowsInSight::measure);
+    }
+
+    void keep(int rows)
+    {
+        m_rows = rows;
+        measure();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::StyleChange
+            || type == QEvent::FontChange)
+            measure();
+        return false;
+    }
+
+private:
+    void measure()
+    {
+        QTableWidget *table = m_table;
+        table->ensurePolished();
+        const QHeaderView *columns = table->horizontalHeader();
+        const int header = columns->isHidden() ? 0 : headerHeight(columns);
+        // Rows of one line: a row that wraps its texts onto more lines changes nothing around.
+        const int rowHeight = table->verticalHeader()->defaultSectionSize();
+        // Room for the horizontal scroll bar whenever the table may show one, so that neither
+        // its columns nor its width change its height.
+        const bool scrolls = table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const int bar = scrolls ? scrollBarHeight(table) : 0;
+        table->setMinimumHeight(header + m_rows * rowHeight + bar + 2 * table->frameWidth());
+    }
+
+    QTableWidget *m_table;
+    int m_rows = 1;
+};
+
+WidthAndWrap *widthAndWrapOf(QAbstractItemView *view)
+{
+    // The class has no meta object of its own: it is found by its name.
+    return static_cast<WidthAndWrap *>(view->findChild<QObject *>(
+        QLatin1String(WidthAndWrap::Name), Qt::FindDirectChildrenOnly));
+}
 
 } // namespace
 
@@ -303,9 +407,7 @@ void fitColumnsToContents(QWidget *form)
 
 void fitWidthAndWrap(QAbstractItemView *view)
 {
-    // The class has no meta object of its own: it is found by its name.
-    if (auto *fit = static_cast<WidthAndWrap *>(view->findChild<QObject *>(
-            QLatin1String(WidthAndWrap::Name), Qt::FindDirectChildrenOnly))) {
+    if (WidthAndWrap *fit = widthAndWrapOf(view)) {
         fit->measure();
         return;
     }
@@ -323,18 +425,19 @@ void fitWidthAndWrap(QAbstractItemView *view)
     (new WidthAndWrap(view))->measure();
 }
 
+void reserveColumnText(QAbstractItemView *view, int column, const QString &text)
+{
+    WidthAndWrap *fit = widthAndWrapOf(view);
+    Q_ASSERT(fit);
+    fit->reserve(column, text);
+}
+
 void keepRowsInSight(QTableWidget *table, int rows)
 {
-    table->ensurePolished();
-    const QHeaderView *columns = table->horizontalHeader();
-    const int header = columns->isHidden() ? 0 : columns->sizeHint().height();
-    const bool empty = table->rowCount() == 0;
-    const int rowHeight = empty ? table->verticalHeader()->defaultSectionSize() : table->rowHeight(0);
-    // A table whose columns fit its width shows no horizontal scroll bar; an empty one keeps
-    // room for it, so that its first rows do not change its height.
-    const bool scrolls = empty || columns->length() > table->viewport()->width();
-    const int bar = scrolls ? table->horizontalScrollBar()->sizeHint().height() : 0;
-    table->setMinimumHeight(header + rows * rowHeight + bar + 2 * table->frameWidth());
+    auto *sight = table->findChild<RowsInSight *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!sight)
+        sight = new RowsInSight(table);
+    sight->keep(rows);
 }
 
 void keepRowsLow(QTableWidget *table)
@@ -348,3 +451,5 @@ void keepRowsLow(QTableWidget *table)
                          "QHeaderView { font-size: %1pt; }")
               .arg(table->font().pointSize()));
 }
+
+#include "tablefit.moc"

@@ -2,6 +2,7 @@
 
 class QAbstractItemView;
 class QHeaderView;
+class QString;
 class QTableWidget;
 class QWidget;
 
@@ -22,9 +23,13 @@ void fitColumnsToContents(QWidget *form);
 // (after the view is filled), it measures and shares at once.
 void fitWidthAndWrap(QAbstractItemView *view);
 
-// Keeps the table at least as high as its header, that many whole rows and its horizontal scroll
-// bar where its columns need one, so that no layout or splitter squeezes its rows out of sight.
-// The rows are as high as the first one, or as a new row while the table is empty.
+// A column of a view fitted by fitWidthAndWrap measures the text beside the texts it shows, so
+// that the text's coming into a cell moves no column; only its own row may grow to hold it.
+void reserveColumnText(QAbstractItemView *view, int column, const QString &text);
+
+// Keeps the table at least as high as its header, that many whole rows of one line and its
+// horizontal scroll bar where it may show one, so that no layout or splitter squeezes its rows
+// out of sight. Kept as the table is filled and its look changes.
 void keepRowsInSight(QTableWidget *table, int rows);
 
 // Rows as high as their text: the cells drop the program's wide padding and the headers take the
