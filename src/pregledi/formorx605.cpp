@@ -658,14 +658,17 @@ void FormOrx605::onShowVeh(QAny v)
     colourGroupsByFindings();
 }
 
-// A click puts the user's name into a group's row: the column is measured with it beforehand,
-// so that the next click at the same place finds the same group. An administrator records
-// nothing: his name takes no room, and the reasons keep one row, so that the page holds his
-// event log too.
+// A click puts the user's name into a group's row and onto the second inspector's button: the
+// column is measured with it and the button keeps its width beforehand, so that the next click
+// at the same place finds the same group. An administrator records nothing: his name takes no
+// room, and the reasons keep one row, so that the page holds his event log too.
 void FormOrx605::keepRoomForUser()
 {
     const bool admin = adminLoggedIn();
-    reserveColumnText(ui->tableWidget, 1, admin ? QString() : userName());
+    const QString name = admin ? QString() : userName();
+    reserveColumnText(ui->tableWidget, 1, name);
+    if (!admin)
+        reserveTextWidth(ui->pushButton, name);
     keepRowsInSight(ui->tableWidgetRaz, admin ? 1 : InspectorReasonRows);
 }
 

@@ -98,7 +98,7 @@ void reserveWidthOf(TextWidget *widget, const QString &longest)
     widget->setText(longest);
     const int width = widget->sizeHint().width();
     widget->setText(shown);
-    widget->setMinimumWidth(width);
+    widget->setMinimumWidth(qMax(width, widget->minimumWidth()));
 }
 
 } // namespace

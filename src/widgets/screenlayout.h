@@ -27,7 +27,8 @@ void reserveBannerPlace(QWidget *banner);
 int bannerPlaceHeight();
 
 // A result line beside controls, or a button whose text changes, keeps the width of the
-// longest text it shows, so that a new text moves nothing beside it.
+// longest text it shows, so that a new text moves nothing beside it; its least width never
+// shrinks.
 void reserveTextWidth(QLabel *line, const QString &longest);
 void reserveTextWidth(QAbstractButton *button, const QString &longest);
 

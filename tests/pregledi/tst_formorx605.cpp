@@ -936,7 +936,7 @@ void TestFormOrx605::viewsShowRowsAndTitles()
 }
 
 // Assigning a group to the inspector and taking it back, each by a click at the same place:
-// the columns keep their places and the table does not scroll, so the second click finds the
+// the table and its columns keep their places and the table does not scroll, so the second click finds the
 // same group and no other.
 void TestFormOrx605::groupClickMovesNothing()
 {
@@ -948,7 +948,8 @@ void TestFormOrx605::groupClickMovesNothing()
         ++free;
     QVERIFY(free < groups->rowCount() - 1);
     const auto places = [groups] {
-        QStringList columns;
+        const QPoint table = groups->mapTo(groups->window(), QPoint());
+        QStringList columns { QStringLiteral("table at %1,%2").arg(table.x()).arg(table.y()) };
         for (int column = 0; column < groups->columnCount(); ++column)
             columns << QStringLiteral("%1+%2")
                            .arg(groups->columnViewportPosition(column))
