@@ -336,8 +336,9 @@ public:
     explicit RowsInSight(QTableWidget *table) : QObject(table), m_table(table)
     {
         table->installEventFilter(this);
-        for (auto filled : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::columnsInserted })
-            connect(table->model(), filled, this, &RowsInSight::measure);
+        const QAbstractItemModel *model = table->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, &RowsInSight::measure);
+        connect(model, &QAbstractItemModel::columnsInserted, this, &RowsInSight::measure);
     }
 
     void keep(int rows)

@@ -936,8 +936,8 @@ void TestFormOrx605::viewsShowRowsAndTitles()
 }
 
 // Assigning a group to the inspector and taking it back, each by a click at the same place:
-// the table and its columns keep their places and the table does not scroll, so the second click finds the
-// same group and no other.
+// the table and its columns keep their places and the table does not scroll, so the second
+// click finds the same group and no other.
 void TestFormOrx605::groupClickMovesNothing()
 {
     OpenedInWindow opened { TestStation::Field };
