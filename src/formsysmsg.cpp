@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
+#include "widgets/answerline.h"
 #include "widgets/screenlayout.h"
 #include "ui_formsysmsg.h"
 
@@ -118,6 +119,9 @@ void FormSysMsg::onNewMsg(QString msg, int tip)
 
 void FormSysMsg::onNewMsg(QString msg, int tip, int mstime)
 {
+    // A dialog in front covers the banner: the answer stands on the dialog's own line too.
+    if (AnswerLine *line = AnswerLine::ofFrontDialog())
+        line->tell(msg, tip);
     emit raised(msg, tip);
     // A message raised again while it waits or is shown is not queued a second time.
     if (holds([&msg, tip](const Message &m) { return m.base == msg && m.tip == tip; }))

@@ -939,9 +939,14 @@ QString readServerName()
     return programSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1")).toString();
 }
 
+bool adminLoggedIn()
+{
+    return currentUser().userName.contains(QLatin1String("Administrator"), Qt::CaseInsensitive);
+}
+
 bool checkNotAdmin()
 {
-    if (!currentUser().userName.contains(QLatin1String("Administrator"), Qt::CaseInsensitive))
+    if (!adminLoggedIn())
         return true;
     showOnBanner(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
     return false;

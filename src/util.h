@@ -43,6 +43,8 @@ QVariant programSetting(const QString &key, const QVariant &defaultValue = QVari
 bool readTerenOn();
 // SERVER/NAME of the settings file, "127.0.0.1" when it is not set; read afresh on each call.
 QString readServerName();
+// True while an administrator is logged in.
+bool adminLoggedIn();
 // False, with a note on the banner, while an administrator is logged in.
 bool checkNotAdmin();
 // Processes the pending events once.

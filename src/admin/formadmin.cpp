@@ -8,8 +8,9 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "ui_formadmin.h"
+#include "widgets/answerline.h"
 
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QScopedValueRollback>
 
 #include <memory>
@@ -36,9 +37,11 @@ void FormAdmin::on_pushButtonDBUtil_clicked()
     emit pActBlock(true);
     auto *host = new QDialog(this);
     host->setWindowTitle(tr("DB util"));
-    auto *layout = new QHBoxLayout(host);
+    auto *layout = new QVBoxLayout(host);
     auto *utility = new FormDbMerge(host);
     layout->addWidget(utility);
+    // The utility covers the banner: its answers stand under it.
+    layout->addWidget(new AnswerLine(host));
     host->setModal(true);
     host->exec();
     delete utility;

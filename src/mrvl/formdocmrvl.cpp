@@ -6,7 +6,7 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "mrvl/tablesight.h"
+#include "widgets/tablefit.h"
 #include "record/docrecord.h"
 #include "ui_formdocmrvl.h"
 #include "util.h"
@@ -332,7 +332,7 @@ void FormDocMrvl::showRows(QTableWidget *table, const QAny &rows, const QStringL
     setColumnBold(table, 0);
     setColumnAlignment(table, 1, Qt::AlignLeft | Qt::AlignVCenter);
     fitWidthAndWrap(table);
-    keepOneRowInSight(table);
+    keepRowsInSight(table, 1);
 }
 
 void FormDocMrvl::fillFieldTable(QTableWidget *table, const QAny &v, const MrvlField *fields)

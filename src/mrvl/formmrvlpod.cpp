@@ -4,7 +4,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
-#include "mrvl/tablesight.h"
+#include "widgets/tablefit.h"
 #include "record/docrecord.h"
 #include "ui_formmrvlpod.h"
 #include "util.h"

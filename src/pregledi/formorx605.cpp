@@ -9,6 +9,7 @@
 #include "pregledi/preparedremark.h"
 #include "record/visrecord.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "ui_formorx605.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
@@ -27,7 +28,8 @@ namespace {
 
 const char *const SettingsGroup = "FormOrx605";
 const int EventLogEntries = 20;
-const int DescriptionColumnWidth = 800;
+// The reasons of an item an inspector sees without scrolling.
+const int InspectorReasonRows = 2;
 const char *const AllGroups = "Vse skupine";
 
 const QStringList &reasonColumns()
@@ -181,10 +183,16 @@ FormOrx605::FormOrx605(QWidget *parent)
     ui->treeWidget->setColumnCount(3);
     ui->treeWidget->setHeaderLabels({ tr("Potek dogodkov") });
     fitColumnsToContents(this);
+    keepRowsLow(ui->tableWidgetRaz);
+    keepRowsLow(ui->tableWidget);
     // The groups and the items wrap their texts rather than scroll sideways. The findings' six
-    // columns need more than their place beside the remark box even wrapped: they keep one line.
+    // columns need more than their place beside the remark box even wrapped: they keep one line,
+    // and their titles stand at their left, in sight where a column starts.
+    // A group's number says nothing its name does not: the names get the room.
+    ui->tableWidget->verticalHeader()->hide();
     fitWidthAndWrap(ui->tableWidget);
     fitWidthAndWrap(ui->treeWidget605);
+    ui->tableWidgetNap->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     readSettings();
     ui->toolButtonDel->setEnabled(false);
     ui->toolButtonRemList->setEnabled(false);
@@ -234,22 +242,26 @@ FormOrx605::FormOrx605(QWidget *parent)
     enableRemarkBox();
 }
 
-// The remark box and the event log need no more than a few lines at least (the administrator's
+// The remark box and the event log need no more than two lines at least (the administrator's
 // event log its title and a line), the items one row of their icons or of an item's name wrapped
-// onto those lines; the splitters give them the rest, so that the page holds the groups, the
-// items, the findings and the remark box without scrolling.
+// onto three lines, the findings (and the reasons, keepRoomForUser) two rows of one line with
+// their sideways bar from the start, so that an item's click moves nothing; the splitters give
+// them the rest, so that the page holds the groups, the items, the findings and the remark box
+// without scrolling.
 void FormOrx605::fitViewsToPage()
 {
-    const int leastLines = 3;
+    const int itemLines = 3;
     const auto keepLines = [](QAbstractScrollArea *view, int lines) {
         view->ensurePolished();
         view->setMinimumHeight(lines * view->fontMetrics().lineSpacing() + 2 * view->frameWidth());
     };
-    keepLines(ui->plainTextEdit, leastLines);
+    keepLines(ui->plainTextEdit, 2);
     keepLines(ui->treeWidget, 2);
+    keepRowsInSight(ui->tableWidgetRaz, InspectorReasonRows);
+    keepRowsInSight(ui->tableWidgetNap, 2);
     QTreeWidget *items = ui->treeWidget605;
     items->ensurePolished();
-    const int wrappedRow = leastLines * items->fontMetrics().lineSpacing();
+    const int wrappedRow = itemLines * items->fontMetrics().lineSpacing();
     items->setMinimumHeight(items->header()->sizeHint().height()
                             + qMax(items->iconSize().height(), wrappedRow)
                             + 2 * items->frameWidth());
@@ -480,7 +492,6 @@ void FormOrx605::on_treeWidget605_itemClicked(QTreeWidgetItem *item, int)
     QTableWidget *table = ui->tableWidgetRaz;
     clearTable(table);
     qanyToTable(itemReasons, table, reasonColumns());
-    table->resizeColumnsToContents();
     setColumnColor(table, 1, Qt::yellow);
     setColumnColor(table, 2, Qt::red);
     setColumnColor(table, 3, Qt::gray);
@@ -620,6 +631,7 @@ void FormOrx605::onShowVeh(QAny v)
     // Who sees the event log is decided anew for every record, so a later login counts.
     eventLogShown = loginDialog()->isGlobalAdmin();
     ui->treeWidget->setVisible(eventLogShown);
+    keepRoomForUser();
 
     ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2").arg(regno, vehicleCategory(v)));
     if (regno != field(veh, "REGNO")) {
@@ -645,6 +657,20 @@ void FormOrx605::onShowVeh(QAny v)
     enableRemarkBox();
     ui->toolButtonDel->setEnabled(inInspection);
     colourGroupsByFindings();
+}
+
+// A click puts the user's name into a group's row and onto the second inspector's button: the
+// column is measured with it and the button keeps its width beforehand, so that the next click
+// at the same place finds the same group. An administrator records nothing: his name takes no
+// room, and the reasons keep one row, so that the page holds his event log too.
+void FormOrx605::keepRoomForUser()
+{
+    const bool admin = adminLoggedIn();
+    const QString name = admin ? QString() : userName();
+    reserveColumnText(ui->tableWidget, 1, name);
+    if (!admin)
+        reserveTextWidth(ui->pushButton, name);
+    keepRowsInSight(ui->tableWidgetRaz, admin ? 1 : InspectorReasonRows);
 }
 
 // A remark belongs to a finding: without one selected there is nowhere to store it, and the box
@@ -983,8 +1009,6 @@ void FormOrx605::refreshFindings()
             grade->setText(columnLabel(grade->text()));
     setColumnBold(table, 2);
     table->resizeColumnsToContents();
-    if (table->columnWidth(3) > DescriptionColumnWidth)
-        table->setColumnWidth(3, DescriptionColumnWidth);
     resetItemIcons();
     ui->toolButtonDel->setEnabled(true);
     ui->toolButtonSave->setEnabled(findingsChanged);

@@ -62,6 +62,7 @@ private slots:
     void on_plainTextEdit_textChanged();
     void on_toolButtonRemList_clicked();
     void on_toolButton_clicked();
+    void keepRoomForUser();
     void enableRemarkBox();
 
 private:

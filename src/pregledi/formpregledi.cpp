@@ -227,7 +227,7 @@ void FormPregledi::setCameraVehicle(QAny veh)
 
 void FormPregledi::addLogoutButton()
 {
-    m_logoutButton = new QCommandLinkButton(loginDialog()->userName(), this);
+    m_logoutButton = new QCommandLinkButton(this);
     m_logoutButton->setObjectName(QStringLiteral("pushButtonLogout"));
     m_logoutButton->setIcon(QIcon(QStringLiteral(":/vtest/res/9.ico")));
     m_logoutButton->setIconSize(ToolBarIconSize);
@@ -238,7 +238,28 @@ void FormPregledi::addLogoutButton()
     font.setPointSize(16);
     font.setWeight(QFont::Bold);
     m_logoutButton->setFont(font);
+    showUserName(loginDialog()->userName());
     m_mainWindow->moduleToolBar()->addWidget(m_logoutButton);
+}
+
+// The user's name stays within the column of the work-form and module buttons, so that no name
+// widens the column and narrows the pages: a longer one is shortened, and its tip holds it whole.
+void FormPregledi::showUserName(const QString &name)
+{
+    int widest = WorkFormButtonMinimumWidth;
+    for (const QToolBar *bar : { m_toolBar, m_mainWindow->moduleToolBar() }) {
+        for (const QWidget *button : bar->findChildren<QCommandLinkButton *>()) {
+            if (button != m_logoutButton)
+                widest = qMax(widest, button->sizeHint().width());
+        }
+    }
+    m_logoutButton->setText(name);
+    m_logoutButton->setToolTip(name);
+    const QWidget *button = m_logoutButton;
+    for (QString shown = name; button->sizeHint().width() > widest && !shown.isEmpty();) {
+        shown.chop(1);
+        m_logoutButton->setText(shown.trimmed() + QChar(0x2026));
+    }
 }
 
 void FormPregledi::addDetailsButton()
@@ -514,7 +535,7 @@ void FormPregledi::onLogout()
     }
     dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + login->userName(), LogSystem);
     m_countdown->resume();
-    m_logoutButton->setText(login->userName());
+    showUserName(login->userName());
     m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
     m_camera->updateMenuBar();
     QTimer::singleShot(EnableMainDelayMs, this, &FormPregledi::onEnableMain);

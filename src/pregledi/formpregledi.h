@@ -105,6 +105,7 @@ private:
     void showCurrentVeh();
     void setCameraVehicle(QAny veh);
     void addLogoutButton();
+    void showUserName(const QString &name);
     void addDetailsButton();
     void onFocusChanged(QWidget *now);
     void updateWorkFormKeys();

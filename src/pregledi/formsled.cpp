@@ -7,6 +7,7 @@
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "ui_formsled.h"
 #include "util.h"
 #include "utilveh.h"

@@ -8,6 +8,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
+#include "widgets/answerline.h"
 #include "widgets/prompt.h"
 #include "security/sqlguard.h"
 #include "widgets/unsavedquestion.h"
@@ -30,7 +31,6 @@ namespace {
 const char IdColumn[] = "ID";
 const int EditorTreeLimit = 20;
 const int EditorsPerRow = 3;
-const int AnswerLines = 2;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
 // binds NAME inside SEC; other names bind nothing.
@@ -110,26 +110,17 @@ void TableEditorDialog::attachEditor(const Widgets &widgets)
     restoreSettings();
 }
 
-// The dialog covers the banner: its answers show on a line of its own under the editors. The
-// line keeps the room of two lines while it is empty, so that nothing moves when an answer comes
-// or goes.
+// The dialog covers the banner: its answers show on a line of its own under the editors.
 void TableEditorDialog::addAnswerLine()
 {
-    m_answer = new QLabel(this);
-    m_answer->setObjectName(QStringLiteral("labelAnswer"));
-    m_answer->setWordWrap(true);
-    m_answer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_answer->setMinimumHeight(AnswerLines * QFontMetrics(m_answer->font()).lineSpacing());
+    m_answer = new AnswerLine(this);
     layout()->addWidget(m_answer);
 }
 
 // The banner says it too, and logs it.
 void TableEditorDialog::tell(const QString &text, int type) const
 {
-    const bool failure = type == LogError || type == LogSrvError;
-    m_answer->setStyleSheet(failure ? QStringLiteral("color: rgb(200, 0, 0);")
-                                    : QStringLiteral("color: rgb(0, 0, 127);"));
-    m_answer->setText(text);
+    m_answer->tell(text, type);
     showOnBanner(text, type);
 }
 

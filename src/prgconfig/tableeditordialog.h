@@ -10,7 +10,7 @@
 #include <optional>
 
 class QGridLayout;
-class QLabel;
+class AnswerLine;
 class QSplitter;
 class QTableWidget;
 class QToolButton;
@@ -133,7 +133,7 @@ private:
 
     const QString m_settingsGroup;
     Widgets m_widgets {};
-    QLabel *m_answer = nullptr;
+    AnswerLine *m_answer = nullptr;
     bool m_refused = false;
     // A line edit of the loaded row was typed into since it was loaded or saved.
     bool m_edited = false;

@@ -1,19 +1,12 @@
 #include "screenlayout.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
-#include <QStyledItemDelegate>
-#include <QTableView>
-#include <QTreeView>
-
-#include <algorithm>
 
 namespace {
 
@@ -97,271 +90,6 @@ private:
     QWidget *m_window;
 };
 
-// The room a tree keeps left of an item's text in the column that shows the tree: a step for
-// each level, and one for the root's branches when the tree draws them.
-int treeIndentation(const QAbstractItemView *view, const QModelIndex &index)
-{
-    const auto *tree = qobject_cast<const QTreeView *>(view);
-    if (!tree)
-        return 0;
-    const int treeColumn
-        = tree->treePosition() < 0 ? tree->header()->logicalIndex(0) : tree->treePosition();
-    if (index.column() != treeColumn)
-        return 0;
-    int levels = tree->rootIsDecorated() ? 1 : 0;
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
-        ++levels;
-    return levels * tree->indentation();
-}
-
-// A tree asks for a row's height without the widths of its columns; this delegate gives each
-// item its column's width, so that a wrapped text gets the lines it needs.
-class WrappingTreeDelegate : public QStyledItemDelegate
-{
-public:
-    explicit WrappingTreeDelegate(QTreeView *tree) : QStyledItemDelegate(tree), m_tree(tree) { }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (option.rect.isValid() || !(option.features & QStyleOptionViewItem::WrapText))
-            return QStyledItemDelegate::sizeHint(option, index);
-        QStyleOptionViewItem cell(option);
-        const int width = m_tree->columnWidth(index.column()) - treeIndentation(m_tree, index);
-        cell.rect = QRect(0, 0, qMax(1, width), 1);
-        return QStyledItemDelegate::sizeHint(cell, index);
-    }
-
-private:
-    QTreeView *m_tree;
-};
-
-// The option a view gives its delegate, as far as the width of an item depends on it.
-QStyleOptionViewItem itemOption(const QAbstractItemView *view)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.widget = view;
-    option.font = view->font();
-    const int smallIcon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
-    option.decorationSize
-        = view->iconSize().isValid() ? view->iconSize() : QSize(smallIcon, smallIcon);
-    option.decorationPosition = QStyleOptionViewItem::Left;
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return option;
-}
-
-// What an item keeps beside its text within its cell: the margins on both sides of its text and
-// of its icon, and the icon.
-int itemMargins(const QAbstractItemView *view)
-{
-    const int textMargin
-        = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return 4 * textMargin + itemOption(view).decorationSize.width();
-}
-
-// A table's cell gives a pixel of its width to the grid line.
-int gridLine(const QAbstractItemView *view)
-{
-    const auto *table = qobject_cast<const QTableView *>(view);
-    return table && table->showGrid() ? 1 : 0;
-}
-
-// The rows under the parent that a tree shows: those not hidden, and the rows of those expanded.
-void addShownRows(const QTreeView *tree, const QModelIndex &parent, QModelIndexList &rows)
-{
-    const QAbstractItemModel *model = tree->model();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        if (tree->isRowHidden(row, parent))
-            continue;
-        const QModelIndex index = model->index(row, 0, parent);
-        rows << index;
-        if (tree->isExpanded(index))
-            addShownRows(tree, index, rows);
-    }
-}
-
-// The rows a view shows: a tree's expanded ones.
-QModelIndexList shownRows(const QAbstractItemView *view)
-{
-    QModelIndexList rows;
-    if (const auto *tree = qobject_cast<const QTreeView *>(view)) {
-        addShownRows(tree, tree->rootIndex(), rows);
-        return rows;
-    }
-    const QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
-        rows << model->index(row, 0, view->rootIndex());
-    return rows;
-}
-
-// The widths a column needs: its texts on one line each, and its longest word.
-struct ColumnWidths
-{
-    int natural = 0;
-    int least = 0;
-};
-
-ColumnWidths columnWidths(QAbstractItemView *view, int column, const QModelIndexList &rows)
-{
-    const int header = columnHeader(view)->sectionSizeHint(column);
-    ColumnWidths widths { header, header };
-    for (const QModelIndex &row : rows) {
-        const QModelIndex index = row.sibling(row.row(), column);
-        const QAbstractItemDelegate *delegate = view->itemDelegate(index);
-        const int indentation = treeIndentation(view, index);
-        const int room = indentation + gridLine(view);
-        QStyleOptionViewItem oneLine = itemOption(view);
-        widths.natural = qMax(widths.natural, delegate->sizeHint(oneLine, index).width() + room);
-        // A line of one pixel beside the item's margins and icon holds one word.
-        QStyleOptionViewItem wordPerLine = itemOption(view);
-        wordPerLine.features = QStyleOptionViewItem::WrapText;
-        wordPerLine.rect = QRect(0, 0, itemMargins(view) + 1, 1);
-        widths.least = qMax(widths.least, delegate->sizeHint(wordPerLine, index).width() + room);
-    }
-    return widths;
-}
-
-// Each column's share of the width. A column whose texts need no more than an equal share keeps
-// its natural width; the others share the rest in proportion to their natural widths, none below
-// its least. The pixels the rounding leaves go to the widest. When the least widths exceed the
-// width, wrapping cannot help: the columns keep their natural widths.
-QVector<int> shareWidth(const QVector<ColumnWidths> &columns, int width)
-{
-    QVector<int> widths(columns.size());
-    QVector<bool> kept(columns.size(), false);
-    for (int column = 0; column < columns.size(); ++column) {
-        if (qint64(columns[column].natural) * columns.size() <= width) {
-            widths[column] = columns[column].natural;
-            kept[column] = true;
-        }
-    }
-    bool settled = false;
-    while (!settled) {
-        int room = width;
-        qint64 wanted = 0;
-        for (int column = 0; column < columns.size(); ++column) {
-            if (kept[column])
-                room -= widths[column];
-            else
-                wanted += columns[column].natural;
-        }
-        settled = true;
-        for (int column = 0; column < columns.size(); ++column) {
-            if (kept[column])
-                continue;
-            widths[column]
-                = wanted > 0 && room > 0 ? int(columns[column].natural * qint64(room) / wanted) : 0;
-            if (widths[column] < columns[column].least) {
-                widths[column] = columns[column].least;
-                kept[column] = true;
-                settled = false;
-            }
-        }
-    }
-    int left = width;
-    for (int share : widths)
-        left -= share;
-    if (left < 0) {
-        QVector<int> natural;
-        for (const ColumnWidths &column : columns)
-            natural << column.natural;
-        return natural;
-    }
-    if (left > 0 && !widths.isEmpty())
-        widths[int(std::max_element(widths.begin(), widths.end()) - widths.begin())] += left;
-    return widths;
-}
-
-// Keeps a view's columns sharing its width: measures its texts when its rows change, shares
-// the width again when its width changes.
-class WidthAndWrap : public QObject
-{
-public:
-    static constexpr const char *Name = "widthAndWrap";
-
-    explicit WidthAndWrap(QAbstractItemView *view) : QObject(view), m_view(view)
-    {
-        setObjectName(QLatin1String(Name));
-        view->viewport()->installEventFilter(this);
-        const QAbstractItemModel *model = view->model();
-        for (auto rowsChanged :
-             { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-               &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved })
-            connect(model, rowsChanged, this, &WidthAndWrap::measureLater);
-        connect(model, &QAbstractItemModel::dataChanged, this, &WidthAndWrap::measureLater);
-        connect(model, &QAbstractItemModel::headerDataChanged, this, &WidthAndWrap::measureLater);
-        connect(model, &QAbstractItemModel::modelReset, this, &WidthAndWrap::measureLater);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &WidthAndWrap::measureLater);
-        if (auto *tree = qobject_cast<QTreeView *>(view)) {
-            connect(tree, &QTreeView::expanded, this, &WidthAndWrap::measureLater);
-            connect(tree, &QTreeView::collapsed, this, &WidthAndWrap::measureLater);
-        }
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            share();
-        return false;
-    }
-
-    // Measures the view's texts now and shares its width.
-    void measure()
-    {
-        m_measurePending = false;
-        const QModelIndexList rows = shownRows(m_view);
-        const QHeaderView *header = columnHeader(m_view);
-        m_columns = QVector<ColumnWidths>(header->count());
-        for (int column = 0; column < m_columns.size(); ++column) {
-            if (!header->isSectionHidden(column))
-                m_columns[column] = columnWidths(m_view, column, rows);
-        }
-        share();
-        resizeRows();
-    }
-
-private:
-    // Many changes come at once when a view is filled: they are measured once.
-    void measureLater()
-    {
-        if (m_measurePending)
-            return;
-        m_measurePending = true;
-        QMetaObject::invokeMethod(this, &WidthAndWrap::measure, Qt::QueuedConnection);
-    }
-
-    void share()
-    {
-        QHeaderView *header = columnHeader(m_view);
-        if (m_columns.size() != header->count())
-            return;
-        const QVector<int> widths = shareWidth(m_columns, m_view->viewport()->width());
-        bool resized = false;
-        for (int column = 0; column < widths.size(); ++column) {
-            if (header->isSectionHidden(column) || header->sectionSize(column) == widths[column])
-                continue;
-            header->resizeSection(column, widths[column]);
-            resized = true;
-        }
-        if (resized)
-            resizeRows();
-    }
-
-    // The rows take the lines their texts wrap to at the new widths.
-    void resizeRows()
-    {
-        if (auto *table = qobject_cast<QTableView *>(m_view)) {
-            table->resizeRowsToContents();
-            return;
-        }
-        QMetaObject::invokeMethod(m_view, &QAbstractItemView::doItemsLayout, Qt::QueuedConnection);
-    }
-
-    QAbstractItemView *m_view;
-    QVector<ColumnWidths> m_columns;
-    bool m_measurePending = false;
-};
-
 template <typename TextWidget>
 void reserveWidthOf(TextWidget *widget, const QString &longest)
 {
@@ -370,19 +98,10 @@ void reserveWidthOf(TextWidget *widget, const QString &longest)
     widget->setText(longest);
     const int width = widget->sizeHint().width();
     widget->setText(shown);
-    widget->setMinimumWidth(width);
+    widget->setMinimumWidth(qMax(width, widget->minimumWidth()));
 }
 
 } // namespace
-
-QHeaderView *columnHeader(QAbstractItemView *view)
-{
-    if (auto *tree = qobject_cast<QTreeView *>(view))
-        return tree->header();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return nullptr;
-}
 
 int bannerPlaceHeight()
 {
@@ -421,40 +140,6 @@ void keepLargestHeight(QWidget *area, int least)
 {
     area->setMinimumHeight(least);
     area->installEventFilter(new LargestHeight(area));
-}
-
-void fitColumnsToContents(QWidget *form)
-{
-    for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {
-        QHeaderView *header = columnHeader(view);
-        if (!header)
-            continue;
-        header->setSectionResizeMode(QHeaderView::ResizeToContents);
-        // A stretched last column would take the width that is left, not what it needs.
-        header->setStretchLastSection(false);
-    }
-}
-
-void fitWidthAndWrap(QAbstractItemView *view)
-{
-    // The class has no meta object of its own: it is found by its name.
-    if (auto *fit = static_cast<WidthAndWrap *>(view->findChild<QObject *>(
-            QLatin1String(WidthAndWrap::Name), Qt::FindDirectChildrenOnly))) {
-        fit->measure();
-        return;
-    }
-    QHeaderView *header = columnHeader(view);
-    Q_ASSERT(header && view->model());
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    if (auto *table = qobject_cast<QTableView *>(view)) {
-        table->setWordWrap(true);
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    } else if (auto *tree = qobject_cast<QTreeView *>(view)) {
-        tree->setWordWrap(true);
-        tree->setItemDelegate(new WrappingTreeDelegate(tree));
-    }
-    (new WidthAndWrap(view))->measure();
 }
 
 bool fitsScreen(const QPoint &pos, const QSize &size)

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QString>
 
+#include "widgets/tablefit.h"
+
 #include <functional>
 
 class QAbstractButton;
-class QAbstractItemView;
-class QHeaderView;
 class QPoint;
 class QWidget;
 
@@ -27,7 +27,8 @@ void reserveBannerPlace(QWidget *banner);
 int bannerPlaceHeight();
 
 // A result line beside controls, or a button whose text changes, keeps the width of the
-// longest text it shows, so that a new text moves nothing beside it.
+// longest text it shows, so that a new text moves nothing beside it; its least width never
+// shrinks.
 void reserveTextWidth(QLabel *line, const QString &longest);
 void reserveTextWidth(QAbstractButton *button, const QString &longest);
 
@@ -38,21 +39,6 @@ void keepPlaceWhenHidden(QWidget *line);
 // The area keeps the largest height its lines have needed, and at least the least height: a
 // line that goes leaves its room, so that nothing around the area moves.
 void keepLargestHeight(QWidget *area, int least);
-
-// The header over a table's or a tree's columns; none for other views.
-QHeaderView *columnHeader(QAbstractItemView *view);
-
-// Every table and tree of the form sizes its columns to their contents, so no cell text is
-// elided; a view that grows wider than its place scrolls.
-void fitColumnsToContents(QWidget *form);
-
-// The view's columns share its width, each in proportion to the width its texts need on one
-// line, none narrower than its header or its longest word: texts wrap onto more lines, the rows
-// grow to hold them, and the view does not scroll sideways. Columns whose headers and longest
-// words alone are wider than the view stay on one line and scroll. Kept whenever the view's
-// width or its rows change; a tree gets a delegate that sizes its wrapped rows. Called again
-// (after the view is filled), it measures and shares at once.
-void fitWidthAndWrap(QAbstractItemView *view);
 
 // True when a window of this size at this position lies within the available area of the
 // screen that holds the position.

@@ -4,12 +4,14 @@
 #include "admin/formdbmerge.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "loginfixtures.h"
 #include "teststation.h"
 #include "util.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -63,6 +65,7 @@ private slots:
     void toolsRunModallyWithTheCountdownPaused_data();
     void toolsRunModallyWithTheCountdownPaused();
     void oneUtilityAtATime();
+    void utilityAnswersOnItsOwnLine();
     void refusedWithoutGlobalRights();
     void grab();
 };
@@ -125,6 +128,36 @@ void TestFormAdmin::oneUtilityAtATime()
     QTest::mouseClick(hub.findChild<QPushButton *>("pushButtonDBUtil"), Qt::LeftButton);
     QCOMPARE(utilities, 1);
     QCOMPARE(hub.findChildren<QDialog *>().size(), 0);
+}
+
+// The utility covers the main window and its banner: an answer given while it is open, as the
+// refusal of a press by the administrator, stands on the utility's own line.
+void TestFormAdmin::utilityAnswersOnItsOwnLine()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(true);
+    FormAdmin hub(nullptr);
+    hub.show();
+    QString answered;
+    bool lineShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *host = QApplication::activeModalWidget();
+        QVERIFY(host && host->findChild<FormDbMerge *>());
+        QVERIFY(!checkNotAdmin());
+        auto *line = host->findChild<QLabel *>(QStringLiteral("labelAnswer"));
+        if (line) {
+            answered = line->text();
+            lineShown = line->isVisible();
+        }
+        host->resize(LayoutCheck::stationDialogSize());
+        LayoutCheck::settle(host);
+        QVERIFY(LayoutCheck::saveScreen(host, QStringLiteral("dbutil-answer")));
+        host->close();
+    });
+    QTest::mouseClick(hub.findChild<QPushButton *>("pushButtonDBUtil"), Qt::LeftButton);
+    QCOMPARE(answered, QStringLiteral("Administrator je prijavljen!"));
+    QVERIFY(lineShown);
 }
 
 void TestFormAdmin::refusedWithoutGlobalRights()

@@ -58,6 +58,8 @@ class TestMainWindow : public QObject
 
 private slots:
     void accessorsReachTheProcessObjects();
+    void userNameKeepsTheColumnWidth_data();
+    void userNameKeepsTheColumnWidth();
     void serverNameSetting();
     void userNames();
     void programOptionDefaults();
@@ -151,6 +153,49 @@ void TestMainWindow::programOptionDefaults()
     QCOMPARE(options.value(QStringLiteral("AUTOLOGOUT")), QAny(true));
     QCOMPARE(options.value(QStringLiteral("MRVL")), QAny(false));
     QCOMPARE(options.value(QStringLiteral("TIMVEHREF")), QAny(qint64(0)));
+}
+
+void TestMainWindow::userNameKeepsTheColumnWidth_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("lastName");
+    QTest::newRow("short") << "Ana" << "Bo";
+    QTest::newRow("demo") << "Kontrolor" << "Demo";
+    QTest::newRow("long") << QString::fromUtf8("Aleksandra Marija")
+                          << QString::fromUtf8("Kovačič-Zupančič Novak");
+}
+
+// The user's name on the logout button stays within the column the tool bars' other buttons
+// make, whatever its length, so that no name narrows the pages; the tip holds it whole.
+void TestMainWindow::userNameKeepsTheColumnWidth()
+{
+    QFETCH(QString, firstName);
+    QFETCH(QString, lastName);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(firstName, lastName, QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->resize(1280, 775);
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    QVERIFY(loginDialog()->isLoggedIn());
+    auto *logout = window->findChild<QCommandLinkButton *>(QStringLiteral("pushButtonLogout"));
+    QVERIFY(logout);
+    const auto hintWidth = [](const QWidget *button) { return button->sizeHint().width(); };
+    int widest = 0;
+    for (QToolBar *bar : { window->workstationToolBar(), window->moduleToolBar() }) {
+        for (QCommandLinkButton *button : bar->findChildren<QCommandLinkButton *>()) {
+            if (button != logout)
+                widest = qMax(widest, hintWidth(button));
+        }
+    }
+    QVERIFY(widest > 0);
+    QVERIFY2(hintWidth(logout) <= widest,
+             qPrintable(QStringLiteral("%1 > %2").arg(hintWidth(logout)).arg(widest)));
+    const QString name = lastName + QLatin1Char(' ') + firstName;
+    QCOMPARE(logout->toolTip(), name);
+    QVERIFY(logout->text() == name || logout->text().endsWith(QChar(0x2026)));
 }
 
 void TestMainWindow::startUpLogsInAndTitles_data()

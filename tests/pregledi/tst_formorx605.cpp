@@ -2,14 +2,21 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
+#include "loginfixtures.h"
+#include "mainwindow.h"
 #include "otherworkstation.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formpregledi.h"
 #include "pregledi/formorx605.h"
 #include "record/visrecord.h"
 #include "security/passwordhash.h"
 #include "teststation.h"
+#include "testsupport.h"
+#include "translations.h"
 #include "util.h"
 #include "utilveh.h"
+#include "vehfixtures.h"
 #include "visfixtures.h"
 #include "widgets/prompt.h"
 
@@ -19,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -145,13 +153,71 @@ bool replaceCatalogue(const QStringList &statements)
     return true;
 }
 
+
+// Whether the column's title lies within the header at either end of the view's sideways scroll.
+bool titleInSight(QHeaderView *header, int column)
+{
+    const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+    const int width = header->fontMetrics().horizontalAdvance(title);
+    const auto atScroll = [&](int value) {
+        header->setOffset(value);
+        int left = header->sectionViewportPosition(column);
+        if (header->defaultAlignment() & Qt::AlignHCenter)
+            left += (header->sectionSize(column) - width) / 2;
+        return left >= 0 && left + width <= header->width();
+    };
+    auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
+    const bool shown = atScroll(0) || atScroll(view->horizontalScrollBar()->maximum());
+    header->setOffset(view->horizontalScrollBar()->value());
+    return shown;
+}
+
+// VIS605 in the main window of a fresh station at 1280 x 800, opened over the car in slot 1 by
+// an inspector with the demo inspector's name.
+struct OpenedInWindow
+{
+    explicit OpenedInWindow(TestStation::Edition edition) : station(edition)
+    {
+        if (!station.isReady() || !VehFixtures::putIntoSlot(*dbAccess(), carInInspection())
+            || !LoginFixtures::addInspector(QStringLiteral("Kontrolor"), QStringLiteral("Demo"),
+                                            QStringLiteral("geslo12")))
+            return;
+        MainWindow *window = station.window();
+        window->resize(LayoutCheck::stationWindowSize());
+        window->show();
+        LoginFixtures::logInWhenAsked(QStringLiteral("geslo12"));
+        window->showForm();
+        FormPregledi *preg = window->formPregledi();
+        if (!preg || !loginDialog()->isLoggedIn())
+            return;
+        preg->lane()->stopTimer();
+        preg->lane()->onTimer();
+        preg->lane()->onVehSelected(0);
+        window->resize(LayoutCheck::stationWindowSize());
+        QTest::mouseClick(preg->workFormButton(FormPregledi::Form605), Qt::LeftButton);
+        form = preg->workForm(FormPregledi::Form605);
+        LayoutCheck::settle(window);
+    }
+    template <class View> View *view(const char *name) const
+    {
+        return form->findChild<View *>(QLatin1String(name));
+    }
+
+    TestStation station;
+    QWidget *form = nullptr;
+};
+
 } // namespace
 
 class TestFormOrx605 : public QObject
 {
     Q_OBJECT
 
+    // The program's own look, which the station's screens are laid out in.
+    QTemporaryDir styleFolder;
+
 private slots:
+    void initTestCase();
     void catalogueColumnOfCategory_data();
     void catalogueColumnOfCategory();
     void treeFromCatalogue_data();
@@ -184,7 +250,16 @@ private slots:
     void settingsRoundTrip();
     void eventLogFollowsLogin();
     void grabWithRecord();
+    void viewsShowRowsAndTitles_data();
+    void viewsShowRowsAndTitles();
+    void groupClickMovesNothing();
 };
+
+void TestFormOrx605::initTestCase()
+{
+    QVERIFY(installSlovenianTranslations(qApp));
+    QVERIFY(TestSupport::setUpProgramLook(styleFolder));
+}
 
 void TestFormOrx605::catalogueColumnOfCategory_data()
 {
@@ -871,6 +946,86 @@ void TestFormOrx605::grabWithRecord()
     emit panel.findings->cellClicked(0, 0);
     const QString file = QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formorx605.png"));
     QVERIFY(panel.form->grab().save(file));
+}
+
+void TestFormOrx605::viewsShowRowsAndTitles_data()
+{
+    addEditionRows();
+}
+
+// The defect table shows rows as it opens, the items of every group fit their width, and the
+// findings' columns are titled and whole.
+void TestFormOrx605::viewsShowRowsAndTitles()
+{
+    QFETCH(int, edition);
+    OpenedInWindow opened { TestStation::Edition(edition) };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *reasons = opened.view<QTableWidget>("tableWidgetRaz");
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    auto *findings = opened.view<QTableWidget>("tableWidgetNap");
+    QStringList problems;
+    const auto wholeRows = [&](QAbstractItemView *view, int least) {
+        const int whole = LayoutCheck::wholeRows(view);
+        if (whole < least)
+            problems << view->objectName() + QStringLiteral(" shows %1 rows").arg(whole);
+    };
+    emit groups->cellClicked(0, 0);
+    LayoutCheck::settle(opened.form);
+    if (tree->horizontalScrollBar()->isVisible())
+        problems << QStringLiteral("the items of group 0 scroll sideways");
+    QTreeWidgetItem *item = tree->topLevelItem(0);
+    QVERIFY(item);
+    emit tree->itemClicked(item->childCount() ? item->child(0) : item, 0);
+    emit findings->cellClicked(0, 0);
+    LayoutCheck::settle(opened.form);
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(),
+                                    QStringLiteral("vis605-") + QTest::currentDataTag()));
+    wholeRows(reasons, 2);
+    wholeRows(findings, 1);
+    QVERIFY(findings->rowCount() > 0);
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(reasons),
+                                     static_cast<QAbstractItemView *>(findings) })
+        problems << LayoutCheck::cutTexts(view);
+    if (!titleInSight(findings->horizontalHeader(), 3))
+        problems << QStringLiteral("the description's title is out of sight");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// Assigning a group to the inspector and taking it back, each by a click at the same place:
+// the table and its columns keep their places and the table does not scroll, so the second
+// click finds the same group and no other.
+void TestFormOrx605::groupClickMovesNothing()
+{
+    OpenedInWindow opened { TestStation::Field };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    int free = 0;
+    while (free < groups->rowCount() - 1 && !cell(groups, free, 1).isEmpty())
+        ++free;
+    QVERIFY(free < groups->rowCount() - 1);
+    const auto places = [groups] {
+        const QPoint table = groups->mapTo(groups->window(), QPoint());
+        QStringList columns { QStringLiteral("table at %1,%2").arg(table.x()).arg(table.y()) };
+        for (int column = 0; column < groups->columnCount(); ++column)
+            columns << QStringLiteral("%1+%2")
+                           .arg(groups->columnViewportPosition(column))
+                           .arg(groups->columnWidth(column));
+        columns << QStringLiteral("scrolled %1,%2")
+                       .arg(groups->horizontalScrollBar()->value())
+                       .arg(groups->verticalScrollBar()->value());
+        return columns;
+    };
+    const QStringList before = places();
+    const QPoint at = groups->visualRect(groups->model()->index(free, 1)).center();
+    for (const QString &assigned : { QStringLiteral("Demo Kontrolor"), QString() }) {
+        QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, at);
+        LayoutCheck::settle(opened.form);
+        QCOMPARE(cell(groups, free, 1), assigned);
+        QCOMPARE(places(), before);
+        QCOMPARE(groups->indexAt(at), groups->model()->index(free, 1));
+    }
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(), QStringLiteral("vis605-group")));
 }
 
 QTEST_MAIN(TestFormOrx605)

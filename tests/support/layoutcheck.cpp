@@ -1,6 +1,7 @@
 #include "layoutcheck.h"
 
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
