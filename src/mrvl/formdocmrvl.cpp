@@ -332,7 +332,7 @@ void FormDocMrvl::showRows(QTableWidget *table, const QAny &rows, const QStringL
     setColumnBold(table, 0);
     setColumnAlignment(table, 1, Qt::AlignLeft | Qt::AlignVCenter);
     fitWidthAndWrap(table);
-    keepRowsInSight(table, 1);
+    keepRowsInSight(table, 1, RowRoom::AsFilled);
 }
 
 void FormDocMrvl::fillFieldTable(QTableWidget *table, const QAny &v, const MrvlField *fields)

@@ -23,6 +23,7 @@
 #include "record/visrecord.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"

@@ -233,7 +233,6 @@ void FormPregledi::addLogoutButton()
     m_logoutButton->setIconSize(ToolBarIconSize);
     connect(m_logoutButton, &QCommandLinkButton::clicked, this,
             &FormPregledi::on_pushButtonLogout_clicked);
-    m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
     QFont font = m_logoutButton->font();
     font.setPointSize(16);
     font.setWeight(QFont::Bold);
@@ -260,6 +259,8 @@ void FormPregledi::showUserName(const QString &name)
         shown.chop(1);
         m_logoutButton->setText(shown.trimmed() + QChar(0x2026));
     }
+    // A button's new text gives it its mnemonic as shortcut: F9 comes after the text.
+    m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
 }
 
 void FormPregledi::addDetailsButton()
@@ -536,7 +537,6 @@ void FormPregledi::onLogout()
     dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + login->userName(), LogSystem);
     m_countdown->resume();
     showUserName(login->userName());
-    m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
     m_camera->updateMenuBar();
     QTimer::singleShot(EnableMainDelayMs, this, &FormPregledi::onEnableMain);
     if (m_mrvlView)

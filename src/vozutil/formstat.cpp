@@ -8,6 +8,7 @@
 #include "globals.h"
 #include "print/dialogtblexport.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "util.h"
 #include "writeoutcome.h"
 

@@ -5,8 +5,6 @@
 #include <QLabel>
 #include <QString>
 
-#include "widgets/tablefit.h"
-
 #include <functional>
 
 class QAbstractButton;

@@ -341,9 +341,10 @@ public:
         connect(model, &QAbstractItemModel::columnsInserted, this, &RowsInSight::measure);
     }
 
-    void keep(int rows)
+    void keep(int rows, RowRoom room)
     {
         m_rows = rows;
+        m_room = room;
         measure();
     }
 
@@ -363,17 +364,25 @@ private:
         table->ensurePolished();
         const QHeaderView *columns = table->horizontalHeader();
         const int header = columns->isHidden() ? 0 : headerHeight(columns);
-        // Rows of one line: a row that wraps its texts onto more lines changes nothing around.
-        const int rowHeight = table->verticalHeader()->defaultSectionSize();
-        // Room for the horizontal scroll bar whenever the table may show one, so that neither
-        // its columns nor its width change its height.
-        const bool scrolls = table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        const bool steady = m_room == RowRoom::Steady;
+        if (!steady && table->rowCount() == 0)
+            return;
+        // Steady: rows of one line, so that a row that wraps its texts onto more lines changes
+        // nothing around, and room for the horizontal scroll bar whenever the table may show
+        // one, so that neither its columns nor its width change its height. Otherwise the rows
+        // as they are, and the bar while the columns are wider than the table.
+        const int rowHeight
+            = steady ? table->verticalHeader()->defaultSectionSize() : table->rowHeight(0);
+        const bool scrolls = steady
+            ? table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            : columns->length() > table->viewport()->width();
         const int bar = scrolls ? scrollBarHeight(table) : 0;
         table->setMinimumHeight(header + m_rows * rowHeight + bar + 2 * table->frameWidth());
     }
 
     QTableWidget *m_table;
     int m_rows = 1;
+    RowRoom m_room = RowRoom::Steady;
 };
 
 WidthAndWrap *widthAndWrapOf(QAbstractItemView *view)
@@ -433,12 +442,12 @@ void reserveColumnText(QAbstractItemView *view, int column, const QString &text)
     fit->reserve(column, text);
 }
 
-void keepRowsInSight(QTableWidget *table, int rows)
+void keepRowsInSight(QTableWidget *table, int rows, RowRoom room)
 {
     auto *sight = table->findChild<RowsInSight *>(QString(), Qt::FindDirectChildrenOnly);
     if (!sight)
         sight = new RowsInSight(table);
-    sight->keep(rows);
+    sight->keep(rows, room);
 }
 
 void keepRowsLow(QTableWidget *table)

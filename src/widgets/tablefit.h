@@ -27,10 +27,16 @@ void fitWidthAndWrap(QAbstractItemView *view);
 // that the text's coming into a cell moves no column; only its own row may grow to hold it.
 void reserveColumnText(QAbstractItemView *view, int column, const QString &text);
 
-// Keeps the table at least as high as its header, that many whole rows of one line and its
-// horizontal scroll bar where it may show one, so that no layout or splitter squeezes its rows
-// out of sight. Kept as the table is filled and its look changes.
-void keepRowsInSight(QTableWidget *table, int rows);
+// How keepRowsInSight measures: Steady, rows of one line and the horizontal scroll bar wherever
+// the table may show one, so that the table's height never changes under the pointer; AsFilled,
+// the first row as high as it is and the bar while the columns need it, so that a page short of
+// height gives the table no more than it shows.
+enum class RowRoom { Steady, AsFilled };
+
+// Keeps the table at least as high as its header, that many whole rows and its horizontal scroll
+// bar, so that no layout or splitter squeezes its rows out of sight. Kept as the table is filled
+// and its look changes.
+void keepRowsInSight(QTableWidget *table, int rows, RowRoom room = RowRoom::Steady);
 
 // Rows as high as their text: the cells drop the program's wide padding and the headers take the
 // table's font, so that a table the page gives little height still shows its rows beside the
