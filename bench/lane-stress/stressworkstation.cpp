@@ -240,7 +240,7 @@ bool StressWorkstation::handEntry(const Vehicle &vehicle)
 void StressWorkstation::keepStaleDialog(const Vehicle &vehicle)
 {
     const int slot = slotOf(vehicle.regno);
-    m_staleDialog.reset(slot ? new DialogTestStat(nullptr, slot, StatusInInspection) : nullptr);
+    m_staleDialog.reset(slot ? new DialogTestStat(nullptr, slot, StatusInInspection, vehicle.regno) : nullptr);
     m_staleRegno = vehicle.regno;
 }
 
@@ -347,7 +347,7 @@ int StressWorkstation::endTest(const Vehicle &vehicle)
         const int slot = slotOf(vehicle.regno);
         if (slot == 0)
             continue;
-        DialogTestStat dialog(nullptr, slot, StatusInInspection);
+        DialogTestStat dialog(nullptr, slot, StatusInInspection, vehicle.regno);
         const QAny veh = dialog.vehicle();
         if (veh.value(QStringLiteral("REGNO")).toString() == vehicle.regno && dialog.endTest()) {
             m_claims.write(Claim::Ended, vehicle.regno, QString::number(slot));
@@ -363,7 +363,7 @@ bool StressWorkstation::retest(const Vehicle &vehicle)
         const int slot = slotOf(vehicle.regno);
         if (slot == 0)
             continue;
-        DialogTestStat dialog(nullptr, slot, StatusDeficiencies);
+        DialogTestStat dialog(nullptr, slot, StatusDeficiencies, vehicle.regno);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
             continue;
         BannerProbe banner;
@@ -391,7 +391,7 @@ bool StressWorkstation::moveLane(const Vehicle &vehicle)
             m_claims.write(Claim::Moved, vehicle.regno, QString::number(moved));
             return true;
         }
-        DialogTestStat dialog(nullptr, slot, StatusInInspection);
+        DialogTestStat dialog(nullptr, slot, StatusInInspection, vehicle.regno);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() != vehicle.regno)
             continue;
         BannerProbe banner;
@@ -416,7 +416,7 @@ bool StressWorkstation::save(const Vehicle &vehicle)
             // claimed.
             return retry.attempt() > 1;
         }
-        DialogTestStat dialog(nullptr, slot, StatusDeficiencies);
+        DialogTestStat dialog(nullptr, slot, StatusDeficiencies, vehicle.regno);
         if (dialog.vehicle().value(QStringLiteral("REGNO")).toString() == vehicle.regno
             && dialog.saveVeh()) {
             m_claims.write(Claim::Saved, vehicle.regno);

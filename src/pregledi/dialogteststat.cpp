@@ -101,13 +101,14 @@ QString laneRowQuery()
 
 } // namespace
 
-DialogTestStat::DialogTestStat(QWidget *parent, int id, int status)
+DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QString &regno)
     : QDialog(parent),
       ui(new Ui::DialogTestStat),
       id(id),
       evalStatus(status),
       testStatus(status),
-      veh(QAny::Null)
+      veh(QAny::Null),
+      openedRegno(regno)
 {
     Q_INIT_RESOURCE(dialogs);
     const int failedBefore = dbAccess()->failedQueries();
@@ -279,8 +280,9 @@ void DialogTestStat::takeEvaluation(const QAny &evaluated)
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
 }
 
-// The first read takes the vehicle the slot holds; later reads follow that registration, also
-// into a new inspection of it (returned to inspection elsewhere).
+// The vehicle the dialog was opened for, else the first read takes the one the slot holds;
+// later reads follow that registration, also into a new inspection of it (returned to
+// inspection elsewhere).
 bool DialogTestStat::holdsOpenedVehicle(const QAny &row) const
 {
     return !isFreeSlot(row) && (openedRegno.isEmpty() || text(row, "REGNO") == openedRegno);

@@ -24,7 +24,9 @@ class DialogTestStat : public QDialog
     Q_OBJECT
 
 public:
-    DialogTestStat(QWidget *parent, int id, int status);
+    // regno: the vehicle the caller shows in the slot, the one the dialog is opened for; without
+    // it the first read takes the vehicle the slot holds.
+    DialogTestStat(QWidget *parent, int id, int status, const QString &regno = QString());
     ~DialogTestStat() override;
     // The layout's least size with the height its wrapped message lines need at this width.
     QSize minimumSizeHint() const override;
@@ -166,7 +168,8 @@ private:
     // The record, or what the evaluation reads, could not be read: no verdict, no action.
     bool evalIncomplete = false;
     QString unjudgedStage;
-    // The registration the dialog follows, from the first read that found a vehicle.
+    // The registration the dialog follows: the one it was opened for, or that of the first read
+    // that found a vehicle.
     QString openedRegno;
     // Why the slot shows no vehicle: free at opening, or the vehicle gone since.
     QString vacancy;

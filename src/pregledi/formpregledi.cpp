@@ -471,7 +471,8 @@ void FormPregledi::on_pushButtonDetails_clicked()
     if (!m_evalOn || !veh.contains(QStringLiteral("REGNO")))
         return;
     const bool panelWasShown = m_mainWindow->hidePregPanel();
-    DialogTestStat dialog(this, int(vehId(veh)), vehStatus(veh));
+    DialogTestStat dialog(this, int(vehId(veh)), vehStatus(veh),
+                          veh.value(QStringLiteral("REGNO")).toString());
     connect(&dialog, &DialogTestStat::pAct, m_countdown, &FormProgAct::onProgramAction);
     connect(&dialog, &DialogTestStat::pActBlock, m_countdown, &FormProgAct::onProgramActionBlock);
     dialog.exec();

@@ -107,6 +107,6 @@ void FormVeh::on_pushButtonReg_clicked()
     emit vehSelected(m_vnum);
     if (!m_evalOn || QApplication::keyboardModifiers() != Qt::AltModifier)
         return;
-    DialogTestStat dialog(this, m_vnum + 1, m_look.status);
+    DialogTestStat dialog(this, m_vnum + 1, m_look.status, m_look.regno);
     dialog.exec();
 }

@@ -260,6 +260,8 @@ private slots:
     void laneChangeKeepsStatus();
     void staleDialogWritesNothing_data();
     void staleDialogWritesNothing();
+    void unreadDialogKeepsToItsVehicle_data();
+    void unreadDialogKeepsToItsVehicle();
     void registerAnswerInDialog_data();
     void registerAnswerInDialog();
     void acceptedRecordSentAgainOnlyWhenConfirmed_data();
@@ -1732,6 +1734,45 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QCOMPARE(sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(0, 1)->text(),
              QStringLiteral("Nekdo Drug"));
     QVERIFY(sled->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->isEnabled());
+}
+
+void TestDialogTestStat::unreadDialogKeepsToItsVehicle_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("sent") << "sent";
+    QTest::newRow("retest") << "retest";
+}
+
+// The dialog is opened for car A in slot 3 and its first read gets no answer; another
+// workstation frees slot 3 and a truck takes it. A refused step reads the slot again: the dialog
+// does not take the truck for its vehicle, and its delete leaves the truck on the lane.
+void TestDialogTestStat::unreadDialogKeepsToItsVehicle()
+{
+    QFETCH(QString, pressed);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString car = QString::fromLatin1(VehFixtures::carRegno());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    // The reading connection is open: the next reply is the dialog's read of the slot.
+    QCOMPARE(slotRegno(3), car);
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    DialogTestStat dialog(nullptr, 3, 1, car);
+    QVERIFY(!dialog.findChild<FormEval *>());
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(resetVehicleResults(3)));
+    const QAny truck = VehFixtures::truckInSlot(3);
+    QVERIFY(VehFixtures::putIntoSlot(other.access(), truck));
+    if (pressed == QLatin1String("sent"))
+        QVERIFY(!dialog.setRecType(RecTypeSentToRegister));
+    else
+        dialog.on_pushButtonReTest_clicked();
+    TestSupport::bannerMessages();
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    dialog.on_pushButtonDel_clicked();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(slotRegno(3), truck.value(QStringLiteral("REGNO")).toString());
+    QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.tmpres")).size(), 0);
+    QVERIFY(dialog.vehicle().value(QStringLiteral("REGNO")).toString().isEmpty());
 }
 
 void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen_data()
