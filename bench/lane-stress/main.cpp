@@ -4,10 +4,10 @@
 // never went back and that every step that answered success happened.
 //
 // lane-stress [--workstations N] [--vehicles N] [--fault-period MS] [--cut-spread N]
-// [--deadline S] (defaults 4, 200, 300, 25, and 5 s a vehicle plus a minute; --fault-period 0
-// runs without faults). Exit code 0 when the check found nothing. The same program is each
-// workstation: --workstation N --vehicles N --claims FILE --server HOST:PORT, the inspector's
-// password on the standard input.
+// [--deadline S] [--patience N] (defaults 4, 200, 300, 25, 5 s a vehicle plus a minute, and 1;
+// --fault-period 0 runs without faults). Exit code 0 when the check found nothing. The same
+// program is each workstation: --workstation N --vehicles N --claims FILE --server HOST:PORT
+// --patience N, the inspector's password on the standard input.
 
 #include "benchserver.h"
 #include "db.h"
@@ -81,12 +81,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption cutSpread("cut-spread", "A cut comes after 0 to N replies.", "N",
                                        "25");
     const QCommandLineOption deadline("deadline", "How long the workstations may take.", "s", "0");
+    const QCommandLineOption patience("patience", "A factor on the workstations' waits.", "N", "1");
     const QCommandLineOption workstation("workstation", "Run as workstation N.", "N");
     const QCommandLineOption claims("claims", "The workstation's claim file.", "file");
     const QCommandLineOption server("server", "The database server.", "host:port");
     parser.addHelpOption();
-    parser.addOptions(
-        { workstations, vehicles, faultPeriod, cutSpread, deadline, workstation, claims, server });
+    parser.addOptions({ workstations, vehicles, faultPeriod, cutSpread, deadline, patience,
+                        workstation, claims, server });
     parser.process(*app);
 
     if (parser.isSet(workstation)) {
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
         options.claimFile = parser.value(claims);
         options.serverAddress = parser.value(server);
         options.serverLogin = QString::fromLatin1(BenchServerLogin);
+        options.patience = intValue(parser, patience);
         return runWorkstation(options);
     }
     StressRun::Options options;
@@ -104,6 +106,7 @@ int main(int argc, char *argv[])
     options.faultPeriodMs = intValue(parser, faultPeriod);
     options.cutSpread = intValue(parser, cutSpread);
     options.deadlineS = intValue(parser, deadline);
+    options.patience = intValue(parser, patience);
     if (options.workstations < 1 || options.workstations > 8 || options.vehicles < 1) {
         std::fprintf(stderr, "lane-stress: 1 to 8 workstations and at least one vehicle\n");
         return 2;

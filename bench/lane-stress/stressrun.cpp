@@ -161,8 +161,8 @@ bool StressRun::startWorkstations()
                            { QStringLiteral("--workstation"), QString::number(number),
                              QStringLiteral("--vehicles"), QString::number(perWorkstation),
                              QStringLiteral("--claims"), claimFile(number),
-                             QStringLiteral("--server"),
-                             QStringLiteral("127.0.0.1:%1").arg(m_port) });
+                             QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+                             QStringLiteral("--patience"), QString::number(m_options.patience) });
         if (!workstation->waitForStarted())
             return false;
         // The password goes by the standard input, not by the command line that ps shows.

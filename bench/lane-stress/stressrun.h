@@ -29,6 +29,7 @@ public:
         int faultPeriodMs = 300; // how often a cut (and now and then a refusal) is armed
         int cutSpread = 25; // the cut comes after 0 to this many replies
         int deadlineS = 0; // how long the workstations may take; 0: by the count of vehicles
+        int patience = 1; // a factor on the workstations' waits and retry budgets
     };
 
     explicit StressRun(const Options &options);

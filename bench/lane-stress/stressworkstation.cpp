@@ -6,11 +6,11 @@
 #include "globals.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
-#include "widgets/prompt.h"
 #include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/laneslotwrite.h"
+#include "widgets/prompt.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,7 +48,7 @@ void pause(int ms)
 class Retry
 {
 public:
-    Retry() : m_deadline(RetryForMs) { }
+    explicit Retry(int patience) : m_deadline(qint64(patience) * RetryForMs) { }
     int attempt() const { return m_attempt; }
     bool again()
     {
@@ -159,13 +159,14 @@ int StressWorkstation::run(const QString &password)
 bool StressWorkstation::logIn(const QString &password)
 {
     DialogLogin *login = loginDialog();
-    for (Retry retry; login && retry.again();) {
+    for (Retry retry(m_options.patience); login && retry.again();) {
         login->resetLogin();
         login->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))->setText(QStringLiteral("P"));
         login->findChild<QLineEdit *>(QStringLiteral("lineEditPass"))->setText(password);
         login->on_lineEditPass_returnPressed();
         // The password is checked beside the window's thread: its answer comes later.
-        for (QDeadlineTimer answered(LoginAnswerMs); login->isChecking() && !answered.hasExpired();)
+        for (QDeadlineTimer answered(m_options.patience * LoginAnswerMs);
+             login->isChecking() && !answered.hasExpired();)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, RetryPauseMs);
         if (login->isLoggedIn()) {
             m_inspector = login->userName();
@@ -212,7 +213,7 @@ void StressWorkstation::inspect(const Vehicle &vehicle)
 
 bool StressWorkstation::handEntry(const Vehicle &vehicle)
 {
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         const int slot = slotOf(vehicle.regno);
         if (slot == 0)
             continue;
@@ -240,7 +241,8 @@ bool StressWorkstation::handEntry(const Vehicle &vehicle)
 void StressWorkstation::keepStaleDialog(const Vehicle &vehicle)
 {
     const int slot = slotOf(vehicle.regno);
-    m_staleDialog.reset(slot ? new DialogTestStat(nullptr, slot, StatusInInspection, vehicle.regno) : nullptr);
+    m_staleDialog.reset(slot ? new DialogTestStat(nullptr, slot, StatusInInspection, vehicle.regno)
+                             : nullptr);
     m_staleRegno = vehicle.regno;
 }
 
@@ -277,7 +279,7 @@ void StressWorkstation::pressStale()
 int StressWorkstation::putIntoLane(const Vehicle &vehicle)
 {
     const QAny record = laneRecord(vehicle.regno, vehicle.truck, m_inspector);
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         if (const int found = slotOf(vehicle.regno))
             return found;
         if (dbAccess()->serverQueryFailed())
@@ -302,7 +304,7 @@ bool StressWorkstation::measure(const Vehicle &vehicle, const char *scenario)
 {
     const QString file = scenarioPath(scenario);
     const int steps = scenarioSteps(file);
-    for (Retry retry; steps > 0 && retry.again();) {
+    for (Retry retry(m_options.patience); steps > 0 && retry.again();) {
         const int slot = slotOf(vehicle.regno);
         const qint64 before = slot ? slotVer(slot) : -1;
         if (before < 0)
@@ -314,7 +316,7 @@ bool StressWorkstation::measure(const Vehicle &vehicle, const char *scenario)
         sim.start(QStringLiteral(ORX_LANESIM_PATH),
                   { QStringLiteral("--server"), m_options.serverAddress, QStringLiteral("--regno"),
                     vehicle.regno, QStringLiteral("--interval"), QStringLiteral("0"), file });
-        if (!sim.waitForFinished(SimulatorTimeoutMs)) {
+        if (!sim.waitForFinished(m_options.patience * SimulatorTimeoutMs)) {
             sim.kill();
             sim.waitForFinished();
             continue;
@@ -331,7 +333,7 @@ bool StressWorkstation::measure(const Vehicle &vehicle, const char *scenario)
 // Waits for the results on the lane: the slot's VER has grown by the simulator's writes.
 bool StressWorkstation::waitForVer(int slot, qint64 ver)
 {
-    QDeadlineTimer deadline(ResultsTimeoutMs);
+    QDeadlineTimer deadline(m_options.patience * ResultsTimeoutMs);
     while (!deadline.hasExpired()) {
         if (slotVer(slot) >= ver)
             return true;
@@ -343,7 +345,7 @@ bool StressWorkstation::waitForVer(int slot, qint64 ver)
 // The state dialog evaluates the slot and closes the inspection; the evaluated STATUS, or -1.
 int StressWorkstation::endTest(const Vehicle &vehicle)
 {
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         const int slot = slotOf(vehicle.regno);
         if (slot == 0)
             continue;
@@ -359,7 +361,7 @@ int StressWorkstation::endTest(const Vehicle &vehicle)
 
 bool StressWorkstation::retest(const Vehicle &vehicle)
 {
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         const int slot = slotOf(vehicle.regno);
         if (slot == 0)
             continue;
@@ -381,7 +383,7 @@ bool StressWorkstation::retest(const Vehicle &vehicle)
 // an attempt whose answer was lost.
 bool StressWorkstation::moveLane(const Vehicle &vehicle)
 {
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         const int slot = slotInGroup(vehicle.regno, vehicle.truck);
         if (slot == 0) {
             const int moved
@@ -407,7 +409,7 @@ bool StressWorkstation::moveLane(const Vehicle &vehicle)
 // The user presses Save again while the vehicle is still in its slot.
 bool StressWorkstation::save(const Vehicle &vehicle)
 {
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         const int slot = slotOf(vehicle.regno);
         if (slot == 0) {
             if (dbAccess()->serverQueryFailed())
@@ -455,7 +457,7 @@ int StressWorkstation::slotInGroup(const QString &regno, bool secondGroup)
 int StressWorkstation::lookUpSlot(const QString &regno)
 {
     int slot = 0;
-    for (Retry retry; retry.again();) {
+    for (Retry retry(m_options.patience); retry.again();) {
         slot = slotOf(regno);
         if (slot != 0 || !dbAccess()->serverQueryFailed())
             break;

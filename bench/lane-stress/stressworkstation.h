@@ -30,6 +30,7 @@ public:
         QString claimFile;
         QString serverAddress; // host:port, for the simulator
         QString serverLogin;
+        int patience = 1; // a factor on every wait and retry budget, for slow builds
     };
 
     explicit StressWorkstation(const Options &options);

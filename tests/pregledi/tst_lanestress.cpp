@@ -31,11 +31,14 @@ void TestLaneStress::noVehicleLostOrDoubled()
         QSKIP("the benchmarks are not built (ORX_BENCH)");
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
-    // The run's own deadline ends it well before the test program's limit.
+    // The run's own deadline ends it well before the test program's limit; its workstations
+    // wait as a loaded machine, or the sanitizer build, needs, three times a station's patience
+    // and as much again as the build's limit is longer.
     const int deadlineS = ORX_TEST_PROGRAM_LIMIT_S - 40;
+    const int patience = 3 * ORX_TEST_PROGRAM_LIMIT_S / 290;
     run.start(QLatin1String(StressProgram),
               { "--workstations", "2", "--vehicles", "20", "--fault-period", "150", "--deadline",
-                QString::number(deadlineS) });
+                QString::number(deadlineS), "--patience", QString::number(patience) });
     QVERIFY(run.waitForFinished((deadlineS + 20) * 1000));
     const QString output = QString::fromUtf8(run.readAll());
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));

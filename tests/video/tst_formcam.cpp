@@ -44,7 +44,7 @@ QImage currentPicture(FormCam &pane)
     return Pictures::decode(pane.findChild<QTextEdit *>("textEdit")->toPlainText());
 }
 
-bool waitForPicture(FormCam &pane, int timeoutMs = 5000)
+bool waitForPicture(FormCam &pane, int timeoutMs = EventWaitMs)
 {
     return QTest::qWaitFor([&pane] { return !currentPicture(pane).isNull(); }, timeoutMs);
 }
