@@ -515,7 +515,12 @@ void TestCliService::tabletTriesNeverDelayTheWindow()
     QLineEdit *field = window.findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
     field->setText(pass);
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isLoggedIn(), EventWaitMs);
+    // The window never says that it waits, and logs in while the tablet's wait still runs.
+    const QLabel *message = window.findChild<QLabel *>(QStringLiteral("labelMsg"));
+    bool toldToWait = false;
+    QTRY_VERIFY((toldToWait = toldToWait || message->text().contains(QStringLiteral("počakajte")),
+                 window.isLoggedIn()));
+    QVERIFY2(!toldToWait, qPrintable(message->text()));
 
     QCOMPARE(tablet->call(method, params(right)).type(), QAny::Null);
 }
