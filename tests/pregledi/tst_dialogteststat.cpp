@@ -389,6 +389,10 @@ void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
     // Not judged yet: no paper, and the dialog says why on its own line.
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint")),
                       Qt::LeftButton);
+    // The refused print read the record again into a new inspectors panel, whose first report
+    // comes from the event loop, which has not run since.
+    FormSled *panel = dialog.findChildren<FormSled *>().last();
+    QSignalSpy panelReported(panel, &FormSled::sledStatus);
     QVERIFY(printer.printed.isEmpty());
     LayoutCheck::settle(&dialog);
     auto *answer = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
@@ -398,6 +402,8 @@ void TestDialogTestStat::controlsStayWhenLinesComeAndGo()
     QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
 
     // Every group has its inspector: the refusal goes.
+    if (panel != sled)
+        QVERIFY(!panelReported.isEmpty() || panelReported.wait(EventWaitMs));
     dialog.onSledStatus(true, dialog.vehicle());
     LayoutCheck::settle(&dialog);
     QVERIFY(!refusal->isVisible());
