@@ -478,10 +478,11 @@ void TestDialogLogin::waitIsSaidAndOutlivesARestart()
     login.station.setSetting(QStringLiteral("LOGIN/RETRYWAITMS"), waitMs);
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
     typeLogin(*login.dialog, QStringLiteral("qupiv"), QStringLiteral("ugib"));
-    pressEnter(*login.dialog);
-    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
+    // Started before the wrong try, so that the wait it starts cannot begin before it.
     QElapsedTimer sinceWrong;
     sinceWrong.start();
+    pressEnter(*login.dialog);
+    QCOMPARE(message(*login.dialog)->text(), QStringLiteral("Neznan uporabnik!"));
     if (restart) {
         login.dialog.reset();
         login.station.reopenDatabases();
