@@ -1044,6 +1044,9 @@ bool DialogTestStat::printVeh()
         message(tr("Ni predloge za tiskanje!"), LogError);
         return false;
     }
+    // A template without its data section would take the record nowhere.
+    if (doc.value(QStringLiteral("DATA")).type() != QAny::Hash)
+        doc.insert(QStringLiteral("DATA"), QAny(QAny::Hash));
     doc[QStringLiteral("DATA")].insert(QStringLiteral("VAL"), row);
     emit pActBlock(true);
     const bool accepted = printer->printReport(this, doc);
