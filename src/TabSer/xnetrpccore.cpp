@@ -539,6 +539,11 @@ void RpcController::stopServer()
     server = nullptr;
 }
 
+quint16 RpcController::serverPort() const
+{
+    return server ? server->serverPort() : 0;
+}
+
 void RpcController::incomingConnection(qintptr socketDescriptor)
 {
     auto *connection = new RpcConnection(this, true, currentSettings.serverActivityTimeoutMs);

@@ -222,6 +222,8 @@ public:
     bool startServer(const QHostAddress &address, quint16 port);
     bool startServer(quint16 port);
     void stopServer();
+    // The port the server listens on; 0 when none listens.
+    quint16 serverPort() const;
     void incomingConnection(qintptr socketDescriptor);
 
     bool openConnection(const QHostAddress &address, quint16 port, QString &connectionId,

@@ -60,8 +60,8 @@ void TestXNetRpc2::init()
     server = std::make_unique<XNet2::RpcController>();
     service.connectionIds.clear();
     service.callIds.clear();
-    port = TestSupport::freeTcpPort();
-    QVERIFY(server->startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server->startServer(QHostAddress::LocalHost, 0));
+    port = server->serverPort();
     QVERIFY(server->addService("svc", &service));
 }
 

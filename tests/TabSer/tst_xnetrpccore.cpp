@@ -226,9 +226,10 @@ public:
     {
         server = newController(serverNamespace);
         service.controller = server.get();
-        port = TestSupport::freeTcpPort();
-        return server->startServer(QHostAddress::LocalHost, port)
-            && server->addService("svc", &service);
+        if (!server->startServer(QHostAddress::LocalHost, 0))
+            return false;
+        port = server->serverPort();
+        return server->addService("svc", &service);
     }
 
     void setServerActivityTimeout(int ms)
@@ -1067,10 +1068,10 @@ void TestXNetRpcCore::startServerKeepsAcceptedConnections()
     QVERIFY(early);
     const QString earlyConnection = link.serverConnection;
     const quint16 oldPort = link.port;
-    link.port = TestSupport::freeTcpPort();
     QSignalSpy disconnected(link.server.get(), &RpcController::disconnected);
 
-    QVERIFY(link.server->startServer(QHostAddress::LocalHost, link.port));
+    QVERIFY(link.server->startServer(QHostAddress::LocalHost, 0));
+    link.port = link.server->serverPort();
 
     early->send(R"({"xnetrpc":"1.0","method":"svc.echo","params":1,"id":"e"})");
     QCOMPARE(early->nextMessage().value("result").toLongLong(), 1);

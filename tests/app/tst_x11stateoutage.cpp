@@ -125,7 +125,12 @@ void TestX11StateOutage::stateDialogShownWhileServerHangs()
     init.closeWriteChannel();
     QVERIFY(init.waitForFinished(StartTimeoutMs));
     QCOMPARE(init.exitCode(), 0);
-    const quint16 port = TestSupport::freeTcpPort();
+    Process server;
+    server->start(TestSupport::toolPath(QStringLiteral("orxdbserver")),
+                  { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                    QDir(station).filePath(QStringLiteral("server")) });
+    const quint16 port = TestSupport::waitForReadyPort(*server.operator->(), StartTimeoutMs);
+    QVERIFY(port != 0);
     QFile settings(QDir(station).filePath(QStringLiteral("ORX3PadDesk.ini")));
     QVERIFY(settings.open(QIODevice::WriteOnly));
     settings.write(QStringLiteral("[TEREN]\nON=false\n\n[SERVER]\nNAME=127.0.0.1\nPORT=%1\n\n"
@@ -135,11 +140,6 @@ void TestX11StateOutage::stateDialogShownWhileServerHangs()
     settings.close();
     QVERIFY(putCarIntoFirstSlot(QDir(station).filePath(QStringLiteral("server/ORXnetRES.s3db"))));
 
-    Process server;
-    server->start(TestSupport::toolPath(QStringLiteral("orxdbserver")),
-                  { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
-                    QDir(station).filePath(QStringLiteral("server")) });
-    QVERIFY(TestSupport::waitForReady(*server.operator->(), StartTimeoutMs));
     Process program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORX3_HOME"), station);

@@ -896,8 +896,8 @@ void TestFormMrvl::sendNumberAnswerIsRefused()
     XNet2::RpcController server;
     NumberAnswerService answers;
     server.addService("mrvl", &answers);
-    const quint16 port = TestSupport::freeTcpPort();
-    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server.startServer(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
     QVERIFY(useService(port));
     BannerProbe probe;
     auto page = makePage();

@@ -89,8 +89,8 @@ void TestFormMrvlService::answersThroughTheLibraryInterface()
     XNet2::RpcController server;
     TestService service;
     server.addService("mrvl", &service);
-    const quint16 port = TestSupport::freeTcpPort();
-    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server.startServer(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
     usePort(port);
     FormMrvlService form;
 
@@ -116,8 +116,8 @@ void TestFormMrvlService::buttonAddsResponseAndVehicle()
     XNet2::RpcController server;
     TestService service;
     server.addService("mrvl", &service);
-    const quint16 port = TestSupport::freeTcpPort();
-    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server.startServer(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
     usePort(port);
     FormMrvlService form;
     form.resize(1280, 800);

@@ -335,8 +335,8 @@ void TestMrvlBackends::loginSendsOnlyFunc()
     XNet2::RpcController server;
     EchoService echo;
     server.addService("mrvl", &echo);
-    const quint16 port = TestSupport::freeTcpPort();
-    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server.startServer(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
     QVERIFY(setLocalConfig("MRVLPORT", QString::number(port)));
     MrvlSrvInt client;
     QCOMPARE(QAny::fromJson(client.getLoginInfo().value("XML").toString()),
@@ -350,7 +350,8 @@ void TestMrvlBackends::loginSendsOnlyFunc()
 
 void TestMrvlBackends::serviceDownThenUp()
 {
-    RegisterServiceProcess service;
+    // Away first, then up on the same port.
+    RegisterServiceProcess service(TestSupport::freeTcpPort());
     QVERIFY(setLocalConfig("MRVLPORT", QString::number(service.port)));
     MrvlInt mrvl(nullptr, false);
     QCOMPARE(mrvl.getLoginInfo(), params(R"({"error": "Ni povezave na MRVL service!"})"));

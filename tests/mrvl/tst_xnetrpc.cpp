@@ -50,8 +50,8 @@ void TestXNetRpc::deferredSlotIsNoMethod()
     XNet::RpcController server;
     LaterService service;
     service.controller = &server;
-    const quint16 port = TestSupport::freeTcpPort();
-    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server.startServer(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
     QVERIFY(server.addService("svc", &service));
     XNet::RpcController client;
     QString connectionId;
@@ -93,8 +93,8 @@ void TestXNetRpc::pingsKeepWaitingCallAlive()
     LaterService service;
     service.controller = &server;
     service.delayMs = 1200;
-    const quint16 port = TestSupport::freeTcpPort();
-    QVERIFY(server.startServer(QHostAddress::LocalHost, port));
+    QVERIFY(server.startServer(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
     QVERIFY(server.addService("svc", &service));
     XNet::RpcController client;
     settings = client.settings();

@@ -26,14 +26,13 @@ DbServerFixture::~DbServerFixture()
 
 bool DbServerFixture::start(const QStringList &extraArguments)
 {
-    m_port = TestSupport::freeTcpPort();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ORXDBSERVER_LOGIN", login());
     m_process.setProcessEnvironment(environment);
     m_process.start(TestSupport::toolPath("orxdbserver"),
-                    QStringList { "--port", QString::number(m_port), "--data", dataPath() }
-                        + extraArguments);
-    return TestSupport::waitForReady(m_process, ServerStartMs);
+                    QStringList { "--port", "0", "--data", dataPath() } + extraArguments);
+    m_port = TestSupport::waitForReadyPort(m_process, ServerStartMs);
+    return m_port != 0;
 }
 
 bool DbServerFixture::stop()

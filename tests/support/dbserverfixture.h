@@ -15,7 +15,7 @@
 
 class QTcpSocket;
 
-// Runs tools/orxdbserver on a free loopback port with a data folder of its own and stops it.
+// Runs tools/orxdbserver on a loopback port of its own choosing with a data folder of its own and stops it.
 class DbServerFixture
 {
 public:

@@ -50,7 +50,8 @@ bool RegisterServiceProcess::start(const QStringList &arguments)
     process.start(TestSupport::toolPath("orx-register-service"),
                   QStringList { "--port", QString::number(port), "--keepalive", "200" }
                       + arguments);
-    return TestSupport::waitForReady(process, 20000);
+    port = TestSupport::waitForReadyPort(process, 20000);
+    return port != 0;
 }
 
 BannerProbe::BannerProbe() : banner(new FormSysMsg()), previous(sysMsgStrip())

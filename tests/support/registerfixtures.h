@@ -21,18 +21,18 @@ bool loadStandInLibrary();
 
 } // namespace RegisterFixtures
 
-// The stand-in register service (tools/orx-register-service) on a free loopback port, stopped
-// when the object goes.
+// The stand-in register service (tools/orx-register-service) on a loopback port, stopped when the
+// object goes.
 class RegisterServiceProcess
 {
 public:
-    // On the given loopback port, by default a free one.
-    explicit RegisterServiceProcess(quint16 port = TestSupport::freeTcpPort());
+    // On the given loopback port; 0 lets the service choose a free one when it starts.
+    explicit RegisterServiceProcess(quint16 port = 0);
     ~RegisterServiceProcess();
-    // Starts it with the extra arguments and waits until it listens.
+    // Starts it with the extra arguments and waits until it listens; port is then its port.
     bool start(const QStringList &arguments = {});
 
-    const quint16 port;
+    quint16 port;
     QProcess process;
 };
 

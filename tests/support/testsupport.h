@@ -10,14 +10,17 @@ class QProcess;
 // Shared helpers of the test programs.
 namespace TestSupport {
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
+// A TCP port on 127.0.0.1 that was free a moment ago: for a peer that must be away, or for a
+// server started in this process at once. A tool started as a child listens on port 0 and says
+// its port (waitForReadyPort), so that no other test can take the port in between.
 quint16 freeTcpPort();
 
 // Path of a built development tool (tools/<name>/<name>).
 QString toolPath(const QString &name);
 
-// Waits until a started tool prints "ready on"; false when it ends or stays silent that long.
-bool waitForReady(QProcess &process, int timeoutMs);
+// Waits until a started tool prints "ready on 127.0.0.1:<port>"; the port it listens on, or 0
+// when it ends or stays silent that long.
+quint16 waitForReadyPort(QProcess &process, int timeoutMs);
 
 // The text of a PDF file as pdftotext lays it out; empty when it could not be read.
 QString pdfText(const QString &path);

@@ -86,7 +86,8 @@ int main(int argc, char *argv[])
         err << "orx-register-service: cannot listen on port " << port << Qt::endl;
         return 1;
     }
-    QTextStream(stdout) << "orx-register-service ready on 127.0.0.1:" << port << " data " << folder
+    QTextStream(stdout) << "orx-register-service ready on 127.0.0.1:" << controller.serverPort()
+                        << " data " << folder
                         << Qt::endl;
     return app.exec();
 }
