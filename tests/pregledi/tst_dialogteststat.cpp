@@ -1305,6 +1305,7 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+    station.findHangingServerSoon();
     RegisterDouble page;
     PrinterDouble printer;
     setFormMrvl(&page);
@@ -2209,7 +2210,10 @@ void TestDialogTestStat::cutRepliesTellWhatIsStored()
             const int status = int(slotRow(4).value(QStringLiteral("STATUS")).toLongLong());
             if (status > 1)
                 QVERIFY2(DialogTestStat(nullptr, 4, status).saveVeh(), qPrintable(shownText));
-            QCOMPARE(archivedRows("orxR.testres", regno).size(), 1);
+            QVERIFY2(archivedRows("orxR.testres", regno).size() == 1,
+                     qPrintable(shownText + QStringLiteral(" / slot: ") + slotRow(4).toJson()
+                                + QStringLiteral(" / after: ")
+                                + TestSupport::bannerMessages().join('|')));
         }
         stored += isStored ? 1 : 0;
         said += answered ? 1 : 0;

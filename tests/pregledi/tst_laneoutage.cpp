@@ -66,7 +66,7 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
     // Far beyond any load: a click that waited for the reply time-out would stand out by far.
     const int replyTimeoutMs = EventWaitMs;
     station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), replyTimeoutMs);
-    station.reopenDatabases();
+    station.findHangingServerSoon();
     for (int slot = 1; slot <= 3; ++slot)
         QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(slot)));
     FormAllVeh lane;

@@ -73,7 +73,16 @@ bool TestStation::makeStation()
 void TestStation::setServerWaitsBeyondLoad()
 {
     setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), EventWaitMs / 2);
+    setSetting(QStringLiteral("SERVER/ANSWERCHECK"), EventWaitMs / 4);
     setSetting(QStringLiteral("SERVER/ANSWERCHECKWAIT"), 2000);
+}
+
+void TestStation::findHangingServerSoon()
+{
+    QSettings settings(settingsFileName(), QSettings::IniFormat);
+    settings.remove(QStringLiteral("SERVER/ANSWERCHECK"));
+    settings.sync();
+    reopenDatabases();
 }
 
 void TestStation::makeProcessObjects()

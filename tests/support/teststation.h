@@ -48,8 +48,13 @@ public:
     void setSetting(const QString &key, const QVariant &value);
     // A busy machine, or the sanitizer build, answers slower than a station's server: the waits
     // on a server (the network edition's, or a test's own peer) end on its answer, far beyond any
-    // load. A test of an outage sets its own.
+    // load, and no answer check asks the server meanwhile: its question is a reply of the server
+    // too, which a fault plan ("cut the n-th reply") would count on a busy machine only. A test of
+    // an outage sets its own.
     void setServerWaitsBeyondLoad();
+    // The program's own answer check, which finds a hanging server within a fraction of a
+    // second, for the tests of a hanging server; the databases are opened anew to use it.
+    void findHangingServerSoon();
     // Sets a fault of the running server (refuseStatements, cutReplyAfter, ...).
     bool setServerFault(const char *name, int value);
 

@@ -222,6 +222,8 @@ void TestFormVozila::unreadListKeepsWhatWasShown()
     QFETCH(bool, listRead);
     Page page { TestStation::Edition(edition) };
     QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    if (Fault(fault) == Fault::ServerPaused)
+        page.station.findHangingServerSoon();
     page.store(numbered(1));
     page.store(numbered(2));
     page.open();
@@ -773,6 +775,7 @@ void TestFormVozila::unreadRecordIsNotPrinted()
 {
     Page page { TestStation::Network };
     QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.station.findHangingServerSoon();
     page.store(RecordFixtures::finishedCar());
     page.open();
     page.refresh();
