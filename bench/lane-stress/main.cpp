@@ -4,9 +4,12 @@
 // never went back and that every step that answered success happened.
 //
 // lane-stress [--workstations N] [--vehicles N] [--fault-period MS] [--cut-spread N]
-// [--deadline S] [--patience N] (defaults 4, 200, 300, 25, 5 s a vehicle plus a minute, and 1;
-// --fault-period 0 runs without faults). Exit code 0 when the check found nothing. The same
-// program is each workstation: --workstation N --vehicles N --claims FILE --server HOST:PORT
+// [--deadline S] [--patience N] [--stop-at-deadline] (defaults 4, 200, 300, 25, 5 s a vehicle
+// plus a minute, and 1; --fault-period 0 runs without faults). A run that outlasts its deadline
+// fails, unless --stop-at-deadline makes the deadline the run's length: the workstations then
+// begin no further vehicle and have as long again to finish the ones they began, and what they
+// did is checked. Exit code 0 when the check found nothing. The same program is each
+// workstation: --workstation N --vehicles N --claims FILE --stop-file FILE --server HOST:PORT
 // --patience N, the inspector's password on the standard input.
 
 #include "benchserver.h"
@@ -82,12 +85,15 @@ int main(int argc, char *argv[])
                                        "25");
     const QCommandLineOption deadline("deadline", "How long the workstations may take.", "s", "0");
     const QCommandLineOption patience("patience", "A factor on the workstations' waits.", "N", "1");
+    const QCommandLineOption stopAtDeadline(
+        "stop-at-deadline", "Stop the workstations at the deadline and check what they did.");
     const QCommandLineOption workstation("workstation", "Run as workstation N.", "N");
     const QCommandLineOption claims("claims", "The workstation's claim file.", "file");
+    const QCommandLineOption stopFile("stop-file", "No vehicle is begun once it exists.", "file");
     const QCommandLineOption server("server", "The database server.", "host:port");
     parser.addHelpOption();
     parser.addOptions({ workstations, vehicles, faultPeriod, cutSpread, deadline, patience,
-                        workstation, claims, server });
+                        stopAtDeadline, workstation, claims, stopFile, server });
     parser.process(*app);
 
     if (parser.isSet(workstation)) {
@@ -95,6 +101,7 @@ int main(int argc, char *argv[])
         options.number = intValue(parser, workstation);
         options.vehicles = intValue(parser, vehicles);
         options.claimFile = parser.value(claims);
+        options.stopFile = parser.value(stopFile);
         options.serverAddress = parser.value(server);
         options.serverLogin = QString::fromLatin1(BenchServerLogin);
         options.patience = intValue(parser, patience);
@@ -107,6 +114,7 @@ int main(int argc, char *argv[])
     options.cutSpread = intValue(parser, cutSpread);
     options.deadlineS = intValue(parser, deadline);
     options.patience = intValue(parser, patience);
+    options.stopAtDeadline = parser.isSet(stopAtDeadline);
     if (options.workstations < 1 || options.workstations > 8 || options.vehicles < 1) {
         std::fprintf(stderr, "lane-stress: 1 to 8 workstations and at least one vehicle\n");
         return 2;

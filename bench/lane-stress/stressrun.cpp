@@ -43,10 +43,7 @@ StressRun::StressRun(const Options &options) : m_options(options) { }
 
 StressRun::~StressRun()
 {
-    for (auto &workstation : m_workstations) {
-        workstation->kill();
-        workstation->waitForFinished();
-    }
+    stopWorkstations();
     m_faultClient.reset();
     setDbAccess(nullptr);
     m_access.reset();
@@ -64,6 +61,11 @@ QString StressRun::claimFile(int number) const
     return QDir(workstationHome(number)).filePath(QStringLiteral("claims.txt"));
 }
 
+QString StressRun::stopFile(int number) const
+{
+    return QDir(workstationHome(number)).filePath(QStringLiteral("stop"));
+}
+
 int StressRun::run()
 {
     if (!makeStation() || !addInspectors()) {
@@ -76,11 +78,26 @@ int StressRun::run()
     connect(&faults, &QTimer::timeout, this, &StressRun::armFault);
     if (m_options.faultPeriodMs > 0)
         faults.start(m_options.faultPeriodMs);
-    const bool finished = startWorkstations() && waitForWorkstations();
+    if (!startWorkstations()) {
+        std::fprintf(stderr, "lane-stress: the workstations could not be started\n");
+        return 2;
+    }
+    const qint64 deadlineMs = runDeadlineMs();
+    bool finished = waitForWorkstations(deadlineMs);
+    if (!finished && m_options.stopAtDeadline) {
+        // Each takes the vehicle it has begun to its end, as long again as the run at most.
+        std::printf("lane-stress: the workstations were asked to stop at the deadline\n");
+        askWorkstationsToStop();
+        finished = waitForWorkstations(deadlineMs);
+    }
     faults.stop();
     const double minutes = elapsed.elapsed() / 60000.0;
-    if (!finished)
+    if (finished) {
+        reportWorkstationFailures();
+    } else {
+        stopWorkstations();
         std::fprintf(stderr, "lane-stress: the workstations did not finish in time\n");
+    }
     setServerFault("cutReplyAfter", -1);
     setServerFault("refuseStatements", 0);
 
@@ -101,7 +118,10 @@ bool StressRun::makeStation()
     init.start(QStringLiteral(ORX_STATION_INIT_PATH), { m_folder.path() });
     if (!init.waitForFinished(StationInitTimeoutMs) || init.exitCode() != 0)
         return false;
-    m_port = freePort();
+    m_port = startServer(m_server, 0, QDir(m_folder.path()).filePath(QStringLiteral("server")),
+                         { QStringLiteral("--test-methods") });
+    if (m_port == 0)
+        return false;
     qputenv("ORX3_HOME", QFile::encodeName(m_folder.path()));
     {
         QSettings settings(settingsFileName(), QSettings::IniFormat);
@@ -114,9 +134,6 @@ bool StressRun::makeStation()
     }
     setTerenOn(false);
     setServerName(readServerName());
-    if (!startServer(m_server, m_port, QDir(m_folder.path()).filePath(QStringLiteral("server")),
-                     { QStringLiteral("--test-methods") }))
-        return false;
     m_access = std::make_unique<DbAccess>(false);
     setDbAccess(m_access.get());
     return true;
@@ -161,6 +178,7 @@ bool StressRun::startWorkstations()
                            { QStringLiteral("--workstation"), QString::number(number),
                              QStringLiteral("--vehicles"), QString::number(perWorkstation),
                              QStringLiteral("--claims"), claimFile(number),
+                             QStringLiteral("--stop-file"), stopFile(number),
                              QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(m_port),
                              QStringLiteral("--patience"), QString::number(m_options.patience) });
         if (!workstation->waitForStarted())
@@ -173,13 +191,17 @@ bool StressRun::startWorkstations()
     return true;
 }
 
-bool StressRun::waitForWorkstations()
+qint64 StressRun::runDeadlineMs() const
 {
     const int perWorkstation
         = (m_options.vehicles + m_options.workstations - 1) / m_options.workstations;
-    QDeadlineTimer deadline(m_options.deadlineS > 0
-                                ? qint64(m_options.deadlineS) * 1000
-                                : qint64(perWorkstation) * MsPerVehicle + 60000);
+    return m_options.deadlineS > 0 ? qint64(m_options.deadlineS) * 1000
+                                   : qint64(perWorkstation) * MsPerVehicle + 60000;
+}
+
+bool StressRun::waitForWorkstations(qint64 waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
     for (auto &workstation : m_workstations) {
         while (workstation->state() != QProcess::NotRunning) {
             if (deadline.hasExpired())
@@ -192,10 +214,34 @@ bool StressRun::waitForWorkstations()
             if (workstation->state() != QProcess::NotRunning)
                 loop.exec();
         }
-        if (workstation->exitStatus() != QProcess::NormalExit || workstation->exitCode() != 0)
-            reportWorkstationFailure(int(&workstation - &m_workstations.front()) + 1);
     }
     return true;
+}
+
+void StressRun::askWorkstationsToStop()
+{
+    for (int number = 1; number <= m_options.workstations; ++number) {
+        QFile stop(stopFile(number));
+        if (!stop.open(QIODevice::WriteOnly))
+            std::fprintf(stderr, "lane-stress: no stop file for workstation %d\n", number);
+    }
+}
+
+void StressRun::stopWorkstations()
+{
+    for (auto &workstation : m_workstations) {
+        workstation->kill();
+        workstation->waitForFinished();
+    }
+}
+
+void StressRun::reportWorkstationFailures()
+{
+    for (size_t index = 0; index < m_workstations.size(); ++index) {
+        const QProcess &workstation = *m_workstations[index];
+        if (workstation.exitStatus() != QProcess::NormalExit || workstation.exitCode() != 0)
+            reportWorkstationFailure(int(index) + 1);
+    }
 }
 
 void StressRun::reportWorkstationFailure(int number)

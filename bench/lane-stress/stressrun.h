@@ -30,6 +30,9 @@ public:
         int cutSpread = 25; // the cut comes after 0 to this many replies
         int deadlineS = 0; // how long the workstations may take; 0: by the count of vehicles
         int patience = 1; // a factor on the workstations' waits and retry budgets
+        // At the deadline the workstations take their vehicles in progress to the end and stop,
+        // instead of failing the run.
+        bool stopAtDeadline = false;
     };
 
     explicit StressRun(const Options &options);
@@ -42,12 +45,17 @@ private:
     bool makeStation();
     bool addInspectors();
     bool startWorkstations();
-    bool waitForWorkstations();
+    qint64 runDeadlineMs() const;
+    bool waitForWorkstations(qint64 waitMs);
+    void askWorkstationsToStop();
+    void stopWorkstations();
+    void reportWorkstationFailures();
     void reportWorkstationFailure(int number);
     void armFault();
     bool setServerFault(const char *name, int value);
     QString workstationHome(int number) const;
     QString claimFile(int number) const;
+    QString stopFile(int number) const;
     int print(const StressCheck::Summary &summary, double minutes) const;
 
     Options m_options;

@@ -150,7 +150,7 @@ int StressWorkstation::run(const QString &password)
         return 1;
     m_lane = new FormAllVeh;
     connect(m_lane, &FormAllVeh::allVehData, this, &StressWorkstation::onLaneData);
-    for (int n = 0; n < m_options.vehicles; ++n)
+    for (int n = 0; n < m_options.vehicles && !QFile::exists(m_options.stopFile); ++n)
         inspect(plan(n));
     m_lane->stopTimer();
     return 0;

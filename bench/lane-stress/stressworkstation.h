@@ -28,6 +28,7 @@ public:
         int number = 1;
         int vehicles = 10;
         QString claimFile;
+        QString stopFile; // once it exists, no further vehicle is begun
         QString serverAddress; // host:port, for the simulator
         QString serverLogin;
         int patience = 1; // a factor on every wait and retry budget, for slow builds

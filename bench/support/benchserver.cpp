@@ -1,5 +1,7 @@
 #include "benchserver.h"
 
+#include "readyline.h"
+
 #include <QProcess>
 #include <QTcpServer>
 
@@ -12,8 +14,8 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-bool startServer(QProcess &server, quint16 port, const QString &dataFolder,
-                 const QStringList &extraArguments)
+quint16 startServer(QProcess &server, quint16 port, const QString &dataFolder,
+                    const QStringList &extraArguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ORXDBSERVER_LOGIN", BenchServerLogin);
@@ -21,11 +23,5 @@ bool startServer(QProcess &server, quint16 port, const QString &dataFolder,
     server.start(QStringLiteral(ORXDBSERVER_PATH),
                  QStringList { "--port", QString::number(port), "--data", dataFolder }
                      + extraArguments);
-    QByteArray output;
-    while (!output.contains("ready on")) {
-        if (!server.waitForReadyRead(20000))
-            return false;
-        output += server.readAllStandardOutput();
-    }
-    return true;
+    return TestSupport::waitForReadyPort(server, 20000);
 }

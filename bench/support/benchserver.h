@@ -10,7 +10,7 @@ extern const char BenchServerLogin[];
 
 // A free TCP port on the loopback address.
 quint16 freePort();
-// Starts tools/orxdbserver on the port over the data folder, with the extra arguments; true
-// once it says it is ready.
-bool startServer(QProcess &server, quint16 port, const QString &dataFolder,
-                 const QStringList &extraArguments = {});
+// Starts tools/orxdbserver on the port (0: a free one it takes itself) over the data folder, with
+// the extra arguments; the port it listens on once it says it is ready, 0 when it did not start.
+quint16 startServer(QProcess &server, quint16 port, const QString &dataFolder,
+                    const QStringList &extraArguments = {});

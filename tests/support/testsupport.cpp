@@ -11,7 +11,6 @@
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,22 +28,6 @@ quint16 freeTcpPort()
 QString toolPath(const QString &name)
 {
     return QStringLiteral(ORX_BINARY_DIR "/tools/%1/%1").arg(name);
-}
-
-quint16 waitForReadyPort(QProcess &process, int timeoutMs)
-{
-    static const QRegularExpression ready(QStringLiteral("ready on 127\\.0\\.0\\.1:(\\d+)"));
-    QByteArray output;
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        const QRegularExpressionMatch match = ready.match(QString::fromUtf8(output));
-        if (match.hasMatch())
-            return quint16(match.captured(1).toUInt());
-        if (process.state() == QProcess::NotRunning
-            || !process.waitForReadyRead(int(deadline.remainingTime())))
-            return 0;
-        output += process.readAllStandardOutput();
-    }
 }
 
 QString pdfText(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readyline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +19,6 @@ quint16 freeTcpPort();
 
 // Path of a built development tool (tools/<name>/<name>).
 QString toolPath(const QString &name);
-
-// Waits until a started tool prints "ready on 127.0.0.1:<port>"; the port it listens on, or 0
-// when it ends or stays silent that long.
-quint16 waitForReadyPort(QProcess &process, int timeoutMs);
 
 // The text of a PDF file as pdftotext lays it out; empty when it could not be read.
 QString pdfText(const QString &path);
