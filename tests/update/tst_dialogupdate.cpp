@@ -4,15 +4,18 @@
 #include "httptestserver.h"
 #include "mainwindow.h"
 #include "platform/processstart.h"
-#include "widgets/prompt.h"
+#include "servercon.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "update/dialogupdate.h"
 #include "update/updatesignature.h"
 #include "util.h"
+#include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -110,6 +113,8 @@ private slots:
     void updaterNameRefused_data();
     void updaterNameRefused();
     void updateSettings();
+    void savedSettingsSayWhatIsStored_data();
+    void savedSettingsSayWhatIsStored();
     void unreadSettingsNotReplaced();
     void credentialsNeverLogged();
     void restartMessageClosesByItself();
@@ -547,6 +552,55 @@ void TestDialogUpdate::updateSettings()
     QCOMPARE(stored.value("URL").toString(), "http://127.0.0.1:1/u/");
     QCOMPARE(stored.value("USER").toString(), "orx");
     QCOMPARE(stored.value("PASS").toString(), "novo");
+}
+
+void TestDialogUpdate::savedSettingsSayWhatIsStored_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("stored") << QByteArray() << true << QString();
+    QTest::newRow("refused") << QByteArray("refuseStatements") << false
+                             << QString::fromUtf8("Nastavitve posodobitev niso shranjene!");
+    // The statement's reply and its read-back are cut.
+    QTest::newRow("not known") << QByteArray("cutQueryReplyAfter") << false
+                               << writeOutcomeText(WriteOutcome::NotKnown,
+                                                   QString::fromUtf8("Nastavitve posodobitev"),
+                                                   QString());
+}
+
+// Save tells in the dialog what became of the settings, one sentence and no more on the banner.
+void TestDialogUpdate::savedSettingsSayWhatIsStored()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, stored);
+    QFETCH(QString, said);
+    m_station.reset();
+    m_station.reset(new TestStation(TestStation::Network));
+    QVERIFY2(m_station->isReady(), qPrintable(m_station->errorText()));
+    setUpdateInfo(QStringLiteral("http://127.0.0.1:1/u/"), QStringLiteral("orx"),
+                  QStringLiteral("staro"));
+    DialogUpdate dialog;
+    dialog.show();
+    auto *log = dialog.findChild<QTextEdit *>("textEdit");
+    dialog.findChild<QLineEdit *>("lineEditPassword")->setText(QStringLiteral("novo"));
+    TestSupport::bannerMessages();
+    if (fault == "refuseStatements")
+        QVERIFY(m_station->setServerFault("refuseStatements", 4));
+    if (fault == "cutQueryReplyAfter") {
+        QVERIFY(m_station->setServerFault("refuseStatements", 4));
+        QVERIFY(m_station->setServerFault("cutQueryReplyAfter", 0));
+    }
+    dialog.findChild<QToolButton *>("toolButtonSave")->click();
+    QVERIFY(m_station->setServerFault("refuseStatements", 0));
+    QVERIFY(m_station->setServerFault("cutQueryReplyAfter", -1));
+    QTRY_VERIFY(!dbAccess()->server->isServerAway());
+
+    const QAny held = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
+    QCOMPARE(held.value("PASS").toString(), stored ? QString("novo") : QString("staro"));
+    // The line after its time stamp.
+    QCOMPARE(log->toPlainText().section(QStringLiteral(": "), 1).trimmed(), said);
+    QCOMPARE(TestSupport::bannerMessages(), QStringList());
 }
 
 namespace {
