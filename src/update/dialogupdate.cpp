@@ -251,12 +251,24 @@ void DialogUpdate::on_toolButtonSave_clicked()
         onMsg(updateLogLine(said, Qt::red));
 }
 
+// An unread station code names no updater: the name stays as it is.
 void DialogUpdate::on_toolButtonLoc_clicked()
 {
     const QString bareName = QLatin1String(UpdaterFileName);
-    ui->lineEditUpdateFile->setText(updaterPrefixOn ? bareName
-                                                    : QString::number(stationCode()) + bareName);
-    updaterPrefixOn = !updaterPrefixOn;
+    if (updaterPrefixOn) {
+        ui->lineEditUpdateFile->setText(bareName);
+        updaterPrefixOn = false;
+        return;
+    }
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        onMsg(updateLogLine(tr("Šifra postaje (STATION/CODE) ni prebrana; ime posodobitve s "
+                               "šifro postaje ni nastavljeno."),
+                            Qt::red));
+        return;
+    }
+    ui->lineEditUpdateFile->setText(QString::number(*code) + bareName);
+    updaterPrefixOn = true;
 }
 
 void DialogUpdate::readUpdateSettings()

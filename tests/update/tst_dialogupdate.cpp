@@ -108,6 +108,9 @@ private slots:
     void listingWithoutUpdater_data();
     void listingWithoutUpdater();
     void failedStartReported();
+    // Before stationCodePrefix, which leaves the run's prefix on.
+    void unreadStationCodeNamesNoUpdater_data();
+    void unreadStationCodeNamesNoUpdater();
     void stationCodePrefix();
     void updaterNameEditableForAdministrators();
     void updaterNameRefused_data();
@@ -427,6 +430,47 @@ void TestDialogUpdate::failedStartReported()
     QCOMPARE(sysMsgStrip()->currentMessage(),
              QStringLiteral("Posodobitve ORX3PadDeskUpdate005.exe ni mogoče zagnati."));
     QVERIFY(!quitRequested());
+}
+
+void TestDialogUpdate::unreadStationCodeNamesNoUpdater_data()
+{
+    QTest::addColumn<QVariant>("code");
+    QTest::newRow("no code") << QVariant();
+    QTest::newRow("code not a number") << QVariant("57a");
+}
+
+// Without the station's code the prefix names no updater, neither "0" nor an empty one; the
+// next click reads the code again.
+void TestDialogUpdate::unreadStationCodeNamesNoUpdater()
+{
+    QFETCH(QVariant, code);
+    {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        if (code.isValid())
+            settings.setValue(QStringLiteral("STATION/CODE"), code);
+        else
+            settings.remove(QStringLiteral("STATION/CODE"));
+    }
+    DialogUpdate dialog;
+    dialog.show();
+    auto *name = dialog.findChild<QLineEdit *>("lineEditUpdateFile");
+    auto *prefix = dialog.findChild<QToolButton *>("toolButtonLoc");
+    prefix->click();
+    QCOMPARE(name->text(), UpdaterName);
+    QVERIFY2(dialog.findChild<QTextEdit *>("textEdit")
+                 ->toPlainText()
+                 .contains(QString::fromUtf8(
+                     "Šifra postaje (STATION/CODE) ni prebrana; ime posodobitve s šifro postaje ni "
+                     "nastavljeno.")),
+             qPrintable(dialog.findChild<QTextEdit *>("textEdit")->toPlainText()));
+    dialog.resize(1280, 800);
+    dialog.grab().save(QStringLiteral("/tmp/tst_dialogupdate_unreadcode.png"));
+
+    m_station->setSetting(QStringLiteral("STATION/CODE"), 57);
+    prefix->click();
+    QCOMPARE(name->text(), QStringLiteral("57") + UpdaterName);
+    prefix->click();
+    QCOMPARE(name->text(), UpdaterName);
 }
 
 void TestDialogUpdate::stationCodePrefix()
