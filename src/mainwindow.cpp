@@ -284,8 +284,7 @@ bool MainWindow::firstStart()
 
 void MainWindow::setTitle()
 {
-    setWindowTitle(QStringLiteral("%1 %2 %3")
-                       .arg(programVersionText(), QString::number(stationCode()), editionText()));
+    setWindowTitle(stationWindowTitle(programVersionText(), editionText()));
 }
 
 void MainWindow::showStatus(const QString &text)

@@ -20,6 +20,7 @@ const int DefaultProbeIntervalMs = 1000;
 const int DefaultAnswerCheckMs = 100;
 const int DefaultAnswerCheckWaitMs = 200;
 const char NoConnectionText[] = QT_TRANSLATE_NOOP("DataBaseSer", "Ni povezave s strežnikom!");
+const char QueryExceptionText[] = "ServerCon exception: query!";
 const char DefaultServerLogin[] = "orx3";
 const int MaxAttempts = 4;
 const int MaxPauseMask = 127;
@@ -338,7 +339,7 @@ void DataBaseSer::discard(Slot which, const std::shared_ptr<ServerCon> &connecti
 bool DataBaseSer::exec(const QString &sql)
 {
     const Statement statement { ExecSlot, "DBEXEC", sqlStatementSummary(sql),
-                                QT_TR_NOOP("ServerCon exception: exec!") };
+                                "ServerCon exception: exec!" };
     return runStatement(statement, [&sql](ServerCon &) { return sql; });
 }
 
@@ -356,7 +357,7 @@ bool DataBaseSer::exec(const QString &sql, const QVariantList &values)
 bool DataBaseSer::update(const QString &table, const QString &keyField, QAny record)
 {
     const Statement statement { UpdateSlot, "DBUPDATE", recordSubject(table, record),
-                                QT_TR_NOOP("ServerCon exception: update!") };
+                                "ServerCon exception: update!" };
     return runStatement(statement, [&](ServerCon &connection) {
         return connection.updateText(table, keyField, record);
     });
@@ -365,7 +366,7 @@ bool DataBaseSer::update(const QString &table, const QString &keyField, QAny rec
 bool DataBaseSer::insert(const QString &table, QAny record)
 {
     const Statement statement { InsertSlot, "DBINSERT", recordSubject(table, record),
-                                QT_TR_NOOP("ServerCon exception: insert!") };
+                                "ServerCon exception: insert!" };
     return runStatement(statement,
                         [&](ServerCon &connection) { return connection.inserts(table, record); });
 }
@@ -392,10 +393,10 @@ bool DataBaseSer::runStatement(const Statement &kind, const StatementText &text)
                  QLatin1String(statement.operation) + QLatin1Char(' ') + statement.subject);
         return false;
     } catch (const Zuf::ZufsAdminClientException &e) {
-        qWarning().noquote() << "DataBaseSer:" << statement.operation << statement.subject
-                             << e.what();
+        // The caller tells the user what was not done; the log keeps the detail.
+        qCWarning(lcDb).noquote() << statement.exceptionText << statement.operation
+                                  << statement.subject << e.what();
         lose(statement.slot, connection);
-        emit sysMsg(tr(statement.exceptionText), LogError);
         return false;
     }
 }
@@ -431,7 +432,7 @@ bool DataBaseSer::transaction()
         return false;
     }
     const Statement begin { TransactionSlot, "DBEXEC", QStringLiteral("begin"),
-                            QT_TR_NOOP("ServerCon exception: exec!") };
+                            "ServerCon exception: exec!" };
     if (!runStatement(begin, [](ServerCon &) { return QStringLiteral("begin"); }))
         return false;
     transactionState = TransactionState::Open;
@@ -476,7 +477,7 @@ bool DataBaseSer::isInTransaction(const char *end) const
 
 bool DataBaseSer::sendEnd(const QString &sql)
 {
-    const Statement end { TransactionSlot, "DBEXEC", sql, QT_TR_NOOP("ServerCon exception: exec!") };
+    const Statement end { TransactionSlot, "DBEXEC", sql, "ServerCon exception: exec!" };
     return runStatement(end, [&sql](ServerCon &) { return sql; });
 }
 
@@ -552,9 +553,9 @@ QAny DataBaseSer::query(const QString &sql)
     } catch (const Zuf::ZufsAdminClientTimeoutException &) {
         timedOut(slot, connection, sqlStatementSummary(sql));
     } catch (const Zuf::ZufsAdminClientException &e) {
-        qWarning().noquote() << "DataBaseSer::query()" << sqlStatementSummary(sql) << e.what();
+        // As for a statement: the caller tells the user, the log keeps the detail.
+        qCWarning(lcDb).noquote() << QueryExceptionText << sqlStatementSummary(sql) << e.what();
         lose(slot, connection);
-        emit sysMsg(tr("ServerCon exception: query!"), LogError);
     }
     queryFailed = !answered || refused;
     if (answered)

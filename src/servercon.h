@@ -117,6 +117,8 @@ public:
     bool lastQueryFailed() const;
 
 signals:
+    // No connection, or a refused login. A connection broken during a call is only logged
+    // (orx.db): the caller says what was not done.
     void sysMsg(QString m, int t);
     // A message of sysMsg no longer holds: the server answers again.
     void sysMsgWithdrawn(QString m);
@@ -124,7 +126,7 @@ signals:
 private:
     enum Slot { ExecSlot, UpdateSlot, InsertSlot, QuerySlot, TransactionSlot, SlotCount };
     enum class TransactionState { None, Open, Dropped };
-    // What the log rows and the banner say of one statement; never its values.
+    // What the log rows and the log category say of one statement; never its values.
     struct Statement
     {
         Slot slot;

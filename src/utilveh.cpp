@@ -226,6 +226,16 @@ int stationCode()
     return readStationCode().value_or(0);
 }
 
+QString stationWindowTitle(const QString &version, const QString &edition)
+{
+    const std::optional<int> code = readStationCode();
+    QStringList parts { version };
+    if (code)
+        parts << QString::number(*code);
+    parts << edition;
+    return parts.join(QLatin1Char(' '));
+}
+
 // The claim is one INSERT ... SELECT, which SQLite runs under its write lock: the number is
 // the larger of CURZAP and the last claimed number plus one (plus the rest of a block), and the
 // key refuses a repeat. A field edition's files end at CURZAPEND, past which nothing is claimed.

@@ -245,15 +245,30 @@ void DialogUpdate::on_pushButtonUpdate_clicked()
 
 void DialogUpdate::on_toolButtonSave_clicked()
 {
-    storeUpdateSettings();
+    const QString said = writeOutcomeText(storeUpdateSettings(), tr("Nastavitve posodobitev"),
+                                          tr("Nastavitve posodobitev niso shranjene!"));
+    if (!said.isEmpty())
+        onMsg(updateLogLine(said, Qt::red));
 }
 
+// An unread station code names no updater: the name stays as it is.
 void DialogUpdate::on_toolButtonLoc_clicked()
 {
     const QString bareName = QLatin1String(UpdaterFileName);
-    ui->lineEditUpdateFile->setText(updaterPrefixOn ? bareName
-                                                    : QString::number(stationCode()) + bareName);
-    updaterPrefixOn = !updaterPrefixOn;
+    if (updaterPrefixOn) {
+        ui->lineEditUpdateFile->setText(bareName);
+        updaterPrefixOn = false;
+        return;
+    }
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        onMsg(updateLogLine(tr("Šifra postaje (STATION/CODE) ni prebrana; ime posodobitve s "
+                               "šifro postaje ni nastavljeno."),
+                            Qt::red));
+        return;
+    }
+    ui->lineEditUpdateFile->setText(QString::number(*code) + bareName);
+    updaterPrefixOn = true;
 }
 
 void DialogUpdate::readUpdateSettings()
@@ -269,19 +284,26 @@ void DialogUpdate::readUpdateSettings()
     m_url = QLatin1String(DefaultUpdateUrl);
     m_userName = QLatin1String(DefaultUpdateUser);
     m_password = QLatin1String(DefaultUpdatePassword);
-    // Settings that could not be read are not replaced by these.
+    // Settings that could not be read are not replaced by these; defaults not stored now are
+    // stored at the next opening.
     if (stored)
         storeUpdateSettings();
 }
 
-void DialogUpdate::storeUpdateSettings()
+WriteOutcome DialogUpdate::storeUpdateSettings()
 {
     QAny info(QAny::Hash);
     info.insert(QStringLiteral("URL"), m_url);
     info.insert(QStringLiteral("USER"), m_userName);
     info.insert(QStringLiteral("PASS"), m_password);
-    if (!setLocalConfig(QLatin1String(UpdateInfoKey), info.toJson()))
+    const QString value = info.toJson();
+    const bool answered = setLocalConfig(QLatin1String(UpdateInfoKey), value);
+    if (!answered)
         qWarning() << Q_FUNC_INFO << "the update settings were not stored";
+    return settleUnconditionalWrite(answered, [&value] {
+        return heldWhenRows(QStringLiteral("select 1 from orxL.config where KEY=? and VALUE=?"),
+                            { QLatin1String(UpdateInfoKey), value }, true);
+    });
 }
 
 bool DialogUpdate::download(const QString &url, bool listingMode)

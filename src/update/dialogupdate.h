@@ -1,5 +1,7 @@
 #pragma once
 
+#include "writeoutcome.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -49,7 +51,7 @@ private slots:
 
 private:
     void readUpdateSettings();
-    void storeUpdateSettings();
+    WriteOutcome storeUpdateSettings();
     bool download(const QString &url, bool listingMode);
     bool checkUpdaterName(const QString &name);
     void refuseUpdater(const QString &updater, const QString &reason);

@@ -196,7 +196,7 @@ void DialogCmdStat::detiStat()
         QTimer::singleShot(1000, this, &DialogCmdStat::onDone);
 }
 
-std::optional<QString> DialogCmdStat::csvPath() const
+std::optional<QString> DialogCmdStat::csvPath(int stationCode) const
 {
     const std::optional<QString> stored = readLocalConfig(QLatin1String(cmdStatDirKey));
     if (!stored)
@@ -205,7 +205,7 @@ std::optional<QString> DialogCmdStat::csvPath() const
     return QDir(folder).filePath(
         QStringLiteral("izvoz%1_%2_%3.csv")
             .arg(from.toString(QStringLiteral("dd-MM")), to.toString(QStringLiteral("dd-MM-yyyy")))
-            .arg(stationCode()));
+            .arg(stationCode));
 }
 
 QString DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
@@ -219,7 +219,15 @@ QString DialogCmdStat::writeCsv(QAny lines, const QStringList &keys)
             fields << lines.value(i).value(key).toString();
         text += csvLine(fields);
     }
-    const std::optional<QString> path = csvPath();
+    // The file is named by the station's code: without it, it would pass for another's.
+    const std::optional<int> code = readStationCode();
+    if (!code) {
+        showOnBanner(QString::fromUtf8("Šifra postaje (STATION/CODE) ni prebrana; datoteka "
+                                       "statistike ni zapisana."),
+                     LogError);
+        return QString();
+    }
+    const std::optional<QString> path = csvPath(*code);
     if (!path) {
         showOnBanner(tr("Mape statistike ni mogoče prebrati; datoteka ni zapisana."), LogError);
         return QString();

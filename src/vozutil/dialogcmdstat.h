@@ -32,8 +32,9 @@ public:
     // Writes the lines under the keys; the path written, empty (with a note on the banner) when
     // the file could not be written. No lines: nothing is written, and the path is empty.
     QString writeCsv(QAny lines, const QStringList &keys);
-    // The file's path for the folder now in STATDIR; no value when the setting could not be read.
-    std::optional<QString> csvPath() const;
+    // The file's path, named by the station's code, for the folder now in STATDIR; no value
+    // when the setting could not be read.
+    std::optional<QString> csvPath(int stationCode) const;
 
     static const QStringList &lineKeys();
 

@@ -190,7 +190,8 @@ void TestDialogLogs::unreadLogKeepsWhatWasShown()
     refresh->click();
     QCOMPARE(viewer.table->rowCount(), 1);
     QCOMPARE(viewer.cell(0, 3), QStringLiteral("prvi"));
-    QVERIFY(TestSupport::bannerMessages().contains(readFailedText("dnevnik ni osvežen.")));
+    // One sentence says what was not done; the cause's detail is the log's.
+    QCOMPARE(TestSupport::bannerMessages(), QStringList { readFailedText("dnevnik ni osvežen.") });
     if (away)
         QVERIFY(away->back());
     refresh->click();

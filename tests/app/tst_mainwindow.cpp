@@ -24,10 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -201,27 +202,40 @@ void TestMainWindow::userNameKeepsTheColumnWidth()
 void TestMainWindow::startUpLogsInAndTitles_data()
 {
     QTest::addColumn<int>("edition");
+    QTest::addColumn<QVariant>("code");
     QTest::addColumn<bool>("autoLogout");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("status");
-    QTest::newRow("field") << int(TestStation::Field) << true
+    QTest::newRow("field") << int(TestStation::Field) << QVariant(57) << true
                            << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - Terenska verzija"
                            << "Terenska verzija";
-    QTest::newRow("network") << int(TestStation::Network) << false
+    QTest::newRow("network") << int(TestStation::Network) << QVariant(57) << false
                              << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021 57  - mrežna verzija"
                              << "";
+    // An unread code is none: the title shows no number.
+    QTest::newRow("no code") << int(TestStation::Network) << QVariant() << false
+                             << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021  - mrežna verzija"
+                             << "";
+    QTest::newRow("code not a number")
+        << int(TestStation::Field) << QVariant("5x") << true
+        << "ORX3net PadDesk Verzija 1.0.8 - 8.6.2021  - Terenska verzija"
+        << "Terenska verzija";
 }
 
 void TestMainWindow::startUpLogsInAndTitles()
 {
     QFETCH(int, edition);
+    QFETCH(QVariant, code);
     QFETCH(bool, autoLogout);
     QFETCH(QString, title);
     QFETCH(QString, status);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     setTerenOn(edition == TestStation::Field);
-    station.setSetting(QStringLiteral("STATION/CODE"), 57);
+    if (code.isValid())
+        station.setSetting(QStringLiteral("STATION/CODE"), code);
+    else
+        QSettings(settingsFileName(), QSettings::IniFormat).remove(QStringLiteral("STATION/CODE"));
     station.setSetting(QStringLiteral("PRGCFG/AUTOLOGOUT"), autoLogout);
     addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
     MainWindow *window = mainWindow();

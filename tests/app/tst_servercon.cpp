@@ -68,6 +68,25 @@ QStringList serverConfigValues(const TestStation &station, const QStringList &ke
     return values;
 }
 
+// The lines of the orx.db category written while it lives.
+class DbLogLines
+{
+public:
+    DbLogLines() : m_previous(qInstallMessageHandler(&DbLogLines::keep)) { s_lines.clear(); }
+    ~DbLogLines() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &context, const QString &line)
+    {
+        if (qstrcmp(context.category, "orx.db") == 0)
+            s_lines << line;
+    }
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+QStringList DbLogLines::s_lines;
+
 QAny record(std::initializer_list<std::pair<const char *, QString>> fields)
 {
     QAny result(QAny::Hash);
@@ -89,6 +108,8 @@ private slots:
     void nothingToSendSendsNothing();
     void textsTravelInTheirCodePages();
     void droppedConnectionReconnectsAndReattaches();
+    void cutCallIsLoggedNotBannered_data();
+    void cutCallIsLoggedNotBannered();
     void refusedAttachIsNotKept();
     void unreachableServer();
     void queryReconnectsWithCurrentSettings();
@@ -205,30 +226,86 @@ void TestServerCon::droppedConnectionReconnectsAndReattaches()
 {
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
     QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
     QVERIFY(station.setServerFault("cutReplyAfter", 0));
 
     QVERIFY(!setLocalConfig(QStringLiteral("B"), QStringLiteral("2")));
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("ServerCon exception: exec!"));
-    QCOMPARE(messages.at(0).at(1).toInt(), int(LogError));
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("ServerCon exception: exec!"));
-
-    // The banner's log row already went through a new connection with the files attached.
-    const QAny rows = logRows();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.value(0).value(QStringLiteral("LTYPE")).toString(), QStringLiteral("ERROR"));
-    QCOMPARE(rows.value(0).value(QStringLiteral("LTEXT")).toString(),
-             QStringLiteral("ServerCon exception: exec!"));
     QVERIFY(setLocalConfig(QStringLiteral("C"), QStringLiteral("3")));
     QCOMPARE(getLocalConfig(QStringLiteral("C")), QStringLiteral("3"));
+    QCOMPARE(dbAccess()->exec(QStringLiteral("select count(*) from orxH.sqlite_master")), true);
 
     QVERIFY(station.setServerFault("cutReplyAfter", 0));
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.config")).type(), QAny::Null);
-    QCOMPARE(messages.count(), 2);
-    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("ServerCon exception: query!"));
     QCOMPARE(getLocalConfig(QStringLiteral("C")), QStringLiteral("3"));
+}
+
+enum class CutCall { Exec, Update, Insert, Query, Begin };
+
+void TestServerCon::cutCallIsLoggedNotBannered_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("exec") << int(CutCall::Exec)
+                          << "ServerCon exception: exec! DBEXEC INSERT orxL.config";
+    QTest::newRow("update") << int(CutCall::Update)
+                            << "ServerCon exception: update! DBUPDATE orxL.config";
+    QTest::newRow("insert") << int(CutCall::Insert)
+                            << "ServerCon exception: insert! DBINSERT orxL.config";
+    QTest::newRow("query") << int(CutCall::Query)
+                           << "ServerCon exception: query! SELECT orxL.config";
+    QTest::newRow("begin") << int(CutCall::Begin) << "ServerCon exception: exec! DBEXEC begin";
+}
+
+// A cut reply is the caller's to tell the user: the server object raises nothing on the banner
+// and leaves the detail, without the values, in the orx.db log.
+void TestServerCon::cutCallIsLoggedNotBannered()
+{
+    QFETCH(int, call);
+    QFETCH(QString, logged);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(dbAccess()->insert(QStringLiteral("orxL.config"), record({ { "KEY", "B" } })));
+    QVERIFY(dbAccess()->update(QStringLiteral("orxL.config"), QStringLiteral("KEY"),
+                               record({ { "KEY", "B" }, { "VALUE", "2" } })));
+    QCOMPARE(getLocalConfig(QStringLiteral("A")), QStringLiteral("1"));
+    // Every connection is open: the cut hits the call's own reply, not a connect.
+    QVERIFY(dbAccess()->transaction());
+    QVERIFY(dbAccess()->rollback());
+    TestSupport::bannerMessages();
+    QSignalSpy messages(dbAccess()->server.get(), &DataBaseSer::sysMsg);
+    const QAny secret = record({ { "KEY", "S" }, { "VALUE", "secret" } });
+    const DbLogLines log;
+    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+
+    switch (CutCall(call)) {
+    case CutCall::Exec:
+        QVERIFY(!dbAccess()->exec(QString::fromLatin1(ConfigInsert).arg("S", "secret")));
+        break;
+    case CutCall::Update:
+        QVERIFY(!dbAccess()->update(QStringLiteral("orxL.config"), QStringLiteral("KEY"), secret));
+        break;
+    case CutCall::Insert:
+        QVERIFY(!dbAccess()->insert(QStringLiteral("orxL.config"), secret));
+        break;
+    case CutCall::Query:
+        QCOMPARE(
+            dbAccess()
+                ->answeredQuery(QStringLiteral("select KEY from orxL.config where VALUE='secret'"))
+                .type(),
+            QAny::Null);
+        break;
+    case CutCall::Begin:
+        QVERIFY(!dbAccess()->transaction());
+        break;
+    }
+
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(TestSupport::bannerMessages(), QStringList());
+    const QStringList lines = log.lines().filter(QStringLiteral("ServerCon exception"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(logged), qPrintable(lines.first()));
+    QVERIFY2(!lines.first().contains(QStringLiteral("secret")), qPrintable(lines.first()));
 }
 
 // A new connection whose databases were not all attached is dropped, not kept for later
@@ -337,12 +414,13 @@ void TestServerCon::nestedCallDuringRetryPause()
     QTimer::singleShot(0, this, [&]() {
         QVERIFY(station.setServerFault("cutReplyAfter", 0));
         nestedResult = setLocalConfig(QStringLiteral("NESTED"), QStringLiteral("2"));
+        // The outer statement's error row goes through a new connection, unrefused.
+        QVERIFY(station.setServerFault("refuseStatements", 0));
     });
     QVERIFY(!setLocalConfig(QStringLiteral("OUTER"), QStringLiteral("3")));
 
     QVERIFY(!nestedResult);
-    QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("ServerCon exception: exec!"));
+    QCOMPARE(messages.count(), 0);
     QVERIFY(station.setServerFault("refuseStatements", 0));
     QStringList texts;
     const QAny rows = logRows();
@@ -353,23 +431,28 @@ void TestServerCon::nestedCallDuringRetryPause()
     QVERIFY(setLocalConfig(QStringLiteral("AFTER"), QStringLiteral("4")));
 }
 
-// The message about a cut reply may run the event loop, and the lane's poll with it: the cut
-// query still counts as failed, not as one without rows.
+// The message about a reply that timed out may run the event loop, and the lane's poll with it:
+// the query still counts as failed, not as one without rows.
 void TestServerCon::failedQueryOutlivesNestedQuery()
 {
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), 500);
+    // No pause after the time-out: the nested query goes to the server again.
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    station.reopenDatabases();
     QVERIFY(setLocalConfig(QStringLiteral("A"), QStringLiteral("1")));
-    // The reading connection is open: the cut hits the query's own reply.
+    // The reading connection is open: the time-out hits the query's own reply.
     QCOMPARE(getLocalConfig(QStringLiteral("A")), QStringLiteral("1"));
     QString nested;
-    const QMetaObject::Connection poll
-        = connect(dbAccess()->server.get(), &DataBaseSer::sysMsg, this, [&nested, &poll]() {
-              disconnect(poll);
-              nested = getLocalConfig(QStringLiteral("A"));
-          });
+    const QMetaObject::Connection poll = connect(dbAccess()->server.get(), &DataBaseSer::sysMsg,
+                                                 this, [&station, &nested, &poll]() {
+                                                     disconnect(poll);
+                                                     QVERIFY(station.server().resume());
+                                                     nested = getLocalConfig(QStringLiteral("A"));
+                                                 });
     const int failedBefore = dbAccess()->failedQueries();
-    QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    QVERIFY(station.server().pause());
 
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.config")).type(), QAny::Null);
     QCOMPARE(nested, QStringLiteral("1"));
@@ -392,7 +475,7 @@ void TestServerCon::failingLogWritesNoMoreRows()
     QVERIFY(station.setServerFault("refuseStatements", 0));
     QVERIFY(station.setServerFault("cutReplyAfter", 0));
     dbAccess()->log(QStringLiteral("cut"), LogEvent);
-    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.count(), 0);
     // The server ran the row before it cut the reply; the banner wrote nothing about the cut.
     QAny rows = logRows();
     QCOMPARE(rows.size(), 1);

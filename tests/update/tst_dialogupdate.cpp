@@ -4,15 +4,18 @@
 #include "httptestserver.h"
 #include "mainwindow.h"
 #include "platform/processstart.h"
-#include "widgets/prompt.h"
+#include "servercon.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "update/dialogupdate.h"
 #include "update/updatesignature.h"
 #include "util.h"
+#include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -105,11 +108,16 @@ private slots:
     void listingWithoutUpdater_data();
     void listingWithoutUpdater();
     void failedStartReported();
+    // Before stationCodePrefix, which leaves the run's prefix on.
+    void unreadStationCodeNamesNoUpdater_data();
+    void unreadStationCodeNamesNoUpdater();
     void stationCodePrefix();
     void updaterNameEditableForAdministrators();
     void updaterNameRefused_data();
     void updaterNameRefused();
     void updateSettings();
+    void savedSettingsSayWhatIsStored_data();
+    void savedSettingsSayWhatIsStored();
     void unreadSettingsNotReplaced();
     void credentialsNeverLogged();
     void restartMessageClosesByItself();
@@ -424,6 +432,47 @@ void TestDialogUpdate::failedStartReported()
     QVERIFY(!quitRequested());
 }
 
+void TestDialogUpdate::unreadStationCodeNamesNoUpdater_data()
+{
+    QTest::addColumn<QVariant>("code");
+    QTest::newRow("no code") << QVariant();
+    QTest::newRow("code not a number") << QVariant("57a");
+}
+
+// Without the station's code the prefix names no updater, neither "0" nor an empty one; the
+// next click reads the code again.
+void TestDialogUpdate::unreadStationCodeNamesNoUpdater()
+{
+    QFETCH(QVariant, code);
+    {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        if (code.isValid())
+            settings.setValue(QStringLiteral("STATION/CODE"), code);
+        else
+            settings.remove(QStringLiteral("STATION/CODE"));
+    }
+    DialogUpdate dialog;
+    dialog.show();
+    auto *name = dialog.findChild<QLineEdit *>("lineEditUpdateFile");
+    auto *prefix = dialog.findChild<QToolButton *>("toolButtonLoc");
+    prefix->click();
+    QCOMPARE(name->text(), UpdaterName);
+    QVERIFY2(dialog.findChild<QTextEdit *>("textEdit")
+                 ->toPlainText()
+                 .contains(QString::fromUtf8(
+                     "Šifra postaje (STATION/CODE) ni prebrana; ime posodobitve s šifro postaje ni "
+                     "nastavljeno.")),
+             qPrintable(dialog.findChild<QTextEdit *>("textEdit")->toPlainText()));
+    dialog.resize(1280, 800);
+    dialog.grab().save(QStringLiteral("/tmp/tst_dialogupdate_unreadcode.png"));
+
+    m_station->setSetting(QStringLiteral("STATION/CODE"), 57);
+    prefix->click();
+    QCOMPARE(name->text(), QStringLiteral("57") + UpdaterName);
+    prefix->click();
+    QCOMPARE(name->text(), UpdaterName);
+}
+
 void TestDialogUpdate::stationCodePrefix()
 {
     m_station->setSetting(QStringLiteral("STATION/CODE"), 57);
@@ -547,6 +596,55 @@ void TestDialogUpdate::updateSettings()
     QCOMPARE(stored.value("URL").toString(), "http://127.0.0.1:1/u/");
     QCOMPARE(stored.value("USER").toString(), "orx");
     QCOMPARE(stored.value("PASS").toString(), "novo");
+}
+
+void TestDialogUpdate::savedSettingsSayWhatIsStored_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("stored") << QByteArray() << true << QString();
+    QTest::newRow("refused") << QByteArray("refuseStatements") << false
+                             << QString::fromUtf8("Nastavitve posodobitev niso shranjene!");
+    // The statement's reply and its read-back are cut.
+    QTest::newRow("not known") << QByteArray("cutQueryReplyAfter") << false
+                               << writeOutcomeText(WriteOutcome::NotKnown,
+                                                   QString::fromUtf8("Nastavitve posodobitev"),
+                                                   QString());
+}
+
+// Save tells in the dialog what became of the settings, one sentence and no more on the banner.
+void TestDialogUpdate::savedSettingsSayWhatIsStored()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, stored);
+    QFETCH(QString, said);
+    m_station.reset();
+    m_station.reset(new TestStation(TestStation::Network));
+    QVERIFY2(m_station->isReady(), qPrintable(m_station->errorText()));
+    setUpdateInfo(QStringLiteral("http://127.0.0.1:1/u/"), QStringLiteral("orx"),
+                  QStringLiteral("staro"));
+    DialogUpdate dialog;
+    dialog.show();
+    auto *log = dialog.findChild<QTextEdit *>("textEdit");
+    dialog.findChild<QLineEdit *>("lineEditPassword")->setText(QStringLiteral("novo"));
+    TestSupport::bannerMessages();
+    if (fault == "refuseStatements")
+        QVERIFY(m_station->setServerFault("refuseStatements", 4));
+    if (fault == "cutQueryReplyAfter") {
+        QVERIFY(m_station->setServerFault("refuseStatements", 4));
+        QVERIFY(m_station->setServerFault("cutQueryReplyAfter", 0));
+    }
+    dialog.findChild<QToolButton *>("toolButtonSave")->click();
+    QVERIFY(m_station->setServerFault("refuseStatements", 0));
+    QVERIFY(m_station->setServerFault("cutQueryReplyAfter", -1));
+    QTRY_VERIFY(!dbAccess()->server->isServerAway());
+
+    const QAny held = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
+    QCOMPARE(held.value("PASS").toString(), stored ? QString("novo") : QString("staro"));
+    // The line after its time stamp.
+    QCOMPARE(log->toPlainText().section(QStringLiteral(": "), 1).trimmed(), said);
+    QCOMPARE(TestSupport::bannerMessages(), QStringList());
 }
 
 namespace {

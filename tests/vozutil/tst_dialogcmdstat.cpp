@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -61,6 +62,8 @@ private slots:
     void announcedWithItsPath();
     void noRowsNoFile();
     void missingFolderOnTheBanner();
+    void unreadStationCodeWritesNoFile_data();
+    void unreadStationCodeWritesNoFile();
     void emptyFolderIsTheProgramFolder();
     void unreadTableIsSaid_data();
     void unreadTableIsSaid();
@@ -164,6 +167,37 @@ void TestDialogCmdStat::missingFolderOnTheBanner()
     QCOMPARE(sysMsgStrip()->currentMessage(),
              QString::fromUtf8("Datoteke statistike ni bilo mogoče zapisati: %1")
                  .arg(QDir(missing).filePath("izvoz01-03_31-03-2024_123.csv")));
+}
+
+void TestDialogCmdStat::unreadStationCodeWritesNoFile_data()
+{
+    QTest::addColumn<QVariant>("code");
+    QTest::newRow("no code") << QVariant();
+    QTest::newRow("code not a number") << QVariant("12x");
+}
+
+// The file is named by the station's code: without it, no file is named "_0" or "_", and the
+// banner says why.
+void TestDialogCmdStat::unreadStationCodeWritesNoFile()
+{
+    QFETCH(QVariant, code);
+    Statistics stats { TestStation::Field };
+    stats.store("LJ 1", "[DOCG]\nPG_INSP=Kos Ana\n");
+    QTemporaryDir folder;
+    QVERIFY(setLocalConfig("STATDIR", folder.path()));
+    {
+        QSettings settings(settingsFileName(), QSettings::IniFormat);
+        if (code.isValid())
+            settings.setValue(QStringLiteral("STATION/CODE"), code);
+        else
+            settings.remove(QStringLiteral("STATION/CODE"));
+    }
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.onDetiStat();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(TestSupport::bannerMessages(),
+             QStringList { QString::fromUtf8("Šifra postaje (STATION/CODE) ni prebrana; datoteka "
+                                             "statistike ni zapisana.") });
 }
 
 void TestDialogCmdStat::emptyFolderIsTheProgramFolder()
