@@ -231,6 +231,22 @@ bool FormVozila::recordWasRead(const QAny &veh)
     return false;
 }
 
+// An empty list names what it was read by, or how to give a registration that finds rows.
+void FormVozila::sayNoRows()
+{
+    const QString hint = vehFilter->noMatchHint();
+    if (!hint.isEmpty()) {
+        showOnBanner(hint, LogAppMsg);
+        return;
+    }
+    QString text = tr("Ni pregledov");
+    if (periodFilter->isFilterOn() && periodFilter->isDateOn())
+        text += QLatin1Char(' ') + periodFilter->getDescription(true).trimmed().toLower();
+    if (vehFilter->isFilterOn())
+        text += tr(", ki ustrezajo filtru vozil");
+    showOnBanner(text + QLatin1Char('.'), LogAppMsg);
+}
+
 void FormVozila::on_pushButtonRef_clicked()
 {
     emit pAct();
@@ -256,8 +272,8 @@ void FormVozila::on_pushButtonRef_clicked()
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
     keepRowIds(rows);
-    if (ui->tableWidget->rowCount() == 0 && !vehFilter->noMatchHint().isEmpty())
-        showOnBanner(vehFilter->noMatchHint(), LogAppMsg);
+    if (ui->tableWidget->rowCount() == 0)
+        sayNoRows();
     showStatusTexts(ui->tableWidget);
     for (const char *column : StageColumns)
         showCodeWords(ui->tableWidget, QLatin1String(column), CodeList::StageStatus);

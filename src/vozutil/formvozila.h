@@ -75,6 +75,7 @@ private:
     int rowId(int row) const;
     void keepRowIds(const QAny &rows);
     void showRemarkLines();
+    void sayNoRows();
     QAny currentRecord();
     bool secondLaneFor(const QAny &veh) const;
     void saveSettings();
