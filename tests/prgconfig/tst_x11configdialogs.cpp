@@ -1,4 +1,5 @@
 #include "db.h"
+#include "dialogmail.h"
 #include "formsysmsg.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
@@ -9,6 +10,7 @@
 #include "widgets/screenlayout.h"
 
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -75,6 +77,7 @@ private slots:
     void cleanup();
     void parameterEditorLeavesTheBanner();
     void parameterTreeKeepsNoCopies();
+    void mailSettingsLeaveTheBanner();
 
 private:
     QTemporaryDir look;
@@ -134,6 +137,22 @@ void TestX11ConfigDialogs::parameterTreeKeepsNoCopies()
     QCOMPARE(titles,
              QStringList({ "select * from orxG.params where \"ID\"='1'",
                            "select * from orxG.params where \"ID\"='2'" }));
+}
+
+void TestX11ConfigDialogs::mailSettingsLeaveTheBanner()
+{
+    DialogMail dialog(nullptr, QAny(QAny::Null), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(pastRoom(&dialog), QString());
+    dialog.findChild<QToolButton *>(QStringLiteral("toolButtonSett"))->click();
+    QVERIFY(dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isVisible());
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("mail-settings")));
+    QCOMPARE(pastRoom(&dialog), QString());
+    QVERIFY(!dialog.windowTitle().isEmpty());
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
 }
 
 QTEST_MAIN(TestX11ConfigDialogs)
