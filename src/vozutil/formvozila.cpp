@@ -231,18 +231,17 @@ bool FormVozila::recordWasRead(const QAny &veh)
     return false;
 }
 
-// An empty list names what it was read by, or how to give a registration that finds rows.
-void FormVozila::sayNoRows()
+void FormVozila::sayNoRows(FormDatePeriod *period, const FormVehFilter *vehicles)
 {
-    const QString hint = vehFilter->noMatchHint();
+    const QString hint = vehicles->noMatchHint();
     if (!hint.isEmpty()) {
         showOnBanner(hint, LogAppMsg);
         return;
     }
     QString text = tr("Ni pregledov");
-    if (periodFilter->isFilterOn() && periodFilter->isDateOn())
-        text += QLatin1Char(' ') + periodFilter->getDescription(true).trimmed().toLower();
-    if (vehFilter->isFilterOn())
+    if (period->isFilterOn() && period->isDateOn())
+        text += QLatin1Char(' ') + period->getDescription(true).trimmed().toLower();
+    if (vehicles->isFilterOn())
         text += tr(", ki ustrezajo filtru vozil");
     showOnBanner(text + QLatin1Char('.'), LogAppMsg);
 }
@@ -273,7 +272,7 @@ void FormVozila::on_pushButtonRef_clicked()
                     columnChoice->checkedLabels());
     keepRowIds(rows);
     if (ui->tableWidget->rowCount() == 0)
-        sayNoRows();
+        sayNoRows(periodFilter, vehFilter);
     showStatusTexts(ui->tableWidget);
     for (const char *column : StageColumns)
         showCodeWords(ui->tableWidget, QLatin1String(column), CodeList::StageStatus);
