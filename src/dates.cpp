@@ -75,13 +75,29 @@ bool onlyDigits(const QString &text)
     return QRegularExpression(QStringLiteral("^[0-9]+$")).match(text).hasMatch();
 }
 
-QDateTime readWhole(const QDateTimeEdit *edit, const QString &text)
+const char TimeOfDayAloneProperty[] = "timeOfDayAlone";
+
+QDateTime readInFormat(const QString &format, const QString &text)
 {
-    const QString format = edit->displayFormat();
     const QString digits = digitFormat(format);
     if (onlyDigits(text))
         return text.size() == digits.size() ? QDateTime::fromString(text, digits) : QDateTime();
     return QDateTime::fromString(text, lenientFormat(format));
+}
+
+bool showsTimeOfDay(const QDateTimeEdit *edit)
+{
+    return edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
+}
+
+QDateTime readWhole(const QDateTimeEdit *edit, const QString &text)
+{
+    const QDateTime at = readInFormat(edit->displayFormat(), text);
+    const QTime dayAlone = TypedDate::timeOfDayAlone(edit);
+    if (at.isValid() || !showsTimeOfDay(edit) || !dayAlone.isValid())
+        return at;
+    const QDate day = readInFormat(DisplayDateFormat, text).date();
+    return day.isValid() ? QDateTime(day, dayAlone) : QDateTime();
 }
 
 bool isNotSet(const QDateTimeEdit *edit, const QString &text)
@@ -101,11 +117,21 @@ QDateTime read(const QDateTimeEdit *edit, const QString &text)
     if (!at.isValid())
         return QDateTime();
     // A box that shows no time of day keeps the time it holds.
-    if (!(edit->displayedSections() & QDateTimeEdit::TimeSections_Mask))
+    if (!showsTimeOfDay(edit))
         at.setTime(edit->time());
     if (at < edit->minimumDateTime() || at > edit->maximumDateTime())
         return QDateTime();
     return at;
+}
+
+void setTimeOfDayAlone(QDateTimeEdit *edit, const QTime &time)
+{
+    edit->setProperty(TimeOfDayAloneProperty, time);
+}
+
+QTime timeOfDayAlone(const QDateTimeEdit *edit)
+{
+    return edit->property(TimeOfDayAloneProperty).toTime();
 }
 
 QValidator::State judge(const QDateTimeEdit *edit, const QString &text)

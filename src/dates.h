@@ -7,6 +7,7 @@ class QDate;
 class QDateTime;
 class QDateTimeEdit;
 class QKeyEvent;
+class QTime;
 
 // The station's dates in one place: how they are shown, printed and stored, and how a typed
 // date is read. The box itself is TypedDateEdit (typeddateedit.h), its set-up and marking
@@ -41,9 +42,13 @@ QDate readFirstRegistration(const QString &text, const QDate &fallback);
 
 // Reading a date box's text as one whole date in its display format, or its digits alone
 // ("31.12.2026", "1.5.2020", "31122026"): a day that does not exist or lies outside the box's
-// range reads as no date.
+// range reads as no date. A box that shows a time of day and was given a time for a day typed
+// alone reads "12.05.2020" as that day at that time.
 namespace TypedDate {
 QDateTime read(const QDateTimeEdit *edit, const QString &text);
+void setTimeOfDayAlone(QDateTimeEdit *edit, const QTime &time);
+// Invalid while the box takes no day alone.
+QTime timeOfDayAlone(const QDateTimeEdit *edit);
 // Acceptable for the "not set" text or a date read in range, Intermediate for anything else,
 // which the box keeps as typed.
 QValidator::State judge(const QDateTimeEdit *edit, const QString &text);

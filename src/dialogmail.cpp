@@ -57,7 +57,7 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     ui->progressBar->hide();
     showRecipients();
     // The settings tab and a long list of states grow the dialog downwards.
-    keepOnScreen(this);
+    keepAboveBanner(this);
 }
 
 // Settings that could not be read leave their fields empty and off: Save and Send have no

@@ -2,7 +2,6 @@
 
 #include "globals.h"
 #include "prgconfig/dialogsifrantimp.h"
-#include "widgets/screenlayout.h"
 #include "ui_dialogsifranti.h"
 
 #include <QRadioButton>
@@ -13,7 +12,6 @@ DialogSifranti::DialogSifranti(QWidget *parent)
     ui->setupUi(this);
     currentTable = tableName(ui->radioButtonConfig->text());
     ui->radioButtonConfig->setChecked(true);
-    keepOnScreen(this);
     if (!checkRight(currentUser().globalAdmin))
         return;
     attachEditor({ ui->tableWidget, ui->gridLayoutPar, ui->treeWidget, ui->splitter,

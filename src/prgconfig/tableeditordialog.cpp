@@ -10,6 +10,7 @@
 #include "logging.h"
 #include "widgets/answerline.h"
 #include "widgets/prompt.h"
+#include "widgets/screenlayout.h"
 #include "security/sqlguard.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
@@ -30,6 +31,8 @@ namespace {
 
 const char IdColumn[] = "ID";
 const int EditorTreeLimit = 20;
+// The key of the row a top node of the record tree shows.
+const int TreeKeyRole = Qt::UserRole;
 const int EditorsPerRow = 3;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
@@ -86,6 +89,7 @@ TableEditorDialog::TableEditorDialog(QWidget *parent, const QString &settingsGro
     : QDialog(parent), currentRecord(QAny::Null), m_settingsGroup(settingsGroup)
 {
     Q_INIT_RESOURCE(dialogs);
+    keepAboveBanner(this);
 }
 
 TableEditorDialog::~TableEditorDialog()
@@ -301,12 +305,17 @@ bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values)
 
 void TableEditorDialog::addToTree(const QAny &row, const QString &title)
 {
-    const QAny shown = masked(row);
-    const QTreeWidgetItem *newest = m_widgets.tree->topLevelItem(0);
-    if (newest && newest->text(0) == title && shown == m_treeNewest)
+    QTreeWidget *tree = m_widgets.tree;
+    if (!tree->isVisible())
         return;
-    addQAnyToTree(shown, m_widgets.tree, title, EditorTreeLimit);
-    m_treeNewest = shown.clone();
+    const QString key = row.value(keyColumn()).toString();
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem *node = tree->topLevelItem(i);
+        if (node->text(0) == title && node->data(0, TreeKeyRole).toString() == key)
+            delete tree->takeTopLevelItem(i);
+    }
+    addQAnyToTree(masked(row), tree, title, EditorTreeLimit);
+    tree->topLevelItem(0)->setData(0, TreeKeyRole, key);
 }
 
 void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
@@ -396,11 +405,12 @@ bool TableEditorDialog::valuesAccepted(const QAny &record)
     return firstRefusal.isEmpty();
 }
 
+// A row that "+" gave is not stored yet, typed into or not.
 bool TableEditorDialog::hasUnsavedEdits() const
 {
-    if (!m_edited || currentKey.isEmpty())
+    if (currentKey.isEmpty())
         return false;
-    return !m_newRow || !holdsOnlyKey(editedRecord());
+    return m_newRow || m_edited;
 }
 
 void TableEditorDialog::reject()

@@ -111,7 +111,8 @@ private:
     QAny masked(const QAny &row) const;
     // False, with the reason on the banner, for a write that no table editor makes.
     bool mayWrite(const QString &sql, const QVariantList &values) const;
-    // A row clicked again while it is the tree's newest node adds no copy of it.
+    // A row's record under a new top node of the tree; the node that showed the same row under
+    // the same title goes, so that a row clicked again moves to the top and leaves no copy.
     void addToTree(const QAny &row, const QString &title);
     void selectRow(int row, int column);
     int rowOfKey(const QString &key) const;
@@ -139,6 +140,4 @@ private:
     bool m_edited = false;
     // The editors hold a row that "+" gave and that is not stored yet; currentKey is its key.
     bool m_newRow = false;
-    // The record of the tree's newest node.
-    QAny m_treeNewest { QAny::Null };
 };

@@ -65,6 +65,9 @@ FormDatePeriod::FormDatePeriod(QWidget *parent) : QWidget(parent), ui(new Ui::Fo
         setStationDateRange(edit);
         watchDateInput(edit);
     }
+    // A day typed without a time bounds the period by the whole day.
+    TypedDate::setTimeOfDayAlone(ui->dateTimeEditFrom, periodDayStart);
+    TypedDate::setTimeOfDayAlone(ui->dateTimeEditTo, periodDayEnd);
     const QDate today = QDate::currentDate();
     ui->dateTimeEditFrom->setDateTime(QDateTime(today, periodDayStart));
     ui->dateTimeEditTo->setDateTime(QDateTime(today, periodDayEnd));

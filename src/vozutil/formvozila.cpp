@@ -231,6 +231,21 @@ bool FormVozila::recordWasRead(const QAny &veh)
     return false;
 }
 
+void FormVozila::sayNoRows(FormDatePeriod *period, const FormVehFilter *vehicles)
+{
+    const QString hint = vehicles->noMatchHint();
+    if (!hint.isEmpty()) {
+        showOnBanner(hint, LogAppMsg);
+        return;
+    }
+    QString text = tr("Ni pregledov");
+    if (period->isFilterOn() && period->isDateOn())
+        text += QLatin1Char(' ') + period->getDescription(true).trimmed().toLower();
+    if (vehicles->isFilterOn())
+        text += tr(", ki ustrezajo filtru vozil");
+    showOnBanner(text + QLatin1Char('.'), LogAppMsg);
+}
+
 void FormVozila::on_pushButtonRef_clicked()
 {
     emit pAct();
@@ -256,8 +271,8 @@ void FormVozila::on_pushButtonRef_clicked()
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
     keepRowIds(rows);
-    if (ui->tableWidget->rowCount() == 0 && !vehFilter->noMatchHint().isEmpty())
-        showOnBanner(vehFilter->noMatchHint(), LogAppMsg);
+    if (ui->tableWidget->rowCount() == 0)
+        sayNoRows(periodFilter, vehFilter);
     showStatusTexts(ui->tableWidget);
     for (const char *column : StageColumns)
         showCodeWords(ui->tableWidget, QLatin1String(column), CodeList::StageStatus);

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class DialogExtTableFields;
+class FormDatePeriod;
+class FormVehFilter;
 class DialogTableFields;
 class QTableWidget;
 
@@ -51,6 +53,9 @@ public:
     static void showCount(QLabel *label, int shown, const QString &table, const QString &where);
     // The banner's words for a list that was not read: what was shown stays.
     static void sayListUnread();
+    // The banner's words for a list read without rows: the period and vehicle filter it was
+    // read by, or how to give a registration that finds rows.
+    static void sayNoRows(FormDatePeriod *period, const FormVehFilter *vehicles);
     // False, with the reason on the banner, for a record that could not be read (empty).
     static bool recordWasRead(const QAny &veh);
 

@@ -35,13 +35,25 @@ private:
     QDateEdit *m_edit;
 };
 
+QRegularExpressionMatch dayAndTimeParts(const QString &typed)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}))?$"));
+    return shape.match(typed);
+}
+
+// A day (and a time) typed in the display format or as its digits alone.
+bool shapedAsDate(const QString &typed)
+{
+    static const QRegularExpression digits(QStringLiteral("^(\\d{8}|\\d{12})$"));
+    return dayAndTimeParts(typed).hasMatch() || digits.match(typed).hasMatch();
+}
+
 // A text shaped as a day (and a time) that the calendar or the clock does not have: what it
 // lacks, else empty.
 QString missingDayOrTime(const QString &typed)
 {
-    static const QRegularExpression shape(
-        QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}))?$"));
-    const QRegularExpressionMatch parts = shape.match(typed);
+    const QRegularExpressionMatch parts = dayAndTimeParts(typed);
     if (!parts.hasMatch())
         return QString();
     const auto number = [&parts](int n) { return parts.captured(n).toInt(); };
@@ -50,6 +62,14 @@ QString missingDayOrTime(const QString &typed)
     if (parts.lastCapturedIndex() == 5 && !QTime(number(4), number(5)).isValid())
         return QString::fromUtf8("Čas \"%1\" ne obstaja").arg(typed);
     return QString();
+}
+
+// How a box that shows a time of day wants its date typed.
+QString expectedDayAndTime(const QDateTimeEdit *edit)
+{
+    if (TypedDate::timeOfDayAlone(edit).isValid())
+        return QStringLiteral("vpišite dan (12.05.2020) ali dan in uro (12.05.2020 14:30)");
+    return QStringLiteral("vpišite dan in uro (12.05.2020 14:30)");
 }
 
 void showBelow(QDateTimeEdit *edit, const QString &text)
@@ -93,6 +113,10 @@ QString refusedDateText(const QDateTimeEdit *edit)
     const QString missing = missingDayOrTime(typed);
     if (!missing.isEmpty())
         return missing;
+    const bool showsTime = edit->displayedSections() & QDateTimeEdit::TimeSections_Mask;
+    if (showsTime && !shapedAsDate(typed))
+        return QStringLiteral("Neveljaven datum \"%1\": %2, %3")
+            .arg(typed, expectedDayAndTime(edit), range);
     return QStringLiteral("Neveljaven datum \"%1\", %2").arg(typed, range);
 }
 

@@ -19,8 +19,10 @@ void setStationDateRange(QDateTimeEdit *edit);
 void setUpDateEdit(QDateEdit *edit, const QDate &minimum);
 
 // What a date box whose text is refused says at the field: "Neveljaven datum "<typed>",
-// dovoljeno od <minimum> do <maximum>", "Datum "<typed>" ne obstaja" for a day the calendar
-// does not have, or "Vpišite datum, dovoljeno od ..." while it is empty.
+// dovoljeno od <minimum> do <maximum>" (a box that shows a time of day also says the form it
+// wants, "vpišite dan (12.05.2020) ...", for a text that is no date), "Datum "<typed>" ne
+// obstaja" for a day the calendar does not have, or "Vpišite datum, dovoljeno od ..." while it
+// is empty.
 QString refusedDateText(const QDateTimeEdit *edit);
 // Marks the date box red with refusedDateText as its tip while its text is refused, clears the
 // mark otherwise; returns whether the box holds an accepted date.

@@ -1,5 +1,7 @@
 #include "screenlayout.h"
 
+#include "formsysmsg.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
@@ -47,11 +49,28 @@ int startWithin(int start, int length, int availableStart, int availableLength)
     return qMax(availableStart, qMin(start, availableStart + availableLength - length));
 }
 
-// Moves and bounds its window into the screen after each show and resize.
+// The screen's available area, ending above the banner's place while the main window shows it
+// on that screen (the place is kept while no message is shown).
+QRect areaAboveBanner(const QScreen *screen)
+{
+    QRect area = screen->availableGeometry();
+    const QWidget *banner = sysMsgStrip();
+    if (!banner || !banner->window()->isVisible())
+        return area;
+    const QPoint top = banner->mapToGlobal(QPoint(0, 0));
+    if (area.contains(top) && top.y() > area.top())
+        area.setBottom(top.y() - 1);
+    return area;
+}
+
+// Moves and bounds its window into the screen, or into the room above the banner, after each
+// show and resize.
 class StayOnScreen : public QObject
 {
 public:
-    explicit StayOnScreen(QWidget *window) : QObject(window), m_window(window) { }
+    enum class Room { Screen, AboveBanner };
+
+    StayOnScreen(QWidget *window, Room room) : QObject(window), m_window(window), m_room(room) { }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -69,7 +88,8 @@ private:
         const QScreen *screen = m_window->screen();
         if (!screen || m_window->isMaximized() || m_window->isFullScreen())
             return;
-        const QRect available = screen->availableGeometry();
+        const QRect available = m_room == Room::AboveBanner ? areaAboveBanner(screen)
+                                                            : screen->availableGeometry();
         const QRect frame = windowFrame(m_window);
         const QSize margins = frame.size() - m_window->size();
         const QSize bounded = m_window->size()
@@ -88,6 +108,7 @@ private:
     }
 
     QWidget *m_window;
+    Room m_room;
 };
 
 template <typename TextWidget>
@@ -194,5 +215,10 @@ QSize boundedToScreen(const QSize &size)
 
 void keepOnScreen(QWidget *window)
 {
-    window->installEventFilter(new StayOnScreen(window));
+    window->installEventFilter(new StayOnScreen(window, StayOnScreen::Room::Screen));
+}
+
+void keepAboveBanner(QWidget *window)
+{
+    window->installEventFilter(new StayOnScreen(window, StayOnScreen::Room::AboveBanner));
 }

@@ -70,3 +70,6 @@ QSize boundedToScreen(const QSize &size);
 // allows, and the window moves back inside; a window larger than the screen stands at its top
 // left corner.
 void keepOnScreen(QWidget *window);
+// As keepOnScreen, within the room above the banner while the banner is shown on the screen: a
+// dialog that opens over the main window leaves the banner's line in sight.
+void keepAboveBanner(QWidget *window);

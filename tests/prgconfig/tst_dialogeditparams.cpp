@@ -99,6 +99,8 @@ private slots:
     void saveKeepsStoredData();
     void closeAsksBeforeDroppingEdits_data();
     void closeAsksBeforeDroppingEdits();
+    void escapeAsksBeforeDroppingANewRow_data();
+    void escapeAsksBeforeDroppingANewRow();
     void fieldTypeNeedsDocType_data();
     void fieldTypeNeedsDocType();
     void escapeInFieldTypeWritesNothing();
@@ -350,6 +352,44 @@ void TestDialogEditParams::closeAsksBeforeDroppingEdits()
     QCOMPARE(Prompt::lastText() == QStringLiteral("Spremembe niso shranjene. Jih shranim?"),
              edited);
     QCOMPARE(paramRow(1).section(QLatin1Char('|'), 4, 4), stored);
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+}
+
+void TestDialogEditParams::escapeAsksBeforeDroppingANewRow_data()
+{
+    QTest::addColumn<QString>("note"); // typed into the new row
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored"); // the new row as stored; empty when it is not
+    QTest::newRow("nothing typed, cancel") << "" << int(QMessageBox::Cancel) << false << "";
+    QTest::newRow("nothing typed, discard") << "" << int(QMessageBox::Discard) << true << "";
+    QTest::newRow("nothing typed, save") << "" << int(QMessageBox::Save) << false << "";
+    QTest::newRow("typed, discard") << "Plomba" << int(QMessageBox::Discard) << true << "";
+    QTest::newRow("typed, save") << "Plomba" << int(QMessageBox::Save) << true << "Plomba";
+}
+
+// A row that "+" gave is not stored yet: Escape asks before it drops it, typed into or not.
+void TestDialogEditParams::escapeAsksBeforeDroppingANewRow()
+{
+    QFETCH(QString, note);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(child<QToolButton>(dialog, "toolButtonNew"), Qt::LeftButton);
+    QCOMPARE(dialog.currentKey, QStringLiteral("5"));
+    if (!note.isEmpty())
+        QTest::keyClicks(child<QLineEdit>(dialog, "LE-NOTE"), note);
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Spremembe niso shranjene. Jih shranim?"));
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(paramRow(5).section(QLatin1Char('|'), 2, 2), stored);
+    if (!closed && answer == QMessageBox::Save)
+        QVERIFY(sysMsgStrip()->holdsMessage(QStringLiteral("Nova vrstica je prazna; ni shranjena.")));
     Prompt::setNextAnswer(QMessageBox::NoButton);
 }
 

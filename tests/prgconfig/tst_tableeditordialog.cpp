@@ -403,15 +403,18 @@ void TestTableEditorDialog::treeKeepsTwentyNewest()
 {
     Fixture fixture(TestStation::Field);
     QVERIFY(fixture.ready);
+    for (int id = 10; id < 31; ++id)
+        QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxG.TE_ID values (?, 'n', 'x')"),
+                                 { id }));
     auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
-    for (int i = 0; i < 21; ++i)
-        dialog->on_tableWidget_cellClicked(i % 2, 0);
+    for (int row = 0; row < 21; ++row)
+        dialog->on_tableWidget_cellClicked(row, 0);
     auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     QCOMPARE(tree->topLevelItemCount(), 20);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("krneki"));
 }
 
-// The same row clicked again leaves the tree as it is; another row is a node of its own.
+// The same row clicked again leaves one node of it, at the top; another row is a node of its own.
 void TestTableEditorDialog::rowClickedAgainAddsNoCopy()
 {
     Fixture fixture(TestStation::Field);
@@ -423,7 +426,7 @@ void TestTableEditorDialog::rowClickedAgainAddsNoCopy()
     QCOMPARE(tree->topLevelItemCount(), 1);
     dialog->on_tableWidget_cellClicked(1, 0);
     dialog->on_tableWidget_cellClicked(0, 0);
-    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItemCount(), 2);
 }
 
 void TestTableEditorDialog::withoutRightNothingOpens()

@@ -35,6 +35,21 @@ struct Panel
     FormDatePeriod *period;
 };
 
+// Types the text into the box over what it shows, each ":" with Shift held, as a keyboard does.
+void typeOver(QDateTimeEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->findChild<QLineEdit *>()->selectAll();
+    for (const QChar c : text) {
+        const bool shifted = c == QLatin1Char(':');
+        if (shifted)
+            QTest::keyPress(box, Qt::Key_Shift);
+        QTest::keyClick(box, c.toLatin1(), shifted ? Qt::ShiftModifier : Qt::NoModifier);
+        if (shifted)
+            QTest::keyRelease(box, Qt::Key_Shift);
+    }
+}
+
 // Rows of a table in an in-memory database, counted under the conditions.
 class Fixture
 {
@@ -104,6 +119,9 @@ private slots:
     void minDateTimeMovesEnd();
     void typedDateTime_data();
     void typedDateTime();
+    void dayAloneIsTheWholeDay_data();
+    void dayAloneIsTheWholeDay();
+    void typedDaysFindTheirRows();
 };
 
 void TestFormDatePeriod::navigation_data()
@@ -370,18 +388,8 @@ void TestFormDatePeriod::typedDateTime()
     panel.host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(panel.host.get()));
     QDateTimeEdit *from = panel.from();
-    from->setFocus();
-    from->findChild<QLineEdit *>()->selectAll();
-    QTest::keyClicks(from, date + QLatin1Char(' '));
-    for (const QChar c : time) {
-        const bool shifted = c == QLatin1Char(':');
-        if (shifted)
-            QTest::keyPress(from, Qt::Key_Shift);
-        QTest::keyClick(from, c.toLatin1(), shifted ? Qt::ShiftModifier : Qt::NoModifier);
-        if (shifted)
-            QTest::keyRelease(from, Qt::Key_Shift);
-    }
     const QString typed = date + QLatin1Char(' ') + time;
+    typeOver(from, typed);
     QCOMPARE(from->text(), typed);
     QTest::keyClick(from, Qt::Key_Tab);
     QVERIFY(!from->hasFocus());
@@ -394,6 +402,89 @@ void TestFormDatePeriod::typedDateTime()
         QCOMPARE(from->toolTip(), why);
         QVERIFY(!from->styleSheet().isEmpty());
     }
+}
+
+void TestFormDatePeriod::dayAloneIsTheWholeDay_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("read"); // invalid where refused
+    QTest::addColumn<QString>("why"); // what the refused box says
+    const QString range = QStringLiteral("dovoljeno od 01.01.1900 do 31.12.2099");
+    const QString form
+        = QString::fromUtf8("vpišite dan (12.05.2020) ali dan in uro (12.05.2020 14:30)");
+    QTest::newRow("start, day alone")
+        << "from" << "12.05.2020" << QDateTime(QDate(2020, 5, 12), QTime(0, 0, 0)) << "";
+    QTest::newRow("end, day alone")
+        << "to" << "12.05.2020" << QDateTime(QDate(2020, 5, 12), QTime(23, 59, 59)) << "";
+    QTest::newRow("end, day alone in short")
+        << "to" << "1.5.2020" << QDateTime(QDate(2020, 5, 1), QTime(23, 59, 59)) << "";
+    QTest::newRow("end, day and time")
+        << "to" << "12.05.2020 14:30" << QDateTime(QDate(2020, 5, 12), QTime(14, 30)) << "";
+    QTest::newRow("start, empty")
+        << "from" << "" << QDateTime() << QString::fromUtf8("Vpišite datum, ") + range;
+    QTest::newRow("start, hour without minutes")
+        << "from" << "12.05.2020 14" << QDateTime()
+        << QStringLiteral("Neveljaven datum \"12.05.2020 14\": %1, %2").arg(form, range);
+    QTest::newRow("end, no year")
+        << "to" << "12.05." << QDateTime()
+        << QStringLiteral("Neveljaven datum \"12.05.\": %1, %2").arg(form, range);
+    QTest::newRow("end, day that does not exist")
+        << "to" << "31.04.2020" << QDateTime()
+        << QStringLiteral("Datum \"31.04.2020\" ne obstaja");
+    QTest::newRow("start, day after the range")
+        << "from" << "01.01.2100" << QDateTime()
+        << QStringLiteral("Neveljaven datum \"01.01.2100\", ") + range;
+}
+
+// A day typed without a time bounds the period by the whole day: from its first second, to its
+// last. A text that is no date stays as typed and says what the box wants.
+void TestFormDatePeriod::dayAloneIsTheWholeDay()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, read);
+    QFETCH(QString, why);
+    Panel panel;
+    panel.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.host.get()));
+    QDateTimeEdit *edit = box == QLatin1String("from") ? panel.from() : panel.to();
+    typeOver(edit, typed);
+    if (typed.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(panel.period->datesAccepted(), read.isValid());
+    if (read.isValid()) {
+        QCOMPARE(edit->dateTime(), read);
+        QCOMPARE(edit->text(), read.toString("dd.MM.yyyy hh:mm"));
+        QVERIFY(edit->toolTip().isEmpty());
+    } else {
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(edit->toolTip(), why);
+        QVERIFY(!edit->styleSheet().isEmpty());
+    }
+}
+
+// The same day typed alone into both boxes finds every record of that day and none of the next.
+void TestFormDatePeriod::typedDaysFindTheirRows()
+{
+    Fixture db;
+    db.addTest("2020-05-11", "23:59:59", "23:59:59");
+    db.addTest("2020-05-12", "00:00:00", "00:10:00");
+    db.addTest("2020-05-12", "23:59:30", "23:59:50");
+    db.addTest("2020-05-13", "00:00:00", "00:20:00");
+    Panel panel;
+    panel.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.host.get()));
+    typeOver(panel.from(), QStringLiteral("12.05.2020"));
+    typeOver(panel.to(), QStringLiteral("12.05.2020"));
+    QTest::keyClick(panel.to(), Qt::Key_Tab);
+    QVERIFY(panel.period->datesAccepted());
+    QCOMPARE(db.count("testres", panel.period->getTestWhere()), 2);
+    QCOMPARE(panel.period->getDescription(true),
+             QStringLiteral("Od 12.05.2020 00:00 Do 12.05.2020 23:59"));
 }
 
 QTEST_MAIN(TestFormDatePeriod)

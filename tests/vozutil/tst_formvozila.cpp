@@ -21,6 +21,7 @@
 #include "writeoutcome.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -175,6 +176,8 @@ private slots:
     void everyColumnHeadedAndRemarksRead();
     void partialPlateSaysWholeIsNeeded_data();
     void partialPlateSaysWholeIsNeeded();
+    void typedDayListsItsRecords_data();
+    void typedDayListsItsRecords();
     void putBackSlot_data();
     void putBackSlot();
     void putBackColumns_data();
@@ -656,6 +659,61 @@ void TestFormVozila::partialPlateSaysWholeIsNeeded()
         = QString::fromUtf8("Ni vozila z registrsko oznako LJAB: vpišite celo oznako ali njen "
                             "začetek z znakom %, npr. LJAB%");
     QCOMPARE(sysMsgStrip()->holdsMessage(message), hint);
+}
+
+void TestFormVozila::typedDayListsItsRecords_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("make"); // typed into the vehicle filter, when not empty
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    for (const int edition : { int(TestStation::Field), int(TestStation::Network) }) {
+        const QByteArray name = edition == TestStation::Field ? "field, " : "network, ";
+        QTest::newRow(name + "the record's day") << edition << "05.03.2024" << "" << 1 << "";
+        QTest::newRow(name + "a day without records")
+            << edition << "06.03.2024" << "" << 0
+            << "Ni pregledov od 06.03.2024 00:00 do 06.03.2024 23:59.";
+        QTest::newRow(name + "a make without records")
+            << edition << "05.03.2024" << "NOBENA" << 0
+            << "Ni pregledov od 05.03.2024 00:00 do 05.03.2024 23:59, ki ustrezajo filtru vozil.";
+    }
+}
+
+// A day typed alone into both period boxes lists that day's records; a list that finds none
+// says by what it was read.
+void TestFormVozila::typedDayListsItsRecords()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, day);
+    QFETCH(QString, make);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    Page page(TestStation::Edition(edition), false);
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    page.open();
+    page.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
+    for (const char *name : { "dateTimeEditFrom", "dateTimeEditTo" }) {
+        auto *box = page.page->findChild<QDateTimeEdit *>(name);
+        box->setFocus();
+        box->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClicks(box, day);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    if (!make.isEmpty()) {
+        auto *vehicleFilter = page.page->findChild<FormVehFilter *>();
+        vehicleFilter->findChild<QGroupBox *>("groupBoxFilter")->setChecked(true);
+        vehicleFilter->findChild<QComboBox *>("comboBoxMake")->setEditText(make);
+    }
+    TestSupport::bannerMessages();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), rows);
+    const QStringList said = TestSupport::bannerMessages();
+    if (message.isEmpty())
+        QVERIFY2(said.filter("Ni pregledov").isEmpty(), qPrintable(said.join(" | ")));
+    else
+        QVERIFY2(said.contains(message), qPrintable(said.join(" | ")));
 }
 
 void TestFormVozila::putBackSlot_data()

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -148,6 +149,7 @@ private slots:
     void printToPdf();
     void printCancelled();
     void titleAndPeriod();
+    void typedDayWithoutRecordsSaysSo();
     void protectionRefused();
     void protectionUnreadIsSaid_data();
     void protectionUnreadIsSaid();
@@ -316,6 +318,32 @@ void TestFormVozilaVid::titleAndPeriod()
              QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
     QCOMPARE(browser.table->rowCount(), 0);
     browser.page->grab().save("/tmp/tst_formvozilavid.png");
+}
+
+// A day typed alone into both period boxes lists that day; a day without records says so.
+void TestFormVozilaVid::typedDayWithoutRecordsSaysSo()
+{
+    Browser browser;
+    QVERIFY(browser.store(QStringLiteral("LJ AB-123"), QString()) > 0);
+    browser.open();
+    browser.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(browser.page.get()));
+    for (const QString &day : { QStringLiteral("05.03.2024"), QStringLiteral("06.03.2024") }) {
+        for (const char *name : { "dateTimeEditFrom", "dateTimeEditTo" }) {
+            auto *box = browser.page->findChild<QDateTimeEdit *>(name);
+            box->setFocus();
+            box->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(box, day);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+        TestSupport::bannerMessages();
+        browser.refresh();
+        const QStringList said = TestSupport::bannerMessages();
+        const QString none = QStringLiteral("Ni pregledov od %1 00:00 do %1 23:59.").arg(day);
+        const bool found = day == QLatin1String("05.03.2024");
+        QCOMPARE(browser.table->rowCount(), found ? 1 : 0);
+        QVERIFY2(said.contains(none) != found, qPrintable(said.join(" | ")));
+    }
 }
 
 void TestFormVozilaVid::protectionRefused()

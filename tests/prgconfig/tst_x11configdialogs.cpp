@@ -1,0 +1,159 @@
+#include "db.h"
+#include "dialogmail.h"
+#include "formsysmsg.h"
+#include "layoutcheck.h"
+#include "loginfixtures.h"
+#include "mainwindow.h"
+#include "prgconfig/dialogeditparams.h"
+#include "teststation.h"
+#include "testsupport.h"
+#include "widgets/screenlayout.h"
+
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const ParamRows[] = {
+    "delete from orxG.params",
+    "insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, ACTIVE, IND, DATA) values "
+    "(1, 'DOC', 'PHONE', 'Telefon', 1, 1, '{\"TYPE\":0}'), "
+    "(2, 'TBRK', 'BRK', 'Zavore', 0, 2, '')",
+};
+
+int bannerTop()
+{
+    return sysMsgStrip()->mapToGlobal(QPoint(0, 0)).y();
+}
+
+// What keeps the window from showing whole on the station screen above the banner: a frame
+// (title bar and borders) too large for the room, or the window past the screen's top or sides
+// or over the banner. Xvfb has no window manager, so the frame is reckoned, not read.
+QString pastRoom(const QWidget *window)
+{
+    const QRect room(0, 0, LayoutCheck::stationScreenSize().width(), bannerTop());
+    const QSize frame = window->size() + QSize(2 * FrameBorder, TitleBarHeight + 2 * FrameBorder);
+    const QRect shown = window->geometry().adjusted(0, 0, 0, FrameBorder);
+    if (frame.height() <= room.height() && frame.width() <= room.width() && room.contains(shown))
+        return QString();
+    return QStringLiteral("window %1,%2 %3x%4 past %5x%6")
+        .arg(shown.x())
+        .arg(shown.y())
+        .arg(window->width())
+        .arg(window->height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+void clickRow(QTableWidget *table, const QString &key)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() == key) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualItemRect(table->item(row, 1)).center());
+            return;
+        }
+    }
+    QFAIL("row not shown");
+}
+
+} // namespace
+
+// The configuration page's dialogs opened over the main window on a 1280 x 800 station screen,
+// with the program's look: each lies on the screen and leaves the banner's line in sight.
+class TestX11ConfigDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void parameterEditorLeavesTheBanner();
+    void parameterTreeKeepsNoCopies();
+    void mailSettingsLeaveTheBanner();
+
+private:
+    QTemporaryDir look;
+    std::unique_ptr<TestStation> station;
+};
+
+void TestX11ConfigDialogs::initTestCase()
+{
+    QVERIFY(TestSupport::setUpProgramLook(look));
+}
+
+// The main window as a station shows it: the whole screen below its title bar.
+void TestX11ConfigDialogs::init()
+{
+    station = std::make_unique<TestStation>(TestStation::Field);
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    for (const char *sql : ParamRows)
+        QVERIFY(dbAccess()->exec(QLatin1String(sql)));
+    LoginFixtures::setAdministrator(true);
+    MainWindow *window = station->window();
+    window->setGeometry(QRect(QPoint(0, TitleBarHeight), LayoutCheck::stationWindowSize()));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    LayoutCheck::settle(window);
+    QVERIFY(bannerTop() > LayoutCheck::stationScreenSize().height() / 2);
+}
+
+void TestX11ConfigDialogs::cleanup()
+{
+    station.reset();
+}
+
+void TestX11ConfigDialogs::parameterEditorLeavesTheBanner()
+{
+    DialogEditParams dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("parameter-editor")));
+    QCOMPARE(pastRoom(&dialog), QString());
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
+}
+
+// A row clicked again moves its record to the top of the tree; it leaves no copy below.
+void TestX11ConfigDialogs::parameterTreeKeepsNoCopies()
+{
+    DialogEditParams dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    for (const char *key : { "1", "1", "2", "1", "2", "1" })
+        clickRow(table, QLatin1String(key));
+    QStringList titles;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        titles << tree->topLevelItem(i)->text(0);
+    QCOMPARE(titles,
+             QStringList({ "select * from orxG.params where \"ID\"='1'",
+                           "select * from orxG.params where \"ID\"='2'" }));
+}
+
+void TestX11ConfigDialogs::mailSettingsLeaveTheBanner()
+{
+    DialogMail dialog(nullptr, QAny(QAny::Null), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    LayoutCheck::settle(&dialog);
+    QCOMPARE(pastRoom(&dialog), QString());
+    dialog.findChild<QToolButton *>(QStringLiteral("toolButtonSett"))->click();
+    QVERIFY(dialog.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->isVisible());
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("mail-settings")));
+    QCOMPARE(pastRoom(&dialog), QString());
+    QVERIFY(!dialog.windowTitle().isEmpty());
+    QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
+}
+
+QTEST_MAIN(TestX11ConfigDialogs)
+#include "tst_x11configdialogs.moc"
