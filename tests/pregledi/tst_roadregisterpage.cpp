@@ -23,9 +23,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -59,6 +61,8 @@ private slots:
     void registerKeysInSight();
     void registerWheel_data();
     void registerWheel();
+    void foldedPanel_data();
+    void foldedPanel();
 };
 
 void TestRoadRegisterPage::initTestCase()
@@ -284,6 +288,59 @@ void TestRoadRegisterPage::registerWheel()
     QCOMPARE(wheel.isAccepted(), focused);
     auto *pages = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
     QVERIFY(pages->verticalScrollBar()->isVisible());
+}
+
+void TestRoadRegisterPage::foldedPanel_data()
+{
+    QTest::addColumn<QString>("folded");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("record view") << "groupBoxMrvlPod"
+                                 << "groupBox_2"
+                                 << "Mp";
+    QTest::newRow("entry form") << "groupBox_2"
+                                << "groupBoxMrvlPod"
+                                << "Vp";
+}
+
+// A panel folded by its title's check box keeps its short title and leaves its room to the
+// other panel of the column; opened again, it takes its share back.
+void TestRoadRegisterPage::foldedPanel()
+{
+    QFETCH(QString, folded);
+    QFETCH(QString, other);
+    QFETCH(QString, title);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    auto *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QVERIFY(page);
+    LayoutCheck::settle(station->window());
+    auto *box = page->findChild<QGroupBox *>(folded);
+    const QWidget *otherBox = page->findChild<QWidget *>(other);
+    const int boxHeight = box->height();
+    const int otherHeight = otherBox->height();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_GroupBoxCheckBox;
+    option.text = box->title();
+    option.lineWidth = 1;
+    const QRect check = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                     QStyle::SC_GroupBoxCheckBox, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
+    QVERIFY(!box->isChecked());
+    LayoutCheck::settle(station->window());
+    QVERIFY(LayoutCheck::saveScreen(station->window(),
+                                    QStringLiteral("register-folded-") + QTest::currentDataTag()));
+    QCOMPARE(box->title(), title);
+    // The folded panel keeps the least room of its title; the other takes the rest.
+    QVERIFY2(box->height() <= box->minimumSizeHint().height(),
+             qPrintable(QStringLiteral("%1 keeps %2 px").arg(folded).arg(box->height())));
+    QCOMPARE(otherBox->height() - otherHeight, boxHeight - box->height());
+    QVERIFY(pageScrollBars(station->window()).isEmpty());
+    // Opened again, both panels have their shares back.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
+    LayoutCheck::settle(station->window());
+    QCOMPARE(box->height(), boxHeight);
+    QCOMPARE(otherBox->height(), otherHeight);
 }
 
 QTEST_MAIN(TestRoadRegisterPage)
