@@ -6,27 +6,28 @@
 #include "formsysmsg.h"
 #include "logging.h"
 #include "mrvl/formmrvl.h"
-#include "prgconfig/formconfig.h"
 #include "platform/onscreenkeyboard.h"
 #include "platform/processstart.h"
 #include "pregledi/formpregledi.h"
 #include "prgconfig/dialogprgconfig.h"
-#include "widgets/prompt.h"
-#include "servercon.h"
-#include "widgets/screenlayout.h"
+#include "prgconfig/formconfig.h"
+#include "schemaupgrade.h"
 #include "security/storedpassword.h"
-#include "widgets/wheelguard.h"
+#include "servercon.h"
 #include "ui_mainwindow.h"
 #include "update/dialogupdate.h"
-#include "schemaupgrade.h"
 #include "util.h"
 #include "utilveh.h"
 #include "version.h"
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
+#include "widgets/prompt.h"
+#include "widgets/screenlayout.h"
+#include "widgets/wheelguard.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QKeyEvent>
@@ -356,6 +357,11 @@ void MainWindow::togglePage(QWidget *page, int index)
         uncheckButton(index);
         page->hide();
     } else {
+        // A work form kept open by its question about unsaved edits keeps the user there.
+        if (m_formPregledi && !m_formPregledi->closeForms()) {
+            uncheckButton(index);
+            return;
+        }
         hidePages();
         showPage(page);
         m_buttons[index]->setChecked(true);
@@ -533,6 +539,15 @@ void MainWindow::onCheckUpdate()
 void MainWindow::onNeedClose()
 {
     close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_formPregledi && m_loginDialog->isLoggedIn() && !m_formPregledi->mayLeaveWorkForms()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QFont defaultAppFont()

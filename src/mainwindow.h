@@ -77,6 +77,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The logged-in user is asked about unsaved edits before the program closes.
+    void closeEvent(QCloseEvent *event) override;
 
 public:
     // The module buttons are built in code and connected explicitly, not by name.

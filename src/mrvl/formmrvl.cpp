@@ -2,7 +2,6 @@
 
 #include "db.h"
 #include "dialoglogin.h"
-#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
@@ -15,15 +14,18 @@
 #include "mrvl/xml2qany.h"
 #include "record/docrecord.h"
 #include "ui_formmrvl.h"
-#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/formdocuedit.h"
+#include "widgets/fieldcheck.h"
+#include "widgets/unsavedquestion.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDomDocument>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QRegularExpression>
 
 namespace {
@@ -155,17 +157,25 @@ void FormMrvl::setRights()
 void FormMrvl::sharePanelColumn()
 {
     // The entry form shows its first three rows and scrolls to the rest; the record view takes
-    // what is left.
-    const int entryShare = 4;
-    const int recordShare = 5;
-    for (QWidget *panel : { ui->groupBox_2, ui->groupBoxMrvlPod }) {
+    // what is left. A folded panel keeps its title row and leaves the column to the other.
+    const struct
+    {
+        QGroupBox *panel;
+        int share;
+    } panels[] = { { ui->groupBox_2, 4 }, { ui->groupBoxMrvlPod, 5 } };
+    for (const auto &entry : panels) {
+        QGroupBox *panel = entry.panel;
+        const bool open = panel->isChecked();
         panel->ensurePolished();
+        // Its form has just come or gone: the layouts around it measure anew.
+        for (QLayout *layout : panel->findChildren<QLayout *>())
+            layout->invalidate();
         panel->setMinimumHeight(0);
         panel->setMinimumHeight(panel->minimumSizeHint().height());
-        panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+        panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(),
+                             open ? QSizePolicy::Ignored : QSizePolicy::Maximum);
+        ui->verticalLayoutPanels->setStretchFactor(panel, open ? entry.share : 0);
     }
-    ui->verticalLayoutPanels->setStretchFactor(ui->groupBox_2, entryShare);
-    ui->verticalLayoutPanels->setStretchFactor(ui->groupBoxMrvlPod, recordShare);
 }
 
 // ---- Modes and clearing ---------------------------------------------------------------------
@@ -218,12 +228,14 @@ void FormMrvl::on_groupBox_2_toggled(bool arg1)
 {
     docuEdit->setVisible(arg1);
     ui->groupBox_2->setTitle(arg1 ? tr("Vozilo podatki") : tr("Vp"));
+    sharePanelColumn();
 }
 
 void FormMrvl::on_groupBoxMrvlPod_toggled(bool arg1)
 {
     docMrvl->setVisible(arg1);
     ui->groupBoxMrvlPod->setTitle(arg1 ? tr("Mrvl podatki") : tr("Mp"));
+    sharePanelColumn();
 }
 
 void FormMrvl::on_toolButtonClr_clicked()

@@ -71,7 +71,8 @@ private slots:
 private:
     void setMode(bool registerMode);
     // The entry form and the record view share their column in a fixed measure, whatever
-    // they show, so that neither moves from one register answer to the next.
+    // they show, so that neither moves from one register answer to the next; a folded one
+    // leaves its room to the other.
     void sharePanelColumn();
     // Typed new-vehicle fields, or a loaded inspection record.
     bool holdsEntry() const;

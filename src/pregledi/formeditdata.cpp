@@ -4,6 +4,8 @@
 #include "ui_formeditdata.h"
 #include "vozutil/formdocuedit.h"
 
+#include <QCloseEvent>
+
 FormEditData::FormEditData(QWidget *parent)
     : QWidget(parent), ui(new Ui::FormEditData), remarks(nullptr), entry(nullptr)
 {
@@ -29,6 +31,21 @@ void FormEditData::showEdit()
     ui->groupBoxDoc->show();
     ui->groupBoxOpo->hide();
     show();
+}
+
+bool FormEditData::mayLeave()
+{
+    return entry->mayLeaveEdits();
+}
+
+// A work-form switch closes the panel: unsaved edits are asked about first.
+void FormEditData::closeEvent(QCloseEvent *event)
+{
+    if (!mayLeave()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void FormEditData::onUpdateVehicle(QAny v, int t)

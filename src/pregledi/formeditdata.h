@@ -23,6 +23,8 @@ public:
 
     // Shows the container with the document pane.
     void showEdit();
+    // Asks about the entry form's unsaved edits; false keeps them and the panel.
+    bool mayLeave();
 
 signals:
     void updateVehicle(QAny, int);
@@ -33,6 +35,9 @@ public slots:
     void onPAct();
     void onShowVeh(QAny veh);
     void on_toolButtonOpo_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     Ui::FormEditData *ui;

@@ -13,13 +13,13 @@
 #include "pregledi/formeditdata.h"
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
+#include "prgconfig/dialogprgconfig.h"
 #include "record/pictrecord.h"
 #include "record/vehrecord.h"
-#include "prgconfig/dialogprgconfig.h"
 #include "tabcam/camera.h"
-#include "widgets/screenlayout.h"
 #include "ui_formpregledi.h"
 #include "util.h"
+#include "widgets/screenlayout.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -119,7 +119,6 @@ FormPregledi::FormPregledi(MainWindow *mainWindow)
       m_dataEntry(nullptr),
       m_mrvlView(nullptr),
       m_evalOn(false),
-      m_exclusive(false),
       m_hideOnExit(false),
       m_modulePageShown(false),
       m_focus(nullptr)
@@ -160,7 +159,6 @@ void FormPregledi::initPreg()
         setFormProgAct(m_countdown);
 
     const QAny options = getPrgCfg();
-    m_exclusive = options.value(QStringLiteral("FORMEXCLUSIVE")).toBool();
     m_evalOn = options.value(QStringLiteral("PREGEVAL")).toBool();
     m_hideOnExit = options.value(QStringLiteral("HIDEONEXIT")).toBool();
     if (options.value(QStringLiteral("AUTOLOGOUT")).toBool())
@@ -395,8 +393,12 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
         if (hideWorkForm(*workForm))
             m_mainWindow->refreshPregPanel();
     } else {
-        if (m_exclusive)
-            closeForms();
+        // The open forms close first, as hidePages closes them; one that its question about
+        // unsaved edits keeps open keeps the user where he was.
+        if (!closeForms()) {
+            workForm->button->setChecked(false);
+            return;
+        }
         m_mainWindow->hidePages();
         showWorkForm(*workForm);
         if (kind == FormEdit)
@@ -407,14 +409,15 @@ void FormPregledi::toggleWorkForm(WorkFormKind kind)
     emit pAct();
 }
 
-void FormPregledi::closeForms()
+bool FormPregledi::closeForms()
 {
     m_mainWindow->hidePregPanel();
     for (WorkFormKind kind : CloseOrder) {
         const WorkForm *workForm = findWorkForm(kind);
-        if (workForm && workForm->form->isVisible())
-            hideWorkForm(*workForm);
+        if (workForm && workForm->form->isVisible() && !hideWorkForm(*workForm))
+            return false;
     }
+    return true;
 }
 
 bool FormPregledi::haveOpenForms()
@@ -480,8 +483,15 @@ void FormPregledi::on_pushButtonDetails_clicked()
         m_mainWindow->showPregPanel();
 }
 
+bool FormPregledi::mayLeaveWorkForms()
+{
+    return !m_dataEntry || m_dataEntry->mayLeave();
+}
+
 void FormPregledi::on_pushButtonLogout_clicked()
 {
+    if (!mayLeaveWorkForms())
+        return;
     // A restarted program is a new process; this one only quits.
     if (onlyCtrlHeld()) {
         restartApplication();

@@ -37,8 +37,13 @@ public:
     explicit FormPregledi(MainWindow *mainWindow);
     ~FormPregledi() override;
 
-    void closeForms();
+    // Closes the open work forms; false when one stays open after its question about unsaved
+    // edits (the forms after it stay open too).
+    bool closeForms();
     bool haveOpenForms();
+    // Asks about unsaved edits of the work forms before the user leaves (log-out, closing the
+    // program); false when the user stays.
+    bool mayLeaveWorkForms();
     // Index of the work form's button in the workstation tool bar; -1 when it was not built.
     int buttonIndex(WorkFormKind kind) const;
     QCommandLinkButton *workFormButton(WorkFormKind kind) const;
@@ -129,7 +134,6 @@ private:
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;
-    bool m_exclusive;
     bool m_hideOnExit;
     bool m_modulePageShown;
     QPointer<QWidget> m_focus;

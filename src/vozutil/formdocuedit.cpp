@@ -1,6 +1,7 @@
 #include "formdocuedit.h"
 
 #include "dates.h"
+#include "db.h"
 #include "dialogbarva.h"
 #include "dialogdodnadgradnja.h"
 #include "dialogdrzava.h"
@@ -22,6 +23,7 @@
 #include "utilveh.h"
 #include "widgets/dateboxes.h"
 #include "widgets/fieldcheck.h"
+#include "widgets/unsavedquestion.h"
 #include "writeoutcome.h"
 
 #include <QCheckBox>
@@ -126,6 +128,9 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     enableButtons(false);
     connectInputs();
     ui->toolButtonSave->setVisible(!mrvlMode);
+    // The title of the question asked before unsaved edits are left.
+    if (!mrvlMode)
+        setWindowTitle(tr("Vnos"));
     ui->groupBoxReg->setVisible(!mrvlMode);
     ui->toolButtonPreg->setVisible(mrvlMode);
     ui->groupBoxSteza->setVisible(mrvlMode);
@@ -140,7 +145,8 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     ui->dateEditReg->setDate(QDate::currentDate());
     ui->lineEditReg->setReadOnly(true);
     // A longer text is refused with a message rather than cut without a word.
-    for (QLineEdit *edit : { ui->lineEditReg, ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
+    for (QLineEdit *edit :
+         { ui->lineEditReg, ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
         edit->setMaxLength(std::numeric_limits<short>::max());
     for (QLineEdit *edit : { ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
         FieldCheck::sayReasonWhenLeft(edit);
@@ -175,16 +181,16 @@ void FormDocuEdit::keepPlacesAcrossAnswers()
 {
     const int textColumn = 2;
     ui->gridLayoutEdit->setColumnStretch(textColumn, 1);
-    for (QLabel *label : { ui->labelKat, ui->labelNad, ui->labelDod, ui->labelBar, ui->labelGor,
-                           ui->labelDrz }) {
+    for (QLabel *label :
+         { ui->labelKat, ui->labelNad, ui->labelDod, ui->labelBar, ui->labelGor, ui->labelDrz }) {
         label->ensurePolished();
         label->setWordWrap(true);
         // The column's width is the form's, whatever the text.
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         label->setMinimumWidth(ui->labelKat->minimumWidth());
-        const QRect twoLines = label->fontMetrics().boundingRect(
-            QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextWordWrap,
-            QStringLiteral("X\nX"));
+        const QRect twoLines
+            = label->fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                                Qt::TextWordWrap, QStringLiteral("X\nX"));
         label->setMinimumHeight(twoLines.height() + 2 * label->margin());
     }
     // An id of four digits fits; a longer one is not cut, but widens the column.
@@ -195,8 +201,8 @@ void FormDocuEdit::keepPlacesAcrossAnswers()
             + 2 * id->margin() + qMax(id->indent(), 0);
         id->setMinimumWidth(qMax(id->minimumWidth(), fourDigits));
     }
-    for (QWidget *row : std::initializer_list<QWidget *> {
-             ui->checkBoxEuro6, ui->checkBox1305, ui->checkBoxMrvlPlini, ui->lineExh }) {
+    for (QWidget *row : std::initializer_list<QWidget *> { ui->checkBoxEuro6, ui->checkBox1305,
+                                                           ui->checkBoxMrvlPlini, ui->lineExh }) {
         QSizePolicy policy = row->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         row->setSizePolicy(policy);
@@ -487,12 +493,70 @@ void FormDocuEdit::on_toolButtonDrz_clicked()
 
 void FormDocuEdit::on_toolButtonSave_clicked()
 {
+    saveEdits();
+}
+
+WriteOutcome FormDocuEdit::saveEdits()
+{
     if (!checkNotAdmin())
-        return;
+        return WriteOutcome::NotStored;
     formToDoc();
-    emit updateVehicle(veh.clone(), UpdateDocYear);
+    const QAny sent = veh.clone();
+    emit updateVehicle(sent, UpdateDocYear);
     inputValid = false;
     enableButtons(true);
+    const WriteOutcome outcome = storedOutcome(sent);
+    const QString regno = regnoOf(sent);
+    showOnBanner(writeOutcomeText(outcome, tr("Podatki vozila %1").arg(regno),
+                                  tr("Podatki vozila %1 niso shranjeni!").arg(regno),
+                                  tr("Podatki vozila %1 so shranjeni.").arg(regno)),
+                 outcome == WriteOutcome::Stored ? LogAppMsg : LogError);
+    return outcome;
+}
+
+WriteOutcome FormDocuEdit::storedOutcome(const QAny &sent)
+{
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select DOC from orxR.vintest where ID=? and REGNO=? and TDATE=?"),
+        { text(sent, QStringLiteral("ID")).toLongLong(), regnoOf(sent),
+          text(sent, QStringLiteral("TDATE")) });
+    if (rows.type() != QAny::List)
+        return WriteOutcome::NotKnown;
+    if (rows.size() != 1)
+        return WriteOutcome::NotStored;
+    const QAny stored = iniTextToQAny(text(rows.value(0), Column));
+    const QAny edited = sent.value(Column);
+    // The inspectors and the register's acceptance are no data of this form.
+    const QStringList notEdited = { QLatin1String(DocgRecord::Section), SectionRegisterSend };
+    for (const QString &name : edited.keys()) {
+        const QAny section = edited.value(name);
+        if (notEdited.contains(name) || section.type() != QAny::Hash)
+            continue;
+        for (const QString &key : section.keys()) {
+            if (stored.value(name).value(key).toString() != section.value(key).toString())
+                return WriteOutcome::NotStored;
+        }
+    }
+    return WriteOutcome::Stored;
+}
+
+bool FormDocuEdit::hasUnsavedEdits() const
+{
+    return !mrvlMode && hasRecord && ui->toolButtonSave->isEnabled();
+}
+
+bool FormDocuEdit::mayLeaveEdits()
+{
+    const bool edited = hasUnsavedEdits();
+    if (!mayCloseWithEdits(this, edited, [this] { return saveEdits() == WriteOutcome::Stored; }))
+        return false;
+    if (edited && hasUnsavedEdits()) {
+        // Zavrzi: the form shows the record as it was shown before the edits.
+        inputValid = false;
+        enableButtons(true);
+        showVeh(veh.clone());
+    }
+    return true;
 }
 
 void FormDocuEdit::on_lineEditReg_textChanged(const QString & /*arg1*/)

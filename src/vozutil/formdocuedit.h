@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "writeoutcome.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -41,6 +42,12 @@ public:
     // On the register page: the vehicle into a free lane slot, then the page is cleared. False
     // when it could not go (the banner says why) or the form's data are not complete.
     bool takeIntoInspection();
+
+    // On the workstation: document data changed since the record was shown and not saved.
+    bool hasUnsavedEdits() const;
+    // Asks about unsaved edits before they are left: Shrani stores them, Zavrzi shows the record
+    // as stored again. False keeps them (Prekliči, or a save that did not store them).
+    bool mayLeaveEdits();
 
     // Odometer text grouped by "." in thousands.
     static QString formatKm(QString text);
@@ -87,6 +94,11 @@ private:
     void fitScrolledWidth();
     void connectInputs();
     void clearEdit();
+    // Saves the form's data through updateVehicle and says on the banner what was stored.
+    WriteOutcome saveEdits();
+    // What the slot holds of the document data sent; the lane writes them before the signal
+    // returns.
+    static WriteOutcome storedOutcome(const QAny &sent);
     bool checkNumberEdit(QLineEdit *edit);
     bool mandatoryFilled() const;
     void enableButtons(bool on);

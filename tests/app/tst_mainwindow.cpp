@@ -6,15 +6,21 @@
 #include "loginfixtures.h"
 #include "mainwindow.h"
 #include "mrvl/formmrvl.h"
-#include "security/passwordhash.h"
 #include "platform/processstart.h"
+#include "pregledi/formallveh.h"
+#include "pregledi/formpregledi.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "prgconfig/formconfig.h"
-#include "widgets/screenlayout.h"
+#include "record/docrecord.h"
+#include "security/passwordhash.h"
 #include "teststation.h"
 #include "util.h"
+#include "vehfixtures.h"
+#include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
+#include "widgets/prompt.h"
+#include "widgets/screenlayout.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -51,6 +57,38 @@ QStringList logTexts()
     return texts;
 }
 
+// The odometer of the car in slot 1 as the slot holds it.
+QString storedOdometer()
+{
+    const QAny rows
+        = dbAccess()->answeredQuery(QStringLiteral("select DOC from orxR.vintest where ID=1"));
+    return iniTextToQAny(rows.value(0).value(QStringLiteral("DOC")).toString())
+        .value(DocRecord::SectionDoc)
+        .value(DocRecord::Odometer)
+        .toString();
+}
+
+// Janez Novak logged in at the workstation with the car of slot 1 selected and "Vnos" open, its
+// odometer typed and not saved; the entry form, or null.
+FormDocuEdit *typeOdometerInEntry(MainWindow *window, const QString &typed)
+{
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    FormPregledi *preg = window->formPregledi();
+    preg->lane()->stopTimer();
+    preg->lane()->onTimer();
+    preg->lane()->onVehSelected(0);
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    auto *entry = preg->workForm(FormPregledi::FormEdit)->findChild<FormDocuEdit *>();
+    if (!entry || !entry->isVisible())
+        return nullptr;
+    auto *km = entry->findChild<QLineEdit *>(QStringLiteral("lineEditKm"));
+    km->selectAll();
+    QTest::keyClicks(km, typed);
+    return entry;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -67,6 +105,9 @@ private slots:
     void startUpLogsInAndTitles_data();
     void startUpLogsInAndTitles();
     void countdownLogoutRunsTheLogin();
+    void entryEditsAskedBeforeLeft_data();
+    void entryEditsAskedBeforeLeft();
+    void entrySaveSaysWhatWasStored();
     void startUpHashesPlainTexts_data() { addEditionRows(); }
     void startUpHashesPlainTexts();
     void checkNotAdminRefusesAdministrators_data();
@@ -160,8 +201,10 @@ void TestMainWindow::userNameKeepsTheColumnWidth_data()
 {
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("lastName");
-    QTest::newRow("short") << "Ana" << "Bo";
-    QTest::newRow("demo") << "Kontrolor" << "Demo";
+    QTest::newRow("short") << "Ana"
+                           << "Bo";
+    QTest::newRow("demo") << "Kontrolor"
+                          << "Demo";
     QTest::newRow("long") << QString::fromUtf8("Aleksandra Marija")
                           << QString::fromUtf8("Kovačič-Zupančič Novak");
 }
@@ -578,6 +621,93 @@ void TestMainWindow::restartStartsTheSameProgram()
     QCOMPARE(program, QCoreApplication::applicationFilePath());
     // The same arguments, without the program's own path added to them.
     QCOMPARE(arguments, QCoreApplication::arguments().mid(1));
+}
+
+enum LeaveWay { SwitchWorkForm, LogOut, CloseProgram };
+
+void TestMainWindow::entryEditsAskedBeforeLeft_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("left");
+    const struct
+    {
+        const char *name;
+        LeaveWay way;
+    } ways[]
+        = { { "work form", SwitchWorkForm }, { "log-out", LogOut }, { "close", CloseProgram } };
+    for (const auto &way : ways) {
+        const QByteArray name(way.name);
+        QTest::newRow(name + " Shrani") << int(way.way) << int(QMessageBox::Save) << true << true;
+        QTest::newRow(name + " Zavrzi")
+            << int(way.way) << int(QMessageBox::Discard) << false << true;
+        QTest::newRow(name + " Prekliči")
+            << int(way.way) << int(QMessageBox::Cancel) << false << false;
+    }
+}
+
+// Odometer typed in "Vnos" and not saved: switching the work form, logging out or closing the
+// program asks first. Shrani stores it, Zavrzi drops it and shows the stored value, Prekliči
+// keeps it in the open form and the user where he was.
+void TestMainWindow::entryEditsAskedBeforeLeft()
+{
+    QFETCH(int, way);
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, left);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    const QString before = storedOdometer();
+    MainWindow *window = station.window();
+    FormDocuEdit *entry = typeOdometerInEntry(window, QStringLiteral("123456"));
+    QVERIFY(entry);
+    const QToolButton *save = entry->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(save->isEnabled());
+    FormPregledi *preg = window->formPregledi();
+    Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    switch (way) {
+    case SwitchWorkForm:
+        QTest::mouseClick(preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+        QCOMPARE(entry->isVisible(), !left);
+        break;
+    case LogOut:
+        if (left)
+            logInWhenAsked(QStringLiteral("geslo12"));
+        QTest::mouseClick(preg->logoutButton(), Qt::LeftButton);
+        QCOMPARE(logTexts().count(QStringLiteral("SYSTEM:Prijava : Novak Janez")), left ? 2 : 1);
+        break;
+    case CloseProgram:
+        QCOMPARE(window->close(), left);
+        QCOMPARE(window->isVisible(), !left);
+        break;
+    }
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Spremembe niso shranjene. Jih shranim?"));
+    QCOMPARE(storedOdometer(), stored ? QStringLiteral("123.456") : before);
+    // After a save the lane's next read brings the stored record.
+    const QLineEdit *km = entry->findChild<QLineEdit *>(QStringLiteral("lineEditKm"));
+    QTRY_COMPARE(km->text(), left && !stored ? before : QStringLiteral("123.456"));
+    QCOMPARE(save->isEnabled(), !left);
+}
+
+// "Shrani" says on the banner what the slot holds now.
+void TestMainWindow::entrySaveSaysWhatWasStored()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    FormDocuEdit *entry = typeOdometerInEntry(station.window(), QStringLiteral("98765"));
+    QVERIFY(entry);
+    auto *save = entry->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(storedOdometer(), QStringLiteral("98.765"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Podatki vozila %1 so shranjeni.")
+                 .arg(QLatin1String(VehFixtures::carRegno())));
+    QVERIFY(!save->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)

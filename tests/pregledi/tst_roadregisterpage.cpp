@@ -20,11 +20,14 @@
 #include "visfixtures.h"
 #include "vozutil/formdocuedit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -33,6 +36,14 @@
 #include <vector>
 
 using namespace RoadScreens;
+
+namespace {
+
+// The whole rows of register data beside the entry form's first three rows and the inspections'
+// first two: what the page's column has room for at 1280 x 800.
+const int LeastRegisterRows = 2;
+
+} // namespace
 
 // The register page in every state of a query as the station's roles see it at 1280 x 800:
 // every text whole, every key and every row in sight, the wheel scrolling what is under it.
@@ -50,6 +61,8 @@ private slots:
     void registerKeysInSight();
     void registerWheel_data();
     void registerWheel();
+    void foldedPanel_data();
+    void foldedPanel();
 };
 
 void TestRoadRegisterPage::initTestCase()
@@ -57,9 +70,11 @@ void TestRoadRegisterPage::initTestCase()
     setUpLook();
 }
 
+// The register page's own cases make the station of their edition.
 void TestRoadRegisterPage::init()
 {
-    setUpStation();
+    if (QTest::currentTestFunction() != QLatin1String("registerPage"))
+        setUpStation();
 }
 
 void TestRoadRegisterPage::cleanup()
@@ -70,33 +85,63 @@ void TestRoadRegisterPage::cleanup()
 void TestRoadRegisterPage::registerPage_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("edition");
     QTest::addColumn<int>("who");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
     QTest::addColumn<int>("state");
     const QList<QPair<int, QString>> states = { { RegisterQuery, QString() },
                                                 { RegisterBanner, QStringLiteral("-banner") },
                                                 { RegisterFetched, QStringLiteral("-F1") },
                                                 { RegisterTypedIn, QStringLiteral("-novo") } };
-    for (const QSize &size :
-         { LayoutCheck::defaultWindowSize(), LayoutCheck::stationWindowSize() }) {
-        for (const int who : { int(Inspector), int(GlobalAdmin) }) {
-            for (const auto &state : states) {
-                const QString name = sizeName(size)
-                    + (who == GlobalAdmin ? QStringLiteral("-admin") : QString()) + state.second;
-                QTest::newRow(qPrintable(name)) << size << who << state.first;
-            }
+    // The lane column shows the inspector's name: a short one, the fresh station's demo
+    // inspector, and one longer than the column shows whole.
+    struct Name
+    {
+        const char *tag;
+        QString last;
+        QString first;
+    };
+    const QList<Name> names
+        = { { "short", QStringLiteral("Novak"), QStringLiteral("Janez") },
+            { "demo", QStringLiteral("Demo"), QStringLiteral("Kontrolor") },
+            { "long", QString::fromUtf8("Kovačič-Zupančič"), QStringLiteral("Ana Marija") } };
+    const auto addRows = [&](const QSize &size, const EditionRow &edition, int who,
+                             const Name &name) {
+        for (const auto &state : states) {
+            const QString tag
+                = QStringLiteral("%1-%2-%3%4")
+                      .arg(sizeName(size), QLatin1String(edition.name),
+                           QLatin1String(who == GlobalAdmin ? "admin" : name.tag), state.second);
+            QTest::newRow(qPrintable(tag))
+                << size << int(edition.edition) << who << name.last << name.first << state.first;
         }
+    };
+    for (const int who : { int(Inspector), int(GlobalAdmin) })
+        addRows(LayoutCheck::defaultWindowSize(), StationEditions[0], who, names.first());
+    for (const EditionRow &edition : StationEditions) {
+        for (const auto &name : names)
+            addRows(LayoutCheck::stationWindowSize(), edition, Inspector, name);
+        addRows(LayoutCheck::stationWindowSize(), edition, GlobalAdmin, names.first());
     }
 }
 
 // The register page opens on the tab of the plate, where the road begins. Its actions are in
 // sight without scrolling, in register mode, with a banner line shown, after F1 and for a
-// vehicle typed in; on a 1280 x 800 screen the whole page fits without a scroll bar, and a
-// banner line moves none of its controls. The page is also grabbed whole, scrolled parts too.
+// vehicle typed in; on a 1280 x 800 screen, in both editions and whatever name the lane column
+// shows, the whole page fits without a scroll bar, its tab titles are whole and its register data
+// show their rows, and a banner line moves none of its controls. The page is also grabbed whole,
+// scrolled parts too.
 void TestRoadRegisterPage::registerPage()
 {
     QFETCH(QSize, size);
+    QFETCH(int, edition);
     QFETCH(int, who);
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
     QFETCH(int, state);
+    setUpStation(TestStation::Edition(edition));
+    QVERIFY(nameInspector(lastName, firstName));
     RegisterServiceProcess service;
     if (state == RegisterFetched) {
         QVERIFY(service.start());
@@ -150,6 +195,10 @@ void TestRoadRegisterPage::registerPage()
     if (size == LayoutCheck::stationWindowSize()) {
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
+        problems << cutTabTitles(page);
+        if (state == RegisterFetched)
+            problems << viewProblems(page->findChild<QAbstractItemView *>("tableWidgetPod"),
+                                     LeastRegisterRows);
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
 }
@@ -239,6 +288,59 @@ void TestRoadRegisterPage::registerWheel()
     QCOMPARE(wheel.isAccepted(), focused);
     auto *pages = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
     QVERIFY(pages->verticalScrollBar()->isVisible());
+}
+
+void TestRoadRegisterPage::foldedPanel_data()
+{
+    QTest::addColumn<QString>("folded");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("record view") << "groupBoxMrvlPod"
+                                 << "groupBox_2"
+                                 << "Mp";
+    QTest::newRow("entry form") << "groupBox_2"
+                                << "groupBoxMrvlPod"
+                                << "Vp";
+}
+
+// A panel folded by its title's check box keeps its short title and leaves its room to the
+// other panel of the column; opened again, it takes its share back.
+void TestRoadRegisterPage::foldedPanel()
+{
+    QFETCH(QString, folded);
+    QFETCH(QString, other);
+    QFETCH(QString, title);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    auto *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
+    QVERIFY(page);
+    LayoutCheck::settle(station->window());
+    auto *box = page->findChild<QGroupBox *>(folded);
+    const QWidget *otherBox = page->findChild<QWidget *>(other);
+    const int boxHeight = box->height();
+    const int otherHeight = otherBox->height();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_GroupBoxCheckBox;
+    option.text = box->title();
+    option.lineWidth = 1;
+    const QRect check = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                     QStyle::SC_GroupBoxCheckBox, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
+    QVERIFY(!box->isChecked());
+    LayoutCheck::settle(station->window());
+    QVERIFY(LayoutCheck::saveScreen(station->window(),
+                                    QStringLiteral("register-folded-") + QTest::currentDataTag()));
+    QCOMPARE(box->title(), title);
+    // The folded panel keeps the least room of its title; the other takes the rest.
+    QVERIFY2(box->height() <= box->minimumSizeHint().height(),
+             qPrintable(QStringLiteral("%1 keeps %2 px").arg(folded).arg(box->height())));
+    QCOMPARE(otherBox->height() - otherHeight, boxHeight - box->height());
+    QVERIFY(pageScrollBars(station->window()).isEmpty());
+    // Opened again, both panels have their shares back.
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
+    LayoutCheck::settle(station->window());
+    QCOMPARE(box->height(), boxHeight);
+    QCOMPARE(otherBox->height(), otherHeight);
 }
 
 QTEST_MAIN(TestRoadRegisterPage)

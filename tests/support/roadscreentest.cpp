@@ -44,10 +44,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -294,6 +297,32 @@ int inkTop(QWidget *widget)
     return -1;
 }
 
+QStringList cutTabTitles(QWidget *form)
+{
+    QStringList cut;
+    for (QTabBar *bar : form->findChildren<QTabBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        // The arrows show only when the tabs do not fit; they cover the last tab shown.
+        const QList<QToolButton *> arrows = bar->findChildren<QToolButton *>();
+        if (std::any_of(arrows.cbegin(), arrows.cend(),
+                        [](const QToolButton *arrow) { return arrow->isVisible(); }))
+            cut << QStringLiteral("%1 shows its arrows").arg(bar->parentWidget()->objectName());
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->rect().contains(bar->tabRect(i)))
+                cut << QStringLiteral("%1 \"%2\"").arg(bar->objectName(), bar->tabText(i));
+        }
+    }
+    return cut;
+}
+
+bool nameInspector(const QString &lastName, const QString &firstName)
+{
+    return dbAccess()->exec(
+        QStringLiteral("update orxL.inspector set LNAME=?, FNAME=? where LNAME='Novak'"),
+        { lastName, firstName });
+}
+
 } // namespace RoadScreens
 
 using namespace RoadScreens;
@@ -304,9 +333,9 @@ void RoadScreenTest::setUpLook()
     QVERIFY(TestSupport::setUpProgramLook(styleFolder));
 }
 
-void RoadScreenTest::setUpStation()
+void RoadScreenTest::setUpStation(TestStation::Edition edition)
 {
-    station = std::make_unique<TestStation>(TestStation::Field);
+    station = std::make_unique<TestStation>(edition);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
     QVERIFY(TestSupport::addScreenLogins());
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"),

@@ -79,6 +79,13 @@ QStringList pastScreenWidth(QWidget *window, int width);
 // The first row of a widget's pixels that differs from its top left one: where its text starts.
 int inkTop(QWidget *widget);
 
+// The tab titles of the form that its tab bars do not show whole: a bar too short for its tabs
+// hides the rest behind its arrows.
+QStringList cutTabTitles(QWidget *form);
+
+// Names the screens' inspector (Janez Novak) anew, before the login: surname, then first name.
+bool nameInspector(const QString &lastName, const QString &firstName);
+
 } // namespace RoadScreens
 
 // The fixture: each test case gets a fresh station with the lane filled, the program's look and
@@ -94,7 +101,7 @@ protected:
 
     // For initTestCase, init and cleanup.
     void setUpLook();
-    void setUpStation();
+    void setUpStation(TestStation::Edition edition = TestStation::Field);
     void tearDownStation();
 
     bool logIn(QSize windowSize, Login who = Inspector);
