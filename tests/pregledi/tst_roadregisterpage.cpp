@@ -37,14 +37,6 @@
 
 using namespace RoadScreens;
 
-namespace {
-
-// The whole rows of register data beside the entry form's first three rows and the inspections'
-// first two: what the page's column has room for at 1280 x 800.
-const int LeastRegisterRows = 2;
-
-} // namespace
-
 // The register page in every state of a query as the station's roles see it at 1280 x 800:
 // every text whole, every key and every row in sight, the wheel scrolling what is under it.
 class TestRoadRegisterPage : public RoadScreenTest
@@ -84,123 +76,20 @@ void TestRoadRegisterPage::cleanup()
 
 void TestRoadRegisterPage::registerPage_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("edition");
-    QTest::addColumn<int>("who");
-    QTest::addColumn<QString>("lastName");
-    QTest::addColumn<QString>("firstName");
-    QTest::addColumn<int>("state");
-    const QList<QPair<int, QString>> states = { { RegisterQuery, QString() },
-                                                { RegisterBanner, QStringLiteral("-banner") },
-                                                { RegisterFetched, QStringLiteral("-F1") },
-                                                { RegisterTypedIn, QStringLiteral("-novo") } };
-    // The lane column shows the inspector's name: a short one, the fresh station's demo
-    // inspector, and one longer than the column shows whole.
-    struct Name
-    {
-        const char *tag;
-        QString last;
-        QString first;
-    };
-    const QList<Name> names
-        = { { "short", QStringLiteral("Novak"), QStringLiteral("Janez") },
-            { "demo", QStringLiteral("Demo"), QStringLiteral("Kontrolor") },
-            { "long", QString::fromUtf8("Kovačič-Zupančič"), QStringLiteral("Ana Marija") } };
-    const auto addRows = [&](const QSize &size, const EditionRow &edition, int who,
-                             const Name &name) {
-        for (const auto &state : states) {
-            const QString tag
-                = QStringLiteral("%1-%2-%3%4")
-                      .arg(sizeName(size), QLatin1String(edition.name),
-                           QLatin1String(who == GlobalAdmin ? "admin" : name.tag), state.second);
-            QTest::newRow(qPrintable(tag))
-                << size << int(edition.edition) << who << name.last << name.first << state.first;
-        }
-    };
-    for (const int who : { int(Inspector), int(GlobalAdmin) })
-        addRows(LayoutCheck::defaultWindowSize(), StationEditions[0], who, names.first());
-    for (const EditionRow &edition : StationEditions) {
-        for (const auto &name : names)
-            addRows(LayoutCheck::stationWindowSize(), edition, Inspector, name);
-        addRows(LayoutCheck::stationWindowSize(), edition, GlobalAdmin, names.first());
-    }
+    addRegisterPageColumns();
+    const InspectorName &screens = laneColumnNames().first();
+    for (const Login who : { Inspector, GlobalAdmin })
+        addRegisterPageRows(LayoutCheck::defaultWindowSize(), StationEditions[0], who, screens);
+    for (const EditionRow &edition : StationEditions)
+        for (const Login who : { Inspector, GlobalAdmin })
+            addRegisterPageRows(LayoutCheck::stationWindowSize(), edition, who, screens);
 }
 
-// The register page opens on the tab of the plate, where the road begins. Its actions are in
-// sight without scrolling, in register mode, with a banner line shown, after F1 and for a
-// vehicle typed in; on a 1280 x 800 screen, in both editions and whatever name the lane column
-// shows, the whole page fits without a scroll bar, its tab titles are whole and its register data
-// show their rows, and a banner line moves none of its controls. The page is also grabbed whole,
-// scrolled parts too.
+// The register page in each state of a query, for the screens' own inspector and the global
+// administrator (the other names the lane column shows: tst_roadregisternames).
 void TestRoadRegisterPage::registerPage()
 {
-    QFETCH(QSize, size);
-    QFETCH(int, edition);
-    QFETCH(int, who);
-    QFETCH(QString, lastName);
-    QFETCH(QString, firstName);
-    QFETCH(int, state);
-    setUpStation(TestStation::Edition(edition));
-    QVERIFY(nameInspector(lastName, firstName));
-    RegisterServiceProcess service;
-    if (state == RegisterFetched) {
-        QVERIFY(service.start());
-        QVERIFY(RegisterFixtures::useService(service.port));
-    }
-    QVERIFY(logIn(size, Login(who)));
-    auto *page = qobject_cast<FormMrvl *>(
-        openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
-    QVERIFY(page);
-    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
-    auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
-    QList<QWidget *> actions = { page->docuEdit->findChild<QWidget *>("toolButtonPreg") };
-    if (state == RegisterTypedIn) {
-        QVERIFY(QMetaObject::invokeMethod(page, "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
-        actions << page->findChild<QWidget *>("lineEditRegNovo");
-    } else {
-        actions << query->findChild<QWidget *>("lineEditReg");
-        for (const char *name : { "pushButtonGetVozilo", "pushButtonGetZapisnik",
-                                  "pushButtonDodatno", "toolButtonClr" })
-            actions << page->findChild<QWidget *>(name);
-    }
-    if (state == RegisterFetched) {
-        query->findChild<QLineEdit *>("lineEditReg")->setText(QStringLiteral("LJAB123"));
-        QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
-        QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
-    }
-    LayoutCheck::settle(station->window());
-    QList<QPoint> places;
-    for (QWidget *action : actions)
-        places << (action ? action->mapToGlobal(QPoint()) : QPoint());
-    if (state == RegisterBanner) {
-        sysMsgStrip()->onNewMsg(QStringLiteral("Od prvega pregleda minilo 281 dni!"), LogAppMsg,
-                                60000);
-        QTRY_VERIFY(sysMsgStrip()->isVisible());
-    }
-    const QString name = QStringLiteral("register-") + QString(QTest::currentDataTag());
-    checkForm(station->window(), name);
-    QVERIFY(LayoutCheck::saveScreen(page, name + QStringLiteral("-whole")));
-    auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
-    QStringList problems;
-    for (int i = 0; i < actions.size(); ++i) {
-        QWidget *action = actions.at(i);
-        QVERIFY(action);
-        const QRect shown(action->mapTo(area->viewport(), QPoint()), action->size());
-        if (!action->isVisible() || !area->viewport()->rect().contains(shown))
-            problems << action->objectName() + QStringLiteral(" out of sight");
-        if (action->mapToGlobal(QPoint()) != places.at(i))
-            problems << action->objectName() + QStringLiteral(" moved with the banner");
-    }
-    if (size == LayoutCheck::stationWindowSize()) {
-        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
-            problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
-        problems << cutTabTitles(page);
-        if (state == RegisterFetched)
-            problems << viewProblems(page->findChild<QAbstractItemView *>("tableWidgetPod"),
-                                     LeastRegisterRows);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    checkRegisterPage();
 }
 
 void TestRoadRegisterPage::registerKeysInSight_data()

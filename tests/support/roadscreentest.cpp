@@ -8,10 +8,12 @@
 #include "dialogmail.h"
 #include "docfixtures.h"
 #include "exhfixtures.h"
+#include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
 #include "lightsfixtures.h"
 #include "mainwindow.h"
+#include "mrvl/formmrvl.h"
 #include "pictfixtures.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
@@ -36,6 +38,7 @@
 #include "vozutil/formdocuedit.h"
 #include "widgets/elidedlabel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDialog>
@@ -43,8 +46,10 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,6 +64,10 @@ namespace {
 const char *const Password = TestSupport::InspectorPassword;
 const char *const AdminPassword = TestSupport::GlobalAdminPassword;
 const char *const StationPassword = "postaja1";
+
+// The whole rows of register data beside the entry form's first three rows and the inspections'
+// first two: what the register page's column has room for at 1280 x 800.
+const int LeastRegisterRows = 2;
 
 // Whether the frame lies within the screen along one axis; a frame longer than the screen
 // starts at its edge.
@@ -419,4 +428,117 @@ QWidget *RoadScreenTest::openModulePage(const QString &text, const QString &form
     }
     QWidget *page = station->window()->findChild<QWidget *>(form);
     return page && page->isVisible() ? page : nullptr;
+}
+
+const QList<RoadScreenTest::InspectorName> &RoadScreenTest::laneColumnNames()
+{
+    static const QList<InspectorName> names
+        = { { "short", QStringLiteral("Novak"), QStringLiteral("Janez") },
+            { "demo", QStringLiteral("Demo"), QStringLiteral("Kontrolor") },
+            { "long", QString::fromUtf8("Kovačič-Zupančič"), QStringLiteral("Ana Marija") } };
+    return names;
+}
+
+void RoadScreenTest::addRegisterPageColumns()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("who");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<int>("state");
+}
+
+void RoadScreenTest::addRegisterPageRows(const QSize &size, const EditionRow &edition, Login who,
+                                         const InspectorName &name)
+{
+    const QList<QPair<int, QString>> states = { { RegisterQuery, QString() },
+                                                { RegisterBanner, QStringLiteral("-banner") },
+                                                { RegisterFetched, QStringLiteral("-F1") },
+                                                { RegisterTypedIn, QStringLiteral("-novo") } };
+    for (const auto &state : states) {
+        const QString tag
+            = QStringLiteral("%1-%2-%3%4")
+                  .arg(RoadScreens::sizeName(size), QLatin1String(edition.name),
+                       QLatin1String(who == GlobalAdmin ? "admin" : name.tag), state.second);
+        QTest::newRow(qPrintable(tag))
+            << size << int(edition.edition) << int(who) << name.last << name.first << state.first;
+    }
+}
+
+// The register page opens on the tab of the plate, where the road begins. Its actions are in
+// sight without scrolling, in register mode, with a banner line shown, after F1 and for a
+// vehicle typed in; on a 1280 x 800 screen, in both editions and whatever name the lane column
+// shows, the whole page fits without a scroll bar, its tab titles are whole and its register data
+// show their rows, and a banner line moves none of its controls. The page is also grabbed whole,
+// scrolled parts too.
+void RoadScreenTest::checkRegisterPage()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, edition);
+    QFETCH(int, who);
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    QFETCH(int, state);
+    setUpStation(TestStation::Edition(edition));
+    QVERIFY(nameInspector(lastName, firstName));
+    RegisterServiceProcess service;
+    if (state == RegisterFetched) {
+        QVERIFY(service.start());
+        QVERIFY(RegisterFixtures::useService(service.port));
+    }
+    QVERIFY(logIn(size, Login(who)));
+    auto *page = qobject_cast<FormMrvl *>(
+        openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
+    QVERIFY(page);
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
+    auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
+    QList<QWidget *> actions = { page->docuEdit->findChild<QWidget *>("toolButtonPreg") };
+    if (state == RegisterTypedIn) {
+        QVERIFY(QMetaObject::invokeMethod(page, "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+        actions << page->findChild<QWidget *>("lineEditRegNovo");
+    } else {
+        actions << query->findChild<QWidget *>("lineEditReg");
+        for (const char *name : { "pushButtonGetVozilo", "pushButtonGetZapisnik",
+                                  "pushButtonDodatno", "toolButtonClr" })
+            actions << page->findChild<QWidget *>(name);
+    }
+    if (state == RegisterFetched) {
+        query->findChild<QLineEdit *>("lineEditReg")->setText(QStringLiteral("LJAB123"));
+        QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
+        QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
+    }
+    LayoutCheck::settle(station->window());
+    QList<QPoint> places;
+    for (QWidget *action : actions)
+        places << (action ? action->mapToGlobal(QPoint()) : QPoint());
+    if (state == RegisterBanner) {
+        sysMsgStrip()->onNewMsg(QStringLiteral("Od prvega pregleda minilo 281 dni!"), LogAppMsg,
+                                60000);
+        QTRY_VERIFY(sysMsgStrip()->isVisible());
+    }
+    const QString name = QStringLiteral("register-") + QString(QTest::currentDataTag());
+    checkForm(station->window(), name);
+    QVERIFY(LayoutCheck::saveScreen(page, name + QStringLiteral("-whole")));
+    auto *area = station->window()->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QStringList problems;
+    for (int i = 0; i < actions.size(); ++i) {
+        QWidget *action = actions.at(i);
+        QVERIFY(action);
+        const QRect shown(action->mapTo(area->viewport(), QPoint()), action->size());
+        if (!action->isVisible() || !area->viewport()->rect().contains(shown))
+            problems << action->objectName() + QStringLiteral(" out of sight");
+        if (action->mapToGlobal(QPoint()) != places.at(i))
+            problems << action->objectName() + QStringLiteral(" moved with the banner");
+    }
+    if (size == LayoutCheck::stationWindowSize()) {
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
+        problems << cutTabTitles(page);
+        if (state == RegisterFetched)
+            problems << viewProblems(page->findChild<QAbstractItemView *>("tableWidgetPod"),
+                                     LeastRegisterRows);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
 }

@@ -109,6 +109,24 @@ protected:
     void leaveSidePanelAsDetailsButton();
     void checkForm(QWidget *form, const QString &name);
 
+    // A name the lane column shows for the logged-in inspector: its rows' tag, surname, first
+    // name.
+    struct InspectorName
+    {
+        const char *tag;
+        QString last;
+        QString first;
+    };
+    // The screens' own inspector (a short name), the fresh station's demo inspector, and one
+    // longer than the column shows whole.
+    static const QList<InspectorName> &laneColumnNames();
+    // The columns of the register page's check, and its rows for each state of a query.
+    static void addRegisterPageColumns();
+    static void addRegisterPageRows(const QSize &size, const EditionRow &edition, Login who,
+                                    const InspectorName &name);
+    // The register page of the row.
+    void checkRegisterPage();
+
     QTemporaryDir styleFolder;
     std::unique_ptr<TestStation> station;
     FormPregledi *preg = nullptr;
