@@ -250,6 +250,8 @@ void DialogTestStat::showStatus(int failedBefore)
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
     connect(formSled, &FormSled::sledStatus, this, &DialogTestStat::onSledStatus);
+    // The dialog covers the banner: the panel's answers stand on the dialog's line.
+    connect(formSled, &FormSled::SysMsg, this, &DialogTestStat::showMessage);
     connect(formSled, &FormSled::saveStored, this, &DialogTestStat::followOwnPanelSave);
     // Queued: reading again replaces the panel, whose save is still on the stack.
     connect(formSled, &FormSled::recordChangedElsewhere, this,

@@ -315,21 +315,28 @@ void FormSled::takeUnsavedEntries(const FormSled &previous)
 
 void FormSled::onCellClicked(int, int) { }
 
+bool FormSled::refusedToAdministrator()
+{
+    if (!adminLoggedIn())
+        return false;
+    emit SysMsg(adminLoggedInText(), LogAppMsg);
+    return true;
+}
+
 void FormSled::proposeSecondInspector(const QString &name)
 {
     if (name != ui->lineEditInsp1->text() || ui->checkBoxRetest->isChecked()) {
         ui->lineEditInsp2->setText(name);
         ui->toolButtonSave->setEnabled(true);
     } else {
-        showOnBanner(tr("Preglednik 2 ni vpisan: %1 je že Glavni Preglednik.").arg(name),
-                     LogAppMsg);
+        emit SysMsg(tr("Preglednik 2 ni vpisan: %1 je že Glavni Preglednik.").arg(name), LogAppMsg);
     }
     testSled();
 }
 
 void FormSled::on_toolButtonSetInsp2_clicked()
 {
-    if (!checkNotAdmin())
+    if (refusedToAdministrator())
         return;
     proposeSecondInspector(sledUserName());
 }
@@ -337,7 +344,7 @@ void FormSled::on_toolButtonSetInsp2_clicked()
 void FormSled::on_toolButtonSetInsp_clicked()
 {
     const QString name = sledUserName();
-    if (!checkNotAdmin())
+    if (refusedToAdministrator())
         return;
     if (!groupText(1).isEmpty()) {
         setCellText(ui->tableWidget, name, 1, 0);
@@ -377,7 +384,7 @@ QString FormSled::secondLoginName(const QString &firstName)
 void FormSled::on_toolButtonAll_clicked()
 {
     QString name = sledUserName();
-    if (!checkNotAdmin())
+    if (refusedToAdministrator())
         return;
     // The inspector of another group is the second one where the user is the main one.
     const QString groupInspector = otherGroupInspector(name);

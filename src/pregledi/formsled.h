@@ -43,6 +43,8 @@ signals:
     // The save found the record changed since the copy was read: nothing of it is written.
     void recordChangedElsewhere();
     void sledStatus(bool ok, QAny qa);
+    // The panel's answer to a press: on the banner, and where the window holding the panel
+    // shows it.
     void SysMsg(QString m, int t);
 
 public slots:
@@ -59,6 +61,8 @@ protected:
 
 private:
     static bool diagnosticsWanted();
+    // An administrator login assigns no inspector; the panel says so.
+    bool refusedToAdministrator();
     void fillGroupTable();
     void layOutGroupTable();
     void keepGroupTableWidth();

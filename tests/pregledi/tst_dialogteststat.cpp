@@ -283,6 +283,8 @@ private slots:
     void openInspectionIsNotStored();
     void closesWhoeverLogsInFirst_data();
     void closesWhoeverLogsInFirst();
+    void refusedPressAnsweredOnDialogLine_data();
+    void refusedPressAnsweredOnDialogLine();
     void noReportFromAFailedRead();
     void ownPanelSaveKeepsTheDialogCurrent_data() { addEditionRows(); }
     void ownPanelSaveKeepsTheDialogCurrent();
@@ -2427,6 +2429,70 @@ void TestDialogTestStat::closesWhoeverLogsInFirst()
     QCOMPARE(docgValue(stored, DocgRecord::MainInspector), loggedIn);
     QCOMPARE(docgValue(stored, DocgRecord::SecondInspector), other);
     QCOMPARE(loginDialog()->userName(), loggedIn);
+}
+
+void TestDialogTestStat::refusedPressAnsweredOnDialogLine_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("answer");
+    const QString administrator = QStringLiteral("Administrator je prijavljen!");
+    for (const char *pressed :
+         { "toolButtonAll", "toolButtonSetInsp", "toolButtonSetInsp2", "checkBoxRetest", "F1" })
+        QTest::addRow("administrator, %s", pressed) << true << pressed << administrator;
+    QTest::newRow("Glavni Preglednik, Preglednik 2 arrow")
+        << false << "toolButtonSetInsp2"
+        << QString::fromUtf8("Preglednik 2 ni vpisan: Novak Janez je že Glavni Preglednik.");
+}
+
+// The dialog covers the banner: a press of the dialog or of its inspectors panel that is refused
+// says why on the dialog's own line, and the inspectors stay as they were.
+void TestDialogTestStat::refusedPressAnsweredOnDialogLine()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, pressed);
+    QFETCH(QString, answer);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    // Every group has its inspector, and both inspectors are named: F1 is on.
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLN1"] = QAny(QString::fromUtf8(VisFixtures::SecondInspector));
+    setDocgValue(car, DocgRecord::MainInspector, QString::fromUtf8(VisFixtures::MainInspector));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8(VisFixtures::SecondInspector));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    // F1 names the closing user the main inspector.
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    if (administrator)
+        LoginFixtures::setAdministrator(true);
+    else
+        VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, 3, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    QVERIFY(!reported.isEmpty() || reported.wait());
+    auto *second = sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"));
+    const QString secondBefore = second->text();
+    if (pressed == QLatin1String("F1")) {
+        QVERIFY2(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonEnd"))->isEnabled(),
+                 qPrintable(sled->missingText()));
+        dialog.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        // The key presses the button a moment later, as the button shows the press.
+        QTRY_VERIFY(vehStatus(slotRow(3)) > StatusInInspection);
+    } else {
+        sled->findChild<QAbstractButton *>(pressed)->click();
+    }
+    auto *line = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), answer);
+    QCOMPARE(second->text(), secondBefore);
 }
 
 // The inspectors panel saves through the workstation's lane; the dialog goes on from the version
