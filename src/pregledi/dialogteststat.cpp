@@ -24,6 +24,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
+#include "widgets/unsavedquestion.h"
 #include "ui_dialogteststat.h"
 #include "util.h"
 #include "utilveh.h"
@@ -591,6 +592,13 @@ void DialogTestStat::on_toolButtonCam_clicked()
 void DialogTestStat::on_toolButtonXml_clicked()
 {
     ui->textEdit->setPlainText(writeVehToXml(text(veh, "XMLF"), veh));
+}
+
+void DialogTestStat::reject()
+{
+    const bool unsaved = formSled && formSled->hasUnsavedEntries();
+    if (mayCloseWithEdits(this, unsaved, [this] { return formSled->saveEntries(); }))
+        QDialog::reject();
 }
 
 void DialogTestStat::closeEvent(QCloseEvent *event)

@@ -14,6 +14,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -51,6 +52,15 @@ void fitWidthToText(QLineEdit *field)
         field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
+// A key that writes or deletes text, not one that moves, copies or presses.
+bool isTyping(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    return !key.text().isEmpty() && key.text().at(0).isPrint()
+        && !(key.modifiers() & Qt::ControlModifier);
+}
+
 } // namespace
 
 FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::FormSled)
@@ -70,6 +80,8 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     editable = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
     if (editable) {
         connect(ui->tableWidget, &QTableWidget::cellClicked, this, &FormSled::onCellClicked);
+        ui->lineEditInsp1->installEventFilter(this);
+        ui->lineEditInsp2->installEventFilter(this);
         if (FormAllVeh *lane = formAllVeh())
             connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
     } else {
@@ -121,6 +133,21 @@ void FormSled::showEvent(QShowEvent *event)
     addQAnyToTree(veh.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)),
                   ui->treeWidget, QStringLiteral("VIS"), MaxTreeEntries);
     addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), MaxTreeEntries);
+}
+
+bool FormSled::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isTyping(*static_cast<QKeyEvent *>(event)))
+        return QWidget::eventFilter(watched, event);
+    if (watched == ui->lineEditInsp1)
+        emit SysMsg(tr("Glavni Preglednik se ne vtipka: puščica ob polju vpiše prijavljenega "
+                       "preglednika."),
+                    LogAppMsg);
+    else if (watched == ui->lineEditInsp2)
+        emit SysMsg(tr("Preglednik 2 se ne vtipka: vpiše ga puščica ob polju ali kljukica s "
+                       "prijavo drugega preglednika."),
+                    LogAppMsg);
+    return QWidget::eventFilter(watched, event);
 }
 
 // For the administrators; the global administrator reads the record in the evaluation panel's
@@ -431,6 +458,11 @@ void FormSled::on_checkBoxRetest_toggled(bool checked)
 
 void FormSled::on_toolButtonSave_clicked()
 {
+    saveEntries();
+}
+
+bool FormSled::saveEntries()
+{
     writeTableIntoCopy();
     emit updateVehicle(veh.clone(), UpdateInspDocVis);
     // The lane says on the banner why a write failed; the button stays for the next try.
@@ -441,6 +473,7 @@ void FormSled::on_toolButtonSave_clicked()
     ui->toolButtonSave->setEnabled(!held);
     testSled();
     followStoredVersion(row, held);
+    return held;
 }
 
 // The copy goes on from the version its own save made; a record changed by another workstation
