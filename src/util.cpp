@@ -944,11 +944,16 @@ bool adminLoggedIn()
     return currentUser().userName.contains(QLatin1String("Administrator"), Qt::CaseInsensitive);
 }
 
+QString adminLoggedInText()
+{
+    return QStringLiteral("Administrator je prijavljen!");
+}
+
 bool checkNotAdmin()
 {
     if (!adminLoggedIn())
         return true;
-    showOnBanner(QStringLiteral("Administrator je prijavljen!"), LogAppMsg);
+    showOnBanner(adminLoggedInText(), LogAppMsg);
     return false;
 }
 

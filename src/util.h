@@ -45,7 +45,9 @@ bool readTerenOn();
 QString readServerName();
 // True while an administrator is logged in.
 bool adminLoggedIn();
-// False, with a note on the banner, while an administrator is logged in.
+// Why an inspector's action is refused while an administrator is logged in.
+QString adminLoggedInText();
+// False, with adminLoggedInText on the banner, while an administrator is logged in.
 bool checkNotAdmin();
 // Processes the pending events once.
 void processEvents();

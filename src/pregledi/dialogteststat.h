@@ -67,11 +67,14 @@ public slots:
     void on_toolButtonLineChg_clicked();
     void on_toolButtonCam_clicked();
     void on_toolButtonXml_clicked();
+    // Escape and the window's close button: inspectors chosen and not saved are not dropped
+    // unasked.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showStatus(int failedBefore);
@@ -185,6 +188,8 @@ private:
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;
+    // The last release of Return, Enter or Escape: the key and its time.
+    QPair<int, ulong> lastDialogKeyRelease;
     // The time of the register's acceptance while its mark is not stored.
     QString unstoredAcceptance;
 };

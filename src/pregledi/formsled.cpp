@@ -14,6 +14,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -51,6 +52,15 @@ void fitWidthToText(QLineEdit *field)
         field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, field).width());
 }
 
+// A key that writes or deletes text, not one that moves, copies or presses.
+bool isTyping(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    return !key.text().isEmpty() && key.text().at(0).isPrint()
+        && !(key.modifiers() & Qt::ControlModifier);
+}
+
 } // namespace
 
 FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::FormSled)
@@ -70,6 +80,8 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     editable = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
     if (editable) {
         connect(ui->tableWidget, &QTableWidget::cellClicked, this, &FormSled::onCellClicked);
+        ui->lineEditInsp1->installEventFilter(this);
+        ui->lineEditInsp2->installEventFilter(this);
         if (FormAllVeh *lane = formAllVeh())
             connect(this, &FormSled::updateVehicle, lane, &FormAllVeh::onUpdateVehicle);
     } else {
@@ -121,6 +133,21 @@ void FormSled::showEvent(QShowEvent *event)
     addQAnyToTree(veh.value(QStringLiteral("VIS")).value(QLatin1String(VisRecord::Groups)),
                   ui->treeWidget, QStringLiteral("VIS"), MaxTreeEntries);
     addQAnyToTree(veh, ui->treeWidget, QStringLiteral("VEH"), MaxTreeEntries);
+}
+
+bool FormSled::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isTyping(*static_cast<QKeyEvent *>(event)))
+        return QWidget::eventFilter(watched, event);
+    if (watched == ui->lineEditInsp1)
+        emit SysMsg(tr("Glavni Preglednik se ne vtipka: puščica ob polju vpiše prijavljenega "
+                       "preglednika."),
+                    LogAppMsg);
+    else if (watched == ui->lineEditInsp2)
+        emit SysMsg(tr("Preglednik 2 se ne vtipka: vpiše ga puščica ob polju ali kljukica s "
+                       "prijavo drugega preglednika."),
+                    LogAppMsg);
+    return QWidget::eventFilter(watched, event);
 }
 
 // For the administrators; the global administrator reads the record in the evaluation panel's
@@ -315,21 +342,28 @@ void FormSled::takeUnsavedEntries(const FormSled &previous)
 
 void FormSled::onCellClicked(int, int) { }
 
+bool FormSled::refusedToAdministrator()
+{
+    if (!adminLoggedIn())
+        return false;
+    emit SysMsg(adminLoggedInText(), LogAppMsg);
+    return true;
+}
+
 void FormSled::proposeSecondInspector(const QString &name)
 {
     if (name != ui->lineEditInsp1->text() || ui->checkBoxRetest->isChecked()) {
         ui->lineEditInsp2->setText(name);
         ui->toolButtonSave->setEnabled(true);
     } else {
-        showOnBanner(tr("Preglednik 2 ni vpisan: %1 je že Glavni Preglednik.").arg(name),
-                     LogAppMsg);
+        emit SysMsg(tr("Preglednik 2 ni vpisan: %1 je že Glavni Preglednik.").arg(name), LogAppMsg);
     }
     testSled();
 }
 
 void FormSled::on_toolButtonSetInsp2_clicked()
 {
-    if (!checkNotAdmin())
+    if (refusedToAdministrator())
         return;
     proposeSecondInspector(sledUserName());
 }
@@ -337,7 +371,7 @@ void FormSled::on_toolButtonSetInsp2_clicked()
 void FormSled::on_toolButtonSetInsp_clicked()
 {
     const QString name = sledUserName();
-    if (!checkNotAdmin())
+    if (refusedToAdministrator())
         return;
     if (!groupText(1).isEmpty()) {
         setCellText(ui->tableWidget, name, 1, 0);
@@ -377,7 +411,7 @@ QString FormSled::secondLoginName(const QString &firstName)
 void FormSled::on_toolButtonAll_clicked()
 {
     QString name = sledUserName();
-    if (!checkNotAdmin())
+    if (refusedToAdministrator())
         return;
     // The inspector of another group is the second one where the user is the main one.
     const QString groupInspector = otherGroupInspector(name);
@@ -424,6 +458,11 @@ void FormSled::on_checkBoxRetest_toggled(bool checked)
 
 void FormSled::on_toolButtonSave_clicked()
 {
+    saveEntries();
+}
+
+bool FormSled::saveEntries()
+{
     writeTableIntoCopy();
     emit updateVehicle(veh.clone(), UpdateInspDocVis);
     // The lane says on the banner why a write failed; the button stays for the next try.
@@ -434,6 +473,7 @@ void FormSled::on_toolButtonSave_clicked()
     ui->toolButtonSave->setEnabled(!held);
     testSled();
     followStoredVersion(row, held);
+    return held;
 }
 
 // The copy goes on from the version its own save made; a record changed by another workstation

@@ -32,6 +32,8 @@ public:
     void leaveMissingTextToHost();
     // The panel holds entries its save has not stored (its save button is on).
     bool hasUnsavedEntries() const;
+    // The save button's save; true when the slot's row holds the entries.
+    bool saveEntries();
     // The unsaved entries of the panel shown before this one, over this panel's record: the
     // inspectors of the groups both have and the two inspector fields, left to save.
     void takeUnsavedEntries(const FormSled &previous);
@@ -43,6 +45,8 @@ signals:
     // The save found the record changed since the copy was read: nothing of it is written.
     void recordChangedElsewhere();
     void sledStatus(bool ok, QAny qa);
+    // The panel's answer to a press: on the banner, and where the window holding the panel
+    // shows it.
     void SysMsg(QString m, int t);
 
 public slots:
@@ -56,9 +60,13 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The inspector fields are filled by their buttons: typing into them says so.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static bool diagnosticsWanted();
+    // An administrator login assigns no inspector; the panel says so.
+    bool refusedToAdministrator();
     void fillGroupTable();
     void layOutGroupTable();
     void keepGroupTableWidth();

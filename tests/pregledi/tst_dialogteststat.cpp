@@ -283,6 +283,10 @@ private slots:
     void openInspectionIsNotStored();
     void closesWhoeverLogsInFirst_data();
     void closesWhoeverLogsInFirst();
+    void refusedPressAnsweredOnDialogLine_data();
+    void refusedPressAnsweredOnDialogLine();
+    void escapeAsksBeforeDroppingInspectors_data();
+    void escapeAsksBeforeDroppingInspectors();
     void noReportFromAFailedRead();
     void ownPanelSaveKeepsTheDialogCurrent_data() { addEditionRows(); }
     void ownPanelSaveKeepsTheDialogCurrent();
@@ -2431,6 +2435,140 @@ void TestDialogTestStat::closesWhoeverLogsInFirst()
     QCOMPARE(docgValue(stored, DocgRecord::MainInspector), loggedIn);
     QCOMPARE(docgValue(stored, DocgRecord::SecondInspector), other);
     QCOMPARE(loginDialog()->userName(), loggedIn);
+}
+
+void TestDialogTestStat::refusedPressAnsweredOnDialogLine_data()
+{
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("answer");
+    const QString administrator = QStringLiteral("Administrator je prijavljen!");
+    for (const char *pressed :
+         { "toolButtonAll", "toolButtonSetInsp", "toolButtonSetInsp2", "checkBoxRetest", "F1" })
+        QTest::addRow("administrator, %s", pressed) << true << pressed << administrator;
+    QTest::newRow("Glavni Preglednik, Preglednik 2 arrow")
+        << false << "toolButtonSetInsp2"
+        << QString::fromUtf8("Preglednik 2 ni vpisan: Novak Janez je že Glavni Preglednik.");
+    QTest::newRow("typed into Glavni Preglednik")
+        << false << "lineEditInsp1"
+        << QString::fromUtf8("Glavni Preglednik se ne vtipka: puščica ob polju vpiše "
+                             "prijavljenega preglednika.");
+    QTest::newRow("typed into Preglednik 2")
+        << false << "lineEditInsp2"
+        << QString::fromUtf8("Preglednik 2 se ne vtipka: vpiše ga puščica ob polju ali kljukica "
+                             "s prijavo drugega preglednika.");
+}
+
+// The dialog covers the banner: a press of the dialog or of its inspectors panel that is refused
+// says why on the dialog's own line, and the inspectors stay as they were.
+void TestDialogTestStat::refusedPressAnsweredOnDialogLine()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, pressed);
+    QFETCH(QString, answer);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    // Every group has its inspector, and both inspectors are named: F1 is on.
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLN1"] = QAny(QString::fromUtf8(VisFixtures::SecondInspector));
+    setDocgValue(car, DocgRecord::MainInspector, QString::fromUtf8(VisFixtures::MainInspector));
+    setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8(VisFixtures::SecondInspector));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    // F1 names the closing user the main inspector.
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("1")));
+    if (administrator)
+        LoginFixtures::setAdministrator(true);
+    else
+        VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, 3, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    QVERIFY(!reported.isEmpty() || reported.wait());
+    auto *main = sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"));
+    auto *second = sled->findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"));
+    const QString mainBefore = main->text();
+    const QString secondBefore = second->text();
+    if (pressed == QLatin1String("F1")) {
+        QVERIFY2(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonEnd"))->isEnabled(),
+                 qPrintable(sled->missingText()));
+        dialog.activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        // The key presses the button a moment later, as the button shows the press.
+        QTRY_VERIFY(vehStatus(slotRow(3)) > StatusInInspection);
+    } else if (auto *field = sled->findChild<QLineEdit *>(pressed)) {
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Horvat"));
+    } else {
+        sled->findChild<QAbstractButton *>(pressed)->click();
+    }
+    auto *line = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), answer);
+    QCOMPARE(main->text(), mainBefore);
+    QCOMPARE(second->text(), secondBefore);
+}
+
+void TestDialogTestStat::escapeAsksBeforeDroppingInspectors_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("stored");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, Prekliči", edition.name)
+            << int(edition.edition) << int(QMessageBox::Cancel) << false << false;
+        QTest::addRow("%s, Zavrzi", edition.name)
+            << int(edition.edition) << int(QMessageBox::Discard) << true << false;
+        QTest::addRow("%s, Shrani", edition.name)
+            << int(edition.edition) << int(QMessageBox::Save) << true << true;
+    }
+}
+
+// The Glavni Preglednik chosen and not saved: Escape asks before the dialog drops it, and the
+// answer decides whether it is there at the next opening.
+void TestDialogTestStat::escapeAsksBeforeDroppingInspectors()
+{
+    QFETCH(int, edition);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, stored);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    FormAllVeh workstationLane;
+    workstationLane.stopTimer();
+    setFormAllVeh(&workstationLane);
+    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    QAny car = completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    const QString main = QString::fromUtf8(VisFixtures::MainInspector);
+    VisFixtures::logIn(main);
+    const auto mainField = [](DialogTestStat &dialog) {
+        return dialog.findChild<FormSled *>()->findChild<QLineEdit *>("lineEditInsp1");
+    };
+    {
+        DialogTestStat dialog(nullptr, 3, 1);
+        QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+        QVERIFY(mainField(dialog)->text().isEmpty());
+        dialog.findChild<FormSled *>()->findChild<QToolButton *>("toolButtonSetInsp")->click();
+        QCOMPARE(mainField(dialog)->text(), main);
+        Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
+                        Qt::Key_Escape);
+        QCOMPARE(Prompt::lastText(), QStringLiteral("Spremembe niso shranjene. Jih shranim?"));
+        QCOMPARE(dialog.isVisible(), !closes);
+        QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 3), DocgRecord::MainInspector),
+                 stored ? main : QString());
+    }
+    DialogTestStat again(nullptr, 3, 1);
+    QCOMPARE(mainField(again)->text(), stored ? main : QString());
 }
 
 // The inspectors panel saves through the workstation's lane; the dialog goes on from the version
