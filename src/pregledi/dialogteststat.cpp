@@ -37,7 +37,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -77,12 +76,6 @@ const char UnreadTitle[] = "Vozila ni bilo mogoče prebrati s strežnika! Okno z
                            "znova, ko strežnik odgovori.";
 const char UnreadText[]
     = "Evalvacija ni popolna, strežnik ni odgovoril. Odprite stanje vozila znova.";
-
-// Return, Enter and Escape press a dialog's button or close it.
-bool isDialogKey(const QKeyEvent &key)
-{
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape;
-}
 
 bool ctrlAlone()
 {
@@ -176,8 +169,6 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     // Another workstation's close, store or return to inspection shows at the lane's poll.
     if (FormAllVeh *lane = formAllVeh())
         connect(lane, &FormAllVeh::allVehData, this, &DialogTestStat::onLanePoll);
-    // The keys reach the focused widget before this dialog.
-    qApp->installEventFilter(this);
 }
 
 // Four fifths of the screen, or more where the panels shown need it (the global administrator's
@@ -207,30 +198,15 @@ bool DialogTestStat::event(QEvent *event)
     return handled;
 }
 
-// A held key repeats its press into this dialog once a dialog in front of it (the second
-// inspector's login, the print dialog) has closed on the first press: only a press of its own
-// presses a button of this one or closes it.
-bool DialogTestStat::eventFilter(QObject *watched, QEvent *event)
+// A held Escape repeats its press into this dialog once a dialog opened from it has closed on
+// the first press; only a press of its own closes this one.
+void DialogTestStat::keyPressEvent(QKeyEvent *event)
 {
-    const bool press = event->type() == QEvent::KeyPress;
-    if (!press && event->type() != QEvent::KeyRelease)
-        return QDialog::eventFilter(watched, event);
-    const auto &key = *static_cast<QKeyEvent *>(event);
-    if (!isDialogKey(key))
-        return QDialog::eventFilter(watched, event);
-    if (!press) {
-        lastDialogKeyRelease = { key.key(), key.timestamp() };
-        return QDialog::eventFilter(watched, event);
+    if (event->key() == Qt::Key_Escape && event->isAutoRepeat()) {
+        event->accept();
+        return;
     }
-    // The X server repeats a key as a release and a press of the same moment, which the
-    // platform does not always mark as repeated (events made in the program have no time).
-    const bool repeated = key.isAutoRepeat()
-        || (key.timestamp() != 0 && lastDialogKeyRelease.first == key.key()
-            && lastDialogKeyRelease.second == key.timestamp());
-    const auto *widget = qobject_cast<const QWidget *>(watched);
-    if (repeated && widget && widget->window() == this)
-        return true;
-    return QDialog::eventFilter(watched, event);
+    QDialog::keyPressEvent(event);
 }
 
 DialogTestStat::~DialogTestStat()

@@ -74,7 +74,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showStatus(int failedBefore);
@@ -188,8 +188,6 @@ private:
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;
-    // The last release of Return, Enter or Escape: the key and its time.
-    QPair<int, ulong> lastDialogKeyRelease;
     // The time of the register's acceptance while its mark is not stored.
     QString unstoredAcceptance;
 };
