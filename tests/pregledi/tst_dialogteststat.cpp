@@ -1668,11 +1668,7 @@ void TestDialogTestStat::staleDialogWritesNothing()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     RegisterDouble register_;
     setFormMrvl(&register_);
-    // The workstation's lane, through which the inspectors panel saves.
-    FormAllVeh workstationLane;
-    workstationLane.stopTimer();
-    setFormAllVeh(&workstationLane);
-    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const WorkstationLane workstationLane;
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     DialogTestStat dialog(nullptr, 3, 1);
     if (newcomer == QLatin1String("closed")) {
@@ -1808,10 +1804,7 @@ void TestDialogTestStat::refusedPanelSaveKeepsInspectionOpen()
     setFormMrvl(&register_);
     PrinterDouble printer;
     setReportPrinter(&printer);
-    FormAllVeh workstationLane;
-    workstationLane.stopTimer();
-    setFormAllVeh(&workstationLane);
-    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const WorkstationLane workstationLane;
     QVERIFY(LoginFixtures::addInspector(QStringLiteral("Marija"), QStringLiteral("Kranjc"),
                                         QStringLiteral("geslo-kranjc")));
     VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
@@ -2393,10 +2386,7 @@ void TestDialogTestStat::closesWhoeverLogsInFirst()
     QFETCH(QString, putOn);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    FormAllVeh workstationLane;
-    workstationLane.stopTimer();
-    setFormAllVeh(&workstationLane);
-    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const WorkstationLane workstationLane;
     const QString kontrolor = StationSchema::demoInspectorName();
     const QString pomocnik = StationSchema::secondDemoInspectorName();
     QVERIFY(LoginFixtures::addInspector(QStringLiteral("Kontrolor"), QStringLiteral("Demo"),
@@ -2468,10 +2458,7 @@ void TestDialogTestStat::refusedPressAnsweredOnDialogLine()
     QFETCH(QString, answer);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    FormAllVeh workstationLane;
-    workstationLane.stopTimer();
-    setFormAllVeh(&workstationLane);
-    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const WorkstationLane workstationLane;
     // Every group has its inspector, and both inspectors are named: F1 is on.
     QAny car = completeCar(3, 1);
     car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
@@ -2541,10 +2528,7 @@ void TestDialogTestStat::escapeAsksBeforeDroppingInspectors()
     QFETCH(bool, stored);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    FormAllVeh workstationLane;
-    workstationLane.stopTimer();
-    setFormAllVeh(&workstationLane);
-    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const WorkstationLane workstationLane;
     QAny car = completeCar(3, 1);
     car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
@@ -2578,10 +2562,7 @@ void TestDialogTestStat::ownPanelSaveKeepsTheDialogCurrent()
     QFETCH(int, edition);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    FormAllVeh workstationLane;
-    workstationLane.stopTimer();
-    setFormAllVeh(&workstationLane);
-    const auto noLane = qScopeGuard([] { setFormAllVeh(nullptr); });
+    const WorkstationLane workstationLane;
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
     DialogTestStat dialog(nullptr, 3, 1);
     const qint64 opened = dialog.vehicle().value(QStringLiteral("VER")).toLongLong();

@@ -32,6 +32,17 @@ bool PrinterDouble::printReport(QWidget *, QAny doc)
     return accepts;
 }
 
+WorkstationLane::WorkstationLane()
+{
+    lane.stopTimer();
+    setFormAllVeh(&lane);
+}
+
+WorkstationLane::~WorkstationLane()
+{
+    setFormAllVeh(nullptr);
+}
+
 namespace StateDialogFixtures {
 
 QAny closedWith(QAny car, int status)

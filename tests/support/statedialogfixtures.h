@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mrvl/mrvlpage.h"
+#include "pregledi/formallveh.h"
 #include "print/reportprinter.h"
 #include "qany.h"
 
@@ -30,6 +31,19 @@ public:
     QList<QAny> records;
     QStringList printed;
     QStringList numbers;
+};
+
+// The workstation's own lane, stopped, through which the inspectors panel saves, for as long as
+// the object lives.
+class WorkstationLane
+{
+public:
+    WorkstationLane();
+    ~WorkstationLane();
+    WorkstationLane(const WorkstationLane &) = delete;
+    WorkstationLane &operator=(const WorkstationLane &) = delete;
+
+    FormAllVeh lane;
 };
 
 namespace StateDialogFixtures {
