@@ -365,12 +365,17 @@ void TestZufDbServer::delayedAnswers()
     QVERIFY(timer.elapsed() >= 400);
 }
 
+// How long the answer check waits for the server's answer to its question: far beyond what a
+// loaded machine, or the sanitizer build, needs to answer it, so that only a server that does not
+// answer at all fails the check.
+const int CheckWithinMs = 2000;
+
 void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
 {
     QTest::addColumn<bool>("hanging");
     QTest::addColumn<int>("checkAfterMs");
     QTest::addColumn<int>("replyTimeoutMs");
-    QTest::newRow("busy with a long statement") << false << 100 << 6000;
+    QTest::newRow("busy with a long statement") << false << 100 << EventWaitMs;
     // The reply time-out is far beyond any load: only the answer check ends the wait in time.
     QTest::newRow("stopped") << true << 100 << EventWaitMs;
     QTest::newRow("stopped, check off") << true << 0 << 900;
@@ -384,12 +389,13 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
     QFETCH(bool, hanging);
     QFETCH(int, checkAfterMs);
     QFETCH(int, replyTimeoutMs);
-    const int statementDelayMs = 1200;
+    // Longer than the check's wait: the question is asked, and answered, while it runs.
+    const int statementDelayMs = 3 * CheckWithinMs;
     QVERIFY(m_fixture->start({ "--test-methods" }));
     auto client = stationClient();
     QVERIFY(client);
     client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, replyTimeoutMs);
-    client->checkAnswersAfter(checkAfterMs, 250);
+    client->checkAnswersAfter(checkAfterMs, CheckWithinMs);
     if (hanging)
         QVERIFY(m_fixture->pause());
     else
@@ -412,24 +418,23 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
     }
 }
 
-// A statement that keeps SQLite busy for a second: the server answers the question on the second
+// A statement that keeps SQLite busy for seconds: the server answers the question on the second
 // connection meanwhile, so the statement's answer is waited for.
 void TestZufDbServer::answerCheckWaitsForRealWork()
 {
     QVERIFY(m_fixture->start());
     auto client = stationClient();
     QVERIFY(client);
-    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, 20000);
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, EventWaitMs);
     const int checkAfterMs = 100;
-    const int checkWithinMs = 250;
-    client->checkAnswersAfter(checkAfterMs, checkWithinMs);
+    client->checkAnswersAfter(checkAfterMs, CheckWithinMs);
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(firstCell(*client,
                        "with recursive c(x) as (select 1 union all select x+1 from c "
-                       "where x<6000000) select count(*) from c"),
-             QByteArray("6000000"));
-    if (timer.elapsed() < checkAfterMs + checkWithinMs)
+                       "where x<15000000) select count(*) from c"),
+             QByteArray("15000000"));
+    if (timer.elapsed() < checkAfterMs + CheckWithinMs)
         QSKIP("the statement ended before an unanswered question could have ended it");
 }
 
