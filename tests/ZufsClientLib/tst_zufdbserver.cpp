@@ -365,17 +365,12 @@ void TestZufDbServer::delayedAnswers()
     QVERIFY(timer.elapsed() >= 400);
 }
 
-// How long the answer check waits for the server's answer to its question: far beyond what a
-// loaded machine, or the sanitizer build, needs to answer it, so that only a server that does not
-// answer at all fails the check.
-const int CheckWithinMs = 2000;
-
 void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
 {
     QTest::addColumn<bool>("hanging");
     QTest::addColumn<int>("checkAfterMs");
     QTest::addColumn<int>("replyTimeoutMs");
-    QTest::newRow("busy with a long statement") << false << 100 << EventWaitMs;
+    QTest::newRow("busy with a long statement") << false << 100 << 6000;
     // The reply time-out is far beyond any load: only the answer check ends the wait in time.
     QTest::newRow("stopped") << true << 100 << EventWaitMs;
     QTest::newRow("stopped, check off") << true << 0 << 900;
@@ -389,13 +384,12 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
     QFETCH(bool, hanging);
     QFETCH(int, checkAfterMs);
     QFETCH(int, replyTimeoutMs);
-    // Longer than the check's wait: the question is asked, and answered, while it runs.
-    const int statementDelayMs = 3 * CheckWithinMs;
+    const int statementDelayMs = 1200;
     QVERIFY(m_fixture->start({ "--test-methods" }));
     auto client = stationClient();
     QVERIFY(client);
     client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, replyTimeoutMs);
-    client->checkAnswersAfter(checkAfterMs, CheckWithinMs);
+    client->checkAnswersAfter(checkAfterMs, 250);
     if (hanging)
         QVERIFY(m_fixture->pause());
     else
@@ -419,22 +413,25 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
 }
 
 // A statement that keeps SQLite busy for seconds: the server answers the question on the second
-// connection meanwhile, so the statement's answer is waited for.
+// connection meanwhile, so the statement's answer is waited for. The check waits for that answer
+// far beyond what a loaded machine, or the sanitizer build, needs, so that only a server that
+// does not answer at all fails it.
 void TestZufDbServer::answerCheckWaitsForRealWork()
 {
+    const int checkWithinMs = 2000;
     QVERIFY(m_fixture->start());
     auto client = stationClient();
     QVERIFY(client);
     client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, EventWaitMs);
     const int checkAfterMs = 100;
-    client->checkAnswersAfter(checkAfterMs, CheckWithinMs);
+    client->checkAnswersAfter(checkAfterMs, checkWithinMs);
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(firstCell(*client,
                        "with recursive c(x) as (select 1 union all select x+1 from c "
                        "where x<15000000) select count(*) from c"),
              QByteArray("15000000"));
-    if (timer.elapsed() < checkAfterMs + CheckWithinMs)
+    if (timer.elapsed() < checkAfterMs + checkWithinMs)
         QSKIP("the statement ended before an unanswered question could have ended it");
 }
 
