@@ -221,11 +221,6 @@ std::optional<int> readStationCode()
     return code;
 }
 
-int stationCode()
-{
-    return readStationCode().value_or(0);
-}
-
 QString stationWindowTitle(const QString &version, const QString &edition)
 {
     const std::optional<int> code = readStationCode();

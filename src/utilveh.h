@@ -30,9 +30,6 @@ void setInspPrintParams(QAny &veh, bool second);
 // The station code, the first part of every report number (setting STATION/CODE); nullopt when
 // the setting is missing or the settings file or the setting does not read as a number.
 std::optional<int> readStationCode();
-// The code as a number, 0 when it could not be read: for a station whose code is known to be
-// set (the tests'); nothing named, numbered or shown takes it.
-int stationCode();
 // The window's title: the version text, the station code and the edition text, a blank
 // between them; without a code where it could not be read.
 QString stationWindowTitle(const QString &version, const QString &edition);

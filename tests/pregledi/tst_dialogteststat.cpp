@@ -717,7 +717,7 @@ void TestDialogTestStat::archiveRowIsLaneRow()
     QVERIFY(archived.value(QStringLiteral("ETIME")).toString() != QLatin1String("08:31:00"));
     if (repno.isEmpty()) {
         QCOMPARE(archived.value(QStringLiteral("REPNO")).toString(),
-                 QStringLiteral("%1-%2").arg(stationCode()).arg(counterBefore));
+                 QStringLiteral("%1-%2").arg(*readStationCode()).arg(counterBefore));
         QCOMPARE(curzap(), QString::number(counterBefore.toInt() + 1));
     } else {
         QCOMPARE(archived.value(QStringLiteral("REPNO")).toString(), repno);
@@ -761,7 +761,7 @@ void TestDialogTestStat::temporaryReportNumber()
     const QAny rows = archivedRows("orxR.tmpres", QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.value(0).value(QStringLiteral("REPNO")).toString(),
-             number < 0 ? QString() : QStringLiteral("%1-%2").arg(stationCode()).arg(number));
+             number < 0 ? QString() : QStringLiteral("%1-%2").arg(*readStationCode()).arg(number));
     QCOMPARE(curzap(), number < 0 ? counterBefore : QString::number(number + 1));
     QCOMPARE(slotRegno(3), QString::fromLatin1(VehFixtures::carRegno()));
 }
