@@ -132,17 +132,11 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     minTestTime = int(getLocalConfig(QStringLiteral("TIMVEHMINTST")).toLongLong());
     if (minTestTime <= 0)
         minTestTime = 10;
-    if (testStatus == StatusInInspection) {
-        onRefTime();
-        auto *clock = new QTimer(this);
-        connect(clock, &QTimer::timeout, this, &DialogTestStat::onRefTime);
-        clock->start(200);
-        ui->labelTime->show();
-    } else {
-        // The title stands where it stands beside the clock of an open inspection.
-        keepPlaceWhenHidden(ui->labelTime);
-        ui->labelTime->hide();
-    }
+    clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, &DialogTestStat::onRefTime);
+    // The title stands where it stands beside the clock of an open inspection.
+    keepPlaceWhenHidden(ui->labelTime);
+    showClock();
     emit pAct();
     DialogLogin *login = loginDialog();
     ui->groupBoxAdm->setVisible(login && login->isGlobalAdmin());
@@ -257,6 +251,9 @@ void DialogTestStat::showStatus(int failedBefore)
     // Queued: reading again replaces the panel, whose save is still on the stack.
     connect(formSled, &FormSled::recordChangedElsewhere, this,
             &DialogTestStat::followPanelOverChange, Qt::QueuedConnection);
+    // A record closed, stored or changed elsewhere takes no inspectors from this dialog.
+    formSled->setRecordCheck(
+        [this] { return slotAsRead(tr("pregledniki niso spremenjeni."), ReadAgain::AfterPress); });
     repairTestConfig();
     formEval = new FormEval(this, veh.clone());
     // At its full width for every vehicle, so that the panels beside it keep their places.
@@ -327,6 +324,7 @@ void DialogTestStat::showNoVerdict(const QString &title)
     evalIncomplete = true;
     if (formEval)
         formEval->hide();
+    clock->stop();
     ui->labelTime->hide();
     ui->labelTitle->setText(title);
     ui->labelTitle->setToolTip(QString());
@@ -476,6 +474,18 @@ QPair<QString, QString> DialogTestStat::elapsedTimeLook(qint64 seconds, int minT
     return { minutesSeconds,
              QStringLiteral("font: bold;font-size: 20pt;background-color: rgb(0, 170, 0);color: "
                             "rgb(255, 255, 255);") };
+}
+
+void DialogTestStat::showClock()
+{
+    const bool open = testStatus == StatusInInspection;
+    ui->labelTime->setVisible(open);
+    if (!open) {
+        clock->stop();
+        return;
+    }
+    onRefTime();
+    clock->start(200);
 }
 
 void DialogTestStat::onRefTime()
@@ -722,6 +732,7 @@ void DialogTestStat::rereadRecord()
     unjudgedStage.clear();
     const int failedBefore = dbAccess()->failedQueries();
     showStatus(failedBefore);
+    showClock();
     if (dbAccess()->failedQueries() != failedBefore || (evalIncomplete && vacancy.isEmpty())) {
         showUnread();
         return;
@@ -743,26 +754,30 @@ void DialogTestStat::rereadRecord()
     onLoadPict();
 }
 
-bool DialogTestStat::slotAsRead(const QString &notDone)
+bool DialogTestStat::slotAsRead(const QString &notDone, ReadAgain readAgain)
 {
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
     if (rows.type() != QAny::List) {
         message(readFailedText(notDone), LogError);
         return false;
     }
-    return rowIsAsRead(rows.value(0));
+    return rowIsAsRead(rows.value(0), readAgain);
 }
 
 // The slot holds the version of the record the dialog read; else nothing is done, the banner
 // says why and the dialog reads again.
-bool DialogTestStat::rowIsAsRead(const QAny &row)
+bool DialogTestStat::rowIsAsRead(const QAny &row, ReadAgain readAgain)
 {
     if (rowIsVehicle(row, openedVehicle()) && vehVer(row) == vehVer(veh))
         return true;
     // Changed, closed or returned to inspection elsewhere, or gone from the slot: the dialog
     // shows the record as stored now.
     message(holdsOpenedVehicle(row) ? recordChangedText() : vehicleNotThereText(), LogAppMsg);
-    rereadRecord();
+    if (readAgain == ReadAgain::Now)
+        rereadRecord();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { rereadRecord(); }, Qt::QueuedConnection);
     return false;
 }
 

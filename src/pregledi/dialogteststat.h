@@ -11,6 +11,7 @@ class FormSled;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
+class QTimer;
 
 namespace Ui {
 class DialogTestStat;
@@ -140,10 +141,15 @@ private:
     // The inspectors panel saves through the lane over the version it read: the dialog then
     // holds the version that save made, and only that one.
     void followOwnPanelSave(qint64 saved);
+    // When the record is read again after it was found changed: at once, or once a press of
+    // the inspectors panel, which reading again replaces, has returned.
+    enum class ReadAgain { Now, AfterPress };
     // The slot holds the vehicle in the version the dialog read (else said, and read again).
-    bool rowIsAsRead(const QAny &row);
+    bool rowIsAsRead(const QAny &row, ReadAgain readAgain = ReadAgain::Now);
     // The same, read now; notDone is said when the read fails.
-    bool slotAsRead(const QString &notDone);
+    bool slotAsRead(const QString &notDone, ReadAgain readAgain = ReadAgain::Now);
+    // The clock of an open inspection, shown and running only while the record is open.
+    void showClock();
     // The slot's row as stored now, unpacked, for a paper, a send or the archive: the version
     // the dialog read, closed, and closed over the figures it holds. Null otherwise, said on the
     // dialog (notDone after a failed read, notClosed for an open inspection).
@@ -182,6 +188,7 @@ private:
     bool rereading = false;
     FormSled *formSled = nullptr;
     FormEval *formEval = nullptr;
+    QTimer *clock = nullptr;
     QWidget *messageArea = nullptr;
     // One of the dialog's actions runs: what the banner says meanwhile is its answer.
     bool acting = false;

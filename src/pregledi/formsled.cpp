@@ -350,6 +350,16 @@ bool FormSled::refusedToAdministrator()
     return true;
 }
 
+void FormSled::setRecordCheck(std::function<bool()> check)
+{
+    recordCheck = std::move(check);
+}
+
+bool FormSled::recordAsRead() const
+{
+    return !recordCheck || recordCheck();
+}
+
 void FormSled::proposeSecondInspector(const QString &name)
 {
     if (name != ui->lineEditInsp1->text() || ui->checkBoxRetest->isChecked()) {
@@ -363,7 +373,7 @@ void FormSled::proposeSecondInspector(const QString &name)
 
 void FormSled::on_toolButtonSetInsp2_clicked()
 {
-    if (refusedToAdministrator())
+    if (refusedToAdministrator() || !recordAsRead())
         return;
     proposeSecondInspector(sledUserName());
 }
@@ -371,7 +381,7 @@ void FormSled::on_toolButtonSetInsp2_clicked()
 void FormSled::on_toolButtonSetInsp_clicked()
 {
     const QString name = sledUserName();
-    if (refusedToAdministrator())
+    if (refusedToAdministrator() || !recordAsRead())
         return;
     if (!groupText(1).isEmpty()) {
         setCellText(ui->tableWidget, name, 1, 0);
@@ -411,7 +421,7 @@ QString FormSled::secondLoginName(const QString &firstName)
 void FormSled::on_toolButtonAll_clicked()
 {
     QString name = sledUserName();
-    if (refusedToAdministrator())
+    if (refusedToAdministrator() || !recordAsRead())
         return;
     // The inspector of another group is the second one where the user is the main one.
     const QString groupInspector = otherGroupInspector(name);
@@ -463,6 +473,8 @@ void FormSled::on_toolButtonSave_clicked()
 
 bool FormSled::saveEntries()
 {
+    if (!recordAsRead())
+        return false;
     writeTableIntoCopy();
     emit updateVehicle(veh.clone(), UpdateInspDocVis);
     // The lane says on the banner why a write failed; the button stays for the next try.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace Ui {
 class FormSled;
 }
@@ -37,6 +39,9 @@ public:
     // The unsaved entries of the panel shown before this one, over this panel's record: the
     // inspectors of the groups both have and the two inspector fields, left to save.
     void takeUnsavedEntries(const FormSled &previous);
+    // Asked before a press changes the inspectors: true while the record is as the host read
+    // it. A false answer is the host's to say and follow; the press then does nothing.
+    void setRecordCheck(std::function<bool()> check);
 
 signals:
     void updateVehicle(QAny qa, int tip);
@@ -67,6 +72,7 @@ private:
     static bool diagnosticsWanted();
     // An administrator login assigns no inspector; the panel says so.
     bool refusedToAdministrator();
+    bool recordAsRead() const;
     void fillGroupTable();
     void layOutGroupTable();
     void keepGroupTableWidth();
@@ -95,4 +101,5 @@ private:
     // In inspection: the panel edits and its check says what is missing.
     bool editable = false;
     bool missingShownHere = true;
+    std::function<bool()> recordCheck;
 };

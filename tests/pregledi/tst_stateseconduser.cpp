@@ -6,6 +6,7 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formeval.h"
+#include "pregledi/formsled.h"
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "statedialogfixtures.h"
@@ -14,11 +15,13 @@
 #include "util.h"
 #include "utilveh.h"
 #include "vehfixtures.h"
+#include "visfixtures.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -97,6 +100,11 @@ QString lineText(DialogTestStat &dialog, const char *line)
     return dialog.findChild<QLabel *>(QLatin1String(line))->text();
 }
 
+QToolButton *panelButton(DialogTestStat &dialog, const char *button)
+{
+    return dialog.findChild<FormSled *>()->findChild<QToolButton *>(QLatin1String(button));
+}
+
 // F3, F2 and F4 as a user presses them, each again once when it was refused.
 void pressPrintSendStore(DialogTestStat &dialog)
 {
@@ -154,6 +162,8 @@ private slots:
     void acceptanceFollowsTheRecord();
     void refusalStaysOnTheLine_data() { addEditionRows(); }
     void refusalStaysOnTheLine();
+    void panelPressesFollowTheStoredRow_data();
+    void panelPressesFollowTheStoredRow();
 
 private:
     // Paper, register record and archive: each once, all the stored row's, whose figures give
@@ -288,6 +298,9 @@ void TestStateSecondUser::checkDialogShowsStored(DialogTestStat &dialog, const Q
     QCOMPARE(enabled(dialog, "pushButtonSave"), closed);
     QCOMPARE(enabled(dialog, "pushButtonMrvl"), closed);
     QCOMPARE(dialog.findChild<QLabel *>("labelStoreHint")->isVisibleTo(&dialog), closed);
+    // The clock and the inspectors' edit buttons are an open inspection's.
+    QCOMPARE(dialog.findChild<QLabel *>("labelTime")->isVisibleTo(&dialog), !closed);
+    QCOMPARE(panelButton(dialog, "toolButtonSave")->isVisibleTo(&dialog), !closed);
 }
 
 void TestStateSecondUser::acceptanceFollowsTheRecord_data()
@@ -358,6 +371,52 @@ void TestStateSecondUser::refusalStaysOnTheLine()
     // The read again warned on the banner, after the refusal.
     QVERIFY(TestSupport::bannerMessages().contains(QStringLiteral("Prevoženi km niso vneseni!")));
     QCOMPARE(vehStatus(storedRow(other)), int(StatusInInspection));
+}
+
+void TestStateSecondUser::panelPressesFollowTheStoredRow_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("button");
+    for (const EditionRow &edition : StationEditions)
+        for (const char *change : { "close", "store" })
+            for (const char *button : { "toolButtonSetInsp", "toolButtonSave" })
+                QTest::addRow("%s, %s, %s", edition.name, change, button)
+                    << int(edition.edition) << change << button;
+}
+
+// Another workstation closes or stores the record while this dialog is open on it, before the
+// lane polls. A press of the inspectors panel then changes nothing: the dialog says why on its
+// line, and shows the record as it is stored.
+void TestStateSecondUser::panelPressesFollowTheStoredRow()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, change);
+    QFETCH(QString, button);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    // An entry to save: the main inspector named, not yet stored.
+    if (button == QLatin1String("toolButtonSave"))
+        panelButton(dialog, "toolButtonSetInsp")->click();
+    QVERIFY(makeChange(change, other, station, TestStation::Edition(edition)));
+    const QAny before = storedRow(other);
+    panelButton(dialog, qPrintable(button))->click();
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"),
+             change == QLatin1String("close") ? recordChangedText() : vehicleNotThereText());
+    QCOMPARE(partText(storedRow(other), "DOC"), partText(before, "DOC"));
+    QCOMPARE(vehVer(storedRow(other)), vehVer(before));
+    if (change == QLatin1String("store")) {
+        QTRY_COMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
+        return;
+    }
+    QTRY_VERIFY(!panelButton(dialog, "toolButtonSave")->isVisibleTo(&dialog));
+    QVERIFY(!dialog.findChild<QLabel *>("labelTime")->isVisibleTo(&dialog));
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"), recordChangedText());
 }
 
 QTEST_MAIN(TestStateSecondUser)
