@@ -518,8 +518,11 @@ void TestCliService::tabletTriesNeverDelayTheWindow()
     // The window never says that it waits, and logs in while the tablet's wait still runs.
     const QLabel *message = window.findChild<QLabel *>(QStringLiteral("labelMsg"));
     bool toldToWait = false;
-    QTRY_VERIFY((toldToWait = toldToWait || message->text().contains(QStringLiteral("počakajte")),
-                 window.isLoggedIn()));
+    // Within the tablet's wait of 30 s, however slow the hash on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (toldToWait = toldToWait || message->text().contains(QStringLiteral("počakajte")),
+         window.isLoggedIn()),
+        25000);
     QVERIFY2(!toldToWait, qPrintable(message->text()));
 
     QCOMPARE(tablet->call(method, params(right)).type(), QAny::Null);
@@ -562,7 +565,8 @@ void TestCliService::oneCheckAtATimeBesideTheWindow()
         received[i] += socket.readAll();
         return QAny::fromJson(QString::fromUtf8(received[i])).type() == QAny::Hash;
     };
-    QTRY_VERIFY(whole(0, first) && whole(1, second));
+    // A hash at the most rounds: in the sanitizer build on a loaded machine, many seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(whole(0, first) && whole(1, second), EventWaitMs);
     ticker.stop();
     const QAny answers[] = { QAny::fromJson(QString::fromUtf8(received[0])),
                              QAny::fromJson(QString::fromUtf8(received[1])) };

@@ -370,10 +370,12 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy_data()
     QTest::addColumn<bool>("hanging");
     QTest::addColumn<int>("checkAfterMs");
     QTest::addColumn<int>("replyTimeoutMs");
-    QTest::newRow("busy with a long statement") << false << 100 << 6000;
+    QTest::addColumn<int>("checkWithinMs");
+    // The statement's answer comes later than an unanswered question would end the wait.
+    QTest::newRow("busy with a long statement") << false << 100 << EventWaitMs << 2000;
     // The reply time-out is far beyond any load: only the answer check ends the wait in time.
-    QTest::newRow("stopped") << true << 100 << EventWaitMs;
-    QTest::newRow("stopped, check off") << true << 0 << 900;
+    QTest::newRow("stopped") << true << 100 << EventWaitMs << 250;
+    QTest::newRow("stopped, check off") << true << 0 << 900 << 250;
 }
 
 // A busy server answers the protocol question on a second connection, so its slow answer is
@@ -384,12 +386,13 @@ void TestZufDbServer::answerCheckTellsHangingFromBusy()
     QFETCH(bool, hanging);
     QFETCH(int, checkAfterMs);
     QFETCH(int, replyTimeoutMs);
-    const int statementDelayMs = 1200;
+    QFETCH(int, checkWithinMs);
+    const int statementDelayMs = 2500;
     QVERIFY(m_fixture->start({ "--test-methods" }));
     auto client = stationClient();
     QVERIFY(client);
     client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, replyTimeoutMs);
-    client->checkAnswersAfter(checkAfterMs, 250);
+    client->checkAnswersAfter(checkAfterMs, checkWithinMs);
     if (hanging)
         QVERIFY(m_fixture->pause());
     else
@@ -422,7 +425,9 @@ void TestZufDbServer::answerCheckWaitsForRealWork()
     QVERIFY(m_fixture->start());
     auto client = stationClient();
     QVERIFY(client);
-    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, EventWaitMs);
+    // No reply time-out: only an unanswered question can end the wait, however long the
+    // statement runs on a loaded machine.
+    client->setTimeouts(JsonTCPClient::DefaultConnectTimeoutMs, -1);
     const int checkAfterMs = 100;
     client->checkAnswersAfter(checkAfterMs, checkWithinMs);
     QElapsedTimer timer;

@@ -14,12 +14,13 @@
 #include "vehfixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -154,9 +155,12 @@ void TestX11Keys::oneEscapeClosesAdministratorHub()
         QVERIFY(hub && QTest::qWaitForWindowExposed(hub, EventWaitMs));
         QVERIFY(pressKey(hub, "Escape"));
         ++escapes;
-        // Further presses only to end the test when the first one was not enough.
+        // Further presses only to end the test when the first one was not enough: a window
+        // still open long after the key, which a loaded X server delivers late but delivers.
         QTimer *more = new QTimer(&page);
-        connect(more, &QTimer::timeout, [&, more] {
+        QElapsedTimer sincePress;
+        sincePress.start();
+        connect(more, &QTimer::timeout, [&, more, sincePress]() mutable {
             QWidget *still = QApplication::activeModalWidget();
             if (!still || escapes > 3) {
                 more->stop();
@@ -164,8 +168,11 @@ void TestX11Keys::oneEscapeClosesAdministratorHub()
                     still->close();
                 return;
             }
+            if (sincePress.elapsed() < EventWaitMs / 4)
+                return;
             pressKey(still, "Escape");
             ++escapes;
+            sincePress.restart();
         });
         more->start(300);
     });
