@@ -418,6 +418,8 @@ void DialogTestStat::addMessageArea()
     keepLargestHeight(messageArea,
                       3 * QFontMetrics(lineFont).lineSpacing() + 2 * layout->spacing());
     ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), messageArea);
+    // The height the area leaves goes to the panels: the groups and the evaluation show more.
+    ui->verticalLayout_2->setStretchFactor(ui->horizontalLayout, 1);
 }
 
 QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style)

@@ -169,6 +169,7 @@ FormEval::FormEval(QWidget *parent, QAny veh, Mode mode)
     ui->horizontalLayoutRep->addWidget(report);
 
     evalStatus = evaluate(veh);
+    report->showFromStart();
     report->setVisible(statusOf(veh, OverallStatusColumn) != 2);
     evaluatedVeh = veh.clone();
     if (diagMode)

@@ -43,6 +43,14 @@ void FormEvalReport::addLine(QString line, QColor color)
     ui->textEdit->append(paragraph);
 }
 
+void FormEvalReport::showFromStart()
+{
+    // An appended line scrolls a pane that stands at its end; the cursor at the start keeps the
+    // first line in sight when the pane is laid out.
+    ui->textEdit->moveCursor(QTextCursor::Start);
+    ui->textEdit->ensureCursorVisible();
+}
+
 QString FormEvalReport::plainText() const
 {
     return ui->textEdit->toPlainText();

@@ -19,6 +19,8 @@ public:
 
     // Appends the line in the colour's markup unless its text already stands in the pane.
     void addLine(QString line, QColor color);
+    // The pane shows its lines from the first one, whole, however many were added.
+    void showFromStart();
     QString plainText() const;
 
 private:

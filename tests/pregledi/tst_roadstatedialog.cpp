@@ -12,6 +12,7 @@
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formevalreport.h"
 #include "pregledi/formpregledi.h"
 #include "pregledi/formsled.h"
 #include "print/dialogprint.h"
@@ -39,7 +40,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -138,6 +142,14 @@ void TestRoadStateDialog::stateDialog()
                  && dialog.height() <= LayoutCheck::stationDialogSize().height(),
              qPrintable(sizeName(dialog.size())));
     checkForm(&dialog, QStringLiteral("state-") + QString(QTest::currentDataTag()));
+    // The evaluation reads from its first line, whole.
+    const QTextEdit *report = dialog.findChild<FormEvalReport *>()->findChild<QTextEdit *>();
+    QCOMPARE(report->verticalScrollBar()->value(), 0);
+    const auto *groups = dialog.findChild<FormSled *>()->findChild<QTableWidget *>();
+    // The panels take the height the message lines leave: on the station screen five of the
+    // nine groups, the fifth of two lines, stand whole.
+    QVERIFY2(LayoutCheck::wholeRows(groups) >= (size.height() < 700 ? 3 : 5),
+             qPrintable(QString::number(LayoutCheck::wholeRows(groups))));
     if (step != StateOpened)
         return;
     // The record started 61 s before the test case: the clock reads minutes and seconds, from
