@@ -7,10 +7,12 @@
 #include "video/campicture.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 QImage string2img(QString simg)
 {
@@ -40,6 +42,8 @@ FormShowVideo::FormShowVideo(QWidget *parent, QAny veh, int horizontal, bool can
     scrollArea2->setWidget(widget2);
     splitter->addWidget(scrollArea1);
     splitter->addWidget(scrollArea2);
+    emptyText1 = addEmptyPaneText(scrollArea1);
+    emptyText2 = addEmptyPaneText(scrollArea2);
     ui->verticalLayout->addWidget(splitter);
     if (canDelete) {
         widget1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -49,6 +53,18 @@ FormShowVideo::FormShowVideo(QWidget *parent, QAny veh, int horizontal, bool can
         connect(widget2, &QWidget::customContextMenuRequested, this,
                 &FormShowVideo::ShowContextMenu2);
     }
+}
+
+QLabel *FormShowVideo::addEmptyPaneText(QScrollArea *area)
+{
+    auto *text = new QLabel(tr("Ni slike"), area->viewport());
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(area->viewport());
+    layout->addWidget(text);
+    return text;
 }
 
 FormShowVideo::~FormShowVideo()
@@ -102,6 +118,7 @@ void FormShowVideo::showInPane(int pane, const QImage &image, Sizing sizing)
     const QImage shown = image.scaled(box.width() - box.width() / 12, box.height(),
                                       Qt::KeepAspectRatio, Qt::FastTransformation);
     CamPicture::showOn(pane == 1 ? widget1 : widget2, shown);
+    (pane == 1 ? emptyText1 : emptyText2)->setVisible(image.isNull());
 }
 
 void FormShowVideo::clearImages()
@@ -114,6 +131,7 @@ void FormShowVideo::clearPane(int pane)
 {
     clearWidgetImage(pane == 1 ? widget1 : widget2);
     (pane == 1 ? img1 : img2) = QImage();
+    (pane == 1 ? emptyText1 : emptyText2)->show();
 }
 
 void FormShowVideo::clearWidgetImage(QWidget *w)

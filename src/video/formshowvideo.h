@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+class QLabel;
 class QScrollArea;
 class QSplitter;
 
@@ -51,6 +52,8 @@ private:
     void assignPictures(const QAny &pict, Sizing sizing);
     void showInPane(int pane, const QImage &image, Sizing sizing);
     void clearPane(int pane);
+    // The word over a pane that holds no picture, so that an empty pane says it is empty.
+    QLabel *addEmptyPaneText(QScrollArea *area);
     void showContextMenu(int pane, const QPoint &pos);
     void zoom(const QImage &image);
 
@@ -59,6 +62,8 @@ private:
     QWidget *widget2;
     QScrollArea *scrollArea1;
     QScrollArea *scrollArea2;
+    QLabel *emptyText1;
+    QLabel *emptyText2;
     QSplitter *splitter;
     QAny veh;
 };

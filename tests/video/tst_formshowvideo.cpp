@@ -5,6 +5,7 @@
 #include "teststation.h"
 #include "video/formshowvideo.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -27,6 +28,15 @@ QString pict(std::initializer_list<std::pair<const char *, unsigned>> members)
 QRgb centre(const QImage &image)
 {
     return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+// The panes that say they hold no picture.
+int panesSayingEmpty(const FormShowVideo &viewer)
+{
+    int empty = 0;
+    for (const QLabel *label : viewer.findChildren<QLabel *>())
+        empty += label->isVisibleTo(&viewer) && label->text() == QLatin1String("Ni slike");
+    return empty;
 }
 
 bool near(QRgb a, unsigned b)
@@ -110,6 +120,7 @@ void TestFormShowVideo::keyToPane()
         QVERIFY(near(centre(viewer.img1), first));
     if (second)
         QVERIFY(near(centre(viewer.img2), second));
+    QCOMPARE(panesSayingEmpty(viewer), int(first == 0) + int(second == 0));
 }
 
 void TestFormShowVideo::deleteKeepsTheName_data()
@@ -129,9 +140,11 @@ void TestFormShowVideo::deleteKeepsTheName()
     QVERIFY(putVehicle(3, "KR 3-C", stored));
     FormShowVideo viewer(nullptr, QAny(QAny::Null), 0, true);
     viewer.setVehicle(slotVehicle(3, "KR 3-C"), false);
+    QCOMPARE(panesSayingEmpty(viewer), 0);
     viewer.deleteImage1();
     QVERIFY(viewer.img1.isNull());
     QVERIFY(!viewer.img2.isNull());
+    QCOMPARE(panesSayingEmpty(viewer), 1);
     const QAny after = QAny::fromJson(slotPict(3));
     QCOMPARE(after.value("IMG1").type(), QAny::String);
     QCOMPARE(after.value("IMG1").toString(), QString(""));
