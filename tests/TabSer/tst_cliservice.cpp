@@ -1,5 +1,6 @@
 #include "TabSer/cliservice.h"
 #include "TabSer/xnetrpc2.h"
+#include "ZufsClientLib/replyreader.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
@@ -518,11 +519,8 @@ void TestCliService::tabletTriesNeverDelayTheWindow()
     // The window never says that it waits, and logs in while the tablet's wait still runs.
     const QLabel *message = window.findChild<QLabel *>(QStringLiteral("labelMsg"));
     bool toldToWait = false;
-    // Within the tablet's wait of 30 s, however slow the hash on a loaded machine.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (toldToWait = toldToWait || message->text().contains(QStringLiteral("počakajte")),
-         window.isLoggedIn()),
-        25000);
+    QTRY_VERIFY((toldToWait = toldToWait || message->text().contains(QStringLiteral("počakajte")),
+                 window.isLoggedIn()));
     QVERIFY2(!toldToWait, qPrintable(message->text()));
 
     QCOMPARE(tablet->call(method, params(right)).type(), QAny::Null);
@@ -547,29 +545,36 @@ void TestCliService::oneCheckAtATimeBesideTheWindow()
     }
     int ticks = 0;
     int ticksBeforeAnswer[2] = { -1, -1 };
+    QAny answers[2];
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, &ticker, [&ticks] { ++ticks; });
+    // The stream also carries the service's keep-alive pings: the answer is the message with
+    // the request's id, however it is cut into pieces.
+    Zuf::ReplyReader readers[2] = { Zuf::ReplyReader(0), Zuf::ReplyReader(0) };
     for (int i : { 0, 1 }) {
         QTcpSocket *socket = i == 0 ? &first : &second;
-        connect(socket, &QTcpSocket::readyRead, socket, [&ticks, &ticksBeforeAnswer, i] {
-            if (ticksBeforeAnswer[i] < 0)
+        connect(socket, &QTcpSocket::readyRead, socket, [&, socket, i] {
+            const QByteArray bytes = socket->readAll();
+            for (int at = 0; at < bytes.size();) {
+                const int taken = readers[i].take(bytes.constData() + at, bytes.size() - at);
+                QVERIFY(taken > 0);
+                at += taken;
+                if (!readers[i].hasMessage())
+                    continue;
+                const QAny message = readers[i].takeMessage();
+                if (message.value("id").toString() != QLatin1String("5")
+                    || ticksBeforeAnswer[i] >= 0)
+                    continue;
                 ticksBeforeAnswer[i] = ticks;
+                answers[i] = message;
+            }
         });
     }
     first.write(request);
     second.write(request);
     ticker.start(1);
-    // An answer may come in more than one piece: each is read until it is whole.
-    QByteArray received[2];
-    const auto whole = [&received](int i, QTcpSocket &socket) {
-        received[i] += socket.readAll();
-        return QAny::fromJson(QString::fromUtf8(received[i])).type() == QAny::Hash;
-    };
-    // A hash at the most rounds: in the sanitizer build on a loaded machine, many seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(whole(0, first) && whole(1, second), EventWaitMs);
+    QTRY_VERIFY(ticksBeforeAnswer[0] >= 0 && ticksBeforeAnswer[1] >= 0);
     ticker.stop();
-    const QAny answers[] = { QAny::fromJson(QString::fromUtf8(received[0])),
-                             QAny::fromJson(QString::fromUtf8(received[1])) };
     QCOMPARE(answers[0].value("result").type() == QAny::Hash
                  || answers[1].value("result").type() == QAny::Hash,
              true);

@@ -1,5 +1,7 @@
 #include "tabletpeer.h"
 
+#include "eventwaits.h"
+
 #include "security/passwordhash.h"
 #include "util.h"
 
@@ -30,7 +32,10 @@ bool TabletPeer::signIn(const QString &stationPassword)
         return false;
     QAny request(QAny::Hash);
     request.insert(QStringLiteral("PASS"), QAny(stationPassword));
-    return call(QStringLiteral("GetAdmin"), request).value(QStringLiteral("OK")).toBool();
+    // The check hashes at the full rounds: on a loaded machine that takes its time.
+    return call(QStringLiteral("GetAdmin"), request, EventWaitMs)
+        .value(QStringLiteral("OK"))
+        .toBool();
 }
 
 bool TabletPeer::isTimeout(const QAny &answer)

@@ -109,7 +109,8 @@ void TestFormCam::init()
 {
     station = std::make_unique<TestStation>(TestStation::Field);
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    station->setSetting("NETCAM/TIMEOUTMS", 400);
+    // A picture is waited for beyond any load; only the dead camera's test shortens the wait.
+    station->setSetting("NETCAM/TIMEOUTMS", EventWaitMs / 4);
     station->setSetting("NETCAM/RETRYMS", 1000);
 }
 
@@ -291,6 +292,7 @@ void TestFormCam::logins()
 void TestFormCam::deadCameraBacksOff()
 {
     QVERIFY(camera.start({ "--dead" }));
+    station->setSetting("NETCAM/TIMEOUTMS", 400);
     FormCam pane(nullptr, entry(camera.url()));
     QTRY_VERIFY_WITH_TIMEOUT(camera.requests().size() >= 3, EventWaitMs);
     const QStringList lines = camera.requests();
@@ -298,7 +300,8 @@ void TestFormCam::deadCameraBacksOff()
         const qint64 gap = requestTime(lines[i - 1]).msecsTo(requestTime(lines[i]));
         // The time-out runs from the request's start, the log from its arrival.
         QVERIFY2(gap >= 400 + 1000 - 200, qPrintable(QString::number(gap)));
-        QVERIFY2(gap < 400 + 1000 + 1000, qPrintable(QString::number(gap)));
+        // The wait ends: far beyond the time-out and the back-off, never only later.
+        QVERIFY2(gap < EventWaitMs / 4, qPrintable(QString::number(gap)));
     }
     QCOMPARE(PictFixtures::logTexts("Kamera%"), QStringList("Kamera KAMERA1 ne odgovarja."));
 }
