@@ -173,14 +173,16 @@ bool titleInSight(QHeaderView *header, int column)
 }
 
 // VIS605 in the main window of a fresh station at 1280 x 800, opened over the car in slot 1 by
-// an inspector with the demo inspector's name.
+// an inspector with the demo inspector's name, or another.
 struct OpenedInWindow
 {
-    explicit OpenedInWindow(TestStation::Edition edition) : station(edition)
+    explicit OpenedInWindow(TestStation::Edition edition,
+                            const QString &firstName = QStringLiteral("Demo"),
+                            const QString &lastName = QStringLiteral("Kontrolor"))
+        : station(edition)
     {
         if (!station.isReady() || !VehFixtures::putIntoSlot(*dbAccess(), carInInspection())
-            || !LoginFixtures::addInspector(QStringLiteral("Kontrolor"), QStringLiteral("Demo"),
-                                            QStringLiteral("geslo12")))
+            || !LoginFixtures::addInspector(lastName, firstName, QStringLiteral("geslo12")))
             return;
         MainWindow *window = station.window();
         window->resize(LayoutCheck::stationWindowSize());
@@ -252,6 +254,7 @@ private slots:
     void grabWithRecord();
     void viewsShowRowsAndTitles_data();
     void viewsShowRowsAndTitles();
+    void groupClickMovesNothing_data();
     void groupClickMovesNothing();
 };
 
@@ -995,16 +998,29 @@ void TestFormOrx605::viewsShowRowsAndTitles()
 // Assigning a group to the inspector and taking it back, each by a click at the same place:
 // the table and its columns keep their places and the table does not scroll, so the second
 // click finds the same group and no other.
+void TestFormOrx605::groupClickMovesNothing_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("lastName");
+    QTest::newRow("demo inspector") << "Demo"
+                                    << "Kontrolor";
+    // The group's inspector becomes the second one, with a name longer than the button's room.
+    QTest::newRow("long name") << "Aleksandra" << QString::fromUtf8("Novak-Kovačič Zupančič");
+}
+
 void TestFormOrx605::groupClickMovesNothing()
 {
-    OpenedInWindow opened { TestStation::Field };
+    QFETCH(QString, firstName);
+    QFETCH(QString, lastName);
+    OpenedInWindow opened { TestStation::Field, firstName, lastName };
     QVERIFY(opened.form && opened.form->isVisible());
     auto *groups = opened.view<QTableWidget>("tableWidget");
     int free = 0;
     while (free < groups->rowCount() - 1 && !cell(groups, free, 1).isEmpty())
         ++free;
     QVERIFY(free < groups->rowCount() - 1);
-    const auto places = [groups] {
+    const QWidget *title = opened.form->findChild<QLabel *>(QStringLiteral("labelHeader"));
+    const auto places = [groups, title] {
         const QPoint table = groups->mapTo(groups->window(), QPoint());
         QStringList columns { QStringLiteral("table at %1,%2").arg(table.x()).arg(table.y()) };
         for (int column = 0; column < groups->columnCount(); ++column)
@@ -1014,18 +1030,29 @@ void TestFormOrx605::groupClickMovesNothing()
         columns << QStringLiteral("scrolled %1,%2")
                        .arg(groups->horizontalScrollBar()->value())
                        .arg(groups->verticalScrollBar()->value());
+        // The title above, beside the second inspector's button, stays where it stands.
+        const QRect titlePlace(title->mapTo(title->window(), QPoint()), title->size());
+        columns << QStringLiteral("title %1,%2 %3x%4")
+                       .arg(titlePlace.x())
+                       .arg(titlePlace.y())
+                       .arg(titlePlace.width())
+                       .arg(titlePlace.height());
         return columns;
     };
     const QStringList before = places();
     const QPoint at = groups->visualRect(groups->model()->index(free, 1)).center();
-    for (const QString &assigned : { QStringLiteral("Demo Kontrolor"), QString() }) {
+    const QString inspector = firstName + QLatin1Char(' ') + lastName;
+    auto *second = opened.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    for (const QString &assigned : { inspector, QString() }) {
         QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, at);
         LayoutCheck::settle(opened.form);
         QCOMPARE(cell(groups, free, 1), assigned);
         QCOMPARE(places(), before);
+        QCOMPARE(second->text(), inspector);
         QCOMPARE(groups->indexAt(at), groups->model()->index(free, 1));
     }
-    QVERIFY(LayoutCheck::saveScreen(opened.station.window(), QStringLiteral("vis605-group")));
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(),
+                                    QStringLiteral("vis605-group-") + QTest::currentDataTag()));
 }
 
 QTEST_MAIN(TestFormOrx605)

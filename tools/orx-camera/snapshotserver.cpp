@@ -68,9 +68,9 @@ void SnapshotServer::onReadyRead(QTcpSocket *socket)
     if (m_options.dead)
         return;
     const QByteArray path = first.value(1);
-    QTimer::singleShot(m_options.slowMs, socket, [this, socket, path, authorization] {
-        answer(socket, path, authorization);
-    });
+    QTimer::singleShot(
+        m_options.slowMs, Qt::PreciseTimer, socket,
+        [this, socket, path, authorization] { answer(socket, path, authorization); });
 }
 
 void SnapshotServer::answer(QTcpSocket *socket, const QByteArray &path,

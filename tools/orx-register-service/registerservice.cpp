@@ -87,7 +87,7 @@ void RegisterService::serve(const QString &operation, const QString &connectionI
     }
     const QAny answer = answerFor(operation, params);
     QPointer<XNet2::RpcController> target(controller);
-    QTimer::singleShot(faults.delayMs, this, [target, connectionId, id, answer] {
+    QTimer::singleShot(faults.delayMs, Qt::PreciseTimer, this, [target, connectionId, id, answer] {
         if (target)
             target->sendResponse(connectionId, id, answer);
     });

@@ -125,7 +125,8 @@ bool TestCamCapture::isReadyForCapture() const
 int TestCamCapture::capture(const QString &fileName)
 {
     const int id = ++m_lastId;
-    QTimer::singleShot(m_options.delayMs, this, [this, id, fileName] { deliver(id, fileName); });
+    QTimer::singleShot(m_options.delayMs, Qt::PreciseTimer, this,
+                       [this, id, fileName] { deliver(id, fileName); });
     return id;
 }
 

@@ -128,7 +128,9 @@ void DbConnection::onReadyRead()
     }
 }
 
-// A delayed answer waits on a timer: the server goes on serving its other connections.
+// A delayed answer waits on a timer: the server goes on serving its other connections. The timer
+// is precise, since a coarse one may fire up to a twentieth early and the answer comes no sooner
+// than its delay.
 void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
 {
     // A delayed send keeps a copy: the replies may stand in a buffer that is reused meanwhile.
@@ -145,7 +147,7 @@ void DbConnection::sendReplies(const QByteArray &replies, bool cut, int delayMs)
         socket->disconnectFromHost();
     };
     if (delayMs > 0)
-        QTimer::singleShot(delayMs, this, send);
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, this, send);
     else
         send();
 }
