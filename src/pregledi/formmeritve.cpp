@@ -3,27 +3,28 @@
 #include "widgets/fieldcheck.h"
 #include "ui_formmeritve.h"
 
-#include "record/brkrecord.h"
 #include "dates.h"
 #include "dialoglogin.h"
 #include "eval/evalutil.h"
-#include "record/exhrecord.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "record/lightsrecord.h"
 #include "logging.h"
 #include "pictures.h"
 #include "pregledi/formeval.h"
+#include "print/dialogtblexport.h"
+#include "record/brkrecord.h"
+#include "record/docrecord.h"
+#include "record/exhrecord.h"
+#include "record/lightsrecord.h"
 #include "record/noiserecord.h"
 #include "record/pictrecord.h"
-#include "print/dialogtblexport.h"
-#include "widgets/prompt.h"
 #include "record/speedrecord.h"
+#include "record/vehrecord.h"
 #include "util.h"
 #include "utilveh.h"
-#include "record/vehrecord.h"
 #include "video/formshowvideo.h"
-#include "record/docrecord.h"
+#include "widgets/prompt.h"
+#include "widgets/screenlayout.h"
 
 #include <QDate>
 #include <QInputDialog>
@@ -77,6 +78,10 @@ FormMeritve::FormMeritve(QWidget *parent)
     for (QTableWidget *table : { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetExh,
                                  ui->tableWidgetLig, ui->tableWidgetNoi })
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A stage not measured says so where its figures stand.
+    for (QTableWidget *table :
+         { ui->tableWidgetBrk, ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
+        sayWhenEmpty(table, tr("Ni meritev."));
     clearResults();
     ui->tabWidget->setCurrentIndex(TabBrk);
     updateTreeVisibility();

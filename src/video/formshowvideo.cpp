@@ -5,6 +5,7 @@
 #include "ui_dialogfullpict.h"
 #include "ui_formshowvideo.h"
 #include "video/campicture.h"
+#include "widgets/screenlayout.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,7 +13,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 QImage string2img(QString simg)
 {
@@ -42,8 +42,8 @@ FormShowVideo::FormShowVideo(QWidget *parent, QAny veh, int horizontal, bool can
     scrollArea2->setWidget(widget2);
     splitter->addWidget(scrollArea1);
     splitter->addWidget(scrollArea2);
-    emptyText1 = addEmptyPaneText(scrollArea1);
-    emptyText2 = addEmptyPaneText(scrollArea2);
+    emptyText1 = addEmptyAreaText(scrollArea1, tr("Ni slike"));
+    emptyText2 = addEmptyAreaText(scrollArea2, tr("Ni slike"));
     ui->verticalLayout->addWidget(splitter);
     if (canDelete) {
         widget1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -53,18 +53,6 @@ FormShowVideo::FormShowVideo(QWidget *parent, QAny veh, int horizontal, bool can
         connect(widget2, &QWidget::customContextMenuRequested, this,
                 &FormShowVideo::ShowContextMenu2);
     }
-}
-
-QLabel *FormShowVideo::addEmptyPaneText(QScrollArea *area)
-{
-    auto *text = new QLabel(tr("Ni slike"), area->viewport());
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(area->viewport());
-    layout->addWidget(text);
-    return text;
 }
 
 FormShowVideo::~FormShowVideo()

@@ -52,8 +52,6 @@ private:
     void assignPictures(const QAny &pict, Sizing sizing);
     void showInPane(int pane, const QImage &image, Sizing sizing);
     void clearPane(int pane);
-    // The word over a pane that holds no picture, so that an empty pane says it is empty.
-    QLabel *addEmptyPaneText(QScrollArea *area);
     void showContextMenu(int pane, const QPoint &pos);
     void zoom(const QImage &image);
 
@@ -62,6 +60,7 @@ private:
     QWidget *widget2;
     QScrollArea *scrollArea1;
     QScrollArea *scrollArea2;
+    // The word over a pane that holds no picture, so that an empty pane says it is empty.
     QLabel *emptyText1;
     QLabel *emptyText2;
     QSplitter *splitter;

@@ -3,12 +3,14 @@
 #include "formsysmsg.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -155,6 +157,30 @@ void keepPlaceWhenHidden(QWidget *line)
     QSizePolicy policy = line->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     line->setSizePolicy(policy);
+}
+
+QLabel *addEmptyAreaText(QAbstractScrollArea *area, const QString &text)
+{
+    auto *word = new QLabel(text, area->viewport());
+    word->setAlignment(Qt::AlignCenter);
+    word->setWordWrap(true);
+    word->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+    word->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(area->viewport());
+    layout->addWidget(word);
+    return word;
+}
+
+void sayWhenEmpty(QAbstractItemView *view, const QString &text)
+{
+    QLabel *word = addEmptyAreaText(view, text);
+    const auto follow
+        = [view, word] { word->setVisible(!view->model() || view->model()->rowCount() == 0); };
+    QAbstractItemModel *model = view->model();
+    for (auto change : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        QObject::connect(model, change, word, follow);
+    QObject::connect(model, &QAbstractItemModel::modelReset, word, follow);
+    follow();
 }
 
 void keepLargestHeight(QWidget *area, int least)

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractItemView;
+class QAbstractScrollArea;
 class QPoint;
 class QWidget;
 
@@ -33,6 +35,12 @@ void reserveTextWidth(QAbstractButton *button, const QString &longest);
 // A line that comes and goes (a progress bar) keeps its place while hidden, so that nothing
 // around it moves.
 void keepPlaceWhenHidden(QWidget *line);
+
+// A grey word in the middle of the area's view, for the area to say it has nothing to show; the
+// caller shows it while that is so. It lets the view's clicks through.
+QLabel *addEmptyAreaText(QAbstractScrollArea *area, const QString &text);
+// The same over an item view, shown while its model has no rows.
+void sayWhenEmpty(QAbstractItemView *view, const QString &text);
 
 // The area keeps the largest height its lines have needed, and at least the least height: a
 // line that goes leaves its room, so that nothing around the area moves.

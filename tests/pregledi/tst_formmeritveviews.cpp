@@ -13,6 +13,7 @@
 #include "video/formshowvideo.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -73,6 +74,15 @@ bool tabIconIs(QTabWidget *tabs, int tab, const char *file)
 {
     const QImage shown = tabs->tabIcon(tab).pixmap(48, 48).toImage();
     return !shown.isNull() && shown == QIcon(QString::fromLatin1(file)).pixmap(48, 48).toImage();
+}
+
+// The table says in its view that the stage has no measurement.
+bool saysNotMeasured(const QTableWidget *table)
+{
+    for (const QLabel *word : table->viewport()->findChildren<QLabel *>())
+        if (word->isVisibleTo(table) && word->text() == QLatin1String("Ni meritev."))
+            return true;
+    return false;
 }
 
 void grabTo(FormMeritve *panel, const char *name)
@@ -265,6 +275,8 @@ void TestFormMeritveViews::headlampsWithoutResults()
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     f.panel->onShowVeh(BrkFixtures::carRecord());
     QCOMPARE(f.table("tableWidgetLig")->rowCount(), 0);
+    QVERIFY(saysNotMeasured(f.table("tableWidgetLig")));
+    QVERIFY(!saysNotMeasured(f.table("tableWidgetBrk")));
     QVERIFY(!f.tabs()->isTabEnabled(2));
     // An empty LIGHTS column is unpacked as a Null entry.
     f.panel->onShowVeh(vehicleWith("LIGHTS", QAny(QAny::Null)));
@@ -274,6 +286,7 @@ void TestFormMeritveViews::headlampsWithoutResults()
     QVERIFY(f.child<QGroupBox>("groupBoxLigMan")->isHidden());
     f.panel->onShowVeh(handJudged());
     QCOMPARE(f.table("tableWidgetLig")->rowCount(), 6);
+    QVERIFY(!saysNotMeasured(f.table("tableWidgetLig")));
     QVERIFY(f.tabs()->isTabEnabled(2));
     QVERIFY(tabIconIs(f.tabs(), 2, ":/vtest/res/RedCar.ico"));
 }
@@ -375,6 +388,7 @@ void TestFormMeritveViews::exhaustRowsByFuel()
     QTableWidget *table = f.table("tableWidgetExh");
     QCOMPARE(table->rowCount(), rows);
     QCOMPARE(f.tabs()->isTabEnabled(1), rows > 0);
+    QCOMPARE(saysNotMeasured(table), rows == 0);
     if (rows == 14) {
         QCOMPARE(table->item(1, 1)->text(), QStringLiteral("0,12"));
         QCOMPARE(table->item(12, 2)->text(), QString());
