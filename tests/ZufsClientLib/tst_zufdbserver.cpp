@@ -90,6 +90,8 @@ void TestZufDbServer::cleanup()
 std::unique_ptr<ZufsAdminClient> TestZufDbServer::stationClient()
 {
     auto client = std::make_unique<ZufsAdminClient>();
+    // The login and the attachments wait beyond any load; a test sets its own time-outs after.
+    client->setTimeouts(EventWaitMs, EventWaitMs);
     client->connect("127.0.0.1", m_fixture->port());
     if (!client->AdminLogin(DbServerFixture::login()))
         return nullptr;
