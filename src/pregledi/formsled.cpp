@@ -342,12 +342,13 @@ void FormSled::takeUnsavedEntries(const FormSled &previous)
 
 void FormSled::onCellClicked(int, int) { }
 
-bool FormSled::refusedToAdministrator()
+bool FormSled::editRefused()
 {
-    if (!adminLoggedIn())
-        return false;
-    emit SysMsg(adminLoggedInText(), LogAppMsg);
-    return true;
+    if (adminLoggedIn()) {
+        emit SysMsg(adminLoggedInText(), LogAppMsg);
+        return true;
+    }
+    return !recordAsRead();
 }
 
 void FormSled::setRecordCheck(std::function<bool()> check)
@@ -373,7 +374,7 @@ void FormSled::proposeSecondInspector(const QString &name)
 
 void FormSled::on_toolButtonSetInsp2_clicked()
 {
-    if (refusedToAdministrator() || !recordAsRead())
+    if (editRefused())
         return;
     proposeSecondInspector(sledUserName());
 }
@@ -381,7 +382,7 @@ void FormSled::on_toolButtonSetInsp2_clicked()
 void FormSled::on_toolButtonSetInsp_clicked()
 {
     const QString name = sledUserName();
-    if (refusedToAdministrator() || !recordAsRead())
+    if (editRefused())
         return;
     if (!groupText(1).isEmpty()) {
         setCellText(ui->tableWidget, name, 1, 0);
@@ -421,7 +422,7 @@ QString FormSled::secondLoginName(const QString &firstName)
 void FormSled::on_toolButtonAll_clicked()
 {
     QString name = sledUserName();
-    if (refusedToAdministrator() || !recordAsRead())
+    if (editRefused())
         return;
     // The inspector of another group is the second one where the user is the main one.
     const QString groupInspector = otherGroupInspector(name);

@@ -70,8 +70,9 @@ protected:
 
 private:
     static bool diagnosticsWanted();
-    // An administrator login assigns no inspector; the panel says so.
-    bool refusedToAdministrator();
+    // A press that changes the inspectors does nothing while an administrator is logged in (the
+    // panel says so) or the host finds the record no longer as read (the host says so).
+    bool editRefused();
     bool recordAsRead() const;
     void fillGroupTable();
     void layOutGroupTable();

@@ -1,5 +1,6 @@
 #include "brkfixtures.h"
 #include "exhfixtures.h"
+#include "layoutcheck.h"
 #include "lightsfixtures.h"
 #include "noisefixtures.h"
 #include "pictfixtures.h"
@@ -13,7 +14,6 @@
 #include "video/formshowvideo.h"
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -79,10 +79,7 @@ bool tabIconIs(QTabWidget *tabs, int tab, const char *file)
 // The table says in its view that the stage has no measurement.
 bool saysNotMeasured(const QTableWidget *table)
 {
-    for (const QLabel *word : table->viewport()->findChildren<QLabel *>())
-        if (word->isVisibleTo(table) && word->text() == QLatin1String("Ni meritev."))
-            return true;
-    return false;
+    return LayoutCheck::labelsShowing(table, QStringLiteral("Ni meritev.")) > 0;
 }
 
 void grabTo(FormMeritve *panel, const char *name)

@@ -284,6 +284,14 @@ int wholeRows(const QAbstractItemView *view)
     return rows;
 }
 
+int labelsShowing(const QWidget *within, const QString &text)
+{
+    int shown = 0;
+    for (const QLabel *label : within->findChildren<QLabel *>())
+        shown += label->isVisibleTo(within) && label->text() == text;
+    return shown;
+}
+
 bool saveScreen(QWidget *form, const QString &name)
 {
     QString folder = qEnvironmentVariable("ORX_SCREENS_DIR");

@@ -60,6 +60,9 @@ QStringList overlappingControls(QWidget *form);
 // The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
 int wholeRows(const QAbstractItemView *view);
 
+// The labels within the widget that show this text where the widget is shown.
+int labelsShowing(const QWidget *within, const QString &text);
+
 // Grabs the form into <folder>/<name>.png; the folder is ORX_SCREENS_DIR when it is set, else
 // "screens" in the build folder. Returns false when the picture was not written.
 bool saveScreen(QWidget *form, const QString &name);

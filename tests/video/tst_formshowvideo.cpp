@@ -1,11 +1,11 @@
 #include "db.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "pictfixtures.h"
 #include "pictures.h"
 #include "teststation.h"
 #include "video/formshowvideo.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -33,10 +33,7 @@ QRgb centre(const QImage &image)
 // The panes that say they hold no picture.
 int panesSayingEmpty(const FormShowVideo &viewer)
 {
-    int empty = 0;
-    for (const QLabel *label : viewer.findChildren<QLabel *>())
-        empty += label->isVisibleTo(&viewer) && label->text() == QLatin1String("Ni slike");
-    return empty;
+    return LayoutCheck::labelsShowing(&viewer, QStringLiteral("Ni slike"));
 }
 
 bool near(QRgb a, unsigned b)
