@@ -117,6 +117,10 @@ QString columnLabel(const QString &key)
         { QStringLiteral("LAMBDAMAX"), QStringLiteral("Lambda maks.") },
         { QStringLiteral("DIESEL"), QStringLiteral("Motnost dizel [m-1]") },
         { QStringLiteral("TURBODIESEL"), QStringLiteral("Motnost turbodizel [m-1]") },
+        // The Euro 6 window: first registrations from REGFROM, before REGUNTIL.
+        { QStringLiteral("REGFROM"), QStringLiteral("Prva reg. od") },
+        { QStringLiteral("REGUNTIL"), QStringLiteral("Prva reg. pred") },
+        { QStringLiteral("OPACEURO6"), QStringLiteral("Motnost Euro 6 [m-1]") },
         { QStringLiteral("VTYP"), QStringLiteral("Vrsta") },
         { QStringLiteral("TYPE"), QStringLiteral("Vrsta") },
         { QStringLiteral("MNEMONIC"), QStringLiteral("Mnemonik") },

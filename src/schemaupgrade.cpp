@@ -3,6 +3,7 @@
 #include "dates.h"
 #include "globals.h"
 #include "logging.h"
+#include "stationschema.h"
 #include "util.h"
 
 #include "security/passwordhash.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const int CurrentSchemaVersion = 1437;
+const int CurrentSchemaVersion = 1438;
 
 QString upgradeStamp()
 {
@@ -70,12 +71,15 @@ bool inspectorHasAdminColumn()
     return false;
 }
 
-bool pictureLogExists()
+// Whether the schema holds the table, named in upper case.
+bool tableExists(const QString &schema, const QString &table)
 {
     // plain query: unread, the CREATE that follows is refused when the table is there.
     return dbAccess()
-               ->query(QStringLiteral("select count(*) as N from orxL.sqlite_master where "
-                                      "type='table' and upper(name)='VIDLOGS'"))
+               ->query(QStringLiteral("select count(*) as N from %1.sqlite_master where "
+                                      "type='table' and upper(name)=?")
+                           .arg(schema),
+                       { table })
                .value(0)
                .value(QStringLiteral("N"))
                .toLongLong()
@@ -151,7 +155,7 @@ bool upgradeCategoryTemplates()
 
 bool createPictureLog()
 {
-    return pictureLogExists()
+    return tableExists(QStringLiteral("orxL"), QStringLiteral("VIDLOGS"))
         || dbAccess()->exec(QStringLiteral(
             "CREATE TABLE orxL.VIDLOGS ([ID] INTEGER  NOT NULL PRIMARY KEY "
             "AUTOINCREMENT,[LTIME] TIMESTAMP  NULL,[LTYPE] VARCHAR(24)  NULL,[LTEXT] TEXT  "
@@ -180,6 +184,24 @@ bool requirePictures()
     }
     cameras[QStringLiteral("CAM")][QStringLiteral("SAVENP")] = QAny(0);
     return setLocalConfig(QStringLiteral("CAMSETT"), cameras.toJson());
+}
+
+// The table and its rows as a fresh station has them, in one transaction: a table that is
+// there was made with its rows and counts as done, whatever the station changed in it since.
+bool addEuro6Rules()
+{
+    if (tableExists(QStringLiteral("orxG"), QStringLiteral("EVALEURO6")))
+        return true;
+    const QStringList statements = StationSchema::tableStatements(QStringLiteral("orxG.evaleuro6"));
+    if (statements.isEmpty() || !dbAccess()->transaction())
+        return false;
+    for (const QString &statement : statements) {
+        if (!dbAccess()->exec(statement)) {
+            dbAccess()->rollback();
+            return false;
+        }
+    }
+    return dbAccess()->commit();
 }
 
 struct UpgradeStep
@@ -240,6 +262,7 @@ void testVersionDb()
         { 1435, &createPictureLog, nullptr },
         { 1436, &upgradeSecondPage, nullptr },
         { 1437, &requirePictures, nullptr },
+        { 1438, &addEuro6Rules, nullptr },
     };
     ensureReportClaims();
     // plain query: no version read, failed or missing, stops the upgrade with its log line.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -244,8 +245,10 @@ bool StationSchema::fill(QSqlDatabase &db, const Database &database)
         return fail(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
 
     bool ok = database.mainScript.isEmpty() || runScript(db, database.mainScript);
-    for (const Attachment &attachment : database.attachments)
-        ok = ok && runScript(db, attachment.alias) && runSeedScripts(db, attachment.alias);
+    for (const Attachment &attachment : database.attachments) {
+        for (const QString &script : scriptNames(attachment.alias))
+            ok = ok && runScript(db, script);
+    }
     ok = ok && (!m_withDemoInspector || addDemoInspector(db));
     ok = ok
         && (!m_withGlobalAdmin
@@ -277,12 +280,12 @@ bool StationSchema::attach(QSqlDatabase &db, const Attachment &attachment)
 
 bool StationSchema::runScript(QSqlDatabase &db, const QString &name)
 {
-    QFile file(QStringLiteral(":/schema/%1.sql").arg(name));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QString> script = scriptText(name);
+    if (!script)
         return fail(
-            QStringLiteral("The schema %1 is missing from the program.").arg(file.fileName()));
+            QStringLiteral("The schema :/schema/%1.sql is missing from the program.").arg(name));
 
-    const QStringList statements = splitStatements(QString::fromUtf8(file.readAll()));
+    const QStringList statements = splitStatements(*script);
     for (const QString &statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement))
@@ -292,16 +295,40 @@ bool StationSchema::runScript(QSqlDatabase &db, const QString &name)
     return true;
 }
 
-bool StationSchema::runSeedScripts(QSqlDatabase &db, const QString &alias)
+QStringList StationSchema::scriptNames(const QString &alias)
 {
-    const QStringList seeds = QDir(QStringLiteral(":/schema/seed"))
-                                  .entryList({ alias + QStringLiteral("-*.sql") }, QDir::Files,
-                                             QDir::Name);
-    for (const QString &seed : seeds) {
-        if (!runScript(db, QStringLiteral("seed/") + seed.chopped(4)))
-            return false;
+    QStringList names { alias };
+    const QStringList seeds
+        = QDir(QStringLiteral(":/schema/seed"))
+              .entryList({ alias + QStringLiteral("-*.sql") }, QDir::Files, QDir::Name);
+    for (const QString &seed : seeds)
+        names << QStringLiteral("seed/") + seed.chopped(4);
+    return names;
+}
+
+std::optional<QString> StationSchema::scriptText(const QString &name)
+{
+    QFile file(QStringLiteral(":/schema/%1.sql").arg(name));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList StationSchema::tableStatements(const QString &table)
+{
+    Q_INIT_RESOURCE(schema);
+    const QRegularExpression target(
+        QStringLiteral("^(CREATE TABLE|INSERT INTO) %1[ (]").arg(QRegularExpression::escape(table)),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    for (const QString &name : scriptNames(table.section(QLatin1Char('.'), 0, 0))) {
+        const QStringList all = splitStatements(scriptText(name).value_or(QString()));
+        for (const QString &statement : all) {
+            if (target.match(statement).hasMatch())
+                statements << statement;
+        }
     }
-    return true;
+    return statements;
 }
 
 bool StationSchema::addDemoInspector(QSqlDatabase &db)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QSqlDatabase;
 
 // Creates the database files of a fresh station in one folder: the field edition's files under
@@ -52,6 +54,9 @@ public:
     // The statements of an SQL script: split at semicolons outside quotes and quoted names,
     // comments dropped.
     static QStringList splitStatements(const QString &script);
+    // The statements of a fresh station's schema and seed rows that create and fill one table
+    // ("orxG.evaleuro6"), in the order a fresh station runs them; empty when there are none.
+    static QStringList tableStatements(const QString &table);
 
 private:
     struct Attachment
@@ -79,9 +84,11 @@ private:
     bool createDatabase(const Database &database);
     bool fill(QSqlDatabase &db, const Database &database);
     bool attach(QSqlDatabase &db, const Attachment &attachment);
-    // The seed rows of one file: the scripts "seed/<alias>-*.sql" of the resources, by name.
-    bool runSeedScripts(QSqlDatabase &db, const QString &alias);
     bool runScript(QSqlDatabase &db, const QString &name);
+    // The scripts of one file: its schema, then its seed scripts "seed/<alias>-*.sql" by name.
+    static QStringList scriptNames(const QString &alias);
+    // None when the script is missing from the program.
+    static std::optional<QString> scriptText(const QString &name);
     bool addDemoInspector(QSqlDatabase &db);
     // Stores a password hash under key in the config table (orxL.config, orxG.config); what
     // names it in the error text.

@@ -99,6 +99,18 @@ bool isBefore(const QDate &d, const QDate &boundary)
     return !d.isValid() || d < boundary;
 }
 
+// The class key of orxG.evaleuro6 (KAT); empty for a class without an introduction window.
+QString euro6Class(QAny &veh)
+{
+    if (IsVehHeavy(veh))
+        return QStringLiteral("M2M3N2N3");
+    if (IsVehM1(veh))
+        return QStringLiteral("M1");
+    if (IsVehN1(veh))
+        return isWeight1305(veh) ? QStringLiteral("N1 1305") : QStringLiteral("N1");
+    return QString();
+}
+
 QString axleKey(int axle)
 {
     return Brk::axleSection(axle);
@@ -397,19 +409,51 @@ QDate dieselSmokeRuleDate()
     return QDate(2008, 7, 1);
 }
 
+Euro6Rule euro6Rule(QAny veh)
+{
+    const QString vehicleClass = euro6Class(veh);
+    Euro6Rule rule;
+    if (vehicleClass.isEmpty())
+        return rule;
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select * from orxG.evaleuro6 where trim(KAT)=? order by ID"),
+        { vehicleClass });
+    if (rows.type() != QAny::List) {
+        rule.answer = Euro6Rule::Unread;
+        return rule;
+    }
+    const QAny row = rows.value(0);
+    auto date = [&row](const char *column) {
+        return readFirstRegistration(row.value(QLatin1String(column)).toString().trimmed(),
+                                     QDate());
+    };
+    rule.from = date("REGFROM");
+    rule.until = date("REGUNTIL");
+    const std::optional<double> limit
+        = readNumber(row.value(QStringLiteral("OPACEURO6")).toString(), Quantity::Smoke);
+    if (!rule.from.isValid() || !rule.until.isValid() || !limit) {
+        qWarning() << "euro6Rule() no readable row in orxG.evaleuro6 for" << vehicleClass;
+        rule.answer = Euro6Rule::Missing;
+        return rule;
+    }
+    rule.answer = Euro6Rule::Found;
+    rule.smokeLimit = *limit;
+    return rule;
+}
+
 bool isEuro6Period(QAny veh)
 {
-    const QDate d = getDatum1Reg(veh);
-    if (IsVehHeavy(veh))
-        return inWindow(d, QDate(2012, 12, 31), QDate(2013, 12, 31));
-    if (IsVehM1(veh))
-        return inWindow(d, QDate(2014, 9, 1), QDate(2015, 9, 1));
-    if (IsVehN1(veh)) {
-        if (isWeight1305(veh))
-            return inWindow(d, QDate(2015, 9, 1), QDate(2016, 9, 1));
-        return inWindow(d, QDate(2014, 9, 1), QDate(2015, 9, 1));
+    const Euro6Rule rule = euro6Rule(veh);
+    switch (rule.answer) {
+    case Euro6Rule::NoWindow:
+        return false;
+    case Euro6Rule::Found:
+        return inWindow(getDatum1Reg(veh), rule.from, rule.until);
+    case Euro6Rule::Missing:
+    case Euro6Rule::Unread:
+        break;
     }
-    return false;
+    return true;
 }
 
 bool hasDecSep(QString s)

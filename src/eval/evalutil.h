@@ -95,7 +95,27 @@ bool isWeight1305(QAny veh);
 QDate getDatum1Reg(QAny veh);
 // Diesel smoke: first registered from this day, the newer, lower limit applies.
 QDate dieselSmokeRuleDate();
-// The first registration lies in the Euro 6 introduction window of the vehicle's class.
+// The Euro 6 smoke rule of a vehicle class, its row of orxG.evaleuro6: a first registration
+// from `from` up to (not including) `until` lies in the introduction window; the limit applies
+// to a Euro 6 vehicle in the window and to every vehicle after it.
+struct Euro6Rule
+{
+    enum Answer {
+        NoWindow, // the class has no introduction window
+        Found,
+        Missing, // no row for the class, or one that does not read
+        Unread // the read failed
+    };
+    Answer answer = NoWindow;
+    QDate from;
+    QDate until;
+    double smokeLimit = 0;
+};
+// The rule of the vehicle's class: heavy vehicles, M1, N1 over 1305 kg (isWeight1305), N1.
+Euro6Rule euro6Rule(QAny veh);
+// The first registration lies in the Euro 6 introduction window of the vehicle's class. Also
+// true when the class's window is unknown (its row missing or unread), so that the entry form
+// asks about Euro 6 rather than drops the answer.
 bool isEuro6Period(QAny veh);
 bool hasDecSep(QString s);
 

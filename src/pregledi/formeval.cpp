@@ -744,6 +744,8 @@ int FormEval::evalSmoke(QAny veh, const QDate &reg, QString *text, int *status)
         return 0;
     } else {
         limit = smokeLimit(veh);
+        if (!limit)
+            return 0;
         reportLine(QStringLiteral("Datum 1. reg.: %1").arg(displayDate(reg)), Qt::green);
     }
     const QString opacText = exhaust[QLatin1String(Exh::Opac)].toString();
@@ -930,8 +932,10 @@ int FormEval::evalNoCatalyst(QAny veh, const QDate &reg, const QAny &rows, QStri
     return 4;
 }
 
-double FormEval::smokeLimit(QAny veh)
+std::optional<double> FormEval::smokeLimit(QAny veh)
 {
+    // From the diesel rule date on, outside the Euro 6 limit.
+    const double newerLimit = 1.5;
     const QDate reg = getDatum1Reg(veh);
     if (isBefore(reg, dieselSmokeRuleDate()))
         return docSection(veh)[DocRecord::EmissionControl].toLongLong() == DocRecord::TurboDiesel
@@ -940,28 +944,24 @@ double FormEval::smokeLimit(QAny veh)
     const bool euro6 = isEuro6(veh);
     if (euro6)
         reportLine(QStringLiteral("Euro 6"), Qt::green);
-    QDate from;
-    QDate until;
-    if (IsVehHeavy(veh)) {
-        from = QDate(2012, 12, 31);
-        until = QDate(2013, 12, 31);
-    } else if (IsVehM1(veh)) {
-        from = QDate(2014, 9, 1);
-        until = QDate(2015, 9, 1);
-    } else if (IsVehN1(veh) && isWeight1305(veh)) {
-        from = QDate(2015, 9, 1);
-        until = QDate(2016, 9, 1);
-    } else if (IsVehN1(veh)) {
-        from = QDate(2014, 9, 1);
-        until = QDate(2015, 9, 1);
-    } else {
-        return 1.5;
+    const Euro6Rule rule = euro6Rule(veh);
+    switch (rule.answer) {
+    case Euro6Rule::NoWindow:
+        return newerLimit;
+    case Euro6Rule::Missing:
+        exhaustUnjudged(veh, QString::fromUtf8(EvalRemark::NoExhaustLimits));
+        return std::nullopt;
+    case Euro6Rule::Unread:
+        exhaustUnjudged(veh, QString::fromUtf8(EvalRemark::UnreadExhaustLimits));
+        return std::nullopt;
+    case Euro6Rule::Found:
+        break;
     }
-    if (reg < from)
-        return 1.5;
-    if (reg < until)
-        return euro6 ? 0.7 : 1.5;
-    return 0.7;
+    if (reg < rule.from)
+        return newerLimit;
+    if (reg < rule.until)
+        return euro6 ? rule.smokeLimit : newerLimit;
+    return rule.smokeLimit;
 }
 
 // ---- Speed ----------------------------------------------------------------------------------

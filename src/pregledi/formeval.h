@@ -63,7 +63,9 @@ public:
     int EvalLigTec22(QAny veh);
     int evalExh(QAny veh);
     int evalSpeed(QAny veh);
-    double smokeLimit(QAny veh);
+    // The smoke limit by first registration and vehicle class; none when the class's Euro 6
+    // rule is missing or could not be read, and the smoke is then not judged.
+    std::optional<double> smokeLimit(QAny veh);
     QAny getEvalExh();
 
     // Appends a remark line REMARK/REMARK/REM<n> and shows it on the banner; an evaluation

@@ -66,6 +66,7 @@ const LimitColumn LimitColumns[] = {
     { "EVALEXH", "LAMBDAMAX", Quantity::Lambda },
     { "EVALEXH", "DIESEL", Quantity::Smoke },
     { "EVALEXH", "TURBODIESEL", Quantity::Smoke },
+    { "EVALEURO6", "OPACEURO6", Quantity::Smoke },
 };
 
 const LimitColumn *limitColumn(const QString &table, const QString &column)

@@ -68,9 +68,11 @@ std::unique_ptr<TestStation> oldStation(int edition, const QString &version)
     auto station = std::make_unique<TestStation>(TestStation::Edition(edition));
     if (!station->isReady())
         return station;
-    // An old station has its own templates, not a fresh station's seed rows.
+    // An old station has its own templates, not a fresh station's seed rows, and no Euro 6
+    // rules.
     bool ok = sql(QStringLiteral("update orxG.version set Version=?"), { version })
-        && sql(QStringLiteral("delete from orxG.PRINTORX3"));
+        && sql(QStringLiteral("delete from orxG.PRINTORX3"))
+        && sql(QStringLiteral("drop table if exists orxG.evaleuro6"));
     for (const char *title : Titles)
         ok = ok
             && sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values (?,'old')"),
@@ -96,6 +98,22 @@ std::unique_ptr<TestStation> oldStation(int edition, const QString &version)
     const std::unique_ptr<TestStation> station = oldStation(edition, version);                     \
     QVERIFY2(station->isReady(), qPrintable(station->errorText()))
 
+// The Euro 6 rules as "KAT|REGFROM|REGUNTIL|OPACEURO6", in key order.
+QStringList euro6Rules()
+{
+    QStringList rules;
+    const QAny rows = dbAccess()->query(QStringLiteral(
+        "select KAT||'|'||REGFROM||'|'||REGUNTIL||'|'||OPACEURO6 as RULE from orxG.evaleuro6 "
+        "order by ID"));
+    for (int i = 0; i < rows.size(); ++i)
+        rules << rows.value(i).value(QStringLiteral("RULE")).toString();
+    return rules;
+}
+
+const QStringList SeededEuro6Rules
+    = { "M2M3N2N3|2012-12-31|2013-12-31|0.7", "M1|2014-09-01|2015-09-01|0.7",
+        "N1 1305|2015-09-01|2016-09-01|0.7", "N1|2014-09-01|2015-09-01|0.7" };
+
 QAny storedCameras()
 {
     return QAny::fromJson(getLocalConfig(QStringLiteral("CAMSETT")));
@@ -110,6 +128,8 @@ class TestDbUpgrade : public QObject
 private slots:
     void fromOldestVersion_data() { addEditionRows(); }
     void fromOldestVersion();
+    void euro6RulesAddedOnce_data();
+    void euro6RulesAddedOnce();
     void existingColumnAndTableCountAsDone();
     void from1433();
     void from1436();
@@ -136,7 +156,7 @@ void TestDbUpgrade::fromOldestVersion()
 
     testVersionDb();
 
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QVERIFY(sql(QStringLiteral("select ADMIN from orxL.inspector")));
     QVERIFY(sql(QStringLiteral("insert into orxL.VIDLOGS (LTYPE) values ('PICT')")));
     QCOMPARE(templateOf("N"), QStringLiteral("printN"));
@@ -154,6 +174,45 @@ void TestDbUpgrade::fromOldestVersion()
     QCOMPARE(
         storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
         0);
+    QCOMPARE(euro6Rules(), SeededEuro6Rules);
+}
+
+void TestDbUpgrade::euro6RulesAddedOnce_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("tableThere"); // made before, its version not recorded
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s without the table", edition.name) << int(edition.edition) << false;
+        QTest::addRow("%s with the table", edition.name) << int(edition.edition) << true;
+    }
+}
+
+// The step makes and fills the Euro 6 rules once; what the station changed in them stays.
+void TestDbUpgrade::euro6RulesAddedOnce()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, tableThere);
+    OLD_STATION(edition, "1437");
+    QStringList expected = SeededEuro6Rules;
+    if (tableThere) {
+        QVERIFY(sql(QStringLiteral("create table orxG.evaleuro6 (ID INTEGER PRIMARY KEY, KAT TEXT "
+                                   "DEFAULT '', REGFROM TEXT DEFAULT '', REGUNTIL TEXT DEFAULT '', "
+                                   "OPACEURO6 TEXT DEFAULT '')")));
+        QVERIFY(sql(QStringLiteral("insert into orxG.evaleuro6 values "
+                                   "(2, 'M1', '2014-09-01', '2015-09-01', '0.6')")));
+        expected = QStringList { "M1|2014-09-01|2015-09-01|0.6" };
+    }
+    testVersionDb();
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(euro6Rules(), expected);
+    QVERIFY(sql(QStringLiteral("update orxG.evaleuro6 set OPACEURO6='0.5' where KAT='M1'")));
+    for (QString &rule : expected) {
+        if (rule.startsWith(QLatin1String("M1|")))
+            rule = rule.section(QLatin1Char('|'), 0, 2) + QStringLiteral("|0.5");
+    }
+    testVersionDb();
+    QCOMPARE(euro6Rules(), expected);
+    QCOMPARE(errorLogRows(), 0);
 }
 
 void TestDbUpgrade::existingColumnAndTableCountAsDone()
@@ -161,7 +220,7 @@ void TestDbUpgrade::existingColumnAndTableCountAsDone()
     OLD_STATION(TestStation::Field, "1430");
     QVERIFY(sql(QStringLiteral("update orxG.PRINTORX3 set TITLE='Z' where TITLE='M'")));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QCOMPARE(templateOf("O"), QStringLiteral("printN"));
     QCOMPARE(templateOf("Z"), QStringLiteral("old"));
 }
@@ -170,7 +229,7 @@ void TestDbUpgrade::from1433()
 {
     OLD_STATION(TestStation::Field, "1433");
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QCOMPARE(systemLogLines(), QStringList({ "Posodobitev na verzijo GLB_VERORX3004" }));
     QCOMPARE(templateOf("DEF"), QStringLiteral("old"));
     QCOMPARE(templateOf("S"), QStringLiteral("printN"));
@@ -181,7 +240,7 @@ void TestDbUpgrade::from1436()
 {
     OLD_STATION(TestStation::Field, "1436");
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QCOMPARE(systemLogLines(), QStringList());
     QCOMPARE(templateOf("PG2"), QStringLiteral("old"));
     const QAny cameras = storedCameras();
@@ -193,7 +252,7 @@ void TestDbUpgrade::from1436()
 void TestDbUpgrade::currentVersionsChangeNothing_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::newRow("1437") << "1437";
+    QTest::newRow("1438") << "1438";
     QTest::newRow("1500") << "1500";
 }
 
@@ -214,7 +273,7 @@ void TestDbUpgrade::missingPackageKeepsTemplate()
     OLD_STATION(TestStation::Network, "1435");
     QVERIFY(QFile::remove(station->filePath(QStringLiteral("updpck/printPG2.pck"))));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QCOMPARE(templateOf("PG2"), QStringLiteral("old"));
 }
 
@@ -250,7 +309,7 @@ void TestDbUpgrade::failedStepIsNotRecorded()
         1);
     QVERIFY(sql(QStringLiteral("alter table orxG.PRINTOLD rename to PRINTORX3")));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QCOMPARE(templateOf("PG2"), QStringLiteral("printPG2"));
 }
 
@@ -280,7 +339,7 @@ void TestDbUpgrade::unreadSettingIsNoStepDone()
     const QString schema = table.section(QLatin1Char('.'), 0, 0);
     QVERIFY(sql(QStringLiteral("alter table %1.configold rename to config").arg(schema)));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     QCOMPARE(
         storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
         0);
@@ -332,7 +391,7 @@ void TestDbUpgrade::cameraSettings()
     OLD_STATION(TestStation::Field, "1436");
     QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), stored));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1437"));
+    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
     const QString after = getLocalConfig(QStringLiteral("CAMSETT"));
     if (expected.startsWith(QLatin1Char('{')) && after.startsWith(QLatin1Char('{'))
         && QAny::fromJson(expected).type() == QAny::Hash)

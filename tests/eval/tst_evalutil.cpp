@@ -112,6 +112,8 @@ class TestEvalUtil : public QObject
 private slots:
     void predicate_data();
     void predicate();
+    void euro6Period_data();
+    void euro6Period();
     void recordWithoutDoc();
     void predicatesReadTheCode();
     void testConfigurationCreatesNothing();
@@ -193,19 +195,8 @@ void TestEvalUtil::predicate_data()
         json(R"({"DOC": {"TSTCFG": {"NOBRK": "true"}}, "BRK": {"PBRKTOT": {}}})"), true);
     row("brakes off not measured", "hasBrkMeasNoTest",
         json(R"({"DOC": {"TSTCFG": {"NOBRK": "true"}}, "BRK": {"PBRKF": {}}})"), false);
-    row("N3 inside window", "isEuro6Period", registered("N3", "2013-06-15"), true);
-    row("N3 window end", "isEuro6Period", registered("N3", "2013-12-31"), false);
-    row("N3 window start", "isEuro6Period", registered("N3", "2012-12-31"), true);
-    row("N3 dotted date", "isEuro6Period", registered("N3", "15.06.2013"), true);
-    row("N3 slashes read as today", "isEuro6Period", registered("N3", "2013/06/15"), false);
-    row("N3 invalid date", "isEuro6Period", registered("N3", "2013-13-45"), false);
-    row("M1 no date", "isEuro6Period", withCategory("M1"), false);
-    QAny heavyN1 = registered("N1", "2016-01-10");
-    heavyN1["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1330,5");
-    row("N1 1330,5 kg later window", "isEuro6Period", heavyN1, true);
     QAny lightN1 = registered("N1", "2016-01-10");
     lightN1["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1330");
-    row("N1 1330 kg earlier window", "isEuro6Period", lightN1, false);
     QAny flaggedN1 = lightN1.clone();
     flaggedN1["DOC"]["DOC"]["TEZA1305"] = QStringLiteral("true");
     row("N1 1330 kg flag decides", "isWeight1305", flaggedN1, true);
@@ -221,6 +212,69 @@ void TestEvalUtil::predicate_data()
     row("pressure truck without totals", "isPressOk", noTotals, false);
     row("passenger car pressure ok", "isPressOk",
         json(R"({"BRK": {"HEADER": {"TTYPE": "PASSENGER"}}})"), true);
+}
+
+void TestEvalUtil::euro6Period_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("statement"); // empty: the rows as seeded
+    QTest::addColumn<QAny>("veh");
+    QTest::addColumn<bool>("expected");
+    auto seeded = [](const char *name, const QAny &veh, bool expected) {
+        QTest::newRow(name) << int(TestStation::Field) << QString() << veh << expected;
+    };
+    seeded("N3 inside window", registered("N3", "2013-06-15"), true);
+    seeded("N3 window end", registered("N3", "2013-12-31"), false);
+    seeded("N3 window start", registered("N3", "2012-12-31"), true);
+    seeded("N3 dotted date", registered("N3", "15.06.2013"), true);
+    seeded("N3 slashes read as today", registered("N3", "2013/06/15"), false);
+    seeded("N3 invalid date", registered("N3", "2013-13-45"), false);
+    seeded("M1 no date", withCategory("M1"), false);
+    QAny heavyN1 = registered("N1", "2016-01-10");
+    heavyN1["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1330,5");
+    seeded("N1 1330,5 kg later window", heavyN1, true);
+    QAny lightN1 = registered("N1", "2016-01-10");
+    lightN1["DOC"]["XMLPOD"]["MasaVozila"] = QStringLiteral("1330");
+    seeded("N1 1330 kg earlier window", lightN1, false);
+    for (const EditionRow &edition : StationEditions) {
+        auto row
+            = [&edition](const char *name, const char *statement, const QAny &veh, bool expected) {
+                  QTest::addRow("%s %s", edition.name, name)
+                      << int(edition.edition) << QString::fromLatin1(statement) << veh << expected;
+              };
+        row("N3 window of its row",
+            "update orxG.evaleuro6 set REGUNTIL='2013-06-01' where KAT='M2M3N2N3'",
+            registered("N3", "2013-06-15"), false);
+        row("M1 window of its row",
+            "update orxG.evaleuro6 set REGFROM='2016-01-01', REGUNTIL='2017-01-01' where KAT='M1'",
+            registered("M1", "2016-06-01"), true);
+        row("M1 window written as shown",
+            "update orxG.evaleuro6 set REGFROM='01.01.2016', REGUNTIL='01.01.2017' where KAT='M1'",
+            registered("M1", "2016-06-01"), true);
+        row("N1 over 1305 kg window of its row",
+            "update orxG.evaleuro6 set REGUNTIL='2016-01-10' where KAT='N1 1305'", heavyN1, false);
+        // An unknown window asks about Euro 6 rather than drops the answer.
+        row("M1 without its row", "delete from orxG.evaleuro6 where KAT='M1'",
+            registered("M1", "2020-01-01"), true);
+        row("M1 date that does not read", "update orxG.evaleuro6 set REGFROM='x' where KAT='M1'",
+            registered("M1", "2020-01-01"), true);
+        row("no window for a trailer", "delete from orxG.evaleuro6", registered("O2", "2015-01-01"),
+            false);
+    }
+    QTest::newRow("field rules unread") << int(TestStation::Field) << "drop table orxG.evaleuro6"
+                                        << registered("M1", "2020-01-01") << true;
+}
+
+void TestEvalUtil::euro6Period()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, statement);
+    QFETCH(QAny, veh);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    if (!statement.isEmpty())
+        QVERIFY(dbAccess()->exec(statement));
+    QTEST(isEuro6Period(veh.clone()), "expected");
 }
 
 void TestEvalUtil::predicate()

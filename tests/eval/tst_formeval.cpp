@@ -187,6 +187,10 @@ private slots:
     void missingExhaustLimits();
     void unreadLimits_data();
     void unreadLimits();
+    void euro6RowDecides_data();
+    void euro6RowDecides();
+    void missingEuro6Row_data();
+    void missingEuro6Row();
     void readingThatDoesNotRead_data();
     void readingThatDoesNotRead();
     void readingAtItsLimit_data();
@@ -582,19 +586,33 @@ void TestFormEval::unreadLimits_data()
     QTest::addColumn<int>("cutQuery");
     QTest::addColumn<QString>("stages");
     QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("patch");
     const QString brakes = QStringLiteral(
         "EV: Zakonskih vrednosti zavor ni bilo mogoče prebrati, baza ni odgovorila!");
     const QString exhaust = QStringLiteral(
         "EV: Zakonskih vrednosti izpušnih plinov ni bilo mogoče prebrati, baza ni odgovorila!");
+    // A diesel M1 of 2016 is judged by the Euro 6 rule of its class.
+    const QString diesel = QStringLiteral(
+        R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
+                            "P_DATUM1REG": "2016-01-01"}},
+            "EXH": {"EXHAUST": {"_OPAC": "0.5", "_COB": null}}})");
     QTest::newRow("field brake limits table missing")
-        << int(TestStation::Field) << "drop table orxG.evalbrk" << -1 << "2,0,2,2,-" << brakes;
+        << int(TestStation::Field) << "drop table orxG.evalbrk" << -1 << "2,0,2,2,-" << brakes
+        << "{}";
     QTest::newRow("field exhaust limits table missing")
-        << int(TestStation::Field) << "drop table orxG.evalexh" << -1 << "2,2,0,2,-" << exhaust;
-    // The brake limits are the evaluation's first query, the exhaust limits its second.
+        << int(TestStation::Field) << "drop table orxG.evalexh" << -1 << "2,2,0,2,-" << exhaust
+        << "{}";
+    QTest::newRow("field Euro 6 rules table missing")
+        << int(TestStation::Field) << "drop table orxG.evaleuro6" << -1 << "2,2,0,2,-" << exhaust
+        << diesel;
+    // The brake limits are the evaluation's first query, the exhaust limits its second, the
+    // Euro 6 rule its third.
     QTest::newRow("network brake limits reply cut")
-        << int(TestStation::Network) << "" << 0 << "2,0,2,2,-" << brakes;
+        << int(TestStation::Network) << "" << 0 << "2,0,2,2,-" << brakes << "{}";
     QTest::newRow("network exhaust limits reply cut")
-        << int(TestStation::Network) << "" << 1 << "2,2,0,2,-" << exhaust;
+        << int(TestStation::Network) << "" << 1 << "2,2,0,2,-" << exhaust << "{}";
+    QTest::newRow("network Euro 6 rule reply cut")
+        << int(TestStation::Network) << "" << 2 << "2,2,0,2,-" << exhaust << diesel;
 }
 
 // A read that failed says so: the limits are unknown, not absent, and nothing passes on them.
@@ -604,11 +622,12 @@ void TestFormEval::unreadLimits()
     QFETCH(QString, statement);
     QFETCH(int, cutQuery);
     QFETCH(QString, remark);
+    QFETCH(QString, patch);
     STATION(edition);
     station->setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     if (!statement.isEmpty())
         QVERIFY(dbAccess()->exec(statement));
-    QAny veh = passingCar();
+    QAny veh = patched(patch);
     sysMsgStrip()->onClearMsg();
     if (cutQuery >= 0)
         QVERIFY(station->setServerFault("cutQueryReplyAfter", cutQuery));
@@ -619,6 +638,132 @@ void TestFormEval::unreadLimits()
     QCOMPARE(form.unjudgedStage(), remark);
     QVERIFY(sysMsgStrip()->holdsMessage(remark));
     QVERIFY(!sysMsgStrip()->holdsMessage(QStringLiteral("EV: Ni zakonskih vrednosti zavor!")));
+}
+
+void TestFormEval::euro6RowDecides_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("patch");
+    QTest::addColumn<int>("exhaustStage");
+    QTest::addColumn<QString>("remarks");
+    struct Case
+    {
+        const char *name;
+        const char *statement;
+        const char *category;
+        const char *registered;
+        const char *extraDoc; // more keys of DOC/DOC
+        const char *opac;
+        int exhaustStage;
+        const char *remarks;
+    };
+    const Case cases[] = {
+        { "M1 limit of its row", "update orxG.evaleuro6 set OPACEURO6='0.5' where KAT='M1'",
+          "M1 - Osebni avtomobil", "2016-01-01", "", "0.6", 3,
+          "EV: Napaka visoka dimnost 0.5 < 0.6" },
+        // In the window the older limit holds for a vehicle without Euro 6.
+        { "M1 window moved later",
+          "update orxG.evaleuro6 set REGFROM='2015-01-01', REGUNTIL='2016-01-01' where KAT='M1'",
+          "M1 - Osebni avtomobil", "2015-10-01", "", "1.0", 2, "" },
+        { "M1 Euro 6 in the moved window",
+          "update orxG.evaleuro6 set REGFROM='2015-01-01', REGUNTIL='2016-01-01', "
+          "OPACEURO6='0.6' where KAT='M1'",
+          "M1 - Osebni avtomobil", "2015-10-01", R"(, "EURO6": "true")", "0.65", 3,
+          "EV: Napaka visoka dimnost 0.6 < 0.65" },
+        { "M1 before the moved window",
+          "update orxG.evaleuro6 set REGFROM='2015-01-01', REGUNTIL='2016-01-01' where KAT='M1'",
+          "M1 - Osebni avtomobil", "2014-12-31", R"(, "EURO6": "true")", "1.0", 2, "" },
+        { "heavy window ended earlier",
+          "update orxG.evaleuro6 set REGUNTIL='2013-03-01' where KAT='M2M3N2N3'", "N3",
+          "2013-06-15", "", "1.0", 3, "EV: Napaka visoka dimnost 0.7 < 1.0" },
+        { "N1 over 1305 kg by its own row",
+          "update orxG.evaleuro6 set OPACEURO6='0.9' where KAT='N1 1305'",
+          "N1 - Lahko tovorno vozilo", "2017-01-01", R"(, "TEZA1305": "true")", "0.8", 2, "" },
+        { "N1 not by the row over 1305 kg",
+          "update orxG.evaleuro6 set OPACEURO6='0.9' where KAT='N1 1305'",
+          "N1 - Lahko tovorno vozilo", "2017-01-01", "", "0.8", 3,
+          "EV: Napaka visoka dimnost 0.7 < 0.8" },
+        // Before the diesel rule date no Euro 6 rule is needed.
+        { "before 2008-07 without rules", "delete from orxG.evaleuro6", "M1 - Osebni avtomobil",
+          "2008-06-30", "", "2.9", 3, "EV: Napaka visoka dimnost 2.5 < 2.9" },
+    };
+    for (const EditionRow &edition : StationEditions) {
+        for (const Case &c : cases) {
+            const QString patch
+                = QStringLiteral(R"({"DOC": {"DOC": {"P_KATEGORIJA": "%1", "P_GORIVO": "D - Dizel",
+                                     "PN_GORIVOID": "2", "P_DATUM1REG": "%2"%3}},
+                                     "EXH": {"EXHAUST": {"_OPAC": "%4", "_COB": null}}})")
+                      .arg(QString::fromUtf8(c.category), QLatin1String(c.registered),
+                           QLatin1String(c.extraDoc), QLatin1String(c.opac));
+            QTest::addRow("%s %s", edition.name, c.name)
+                << int(edition.edition) << QString::fromLatin1(c.statement) << patch
+                << c.exhaustStage << QString::fromUtf8(c.remarks);
+        }
+    }
+}
+
+// The station's Euro 6 row of the vehicle's class decides its smoke limit and window.
+void TestFormEval::euro6RowDecides()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, statement);
+    QFETCH(QString, patch);
+    QFETCH(int, exhaustStage);
+    QFETCH(QString, remarks);
+    STATION(edition);
+    QVERIFY(dbAccess()->exec(statement));
+    QAny veh = patched(patch);
+    FormEval form(nullptr, veh);
+    QCOMPARE(int(veh.value("EXHSTAT").toLongLong()), exhaustStage);
+    QCOMPARE(::remarks(veh), remarks.split(QLatin1Char('|'), Qt::SkipEmptyParts));
+    QCOMPARE(::findings(veh), exhaustStage == 3 ? QStringList { "8.2.2.2:N" } : QStringList());
+    QVERIFY(form.unjudgedStage().isEmpty());
+}
+
+void TestFormEval::missingEuro6Row_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("statement");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s no row of the class", edition.name)
+            << int(edition.edition) << "delete from orxG.evaleuro6 where KAT='M1'";
+        QTest::addRow("%s empty table", edition.name)
+            << int(edition.edition) << "delete from orxG.evaleuro6";
+        QTest::addRow("%s class renamed", edition.name)
+            << int(edition.edition) << "update orxG.evaleuro6 set KAT='M' where KAT='M1'";
+        QTest::addRow("%s date that does not read", edition.name)
+            << int(edition.edition)
+            << "update orxG.evaleuro6 set REGUNTIL='2015-13-01' where KAT='M1'";
+        QTest::addRow("%s empty date", edition.name)
+            << int(edition.edition) << "update orxG.evaleuro6 set REGFROM='' where KAT='M1'";
+        QTest::addRow("%s limit that does not read", edition.name)
+            << int(edition.edition) << "update orxG.evaleuro6 set OPACEURO6='inf' where KAT='M1'";
+        QTest::addRow("%s empty limit", edition.name)
+            << int(edition.edition) << "update orxG.evaleuro6 set OPACEURO6='' where KAT='M1'";
+    }
+}
+
+// Without its Euro 6 row a diesel's smoke is not judged, never judged by a limit of its own.
+void TestFormEval::missingEuro6Row()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, statement);
+    STATION(edition);
+    QVERIFY(dbAccess()->exec(statement));
+    QAny veh = patched(QStringLiteral(
+        R"({"DOC": {"DOC": {"P_GORIVO": "D - Dizel", "PN_GORIVOID": "2",
+                            "P_DATUM1REG": "2016-01-01"}},
+            "EXH": {"EXHAUST": {"_OPAC": "0.5", "_COB": null}}})"));
+    FormEval form(nullptr, veh);
+    const QString remark = QStringLiteral("EV: Ni zakonskih vrednosti izpušnih plinov!");
+    QCOMPARE(stages(veh), QStringLiteral("2,2,0,2,-"));
+    QCOMPARE(remarks(veh), QStringList { remark });
+    QCOMPARE(form.getStatus(), 1);
+    QCOMPARE(form.unjudgedStage(), remark);
+    const QString shown = form.findChild<FormEvalReport *>()->plainText();
+    QVERIFY2(shown.contains(remark), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Dimnost")), qPrintable(shown));
 }
 
 void TestFormEval::readingThatDoesNotRead_data()

@@ -172,7 +172,7 @@ void TestRoadWindows::codeListsReopened()
         QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonSifr")),
                           Qt::LeftButton);
     }
-    QCOMPARE(tables, 24);
+    QCOMPARE(tables, 26);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 

@@ -278,6 +278,12 @@ void TestTableEditorDialog::typedValueFitsItsColumn_data()
     QTest::newRow("smoke") << "orxG.EVALEXH"
                            << "DIESEL"
                            << "2.5" << "";
+    QTest::newRow("Euro 6 smoke letters") << "orxG.EVALEURO6"
+                                          << "OPACEURO6"
+                                          << "abc" << refusedNumberText(Quantity::Smoke);
+    QTest::newRow("Euro 6 smoke with a comma") << "orxG.EVALEURO6"
+                                               << "OPACEURO6"
+                                               << "0,7" << "";
     QTest::newRow("order letters") << "orxG.PARAMS"
                                    << "IND"
                                    << "abc" << whole;
@@ -486,6 +492,10 @@ void TestTableEditorDialog::screensShowLabels_data()
         << "Šifranti" << "radioButton_3"
         << QStringList { "COIDLE", "COHIGH", "LAMBDAMIN", "LAMBDAMAX", "DIESEL", "TURBODIESEL" }
         << QStringList { "CO prosti tek [%]", "Lambda maks.", "Motnost turbodizel [m-1]" };
+    QTest::newRow("code lists, Euro 6 limits")
+        << "Šifranti" << "radioButtonEuro6"
+        << QStringList { "KAT", "REGFROM", "REGUNTIL", "OPACEURO6" }
+        << QStringList { "Kategorije", "Prva reg. od", "Prva reg. pred", "Motnost Euro 6 [m-1]" };
     QTest::newRow("code lists, pick lists")
         << "Šifranti" << "radioButtonVlist" << QStringList { "VTEXT", "VTYP" }
         << QStringList { "Besedilo", "Vrsta" };
@@ -515,6 +525,7 @@ void TestTableEditorDialog::screensShowLabels()
     QCOMPARE(dialog->windowTitle(), screen);
     if (!tableButton.isEmpty()) {
         auto *button = dialog->findChild<QRadioButton *>(tableButton);
+        QVERIFY2(button, qPrintable(tableButton));
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
         QVERIFY(button->isChecked());
     }

@@ -60,6 +60,12 @@ CREATE TABLE orxG.evalexh (ID INTEGER PRIMARY KEY, COIDLE TEXT DEFAULT '', COHIG
   LAMBDAMIN TEXT DEFAULT '', LAMBDAMAX TEXT DEFAULT '', DIESEL TEXT DEFAULT '',
   TURBODIESEL TEXT DEFAULT '');
 
+-- The Euro 6 smoke limit and its introduction window per vehicle class (KAT: M2M3N2N3, M1,
+-- "N1 1305" for N1 over 1305 kg, N1): first registrations from REGFROM up to but not including
+-- REGUNTIL, dates written "yyyy-MM-dd" (or "dd.MM.yyyy").
+CREATE TABLE orxG.evaleuro6 (ID INTEGER PRIMARY KEY, KAT TEXT DEFAULT '', REGFROM TEXT DEFAULT '',
+  REGUNTIL TEXT DEFAULT '', OPACEURO6 TEXT DEFAULT '');
+
 -- Station units. CITTY is spelled so on purpose.
 CREATE TABLE orxG.tslist (CODE INTEGER PRIMARY KEY NOT NULL, NAME TEXT DEFAULT '',
   CITTY TEXT DEFAULT '', ADDRESS TEXT DEFAULT '');
@@ -70,4 +76,4 @@ CREATE TABLE orxG.MRVLNAPAKE (ID INTEGER PRIMARY KEY, OZNAKA TEXT DEFAULT '', OP
 
 -- The schema above already holds every upgrade step up to this one, so the start-up upgrade
 -- has nothing to do.
-INSERT INTO orxG.version (Version) VALUES (1437);
+INSERT INTO orxG.version (Version) VALUES (1438);

@@ -50,3 +50,11 @@ INSERT INTO orxG.evalexh (ID, COIDLE, COHIGH, LAMBDAMIN, LAMBDAMAX, DIESEL, TURB
   (4, '0.3', '0.2', '0.97', '1.03', '', ''),
   (5, '', '', '', '', '2.5', '3.0'),
   (6, '', '', '', '', '1.5', '1.5');
+
+-- Euro 6 smoke opacity (item 8.2.2.2): 0.7 for a Euro 6 vehicle first registered in its class's
+-- introduction window, and for every vehicle of the class registered after it; 1.5 before it.
+INSERT INTO orxG.evaleuro6 (ID, KAT, REGFROM, REGUNTIL, OPACEURO6) VALUES
+  (1, 'M2M3N2N3', '2012-12-31', '2013-12-31', '0.7'),
+  (2, 'M1', '2014-09-01', '2015-09-01', '0.7'),
+  (3, 'N1 1305', '2015-09-01', '2016-09-01', '0.7'),
+  (4, 'N1', '2014-09-01', '2015-09-01', '0.7');
