@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QIcon>
 #include <QSettings>
 #include <QTimer>
@@ -123,10 +124,28 @@ void DialogLogin::showEvent(QShowEvent *event)
     qCDebug(lcUi) << "login window shown";
 }
 
+// The login ends with its window: a try or an answer that would come later is for no login.
+void DialogLogin::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        stopTries();
+}
+
 void DialogLogin::resetLogin()
 {
     m_login = LoginState();
     publishLogin();
+    stopTries();
+    ui->lineEditPass->clear();
+    ui->lineEditUser->setText(QStringLiteral("P"));
+    ui->lineEditPass->setFocus();
+    ui->groupBox->hide();
+    ui->labelMsg->hide();
+}
+
+void DialogLogin::stopTries()
+{
     m_typingTimer->stop();
     m_closeTimer->stop();
     cancelRetry();
@@ -134,11 +153,6 @@ void DialogLogin::resetLogin()
     ++m_ticket;
     m_checking = false;
     m_queued = Queued::None;
-    ui->lineEditPass->clear();
-    ui->lineEditUser->setText(QStringLiteral("P"));
-    ui->lineEditPass->setFocus();
-    ui->groupBox->hide();
-    ui->labelMsg->hide();
 }
 
 void DialogLogin::setServer(const QString &name)
@@ -267,6 +281,8 @@ bool DialogLogin::isSuperAdmin() const
 void DialogLogin::on_lineEditUser_returnPressed()
 {
     m_typingTimer->stop();
+    if (isClosing())
+        return;
     const QString user = ui->lineEditUser->text();
     const QString pass = ui->lineEditPass->text();
     if (user.isEmpty() || pass.isEmpty())
@@ -305,6 +321,8 @@ void DialogLogin::on_lineEditPass_textChanged(const QString &arg1)
 
 void DialogLogin::onTypingPaused()
 {
+    if (isClosing())
+        return;
     loginByPass(ui->lineEditUser->text(), ui->lineEditPass->text(), true);
 }
 
@@ -374,6 +392,13 @@ QString DialogLogin::noAnswerText() const
 {
     return dbAccess()->useLocal ? readFailedText(tr("prijava ni preverjena."))
                                 : tr("Ni povezave s strežnikom!");
+}
+
+// An accepted login shows the name until its window closes: a key held or typed meanwhile
+// tries nothing, nor keeps the window open.
+bool DialogLogin::isClosing() const
+{
+    return m_closeTimer->isActive();
 }
 
 void DialogLogin::onCloseTimer()

@@ -76,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Notes the moment on orx.ui's debug output, which bench/startup waits for.
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void standInFrontOf(QWidget *opener);
@@ -92,6 +93,9 @@ private:
 
     // Hands the login state to currentUser(); called after every change of it.
     void publishLogin();
+    // Ends the typing pause, a wait after wrong tries, the check under way and the closing.
+    void stopTries();
+    bool isClosing() const;
     void onTypingPaused();
     // What a check on the hashing thread is about: the administrators' passwords, or the
     // inspectors' rows; whether its refusal shows.

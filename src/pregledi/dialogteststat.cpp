@@ -22,6 +22,7 @@
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/heldkeyguard.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
 #include "widgets/unsavedquestion.h"
@@ -43,7 +44,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -163,6 +163,9 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     // Another workstation's close, store or return to inspection shows at the lane's poll.
     if (FormAllVeh *lane = formAllVeh())
         connect(lane, &FormAllVeh::allVehData, this, &DialogTestStat::onLanePoll);
+    // The Return that ends the second inspector's login, or the Escape that closes the print
+    // dialog, may still be held when that dialog has closed.
+    new HeldKeyGuard(this);
 }
 
 // Four fifths of the screen, or more where the panels shown need it (the global administrator's
@@ -190,17 +193,6 @@ bool DialogTestStat::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         fitMinimumSize();
     return handled;
-}
-
-// A held Escape repeats its press into this dialog once a dialog opened from it has closed on
-// the first press; only a press of its own closes this one.
-void DialogTestStat::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->isAutoRepeat()) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 DialogTestStat::~DialogTestStat()

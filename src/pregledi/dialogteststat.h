@@ -9,7 +9,6 @@ class FormEval;
 class FormShowVideo;
 class FormSled;
 class QCloseEvent;
-class QKeyEvent;
 class QLabel;
 class QTimer;
 
@@ -75,7 +74,6 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showStatus(int failedBefore);

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "dialoglogin.h"
+#include "globals.h"
 #include "mainwindow.h"
 #include "passwordfixtures.h"
 #include "security/passwordhash.h"
@@ -8,6 +9,7 @@
 #include "util.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -167,6 +169,9 @@ private slots:
     void unreadPasswordIsNoWrongTry();
     void hashingLeavesTheWindowServing_data() { addEditionRows(); }
     void hashingLeavesTheWindowServing();
+    void closedLoginTakesNoLateAnswer_data();
+    void closedLoginTakesNoLateAnswer();
+    void heldEnterAfterLoginTriesNothing();
 };
 
 void TestDialogLogin::typedPasswordLogsIn_data()
@@ -887,6 +892,75 @@ void TestDialogLogin::hashingLeavesTheWindowServing()
     ticks.stop();
     QVERIFY(login.dialog->isGlobalAdmin());
     QVERIFY2(ticksWhileChecking >= 3, qPrintable(QString::number(ticksWhileChecking)));
+}
+
+void TestDialogLogin::closedLoginTakesNoLateAnswer_data()
+{
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("Escape while the password is checked") << true;
+    QTest::newRow("Escape before the typing pause") << false;
+}
+
+// The second inspector's login as the inspectors panel runs it, left with Escape while its
+// password is still to be looked up: nothing looked up afterwards logs anybody in, and the main
+// inspector stays logged in.
+void TestDialogLogin::closedLoginTakesNoLateAnswer()
+{
+    QFETCH(bool, enter);
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    DialogLogin &dialog = *login.dialog;
+    typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
+    pressEnter(dialog);
+    QCOMPARE(dialog.userName(), QStringLiteral("Novak Janez"));
+    const auto *typingPause = dialog.findChild<QTimer *>(QStringLiteral("typingPause"));
+
+    dialog.pushLogin();
+    bool pendingWhenLeft = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abcdef"));
+        if (enter)
+            pressEnterUnchecked(dialog);
+        pendingWhenLeft = dialog.isChecking() || typingPause->isActive();
+        QTest::keyClick(edit(dialog, "lineEditPass"), Qt::Key_Escape);
+    });
+    dialog.execLogin();
+    dialog.popLogin();
+    QVERIFY(pendingWhenLeft);
+    // A pause that ends starts a check at once; the check ends with its answer.
+    QTRY_VERIFY(!typingPause->isActive() && !dialog.isChecking());
+
+    QCOMPARE(dialog.userName(), QStringLiteral("Novak Janez"));
+    QCOMPARE(currentUser().userName, QStringLiteral("Novak Janez"));
+}
+
+// A held Enter repeats into the login once it has accepted the password and shows the name:
+// the repeats check nothing again, and the window closes as after one press.
+void TestDialogLogin::heldEnterAfterLoginTriesNothing()
+{
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    DialogLogin &dialog = *login.dialog;
+    typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abcdef"));
+    pressEnter(dialog);
+    QVERIFY(dialog.isLoggedIn());
+    QVERIFY(dialog.isVisible());
+    int checksWhileHeld = 0;
+    QTimer repeats;
+    connect(&repeats, &QTimer::timeout, &dialog, [&] {
+        if (!dialog.isVisible())
+            return;
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(edit(dialog, "lineEditPass"), &repeat);
+        checksWhileHeld += dialog.isChecking() ? 1 : 0;
+    });
+    repeats.start(20);
+    QTRY_VERIFY(!dialog.isVisible());
+    repeats.stop();
+    QCOMPARE(checksWhileHeld, 0);
+    QCOMPARE(dialog.userName(), QStringLiteral("Kos Ana"));
 }
 
 QTEST_MAIN(TestDialogLogin)
