@@ -63,6 +63,9 @@ void TestLaneOutage::stoppedServerNeverFreezesWindow()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     // Shorter than the clicking, so that a call after the pause would show.
     station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 1000);
+    // The probe counts as running while it ticked within two intervals: one far beyond any click
+    // keeps a click that a loaded machine draws out from being taken for a stalled event loop.
+    station.setSetting(QStringLiteral("SERVER/PROBEINTERVAL"), EventWaitMs / 4);
     // Far beyond any load: a click that waited for the reply time-out would stand out by far.
     const int replyTimeoutMs = EventWaitMs;
     station.setSetting(QStringLiteral("SERVER/REPLYTIMEOUT"), replyTimeoutMs);
