@@ -87,12 +87,30 @@ QString text(const QAny &veh, const char *key)
     return veh.value(QLatin1String(key)).toString();
 }
 
-// Lines stack from the top of the message area, so that a line keeps its place when the area
-// is taller than its lines.
+// An area of message lines that stack from its top, so that a line keeps its place when the
+// area is taller than its lines.
+QWidget *newLineArea(QWidget *parent, const QString &name)
+{
+    auto *area = new QWidget(parent);
+    area->setObjectName(name);
+    auto *lines = new QVBoxLayout(area);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addStretch(1);
+    return area;
+}
+
 void addMessageAreaLine(QWidget *area, QWidget *line)
 {
     auto *lines = static_cast<QBoxLayout *>(area->layout());
     lines->insertWidget(lines->count() - 1, line);
+}
+
+// The height of so many lines of the label in its own font.
+int linesHeight(QLabel *line, int count)
+{
+    line->ensurePolished();
+    const QFontMetrics metrics(line->font());
+    return metrics.height() + (count - 1) * metrics.lineSpacing();
 }
 
 QString laneRowQuery()
@@ -361,19 +379,21 @@ void DialogTestStat::setButtons()
 }
 
 // A closed inspection is among the stored ones only after F4; the dialog says so. While it is
-// open, the line above says why End is refused, where the inspectors' panel leaves its groups
+// open, the same place says why End is refused, where the inspectors' panel leaves its groups
 // the room they need.
 void DialogTestStat::addStoreHint()
 {
     addMessageArea();
     endRefusal = addMessageLine(
-        QStringLiteral("labelEndRefused"),
+        stateLines, QStringLiteral("labelEndRefused"),
         QStringLiteral("font-size: 12pt; font-weight: bold; color: rgb(170, 0, 0);"));
-    storeHint = addMessageLine(QStringLiteral("labelStoreHint"),
+    storeHint = addMessageLine(stateLines, QStringLiteral("labelStoreHint"),
                                QStringLiteral("font-weight: bold; color: rgb(0, 0, 127);"));
-    ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
-    addMessageAreaLine(messageArea, ui->labelMrvlAnswer);
-    ui->labelMrvlAnswer->hide();
+    // The hint takes two lines; the refusal names a car's groups and inspectors on up to three
+    // of its smaller lines, over the answer's line.
+    keepLargestHeight(stateLines, linesHeight(storeHint, 2));
+    messageArea->setMinimumHeight(linesHeight(endRefusal, 3) + messageArea->layout()->spacing()
+                                  + linesHeight(ui->labelMrvlAnswer, 1));
     // The dialog covers the banner: what the banner says while one of the dialog's actions runs
     // (the print dialog's answer among them) shows here as well.
     if (FormSysMsg *banner = sysMsgStrip())
@@ -395,33 +415,35 @@ void DialogTestStat::showMessage(const QString &text, int type)
 }
 
 // The lines share one area above the buttons that keeps the room its lines have needed, at
-// least two lines of the state (why End is refused, or the hint after it) and one of the
+// least that of the state (why End is refused, or the hint after it) and one line of the
 // answer, so that no control moves when a line comes or goes or from one car to the next.
-// Its lines wrap at the width the area gets, and the area takes the height they need there.
+// The state's lines take turns in one slot above the answer's, and each slot keeps the largest
+// height its lines have needed, so that a line that stays stands where it stood. The lines wrap
+// at the width the area gets, and the area takes the height they need there.
 void DialogTestStat::addMessageArea()
 {
-    messageArea = new QWidget(this);
-    messageArea->setObjectName(QStringLiteral("widgetMessages"));
-    auto *layout = new QVBoxLayout(messageArea);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    QFont lineFont = font();
-    lineFont.setBold(true);
-    keepLargestHeight(messageArea,
-                      3 * QFontMetrics(lineFont).lineSpacing() + 2 * layout->spacing());
+    messageArea = newLineArea(this, QStringLiteral("widgetMessages"));
+    stateLines = newLineArea(messageArea, QStringLiteral("widgetStateLines"));
+    addMessageAreaLine(messageArea, stateLines);
+    QWidget *answerLine = newLineArea(messageArea, QStringLiteral("widgetAnswerLine"));
+    addMessageAreaLine(messageArea, answerLine);
+    ui->gridLayout->removeWidget(ui->labelMrvlAnswer);
+    addMessageAreaLine(answerLine, ui->labelMrvlAnswer);
+    keepLargestHeight(answerLine, linesHeight(ui->labelMrvlAnswer, 1));
+    ui->labelMrvlAnswer->hide();
     ui->verticalLayout_2->insertWidget(ui->verticalLayout_2->indexOf(ui->line), messageArea);
     // The height the area leaves goes to the panels: the groups and the evaluation show more.
     ui->verticalLayout_2->setStretchFactor(ui->horizontalLayout, 1);
 }
 
-QLabel *DialogTestStat::addMessageLine(const QString &name, const QString &style)
+QLabel *DialogTestStat::addMessageLine(QWidget *area, const QString &name, const QString &style)
 {
-    auto *line = new QLabel(messageArea);
+    auto *line = new QLabel(area);
     line->setObjectName(name);
     line->setWordWrap(true);
     line->setStyleSheet(style);
     line->hide();
-    addMessageAreaLine(messageArea, line);
+    addMessageAreaLine(area, line);
     return line;
 }
 

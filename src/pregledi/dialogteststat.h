@@ -91,8 +91,9 @@ private:
     void addStoreHint();
     // The area above the buttons that holds the lines that come and go.
     void addMessageArea();
-    // A bold line across the dialog above its buttons, hidden until it has something to say.
-    QLabel *addMessageLine(const QString &name, const QString &style);
+    // A bold line across the dialog above its buttons, in the area given, hidden until it has
+    // something to say.
+    QLabel *addMessageLine(QWidget *area, const QString &name, const QString &style);
     // The line under the others: the register's answer, or what the banner under the dialog
     // said last.
     void showAnswer(const QString &text, const QString &style);
@@ -188,6 +189,8 @@ private:
     FormEval *formEval = nullptr;
     QTimer *clock = nullptr;
     QWidget *messageArea = nullptr;
+    // The slot in the message area that the refusal of End and the hint after it share.
+    QWidget *stateLines = nullptr;
     // One of the dialog's actions runs: what the banner says meanwhile is its answer.
     bool acting = false;
     QLabel *storeHint = nullptr;

@@ -9,29 +9,57 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
-// Raises the area's least height to what its layout needs whenever that grows.
+// Raises the area's least height to what its layout needs whenever that grows; at another
+// width its lines wrap anew, so the height starts again from the least.
 class LargestHeight : public QObject
 {
 public:
-    explicit LargestHeight(QWidget *area) : QObject(area), m_area(area) { }
+    LargestHeight(QWidget *area, int least) : QObject(area), m_area(area), m_least(least) { }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest && m_area->layout()) {
-            const int needed = m_area->layout()->minimumSize().height();
-            if (needed > m_area->minimumHeight())
-                m_area->setMinimumHeight(needed);
+        if (event->type() == QEvent::Resize && widthChanged(*static_cast<QResizeEvent *>(event))) {
+            m_area->setMinimumHeight(m_least);
+            raiseToNeeded();
+        } else if (event->type() == QEvent::LayoutRequest) {
+            raiseToNeeded();
         }
         return false;
     }
 
 private:
+    static bool widthChanged(const QResizeEvent &resize)
+    {
+        return resize.size().width() != resize.oldSize().width();
+    }
+
+    void raiseToNeeded()
+    {
+        if (!m_area->layout())
+            return;
+        const int needed = neededHeight(*m_area->layout());
+        if (needed > m_area->minimumHeight())
+            m_area->setMinimumHeight(needed);
+    }
+
+    // Wrapped lines need the height they wrap to at the width the area has once shown; before
+    // that its width is not the one it gets.
+    int neededHeight(const QLayout &lines) const
+    {
+        const int least = lines.minimumSize().height();
+        if (!lines.hasHeightForWidth() || !m_area->isVisible())
+            return least;
+        return qMax(least, lines.totalHeightForWidth(m_area->width()));
+    }
+
     QWidget *m_area;
+    const int m_least;
 };
 
 // The window's frame: its frame geometry once the window system gave it one, else its geometry
@@ -186,7 +214,7 @@ void sayWhenEmpty(QAbstractItemView *view, const QString &text)
 void keepLargestHeight(QWidget *area, int least)
 {
     area->setMinimumHeight(least);
-    area->installEventFilter(new LargestHeight(area));
+    area->installEventFilter(new LargestHeight(area, least));
 }
 
 bool fitsScreen(const QPoint &pos, const QSize &size)

@@ -42,8 +42,9 @@ QLabel *addEmptyAreaText(QAbstractScrollArea *area, const QString &text);
 // The same over an item view, shown while its model has no rows.
 void sayWhenEmpty(QAbstractItemView *view, const QString &text);
 
-// The area keeps the largest height its lines have needed, and at least the least height: a
-// line that goes leaves its room, so that nothing around the area moves.
+// The area keeps the largest height its lines (its own children) have needed at the width it
+// is shown at, and at least the least height: a line that goes or shortens leaves its room, so
+// that nothing around the area moves.
 void keepLargestHeight(QWidget *area, int least);
 
 // True when a window of this size at this position lies within the available area of the

@@ -14,6 +14,7 @@
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
 #include "registerfixtures.h"
+#include "statedialogfixtures.h"
 #include "teststation.h"
 #include "util.h"
 #include "vehfixtures.h"
@@ -24,7 +25,9 @@
 #include "vozutil/formdocuedit.h"
 #include "widgets/elidedlabel.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -32,6 +35,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +56,8 @@ private slots:
     void stateDialogPlaces();
     void stateDialogSameAfterRestart();
     void stateDialogStaysWhilePanelIsEdited();
+    void stateDialogLinesStay_data();
+    void stateDialogLinesStay();
 };
 
 void TestRoadStateDialogPlaces::initTestCase()
@@ -347,6 +353,108 @@ void TestRoadStateDialogPlaces::stateDialogStaysWhilePanelIsEdited()
     const int hintTop = inkTop(dialog.findChild<QLabel *>(QStringLiteral("labelStoreHint")));
     QVERIFY2(qAbs(hintTop - textTop) <= 3, qPrintable(QStringLiteral("%1 px").arg(hintTop)));
     QCOMPARE(LayoutCheck::placesOf(&dialog, controls), opened);
+}
+
+// Where each shown message line of the state dialog starts its text, by the line's name.
+static QMap<QString, int> messageLineTops(QWidget *dialog)
+{
+    QMap<QString, int> tops;
+    for (const char *name : { "labelEndRefused", "labelStoreHint", "labelMrvlAnswer" }) {
+        auto *line = dialog->findChild<QLabel *>(QLatin1String(name));
+        if (line && line->isVisible())
+            tops.insert(QLatin1String(name), inkTop(line));
+    }
+    return tops;
+}
+
+void TestRoadStateDialogPlaces::stateDialogLinesStay_data()
+{
+    QTest::addColumn<bool>("inspectorsNamed");
+    // Without the inspectors named the refusal takes three lines, the answer under it one.
+    QTest::newRow("inspectors named") << true;
+    QTest::newRow("no inspector named") << false;
+}
+
+// The inspector works through a car with its pictures whose groups lack inspectors, at the size
+// the dialog opens at on a 1280 x 800 screen: F3 while End is refused, every group ticked, the
+// panel saved, End, F3 again and a send (refused: the car has no register record). Each message
+// line shown before and after a step (the refusal, the hint, the answer to a press) starts where
+// it started, whatever line came or went beside it; a text's first ink lies a pixel or two
+// higher or lower with its letters.
+void TestRoadStateDialogPlaces::stateDialogLinesStay()
+{
+    QFETCH(bool, inspectorsNamed);
+    RegisterServiceProcess service;
+    QVERIFY(service.start());
+    QVERIFY(RegisterFixtures::useService(service.port));
+    PrinterDouble printer;
+    printer.bannerText = QStringLiteral("Zapisnik je shranjen v datoteko print/LJ_AB-123.pdf");
+    setReportPrinter(&printer);
+    const auto noPrinter = qScopeGuard([] { setReportPrinter(nullptr); });
+    QAny car = roadCar();
+    if (inspectorsNamed) {
+        setDocgValue(car, DocgRecord::MainInspector, QStringLiteral("Demo Kontrolor"));
+        setDocgValue(car, DocgRecord::SecondInspector, QString::fromUtf8("Demo Pomočnik"));
+    }
+    car.insert(QStringLiteral("PICT"), cameraPictures());
+    QVERIFY(usePictureCameras());
+    forgetCamFlags();
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    leaveSidePanelAsDetailsButton();
+    DialogTestStat dialog(preg, 1, 1);
+    auto *sled = dialog.findChild<FormSled *>();
+    QVERIFY(sled);
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
+    const auto click = [](QWidget *within, const char *button) {
+        return [within, button] {
+            QTest::mouseClick(within->findChild<QAbstractButton *>(QLatin1String(button)),
+                              Qt::LeftButton);
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> act;
+        QStringList shown;
+    } steps[] = {
+        { "opened", [] {}, { "labelEndRefused" } },
+        { "refused-print",
+          click(&dialog, "pushButtonPrint"),
+          { "labelEndRefused", "labelMrvlAnswer" } },
+        { "ticked", click(&dialog, "toolButtonAll"), { "labelEndRefused", "labelMrvlAnswer" } },
+        { "saved", click(&dialog, "toolButtonSave"), { "labelMrvlAnswer" } },
+        { "ended", [&] { QVERIFY(dialog.endTest()); }, { "labelStoreHint", "labelMrvlAnswer" } },
+        { "printed", click(&dialog, "pushButtonPrint"), { "labelStoreHint", "labelMrvlAnswer" } },
+        { "sent", [&] { dialog.sendMrvl(); }, { "labelStoreHint", "labelMrvlAnswer" } },
+    };
+    QStringList problems;
+    QMap<QString, int> before;
+    for (const auto &step : steps) {
+        step.act();
+        LayoutCheck::settle(&dialog);
+        QVERIFY(LayoutCheck::saveScreen(
+            &dialog,
+            QStringLiteral("state-lines-%1-%2")
+                .arg(inspectorsNamed ? QStringLiteral("named") : QStringLiteral("unnamed"),
+                     QLatin1String(step.name))));
+        const QMap<QString, int> tops = messageLineTops(&dialog);
+        QStringList shown = step.shown;
+        shown.sort();
+        QVERIFY2(tops.keys() == shown,
+                 qPrintable(QLatin1String(step.name) + QLatin1Char(' ')
+                            + tops.keys().join(QStringLiteral(", "))));
+        for (auto line = tops.cbegin(); line != tops.cend(); ++line)
+            if (before.contains(line.key()) && qAbs(line.value() - before.value(line.key())) > 3)
+                problems << QStringLiteral("%1: %2 at %3 px instead of %4 px")
+                                .arg(QLatin1String(step.name), line.key())
+                                .arg(line.value())
+                                .arg(before.value(line.key()));
+        before = tops;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestRoadStateDialogPlaces)
