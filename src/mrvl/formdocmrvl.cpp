@@ -255,6 +255,8 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod,
                                  ui->tableWidgetTP })
         keepRowsLow(table);
+    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod })
+        keepRowsWhole(table);
     ui->toolButtonPredelava->hide();
 }
 

@@ -638,6 +638,7 @@ void FormMrvl::on_toolButton_clicked()
 void FormMrvl::on_toolButton_2_clicked()
 {
     QDialog dialog(this);
+    dialog.setWindowTitle(tr("Preizkus branja XML"));
     auto *layout = new QHBoxLayout(&dialog);
     layout->addWidget(new FormXmlParse(&dialog));
     dialog.setModal(true);

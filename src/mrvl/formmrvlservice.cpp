@@ -169,6 +169,7 @@ void FormMrvlService::openWait(const QString &label)
 {
     closeWait();
     waitDialog = new QProgressDialog(label, QString(), 0, 0, this);
+    waitDialog->setWindowTitle(tr("MRVL servis"));
     waitDialog->setWindowModality(Qt::WindowModal);
     waitDialog->setCancelButton(nullptr);
 }
@@ -199,7 +200,7 @@ void FormMrvlService::mrvlServiceDisconnected(QString)
     closeWait();
     if (connectionId.isEmpty())
         return;
-    QMessageBox box(QMessageBox::NoIcon, QString(), tr("MRVL servis"), QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::NoIcon, tr("MRVL servis"), tr("MRVL servis"), QMessageBox::Cancel);
     box.setInformativeText(tr("Prekinjen"));
     box.setDefaultButton(QMessageBox::Cancel);
     Prompt::exec(box);

@@ -160,6 +160,7 @@ QAny MrvlDllInt::setZapisnik(QAny params)
 void MrvlDllInt::showWait()
 {
     waitDialog = new QProgressDialog(tr("Povezava na Mrvl"), QString(), 0, 0, this);
+    waitDialog->setWindowTitle(tr("MRVL"));
     waitDialog->setWindowModality(Qt::WindowModal);
     waitDialog->setCancelButton(nullptr);
     waitDialog->show();

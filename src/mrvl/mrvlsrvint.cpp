@@ -160,6 +160,7 @@ void MrvlSrvInt::openWait(const QString &label)
 {
     closeWait();
     waitDialog = new QProgressDialog(label, QString(), 0, 0, this);
+    waitDialog->setWindowTitle(tr("MRVL"));
     waitDialog->setWindowModality(Qt::WindowModal);
     waitDialog->setCancelButton(nullptr);
     waitDialog->setMinimumDuration(0);

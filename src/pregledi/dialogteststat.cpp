@@ -578,6 +578,7 @@ void DialogTestStat::on_toolButtonCam_clicked()
     const QScopedValueRollback<bool> action(acting, true);
     if (!ctrlAlone()) {
         QDialog window(this);
+        window.setWindowTitle(tr("Zajem slike"));
         auto *layout = new QHBoxLayout(&window);
         const int kind = id <= SlotsPerLaneGroup ? 0 : (IsVehMotorcycle(veh) ? 2 : 1);
         auto *view = new FormVideo(&window, kind, false);

@@ -175,7 +175,7 @@ void FormMeritve::onShowVeh(QAny v)
         showViews(shown);
     } catch (const std::exception &error) {
         qCWarning(lcUi) << "FormMeritve::onShowVeh" << error.what();
-        QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("ORX3 RESULT."),
+        QMessageBox box(QMessageBox::NoIcon, tr("Meritve"), QStringLiteral("ORX3 RESULT."),
                         QMessageBox::Cancel);
         box.setInformativeText(QStringLiteral("Connection error!"));
         Prompt::exec(box);

@@ -228,7 +228,7 @@ void DialogUpdate::on_pushButtonUpdate_clicked()
         return;
     }
 
-    QMessageBox box(QMessageBox::Information, QString(),
+    QMessageBox box(QMessageBox::Information, windowTitle(),
                     tr("Na voljo so posodobitve!\n\nPonovni zagon programa..."), QMessageBox::Ok);
     box.setFont(font());
     QTimer::singleShot(3000, &box, &QMessageBox::accept);

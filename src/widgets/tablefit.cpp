@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -385,11 +386,88 @@ private:
     RowRoom m_room = RowRoom::Steady;
 };
 
+// Keeps a table as high as the whole rows from its top row that the room its layout gave it
+// holds. The table is resized within that room behind its layout's back, so that the layout and
+// the splitters above it go on measuring the table as before.
+class WholeRows : public QObject
+{
+public:
+    explicit WholeRows(QTableWidget *table)
+        : QObject(table), m_table(table), m_room(table->height())
+    {
+        table->installEventFilter(this);
+        const auto later = [this] { fitLater(); };
+        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+        // The horizontal bar comes and goes with the columns' widths.
+        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, later);
+        connect(table->verticalHeader(), &QHeaderView::sectionResized, this, later);
+        const QAbstractItemModel *model = table->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, later);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, later);
+        connect(model, &QAbstractItemModel::modelReset, this, later);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // A height the table was not given here is the room its layout gives it.
+        if (event->type() == QEvent::Resize && !m_fitting) {
+            m_room = m_table->height();
+            fitLater();
+        }
+        return false;
+    }
+
+private:
+    // A table's rows and their heights change many at once: they are measured once.
+    void fitLater()
+    {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QMetaObject::invokeMethod(this, &WholeRows::fit, Qt::QueuedConnection);
+    }
+
+    void fit()
+    {
+        m_fitPending = false;
+        const int height = fittedHeight();
+        if (height == m_table->height())
+            return;
+        const QScopedValueRollback<bool> fitting(m_fitting, true);
+        m_table->resize(m_table->width(), height);
+    }
+
+    // The header, the frame and the horizontal bar with the whole rows from the top row that fit
+    // the room. A top row higher than the room shows as much of itself as the room holds. The
+    // rows up to the last one are held exactly too: scrolled to its end, a table aligns its last
+    // row with its bottom and would cut its top row.
+    int fittedHeight() const
+    {
+        const int framing = m_table->height() - m_table->viewport()->height();
+        int rowsHeight = 0;
+        for (int row = qMax(0, m_table->rowAt(0)); row < m_table->rowCount(); ++row) {
+            if (m_table->isRowHidden(row))
+                continue;
+            if (framing + rowsHeight + m_table->rowHeight(row) > m_room)
+                break;
+            rowsHeight += m_table->rowHeight(row);
+        }
+        if (rowsHeight == 0)
+            return m_room;
+        return qMax(framing + rowsHeight, m_table->minimumHeight());
+    }
+
+    QTableWidget *m_table;
+    int m_room;
+    bool m_fitting = false;
+    bool m_fitPending = false;
+};
+
 WidthAndWrap *widthAndWrapOf(QAbstractItemView *view)
 {
     // The class has no meta object of its own: it is found by its name.
-    return static_cast<WidthAndWrap *>(view->findChild<QObject *>(
-        QLatin1String(WidthAndWrap::Name), Qt::FindDirectChildrenOnly));
+    return static_cast<WidthAndWrap *>(
+        view->findChild<QObject *>(QLatin1String(WidthAndWrap::Name), Qt::FindDirectChildrenOnly));
 }
 
 } // namespace
@@ -448,6 +526,11 @@ void keepRowsInSight(QTableWidget *table, int rows, RowRoom room)
     if (!sight)
         sight = new RowsInSight(table);
     sight->keep(rows, room);
+}
+
+void keepRowsWhole(QTableWidget *table)
+{
+    new WholeRows(table);
 }
 
 void keepRowsLow(QTableWidget *table)

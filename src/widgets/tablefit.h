@@ -38,6 +38,11 @@ enum class RowRoom { Steady, AsFilled };
 // and its look changes.
 void keepRowsInSight(QTableWidget *table, int rows, RowRoom room = RowRoom::Steady);
 
+// Keeps the table as high as the whole rows it shows from its top row within the room its layout
+// gives it, so that no row is cut at its bottom; the room under them stays empty. Measured again
+// as the table scrolls, is filled, or its rows or its room change.
+void keepRowsWhole(QTableWidget *table);
+
 // Rows as high as their text: the cells drop the program's wide padding and the headers take the
 // table's font, so that a table the page gives little height still shows its rows beside the
 // controls around it.

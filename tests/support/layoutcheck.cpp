@@ -284,6 +284,18 @@ int wholeRows(const QAbstractItemView *view)
     return rows;
 }
 
+QList<int> cutRows(const QAbstractItemView *view)
+{
+    const QRect shown = view->viewport()->rect();
+    QList<int> rows;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        if (shown.intersects(cell) && !shown.contains(cell))
+            rows << row;
+    }
+    return rows;
+}
+
 int labelsShowing(const QWidget *within, const QString &text)
 {
     int shown = 0;

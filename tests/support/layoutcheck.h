@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,9 @@ QStringList overlappingControls(QWidget *form);
 
 // The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
 int wholeRows(const QAbstractItemView *view);
+
+// The rows (a tree's top-level ones) the view shows only in part: cut by an edge of its viewport.
+QList<int> cutRows(const QAbstractItemView *view);
 
 // The labels within the widget that show this text where the widget is shown.
 int labelsShowing(const QWidget *within, const QString &text);

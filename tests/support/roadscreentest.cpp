@@ -43,6 +43,7 @@
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -50,6 +51,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,6 +78,48 @@ bool withinAlong(int start, int length, int screenStart, int screenLength)
     if (length > screenLength)
         return start == screenStart;
     return start >= screenStart && start + length <= screenStart + screenLength;
+}
+
+// A row the table shows in part where its place could show it whole, or room under its last
+// whole row that holds the next one: the table is to show its rows whole, as many as its place
+// has room for.
+QStringList rowsNotWhole(QTableView *table)
+{
+    const int top = table->rowAt(0);
+    const int room = table->parentWidget()->layout()->contentsRect().height();
+    const int framing = table->height() - table->viewport()->height();
+    QStringList problems;
+    for (int row : LayoutCheck::cutRows(table)) {
+        if (framing + table->rowHeight(row) <= room)
+            problems << table->objectName()
+                    + QStringLiteral(" from row %1 cuts row %2").arg(top).arg(row);
+    }
+    const int next = top + LayoutCheck::wholeRows(table);
+    if (next < table->model()->rowCount() && table->height() + table->rowHeight(next) <= room)
+        problems << table->objectName()
+                + QStringLiteral(" from row %1 leaves room for row %2 in %3 px")
+                      .arg(top)
+                      .arg(next)
+                      .arg(room);
+    return problems;
+}
+
+// The table's rows as it opens and at each step it scrolls to, then scrolled back to the top.
+QStringList rowsNotWholeWhileScrolled(QTableView *table)
+{
+    QScrollBar *bar = table->verticalScrollBar();
+    QStringList problems;
+    for (int step = bar->minimum(); step <= bar->maximum(); ++step) {
+        bar->setValue(step);
+        // The table's height follows its top row in the events the step posts.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        problems << rowsNotWhole(table);
+    }
+    bar->setValue(bar->minimum());
+    return problems;
 }
 
 } // namespace
@@ -470,7 +514,8 @@ void RoadScreenTest::addRegisterPageRows(const QSize &size, const EditionRow &ed
 // sight without scrolling, in register mode, with a banner line shown, after F1 and for a
 // vehicle typed in; on a 1280 x 800 screen, in both editions and whatever name the lane column
 // shows, the whole page fits without a scroll bar, its tab titles are whole and its register data
-// show their rows, and a banner line moves none of its controls. The page is also grabbed whole,
+// show their rows whole, wherever they are scrolled to, and a banner line moves none of its
+// controls. The page is also grabbed whole,
 // scrolled parts too.
 void RoadScreenTest::checkRegisterPage()
 {
@@ -536,9 +581,11 @@ void RoadScreenTest::checkRegisterPage()
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
         problems << cutTabTitles(page);
-        if (state == RegisterFetched)
-            problems << viewProblems(page->findChild<QAbstractItemView *>("tableWidgetPod"),
-                                     LeastRegisterRows);
+        if (state == RegisterFetched) {
+            auto *fields = page->findChild<QTableView *>("tableWidgetPod");
+            problems << viewProblems(fields, LeastRegisterRows)
+                     << rowsNotWholeWhileScrolled(fields);
+        }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
 }

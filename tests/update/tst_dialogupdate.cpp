@@ -13,10 +13,12 @@
 #include "widgets/prompt.h"
 #include "writeoutcome.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -285,12 +287,22 @@ void TestDialogUpdate::signedUpdaterStarts()
                               listingText.size() * 2);
     const QByteArray updater = "MZ updater build 5";
     publish(listing, updater, signedBy(m_key, updater));
-    Prompt::setNextAnswer(QMessageBox::Ok);
+    // The user reads the box and presses OK.
+    QString boxTitle;
+    QTimer user;
+    connect(&user, &QTimer::timeout, [&boxTitle] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxTitle = box->windowTitle();
+            box->accept();
+        }
+    });
+    user.start(10);
 
     QVERIFY(checkUpdate());
 
     QCOMPARE(Prompt::lastText(),
              QStringLiteral("Na voljo so posodobitve!\n\nPonovni zagon programa..."));
+    QCOMPARE(boxTitle, QStringLiteral("Posodobitev programa"));
     QCOMPARE(m_started.size(), 1);
     QCOMPARE(QFileInfo(m_started.at(0).program).fileName(), UpdaterName);
     QVERIFY(m_started.at(0).program.startsWith(updateFile(QStringLiteral("verified-"))));
