@@ -60,6 +60,18 @@ private slots:
     void stateDialogLinesStay();
 };
 
+// Opens the dialog as on the station's screen and waits until its inspectors' panel has
+// reported the groups' state.
+static bool openUntilPanelReports(DialogTestStat *dialog)
+{
+    auto *sled = dialog->findChild<FormSled *>();
+    if (!sled)
+        return false;
+    QSignalSpy reported(sled, &FormSled::sledStatus);
+    return LayoutCheck::openAsOnStationScreen(dialog)
+        && (!reported.isEmpty() || reported.wait(EventWaitMs));
+}
+
 void TestRoadStateDialogPlaces::initTestCase()
 {
     setUpLook();
@@ -134,13 +146,10 @@ void TestRoadStateDialogPlaces::stateDialogWhole()
     QVERIFY(logIn(windowSize, Login(who)));
     leaveSidePanelAsDetailsButton();
     DialogTestStat dialog(preg, 1, 1);
-    auto *sled = dialog.findChild<FormSled *>();
-    QVERIFY(sled);
     QCOMPARE(dialog.findChild<FormShowVideo *>(QStringLiteral("FormShowVideo")) != nullptr,
              pictures);
-    QSignalSpy reported(sled, &FormSled::sledStatus);
-    QVERIFY2(LayoutCheck::openAsOnStationScreen(&dialog), qPrintable(sizeName(dialog.size())));
-    QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
+    QVERIFY2(openUntilPanelReports(&dialog), qPrintable(sizeName(dialog.size())));
+    auto *sled = dialog.findChild<FormSled *>();
     if (step != StateOpened)
         QVERIFY(dialog.endTest());
     if (step == StateSent)
@@ -243,13 +252,9 @@ void TestRoadStateDialogPlaces::stateDialogPlaces()
         const int slot = int(vehicle.vehicle.value(QStringLiteral("ID")).toLongLong());
         leaveSidePanelAsDetailsButton();
         DialogTestStat dialog(preg, slot, 1);
-        auto *sled = dialog.findChild<FormSled *>();
-        QVERIFY(sled);
         QCOMPARE(dialog.findChild<FormShowVideo *>(QStringLiteral("FormShowVideo")) != nullptr,
                  vehicle.cameras);
-        QSignalSpy reported(sled, &FormSled::sledStatus);
-        QVERIFY2(LayoutCheck::openAsOnStationScreen(&dialog), vehicle.name);
-        QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
+        QVERIFY2(openUntilPanelReports(&dialog), vehicle.name);
         LayoutCheck::settle(&dialog);
         QVERIFY(LayoutCheck::saveScreen(&dialog,
                                         QStringLiteral("state-places-")
@@ -279,10 +284,7 @@ void TestRoadStateDialogPlaces::stateDialogSameAfterRestart()
     const auto opened = [&](const QString &name) {
         leaveSidePanelAsDetailsButton();
         auto dialog = std::make_unique<DialogTestStat>(preg, 1, 1);
-        auto *sled = dialog->findChild<FormSled *>();
-        QSignalSpy reported(sled, &FormSled::sledStatus);
-        if (!LayoutCheck::openAsOnStationScreen(dialog.get())
-            || !(!reported.isEmpty() || reported.wait(EventWaitMs)))
+        if (!openUntilPanelReports(dialog.get()))
             return std::unique_ptr<DialogTestStat>();
         LayoutCheck::settle(dialog.get());
         LayoutCheck::saveScreen(dialog.get(), QStringLiteral("state-restart-") + name);
@@ -315,11 +317,8 @@ void TestRoadStateDialogPlaces::stateDialogStaysWhilePanelIsEdited()
     QVERIFY(logIn(LayoutCheck::stationWindowSize()));
     leaveSidePanelAsDetailsButton();
     DialogTestStat dialog(preg, 1, 1);
+    QVERIFY(openUntilPanelReports(&dialog));
     auto *sled = dialog.findChild<FormSled *>();
-    QVERIFY(sled);
-    QSignalSpy reported(sled, &FormSled::sledStatus);
-    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
-    QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
     LayoutCheck::settle(&dialog);
     const QStringList controls = { "toolButtonAll", "toolButtonSave",  "checkBoxRetest",
                                    "tableWidget",   "lineEditInsp1",   "pushButtonReTest",
@@ -403,11 +402,7 @@ void TestRoadStateDialogPlaces::stateDialogLinesStay()
     QVERIFY(logIn(LayoutCheck::stationWindowSize()));
     leaveSidePanelAsDetailsButton();
     DialogTestStat dialog(preg, 1, 1);
-    auto *sled = dialog.findChild<FormSled *>();
-    QVERIFY(sled);
-    QSignalSpy reported(sled, &FormSled::sledStatus);
-    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
-    QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
+    QVERIFY(openUntilPanelReports(&dialog));
     const auto click = [](QWidget *within, const char *button) {
         return [within, button] {
             QTest::mouseClick(within->findChild<QAbstractButton *>(QLatin1String(button)),
