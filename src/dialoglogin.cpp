@@ -128,8 +128,10 @@ void DialogLogin::showEvent(QShowEvent *event)
 void DialogLogin::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        stopTries();
+    if (event->spontaneous())
+        return;
+    stopTries();
+    m_closed = true;
 }
 
 void DialogLogin::resetLogin()
@@ -137,6 +139,7 @@ void DialogLogin::resetLogin()
     m_login = LoginState();
     publishLogin();
     stopTries();
+    m_closed = false;
     ui->lineEditPass->clear();
     ui->lineEditUser->setText(QStringLiteral("P"));
     ui->lineEditPass->setFocus();
@@ -281,7 +284,7 @@ bool DialogLogin::isSuperAdmin() const
 void DialogLogin::on_lineEditUser_returnPressed()
 {
     m_typingTimer->stop();
-    if (isClosing())
+    if (!takesTries())
         return;
     const QString user = ui->lineEditUser->text();
     const QString pass = ui->lineEditPass->text();
@@ -321,7 +324,7 @@ void DialogLogin::on_lineEditPass_textChanged(const QString &arg1)
 
 void DialogLogin::onTypingPaused()
 {
-    if (isClosing())
+    if (!takesTries())
         return;
     loginByPass(ui->lineEditUser->text(), ui->lineEditPass->text(), true);
 }
@@ -395,10 +398,12 @@ QString DialogLogin::noAnswerText() const
 }
 
 // An accepted login shows the name until its window closes: a key held or typed meanwhile
-// tries nothing, nor keeps the window open.
-bool DialogLogin::isClosing() const
+// tries nothing, nor keeps the window open. A key held when it closed may still come to its
+// hidden fields, which keep the password typed: a closed login tries nothing until it is
+// opened again.
+bool DialogLogin::takesTries() const
 {
-    return m_closeTimer->isActive();
+    return !m_closed && !m_closeTimer->isActive();
 }
 
 void DialogLogin::onCloseTimer()

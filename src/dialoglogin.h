@@ -95,7 +95,7 @@ private:
     void publishLogin();
     // Ends the typing pause, a wait after wrong tries, the check under way and the closing.
     void stopTries();
-    bool isClosing() const;
+    bool takesTries() const;
     void onTypingPaused();
     // What a check on the hashing thread is about: the administrators' passwords, or the
     // inspectors' rows; whether its refusal shows.
@@ -143,4 +143,6 @@ private:
     bool m_checking = false;
     PendingCheck m_pending;
     Queued m_queued = Queued::None;
+    // The window has closed since the login was last reset.
+    bool m_closed = false;
 };

@@ -172,6 +172,8 @@ private slots:
     void closedLoginTakesNoLateAnswer_data();
     void closedLoginTakesNoLateAnswer();
     void heldEnterAfterLoginTriesNothing();
+    void closedLoginTakesNoLateKey_data();
+    void closedLoginTakesNoLateKey();
 };
 
 void TestDialogLogin::typedPasswordLogsIn_data()
@@ -961,6 +963,44 @@ void TestDialogLogin::heldEnterAfterLoginTriesNothing()
     repeats.stop();
     QCOMPARE(checksWhileHeld, 0);
     QCOMPARE(dialog.userName(), QStringLiteral("Kos Ana"));
+}
+
+void TestDialogLogin::closedLoginTakesNoLateKey_data()
+{
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::newRow("repeat marked") << true;
+    QTest::newRow("repeat not marked") << false;
+}
+
+// The second inspector's login has accepted the password and closed; an Enter still held when
+// it closed comes to its hidden password field, which keeps the password typed. It logs nobody
+// in: the main inspector stays logged in.
+void TestDialogLogin::closedLoginTakesNoLateKey()
+{
+    QFETCH(bool, autoRepeat);
+    LoginFixture login { TestStation::Field };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    addStationInspectors();
+    DialogLogin &dialog = *login.dialog;
+    typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
+    pressEnter(dialog);
+    QCOMPARE(dialog.userName(), QStringLiteral("Novak Janez"));
+
+    dialog.pushLogin();
+    QTimer::singleShot(0, &dialog, [&] {
+        typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abcdef"));
+        pressEnterUnchecked(dialog);
+    });
+    dialog.execLogin();
+    QCOMPARE(dialog.userName(), QStringLiteral("Kos Ana"));
+    dialog.popLogin();
+    QVERIFY(!dialog.isVisible());
+
+    QKeyEvent late(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(edit(dialog, "lineEditPass"), &late);
+    QTRY_VERIFY(!dialog.isChecking());
+    QCOMPARE(dialog.userName(), QStringLiteral("Novak Janez"));
+    QCOMPARE(currentUser().userName, QStringLiteral("Novak Janez"));
 }
 
 QTEST_MAIN(TestDialogLogin)
