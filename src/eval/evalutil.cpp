@@ -409,20 +409,28 @@ QDate dieselSmokeRuleDate()
     return QDate(2008, 7, 1);
 }
 
-Euro6Rule euro6Rule(QAny veh)
+QAny readEuro6Rules()
+{
+    return dbAccess()->answeredQuery(QStringLiteral("select * from orxG.evaleuro6 order by ID"));
+}
+
+Euro6Rule euro6Rule(QAny veh, const QAny &rules)
 {
     const QString vehicleClass = euro6Class(veh);
     Euro6Rule rule;
     if (vehicleClass.isEmpty())
         return rule;
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select * from orxG.evaleuro6 where trim(KAT)=? order by ID"),
-        { vehicleClass });
-    if (rows.type() != QAny::List) {
+    if (rules.type() != QAny::List) {
         rule.answer = Euro6Rule::Unread;
         return rule;
     }
-    const QAny row = rows.value(0);
+    QAny row;
+    for (int i = 0; i < rules.size(); ++i) {
+        if (rules.value(i).value(QStringLiteral("KAT")).toString().trimmed() == vehicleClass) {
+            row = rules.value(i);
+            break;
+        }
+    }
     auto date = [&row](const char *column) {
         return readFirstRegistration(row.value(QLatin1String(column)).toString().trimmed(),
                                      QDate());
@@ -441,9 +449,15 @@ Euro6Rule euro6Rule(QAny veh)
     return rule;
 }
 
-bool isEuro6Period(QAny veh)
+Euro6Rule euro6Rule(QAny veh)
 {
-    const Euro6Rule rule = euro6Rule(veh);
+    return euro6Class(veh).isEmpty() ? Euro6Rule() : euro6Rule(veh, readEuro6Rules());
+}
+
+namespace {
+
+bool inEuro6Period(QAny veh, const Euro6Rule &rule)
+{
     switch (rule.answer) {
     case Euro6Rule::NoWindow:
         return false;
@@ -454,6 +468,18 @@ bool isEuro6Period(QAny veh)
         break;
     }
     return true;
+}
+
+} // namespace
+
+bool isEuro6Period(QAny veh)
+{
+    return inEuro6Period(veh, euro6Rule(veh));
+}
+
+bool isEuro6PeriodAmong(QAny veh, const QAny &rules)
+{
+    return inEuro6Period(veh, euro6Rule(veh, rules));
 }
 
 bool hasDecSep(QString s)

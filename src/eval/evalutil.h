@@ -111,12 +111,17 @@ struct Euro6Rule
     QDate until;
     double smokeLimit = 0;
 };
-// The rule of the vehicle's class: heavy vehicles, M1, N1 over 1305 kg (isWeight1305), N1.
+// The rows of orxG.evaleuro6 in ID order; not a list when they could not be read.
+QAny readEuro6Rules();
+// The rule of the vehicle's class (heavy vehicles, M1, N1 over 1305 kg (isWeight1305), N1):
+// among the rows given, or read now.
+Euro6Rule euro6Rule(QAny veh, const QAny &rules);
 Euro6Rule euro6Rule(QAny veh);
 // The first registration lies in the Euro 6 introduction window of the vehicle's class. Also
 // true when the class's window is unknown (its row missing or unread), so that the entry form
-// asks about Euro 6 rather than drops the answer.
+// asks about Euro 6 rather than drops the answer. By the rows given, or read now.
 bool isEuro6Period(QAny veh);
+bool isEuro6PeriodAmong(QAny veh, const QAny &rules);
 bool hasDecSep(QString s);
 
 // ---- Numbers from outside ----

@@ -632,6 +632,7 @@ void FormDocuEdit::showVeh(QAny rec)
 
     const QAny doc = section(rec, SectionDoc);
     showEmissionControl(doc);
+    euro6Rules = hasRecord ? readEuro6Rules() : QAny();
     onChangeEuroTest();
     if (doc.contains(Euro6))
         ui->checkBoxEuro6->setChecked(doc.value(Euro6).toBool());
@@ -1095,7 +1096,7 @@ void FormDocuEdit::onChangeEuroTest()
             readNumber(registerText(veh, RegMass), Quantity::Mass).value_or(0) <= 0);
     else
         ui->checkBox1305->setVisible(false);
-    ui->checkBoxEuro6->setVisible(isEuro6Period(veh.clone()));
+    ui->checkBoxEuro6->setVisible(isEuro6PeriodAmong(veh.clone(), euro6Rules));
 }
 
 void FormDocuEdit::onChangeMrvlData()

@@ -143,6 +143,9 @@ private:
     Ui::FormDocuEdit *ui;
     QScrollArea *scrolled = nullptr;
     QAny veh;
+    // The Euro 6 rules read when the record was shown: the Euro 6 box follows the edits without
+    // a read at every key.
+    QAny euro6Rules;
     bool mrvlMode;
     bool hasRecord = false;
     bool inputValid = false;

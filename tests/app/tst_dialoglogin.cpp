@@ -129,6 +129,16 @@ struct LoginFixture
     std::unique_ptr<DialogLogin> dialog;
 };
 
+// The station's inspectors, the main one logged in, as when the inspectors panel asks for the
+// second one.
+bool mainInspectorLoggedIn(DialogLogin &dialog)
+{
+    addStationInspectors();
+    typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
+    pressEnter(dialog);
+    return dialog.userName() == QLatin1String("Novak Janez");
+}
+
 } // namespace
 
 class TestDialogLogin : public QObject
@@ -911,11 +921,8 @@ void TestDialogLogin::closedLoginTakesNoLateAnswer()
     QFETCH(bool, enter);
     LoginFixture login { TestStation::Field };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
-    addStationInspectors();
     DialogLogin &dialog = *login.dialog;
-    typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
-    pressEnter(dialog);
-    QCOMPARE(dialog.userName(), QStringLiteral("Novak Janez"));
+    QVERIFY(mainInspectorLoggedIn(dialog));
     const auto *typingPause = dialog.findChild<QTimer *>(QStringLiteral("typingPause"));
 
     dialog.pushLogin();
@@ -980,11 +987,8 @@ void TestDialogLogin::closedLoginTakesNoLateKey()
     QFETCH(bool, autoRepeat);
     LoginFixture login { TestStation::Field };
     QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
-    addStationInspectors();
     DialogLogin &dialog = *login.dialog;
-    typeLogin(dialog, QStringLiteral("P"), QStringLiteral("abc"));
-    pressEnter(dialog);
-    QCOMPARE(dialog.userName(), QStringLiteral("Novak Janez"));
+    QVERIFY(mainInspectorLoggedIn(dialog));
 
     dialog.pushLogin();
     QTimer::singleShot(0, &dialog, [&] {
