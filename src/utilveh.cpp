@@ -691,8 +691,10 @@ LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer,
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
     if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateBrkSpeed)
         return LaneWrite::Failed;
-    const bool results = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed;
-    VehicleGuard guard { slotVehicle(veh), results, QString() };
+    // Measurements and findings go into an open inspection only: End judged the closed one.
+    const bool judged = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed
+        || tip == UpdateVis || tip == UpdateInspDocVis;
+    VehicleGuard guard { slotVehicle(veh), judged, QString() };
     guard.vehicle.readVer = readVer;
     if (tip == UpdateRegno) {
         guard.newRegno = recordText(veh, "REGNO");
@@ -786,6 +788,21 @@ bool updateStatusRem(QAny veh)
     return storeStatusRem(veh, -1) == LaneWrite::Written;
 }
 
+// A write of End's, into the inspection it closes, open or closed over earlier figures.
+static LaneWrite closingWrite(const QAny &veh, qint64 readVer, const Assignments &assignments,
+                              const char *tag)
+{
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = readVer;
+    if (vehicle.regno.isEmpty()) {
+        reportNotThere();
+        return LaneWrite::NotThere;
+    }
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, tag);
+}
+
 LaneWrite storeStatusRem(QAny veh, qint64 readVer)
 {
     const Assignments assignments
@@ -795,15 +812,12 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
             { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    SlotVehicle vehicle = slotVehicle(veh);
-    vehicle.readVer = readVer;
-    if (vehicle.regno.isEmpty()) {
-        reportNotThere();
-        return LaneWrite::NotThere;
-    }
-    return guardedLaneWrite(
-        VehicleGuard { vehicle, false, QString() },
-        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
+    return closingWrite(veh, readVer, assignments, "UPDREM: ");
+}
+
+LaneWrite storeClosingFindings(QAny veh, qint64 readVer)
+{
+    return closingWrite(veh, readVer, { { "VIS", iniColumn(veh, "VIS") } }, "UPDVIS: ");
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------

@@ -251,6 +251,8 @@ void DialogTestStat::showStatus(int failedBefore)
     parseVeh(veh);
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
+    // Before the panel is built, so that the panel holds the version this write makes.
+    repairTestConfig();
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
@@ -264,7 +266,6 @@ void DialogTestStat::showStatus(int failedBefore)
     // A record closed, stored or changed elsewhere takes no inspectors from this dialog.
     formSled->setRecordCheck(
         [this] { return slotAsRead(tr("pregledniki niso spremenjeni."), ReadAgain::AfterPress); });
-    repairTestConfig();
     formEval = new FormEval(this, veh.clone());
     // At its full width for every vehicle, so that the panels beside it keep their places.
     formEval->setMinimumWidth(formEval->maximumWidth());
@@ -303,7 +304,10 @@ void DialogTestStat::repairTestConfig()
 {
     if (!switchOnMeasuredTests(veh))
         return;
-    if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
+    qint64 madeVer = -1;
+    if (writeVehiclePart(veh, UpdateDoc, false, vehVer(veh), &madeVer) == LaneWrite::Written)
+        veh.insert(QStringLiteral("VER"), QAny(madeVer));
+    else
         qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
 }
 
@@ -882,7 +886,7 @@ bool DialogTestStat::storeEvaluationFindings()
     if (!added)
         return true;
     row.insert(QStringLiteral("VIS"), vis);
-    const LaneWrite written = writeVehiclePart(row, UpdateVis, false, vehVer(veh));
+    const LaneWrite written = storeClosingFindings(row, vehVer(veh));
     if (wroteOverRead(written))
         return true;
     tellOutcome(written, tr("Ugotovitve evalvacije"), tr("Ugotovitve evalvacije niso shranjene!"));
@@ -965,10 +969,8 @@ bool DialogTestStat::takeReportNumber(QAny record)
     qint64 verAfter = vehVer(veh);
     const QString number = slotReportNumber(openedVehicle(), &verAfter);
     if (number.isEmpty()) {
-        message(dbAccess()->failedQueries() != failedBefore
-                    ? readFailedText(tr("številka zapisnika ni dodeljena."))
-                    : tr("Številka zapisnika ni dodeljena!"),
-                LogError);
+        tellRefusal(failedBefore, tr("Številka zapisnika ni dodeljena!"),
+                    tr("številka zapisnika ni dodeljena."));
         return false;
     }
     record.insert(QStringLiteral("REPNO"), QAny(number));
@@ -1115,7 +1117,13 @@ bool DialogTestStat::saveVeh()
         return false;
     if (!takeReportNumber(veh))
         return false;
+    const int failedBefore = dbAccess()->failedQueries();
     const WriteOutcome archived = archiveVehicleOnce(openedVehicle());
+    if (archived == WriteOutcome::NotStored) {
+        tellRefusal(failedBefore, writeOutcomeText(archived, tr("Vozilo"), notSaved),
+                    tr("vozilo ni shranjeno v bazo."));
+        return false;
+    }
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Vozilo"), notSaved), LogError);
         return false;
@@ -1217,6 +1225,17 @@ QString DialogTestStat::causeOr(int failedBefore, const QString &otherwise,
     return dbAccess()->failedQueries() != failedBefore ? readFailedText(notDone) : otherwise;
 }
 
+void DialogTestStat::tellRefusal(int failedBefore, const QString &refused,
+                                 const QString &notDone)
+{
+    if (dbAccess()->failedQueries() != failedBefore) {
+        message(readFailedText(notDone), LogError);
+        return;
+    }
+    if (slotAsRead(notDone))
+        message(refused, LogError);
+}
+
 int DialogTestStat::getVer()
 {
     const QAny rows = dbAccess()->answeredQuery(
@@ -1315,8 +1334,10 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         message(tr("Ni prostora za vozilo!"), LogAppMsg);
         return;
     }
+    const int failedBeforeCopy = dbAccess()->failedQueries();
     if (!saveTmpVeh(id)) {
-        message(tr("Vozilo ni shranjeno v začasno bazo; steza ni zamenjana."), LogError);
+        tellRefusal(failedBeforeCopy, tr("Vozilo ni shranjeno v začasno bazo; steza ni zamenjana."),
+                    notChanged);
         return;
     }
     QAny record = veh.clone();
@@ -1334,11 +1355,13 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         if (!clearSlotHoldingVehicle(slot))
             qCWarning(lcLane) << "lane change: slot" << slot << "may hold a copy of slot" << id;
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
+        rereadRecord();
         return;
     }
     // Changed again, the copy written now is removed first.
     if (!clearSlot(id)) {
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
+        rereadRecord();
         return;
     }
     // The dialog closes on the move; the banner says where the vehicle went.

@@ -111,6 +111,10 @@ private:
     bool deleteConfirmed();
     // readFailedText(notDone) when a read since failedBefore got no answer, else otherwise.
     QString causeOr(int failedBefore, const QString &otherwise, const QString &notDone) const;
+    // A step of an action was refused: when the slot no longer holds the version read (another
+    // workstation wrote, stored, deleted or reopened it) that is said and the dialog reads again;
+    // after a failed read since failedBefore, readFailedText(notDone); else refused.
+    void tellRefusal(int failedBefore, const QString &refused, const QString &notDone);
     bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: the acceptance marked, then with the chain print and
     // save.
