@@ -764,6 +764,8 @@ void DialogTestStat::rereadRecord()
     }
     if (formSled && previousPanel && previousPanel->hasUnsavedEntries())
         formSled->takeUnsavedEntries(*previousPanel);
+    else if (formSled && previousPanel)
+        formSled->takeRetestBox(*previousPanel);
     if (testStatus > StatusInInspection && !figuresChanged)
         evalStatus = testStatus;
     ui->labelTitle->setStyleSheet(QString());

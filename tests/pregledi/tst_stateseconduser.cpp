@@ -18,6 +18,7 @@
 #include "vehfixtures.h"
 #include "visfixtures.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -206,6 +207,8 @@ private slots:
     void panelPressesFollowTheStoredRow();
     void refusalInsideAnActionNamesItsCause_data();
     void refusalInsideAnActionNamesItsCause();
+    void refusedEndLeavesEndForTheStoredRecord_data() { addEditionRows(); }
+    void refusedEndLeavesEndForTheStoredRecord();
 
 private:
     // Paper, register record and archive: each once, all the stored row's, whose figures give
@@ -532,6 +535,38 @@ void TestStateSecondUser::refusalInsideAnActionNamesItsCause()
     if (gone || change == QLatin1String("reopen"))
         return;
     QVERIFY(runAction(dialog, action));
+}
+
+// End of a retest is refused over another workstation's write; read again, the record needs
+// nothing saved and the panel keeps the retest box as the user left it, so End is offered at
+// once, and closes it.
+void TestStateSecondUser::refusedEndLeavesEndForTheStoredRecord()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QAny car = StateDialogFixtures::completeCar(Slot, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLN1"] = QAny(QString::fromUtf8(VisFixtures::MainInspector));
+    setDocgValue(car, DocgRecord::MainInspector, QString::fromUtf8(VisFixtures::MainInspector));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    dialog.show();
+    // A retest: the main inspector is the second one as well, and that is saved.
+    dialog.findChild<FormSled *>()->findChild<QCheckBox *>("checkBoxRetest")->click();
+    panelButton(dialog, "toolButtonSave")->click();
+    QTRY_VERIFY(enabled(dialog, "pushButtonEnd"));
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    dialog.on_pushButtonEnd_clicked();
+    QCOMPARE(vehStatus(storedRow(other)), int(StatusInInspection));
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"), recordChangedText());
+    QTRY_VERIFY(enabled(dialog, "pushButtonEnd"));
+    dialog.on_pushButtonEnd_clicked();
+    QVERIFY(vehStatus(storedRow(other)) > StatusInInspection);
 }
 
 QTEST_MAIN(TestStateSecondUser)
