@@ -65,6 +65,8 @@ const char NotClosedSendText[] = "Zapisnik ni poslan v MRVL: pregled še ni zakl
 const char NotPrintedText[] = "zapisnik ni natisnjen.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
 const char FreeSlotText[] = "Mesto na stezi je prosto.";
+// The words of a refused write, red or blue.
+const char NothingWrittenText[] = "nič ni zapisano";
 const char FiguresChangedText[] = "Meritve so se po zaključku spremenile: pregled zaključite znova "
                                   "(F1 Konec Pregleda).";
 const char StoreHintText[] = "Pregled je zaključen. Med pregledana vozila ga shrani "
@@ -416,6 +418,24 @@ void DialogTestStat::showMessage(const QString &text, int type)
     showAnswer(text,
                failure ? QStringLiteral("color: rgb(200, 0, 0);")
                        : QStringLiteral("color: rgb(0, 0, 127);"));
+    refusalShown = failure || refusedWriteShown();
+}
+
+bool DialogTestStat::refusedWriteShown() const
+{
+    return ui->labelMrvlAnswer->text().contains(QString::fromUtf8(NothingWrittenText));
+}
+
+void DialogTestStat::clearRefusal()
+{
+    if (refusalShown)
+        showAnswer(QString(), QString());
+}
+
+void DialogTestStat::clearRefusedWrite()
+{
+    if (refusedWriteShown())
+        showAnswer(QString(), QString());
 }
 
 // The lines share one area above the buttons that keeps the room its lines have needed, at
@@ -453,6 +473,7 @@ QLabel *DialogTestStat::addMessageLine(QWidget *area, const QString &name, const
 
 void DialogTestStat::showAnswer(const QString &text, const QString &style)
 {
+    refusalShown = false;
     ui->labelMrvlAnswer->setText(text);
     ui->labelMrvlAnswer->setStyleSheet(style);
     ui->labelMrvlAnswer->setVisible(!text.isEmpty());
@@ -712,6 +733,7 @@ bool DialogTestStat::endTest()
         formSled->setInsp(veh);
     }
     if (ok) {
+        clearRefusal();
         figuresChanged = false;
         testStatus = evalStatus;
         setButtons();
@@ -1166,6 +1188,7 @@ void DialogTestStat::followPanelOverChange()
 
 void DialogTestStat::followOwnPanelSave(qint64 saved)
 {
+    clearRefusedWrite();
     if (saved == vehVer(veh) + 1)
         veh.insert(QStringLiteral("VER"), QAny(saved));
 }

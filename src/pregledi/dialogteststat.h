@@ -99,6 +99,12 @@ private:
     void showAnswer(const QString &text, const QString &style);
     // A banner message on the answer line, red for a failure.
     void showMessage(const QString &text, int type);
+    // The answer line says that a write was refused ("… nič ni zapisano").
+    bool refusedWriteShown() const;
+    // End closed the inspection: every refusal on the answer line is answered, the line emptied.
+    void clearRefusal();
+    // A save that landed answers a refused write on the answer line: the line is emptied.
+    void clearRefusedWrite();
     // Why End is refused, while the inspection is open.
     void showEndRefusal();
     void addPicturePanel();
@@ -197,6 +203,8 @@ private:
     QWidget *stateLines = nullptr;
     // One of the dialog's actions runs: what the banner says meanwhile is its answer.
     bool acting = false;
+    // The answer line holds a failure or a refused write.
+    bool refusalShown = false;
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;

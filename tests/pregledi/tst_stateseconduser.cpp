@@ -209,6 +209,8 @@ private slots:
     void refusalInsideAnActionNamesItsCause();
     void refusedEndLeavesEndForTheStoredRecord_data() { addEditionRows(); }
     void refusedEndLeavesEndForTheStoredRecord();
+    void refusedSaveAnsweredByTheNextSave_data();
+    void refusedSaveAnsweredByTheNextSave();
 
 private:
     // Paper, register record and archive: each once, all the stored row's, whose figures give
@@ -567,6 +569,48 @@ void TestStateSecondUser::refusedEndLeavesEndForTheStoredRecord()
     QTRY_VERIFY(enabled(dialog, "pushButtonEnd"));
     dialog.on_pushButtonEnd_clicked();
     QVERIFY(vehStatus(storedRow(other)) > StatusInInspection);
+    // The close answers the refusal: it stands no more beside the closed state.
+    QVERIFY2(!dialog.findChild<QLabel *>("labelMrvlAnswer")->isVisibleTo(&dialog),
+             qPrintable(lineText(dialog, "labelMrvlAnswer")));
+}
+
+void TestStateSecondUser::refusedSaveAnsweredByTheNextSave_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("refused");
+    for (const EditionRow &edition : StationEditions) {
+        // Red: "Pregledniki niso shranjeni. …"; blue: the record changed, at a press.
+        QTest::addRow("%s, save", edition.name) << int(edition.edition) << "toolButtonSave";
+        QTest::addRow("%s, press", edition.name) << int(edition.edition) << "toolButtonSetInsp";
+    }
+}
+
+// The inspectors panel's save or press is refused over another workstation's write; the next
+// save lands, and the line no more says that nothing was written.
+void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, refused);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    panelButton(dialog, "toolButtonSetInsp")->click();
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    panelButton(dialog, qPrintable(refused))->click();
+    QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QTRY_VERIFY2(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()),
+                 qPrintable(lineText(dialog, "labelMrvlAnswer")));
+    panelButton(dialog, "toolButtonSave")->click();
+    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector),
+             QString::fromUtf8(VisFixtures::MainInspector));
+    QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QVERIFY2(!lineText(dialog, "labelMrvlAnswer").contains(QString::fromUtf8("nič ni zapisano")),
+             qPrintable(lineText(dialog, "labelMrvlAnswer")));
 }
 
 QTEST_MAIN(TestStateSecondUser)
