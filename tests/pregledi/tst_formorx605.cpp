@@ -736,6 +736,8 @@ void TestFormOrx605::closeAsksBeforeDroppingEdits()
         QCOMPARE(second->text(), QString::fromUtf8(SecondInspector));
         // What the screen shows is stored by Save.
         QVERIFY(panel.save->isEnabled());
+        QVERIFY(panel.form->grab().save(
+            QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formorx605-second.png"))));
     }
     const bool edited = !edit.isEmpty();
     QSignalSpy saved(panel.form.get(), &FormOrx605::updateVehicle);

@@ -422,6 +422,15 @@ void TestFormSled::tickEndsWithTwoInspectors()
     setDocgValue(veh, DocgRecord::MainInspector, main);
     setDocgValue(veh, DocgRecord::SecondInspector, second);
     FormSled form(nullptr, veh);
+    if (QByteArray(QTest::currentDataTag()) == "administrator's car") {
+        form.resize(350, 500);
+        form.show();
+        form.testSled();
+        QVERIFY2(missingShown(form).contains(QStringLiteral("Administrator ni preglednik")),
+                 qPrintable(missingShown(form)));
+        QVERIFY(form.grab().save(
+            QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formsled-administrator.png"))));
+    }
     bool asked = false;
     if (answer != QLatin1String("-")) {
         QTimer::singleShot(10, [&asked, answer] {
