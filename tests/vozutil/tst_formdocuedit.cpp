@@ -965,6 +965,13 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     // The grey Save says why.
     const QString saveTip = child<QToolButton>(form.get(), "toolButtonSave")->toolTip();
     QVERIFY2(saveTip.contains(tip), qPrintable(saveTip));
+    // A good value typed over it takes the refusal off the banner too.
+    widget->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(widget, field == QLatin1String("lineEditKm") ? QStringLiteral("123456")
+                                                                  : QStringLiteral("12.05.2020"));
+    QVERIFY(widget->toolTip().isEmpty());
+    QVERIFY2(!sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
 }
 
 void TestFormDocuEdit::registrationChange()
