@@ -779,8 +779,7 @@ void FormOrx605::saveVis()
     if (secondInspectorConfirmed)
         writeSecondInspector();
     emit updateVehicle(veh.clone(), secondInspectorConfirmed ? 9 : 0);
-    if (sysMsgStrip() && !saveReminder.isEmpty())
-        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    withdrawFromBanner(saveReminder);
     saveReminder.clear();
     findingsChanged = false;
     confirmedSecondInspector.clear();
