@@ -735,7 +735,10 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead()
     QTest::mouseClick(save, Qt::LeftButton);
     const QStringList shown = TestSupport::bannerMessages();
 
-    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    // A closed record takes no finding, whatever version the form read: the banner says so.
+    QVERIFY2(shown.contains(change == QLatin1String("closed") ? inspectionClosedText()
+                                                             : recordChangedText()),
+             qPrintable(shown.join('|')));
     QVERIFY2(!shown.join('|').contains(QStringLiteral("so shranjene")),
              qPrintable(shown.join('|')));
     QVERIFY(storedColumn("VIS") == storedVis);
