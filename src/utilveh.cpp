@@ -770,15 +770,42 @@ QAny remarksWithoutEvaluation(QAny veh)
     return remark;
 }
 
-bool updateRemarks(QAny &veh)
+namespace {
+
+// The columns onto the vehicle's row, over the version readVer (-1: onto the row as it is now).
+LaneWrite storeColumns(const QAny &veh, qint64 readVer, const Assignments &assignments)
 {
-    return storeRemarks(veh, -1) == LaneWrite::Written;
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = readVer;
+    if (vehicle.regno.isEmpty()) {
+        reportNotThere();
+        return LaneWrite::NotThere;
+    }
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
 }
 
-LaneWrite storeRemarks(QAny &veh, qint64 readVer)
+} // namespace
+
+void removeEvaluation(QAny &veh)
 {
-    veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
-    return writeVehiclePart(veh, UpdateRemark, false, readVer);
+    if (veh.value(QStringLiteral("VIS")).type() == QAny::Hash)
+        replaceEvaluationFindings(veh[QStringLiteral("VIS")], {});
+    if (veh.value(QStringLiteral("REMARK")).toJson().contains(QLatin1String("EV:")))
+        veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
+}
+
+bool updateWithoutEvaluation(QAny &veh)
+{
+    return storeWithoutEvaluation(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer)
+{
+    removeEvaluation(veh);
+    return storeColumns(veh, readVer,
+                        { { "REMARK", iniColumn(veh, "REMARK") }, { "VIS", iniColumn(veh, "VIS") } });
 }
 
 bool updateStatusRem(QAny veh)
@@ -795,15 +822,7 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
             { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    SlotVehicle vehicle = slotVehicle(veh);
-    vehicle.readVer = readVer;
-    if (vehicle.regno.isEmpty()) {
-        reportNotThere();
-        return LaneWrite::NotThere;
-    }
-    return guardedLaneWrite(
-        VehicleGuard { vehicle, false, QString() },
-        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
+    return storeColumns(veh, readVer, assignments);
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
@@ -1042,11 +1061,19 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
     return same ? HeldAnswer::Held : HeldAnswer::NotHeld;
 }
 
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
+void takeJudgedFindings(QAny &record, const QList<VisFinding> &judged)
 {
-    const QAny record = numberedLaneRow(vehicle);
+    QAny vis = iniTextToQAny(recordText(record, "VIS"));
+    if (replaceEvaluationFindings(vis, judged))
+        record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
+}
+
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QList<VisFinding> &judged)
+{
+    QAny record = numberedLaneRow(vehicle);
     if (record.type() != QAny::Hash)
         return WriteOutcome::NotStored;
+    takeJudgedFindings(record, judged);
     const QAny copy = archivedCopy(record);
     const HeldAnswer held = copyHolds(copy, record);
     if (held != HeldAnswer::NotHeld)

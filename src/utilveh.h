@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "record/visrecord.h"
 #include "writeoutcome.h"
 
 #include <QString>
@@ -115,7 +116,12 @@ bool backupVehicleRecord(const SlotVehicle &vehicle);
 // the copy of its number and replaces it instead of storing a second one. The copy is read back
 // (read again when that read fails) to settle the outcome. NotStored also when the slot does
 // not hold the vehicle (or, with readVer, holds another version of it: said on the banner).
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle);
+// The copy lists the findings derived from its figures given (judged), whatever an earlier
+// evaluation left in the slot.
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QList<VisFinding> &judged);
+// A lane row as read (its columns as stored text) with the findings derived from its figures
+// given (judged) in place of those an earlier evaluation left.
+void takeJudgedFindings(QAny &record, const QList<VisFinding> &judged);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // Marks the vehicle's lane row as accepted by the register: RECTYPE 4 and the time of the
@@ -157,11 +163,14 @@ QString axleDiff(QAny brk, int n);
 QString parkingAxleDiff(QAny brk);
 // The REMARK sub-record of veh without the evaluation's lines ("EV:"), the rest renumbered.
 QAny remarksWithoutEvaluation(QAny veh);
-// Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK; false
-// when it was not stored.
-bool updateRemarks(QAny &veh);
+// Drops what an evaluation derived from veh: its remarks ("EV:", the rest renumbered) and its
+// findings; the inspectors' findings and remarks stay.
+void removeEvaluation(QAny &veh);
+// Drops what an evaluation derived (removeEvaluation) and stores REMARK and VIS; false when it
+// was not stored.
+bool updateWithoutEvaluation(QAny &veh);
 // The same, only over the version readVer of the row (-1: onto the row as it is now).
-LaneWrite storeRemarks(QAny &veh, qint64 readVer);
+LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer);
 // Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT, only
 // while the slot holds the vehicle.
 bool updateStatusRem(QAny veh);
