@@ -1061,19 +1061,41 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
     return same ? HeldAnswer::Held : HeldAnswer::NotHeld;
 }
 
-void takeJudgedFindings(QAny &record, const QList<VisFinding> &judged)
+namespace {
+
+// The lines of the REMARK sub-record that an evaluation adds ("EV:"), in the order of their keys.
+QStringList evaluationRemarkLines(const QAny &remark)
 {
-    QAny vis = iniTextToQAny(recordText(record, "VIS"));
-    if (replaceEvaluationFindings(vis, judged))
-        record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
+    const QAny section = remark.value(QStringLiteral("REMARK"));
+    QStringList lines;
+    for (const QString &key : section.keys()) {
+        const QString line = section.value(key).toString();
+        if (line.contains(QLatin1String("EV:")))
+            lines << line;
+    }
+    lines.sort();
+    return lines;
 }
 
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QList<VisFinding> &judged)
+} // namespace
+
+void takeJudgement(QAny &record, const QAny &judged)
+{
+    QAny vis = iniTextToQAny(recordText(record, "VIS"));
+    if (replaceEvaluationFindings(vis, evaluationFindings(judged.value(QStringLiteral("VIS")))))
+        record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
+    const QAny remark = judged.value(QStringLiteral("REMARK"));
+    if (evaluationRemarkLines(iniTextToQAny(recordText(record, "REMARK")))
+        != evaluationRemarkLines(remark))
+        record.insert(QStringLiteral("REMARK"), QAny(qanyToIniText(remark)));
+}
+
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged)
 {
     QAny record = numberedLaneRow(vehicle);
     if (record.type() != QAny::Hash)
         return WriteOutcome::NotStored;
-    takeJudgedFindings(record, judged);
+    takeJudgement(record, judged);
     const QAny copy = archivedCopy(record);
     const HeldAnswer held = copyHolds(copy, record);
     if (held != HeldAnswer::NotHeld)

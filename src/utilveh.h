@@ -116,12 +116,12 @@ bool backupVehicleRecord(const SlotVehicle &vehicle);
 // the copy of its number and replaces it instead of storing a second one. The copy is read back
 // (read again when that read fails) to settle the outcome. NotStored also when the slot does
 // not hold the vehicle (or, with readVer, holds another version of it: said on the banner).
-// The copy lists the findings derived from its figures given (judged), whatever an earlier
-// evaluation left in the slot.
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QList<VisFinding> &judged);
-// A lane row as read (its columns as stored text) with the findings derived from its figures
-// given (judged) in place of those an earlier evaluation left.
-void takeJudgedFindings(QAny &record, const QList<VisFinding> &judged);
+// The copy carries what the evaluation derives from its figures as judged (the record judged
+// anew) gives it, whatever an earlier evaluation left in the slot (takeJudgement).
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged);
+// A lane row as read (its columns as stored text) with the evaluation's findings and remark
+// lines of judged (the record judged anew) in place of those an earlier evaluation left.
+void takeJudgement(QAny &record, const QAny &judged);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // Marks the vehicle's lane row as accepted by the register: RECTYPE 4 and the time of the

@@ -827,9 +827,9 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
         message(tr(FiguresChangedText), LogError);
         return QAny(QAny::Null);
     }
-    // The findings derived are those its figures give now, whatever an earlier evaluation left,
-    // as the archive takes them.
-    takeJudgedFindings(stored, evaluationFindings(judge.getVeh().value(QStringLiteral("VIS"))));
+    // What the evaluation derives is what its figures give now, whatever an earlier evaluation
+    // left, as the archive takes it.
+    takeJudgement(stored, judge.getVeh());
     parseVeh(stored);
     return stored;
 }
@@ -1103,8 +1103,7 @@ bool DialogTestStat::saveVeh()
         return false;
     if (!takeReportNumber(veh))
         return false;
-    const WriteOutcome archived = archiveVehicleOnce(
-        openedVehicle(), evaluationFindings(row.value(QStringLiteral("VIS"))));
+    const WriteOutcome archived = archiveVehicleOnce(openedVehicle(), row);
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Vozilo"), notSaved), LogError);
         return false;

@@ -509,7 +509,7 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
     QVERIFY(!::backupVehicleRecord(opened));
-    QCOMPARE(::archiveVehicleOnce(opened, {}), WriteOutcome::NotStored);
+    QCOMPARE(::archiveVehicleOnce(opened, QAny()), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));
     QCOMPARE(::setVehicleRecType(opened, RecTypeSentToRegister), LaneWrite::NotThere);
@@ -686,14 +686,14 @@ void TestUtilVeh::archiveOnce()
         sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
 
     const SlotVehicle vehicle = slotVehicle(laneRow(6));
-    QCOMPARE(::archiveVehicleOnce(vehicle, {}), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(vehicle, QAny()), WriteOutcome::Stored);
     QCOMPARE(column(6, "REPNO"), storedRepno);
-    QCOMPARE(::archiveVehicleOnce(vehicle, {}), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(vehicle, QAny()), WriteOutcome::Stored);
 
     // Retested in the slot and saved again: the copy of the report number takes the new row.
     QVERIFY(sql(QStringLiteral("update orxR.vintest set TDATE='2026-03-04 09:00:00',"
                                "VER=VER+1 where ID=6")));
-    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6)), {}), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6)), QAny()), WriteOutcome::Stored);
 
     const QAny stored
         = dbAccess()->query(QStringLiteral("select REGNO,REPNO,TDATE from orxR.testres"));
@@ -701,7 +701,7 @@ void TestUtilVeh::archiveOnce()
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
     QCOMPARE(stored.value(0).value(QStringLiteral("TDATE")).toString(),
              QStringLiteral("2026-03-04 09:00:00"));
-    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2)), {}), WriteOutcome::NotStored);
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2)), QAny()), WriteOutcome::NotStored);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 
