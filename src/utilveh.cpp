@@ -674,6 +674,25 @@ bool isRemarkKey(const QString &key)
     return key.startsWith(QLatin1String("REM")) && remarkNumber(key) >= 0;
 }
 
+bool isEvaluationRemark(const QString &line)
+{
+    return line.contains(QLatin1String("EV:"));
+}
+
+// The lines of a REMARK sub-record that an evaluation added, in one order.
+QStringList evaluationRemarkLines(const QAny &remark)
+{
+    const QAny section = remark.value(QStringLiteral("REMARK"));
+    QStringList lines;
+    for (const QString &key : section.keys()) {
+        const QString line = section.value(key).toString();
+        if (isEvaluationRemark(line))
+            lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
 bool updateVehicle(QAny veh, int tip)
@@ -753,7 +772,7 @@ QAny remarksWithoutEvaluation(QAny veh)
     const QStringList keys = remarks.keys();
     for (const QString &key : keys) {
         const QString value = remarks.value(key).toString();
-        if (value.contains(QLatin1String("EV:")))
+        if (isEvaluationRemark(value))
             continue;
         if (isRemarkKey(key))
             remarkKeys << key;
@@ -792,7 +811,7 @@ void removeEvaluation(QAny &veh)
 {
     if (veh.value(QStringLiteral("VIS")).type() == QAny::Hash)
         replaceEvaluationFindings(veh[QStringLiteral("VIS")], {});
-    if (veh.value(QStringLiteral("REMARK")).toJson().contains(QLatin1String("EV:")))
+    if (!evaluationRemarkLines(veh.value(QStringLiteral("REMARK"))).isEmpty())
         veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
 }
 
@@ -804,8 +823,8 @@ bool updateWithoutEvaluation(QAny &veh)
 LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer)
 {
     removeEvaluation(veh);
-    return storeColumns(veh, readVer,
-                        { { "REMARK", iniColumn(veh, "REMARK") }, { "VIS", iniColumn(veh, "VIS") } });
+    return storeColumns(
+        veh, readVer, { { "REMARK", iniColumn(veh, "REMARK") }, { "VIS", iniColumn(veh, "VIS") } });
 }
 
 bool updateStatusRem(QAny veh)
@@ -1060,24 +1079,6 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
         && recordText(copy, "TDATE") == recordText(record, "TDATE");
     return same ? HeldAnswer::Held : HeldAnswer::NotHeld;
 }
-
-namespace {
-
-// The lines of the REMARK sub-record that an evaluation adds ("EV:"), in the order of their keys.
-QStringList evaluationRemarkLines(const QAny &remark)
-{
-    const QAny section = remark.value(QStringLiteral("REMARK"));
-    QStringList lines;
-    for (const QString &key : section.keys()) {
-        const QString line = section.value(key).toString();
-        if (line.contains(QLatin1String("EV:")))
-            lines << line;
-    }
-    lines.sort();
-    return lines;
-}
-
-} // namespace
 
 void takeJudgement(QAny &record, const QAny &judged)
 {

@@ -155,11 +155,10 @@ QList<VisFinding> evaluationFindings(const QAny &vis)
 
 bool sameFindings(const QList<VisFinding> &a, const QList<VisFinding> &b)
 {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [](const VisFinding &x, const VisFinding &y) {
-                          return x.itemId == y.itemId && x.reasonId == y.reasonId
-                              && x.grade == y.grade;
-                      });
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const VisFinding &x, const VisFinding &y) {
+            return x.itemId == y.itemId && x.reasonId == y.reasonId && x.grade == y.grade;
+        });
 }
 
 bool replaceEvaluationFindings(QAny &vis, const QList<VisFinding> &derived)

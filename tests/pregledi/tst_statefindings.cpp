@@ -79,8 +79,8 @@ QStringList findingTexts(const QAny &record)
 {
     QStringList texts;
     for (const VisFinding &finding : readVisFindings(record.value(QStringLiteral("VIS"))))
-        texts << QStringLiteral("%1 %2 [%3]").arg(finding.grade, finding.description,
-                                                  finding.remark);
+        texts
+            << QStringLiteral("%1 %2 [%3]").arg(finding.grade, finding.description, finding.remark);
     texts.sort();
     return texts;
 }
@@ -88,8 +88,8 @@ QStringList findingTexts(const QAny &record)
 // The evaluation's remark lines of the record, in one order.
 QStringList evaluationRemarks(const QAny &record)
 {
-    QStringList remarks = remarkLines(record, RemarkRecord::Remark)
-                              .filter(QLatin1String(RemarkRecord::EvalPrefix));
+    QStringList remarks
+        = remarkLines(record, RemarkRecord::Remark).filter(QLatin1String(RemarkRecord::EvalPrefix));
     remarks.sort();
     return remarks;
 }
