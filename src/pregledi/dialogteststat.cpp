@@ -165,6 +165,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     ui->pushButtonPrint->setFocus();
     isAdmin = login && login->isAdmin();
     ui->toolButtonXml->setVisible(isAdmin);
+    // Only a dialog with nothing to act on offers it (showNoVerdict).
+    ui->pushButtonClose->hide();
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
     fitMinimumSize();
@@ -341,6 +343,8 @@ void DialogTestStat::showNoVerdict(const QString &title)
     ui->labelTitle->setToolTip(QString());
     ui->labelTitle->setWordWrap(true);
     ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    // The title asks to close the window: a display without a window manager draws no frame.
+    ui->pushButtonClose->show();
     setButtons();
 }
 
@@ -595,7 +599,19 @@ void DialogTestStat::on_toolButtonCam_clicked()
 
 void DialogTestStat::on_toolButtonXml_clicked()
 {
-    ui->textEdit->setPlainText(writeVehToXml(text(veh, "XMLF"), veh));
+    const QString xml = writeVehToXml(text(veh, "XMLF"), veh);
+    ui->textEdit->setPlainText(xml);
+    if (!xml.isEmpty())
+        return;
+    if (!veh.contains(QStringLiteral("REGNO")))
+        message(tr("XML ni sestavljen: vozilo ni prebrano."), LogAppMsg);
+    else
+        message(tr("XML ni sestavljen: vozilo nima zapisnika MRVL."), LogAppMsg);
+}
+
+void DialogTestStat::on_pushButtonClose_clicked()
+{
+    reject();
 }
 
 void DialogTestStat::reject()

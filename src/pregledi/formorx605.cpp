@@ -774,8 +774,7 @@ void FormOrx605::saveVis()
     veh.insert(QStringLiteral("VIS"), vis);
     addEvent(vis, QStringLiteral("QINI2"));
     emit updateVehicle(veh.clone(), secondInspectorConfirmed ? 9 : 0);
-    if (sysMsgStrip() && !saveReminder.isEmpty())
-        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    withdrawFromBanner(saveReminder);
     saveReminder.clear();
     findingsChanged = false;
     secondInspectorConfirmed = false;

@@ -314,8 +314,7 @@ bool FormDocuEdit::firstRegistrationValid()
 
 void FormDocuEdit::sayFirstRegistrationRefused(const QString &why)
 {
-    if (!dateRefusalOnBanner.isEmpty() && sysMsgStrip())
-        sysMsgStrip()->onWithdrawMsg(dateRefusalOnBanner);
+    withdrawFromBanner(dateRefusalOnBanner);
     dateRefusalOnBanner
         = why.isEmpty() ? QString() : tr("Datum prve registracije ni veljaven! %1").arg(why);
     if (!why.isEmpty())
@@ -332,10 +331,16 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
     if (!number)
         number = quantity == Quantity::Odometer ? bool(readOdometer(typed))
                                                 : bool(readNumber(typed, quantity));
-    // Said once when the field turns refused, as for the date; the tip stays at the field.
-    if (!number && edit->toolTip().isEmpty())
-        showOnBanner(refusedNumberText(quantity), LogAppMsg);
-    return FieldCheck::markOnChange(edit, number ? QString() : refusedNumberText(quantity));
+    const QString refusal = number ? QString() : refusedNumberText(quantity);
+    // Said once when the field turns refused, as for the date, and taken back once it is not;
+    // the tip stays at the field.
+    const QString said = edit->toolTip();
+    if (said != refusal) {
+        withdrawFromBanner(said);
+        if (!refusal.isEmpty())
+            showOnBanner(refusal, LogAppMsg);
+    }
+    return FieldCheck::markOnChange(edit, refusal);
 }
 
 bool FormDocuEdit::mandatoryFilled() const

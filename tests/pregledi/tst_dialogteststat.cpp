@@ -245,6 +245,8 @@ private slots:
     void lostAnswerStoresNoEvaluation();
     void unreadRecordShowsNoVerdict_data();
     void unreadRecordShowsNoVerdict();
+    void xmlButtonSaysWhyNothingShows_data();
+    void xmlButtonSaysWhyNothingShows();
     void endRefusedWithoutVerdict_data();
     void endRefusedWithoutVerdict();
     void unreadLimitsRefuseEveryStep();
@@ -1348,8 +1350,53 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
     // No inspectors panel either, whose report would switch End on.
     QVERIFY(!dialog.findChild<FormSled *>());
+    // Its title asks to close it: a window without a frame closes by its own button.
+    auto *close = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
+    QVERIFY(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     setFormMrvl(nullptr);
     setReportPrinter(nullptr);
+}
+
+void TestDialogTestStat::xmlButtonSaysWhyNothingShows_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("typed-in vehicle")
+        << true << QString::fromUtf8("XML ni sestavljen: vozilo nima zapisnika MRVL.");
+    QTest::newRow("vehicle not read")
+        << false << QString::fromUtf8("XML ni sestavljen: vozilo ni prebrano.");
+}
+
+// The administrator's XML button makes the register's record of the vehicle; where there is
+// none to make, its press says why instead of leaving an empty view.
+void TestDialogTestStat::xmlButtonSaysWhyNothingShows()
+{
+    QFETCH(bool, read);
+    QFETCH(QString, answer);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.findHangingServerSoon();
+    // Typed in, the vehicle brought no record from the register.
+    QAny car = completeCar(3, 1);
+    car["XMLF"] = QAny(QString());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    LoginFixtures::setAdministrator(true);
+    if (!read)
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    // A dialog with a vehicle to act on is closed by its actions and Escape.
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible(),
+             !read);
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonXml")),
+                      Qt::LeftButton);
+    auto *line = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), answer);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), EventWaitMs);
 }
 
 void TestDialogTestStat::endRefusedWithoutVerdict_data()
