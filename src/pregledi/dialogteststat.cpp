@@ -1248,14 +1248,17 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    DialogLogin *login = loginDialog();
     const SlotVehicle vehicle = openedVehicle();
     const QString start = now.toString(StoredDateTimeFormat);
+    // An administrator's login is no inspector: the record keeps the one it names.
+    QString inspector = loggedInInspectorName();
+    if (inspector.isEmpty())
+        inspector = text(veh, "INSP");
     const bool answered = dbAccess()->exec(
         QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,stime=?,insp=? where "
                        "ID=? and REGNO=? and TDATE=? and VER=?"),
-        { start, now.toString(StoredTimeFormat), login ? login->userName() : QString(), id,
-          vehicle.regno, vehicle.tdate, vehicle.readVer });
+        { start, now.toString(StoredTimeFormat), inspector, id, vehicle.regno, vehicle.tdate,
+          vehicle.readVer });
     // Read back, so that a lost answer is no failure and a refusal is one.
     const WriteOutcome retested = settleWrite(answered, [&] {
         return heldWhenRows(

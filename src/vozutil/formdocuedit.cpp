@@ -7,7 +7,6 @@
 #include "dialogdrzava.h"
 #include "dialoggorivo.h"
 #include "dialogkategorija.h"
-#include "dialoglogin.h"
 #include "dialognadgradnja.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
@@ -915,8 +914,9 @@ void FormDocuEdit::docToVeh(QAny veh, bool withMainInspector)
     doc[BodyId] = QAny(ui->labelNadId->text());
     doc[Country] = QAny(ui->labelDrz->text());
     doc[CountryCode] = QAny(ui->labelDrzId->text());
-    setNewInspection(veh, withMainInspector,
-                     withMainInspector ? loginDialog()->userName() : QString());
+    // An administrator's login is no inspector: the record then names no main inspector.
+    const QString inspector = loggedInInspectorName();
+    setNewInspection(veh, withMainInspector && !inspector.isEmpty(), inspector);
 }
 
 // ---- Into a lane slot -----------------------------------------------------------------------
@@ -930,7 +930,8 @@ bool FormDocuEdit::takeIntoInspection()
 {
     if (!ui->toolButtonPreg->isEnabled())
         return false;
-    const QString user = loginDialog()->userName();
+    // Group 1 is the inspector's who puts the vehicle on the lane, nobody's for an administrator.
+    const QString user = loggedInInspectorName();
     if (!putIntoLane(user))
         return false;
     enableButtons(false);

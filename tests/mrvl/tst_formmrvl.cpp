@@ -188,6 +188,8 @@ private slots:
     void newVehicleTextsKeepTheirLength();
     void longMakeIsStoredCut();
     void unreadMainInspectorSettingOpensNothing();
+    void onlyAnInspectorIsNamedOnTheLane_data();
+    void onlyAnInspectorIsNamedOnTheLane();
     void upperCaseKeepsTheCursor_data();
     void upperCaseKeepsTheCursor();
     void codeList();
@@ -620,6 +622,45 @@ void TestFormMrvl::unreadMainInspectorSettingOpensNothing()
     click(page->docuEdit, "toolButtonPreg");
     QCOMPARE(laneRow().value(0).value(QStringLiteral("INSP")).toString(),
              QString::fromUtf8("Kovač Ana"));
+}
+
+void TestFormMrvl::onlyAnInspectorIsNamedOnTheLane_data()
+{
+    QTest::addColumn<int>("login"); // 0 an inspector, 1 the station administrator, 2 the global
+    QTest::addColumn<QString>("named");
+    QTest::newRow("inspector") << 0 << QString::fromUtf8("Kovač Ana");
+    QTest::newRow("station administrator") << 1 << QString();
+    QTest::newRow("global administrator") << 2 << QString();
+}
+
+// With MAININSPOPEN the one who puts a typed-in vehicle on the lane is its main inspector and
+// the inspector of group 1: an inspector, never an administrator's login.
+void TestFormMrvl::onlyAnInspectorIsNamedOnTheLane()
+{
+    QFETCH(int, login);
+    QFETCH(QString, named);
+    if (login == 0)
+        loginDialog()->setInspector(
+            QAny::fromJson(R"({"ID": 1, "LNAME": "Kovač", "FNAME": "Ana"})"));
+    else
+        LoginFixtures::setAdministrator(login == 2);
+    auto page = makePage();
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPOPEN"), QStringLiteral("1")));
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("KP 11"));
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    pickFirstRow(page->docuEdit, "toolButtonGor");
+    click(page->docuEdit, "toolButtonPreg");
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select INSP, DOC, VIS from orxR.vintest where REGNO=?"),
+        { QStringLiteral("KP 11") });
+    QCOMPARE(rows.size(), 1);
+    const QAny row = rows.value(0);
+    const QAny doc = iniTextToQAny(row.value(QStringLiteral("DOC")).toString());
+    const QAny vis = iniTextToQAny(row.value(QStringLiteral("VIS")).toString());
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), named);
+    QCOMPARE(doc.value(QStringLiteral("DOCG")).value(QStringLiteral("PG_INSP")).toString(), named);
+    QCOMPARE(vis.value(QStringLiteral("SLED")).value(QStringLiteral("SLN1")).toString(), named);
 }
 
 void TestFormMrvl::upperCaseKeepsTheCursor_data()

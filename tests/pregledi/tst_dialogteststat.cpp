@@ -219,6 +219,7 @@ private slots:
     void retestDropsEvaluationRemarks_data() { addEditionRows(); }
     void retestDropsEvaluationRemarks();
     void retestWithoutRowWritesNothing();
+    void retestByAdministratorKeepsTheInspector();
     void retestRefusedByServerSaysSo();
     void laneChangeFullGroup();
     void laneChangeRefusedNewSlot_data() { addEditionRows(); }
@@ -812,6 +813,23 @@ void TestDialogTestStat::retestWithoutRowWritesNothing()
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.vintest where STATUS=1")).size(),
              0);
+}
+
+// An administrator's login is no inspector: his retest keeps the main inspector of the record.
+void TestDialogTestStat::retestByAdministratorKeepsTheInspector()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(5, 3)));
+    const QString inspector = slotRow(5).value(QStringLiteral("INSP")).toString();
+    QVERIFY(!inspector.isEmpty());
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    DialogTestStat dialog(nullptr, 5, 3);
+    dialog.on_pushButtonReTest_clicked();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QAny row = slotRow(5);
+    QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), inspector);
 }
 
 // The server refuses every statement of the retest: the user is told, and the slot keeps its
