@@ -1285,7 +1285,8 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        if (!backupVehicleRecord(openedVehicleIn(copy)) || !clearSlotHoldingVehicle(copy))
+        if (backupVehicleRecord(openedVehicleIn(copy)) != WriteOutcome::Stored
+            || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;
