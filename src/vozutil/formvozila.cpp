@@ -496,7 +496,6 @@ void FormVozila::on_toolButtonPrint_clicked()
     // The print dialog refuses, and says why, a report whose parts could not be read.
     DialogPrintPrinter().printReport(this, printDoc);
     emit pActBlock(false);
-    ui->toolButtonPrint->setEnabled(false);
 }
 
 bool FormVozila::secondLaneFor(const QAny &veh) const
