@@ -78,6 +78,7 @@ private:
     bool assignInspector(int row);
     // The second-inspector button names him, "/" while there is none.
     void showSecondInspector(const QString &name);
+    void offerEntries(bool closed);
 
     void showVis();
     void saveVis();
@@ -115,6 +116,8 @@ private:
     QAny findings;
     bool findingsChanged = false;
     bool inInspection = false;
+    // The banner has said that the inspection shown is closed.
+    bool closedTold = false;
     bool secondInspectorConfirmed = false;
     // The banner's reminder to save the last finding added; withdrawn once the findings are saved.
     QString saveReminder;

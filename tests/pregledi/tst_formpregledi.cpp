@@ -709,7 +709,7 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead_data()
 
 // VIS605 saves a finding over a record another workstation changed since the form read it:
 // nothing is written, the banner says so instead of "saved", and the form shows the record as
-// stored.
+// stored. A close the poll brought before Save is said at once, and Save is not offered.
 void TestFormPregledi::visualInspectionWritesOverWhatItRead()
 {
     QFETCH(int, edition);
@@ -742,13 +742,20 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead()
         other.exec(QStringLiteral("update orxR.vintest set VIS=?,STATUS=?,VER=VER+1 where ID=1"),
                    { qanyToIniText(vis), status }));
     const QAny storedVis = storedColumn("VIS").clone();
+    TestSupport::bannerMessages();
     if (polled)
         w.preg->lane()->onTimer();
-    TestSupport::bannerMessages();
+    // A closed inspection the poll brought offers no save that would be refused.
+    const bool closedSeen = polled && change == QLatin1String("closed");
+    QCOMPARE(save->isEnabled(), !closedSeen);
     QTest::mouseClick(save, Qt::LeftButton);
     const QStringList shown = TestSupport::bannerMessages();
 
-    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    const QString closedText = QString::fromUtf8("Pregled vozila %1 je zaključen: ugotovitev in "
+                                                 "preglednikov ni mogoče spreminjati.")
+                                   .arg(QString::fromLatin1(VehFixtures::carRegno()));
+    QVERIFY2(shown.contains(closedSeen ? closedText : recordChangedText()),
+             qPrintable(shown.join('|')));
     QVERIFY2(!shown.join('|').contains(QStringLiteral("so shranjene")),
              qPrintable(shown.join('|')));
     QVERIFY(storedColumn("VIS") == storedVis);
