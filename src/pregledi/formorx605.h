@@ -78,6 +78,7 @@ private:
     bool assignInspector(int row);
     // The second-inspector button names him, "/" while there is none.
     void showSecondInspector(const QString &name);
+    void writeSecondInspector();
     void offerEntries(bool closed);
 
     void showVis();
@@ -118,7 +119,9 @@ private:
     bool inInspection = false;
     // The banner has said that the inspection shown is closed.
     bool closedTold = false;
-    bool secondInspectorConfirmed = false;
+    // The logged-in inspector chose himself as the second one: written with the next save,
+    // which then stores the inspectors too; empty while there is no choice.
+    QString confirmedSecondInspector;
     // The banner's reminder to save the last finding added; withdrawn once the findings are saved.
     QString saveReminder;
     bool remarkGuard = false;
