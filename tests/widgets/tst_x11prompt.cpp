@@ -167,6 +167,18 @@ void answerLogin()
     });
 }
 
+// A point of the screen off the window.
+QPoint pointerOffHub(const QWidget *hub)
+{
+    const QRect screen = hub->screen()->geometry();
+    for (const QPoint &corner : { screen.topLeft(), screen.topRight(), screen.bottomLeft(),
+                                  screen.bottomRight() }) {
+        if (!hub->frameGeometry().contains(corner))
+            return corner;
+    }
+    return screen.bottomRight();
+}
+
 void logInGlobalAdmin()
 {
     CurrentUser user;
@@ -303,8 +315,9 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
     QPointer<QWidget> hub;
     bool utilityEscaped = false;
     bool utilityClosed = false;
+    bool hubEscaped = false;
     bool closedByTest = false;
-    QElapsedTimer sinceEscape;
+    QElapsedTimer sinceClosed;
     QTimer steps;
     connect(&steps, &QTimer::timeout, [&] {
         QWidget *window = QApplication::activeModalWidget();
@@ -316,14 +329,20 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
         } else if (hub && window && window != hub && window->isActiveWindow()
                    && !utilityEscaped) {
             utilityEscaped = true;
+            // With no window focused, X hands a key to the window under the pointer: the
+            // pointer stays off the hub, where the utility was.
+            QVERIFY(xdotool({ QStringLiteral("mousemove"), QString::number(pointerOffHub(hub).x()),
+                              QString::number(pointerOffHub(hub).y()) }));
             pressKey(QStringLiteral("Escape"));
         } else if (hub && window == hub && !utilityClosed) {
             utilityClosed = true;
+            sinceClosed.start();
+        } else if (window == hub && hub->isActiveWindow() && !hubEscaped) {
+            hubEscaped = true;
             pressKey(QStringLiteral("Escape"));
-            sinceEscape.start();
-        } else if (window == hub && sinceEscape.elapsed() > EventWaitMs / 4) {
-            // Only to end the test when the key did not reach the hub: the X server delivers a
-            // key late under load, but it delivers it.
+        } else if (window == hub && sinceClosed.elapsed() > EventWaitMs / 4) {
+            // Only to end the test when the hub did not take the focus back, or the key did not
+            // reach it: the X server delivers a key late under load, but it delivers it.
             closedByTest = true;
             hub->close();
         }
@@ -332,7 +351,8 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("pushButtonSadmin")),
                       Qt::LeftButton);
     QVERIFY(utilityClosed);
-    QVERIFY2(!closedByTest, "the Escape did not reach the hub");
+    QVERIFY2(!closedByTest, hubEscaped ? "the Escape did not reach the hub"
+                                       : "the hub did not take the focus back");
 }
 
 QTEST_MAIN(TestX11Prompt)
