@@ -282,7 +282,8 @@ void DialogFieldType::on_lineEditComboSql_textChanged(const QString &arg1)
 void DialogFieldType::on_pushButtonFont_clicked()
 {
     bool chosen = false;
-    const QFont font = Prompt::getFont(&chosen, ui->pushButtonFont->font(), this, tr("Pick a font"));
+    const QFont font
+        = Prompt::getFont(&chosen, ui->pushButtonFont->font(), this, tr("Pick a font"));
     if (!chosen)
         return;
     def[KeyFont] = QAny(font.toString());

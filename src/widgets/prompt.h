@@ -4,9 +4,9 @@
 #include <QString>
 
 class QColor;
-class QFont;
 class QDialog;
 class QFileDialog;
+class QFont;
 class QInputDialog;
 class QPrintDialog;
 class QWidget;
@@ -58,8 +58,7 @@ public:
     static QColor getColor(const QColor &initial, QWidget *parent,
                            const QString &title = QString());
     // Qt's own font dialog, in the program's look; *chosen is false when it is cancelled.
-    static QFont getFont(bool *chosen, const QFont &initial, QWidget *parent,
-                         const QString &title);
+    static QFont getFont(bool *chosen, const QFont &initial, QWidget *parent, const QString &title);
     // The next getColor answers this colour (invalid: cancelled) without a dialog.
     static void setNextColor(const QColor &colour);
     // Runs a print dialog modally and returns whether it was accepted; when a test has set a PDF

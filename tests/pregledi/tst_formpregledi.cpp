@@ -383,7 +383,8 @@ void TestFormPregledi::toolBarDigitsAreTheFormsKeys()
             continue;
         digitsShown << digit;
         QTest::keyClick(w.station->window(), Qt::Key(Qt::Key_F1 + digit - 1));
-        QVERIFY2(w.preg->workForm(showing.first())->isVisible(), qPrintable(QString::number(digit)));
+        QVERIFY2(w.preg->workForm(showing.first())->isVisible(),
+                 qPrintable(QString::number(digit)));
         QTest::keyClick(w.station->window(), Qt::Key(Qt::Key_F1 + digit - 1));
     }
     QCOMPARE(digitsShown, QSet<int>({ 1, 2, 3, 4 }));

@@ -171,8 +171,8 @@ void answerLogin()
 QPoint pointerOffHub(const QWidget *hub)
 {
     const QRect screen = hub->screen()->geometry();
-    for (const QPoint &corner : { screen.topLeft(), screen.topRight(), screen.bottomLeft(),
-                                  screen.bottomRight() }) {
+    for (const QPoint &corner :
+         { screen.topLeft(), screen.topRight(), screen.bottomLeft(), screen.bottomRight() }) {
         if (!hub->frameGeometry().contains(corner))
             return corner;
     }
@@ -326,8 +326,7 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
             // Clicked from the event loop: the utility's run must leave this timer free.
             QTimer::singleShot(0, hub->findChild<QPushButton *>(QStringLiteral("pushButtonDBUtil")),
                                &QPushButton::click);
-        } else if (hub && window && window != hub && window->isActiveWindow()
-                   && !utilityEscaped) {
+        } else if (hub && window && window != hub && window->isActiveWindow() && !utilityEscaped) {
             utilityEscaped = true;
             // With no window focused, X hands a key to the window under the pointer: the
             // pointer stays off the hub, where the utility was.
@@ -351,8 +350,9 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("pushButtonSadmin")),
                       Qt::LeftButton);
     QVERIFY(utilityClosed);
-    QVERIFY2(!closedByTest, hubEscaped ? "the Escape did not reach the hub"
-                                       : "the hub did not take the focus back");
+    QVERIFY2(!closedByTest,
+             hubEscaped ? "the Escape did not reach the hub"
+                        : "the hub did not take the focus back");
 }
 
 QTEST_MAIN(TestX11Prompt)
