@@ -591,7 +591,7 @@ void DialogTestStat::on_toolButtonCam_clicked()
         window.move(view->pos());
         layout->addWidget(view);
         view->setVehicle(veh);
-        window.exec();
+        Prompt::run(window);
         delete view;
     }
     onLoadPict();
@@ -669,7 +669,7 @@ bool DialogTestStat::closingConfirmed()
 {
     DialogTestEndWar warnings(this, veh);
     if (warnings.warnings)
-        warnings.exec();
+        Prompt::run(warnings);
     return !warnings.warnings;
 }
 

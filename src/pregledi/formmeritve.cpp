@@ -362,7 +362,7 @@ void FormMeritve::on_toolButtonReport_clicked()
         tableToList(table, list);
     qCDebug(lcUi) << list;
     DialogTblExport dialog(this, list);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 bool FormMeritve::tableToList(QTableWidget *table, QAny &list)

@@ -18,6 +18,7 @@
 #include "tabcam/camera.h"
 #include "ui_formpregledi.h"
 #include "util.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
 #include <QApplication>
@@ -40,19 +41,20 @@ struct WorkFormLook
     const char *objectName;
     const char *text;
     int key; // 0: no key
-    int icon;
+    // The digit icons name the F-key; a form without a key shows none.
+    const char *icon;
     const char *openStyle;
 };
 
 // By FormPregledi::WorkFormKind.
 const WorkFormLook WorkFormLooks[] = {
-    { "pushButtonMrvl", "Mrvl podatki", Qt::Key_F1, 1, "background-color: rgb(255, 170, 0)" },
-    { "pushButtonEdit", "Vnos", Qt::Key_F2, 2, "background-color: rgb(200, 170, 0)" },
-    { "pushButtonMeritve", QT_TRANSLATE_NOOP("FormPregledi", "Meritve"), Qt::Key_F3, 3,
+    { "pushButtonMrvl", "Mrvl podatki", Qt::Key_F1, "1", "background-color: rgb(255, 170, 0)" },
+    { "pushButtonEdit", "Vnos", Qt::Key_F2, "2", "background-color: rgb(200, 170, 0)" },
+    { "pushButtonMeritve", QT_TRANSLATE_NOOP("FormPregledi", "Meritve"), Qt::Key_F3, "3",
       "background-color: rgb(85, 255, 127)" },
-    { "pushButton605", QT_TRANSLATE_NOOP("FormPregledi", "VIS605"), Qt::Key_F4, 4,
+    { "pushButton605", QT_TRANSLATE_NOOP("FormPregledi", "VIS605"), Qt::Key_F4, "4",
       "background-color: rgb(0, 170, 255)" },
-    { "pushButtonCam", QT_TRANSLATE_NOOP("FormPregledi", "CAM"), 0, 4,
+    { "pushButtonCam", QT_TRANSLATE_NOOP("FormPregledi", "CAM"), 0, "Screen",
       "background-color: rgb(0, 170, 255)" },
 };
 
@@ -285,7 +287,7 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     font.setPointSize(17);
     font.setWeight(QFont::Bold);
     button->setFont(font);
-    button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(look.icon)));
+    button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(QLatin1String(look.icon))));
     button->setMinimumHeight(ToolBarButtonMinimumHeight);
     button->setIconSize(ToolBarIconSize);
     m_toolBar->addWidget(button);
@@ -466,7 +468,7 @@ void FormPregledi::on_pushButtonDetails_clicked()
                           veh.value(QStringLiteral("REGNO")).toString());
     connect(&dialog, &DialogTestStat::pAct, m_countdown, &FormProgAct::onProgramAction);
     connect(&dialog, &DialogTestStat::pActBlock, m_countdown, &FormProgAct::onProgramActionBlock);
-    dialog.exec();
+    Prompt::run(dialog);
     if (panelWasShown)
         m_mainWindow->showPregPanel();
 }

@@ -304,7 +304,7 @@ bool DialogPrint::chooseOutput(QPrinter &printer)
     if (ui->checkBoxDlg->isChecked()) {
         QPrintDialog dialog(&printer, nullptr);
         dialog.setWindowTitle(QStringLiteral("Tiskanje zapisnika"));
-        return dialog.exec() == QDialog::Accepted;
+        return Prompt::exec(dialog);
     }
     return true;
 }
@@ -490,6 +490,6 @@ void DialogPrint::on_toolButtonEmail_clicked()
         return;
     DialogMail mail(this, rec, pdf);
     mail.setModal(true);
-    if (mail.exec() == QDialog::Accepted)
+    if (Prompt::run(mail) == QDialog::Accepted)
         accept();
 }

@@ -3,6 +3,7 @@
 #include "dialoglogin.h"
 #include "formprogact.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "mainwindow.h"
 #include "security/passwordhash.h"
 #include "pregledi/dialogteststat.h"
@@ -189,6 +190,7 @@ private slots:
     void workFormButtonsByOptions();
     void openAndCloseWorkForms();
     void f3OpensMeasurementsOutsideAPageWithF3();
+    void toolBarDigitsAreTheFormsKeys();
     void dataEntryOpensWithItsDocumentPane();
     void detailsButtonShowsVehicle_data();
     void detailsButtonShowsVehicle();
@@ -355,6 +357,41 @@ void TestFormPregledi::f3OpensMeasurementsOutsideAPageWithF3()
     w.preg->detailsButton()->setFocus();
     QTest::keyClick(w.station->window(), Qt::Key_F3);
     QVERIFY(!measurements->isVisible());
+}
+
+// A work form's button shows the digit of its F-key, and no other button shows that digit: the
+// key of a digit opens the form of the one button that shows it.
+void TestFormPregledi::toolBarDigitsAreTheFormsKeys()
+{
+    WORKSTATION(w);
+    w.preg->onShowVeh(VehFixtures::carInSlot(1));
+    QApplication::setActiveWindow(w.station->window());
+    QVERIFY(QTest::qWaitForWindowActive(w.station->window()));
+    const auto iconImage = [](const QIcon &icon) { return icon.pixmap(QSize(48, 48)).toImage(); };
+    const FormPregledi::WorkFormKind kinds[]
+        = { FormPregledi::FormMrvlView, FormPregledi::FormEdit, FormPregledi::FormMeasurements,
+            FormPregledi::Form605, FormPregledi::FormCamera };
+    QSet<int> digitsShown;
+    for (int digit = 1; digit <= 9; ++digit) {
+        const QImage digitIcon
+            = iconImage(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(digit)));
+        QList<FormPregledi::WorkFormKind> showing;
+        for (FormPregledi::WorkFormKind kind : kinds) {
+            if (iconImage(w.preg->workFormButton(kind)->icon()) == digitIcon)
+                showing << kind;
+        }
+        QVERIFY2(showing.size() <= 1, qPrintable(QStringLiteral("%1 shown twice").arg(digit)));
+        if (showing.isEmpty())
+            continue;
+        digitsShown << digit;
+        QTest::keyClick(w.station->window(), Qt::Key(Qt::Key_F1 + digit - 1));
+        QVERIFY2(w.preg->workForm(showing.first())->isVisible(),
+                 qPrintable(QString::number(digit)));
+        QTest::keyClick(w.station->window(), Qt::Key(Qt::Key_F1 + digit - 1));
+    }
+    QCOMPARE(digitsShown, QSet<int>({ 1, 2, 3, 4 }));
+    QVERIFY(LayoutCheck::saveScreen(w.station->window()->workstationToolBar(),
+                                    QStringLiteral("workstation-tool-bar")));
 }
 
 void TestFormPregledi::dataEntryOpensWithItsDocumentPane()
