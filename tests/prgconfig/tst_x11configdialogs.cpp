@@ -1,3 +1,4 @@
+#include "admin/formadmin.h"
 #include "db.h"
 #include "dialogmail.h"
 #include "formsysmsg.h"
@@ -7,9 +8,13 @@
 #include "prgconfig/dialogeditparams.h"
 #include "teststation.h"
 #include "testsupport.h"
+#include "util.h"
 #include "widgets/screenlayout.h"
 
+#include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -78,6 +83,7 @@ private slots:
     void parameterEditorLeavesTheBanner();
     void parameterTreeKeepsNoCopies();
     void mailSettingsLeaveTheBanner();
+    void databaseUtilityLeavesTheBanner();
 
 private:
     QTemporaryDir look;
@@ -153,6 +159,34 @@ void TestX11ConfigDialogs::mailSettingsLeaveTheBanner()
     QCOMPARE(pastRoom(&dialog), QString());
     QVERIFY(!dialog.windowTitle().isEmpty());
     QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
+}
+
+// The database utility opened from the administrator hub, at the size and place its window was
+// saved at on a station screen (its least size, at the screen's top), lies above the banner.
+void TestX11ConfigDialogs::databaseUtilityLeavesTheBanner()
+{
+    {
+        QWidget saved;
+        saved.setGeometry(QRect(QPoint(60, 20 + TitleBarHeight), QSize(1155, 764)));
+        QSettings(settingsFileName(), QSettings::IniFormat)
+            .setValue(QStringLiteral("FORMDBM/geometry"), saved.saveGeometry());
+    }
+    FormAdmin hub(nullptr);
+    QString past = QStringLiteral("not opened");
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return;
+        LayoutCheck::settle(window);
+        QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("dbutil-station")));
+        past = pastRoom(window);
+        title = window->windowTitle();
+        window->close();
+    });
+    hub.findChild<QPushButton *>(QStringLiteral("pushButtonDBUtil"))->click();
+    QCOMPARE(past, QString());
+    QCOMPARE(title, QStringLiteral("DB util"));
 }
 
 QTEST_MAIN(TestX11ConfigDialogs)
