@@ -253,10 +253,10 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     setRights(currentUser().admin);
     ui->splitterV->setChildrenCollapsible(false);
     for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod,
-                                 ui->tableWidgetTP })
+                                 ui->tableWidgetTP }) {
         keepRowsLow(table);
-    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod })
         keepRowsWhole(table);
+    }
     ui->toolButtonPredelava->hide();
 }
 

@@ -80,13 +80,31 @@ bool withinAlong(int start, int length, int screenStart, int screenLength)
     return start >= screenStart && start + length <= screenStart + screenLength;
 }
 
+// The height the table's vertical box gives the table: its inside less the other visible
+// items and the spacing between them.
+int roomInColumn(const QWidget *table)
+{
+    const QLayout *column = table->parentWidget()->layout();
+    int room = column->contentsRect().height();
+    int shown = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++shown;
+        if (item->widget() != table)
+            room -= item->geometry().height();
+    }
+    return room - column->spacing() * qMax(0, shown - 1);
+}
+
 // A row the table shows in part where its place could show it whole, or room under its last
 // whole row that holds the next one: the table is to show its rows whole, as many as its place
 // has room for.
 QStringList rowsNotWhole(QTableView *table)
 {
     const int top = table->rowAt(0);
-    const int room = table->parentWidget()->layout()->contentsRect().height();
+    const int room = roomInColumn(table);
     const int framing = table->height() - table->viewport()->height();
     QStringList problems;
     for (int row : LayoutCheck::cutRows(table)) {
@@ -513,10 +531,9 @@ void RoadScreenTest::addRegisterPageRows(const QSize &size, const EditionRow &ed
 // The register page opens on the tab of the plate, where the road begins. Its actions are in
 // sight without scrolling, in register mode, with a banner line shown, after F1 and for a
 // vehicle typed in; on a 1280 x 800 screen, in both editions and whatever name the lane column
-// shows, the whole page fits without a scroll bar, its tab titles are whole and its register data
-// show their rows whole, wherever they are scrolled to, and a banner line moves none of its
-// controls. The page is also grabbed whole,
-// scrolled parts too.
+// shows, the whole page fits without a scroll bar, its tab titles are whole, its register data
+// and past inspections show their rows whole, wherever they are scrolled to, and a banner line
+// moves none of its controls. The page is also grabbed whole, scrolled parts too.
 void RoadScreenTest::checkRegisterPage()
 {
     QFETCH(QSize, size);
@@ -584,7 +601,8 @@ void RoadScreenTest::checkRegisterPage()
         if (state == RegisterFetched) {
             auto *fields = page->findChild<QTableView *>("tableWidgetPod");
             problems << viewProblems(fields, LeastRegisterRows)
-                     << rowsNotWholeWhileScrolled(fields);
+                     << rowsNotWholeWhileScrolled(fields)
+                     << rowsNotWholeWhileScrolled(page->findChild<QTableView *>("tableWidgetTP"));
         }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
