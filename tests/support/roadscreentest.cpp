@@ -43,6 +43,7 @@
 #include <QCommandLinkButton>
 #include <QDialog>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -70,6 +71,8 @@ const char *const StationPassword = "postaja1";
 // The whole rows of register data beside the entry form's first three rows and the inspections'
 // first two: what the register page's column has room for at 1280 x 800.
 const int LeastRegisterRows = 2;
+// The whole rows of plate types beside the plate's fields, where the chosen group has as many.
+const int LeastPlateRows = 3;
 
 // Whether the frame lies within the screen along one axis; a frame longer than the screen
 // starts at its edge.
@@ -80,11 +83,17 @@ bool withinAlong(int start, int length, int screenStart, int screenLength)
     return start >= screenStart && start + length <= screenStart + screenLength;
 }
 
-// The height the table's vertical box gives the table: its inside less the other visible
-// items and the spacing between them.
-int roomInColumn(const QWidget *table)
+// The height the table's layout gives the table: its cell of a grid, or the inside of a
+// vertical box less its other visible items and the spacing between them.
+int roomInColumn(QWidget *table)
 {
-    const QLayout *column = table->parentWidget()->layout();
+    QLayout *column = table->parentWidget()->layout();
+    if (auto *grid = qobject_cast<QGridLayout *>(column)) {
+        int row = 0, columnAt = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(table), &row, &columnAt, &rows, &columns);
+        return grid->cellRect(row + rows - 1, columnAt).bottom() - grid->cellRect(row, columnAt).top()
+            + 1;
+    }
     int room = column->contentsRect().height();
     int shown = 0;
     for (int i = 0; i < column->count(); ++i) {
@@ -598,6 +607,13 @@ void RoadScreenTest::checkRegisterPage()
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
         problems << cutTabTitles(page);
+        auto *plates = query->findChild<QTableView *>(QStringLiteral("tableWidget"));
+        if (plates->isVisible()) {
+            if (plates->horizontalScrollBar()->isVisible())
+                problems << QStringLiteral("the plate types scroll sideways");
+            problems << viewProblems(plates, qMin(LeastPlateRows, plates->model()->rowCount()))
+                     << rowsNotWholeWhileScrolled(plates);
+        }
         if (state == RegisterFetched) {
             auto *fields = page->findChild<QTableView *>("tableWidgetPod");
             problems << viewProblems(fields, LeastRegisterRows)
