@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -215,6 +216,27 @@ void keepLargestHeight(QWidget *area, int least)
 {
     area->setMinimumHeight(least);
     area->installEventFilter(new LargestHeight(area, least));
+}
+
+void fitTabsToShownPage(QTabWidget *tabs)
+{
+    const auto follow = [tabs] {
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            const QSizePolicy::Policy vertical
+                = page == tabs->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            page->setSizePolicy(page->sizePolicy().horizontalPolicy(), vertical);
+        }
+        tabs->updateGeometry();
+    };
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, follow);
+    follow();
+}
+
+void keepTabTitlesWhole(QTabWidget *tabs)
+{
+    tabs->setElideMode(Qt::ElideNone);
+    tabs->setUsesScrollButtons(false);
 }
 
 bool fitsScreen(const QPoint &pos, const QSize &size)

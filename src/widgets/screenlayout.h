@@ -11,6 +11,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QAbstractScrollArea;
 class QPoint;
+class QTabWidget;
 class QWidget;
 
 // The layout rules every form follows on a station screen (README, "Screens").
@@ -46,6 +47,14 @@ void sayWhenEmpty(QAbstractItemView *view, const QString &text);
 // is shown at, and at least the least height: a line that goes or shortens leaves its room, so
 // that nothing around the area moves.
 void keepLargestHeight(QWidget *area, int least);
+
+// The tab widget is as high as the page it shows, not as its highest page: the pages not shown
+// ask for no room.
+void fitTabsToShownPage(QTabWidget *tabs);
+
+// The titles of the tab bar read whole: its tabs are never elided and never scrolled, so the
+// bar is as long as its titles.
+void keepTabTitlesWhole(QTabWidget *tabs);
 
 // True when a window of this size at this position lies within the available area of the
 // screen that holds the position.

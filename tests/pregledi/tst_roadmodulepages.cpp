@@ -11,6 +11,7 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
+#include "recordfixtures.h"
 #include "print/reportprinter.h"
 #include "registerfixtures.h"
 #include "teststation.h"
@@ -23,7 +24,9 @@
 #include "vozutil/formdocuedit.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
@@ -52,6 +55,7 @@ private slots:
     void configDialogs_data();
     void configDialogs();
     void eventLogShowsRows();
+    void recordListShowsRows();
 };
 
 void TestRoadModulePages::initTestCase()
@@ -239,6 +243,41 @@ void TestRoadModulePages::eventLogShowsRows()
     QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
                       Qt::LeftButton);
     QVERIFY2(wholeRows >= 10, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
+}
+
+// The record list "Vozila" of a day's twenty inspections on a 1280 x 800 screen: the filters'
+// panel is as high as the tab it shows needs, the list takes the rest (eight whole rows above the
+// period, the first tab), and the tabs' titles read whole.
+void TestRoadModulePages::recordListShowsRows()
+{
+    QAny car = RecordFixtures::finishedCar();
+    car.insert(QStringLiteral("TDATE"),
+               QAny(QDateTime(QDate::currentDate(), QTime(0, 1)).toString("yyyy-MM-dd hh:mm:ss")));
+    QVERIFY(RecordFixtures::storeCopies(*dbAccess(), QStringLiteral("orxR.testres"), car, 20));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QWidget *page = openModulePage(QStringLiteral("Vozila"), QStringLiteral("FormVozila"));
+    QVERIFY(page);
+    page->findChild<QPushButton *>(QStringLiteral("pushButtonRef"))->click();
+    auto *list = page->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE(list->rowCount(), 20);
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QStringList problems;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        LayoutCheck::settle(station->window());
+        const QString name = QStringLiteral("record-list-tab%1").arg(tab);
+        QVERIFY(LayoutCheck::saveScreen(station->window(), name));
+        QStringList shown = viewProblems(list, tab == 0 ? 8 : 2) + cutTabTitles(page)
+            + LayoutCheck::cutTexts(page) + pageScrollBars(station->window());
+        const QWidget *panel = tabs->parentWidget();
+        if (panel->height() > panel->minimumSizeHint().height())
+            shown << QStringLiteral("the panel takes %1 px of %2")
+                         .arg(panel->height())
+                         .arg(panel->minimumSizeHint().height());
+        for (const QString &problem : shown)
+            problems << tabs->tabText(tab) + QStringLiteral(": ") + problem;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestRoadModulePages)

@@ -388,8 +388,16 @@ QStringList cutTabTitles(QWidget *form)
         if (std::any_of(arrows.cbegin(), arrows.cend(),
                         [](const QToolButton *arrow) { return arrow->isVisible(); }))
             cut << QStringLiteral("%1 shows its arrows").arg(bar->parentWidget()->objectName());
+        // A tab shorter than its title and icon shows the title elided.
+        const bool across = bar->shape() == QTabBar::RoundedWest
+            || bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::TriangularWest
+            || bar->shape() == QTabBar::TriangularEast;
         for (int i = 0; i < bar->count(); ++i) {
-            if (!bar->rect().contains(bar->tabRect(i)))
+            const QRect tab = bar->tabRect(i);
+            const int length = across ? tab.height() : tab.width();
+            const int icon = bar->tabIcon(i).isNull() ? 0 : bar->iconSize().width();
+            const int title = bar->fontMetrics().horizontalAdvance(bar->tabText(i)) + icon;
+            if (!bar->rect().contains(tab) || length < title)
                 cut << QStringLiteral("%1 \"%2\"").arg(bar->objectName(), bar->tabText(i));
         }
     }
