@@ -218,21 +218,28 @@ void TestRoadModulePages::configDialogs()
 }
 
 // The event log opened from the configuration page on a 1280 x 800 screen shows its rows: ten
-// of a day's events at least, whole, below its filter.
+// of a day's events at least, whole, below its filter; a long description reads whole, wrapped,
+// under its column's title.
 void TestRoadModulePages::eventLogShowsRows()
 {
+    dbAccess()->log(longText(QStringLiteral("Kamera ni na voljo: storitev za kamero manjka.")),
+                    LogError);
     for (int event = 1; event <= 20; ++event)
         dbAccess()->log(QStringLiteral("Dogodek %1").arg(event), LogEvent);
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
     QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
     QVERIFY(page);
     int wholeRows = -1;
+    QStringList cut;
     whenModalOpens([&](QDialog *dialog) {
         auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
         if (!QTest::qWaitFor([table] { return table->rowCount() >= 20; }, EventWaitMs))
             return;
         LayoutCheck::settle(dialog);
         QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log")));
+        cut = LayoutCheck::cutTexts(dialog);
+        if (table->horizontalScrollBar()->isVisible())
+            cut << QStringLiteral("the log scrolls sideways");
         wholeRows = 0;
         for (int row = 0; row < table->rowCount(); ++row) {
             if (table->viewport()->rect().contains(
@@ -243,6 +250,7 @@ void TestRoadModulePages::eventLogShowsRows()
     QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
                       Qt::LeftButton);
     QVERIFY2(wholeRows >= 10, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 // The record list "Vozila" of a day's twenty inspections on a 1280 x 800 screen: the filters'
