@@ -157,10 +157,15 @@ void reserveWidthOf(TextWidget *widget, const QString &longest)
 
 int bannerPlaceHeight()
 {
-    // The error lines' font, with the label's margins and the strip's frame around it.
-    QFont largest(QStringLiteral("Verdana"), 24, QFont::Bold);
-    const int framing = 2 * (5 + 1) + 2;
-    return QFontMetrics(largest).height() + framing;
+    // A line of the error lines' font with room around it, or two lines of the least font,
+    // within the label's margins (1 px above and below) and the strip's frame.
+    const QFontMetrics largest(QFont(QStringLiteral("Verdana"), 24, QFont::Bold));
+    const QFontMetrics least(
+        QFont(QStringLiteral("MS Reference Sans Serif"), BannerLeastPoints, QFont::Bold));
+    const int framing = 2 * (BannerTextMargin + 1) + 2;
+    const int roomAroundLine = 8;
+    return framing
+        + qMax(largest.height() + roomAroundLine, least.lineSpacing() + least.height());
 }
 
 void reserveBannerPlace(QWidget *banner)

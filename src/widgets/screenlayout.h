@@ -22,10 +22,15 @@ class QWidget;
 const QSize ToolBarIconSize(36, 36);
 const int ToolBarButtonMinimumHeight = 46;
 
-// The banner's place under the pages: the height of one line in its largest font, kept while it
-// shows nothing, so that a message moves nothing on the pages above it.
+// The banner's place under the pages: the height of one line in its largest font or of two
+// lines in the least size it shows a message in, kept while it shows nothing, so that a message
+// moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
 int bannerPlaceHeight();
+// The least size of the banner's font: a station reads it from a step away.
+const int BannerLeastPoints = 14;
+// The banner's text keeps this margin above and below it.
+const int BannerTextMargin = 1;
 
 // A result line beside controls, or a button whose text changes, keeps the width of the
 // longest text it shows, so that a new text moves nothing beside it; its least width never
