@@ -13,6 +13,7 @@
 
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTabWidget>
@@ -82,6 +83,7 @@ private slots:
     void cleanup();
     void parameterEditorLeavesTheBanner();
     void parameterTreeKeepsNoCopies();
+    void parameterListShowsRows();
     void mailSettingsLeaveTheBanner();
     void databaseUtilityLeavesTheBanner();
 
@@ -143,6 +145,36 @@ void TestX11ConfigDialogs::parameterTreeKeepsNoCopies()
     QCOMPARE(titles,
              QStringList({ "select * from orxG.params where \"ID\"='1'",
                            "select * from orxG.params where \"ID\"='2'" }));
+}
+
+// Twenty parameters at the parameter editor's opening: the list shows six whole rows at least,
+// none cut, and the splitter has no empty pane.
+void TestX11ConfigDialogs::parameterListShowsRows()
+{
+    for (int id = 3; id <= 20; ++id)
+        QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, "
+                                                "ACTIVE, IND, DATA) values (?, 'DOC', ?, ?, 1, ?, '')"),
+                                 { id, QStringLiteral("POLJE%1").arg(id),
+                                   QStringLiteral("Polje %1").arg(id), id }));
+    DialogEditParams dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("parameter-list")));
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE(table->rowCount(), 20);
+    QStringList problems;
+    if (LayoutCheck::wholeRows(table) < 6)
+        problems << QStringLiteral("%1 whole rows").arg(LayoutCheck::wholeRows(table));
+    if (!LayoutCheck::cutRows(table).isEmpty())
+        problems << QStringLiteral("a row cut");
+    auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+    for (int i = 0; i < splitter->count(); ++i) {
+        if (splitter->handle(i)->isVisible() && splitter->widget(i)->height() == 0)
+            problems << splitter->widget(i)->objectName() + QStringLiteral(" empty");
+    }
+    QCOMPARE(pastRoom(&dialog), QString());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 void TestX11ConfigDialogs::mailSettingsLeaveTheBanner()
