@@ -826,7 +826,7 @@ QString resetVehicleResults(int id)
         // One pass over the statement: markers inside a value stay as they are.
         .arg(sqlString(now), sqlString(end), sqlString(date),
              QString::number(id > SlotsPerLane ? 1 : 0), QString::number(id - 1),
-             sqlString(loggedInName()), QString::number(id));
+             sqlString(loggedInInspectorName()), QString::number(id));
 }
 
 // The vehicle's lane row without its ID; Null when the slot does not hold it (or, with readVer,

@@ -93,7 +93,8 @@ WriteOutcome laneWriteOutcome(LaneWrite write);
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
 
-// The statement that empties lane slot id.
+// The statement that empties lane slot id; its INSP names the logged-in inspector, nobody for an
+// administrator.
 QString resetVehicleResults(int id);
 // Empties the vehicle's slot only while it holds the vehicle (and, with readVer, only that
 // version of its row); true when the slot no longer holds it afterwards.

@@ -165,6 +165,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     ui->pushButtonPrint->setFocus();
     isAdmin = login && login->isAdmin();
     ui->toolButtonXml->setVisible(isAdmin);
+    // Only a dialog with nothing to act on offers it (showNoVerdict).
+    ui->pushButtonClose->hide();
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
     fitMinimumSize();
@@ -340,6 +342,8 @@ void DialogTestStat::showNoVerdict(const QString &title)
     ui->labelTitle->setToolTip(QString());
     ui->labelTitle->setWordWrap(true);
     ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    // The title asks to close the window: a display without a window manager draws no frame.
+    ui->pushButtonClose->show();
     setButtons();
 }
 
@@ -594,7 +598,19 @@ void DialogTestStat::on_toolButtonCam_clicked()
 
 void DialogTestStat::on_toolButtonXml_clicked()
 {
-    ui->textEdit->setPlainText(writeVehToXml(text(veh, "XMLF"), veh));
+    const QString xml = writeVehToXml(text(veh, "XMLF"), veh);
+    ui->textEdit->setPlainText(xml);
+    if (!xml.isEmpty())
+        return;
+    if (!veh.contains(QStringLiteral("REGNO")))
+        message(tr("XML ni sestavljen: vozilo ni prebrano."), LogAppMsg);
+    else
+        message(tr("XML ni sestavljen: vozilo nima zapisnika MRVL."), LogAppMsg);
+}
+
+void DialogTestStat::on_pushButtonClose_clicked()
+{
+    reject();
 }
 
 void DialogTestStat::reject()
@@ -1243,14 +1259,17 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    DialogLogin *login = loginDialog();
     const SlotVehicle vehicle = openedVehicle();
     const QString start = now.toString(StoredDateTimeFormat);
+    // An administrator's login is no inspector: the record keeps the one it names.
+    QString inspector = loggedInInspectorName();
+    if (inspector.isEmpty())
+        inspector = text(veh, "INSP");
     const bool answered = dbAccess()->exec(
         QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,stime=?,insp=? where "
                        "ID=? and REGNO=? and TDATE=? and VER=?"),
-        { start, now.toString(StoredTimeFormat), login ? login->userName() : QString(), id,
-          vehicle.regno, vehicle.tdate, vehicle.readVer });
+        { start, now.toString(StoredTimeFormat), inspector, id, vehicle.regno, vehicle.tdate,
+          vehicle.readVer });
     // Read back, so that a lost answer is no failure and a refusal is one.
     const WriteOutcome retested = settleWrite(answered, [&] {
         return heldWhenRows(

@@ -67,6 +67,7 @@ public slots:
     void on_toolButtonLineChg_clicked();
     void on_toolButtonCam_clicked();
     void on_toolButtonXml_clicked();
+    void on_pushButtonClose_clicked();
     // Escape and the window's close button: inspectors chosen and not saved are not dropped
     // unasked.
     void reject() override;

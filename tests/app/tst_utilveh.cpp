@@ -527,7 +527,7 @@ void TestUtilVeh::resetEmptiesSlot_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("lastName"); // "": an administrator logged in
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s slot 1", edition.name) << int(edition.edition) << 1 << "0"
                                                  << "O'Neil";
@@ -539,6 +539,9 @@ void TestUtilVeh::resetEmptiesSlot_data()
                                                  << "O'Neil";
         QTest::addRow("%s name with markers", edition.name) << int(edition.edition) << 3 << "0"
                                                             << "%7 %1";
+        // An administrator's login names nobody.
+        QTest::addRow("%s administrator", edition.name) << int(edition.edition) << 2 << "0"
+                                                        << "";
     }
 }
 
@@ -551,7 +554,10 @@ void TestUtilVeh::resetEmptiesSlot()
     STATION(edition);
     QAny inspector = json("{\"ID\": 1, \"FNAME\": \"Ana\"}");
     inspector.insert(QStringLiteral("LNAME"), QAny(lastName));
-    loginDialog()->setInspector(inspector);
+    if (lastName.isEmpty())
+        loginDialog()->setAdministrator();
+    else
+        loginDialog()->setInspector(inspector);
     QVERIFY(sql(
         QStringLiteral("update orxR.vintest set VER=5,REGNO='A',REPNO='7-1',STATUS=2,INSP='x',"
                        "RECTYPE=2,PICT='p',XMLF='x',MAKE='m',MODEL='m',COMB='c',COLOR='c',"
@@ -578,7 +584,8 @@ void TestUtilVeh::resetEmptiesSlot()
         QVERIFY2(row.value(name).toString() == QLatin1String("0"), qPrintable(name));
     QCOMPARE(row.value(QStringLiteral("LINE")).toString(), line);
     QCOMPARE(row.value(QStringLiteral("VNUM")).toString(), QString::number(id - 1));
-    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), lastName + QStringLiteral(" Ana"));
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(),
+             lastName.isEmpty() ? QString() : lastName + QStringLiteral(" Ana"));
     QCOMPARE(row.value(QStringLiteral("VER")).toString(), QStringLiteral("6"));
     QCOMPARE(row.value(QStringLiteral("TDATE")).toString().size(), 19);
     QCOMPARE(column(id == 1 ? 2 : 1, "VER"), QStringLiteral("0"));
