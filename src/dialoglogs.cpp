@@ -7,8 +7,8 @@
 #include "print/dialogtblexport.h"
 #include "util.h"
 #include "video/dialogvidpass.h"
-#include "widgets/tablefit.h"
 #include "vozutil/formdateperiod.h"
+#include "widgets/tablefit.h"
 #include "writeoutcome.h"
 
 #include <QColor>

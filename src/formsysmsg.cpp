@@ -72,7 +72,6 @@ QString fontOf(int tip, int points)
     return QStringLiteral("font: 75 %1pt '%2';").arg(points).arg(family);
 }
 
-
 } // namespace
 
 FormSysMsg::FormSysMsg(QWidget *parent) : QWidget(parent), ui(new Ui::FormSysMsg)

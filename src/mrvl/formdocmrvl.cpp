@@ -252,8 +252,8 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     ui->tableWidgetPod->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRights(currentUser().admin);
     ui->splitterV->setChildrenCollapsible(false);
-    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod,
-                                 ui->tableWidgetTP }) {
+    for (QTableWidget *table :
+         { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod, ui->tableWidgetTP }) {
         keepRowsLow(table);
         keepRowsWhole(table);
     }

@@ -164,8 +164,7 @@ int bannerPlaceHeight()
         QFont(QStringLiteral("MS Reference Sans Serif"), BannerLeastPoints, QFont::Bold));
     const int framing = 2 * (BannerTextMargin + 1) + 2;
     const int roomAroundLine = 8;
-    return framing
-        + qMax(largest.height() + roomAroundLine, least.lineSpacing() + least.height());
+    return framing + qMax(largest.height() + roomAroundLine, least.lineSpacing() + least.height());
 }
 
 void reserveBannerPlace(QWidget *banner)

@@ -242,7 +242,7 @@ void TestFormSysMsg::longMessageShowsWhole_data()
         << int(LogError);
     // A message of two lines of its own, as the print and the register answers give.
     QTest::newRow("two lines") << QString::fromUtf8("Zapisnik LJ AB-123 ni natisnjen.\nTiskalnik "
-                                                   "HP LaserJet ni dosegljiv.")
+                                                    "HP LaserJet ni dosegljiv.")
                                << int(LogAppMsg);
 }
 

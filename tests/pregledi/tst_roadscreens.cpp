@@ -295,7 +295,8 @@ void TestRoadScreens::userNameWhole_data()
     QTest::addColumn<int>("who");
     QTest::addColumn<QString>("lastName");
     QTest::addColumn<QString>("firstName");
-    QTest::newRow("demo inspector") << int(Inspector) << "Demo" << "Kontrolor";
+    QTest::newRow("demo inspector") << int(Inspector) << "Demo"
+                                    << "Kontrolor";
     QTest::newRow("demo helper") << int(Inspector) << "Demo" << QString::fromUtf8("Pomočnik");
     QTest::newRow("administrator") << int(GlobalAdmin) << QString() << QString();
 }
@@ -320,8 +321,8 @@ void TestRoadScreens::userNameWhole()
     // The name widens no column: the pages keep their width.
     const auto hintWidth = [](const QWidget *button) { return button->sizeHint().width(); };
     int widest = 0;
-    for (QToolBar *bar : { station->window()->workstationToolBar(),
-                           station->window()->moduleToolBar() }) {
+    for (QToolBar *bar :
+         { station->window()->workstationToolBar(), station->window()->moduleToolBar() }) {
         for (QCommandLinkButton *button : bar->findChildren<QCommandLinkButton *>()) {
             if (button != logout)
                 widest = qMax(widest, hintWidth(button));

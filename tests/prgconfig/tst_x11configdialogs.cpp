@@ -14,10 +14,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
-#include <QTableWidget>
-#include <QTimer>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -152,10 +152,10 @@ void TestX11ConfigDialogs::parameterTreeKeepsNoCopies()
 void TestX11ConfigDialogs::parameterListShowsRows()
 {
     for (int id = 3; id <= 20; ++id)
-        QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, "
-                                                "ACTIVE, IND, DATA) values (?, 'DOC', ?, ?, 1, ?, '')"),
-                                 { id, QStringLiteral("POLJE%1").arg(id),
-                                   QStringLiteral("Polje %1").arg(id), id }));
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, "
+                           "ACTIVE, IND, DATA) values (?, 'DOC', ?, ?, 1, ?, '')"),
+            { id, QStringLiteral("POLJE%1").arg(id), QStringLiteral("Polje %1").arg(id), id }));
     DialogEditParams dialog(nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -42,8 +42,8 @@
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDialog>
-#include <QLabel>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -91,8 +91,8 @@ int roomInColumn(QWidget *table)
     if (auto *grid = qobject_cast<QGridLayout *>(column)) {
         int row = 0, columnAt = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(table), &row, &columnAt, &rows, &columns);
-        return grid->cellRect(row + rows - 1, columnAt).bottom() - grid->cellRect(row, columnAt).top()
-            + 1;
+        return grid->cellRect(row + rows - 1, columnAt).bottom()
+            - grid->cellRect(row, columnAt).top() + 1;
     }
     int room = column->contentsRect().height();
     int shown = 0;
@@ -624,8 +624,7 @@ void RoadScreenTest::checkRegisterPage()
         }
         if (state == RegisterFetched) {
             auto *fields = page->findChild<QTableView *>("tableWidgetPod");
-            problems << viewProblems(fields, LeastRegisterRows)
-                     << rowsNotWholeWhileScrolled(fields)
+            problems << viewProblems(fields, LeastRegisterRows) << rowsNotWholeWhileScrolled(fields)
                      << rowsNotWholeWhileScrolled(page->findChild<QTableView *>("tableWidgetTP"));
         }
     }
