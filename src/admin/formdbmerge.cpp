@@ -11,7 +11,9 @@
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
 #include "widgets/prompt.h"
+#include "widgets/answerline.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/screenlayout.h"
 #include "security/sqlguard.h"
 #include "security/sqlitesafety.h"
 #include "ui_formdbmerge.h"
@@ -19,6 +21,7 @@
 #include "utilveh.h"
 #include "writeoutcome.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -29,6 +32,7 @@
 #include <QSqlRecord>
 #include <QTextCodec>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +214,25 @@ FormDbMerge::~FormDbMerge()
     if (m_granted)
         writeSettings();
     delete ui;
+}
+
+// The utility saves its window's geometry when it is deleted, so it goes first.
+void FormDbMerge::runInWindow(QWidget *parent)
+{
+    QDialog window(parent);
+    window.setWindowTitle(tr("DB util"));
+    keepAboveBanner(&window);
+    auto *layout = new QVBoxLayout(&window);
+    // The utility has margins of its own.
+    layout->setContentsMargins(3, 0, 3, 3);
+    layout->setSpacing(0);
+    auto *utility = new FormDbMerge(&window);
+    layout->addWidget(utility);
+    // The utility covers the banner: its answers stand under it.
+    layout->addWidget(new AnswerLine(&window));
+    window.setModal(true);
+    Prompt::run(window);
+    delete utility;
 }
 
 QString FormDbMerge::mainDbPrefix() const

@@ -29,6 +29,10 @@ public:
     explicit FormDbMerge(QWidget *parent);
     ~FormDbMerge() override;
 
+    // Runs the utility modally in a window of its own, "DB util", with the answer line below
+    // it, within the room above the banner; returns when the window is closed.
+    static void runInWindow(QWidget *parent);
+
     QString mainDbPrefix() const;
     QAny query(const QString &sql);
     bool exec(const QString &sql);

@@ -253,11 +253,11 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     ui->tableWidgetPod->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRights(currentUser().admin);
     ui->splitterV->setChildrenCollapsible(false);
-    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod,
-                                 ui->tableWidgetTP })
+    for (QTableWidget *table :
+         { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod, ui->tableWidgetTP }) {
         keepRowsLow(table);
-    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod })
         keepRowsWhole(table);
+    }
     ui->toolButtonPredelava->hide();
 }
 

@@ -35,6 +35,8 @@ const QSize LargeIconSize(48, 48);
 const int WorkFormButtonMinimumWidth = 200;
 const int EnableMainDelayMs = 300;
 const int SpacerMinimumHeight = 8;
+const int UserNamePointSize = 16;
+const int LeastUserNamePointSize = 13;
 
 struct WorkFormLook
 {
@@ -230,12 +232,8 @@ void FormPregledi::addLogoutButton()
     m_logoutButton->setIconSize(ToolBarIconSize);
     connect(m_logoutButton, &QCommandLinkButton::clicked, this,
             &FormPregledi::on_pushButtonLogout_clicked);
-    QFont font = m_logoutButton->font();
-    font.setPointSize(16);
-    font.setWeight(QFont::Bold);
-    m_logoutButton->setFont(font);
-    showUserName(loginDialog()->userName());
     m_mainWindow->moduleToolBar()->addWidget(m_logoutButton);
+    showUserName(loginDialog()->userName());
 }
 
 // The user's name stays within the column of the work-form and module buttons, so that no name
@@ -251,7 +249,18 @@ void FormPregledi::showUserName(const QString &name)
     }
     m_logoutButton->setText(name);
     m_logoutButton->setToolTip(name);
+    // A name of the usual length reads whole in a smaller font; a longer one is cut.
+    QFont font = m_logoutButton->font();
+    font.setWeight(QFont::Bold);
     const QWidget *button = m_logoutButton;
+    // Polished, as in its tool bar: the style sheet would set the font again at its polish.
+    m_logoutButton->ensurePolished();
+    for (int size = UserNamePointSize; size >= LeastUserNamePointSize; --size) {
+        font.setPointSize(size);
+        m_logoutButton->setFont(font);
+        if (button->sizeHint().width() <= widest)
+            break;
+    }
     for (QString shown = name; button->sizeHint().width() > widest && !shown.isEmpty();) {
         shown.chop(1);
         m_logoutButton->setText(shown.trimmed() + QChar(0x2026));

@@ -19,8 +19,6 @@
 #include "video/dialogvidpassupd.h"
 #include "widgets/prompt.h"
 
-#include <QHBoxLayout>
-
 #include <memory>
 
 FormConfig::FormConfig(QWidget *parent) : QWidget(parent), ui(new Ui::FormConfig)
@@ -143,9 +141,5 @@ void FormConfig::on_pushButtonVidPass_clicked()
 // The administrator hub in a window of its own, the countdown held while it is open.
 void FormConfig::on_pushButtonSadmin_clicked()
 {
-    auto *host = new QDialog(nullptr);
-    host->setWindowTitle(tr("Administracija"));
-    auto *layout = new QHBoxLayout(host);
-    layout->addWidget(new FormAdmin(host));
-    runModal(host);
+    runModal(FormAdmin::newWindow());
 }

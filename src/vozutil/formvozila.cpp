@@ -118,8 +118,22 @@ FormVozila::FormVozila(QWidget *parent)
     }
     ui->splitter->setCollapsible(0, false);
     ui->splitter->setCollapsible(1, false);
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
+    fitTabsToShownPage(ui->tabWidget);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &FormVozila::fitFilterPanel);
     setRights();
     onFiltChg();
+}
+
+void FormVozila::fitFilterPanel()
+{
+    const QList<int> sizes = ui->splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // A tab widget's size hint is its highest page's; its least size is the page's shown.
+    const int panel = ui->layoutWidget->minimumSizeHint().height();
+    if (total > panel)
+        ui->splitter->setSizes({ total - panel, panel });
 }
 
 FormVozila::~FormVozila()
@@ -181,6 +195,8 @@ void FormVozila::showForm()
     if (shownTableChanged())
         on_pushButtonRef_clicked();
     show();
+    // Laid out once shown.
+    QTimer::singleShot(0, this, &FormVozila::fitFilterPanel);
 }
 
 void FormVozila::setRights()
