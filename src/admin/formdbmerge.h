@@ -2,6 +2,7 @@
 
 #include "qany.h"
 
+#include <QHash>
 #include <QMessageBox>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -103,7 +104,8 @@ private:
     void tellStored(bool main, int stored, const QString &storedText);
     // Empty when the columns could not be read.
     QStringList mainColumns(const QString &table) const;
-    bool insertIntoMain(const QStringList &columns, const QAny &record);
+    bool insertIntoMain(const QStringList &columns, const QAny &record,
+                        QHash<QString, QString> *judged, QString *refusal);
     // False, with the reason on the banner, for a statement on the main database that no
     // administrator's tool runs (a password or login of a config table).
     bool mayWriteMain(const QString &sql);
