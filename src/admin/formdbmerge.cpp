@@ -455,6 +455,9 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     const QString sql
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
     showElided(ui->label, sql);
+    clearTable(ui->tableWidget);
+    if (!mayReadFile(sql))
+        return;
     const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
     // Tables are compared by their column names, so the names head the columns.
@@ -532,6 +535,10 @@ void FormDbMerge::on_pushButtonImport_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    const QString read
+        = QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix());
+    if (!mayReadFile(read))
+        return;
     if (mainMaster.type() != QAny::List)
         readMainMaster();
     if (mainMaster.type() != QAny::List)
@@ -552,8 +559,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
         return;
     }
 
-    const QAny rows
-        = query(QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix()));
+    const QAny rows = query(read);
     if (rows.type() != QAny::List) {
         showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(extTableName), LogError);
         return;
@@ -1086,6 +1092,16 @@ bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record,
 bool FormDbMerge::mayWriteMain(const QString &sql)
 {
     return mayRunOnMain(sql);
+}
+
+// A copy of the station's files holds their secrets: no typed filter or order reads them there.
+bool FormDbMerge::mayReadFile(const QString &sql)
+{
+    const QString refusal = SqlGuard::judgeOn(extDb, sql, {}, SqlGuard::DatabaseUtility).refusal;
+    if (refusal.isEmpty())
+        return true;
+    showOnBanner(refusal, LogWarning);
+    return false;
 }
 
 // The utility's statements on the station's databases, the reads with the typed filter and

@@ -112,6 +112,8 @@ private:
     // The same for any statement of the utility there, a read with the typed filter and order
     // too: its secrets show only masked, and no row is chosen or sorted by one.
     bool mayRunOnMain(const QString &sql);
+    // The same for a read of the other file with the typed filter or order.
+    bool mayReadFile(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

@@ -1209,6 +1209,15 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
     return judgeOn(copy->handle(), literal, {}, tool, true);
 }
 
+Judgement judgeOn(const QSqlDatabase &connection, const QString &sql, const QVariantList &values,
+                  Tool tool)
+{
+    sqlite3 *handle = SqliteSafety::handleOf(connection);
+    if (!handle)
+        return refusedWith(refusedText());
+    return judgeOn(handle, sql, values, tool, false);
+}
+
 QString run(const QString &sql, Tool tool, QAny *rows, const QVariantList &values)
 {
     const auto execute = [&sql, rows, &values] {

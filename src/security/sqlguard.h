@@ -3,6 +3,7 @@
 #include "qany.h"
 
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -75,6 +76,11 @@ struct Judgement
 
 // The statement judged for the tool, with values for its ? placeholders.
 Judgement judge(const QString &sql, const QVariantList &values, Tool tool);
+// The statement judged for the tool on another connection of the program's (the database
+// utility's other file, which may be a copy of the station's files), as the field edition judges
+// on its own.
+Judgement judgeOn(const QSqlDatabase &connection, const QString &sql, const QVariantList &values,
+                  Tool tool);
 // Runs a statement the judgement allowed, as exec or, with rows, as query (Null when it fails),
 // with values for its ? placeholders; in the field edition with the tool's authorizer on the
 // connection while it runs. Empty when it succeeded, else why not: what the authorizer denied

@@ -279,6 +279,8 @@ private slots:
     void stationFileIsNoOtherFile();
     void compareTellsNoSecret_data() { addEditionRows(); }
     void compareTellsNoSecret();
+    void stationCopyReadsNoSecret_data();
+    void stationCopyReadsNoSecret();
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
     void runKeepsItsWindow();
@@ -1179,6 +1181,48 @@ void TestFormDbMerge::compareTellsNoSecret()
         click(*utility.form, "pushButtonCompare");
     }
     QCOMPARE(answers.texts, (QStringList { "Tables are equal.", "Tables are equal." }));
+}
+
+void TestFormDbMerge::stationCopyReadsNoSecret_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("sorted by it") << "" << "VALUE";
+    QTest::newRow("sorted by a part of it") << "" << "substr(VALUE, 1, 1)";
+    QTest::newRow("filtered by it") << "KEY='STATPASS' and VALUE like 'k%'" << "";
+    QTest::newRow("filtered by its length") << "length(VALUE) > 20" << "";
+}
+
+// A copy of the station's file holds its secrets as the station does: its rows are neither
+// sorted nor chosen by one, in the view or in an import.
+void TestFormDbMerge::stationCopyReadsNoSecret()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, order);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("kopija-tajno")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.cfgcopy (KEY TEXT, VALUE TEXT)")));
+    QVERIFY(QFile::copy(utility.station.filePath(QStringLiteral("teren/ORXnetLOC.s3db")),
+                        utility.filePath()));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("cfgcopy"));
+    utility.openFile();
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
+    child<QLineEdit>(*utility.form, "lineEditOrder")->setText(order);
+    sysMsgStrip()->onClearMsg();
+    utility.chooseFile(QStringLiteral("config"));
+    const QString refused = QStringLiteral("Ukaz bere gesla ali nastavitve (main.config.VALUE); ni izveden!");
+    if (!order.isEmpty()) {
+        QCOMPARE(sysMsgStrip()->currentMessage(), refused);
+        QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);
+    }
+    sysMsgStrip()->onClearMsg();
+    EveryBoxAnswered answers;
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(sysMsgStrip()->currentMessage(), refused);
+    QCOMPARE(answers.texts, QStringList());
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.cfgcopy")).size(), 0);
 }
 
 // Sparse IDs over more than one batch, an apostrophe, unreadable XML, a stop midway and a rerun:

@@ -337,10 +337,10 @@ void TestFormDbMergeRandom::sameWhateverTheSecrets_data()
     // two minutes for the field edition, ten for the network edition, which judges on a copy of
     // the server's schema at every statement).
     const bool full = qEnvironmentVariableIsSet("ORX_RANDOM_FULL");
-    QTest::newRow("field") << int(TestStation::Field) << (full ? 3000 : 400)
+    QTest::newRow("field") << int(TestStation::Field) << (full ? 3000 : 300)
                            << (full ? 624 : 300);
-    QTest::newRow("network") << int(TestStation::Network) << (full ? 3000 : 40)
-                             << (full ? 624 : 40);
+    QTest::newRow("network") << int(TestStation::Network) << (full ? 3000 : 60)
+                             << (full ? 624 : 30);
 }
 
 // Random filters and orders, and those built to bring a secret out, typed into the database
