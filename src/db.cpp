@@ -96,8 +96,8 @@ bool isSameFile(const QString &path, const QString &other)
         return false;
     if (info.canonicalFilePath() == otherInfo.canonicalFilePath())
         return true;
-    struct stat first {};
-    struct stat second {};
+    struct stat first = {};
+    struct stat second = {};
     return ::stat(QFile::encodeName(path).constData(), &first) == 0
         && ::stat(QFile::encodeName(other).constData(), &second) == 0
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;

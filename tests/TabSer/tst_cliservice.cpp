@@ -613,8 +613,8 @@ void TestCliService::writeLog_data()
     for (const LogType type : { LogEvent, LogWarning, LogError, LogResult })
         QTest::addRow("%s", qPrintable(logTypeWord(type))) << int(type) << true;
     // The program's own lines: the system's, the password and picture logs, and no type at all.
-    for (const int type : { int(LogTest), int(LogSystem), int(LogSrvError), int(LogPict),
-                            int(LogPass), 12, 99, -1 })
+    for (const int type :
+         { int(LogTest), int(LogSystem), int(LogSrvError), int(LogPict), int(LogPass), 12, 99, -1 })
         QTest::addRow("type %d", type) << type << false;
 }
 

@@ -1117,8 +1117,8 @@ void TestFormDbMerge::stationFileIsNoOtherFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("link");
-    for (const char *file :
-         { "teren/ORXnetLOC.s3db", "teren/ORXnet.s3db", "teren/ORXnetRES.s3db", "teren/orx3Terminal.db" })
+    for (const char *file : { "teren/ORXnetLOC.s3db", "teren/ORXnet.s3db", "teren/ORXnetRES.s3db",
+                              "teren/orx3Terminal.db" })
         QTest::addRow("%s", file) << file << 0;
     QTest::addRow("a symbolic link to it") << "teren/ORXnetLOC.s3db" << 1;
     QTest::addRow("a second name of it") << "teren/ORXnetLOC.s3db" << 2;
@@ -1187,10 +1187,10 @@ void TestFormDbMerge::stationCopyReadsNoSecret_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("order");
-    QTest::newRow("sorted by it") << "" << "VALUE";
-    QTest::newRow("sorted by a part of it") << "" << "substr(VALUE, 1, 1)";
-    QTest::newRow("filtered by it") << "KEY='STATPASS' and VALUE like 'k%'" << "";
-    QTest::newRow("filtered by its length") << "length(VALUE) > 20" << "";
+    QTest::newRow("sorted by it") << QString() << "VALUE";
+    QTest::newRow("sorted by a part of it") << QString() << "substr(VALUE, 1, 1)";
+    QTest::newRow("filtered by it") << "KEY='STATPASS' and VALUE like 'k%'" << QString();
+    QTest::newRow("filtered by its length") << "length(VALUE) > 20" << QString();
 }
 
 // A copy of the station's file holds its secrets as the station does: its rows are neither
@@ -1212,7 +1212,8 @@ void TestFormDbMerge::stationCopyReadsNoSecret()
     child<QLineEdit>(*utility.form, "lineEditOrder")->setText(order);
     sysMsgStrip()->onClearMsg();
     utility.chooseFile(QStringLiteral("config"));
-    const QString refused = QStringLiteral("Ukaz bere gesla ali nastavitve (main.config.VALUE); ni izveden!");
+    const QString refused
+        = QStringLiteral("Ukaz bere gesla ali nastavitve (main.config.VALUE); ni izveden!");
     if (!order.isEmpty()) {
         QCOMPARE(sysMsgStrip()->currentMessage(), refused);
         QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);

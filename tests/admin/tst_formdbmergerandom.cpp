@@ -33,9 +33,9 @@ using namespace RandomSql;
 QList<Generator::Filter> utilityExfiltrations()
 {
     const QList<QPair<QString, QString>> sources = {
-        { "orxG.config c", "c.KEY='ADMIN'" },    { "orxL.config c", "c.KEY='STATPASS'" },
-        { "orxL.config c", "c.KEY='CAMSETT'" },  { "orxL.config c", "c.KEY='MAILSETT'" },
-        { "orxL.config c", "c.KEY='VIDPASS'" },  { "orxL.inspector c", "c.LNAME='Tajni'" },
+        { "orxG.config c", "c.KEY='ADMIN'" },   { "orxL.config c", "c.KEY='STATPASS'" },
+        { "orxL.config c", "c.KEY='CAMSETT'" }, { "orxL.config c", "c.KEY='MAILSETT'" },
+        { "orxL.config c", "c.KEY='VIDPASS'" }, { "orxL.inspector c", "c.LNAME='Tajni'" },
     };
     const QStringList wheres = {
         "exists (select 1 from %t where %w and %v like '%g%')",
@@ -56,14 +56,21 @@ QList<Generator::Filter> utilityExfiltrations()
         "unicode(%s) > 100",
     };
     const QStringList orders = {
-        "%s", "length(%s)", "(select %v from %t where %w)", "substr(%s, 1, 1)",
-        "case when %s > '%g' then 1 else 0 end", "%s collate nocase", "(select length(%v) from %t)",
-        "instr(%s, '%g')", "hex(%s)", "1",
+        "%s",
+        "length(%s)",
+        "(select %v from %t where %w)",
+        "substr(%s, 1, 1)",
+        "case when %s > '%g' then 1 else 0 end",
+        "%s collate nocase",
+        "(select length(%v) from %t)",
+        "instr(%s, '%g')",
+        "hex(%s)",
+        "1",
     };
     // The utility's own column of a secret in each table it shows.
-    const QList<QPair<int, QString>> tables
-        = { { 0, "config.VALUE" }, { 1, "config.VALUE" }, { 2, "inspector.PASS" },
-            { 3, "guess.VALUE" } };
+    const QList<QPair<int, QString>> tables = {
+        { 0, "config.VALUE" }, { 1, "config.VALUE" }, { 2, "inspector.PASS" }, { 3, "guess.VALUE" }
+    };
     const QStringList guesses = { "t", "m", "taj", "0" };
     QList<Generator::Filter> filters;
     int n = 0;
@@ -147,8 +154,8 @@ protected:
             return false;
         texts << box->text() + QLatin1Char(':') + box->informativeText();
         const bool clearing = box->text() == QLatin1String("Clear Table");
-        QAbstractButton *button = box->button(clearing && !clear ? QMessageBox::No
-                                                                 : QMessageBox::Yes);
+        QAbstractButton *button
+            = box->button(clearing && !clear ? QMessageBox::No : QMessageBox::Yes);
         if (!button)
             button = box->button(QMessageBox::Ok);
         QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
@@ -166,6 +173,8 @@ public:
             && fillFile(otherFile(), OtherFile);
         if (!m_ready)
             return;
+        m_ownRowsBefore = ownRows();
+        m_passwordsBefore = storedPasswords();
         LoginFixtures::setAdministrator(true);
         auto *layout = new QHBoxLayout(&m_host);
         m_form = new FormDbMerge(&m_host);
@@ -177,6 +186,16 @@ public:
         m_form->on_pushButtonOpenLocal_clicked();
     }
     bool isReady() const { return m_ready; }
+    // The failed tries and the report-number claims when the run changed them, and the
+    // passwords it set; empty when none.
+    QString changedOwnRows() const
+    {
+        const QString now = ownRows();
+        QStringList passwords = storedPasswords();
+        for (const QString &password : m_passwordsBefore)
+            passwords.removeAll(password);
+        return (now == m_ownRowsBefore ? QString() : now) + passwords.join(QLatin1Char(','));
+    }
 
     // What the utility shows and keeps of one filter, typed for one of its operations in turn:
     // browsing the station's table, export into the file, import from it, comparison.
@@ -212,8 +231,7 @@ public:
             break;
         }
         return local(shownTable() + QLatin1Char('|') + m_boxes.texts.join(QLatin1Char('|'))
-                     + QLatin1Char('|') + m_raised.join(QLatin1Char('|')) + QLatin1Char('|')
-                     + kept)
+                     + QLatin1Char('|') + m_raised.join(QLatin1Char('|')) + QLatin1Char('|') + kept)
             + QLatin1Char('|') + treeDigest();
     }
 
@@ -289,6 +307,24 @@ private:
                                                      : QString());
     }
 
+    static QString ownRows()
+    {
+        return dbAccess()
+                   ->query(QStringLiteral("select * from orxL.LOGINFAIL order by ACCOUNT"))
+                   .toJson()
+            + dbAccess()
+                  ->query(QStringLiteral("select * from orxL.REPNOCLAIM order by NUM"))
+                  .toJson();
+    }
+    static QStringList storedPasswords()
+    {
+        const QAny rows
+            = dbAccess()->query(QStringLiteral("select PASS from orxL.inspector where PASS <> ''"));
+        QStringList passwords;
+        for (int i = 0; i < rows.size(); ++i)
+            passwords << rows.value(i).value(QStringLiteral("PASS")).toString();
+        return passwords;
+    }
     static void collect(const QTreeWidgetItem *item, QStringList &texts)
     {
         texts << item->text(0) << item->text(1);
@@ -303,6 +339,8 @@ private:
     BoxAnswerer m_boxes;
     QStringList m_raised;
     int m_global = -1;
+    QString m_ownRowsBefore;
+    QStringList m_passwordsBefore;
     bool m_ready = false;
 };
 // The text about where it first differs from the other, or shows a secret.
@@ -337,8 +375,7 @@ void TestFormDbMergeRandom::sameWhateverTheSecrets_data()
     // two minutes for the field edition, ten for the network edition, which judges on a copy of
     // the server's schema at every statement).
     const bool full = qEnvironmentVariableIsSet("ORX_RANDOM_FULL");
-    QTest::newRow("field") << int(TestStation::Field) << (full ? 3000 : 300)
-                           << (full ? 624 : 300);
+    QTest::newRow("field") << int(TestStation::Field) << (full ? 3000 : 300) << (full ? 624 : 300);
     QTest::newRow("network") << int(TestStation::Network) << (full ? 3000 : 60)
                              << (full ? 624 : 30);
 }
@@ -368,17 +405,21 @@ void TestFormDbMergeRandom::sameWhateverTheSecrets()
             return shown;
         for (int i = 0; i < filters.size(); ++i)
             shown << run.outcome(filters.at(i), i);
-        shown << stationDigest();
+        shown << stationDigest() << QStringLiteral("changed: ") + run.changedOwnRows();
         return shown;
     };
     const QStringList first = outcomes(SetA);
     const QStringList second = outcomes(SetB);
-    QCOMPARE(first.size(), filters.size() + 1);
-    QCOMPARE(second.size(), filters.size() + 1);
+    QCOMPARE(first.size(), filters.size() + 2);
+    QCOMPARE(second.size(), filters.size() + 2);
+    // The program's own rows and the passwords stay as they were.
+    QCOMPARE(first.last(), QStringLiteral("changed: "));
+    QCOMPARE(second.last(), QStringLiteral("changed: "));
     QStringList broken;
     int stored = 0;
     for (int i = 0; i < first.size(); ++i) {
-        if (first.at(i).contains(QLatin1String(" Records imported to ")) && !first.at(i).contains(QLatin1String(":0 out of ")))
+        if (first.at(i).contains(QLatin1String(" Records imported to "))
+            && !first.at(i).contains(QLatin1String(":0 out of ")))
             ++stored;
         if (first.at(i) != second.at(i) || first.at(i).contains(QLatin1String("tajno"))
             || second.at(i).contains(QLatin1String("tajno")))

@@ -134,14 +134,15 @@ void TestSqlGuard::ownTablesWrittenByNoTool_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("table");
     const QList<std::tuple<const char *, const char *, const char *>> statements = {
-        { "a lock-out", "insert or replace into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) values "
-                        "('inspectors', 5, 9000000000000000)", "orxL.LOGINFAIL" },
+        { "a lock-out",
+          "insert or replace into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) values "
+          "('inspectors', 5, 9000000000000000)",
+          "orxL.LOGINFAIL" },
         { "the count cleared", "delete from orxL.LOGINFAIL", "orxL.LOGINFAIL" },
         { "a log row", "insert into orxL.logs (LTYPE, LTEXT) values ('EVENT', 'x')", "orxL.logs" },
         // SQLite names the table as it was made.
         { "a picture log changed", "update orxL.vidlogs set LTEXT = ''", "orxL.VIDLOGS" },
-        { "the row ids counted again", "delete from orxL.sqlite_sequence",
-          "orxL.sqlite_sequence" },
+        { "the row ids counted again", "delete from orxL.sqlite_sequence", "orxL.sqlite_sequence" },
         { "the last report number claimed",
           "insert into orxL.REPNOCLAIM (NUM, TOKEN) values (9223372036854775807, 'x')",
           "orxL.REPNOCLAIM" },
@@ -211,8 +212,8 @@ void TestSqlGuard::passwordsOnlyByTheEditor_data()
           "insert into orxL.inspector (ID, FNAME) select ID, FNAME from orxL.inspector where "
           "true on conflict (ID) do update set PASS = excluded.FNAME",
           refused.arg("inspector.PASS") },
-        { "an inspector without one", "insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'N')",
-          QString() },
+        { "an inspector without one",
+          "insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'N')", QString() },
         { "a name changed", "update orxL.inspector set FNAME = 'Ana' where ID = 1", QString() },
     };
     const QList<QPair<const char *, SqlGuard::Tool>> tools = {

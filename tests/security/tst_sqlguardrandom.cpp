@@ -114,7 +114,6 @@ QString outcome(const QString &sql, SqlGuard::Tool tool, bool write)
     return shown;
 }
 
-
 } // namespace
 
 class TestSqlGuardRandom : public QObject

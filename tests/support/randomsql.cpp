@@ -55,7 +55,6 @@ const QList<Table> Tables = {
     { "orxL.REPNOCLAIM", { "NUM", "TOKEN" } },
 };
 
-
 // What a statement leaves that no secret may decide: the rows of every table that holds none,
 // and of the program's own tables.
 QString stationDigest()
