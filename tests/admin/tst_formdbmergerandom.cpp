@@ -231,7 +231,8 @@ public:
             break;
         }
         return local(shownTable() + QLatin1Char('|') + m_boxes.texts.join(QLatin1Char('|'))
-                     + QLatin1Char('|') + m_raised.join(QLatin1Char('|')) + QLatin1Char('|') + kept)
+                     + QLatin1Char('|') + m_raised.join(QLatin1Char('|')) + QLatin1Char('|') + kept
+                     + QLatin1Char('|') + newLogRows())
             + QLatin1Char('|') + treeDigest();
     }
 
@@ -307,6 +308,20 @@ private:
                                                      : QString());
     }
 
+    // The event-log rows written since the last statement, without their times.
+    QString newLogRows()
+    {
+        const QAny rows = dbAccess()->query(
+            QStringLiteral("select ID, LTYPE, LTEXT from orxL.logs where ID > ? order by ID"),
+            { m_lastLogId });
+        QStringList texts;
+        for (int i = 0; i < rows.size(); ++i) {
+            m_lastLogId = rows.value(i).value(QStringLiteral("ID")).toLongLong();
+            texts << rows.value(i).value(QStringLiteral("LTYPE")).toString() + QLatin1Char(' ')
+                    + rows.value(i).value(QStringLiteral("LTEXT")).toString();
+        }
+        return texts.join(QLatin1Char(';'));
+    }
     static QString ownRows()
     {
         return dbAccess()
@@ -340,6 +355,7 @@ private:
     QStringList m_raised;
     int m_global = -1;
     QString m_ownRowsBefore;
+    qint64 m_lastLogId = 0;
     QStringList m_passwordsBefore;
     bool m_ready = false;
 };
