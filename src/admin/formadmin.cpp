@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "ui_formadmin.h"
 #include "widgets/answerline.h"
+#include "widgets/prompt.h"
 
 #include <QVBoxLayout>
 #include <QScopedValueRollback>
@@ -43,7 +44,7 @@ void FormAdmin::on_pushButtonDBUtil_clicked()
     // The utility covers the banner: its answers stand under it.
     layout->addWidget(new AnswerLine(host));
     host->setModal(true);
-    host->exec();
+    Prompt::run(*host);
     delete utility;
     delete host;
     emit pActBlock(false);
@@ -64,6 +65,6 @@ void FormAdmin::runModal(QDialog *dialog)
     std::unique_ptr<QDialog> owned(dialog);
     owned->setModal(true);
     emit pActBlock(true);
-    owned->exec();
+    Prompt::run(*owned);
     emit pActBlock(false);
 }
