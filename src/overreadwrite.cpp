@@ -133,7 +133,7 @@ OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited, cons
 QString overReadText(const OverReadResult &result, const QString &what, const QString &notStored)
 {
     if (result.changedElsewhere)
-        return QString::fromUtf8("%1: medtem jih je spremenila druga delovna postaja; nič ni "
+        return QString::fromUtf8("%1: zapis je medtem spremenila druga delovna postaja; nič ni "
                                  "shranjeno. Prikazano je, kar hrani baza.")
             .arg(what);
     return writeOutcomeText(result.outcome, what, notStored);

@@ -71,7 +71,7 @@ void TestDialogGarageData::saveKeepsOtherWorkstationsChange()
     QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(), QStringLiteral("drugi@b.si"));
     QCOMPARE(storedGarage().value(QStringLiteral("CONTACT")).toString(), QStringLiteral("Ana"));
     QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8(
-        "Podatki postaje: medtem jih je spremenila druga delovna postaja; nič ni shranjeno. "
+        "Podatki postaje: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
         "Prikazano je, kar hrani baza.")));
     QCOMPARE(edit(dialog, "lineEditEmail")->text(), QStringLiteral("drugi@b.si"));
     QCOMPARE(edit(dialog, "lineEditContact")->text(), QStringLiteral("Ana"));
