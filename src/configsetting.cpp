@@ -22,6 +22,11 @@ ConfigSetting ConfigSetting::local(const QString &key)
     return ConfigSetting(QStringLiteral("orxL.config"), key);
 }
 
+QString ConfigSetting::key() const
+{
+    return m_row.key.value(QLatin1String(KeyColumn)).toString();
+}
+
 QString ConfigSetting::value() const
 {
     return m_row.values.value(QLatin1String(ValueColumn)).toString();

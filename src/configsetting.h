@@ -15,6 +15,7 @@ public:
     ConfigSetting(const QString &table, const QString &key);
     static ConfigSetting local(const QString &key);
 
+    QString key() const;
     // The read got an answer; an unread setting is no value and takes no Save.
     bool isRead() const { return m_read; }
     // The row exists; an absent one reads as an empty value.
