@@ -38,7 +38,10 @@ void ConfigSetting::read()
         QStringLiteral("select VALUE from %1 where KEY=?").arg(m_row.table),
         { m_row.key.value(QLatin1String(KeyColumn)) });
     m_read = rows.type() == QAny::List;
-    m_row.present = m_read && rows.size() > 0;
+    if (!m_read)
+        return;
+    m_known = true;
+    m_row.present = rows.size() > 0;
     m_row.values.clear();
     m_row.values.insert(QLatin1String(ValueColumn),
                         rows.value(0).value(QLatin1String(ValueColumn)).toString());
@@ -46,8 +49,16 @@ void ConfigSetting::read()
 
 OverReadResult ConfigSetting::write(const QString &value)
 {
-    if (!m_read)
-        return { WriteOutcome::NotStored, false };
+    if (!m_read) {
+        if (!m_known)
+            return { WriteOutcome::NotStored, false };
+        const ReadRow known = m_row;
+        read();
+        if (!m_read)
+            return { WriteOutcome::NotStored, false };
+        if (m_row.present != known.present || m_row.values != known.values)
+            return { WriteOutcome::NotStored, true };
+    }
     const OverReadResult result
         = writeOverRead(m_row, { { QLatin1String(ValueColumn), value } });
     if (result.outcome == WriteOutcome::Stored) {

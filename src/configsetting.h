@@ -7,7 +7,9 @@
 // A key of a CONFIG table ("orxL.config", "orxG.config") as a dialog read it, and its Save over
 // that read: the value is written only when it was read and only over the value read, so that
 // a Save never undoes what another workstation stored meanwhile. After a write that was not
-// stored it is read again, so that value() gives what the database holds.
+// stored it is read again, so that value() gives what the database holds. A read that fails
+// keeps the value read before: a later write reads again and is written only while the database
+// still holds that value.
 class ConfigSetting
 {
 public:
@@ -16,16 +18,18 @@ public:
     static ConfigSetting local(const QString &key);
 
     QString key() const;
-    // The read got an answer; an unread setting is no value and takes no Save.
+    // The last read got an answer; an unread setting is no value and takes no Save.
     bool isRead() const { return m_read; }
     // The row exists; an absent one reads as an empty value.
     bool isPresent() const { return m_row.present; }
     QString value() const;
     void read();
-    // Not stored, and nothing sent, when the setting was not read.
+    // Not stored, and nothing sent, when the setting was never read.
     OverReadResult write(const QString &value);
 
 private:
     bool m_read = false;
+    // A value was read once: m_row holds the last one read.
+    bool m_known = false;
     ReadRow m_row;
 };

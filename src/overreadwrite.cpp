@@ -125,9 +125,13 @@ OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited, cons
         = row.present ? updateOverRead(row, changed) : insertWhileAbsent(row, changed);
     if (judge && !judge(statement.sql, statement.values))
         return { WriteOutcome::NotStored, false };
-    dbAccess()->exec(statement.sql, statement.values);
+    const bool answered = dbAccess()->exec(statement.sql, statement.values);
     // An update over a changed row answers ok too: only the row itself tells.
-    return settled(row, changed);
+    OverReadResult result = settled(row, changed);
+    // A local statement that failed stored nothing.
+    if (!answered && dbAccess()->useLocal && result.outcome == WriteOutcome::NotKnown)
+        result.outcome = WriteOutcome::NotStored;
+    return result;
 }
 
 QString overReadText(const OverReadResult &result, const QString &what, const QString &notStored)

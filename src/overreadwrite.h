@@ -36,7 +36,8 @@ using WriteJudge = std::function<bool(const QString &sql, const QVariantList &va
 // not written. A row read as absent is inserted only while it is still absent. The outcome is
 // settled by reading the row back: stored when it holds the edited values, not stored when it
 // does not (changedElsewhere when it no longer holds what was read), not known when the read
-// fails. Nothing changed is stored without a statement.
+// fails (but for a local statement that failed, which stored nothing). Nothing changed is stored
+// without a statement.
 OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited,
                              const WriteJudge &judge = {});
 
