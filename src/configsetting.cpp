@@ -66,13 +66,6 @@ OverReadResult ConfigSetting::write(const QString &value)
         m_row.values.insert(QLatin1String(ValueColumn), value);
         return result;
     }
-    const QString before = this->value();
-    const bool wasPresent = m_row.present;
     read();
-    // A read now settles a write whose read-back was lost.
-    if (result.outcome != WriteOutcome::NotKnown || !m_read)
-        return result;
-    if (m_row.present && this->value() == value)
-        return { WriteOutcome::Stored, false };
-    return { WriteOutcome::NotStored, m_row.present != wasPresent || this->value() != before };
+    return result;
 }

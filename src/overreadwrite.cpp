@@ -128,6 +128,9 @@ OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited, cons
     const bool answered = dbAccess()->exec(statement.sql, statement.values);
     // An update over a changed row answers ok too: only the row itself tells.
     OverReadResult result = settled(row, changed);
+    // A lost read-back is tried once more: the connection is made anew for it.
+    if (result.outcome == WriteOutcome::NotKnown)
+        result = settled(row, changed);
     // A local statement that failed stored nothing.
     if (!answered && dbAccess()->useLocal && result.outcome == WriteOutcome::NotKnown)
         result.outcome = WriteOutcome::NotStored;
