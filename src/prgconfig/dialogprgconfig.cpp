@@ -105,8 +105,6 @@ void DialogPrgConfig::on_toolButtonSave_clicked()
                                       tr("Nastavitev ni bilo mogoče shraniti!"));
     if (!said.isEmpty())
         showOnBanner(said, LogError);
-    else if (!settingsSaved)
-        showOnBanner(tr("Nastavitev ni bilo mogoče shraniti!"), LogError);
     if (station.outcome == WriteOutcome::Stored && settingsSaved)
         ui->toolButtonSave->setEnabled(false);
 }
@@ -287,8 +285,7 @@ bool DialogPrgConfig::writeSettings()
     settings.setValue(QStringLiteral("TIMLOGOUT"), ui->spinBoxLogout->value());
     settings.setValue(QStringLiteral("TIMVEHREF"), ui->spinBoxVehRef->value());
     settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return writeSettingsFile(settings);
 }
 
 // Made after the filling, so that filling does not enable Save.
