@@ -217,6 +217,12 @@ FormSysMsg *sysMsgStrip()
     return theSysMsgStrip;
 }
 
+void withdrawFromBanner(const QString &text)
+{
+    if (theSysMsgStrip && !text.isEmpty())
+        theSysMsgStrip->onWithdrawMsg(text);
+}
+
 void setSysMsgStrip(FormSysMsg *strip)
 {
     if (theSysMsgStrip)

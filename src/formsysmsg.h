@@ -72,3 +72,5 @@ private:
 // banner messages of the units below the forms.
 FormSysMsg *sysMsgStrip();
 void setSysMsgStrip(FormSysMsg *strip);
+// Takes a message back from the banner, shown or waiting; nothing while there is no banner.
+void withdrawFromBanner(const QString &text);

@@ -951,9 +951,29 @@ QString readServerName()
     return programSetting(QStringLiteral("SERVER/NAME"), QStringLiteral("127.0.0.1")).toString();
 }
 
+namespace {
+
+bool namesAdministrator(const QString &name)
+{
+    return name.contains(QLatin1String("Administrator"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 bool adminLoggedIn()
 {
-    return currentUser().userName.contains(QLatin1String("Administrator"), Qt::CaseInsensitive);
+    return namesAdministrator(currentUser().userName);
+}
+
+bool isInspectorName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !namesAdministrator(name);
+}
+
+QString loggedInInspectorName()
+{
+    const QString name = currentUser().userName;
+    return isInspectorName(name) ? name : QString();
 }
 
 QString adminLoggedInText()

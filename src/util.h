@@ -49,6 +49,12 @@ bool readTerenOn();
 QString readServerName();
 // True while an administrator is logged in.
 bool adminLoggedIn();
+// A name that may stand as the inspector of a group or of a record: not empty, and no
+// administrator's login (whose display name holds "Administrator", as no inspector's may).
+bool isInspectorName(const QString &name);
+// The logged-in user's display name where he may be an inspector; empty for an administrator
+// and with nobody logged in.
+QString loggedInInspectorName();
 // Why an inspector's action is refused while an administrator is logged in.
 QString adminLoggedInText();
 // False, with adminLoggedInText on the banner, while an administrator is logged in.

@@ -674,6 +674,25 @@ bool isRemarkKey(const QString &key)
     return key.startsWith(QLatin1String("REM")) && remarkNumber(key) >= 0;
 }
 
+bool isEvaluationRemark(const QString &line)
+{
+    return line.contains(QLatin1String("EV:"));
+}
+
+// The lines of a REMARK sub-record that an evaluation added, in one order.
+QStringList evaluationRemarkLines(const QAny &remark)
+{
+    const QAny section = remark.value(QStringLiteral("REMARK"));
+    QStringList lines;
+    for (const QString &key : section.keys()) {
+        const QString line = section.value(key).toString();
+        if (isEvaluationRemark(line))
+            lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
 bool updateVehicle(QAny veh, int tip)
@@ -753,7 +772,7 @@ QAny remarksWithoutEvaluation(QAny veh)
     const QStringList keys = remarks.keys();
     for (const QString &key : keys) {
         const QString value = remarks.value(key).toString();
-        if (value.contains(QLatin1String("EV:")))
+        if (isEvaluationRemark(value))
             continue;
         if (isRemarkKey(key))
             remarkKeys << key;
@@ -770,15 +789,42 @@ QAny remarksWithoutEvaluation(QAny veh)
     return remark;
 }
 
-bool updateRemarks(QAny &veh)
+namespace {
+
+// The columns onto the vehicle's row, over the version readVer (-1: onto the row as it is now).
+LaneWrite storeColumns(const QAny &veh, qint64 readVer, const Assignments &assignments)
 {
-    return storeRemarks(veh, -1) == LaneWrite::Written;
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = readVer;
+    if (vehicle.regno.isEmpty()) {
+        reportNotThere();
+        return LaneWrite::NotThere;
+    }
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
 }
 
-LaneWrite storeRemarks(QAny &veh, qint64 readVer)
+} // namespace
+
+void removeEvaluation(QAny &veh)
 {
-    veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
-    return writeVehiclePart(veh, UpdateRemark, false, readVer);
+    if (veh.value(QStringLiteral("VIS")).type() == QAny::Hash)
+        replaceEvaluationFindings(veh[QStringLiteral("VIS")], {});
+    if (!evaluationRemarkLines(veh.value(QStringLiteral("REMARK"))).isEmpty())
+        veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
+}
+
+bool updateWithoutEvaluation(QAny &veh)
+{
+    return storeWithoutEvaluation(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer)
+{
+    removeEvaluation(veh);
+    return storeColumns(
+        veh, readVer, { { "REMARK", iniColumn(veh, "REMARK") }, { "VIS", iniColumn(veh, "VIS") } });
 }
 
 bool updateStatusRem(QAny veh)
@@ -795,15 +841,7 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
             { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    SlotVehicle vehicle = slotVehicle(veh);
-    vehicle.readVer = readVer;
-    if (vehicle.regno.isEmpty()) {
-        reportNotThere();
-        return LaneWrite::NotThere;
-    }
-    return guardedLaneWrite(
-        VehicleGuard { vehicle, false, QString() },
-        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
+    return storeColumns(veh, readVer, assignments);
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
@@ -826,7 +864,7 @@ QString resetVehicleResults(int id)
         // One pass over the statement: markers inside a value stay as they are.
         .arg(sqlString(now), sqlString(end), sqlString(date),
              QString::number(id > SlotsPerLane ? 1 : 0), QString::number(id - 1),
-             sqlString(loggedInName()), QString::number(id));
+             sqlString(loggedInInspectorName()), QString::number(id));
 }
 
 // The vehicle's lane row without its ID; Null when the slot does not hold it (or, with readVer,
@@ -1042,11 +1080,23 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
     return same ? HeldAnswer::Held : HeldAnswer::NotHeld;
 }
 
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
+void takeJudgement(QAny &record, const QAny &judged)
 {
-    const QAny record = numberedLaneRow(vehicle);
+    QAny vis = iniTextToQAny(recordText(record, "VIS"));
+    if (replaceEvaluationFindings(vis, evaluationFindings(judged.value(QStringLiteral("VIS")))))
+        record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
+    const QAny remark = judged.value(QStringLiteral("REMARK"));
+    if (evaluationRemarkLines(iniTextToQAny(recordText(record, "REMARK")))
+        != evaluationRemarkLines(remark))
+        record.insert(QStringLiteral("REMARK"), QAny(qanyToIniText(remark)));
+}
+
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged)
+{
+    QAny record = numberedLaneRow(vehicle);
     if (record.type() != QAny::Hash)
         return WriteOutcome::NotStored;
+    takeJudgement(record, judged);
     const QAny copy = archivedCopy(record);
     const HeldAnswer held = copyHolds(copy, record);
     if (held != HeldAnswer::NotHeld)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "record/visrecord.h"
 #include "writeoutcome.h"
 
 #include <QString>
@@ -93,7 +94,8 @@ WriteOutcome laneWriteOutcome(LaneWrite write);
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
 
-// The statement that empties lane slot id.
+// The statement that empties lane slot id; its INSP names the logged-in inspector, nobody for an
+// administrator.
 QString resetVehicleResults(int id);
 // Empties the vehicle's slot only while it holds the vehicle (and, with readVer, only that
 // version of its row); true when the slot no longer holds it afterwards.
@@ -115,7 +117,12 @@ bool backupVehicleRecord(const SlotVehicle &vehicle);
 // the copy of its number and replaces it instead of storing a second one. The copy is read back
 // (read again when that read fails) to settle the outcome. NotStored also when the slot does
 // not hold the vehicle (or, with readVer, holds another version of it: said on the banner).
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle);
+// The copy carries what the evaluation derives from its figures as judged (the record judged
+// anew) gives it, whatever an earlier evaluation left in the slot (takeJudgement).
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged);
+// A lane row as read (its columns as stored text) with the evaluation's findings and remark
+// lines of judged (the record judged anew) in place of those an earlier evaluation left.
+void takeJudgement(QAny &record, const QAny &judged);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // Marks the vehicle's lane row as accepted by the register: RECTYPE 4 and the time of the
@@ -157,11 +164,14 @@ QString axleDiff(QAny brk, int n);
 QString parkingAxleDiff(QAny brk);
 // The REMARK sub-record of veh without the evaluation's lines ("EV:"), the rest renumbered.
 QAny remarksWithoutEvaluation(QAny veh);
-// Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK; false
-// when it was not stored.
-bool updateRemarks(QAny &veh);
+// Drops what an evaluation derived from veh: its remarks ("EV:", the rest renumbered) and its
+// findings; the inspectors' findings and remarks stay.
+void removeEvaluation(QAny &veh);
+// Drops what an evaluation derived (removeEvaluation) and stores REMARK and VIS; false when it
+// was not stored.
+bool updateWithoutEvaluation(QAny &veh);
 // The same, only over the version readVer of the row (-1: onto the row as it is now).
-LaneWrite storeRemarks(QAny &veh, qint64 readVer);
+LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer);
 // Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT, only
 // while the slot holds the vehicle.
 bool updateStatusRem(QAny veh);

@@ -107,7 +107,7 @@ FormMrvl::FormMrvl(QWidget *parent)
 
     mrvlInt = new MrvlInt(this);
     docuEdit = new FormDocuEdit(this, true);
-    connect(docuEdit, &FormDocuEdit::initMrvl, this, &FormMrvl::on_toolButtonClr_clicked);
+    connect(docuEdit, &FormDocuEdit::initMrvl, this, &FormMrvl::clearPage);
     ui->horizontalLayoutDoc->addWidget(docuEdit);
     docMrvl = new FormDocMrvl(this);
     ui->horizontalLayout_4->addWidget(docMrvl);
@@ -238,7 +238,14 @@ void FormMrvl::on_groupBoxMrvlPod_toggled(bool arg1)
     sharePanelColumn();
 }
 
+// F4 asks about typed or loaded data as a mode switch does.
 void FormMrvl::on_toolButtonClr_clicked()
+{
+    if (mayClearPage())
+        clearPage();
+}
+
+void FormMrvl::clearPage()
 {
     mrvlPod->clearPar();
     ui->pushButtonDodatno->setEnabled(false);
@@ -257,7 +264,7 @@ void FormMrvl::on_toolButtonClr_clicked()
 // A vehicle typed in needs no register answer, so the entry form takes it at once.
 void FormMrvl::resetForm()
 {
-    on_toolButtonClr_clicked();
+    clearPage();
     if (ui->groupBoxNovo->isHidden())
         return;
     docuEdit->setEnabled(true);

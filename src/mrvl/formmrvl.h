@@ -78,6 +78,8 @@ private:
     bool holdsEntry() const;
     // Asks before the page's entry is cleared; false keeps the page as it is.
     bool mayClearPage();
+    // Empties the page without asking: after the vehicle went on the lane, or once asked.
+    void clearPage();
     void fillKeepingTyped(QToolButton *button, QComboBox *combo, const std::function<void()> &fill);
     void resetForm();
     void novoToVeh();

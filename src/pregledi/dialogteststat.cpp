@@ -165,6 +165,8 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     ui->pushButtonPrint->setFocus();
     isAdmin = login && login->isAdmin();
     ui->toolButtonXml->setVisible(isAdmin);
+    // Only a dialog with nothing to act on offers it (showNoVerdict).
+    ui->pushButtonClose->hide();
     ui->pushButtonMrvl->setVisible(getPrgCfg().value(QStringLiteral("MRVL")).toBool()
                                    && !text(veh, "XMLF").isEmpty());
     fitMinimumSize();
@@ -251,6 +253,7 @@ void DialogTestStat::showStatus(int failedBefore)
     parseVeh(veh);
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
+    storedEvaluation = evaluationFindings(veh.value(QStringLiteral("VIS")));
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
@@ -340,6 +343,8 @@ void DialogTestStat::showNoVerdict(const QString &title)
     ui->labelTitle->setToolTip(QString());
     ui->labelTitle->setWordWrap(true);
     ui->labelTitle->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    // The title asks to close the window: a display without a window manager draws no frame.
+    ui->pushButtonClose->show();
     setButtons();
 }
 
@@ -594,7 +599,19 @@ void DialogTestStat::on_toolButtonCam_clicked()
 
 void DialogTestStat::on_toolButtonXml_clicked()
 {
-    ui->textEdit->setPlainText(writeVehToXml(text(veh, "XMLF"), veh));
+    const QString xml = writeVehToXml(text(veh, "XMLF"), veh);
+    ui->textEdit->setPlainText(xml);
+    if (!xml.isEmpty())
+        return;
+    if (!veh.contains(QStringLiteral("REGNO")))
+        message(tr("XML ni sestavljen: vozilo ni prebrano."), LogAppMsg);
+    else
+        message(tr("XML ni sestavljen: vozilo nima zapisnika MRVL."), LogAppMsg);
+}
+
+void DialogTestStat::on_pushButtonClose_clicked()
+{
+    reject();
 }
 
 void DialogTestStat::reject()
@@ -814,6 +831,7 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
         message(notClosed, LogError);
         return QAny(QAny::Null);
     }
+    QAny stored = row.clone();
     parseVeh(row);
     const FormEval judge(nullptr, row.clone(), FormEval::Mode::Quiet);
     if (dbAccess()->failedQueries() != failedBefore) {
@@ -825,7 +843,11 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
         message(tr(FiguresChangedText), LogError);
         return QAny(QAny::Null);
     }
-    return row;
+    // What the evaluation derives is what its figures give now, whatever an earlier evaluation
+    // left, as the archive takes it.
+    takeJudgement(stored, judge.getVeh());
+    parseVeh(stored);
+    return stored;
 }
 
 // Only a change of the record's state is followed at the poll; the dialog's actions read the
@@ -844,16 +866,12 @@ void DialogTestStat::onLanePoll(QAny vehicles)
         rereadRecord();
 }
 
+// The record's findings derived from its figures become those of this evaluation; the
+// inspectors' findings stay as stored.
 bool DialogTestStat::storeEvaluationFindings()
 {
-    QList<VisFinding> evaluation = readVisFindings(veh.value(QStringLiteral("VIS")));
-    evaluation.erase(std::remove_if(evaluation.begin(), evaluation.end(),
-                                    [](const VisFinding &finding) {
-                                        return finding.remark
-                                            != QLatin1String(VisRecord::EvaluationRemark);
-                                    }),
-                     evaluation.end());
-    if (evaluation.isEmpty())
+    const QList<VisFinding> derived = evaluationFindings(veh.value(QStringLiteral("VIS")));
+    if (sameFindings(derived, storedEvaluation))
         return true;
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
     if (rows.type() != QAny::List) {
@@ -865,21 +883,7 @@ bool DialogTestStat::storeEvaluationFindings()
         return false;
     parseVeh(row);
     QAny vis = row.value(QStringLiteral("VIS"));
-    if (vis.type() != QAny::Hash)
-        vis = QAny(QAny::Hash);
-    const QList<VisFinding> present = readVisFindings(vis);
-    bool added = false;
-    for (const VisFinding &finding : qAsConst(evaluation)) {
-        const bool stored = std::any_of(present.cbegin(), present.cend(), [&](const VisFinding &f) {
-            return f.itemId == finding.itemId && f.reasonId == finding.reasonId
-                && f.grade == finding.grade;
-        });
-        if (stored)
-            continue;
-        appendVisFinding(vis, finding);
-        added = true;
-    }
-    if (!added)
+    if (!replaceEvaluationFindings(vis, derived))
         return true;
     row.insert(QStringLiteral("VIS"), vis);
     const LaneWrite written = writeVehiclePart(row, UpdateVis, false, vehVer(veh));
@@ -1115,7 +1119,7 @@ bool DialogTestStat::saveVeh()
         return false;
     if (!takeReportNumber(veh))
         return false;
-    const WriteOutcome archived = archiveVehicleOnce(openedVehicle());
+    const WriteOutcome archived = archiveVehicleOnce(openedVehicle(), row);
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Vozilo"), notSaved), LogError);
         return false;
@@ -1237,20 +1241,24 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
-    const LaneWrite remarks = storeRemarks(veh, vehVer(veh));
-    if (!wroteOverRead(remarks)) {
-        tellOutcome(remarks, tr("Vrnitev v pregled"), tr(NotRetestedText));
+    // The retest carries the figures and what the inspectors recorded, no verdict on them.
+    const LaneWrite cleared = storeWithoutEvaluation(veh, vehVer(veh));
+    if (!wroteOverRead(cleared)) {
+        tellOutcome(cleared, tr("Vrnitev v pregled"), tr(NotRetestedText));
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    DialogLogin *login = loginDialog();
     const SlotVehicle vehicle = openedVehicle();
     const QString start = now.toString(StoredDateTimeFormat);
+    // An administrator's login is no inspector: the record keeps the one it names.
+    QString inspector = loggedInInspectorName();
+    if (inspector.isEmpty())
+        inspector = text(veh, "INSP");
     const bool answered = dbAccess()->exec(
         QStringLiteral("update orxR.vintest set status=1,VER=VER+1,tdate=?,stime=?,insp=? where "
                        "ID=? and REGNO=? and TDATE=? and VER=?"),
-        { start, now.toString(StoredTimeFormat), login ? login->userName() : QString(), id,
-          vehicle.regno, vehicle.tdate, vehicle.readVer });
+        { start, now.toString(StoredTimeFormat), inspector, id, vehicle.regno, vehicle.tdate,
+          vehicle.readVer });
     // Read back, so that a lost answer is no failure and a refusal is one.
     const WriteOutcome retested = settleWrite(answered, [&] {
         return heldWhenRows(
@@ -1322,7 +1330,10 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     QAny record = veh.clone();
     record.insert(QStringLiteral("ID"), QAny(slot));
     record.insert(QStringLiteral("STATUS"), QAny(testStatus));
-    record.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(record));
+    // An open inspection moves with its figures and what the inspectors recorded; a closed one
+    // with the verdict on them.
+    if (testStatus == StatusInInspection)
+        removeEvaluation(record);
     for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
         record.insert(QLatin1String(column),
                       QAny(qanyToIniText(record.value(QLatin1String(column)))));

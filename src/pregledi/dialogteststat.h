@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "record/visrecord.h"
 #include "utilveh.h"
 
 #include <QDialog>
@@ -67,6 +68,7 @@ public slots:
     void on_toolButtonLineChg_clicked();
     void on_toolButtonCam_clicked();
     void on_toolButtonXml_clicked();
+    void on_pushButtonClose_clicked();
     // Escape and the window's close button: inspectors chosen and not saved are not dropped
     // unasked.
     void reject() override;
@@ -183,6 +185,8 @@ private:
     QString vacancy;
     // Closed, but its figures give another verdict now: to be closed again.
     bool figuresChanged = false;
+    // The findings an evaluation derived that the record held as read.
+    QList<VisFinding> storedEvaluation;
     // Reading again: what the read says goes to the banner, not over the dialog's line.
     bool rereading = false;
     FormSled *formSled = nullptr;

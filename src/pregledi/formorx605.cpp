@@ -626,7 +626,7 @@ void FormOrx605::onShowVeh(QAny v)
         return;
     if (regno == lastRegno && ui->toolButtonSave->isEnabled())
         return;
-    secondInspectorConfirmed = false;
+    confirmedSecondInspector.clear();
     lastRegno = regno;
     // Who sees the event log is decided anew for every record, so a later login counts.
     eventLogShown = loginDialog()->isGlobalAdmin();
@@ -710,6 +710,8 @@ void FormOrx605::closeEvent(QCloseEvent *event)
 
 void FormOrx605::discardChanges()
 {
+    confirmedSecondInspector.clear();
+    showSecondInspector(docgValue(veh, DocgRecord::SecondInspector));
     findingsChanged = false;
     findings = QAny(QAny::List);
     showVis();
@@ -773,12 +775,14 @@ void FormOrx605::saveVis()
     }
     veh.insert(QStringLiteral("VIS"), vis);
     addEvent(vis, QStringLiteral("QINI2"));
+    const bool secondInspectorConfirmed = !confirmedSecondInspector.isEmpty();
+    if (secondInspectorConfirmed)
+        writeSecondInspector();
     emit updateVehicle(veh.clone(), secondInspectorConfirmed ? 9 : 0);
-    if (sysMsgStrip() && !saveReminder.isEmpty())
-        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    withdrawFromBanner(saveReminder);
     saveReminder.clear();
     findingsChanged = false;
-    secondInspectorConfirmed = false;
+    confirmedSecondInspector.clear();
 }
 
 void FormOrx605::on_toolButtonSave_clicked()
@@ -963,14 +967,21 @@ void FormOrx605::on_pushButton_clicked()
         sysMsgStrip()->onNewMsg(tr("Glavni Preglednik in Preglednik 2 sta ista oseba"), LogAppMsg);
         return;
     }
+    // The choice is an edit like a finding: Save stores it, closing asks about it.
     showSecondInspector(name);
+    confirmedSecondInspector = name;
+    ui->toolButtonSave->setEnabled(true);
+}
+
+void FormOrx605::writeSecondInspector()
+{
+    const QString name = confirmedSecondInspector;
     QAny &docg = veh[DocRecord::Column][QLatin1String(DocgRecord::Section)];
     docg[QLatin1String(DocgRecord::SecondInspector)] = QAny(name);
     const QStringList parts = name.split(QLatin1Char(' '));
     docg[QLatin1String(DocgRecord::SecondSurname)] = QAny(parts.at(0));
     if (parts.size() >= 2)
         docg[QLatin1String(DocgRecord::SecondFirstName)] = QAny(parts.at(1));
-    secondInspectorConfirmed = true;
 }
 
 void FormOrx605::showSecondInspector(const QString &name)
@@ -985,7 +996,8 @@ bool FormOrx605::assignInspector(int row)
     const QString old = cellText(ui->tableWidget, row, 1);
     const QString name = userName();
     QString assigned = old;
-    if (old.isEmpty())
+    // A group an administrator is named in has no inspector yet.
+    if (!isInspectorName(old))
         assigned = name;
     else if (old == name && !hasGroupFinding(cellText(ui->tableWidget, row, 0)))
         assigned.clear();

@@ -78,6 +78,7 @@ private:
     bool assignInspector(int row);
     // The second-inspector button names him, "/" while there is none.
     void showSecondInspector(const QString &name);
+    void writeSecondInspector();
 
     void showVis();
     void saveVis();
@@ -115,7 +116,9 @@ private:
     QAny findings;
     bool findingsChanged = false;
     bool inInspection = false;
-    bool secondInspectorConfirmed = false;
+    // The logged-in inspector chose himself as the second one: written with the next save,
+    // which then stores the inspectors too; empty while there is no choice.
+    QString confirmedSecondInspector;
     // The banner's reminder to save the last finding added; withdrawn once the findings are saved.
     QString saveReminder;
     bool remarkGuard = false;

@@ -257,13 +257,24 @@ QString FormSled::inspectorText(int row) const
     return item ? item->text() : QString();
 }
 
+// An administrator named in a group is no inspector of it.
 QStringList FormSled::groupsWithoutInspector() const
 {
     QStringList groups;
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row)
-        if (!groupText(row).isEmpty() && inspectorText(row).isEmpty())
+        if (!groupText(row).isEmpty() && !isInspectorName(inspectorText(row)))
             groups << groupText(row);
     return groups;
+}
+
+// What an inspector field lacks: nobody named, or a name that is no inspector's.
+QString FormSled::missingInspector(const QLineEdit *field, const QString &title)
+{
+    if (field->text().isEmpty())
+        return tr("%1 ni vpisan").arg(title);
+    if (!isInspectorName(field->text()))
+        return tr("%1: %2 ni preglednik").arg(title, field->text());
+    return QString();
 }
 
 QString FormSled::missingText() const
@@ -279,11 +290,13 @@ QString FormSled::missingText() const
         missing << tr("ni skupin pregleda");
     const QString main = ui->lineEditInsp1->text();
     const QString second = ui->lineEditInsp2->text();
-    if (main.isEmpty())
-        missing << tr("Glavni Preglednik ni vpisan");
-    if (second.isEmpty())
-        missing << tr("Preglednik 2 ni vpisan");
-    if (!main.isEmpty() && main == second && !ui->checkBoxRetest->isChecked())
+    for (const auto &field : { std::make_pair(ui->lineEditInsp1, tr("Glavni Preglednik")),
+                               std::make_pair(ui->lineEditInsp2, tr("Preglednik 2")) }) {
+        const QString lack = missingInspector(field.first, field.second);
+        if (!lack.isEmpty())
+            missing << lack;
+    }
+    if (isInspectorName(main) && main == second && !ui->checkBoxRetest->isChecked())
         missing << tr("Glavni Preglednik in Preglednik 2 sta ista oseba");
     if (ui->toolButtonSave->isEnabled())
         missing << tr("spremembe niso shranjene (gumb Shrani)");
@@ -403,53 +416,75 @@ QString FormSled::otherGroupInspector(const QString &name) const
     QString other;
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
         const QString inspector = inspectorText(row);
-        if (!groupText(row).isEmpty() && !inspector.isEmpty() && inspector != name)
+        if (!groupText(row).isEmpty() && isInspectorName(inspector) && inspector != name)
             other = inspector;
     }
     return other;
 }
 
-QString FormSled::secondLoginName(const QString &firstName)
+QString FormSled::secondInspectorBeside(const QString &main, const QString &user) const
+{
+    const bool retest = ui->checkBoxRetest->isChecked();
+    for (const QString &candidate : { ui->lineEditInsp2->text(), user, otherGroupInspector(main) })
+        if (isInspectorName(candidate) && (candidate != main || retest))
+            return candidate;
+    return QString();
+}
+
+QString FormSled::secondLoginName(const QString &mainName)
 {
     DialogLogin *login = loginDialog();
     login->pushLogin();
     login->execLogin();
     const QString name = login->isLoggedIn() ? login->userName() : QString();
     login->popLogin();
-    return name == firstName ? QString() : name;
+    if (name.isEmpty() || name == mainName) {
+        emit SysMsg(tr("Ni drugega preglednika!!"), LogAppMsg);
+        return QString();
+    }
+    if (!isInspectorName(name)) {
+        emit SysMsg(tr("%1 ni preglednik: prijavi naj se drugi preglednik.").arg(name), LogAppMsg);
+        return QString();
+    }
+    return name;
 }
 
+void FormSled::setInspectorField(QLineEdit *field, const QString &name)
+{
+    if (field->text() == name)
+        return;
+    field->setText(name);
+    ui->toolButtonSave->setEnabled(true);
+}
+
+// The tick ends with every group, the main and the second inspector named by inspectors, the
+// two different but on a retest; where no second one can be had it changes nothing.
 void FormSled::on_toolButtonAll_clicked()
 {
-    QString name = sledUserName();
+    const QString user = sledUserName();
     if (editRefused())
         return;
-    // The inspector of another group is the second one where the user is the main one.
-    const QString groupInspector = otherGroupInspector(name);
-    if (groupInspector.isEmpty() && !ui->checkBoxRetest->isChecked()) {
-        name = secondLoginName(name);
-        if (name.isEmpty()) {
-            emit SysMsg(tr("Ni drugega preglednika!!"), LogAppMsg);
+    // The logged-in user is the main inspector where no inspector is yet.
+    const QString named = ui->lineEditInsp1->text();
+    const QString main = isInspectorName(named) ? named : user;
+    // Groups nobody holds are the user's, but the second login's where it names the second one.
+    QString groupsInspector = user;
+    QString second = secondInspectorBeside(main, user);
+    if (second.isEmpty()) {
+        second = secondLoginName(main);
+        if (second.isEmpty())
             return;
-        }
+        groupsInspector = second;
     }
-    // The logged-in user is the main inspector where nobody is yet.
-    if (ui->lineEditInsp1->text().isEmpty()) {
-        ui->lineEditInsp1->setText(sledUserName());
-        ui->toolButtonSave->setEnabled(true);
-    }
+    setInspectorField(ui->lineEditInsp1, main);
     for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
-        if (groupText(row).isEmpty() || !inspectorText(row).isEmpty())
+        if (groupText(row).isEmpty() || isInspectorName(inspectorText(row)))
             continue;
-        setCellText(ui->tableWidget, name, 1, row);
+        setCellText(ui->tableWidget, groupsInspector, 1, row);
         ui->toolButtonSave->setEnabled(true);
     }
-    if (!ui->lineEditInsp2->text().isEmpty())
-        testSled();
-    else if (name == ui->lineEditInsp1->text() && !groupInspector.isEmpty())
-        proposeSecondInspector(groupInspector);
-    else
-        proposeSecondInspector(name);
+    setInspectorField(ui->lineEditInsp2, second);
+    testSled();
 }
 
 void FormSled::setSecondInspectorShown(bool shown)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace Ui {
 class FormSled;
 }
@@ -84,10 +86,16 @@ private:
     QString groupText(int row) const;
     QString inspectorText(int row) const;
     QStringList groupsWithoutInspector() const;
+    static QString missingInspector(const QLineEdit *field, const QString &title);
     // A name of another inspector who holds a group; empty when there is none.
     QString otherGroupInspector(const QString &name) const;
-    // The second login of the groups button: the new user's name, empty when there is none.
-    QString secondLoginName(const QString &firstName);
+    // The second inspector beside main without a login: the one named, the user or another
+    // group's; empty when a login has to name him.
+    QString secondInspectorBeside(const QString &main, const QString &user) const;
+    // The second login of the groups button: the new inspector's name; empty, said on the
+    // banner, when the login names nobody, the main inspector or no inspector.
+    QString secondLoginName(const QString &mainName);
+    void setInspectorField(QLineEdit *field, const QString &name);
     void writeTableIntoCopy();
     // The slot's row as stored, sub-records unpacked: an empty Hash when the slot no longer
     // holds the vehicle, Null when it could not be read.

@@ -7,7 +7,6 @@
 #include "dialogdrzava.h"
 #include "dialoggorivo.h"
 #include "dialogkategorija.h"
-#include "dialoglogin.h"
 #include "dialognadgradnja.h"
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
@@ -314,8 +313,7 @@ bool FormDocuEdit::firstRegistrationValid()
 
 void FormDocuEdit::sayFirstRegistrationRefused(const QString &why)
 {
-    if (!dateRefusalOnBanner.isEmpty() && sysMsgStrip())
-        sysMsgStrip()->onWithdrawMsg(dateRefusalOnBanner);
+    withdrawFromBanner(dateRefusalOnBanner);
     dateRefusalOnBanner
         = why.isEmpty() ? QString() : tr("Datum prve registracije ni veljaven! %1").arg(why);
     if (!why.isEmpty())
@@ -332,10 +330,16 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
     if (!number)
         number = quantity == Quantity::Odometer ? bool(readOdometer(typed))
                                                 : bool(readNumber(typed, quantity));
-    // Said once when the field turns refused, as for the date; the tip stays at the field.
-    if (!number && edit->toolTip().isEmpty())
-        showOnBanner(refusedNumberText(quantity), LogAppMsg);
-    return FieldCheck::markOnChange(edit, number ? QString() : refusedNumberText(quantity));
+    const QString refusal = number ? QString() : refusedNumberText(quantity);
+    // Said once when the field turns refused, as for the date, and taken back once it is not;
+    // the tip stays at the field.
+    const QString said = edit->toolTip();
+    if (said != refusal) {
+        withdrawFromBanner(said);
+        if (!refusal.isEmpty())
+            showOnBanner(refusal, LogAppMsg);
+    }
+    return FieldCheck::markOnChange(edit, refusal);
 }
 
 bool FormDocuEdit::mandatoryFilled() const
@@ -910,8 +914,9 @@ void FormDocuEdit::docToVeh(QAny veh, bool withMainInspector)
     doc[BodyId] = QAny(ui->labelNadId->text());
     doc[Country] = QAny(ui->labelDrz->text());
     doc[CountryCode] = QAny(ui->labelDrzId->text());
-    setNewInspection(veh, withMainInspector,
-                     withMainInspector ? loginDialog()->userName() : QString());
+    // An administrator's login is no inspector: the record then names no main inspector.
+    const QString inspector = loggedInInspectorName();
+    setNewInspection(veh, withMainInspector && !inspector.isEmpty(), inspector);
 }
 
 // ---- Into a lane slot -----------------------------------------------------------------------
@@ -925,7 +930,8 @@ bool FormDocuEdit::takeIntoInspection()
 {
     if (!ui->toolButtonPreg->isEnabled())
         return false;
-    const QString user = loginDialog()->userName();
+    // Group 1 is the inspector's who puts the vehicle on the lane, nobody's for an administrator.
+    const QString user = loggedInInspectorName();
     if (!putIntoLane(user))
         return false;
     enableButtons(false);

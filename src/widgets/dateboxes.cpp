@@ -150,7 +150,10 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
         if (markDateInput(edit))
             return;
         const QString why = refusedDateText(edit);
-        showBelow(edit, why);
+        // Below a box that was left the tip would lie over the next field's label; the box
+        // stays marked and shows why under the pointer.
+        if (edit->hasFocus())
+            showBelow(edit, why);
         if (refused)
             refused(why);
     };
@@ -161,7 +164,7 @@ void watchDateInput(QDateTimeEdit *edit, std::function<void()> changed,
     });
     // A date set or picked changes the text with the text's signals held back.
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, follow);
-    // After the focus change, which takes down a tip shown before it.
+    // After the focus change, which takes down a tip shown before it; Return keeps the focus.
     QObject::connect(edit, &QDateTimeEdit::editingFinished, edit,
                      [edit, sayRefused] { QTimer::singleShot(0, edit, sayRefused); });
 }

@@ -102,7 +102,7 @@ private slots:
     void truckAxleWindows();
     void updateStatusRem_data() { addEditionRows(); }
     void updateStatusRem();
-    void updateRemarks();
+    void updateWithoutEvaluation();
     void writesNameTheVehicle_data();
     void writesNameTheVehicle();
     void panelsKeepEachOthersKeys_data();
@@ -372,14 +372,14 @@ void TestUtilVeh::updateStatusRem()
              QStringLiteral("[REMARK]\nREM1=It's\n"));
 }
 
-void TestUtilVeh::updateRemarks()
+void TestUtilVeh::updateWithoutEvaluation()
 {
     STATION(TestStation::Field);
     QAny veh = json(R"({"ID": 4, "REMARK": {"REMARK": {
         "REM1": "EV: CO previsok", "REM2": "typed", "REM3": "EV: Napaka visok CO ",
         "REM10": "tenth", "REM4": "ev: lower case", "TECREM1": "tech"}, "OTHER": {"X": "1"}}})");
     QVERIFY(putOnLane(veh, 4));
-    QVERIFY(::updateRemarks(veh));
+    QVERIFY(::updateWithoutEvaluation(veh));
     const QAny expected = json(R"({"REMARK": {"REM1": "typed", "REM2": "ev: lower case",
         "REM3": "tenth", "TECREM1": "tech"}})");
     QCOMPARE(veh.value(QStringLiteral("REMARK")), expected);
@@ -509,7 +509,7 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
     QVERIFY(!::backupVehicleRecord(opened));
-    QCOMPARE(::archiveVehicleOnce(opened), WriteOutcome::NotStored);
+    QCOMPARE(::archiveVehicleOnce(opened, QAny()), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));
     QCOMPARE(::setVehicleRecType(opened, RecTypeSentToRegister), LaneWrite::NotThere);
@@ -527,7 +527,7 @@ void TestUtilVeh::resetEmptiesSlot_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("lastName"); // "": an administrator logged in
     for (const EditionRow &edition : StationEditions) {
         QTest::addRow("%s slot 1", edition.name) << int(edition.edition) << 1 << "0"
                                                  << "O'Neil";
@@ -539,6 +539,9 @@ void TestUtilVeh::resetEmptiesSlot_data()
                                                  << "O'Neil";
         QTest::addRow("%s name with markers", edition.name) << int(edition.edition) << 3 << "0"
                                                             << "%7 %1";
+        // An administrator's login names nobody.
+        QTest::addRow("%s administrator", edition.name) << int(edition.edition) << 2 << "0"
+                                                        << "";
     }
 }
 
@@ -551,7 +554,10 @@ void TestUtilVeh::resetEmptiesSlot()
     STATION(edition);
     QAny inspector = json("{\"ID\": 1, \"FNAME\": \"Ana\"}");
     inspector.insert(QStringLiteral("LNAME"), QAny(lastName));
-    loginDialog()->setInspector(inspector);
+    if (lastName.isEmpty())
+        loginDialog()->setAdministrator();
+    else
+        loginDialog()->setInspector(inspector);
     QVERIFY(sql(
         QStringLiteral("update orxR.vintest set VER=5,REGNO='A',REPNO='7-1',STATUS=2,INSP='x',"
                        "RECTYPE=2,PICT='p',XMLF='x',MAKE='m',MODEL='m',COMB='c',COLOR='c',"
@@ -578,7 +584,8 @@ void TestUtilVeh::resetEmptiesSlot()
         QVERIFY2(row.value(name).toString() == QLatin1String("0"), qPrintable(name));
     QCOMPARE(row.value(QStringLiteral("LINE")).toString(), line);
     QCOMPARE(row.value(QStringLiteral("VNUM")).toString(), QString::number(id - 1));
-    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), lastName + QStringLiteral(" Ana"));
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(),
+             lastName.isEmpty() ? QString() : lastName + QStringLiteral(" Ana"));
     QCOMPARE(row.value(QStringLiteral("VER")).toString(), QStringLiteral("6"));
     QCOMPARE(row.value(QStringLiteral("TDATE")).toString().size(), 19);
     QCOMPARE(column(id == 1 ? 2 : 1, "VER"), QStringLiteral("0"));
@@ -686,14 +693,14 @@ void TestUtilVeh::archiveOnce()
         sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
 
     const SlotVehicle vehicle = slotVehicle(laneRow(6));
-    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(vehicle, QAny()), WriteOutcome::Stored);
     QCOMPARE(column(6, "REPNO"), storedRepno);
-    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(vehicle, QAny()), WriteOutcome::Stored);
 
     // Retested in the slot and saved again: the copy of the report number takes the new row.
     QVERIFY(sql(QStringLiteral("update orxR.vintest set TDATE='2026-03-04 09:00:00',"
                                "VER=VER+1 where ID=6")));
-    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6))), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6)), QAny()), WriteOutcome::Stored);
 
     const QAny stored
         = dbAccess()->query(QStringLiteral("select REGNO,REPNO,TDATE from orxR.testres"));
@@ -701,7 +708,7 @@ void TestUtilVeh::archiveOnce()
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
     QCOMPARE(stored.value(0).value(QStringLiteral("TDATE")).toString(),
              QStringLiteral("2026-03-04 09:00:00"));
-    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2))), WriteOutcome::NotStored);
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2)), QAny()), WriteOutcome::NotStored);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 

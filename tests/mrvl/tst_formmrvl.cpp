@@ -181,13 +181,15 @@ private slots:
     void recordKeepsWhatVehicleDataFilled_data();
     void recordKeepsWhatVehicleDataFilled();
     void newVehicleIsTypedIn();
-    void modeSwitchAsksBeforeClearing_data();
-    void modeSwitchAsksBeforeClearing();
+    void clearingAsksFirst_data();
+    void clearingAsksFirst();
     void listArrowsKeepTypedText();
     void newVehicleTextsKeepTheirLength_data();
     void newVehicleTextsKeepTheirLength();
     void longMakeIsStoredCut();
     void unreadMainInspectorSettingOpensNothing();
+    void onlyAnInspectorIsNamedOnTheLane_data();
+    void onlyAnInspectorIsNamedOnTheLane();
     void upperCaseKeepsTheCursor_data();
     void upperCaseKeepsTheCursor();
     void codeList();
@@ -425,45 +427,57 @@ void TestFormMrvl::recordKeepsWhatVehicleDataFilled()
     page->grab().save(QDir::temp().filePath(QStringLiteral("tst_formmrvl_colour.png")));
 }
 
-void TestFormMrvl::modeSwitchAsksBeforeClearing_data()
+void TestFormMrvl::clearingAsksFirst_data()
 {
+    QTest::addColumn<bool>("byF4");
     QTest::addColumn<bool>("typed");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("switched");
-    QTest::newRow("nothing typed") << false << int(QMessageBox::Cancel) << true;
-    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false;
-    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true;
-    // Shrani puts the vehicle into inspection; without a category and fuel it cannot go.
-    QTest::newRow("save incomplete") << true << int(QMessageBox::Save) << false;
+    QTest::addColumn<bool>("cleared");
+    for (const bool byF4 : { false, true }) {
+        const char *action = byF4 ? "F4" : "mode switch";
+        QTest::addRow("%s, nothing typed", action) << byF4 << false << int(QMessageBox::Cancel)
+                                                   << true;
+        QTest::addRow("%s, cancel", action) << byF4 << true << int(QMessageBox::Cancel) << false;
+        QTest::addRow("%s, discard", action) << byF4 << true << int(QMessageBox::Discard) << true;
+        // Shrani puts the vehicle into inspection; without a category and fuel it cannot go.
+        QTest::addRow("%s, save incomplete", action) << byF4 << true << int(QMessageBox::Save)
+                                                     << false;
+    }
 }
 
-// Unticking "Novo Vozilo" clears what was typed: only after a question.
-void TestFormMrvl::modeSwitchAsksBeforeClearing()
+// Unticking "Novo Vozilo" or F4 clears what was typed: only after a question.
+void TestFormMrvl::clearingAsksFirst()
 {
+    QFETCH(bool, byF4);
     QFETCH(bool, typed);
     QFETCH(int, answer);
-    QFETCH(bool, switched);
+    QFETCH(bool, cleared);
     auto page = makePage();
     QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
     auto *novo = child<QGroupBox>(page.get(), "groupBoxNovo");
     auto *regno = child<QLineEdit>(page.get(), "lineEditRegNovo");
     if (typed)
         QTest::keyClicks(regno, QStringLiteral("KP 9"));
-    QStyleOptionGroupBox option;
-    option.initFrom(novo);
-    option.subControls = QStyle::SC_GroupBoxCheckBox;
-    option.features = QStyleOptionFrame::None;
-    option.text = novo->title();
-    option.lineWidth = 1;
-    const QRect box = novo->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                    QStyle::SC_GroupBoxCheckBox, novo);
     Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
-    QTest::mouseClick(novo, Qt::LeftButton, Qt::NoModifier, box.center());
+    if (byF4) {
+        click(page.get(), "toolButtonClr");
+    } else {
+        QStyleOptionGroupBox option;
+        option.initFrom(novo);
+        option.subControls = QStyle::SC_GroupBoxCheckBox;
+        option.features = QStyleOptionFrame::None;
+        option.text = novo->title();
+        option.lineWidth = 1;
+        const QRect box = novo->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                        QStyle::SC_GroupBoxCheckBox, novo);
+        QTest::mouseClick(novo, Qt::LeftButton, Qt::NoModifier, box.center());
+    }
     Prompt::setNextAnswer(QMessageBox::NoButton);
+    const bool switched = cleared && !byF4;
     QCOMPARE(novo->isVisible(), !switched);
     QCOMPARE(child<QGroupBox>(page.get(), "groupBoxMrvl")->isVisible(), switched);
     QVERIFY(novo->isChecked());
-    QCOMPARE(regno->text(), typed && !switched ? QStringLiteral("KP 9") : QString());
+    QCOMPARE(regno->text(), typed && !cleared ? QStringLiteral("KP 9") : QString());
 }
 
 // The arrows beside "Znamka" and "Model" fill their lists; a typed text stays in the field.
@@ -608,6 +622,45 @@ void TestFormMrvl::unreadMainInspectorSettingOpensNothing()
     click(page->docuEdit, "toolButtonPreg");
     QCOMPARE(laneRow().value(0).value(QStringLiteral("INSP")).toString(),
              QString::fromUtf8("Kovač Ana"));
+}
+
+void TestFormMrvl::onlyAnInspectorIsNamedOnTheLane_data()
+{
+    QTest::addColumn<int>("login"); // 0 an inspector, 1 the station administrator, 2 the global
+    QTest::addColumn<QString>("named");
+    QTest::newRow("inspector") << 0 << QString::fromUtf8("Kovač Ana");
+    QTest::newRow("station administrator") << 1 << QString();
+    QTest::newRow("global administrator") << 2 << QString();
+}
+
+// With MAININSPOPEN the one who puts a typed-in vehicle on the lane is its main inspector and
+// the inspector of group 1: an inspector, never an administrator's login.
+void TestFormMrvl::onlyAnInspectorIsNamedOnTheLane()
+{
+    QFETCH(int, login);
+    QFETCH(QString, named);
+    if (login == 0)
+        loginDialog()->setInspector(
+            QAny::fromJson(R"({"ID": 1, "LNAME": "Kovač", "FNAME": "Ana"})"));
+    else
+        LoginFixtures::setAdministrator(login == 2);
+    auto page = makePage();
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPOPEN"), QStringLiteral("1")));
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("KP 11"));
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    pickFirstRow(page->docuEdit, "toolButtonGor");
+    click(page->docuEdit, "toolButtonPreg");
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select INSP, DOC, VIS from orxR.vintest where REGNO=?"),
+        { QStringLiteral("KP 11") });
+    QCOMPARE(rows.size(), 1);
+    const QAny row = rows.value(0);
+    const QAny doc = iniTextToQAny(row.value(QStringLiteral("DOC")).toString());
+    const QAny vis = iniTextToQAny(row.value(QStringLiteral("VIS")).toString());
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), named);
+    QCOMPARE(doc.value(QStringLiteral("DOCG")).value(QStringLiteral("PG_INSP")).toString(), named);
+    QCOMPARE(vis.value(QStringLiteral("SLED")).value(QStringLiteral("SLN1")).toString(), named);
 }
 
 void TestFormMrvl::upperCaseKeepsTheCursor_data()

@@ -331,8 +331,11 @@ void TestMrvlRoad::keys()
     QTest::keyClick(window, Qt::Key_F2);
     QTRY_VERIFY(page->docuEdit->isEnabled());
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window));
+    // The loaded record is dropped only once asked.
+    Prompt::setNextAnswer(QMessageBox::Discard);
     QTest::keyClick(window, Qt::Key_F4);
     QTRY_COMPARE(child<QLineEdit>(page, "lineEditMrvlId")->text(), QString());
+    QCOMPARE(Prompt::lastText(), QStringLiteral("Spremembe niso shranjene. Jih shranim?"));
 
     QTest::keyClick(window, Qt::Key_F5);
     QTRY_VERIFY(!page->isVisible());

@@ -219,6 +219,7 @@ private slots:
     void retestDropsEvaluationRemarks_data() { addEditionRows(); }
     void retestDropsEvaluationRemarks();
     void retestWithoutRowWritesNothing();
+    void retestByAdministratorKeepsTheInspector();
     void retestRefusedByServerSaysSo();
     void laneChangeFullGroup();
     void laneChangeRefusedNewSlot_data() { addEditionRows(); }
@@ -245,6 +246,8 @@ private slots:
     void lostAnswerStoresNoEvaluation();
     void unreadRecordShowsNoVerdict_data();
     void unreadRecordShowsNoVerdict();
+    void xmlButtonSaysWhyNothingShows_data();
+    void xmlButtonSaysWhyNothingShows();
     void endRefusedWithoutVerdict_data();
     void endRefusedWithoutVerdict();
     void unreadLimitsRefuseEveryStep();
@@ -687,20 +690,22 @@ void TestDialogTestStat::archiveRowIsLaneRow_data()
     }
 }
 
-// The archive row is the lane row but for ID, REPNO and ETIME; the slot is free afterwards.
+// The archive row is the lane row of a closed inspection but for ID, REPNO and ETIME; the slot
+// is free afterwards.
 void TestDialogTestStat::archiveRowIsLaneRow()
 {
     QFETCH(int, edition);
     QFETCH(QString, repno);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QAny car = completeCar(2, 3);
+    QAny car = completeCar(2, 1);
     car["REPNO"] = QAny(repno);
     car["ETIME"] = QAny("08:31:00");
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 2, 1);
+    QVERIFY(dialog.endTest());
     const QString counterBefore = curzap();
     const QAny lane = slotRow(2);
-    DialogTestStat dialog(nullptr, 2, 3);
     QVERIFY(dialog.saveVeh());
     const QAny rows = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(rows.size(), 1);
@@ -808,6 +813,23 @@ void TestDialogTestStat::retestWithoutRowWritesNothing()
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.vintest where STATUS=1")).size(),
              0);
+}
+
+// An administrator's login is no inspector: his retest keeps the main inspector of the record.
+void TestDialogTestStat::retestByAdministratorKeepsTheInspector()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(5, 3)));
+    const QString inspector = slotRow(5).value(QStringLiteral("INSP")).toString();
+    QVERIFY(!inspector.isEmpty());
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    DialogTestStat dialog(nullptr, 5, 3);
+    dialog.on_pushButtonReTest_clicked();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QAny row = slotRow(5);
+    QCOMPARE(row.value(QStringLiteral("STATUS")).toLongLong(), 1);
+    QCOMPARE(row.value(QStringLiteral("INSP")).toString(), inspector);
 }
 
 // The server refuses every statement of the retest: the user is told, and the slot keeps its
@@ -1346,8 +1368,53 @@ void TestDialogTestStat::unreadRecordShowsNoVerdict()
     QCOMPARE(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong(), 1);
     // No inspectors panel either, whose report would switch End on.
     QVERIFY(!dialog.findChild<FormSled *>());
+    // Its title asks to close it: a window without a frame closes by its own button.
+    auto *close = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
+    QVERIFY(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     setFormMrvl(nullptr);
     setReportPrinter(nullptr);
+}
+
+void TestDialogTestStat::xmlButtonSaysWhyNothingShows_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("typed-in vehicle")
+        << true << QString::fromUtf8("XML ni sestavljen: vozilo nima zapisnika MRVL.");
+    QTest::newRow("vehicle not read")
+        << false << QString::fromUtf8("XML ni sestavljen: vozilo ni prebrano.");
+}
+
+// The administrator's XML button makes the register's record of the vehicle; where there is
+// none to make, its press says why instead of leaving an empty view.
+void TestDialogTestStat::xmlButtonSaysWhyNothingShows()
+{
+    QFETCH(bool, read);
+    QFETCH(QString, answer);
+    TestStation station(TestStation::Network);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.findHangingServerSoon();
+    // Typed in, the vehicle brought no record from the register.
+    QAny car = completeCar(3, 1);
+    car["XMLF"] = QAny(QString());
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    LoginFixtures::setAdministrator(true);
+    if (!read)
+        QVERIFY(station.setServerFault("cutReplyAfter", 0));
+    DialogTestStat dialog(nullptr, 3, 1);
+    QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+    // A dialog with a vehicle to act on is closed by its actions and Escape.
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->isVisible(),
+             !read);
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonXml")),
+                      Qt::LeftButton);
+    auto *line = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), answer);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbAccess()->server->isServerAway(), EventWaitMs);
 }
 
 void TestDialogTestStat::endRefusedWithoutVerdict_data()

@@ -244,6 +244,7 @@ private slots:
     void closeAsksBeforeDroppingEdits();
     void administratorChangesNothing();
     void secondInspectorSavesWithCode9();
+    void administratorsGroupIsTaken();
     void mainInspectorIsNotHisOwnSecond_data();
     void mainInspectorIsNotHisOwnSecond();
     void refreshKeepsUnsavedChanges();
@@ -702,19 +703,22 @@ void TestFormOrx605::remarkLabelCountsItsCharacters()
 
 void TestFormOrx605::closeAsksBeforeDroppingEdits_data()
 {
-    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("edit"); // "": none, "remark", or "second": the second inspector
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<int>("saves");
-    QTest::newRow("nothing edited") << false << int(QMessageBox::NoButton) << true << 0;
-    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false << 0;
-    QTest::newRow("discard") << true << int(QMessageBox::Discard) << true << 0;
-    QTest::newRow("save") << true << int(QMessageBox::Save) << true << 1;
+    QTest::newRow("nothing edited") << "" << int(QMessageBox::NoButton) << true << 0;
+    for (const char *edit : { "remark", "second" }) {
+        const QByteArray name(edit);
+        QTest::newRow(name + ", cancel") << edit << int(QMessageBox::Cancel) << false << 0;
+        QTest::newRow(name + ", discard") << edit << int(QMessageBox::Discard) << true << 0;
+        QTest::newRow(name + ", save") << edit << int(QMessageBox::Save) << true << 1;
+    }
 }
 
 void TestFormOrx605::closeAsksBeforeDroppingEdits()
 {
-    QFETCH(bool, edited);
+    QFETCH(QString, edit);
     QFETCH(int, answer);
     QFETCH(bool, closed);
     QFETCH(int, saves);
@@ -723,22 +727,47 @@ void TestFormOrx605::closeAsksBeforeDroppingEdits()
     panel.findings->setCurrentCell(0, 0);
     emit panel.findings->cellClicked(0, 0);
     const QString stored = panel.remark->toPlainText();
-    if (edited)
+    auto *second = panel.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    if (edit == QLatin1String("remark")) {
         panel.remark->setPlainText(QStringLiteral("natipkana opomba"));
+    } else if (edit == QLatin1String("second")) {
+        logIn(QString::fromUtf8(SecondInspector));
+        second->click();
+        QCOMPARE(second->text(), QString::fromUtf8(SecondInspector));
+        // What the screen shows is stored by Save.
+        QVERIFY(panel.save->isEnabled());
+        QVERIFY(panel.form->grab().save(
+            QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formorx605-second.png"))));
+    }
+    const bool edited = !edit.isEmpty();
     QSignalSpy saved(panel.form.get(), &FormOrx605::updateVehicle);
     Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
     panel.form->close();
     Prompt::setNextAnswer(QMessageBox::NoButton);
     QCOMPARE(panel.form->isVisible(), !closed);
     QCOMPARE(saved.size(), saves);
-    if (saves) {
+    if (saves && edit == QLatin1String("remark")) {
         const QAny vis = saved.at(0).at(0).value<QAny>().value(QStringLiteral("VIS"));
         QCOMPARE(key(vis, VisRecord::Remark, 1), QStringLiteral("natipkana opomba"));
     }
+    if (saves && edit == QLatin1String("second")) {
+        QCOMPARE(saved.at(0).at(1).toInt(), 9);
+        QCOMPARE(docgValue(saved.at(0).at(0).value<QAny>(), DocgRecord::SecondInspector),
+                 QString::fromUtf8(SecondInspector));
+    }
     QCOMPARE(panel.form->hasUnsavedChanges(), edited && !closed);
-    if (answer == QMessageBox::Discard) {
+    if (answer == QMessageBox::Discard && edit == QLatin1String("remark")) {
         emit panel.findings->cellClicked(0, 0);
         QCOMPARE(panel.remark->toPlainText(), stored);
+    }
+    if (answer == QMessageBox::Discard && edit == QLatin1String("second")) {
+        QCOMPARE(second->text(), QStringLiteral("/"));
+        // The next save stores the findings only, no second inspector.
+        panel.form->show();
+        panel.findings->setCurrentCell(0, 0);
+        emit panel.findings->cellClicked(0, 0);
+        panel.remark->setPlainText(QStringLiteral("druga opomba"));
+        QCOMPARE(panel.saved(0).type(), QAny::Hash);
     }
 }
 
@@ -785,6 +814,21 @@ void TestFormOrx605::secondInspectorSavesWithCode9()
     QCOMPARE(cell(panel.groups, 3, 1), QString());
     QCOMPARE(panel.saved(0).value(QStringLiteral("SLED")).value(QStringLiteral("SLN4")).toString(),
              QString());
+}
+
+// A group the record names the administrator in has no inspector: an inspector's click takes it.
+void TestFormOrx605::administratorsGroupIsTaken()
+{
+    Panel panel;
+    QAny car = carInInspection();
+    car[QStringLiteral("VIS")][QStringLiteral("SLED")][QStringLiteral("SLN4")]
+        = QAny(QStringLiteral("Administrator"));
+    panel.form->onShowVeh(car);
+    QCOMPARE(cell(panel.groups, 3, 1), QStringLiteral("Administrator"));
+    emit panel.groups->cellClicked(3, 1);
+    QCOMPARE(cell(panel.groups, 3, 1), QString::fromUtf8(MainInspector));
+    QCOMPARE(panel.saved(0).value(QStringLiteral("SLED")).value(QStringLiteral("SLN4")).toString(),
+             QString::fromUtf8(MainInspector));
 }
 
 void TestFormOrx605::mainInspectorIsNotHisOwnSecond_data()

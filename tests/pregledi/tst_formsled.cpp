@@ -148,6 +148,8 @@ private slots:
     void groupsWithoutInspector_data();
     void groupsWithoutInspector();
     void tickFillsEmptyMainInspector();
+    void tickEndsWithTwoInspectors_data();
+    void tickEndsWithTwoInspectors();
     void missingLineMovesNoControl();
     void unconfirmedSaveIsNoSave_data();
     void unconfirmedSaveIsNoSave();
@@ -195,6 +197,13 @@ void TestFormSled::statusRules_data()
                                 << "ista oseba";
     QTest::newRow("same twice on retest")
         << two << QStringList { main, main } << main << true << true << "";
+    // An administrator's login is no inspector, also where a record names it.
+    QTest::newRow("administrator's group")
+        << two << QStringList { main, QStringLiteral("Administrator") } << other << false << false
+        << "skupine brez preglednika: B";
+    QTest::newRow("administrator as second")
+        << two << QStringList { main, other } << "Administrator" << false << false
+        << "Preglednik 2: Administrator ni preglednik";
 }
 
 void TestFormSled::statusRules()
@@ -356,6 +365,103 @@ void TestFormSled::tickFillsEmptyMainInspector()
     QCOMPARE(missingShown(form), QString());
     QCOMPARE(docgValue(VehFixtures::readSlot(*dbAccess(), 1), DocgRecord::SecondInspector),
              QStringLiteral("Kranjc Marija"));
+}
+
+void TestFormSled::tickEndsWithTwoInspectors_data()
+{
+    QTest::addColumn<QStringList>("inspectors"); // of the groups A, B and C
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("answer"); // of the second login; "-": none asked for
+    QTest::addColumn<QStringList>("filled");
+    QTest::addColumn<QString>("mainAfter");
+    QTest::addColumn<QString>("secondAfter");
+    QTest::addColumn<QString>("said");
+    const QString admin = QStringLiteral("Administrator");
+    const QString novak = QString::fromUtf8(MainInspector);
+    const QString kranjc = QString::fromUtf8(SecondInspector);
+    const QString horvat = QString::fromUtf8(OtherInspector);
+    // As the administrator left a car he put on the lane: his name is no second inspector.
+    QTest::newRow("administrator's car")
+        << QStringList { admin, "", "" } << admin << "" << "geslo-kranjc"
+        << QStringList { kranjc, kranjc, kranjc } << novak << kranjc << "";
+    // VIS605 named the user the second inspector where nobody was the main one.
+    QTest::newRow("second named in VIS605")
+        << QStringList { novak, novak, "" } << "" << novak << "geslo-kranjc"
+        << QStringList { novak, novak, kranjc } << novak << kranjc << "";
+    QTest::newRow("another group's inspector")
+        << QStringList { novak, horvat, "" } << "" << "" << "-"
+        << QStringList { novak, horvat, novak } << novak << horvat << "";
+    QTest::newRow("main named by another")
+        << QStringList { horvat, "", "" } << horvat << "" << "-"
+        << QStringList { horvat, novak, novak } << horvat << novak << "";
+    QTest::newRow("administrator logs in as second")
+        << QStringList { novak, "", "" } << "" << "" << "postaja1"
+        << QStringList { novak, "", "" } << "" << ""
+        << "Administrator ni preglednik: prijavi naj se drugi preglednik.";
+    QTest::newRow("main inspector logs in again")
+        << QStringList { novak, "", "" } << "" << "" << "geslo-novak"
+        << QStringList { novak, "", "" } << "" << "" << "Ni drugega preglednika!!";
+}
+
+// The tick ends with every group and both inspectors named by two different inspectors, asking
+// for the second one's login where the record names none; or it changes nothing and says why.
+void TestFormSled::tickEndsWithTwoInspectors()
+{
+    QFETCH(QStringList, inspectors);
+    QFETCH(QString, main);
+    QFETCH(QString, second);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, filled);
+    QFETCH(QString, mainAfter);
+    QFETCH(QString, secondAfter);
+    QFETCH(QString, said);
+    QVERIFY(addSecondLoginInspectors());
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), PasswordHash::make("postaja1")));
+    QAny veh = withGroups(carInInspection(), { "A", "B", "C" }, inspectors);
+    setDocgValue(veh, DocgRecord::MainInspector, main);
+    setDocgValue(veh, DocgRecord::SecondInspector, second);
+    FormSled form(nullptr, veh);
+    if (QByteArray(QTest::currentDataTag()) == "administrator's car") {
+        form.resize(350, 500);
+        form.show();
+        form.testSled();
+        QVERIFY2(missingShown(form).contains(QStringLiteral("Administrator ni preglednik")),
+                 qPrintable(missingShown(form)));
+        QVERIFY(form.grab().save(
+            QDir(ORX_BINARY_DIR).filePath(QStringLiteral("formsled-administrator.png"))));
+    }
+    bool asked = false;
+    if (answer != QLatin1String("-")) {
+        QTimer::singleShot(10, [&asked, answer] {
+            auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            asked = true;
+            // The administrators log in under their word.
+            if (answer == QLatin1String("postaja1"))
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUser"))
+                    ->setText(QStringLiteral("qupiv"));
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
+            QTest::keyClicks(edit, answer);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    }
+    sysMsgStrip()->onClearMsg();
+    button(&form, "toolButtonAll")->click();
+    QCOMPARE(asked, answer != QLatin1String("-"));
+    auto *table = form.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE((QStringList { cell(table, 0, 1), cell(table, 1, 1), cell(table, 2, 1) }),
+             said.isEmpty() ? filled : inspectors);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))->text(),
+             said.isEmpty() ? mainAfter : main);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lineEditInsp2"))->text(),
+             said.isEmpty() ? secondAfter : second);
+    QCOMPARE(loginDialog()->userName(), QString::fromUtf8(MainInspector));
+    if (said.isEmpty())
+        QCOMPARE(form.missingText(),
+                 QStringLiteral("Konec pregleda ni mogoč: spremembe niso shranjene (gumb Shrani)."));
+    else
+        QVERIFY2(sysMsgStrip()->holdsMessage(said), qPrintable(sysMsgStrip()->currentMessage()));
 }
 
 // The line that says why End is not possible, long, short or gone, moves none of the inspector

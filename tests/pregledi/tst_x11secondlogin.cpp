@@ -5,6 +5,7 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formsled.h"
 #include "print/reportprinter.h"
+#include "record/visrecord.h"
 #include "statedialogfixtures.h"
 #include "teststation.h"
 #include "vehfixtures.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -100,23 +102,29 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton_data()
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("keyName");
     QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("byAdministrator"); // the record names the administrator
     for (const EditionRow &row : StationEditions) {
         const QByteArray edition(row.name);
-        QTest::newRow(edition + ": Return") << int(row.edition) << "Return" << int(Qt::Key_Return);
+        QTest::newRow(edition + ": Return")
+            << int(row.edition) << "Return" << int(Qt::Key_Return) << false;
         QTest::newRow(edition + ": keypad Enter")
-            << int(row.edition) << "KP_Enter" << int(Qt::Key_Enter);
+            << int(row.edition) << "KP_Enter" << int(Qt::Key_Enter) << false;
+        QTest::newRow(edition + ": Return, administrator's car")
+            << int(row.edition) << "Return" << int(Qt::Key_Return) << true;
     }
 }
 
-// The tick asks for the second inspector's login; the key that ends the password is held until
-// the login has closed and its repeats have come to the state dialog. They press neither the
-// focused F3 nor another button of the state dialog, which names the second inspector, and the
-// logged-in user stays the main inspector.
+// The tick asks for the second inspector's login, also where the administrator who put the car
+// on the lane is named in group 1 and as its main inspector, as no inspector; the key that ends
+// the password is held until the login has closed and its repeats have come to the state
+// dialog. They press neither the focused F3 nor another button of the state dialog, which names
+// the second inspector, and the logged-in user stays the main inspector.
 void TestX11SecondLogin::heldKeyPressesNoStateButton()
 {
     QFETCH(int, edition);
     QFETCH(QString, keyName);
     QFETCH(int, key);
+    QFETCH(bool, byAdministrator);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const WorkstationLane workstationLane;
@@ -130,6 +138,12 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton()
     QAny car = StateDialogFixtures::completeCar(3, 1);
     car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
     car["VIS"]["SLED"]["SLG2"] = QAny(QStringLiteral("2 Krmilni sistem"));
+    if (byAdministrator) {
+        const QString admin = QStringLiteral("Administrator");
+        car["VIS"]["SLED"]["SLN1"] = QAny(admin);
+        car["INSP"] = QAny(admin);
+        setDocgValue(car, DocgRecord::MainInspector, admin);
+    }
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
 
     DialogTestStat dialog(nullptr, 3, 1);
@@ -177,6 +191,11 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton()
     QTRY_VERIFY(watch.markerSeen);
 
     QCOMPARE(loginDialog()->userName(), QString::fromUtf8(VisFixtures::MainInspector));
+    auto *panel = dialog.findChild<FormSled *>();
+    QCOMPARE(panel->findChild<QLineEdit *>("lineEditInsp1")->text(),
+             QString::fromUtf8(VisFixtures::MainInspector));
+    auto *groups = panel->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QVERIFY(groups->findItems(QStringLiteral("Administrator"), Qt::MatchExactly).isEmpty());
     QVERIFY2(pressed == QStringList { QStringLiteral("toolButtonAll") },
              qPrintable(pressed.join(QLatin1Char(' '))));
     const QString said = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"))->text();

@@ -954,17 +954,32 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     QCOMPARE(widget->toolTip(), tip);
     QVERIFY2(sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
-    // Leaving the field keeps what was typed, still refused, and says why at the field.
+    // Leaving the field keeps what was typed, still refused. A line edit says why at the
+    // field; a date box's tip would lie over the next field's label, so it stays down.
     QTest::keyClick(widget, Qt::Key_Tab);
     QVERIFY(!widget->hasFocus());
     QCOMPARE(edit->text(), typed);
     QCOMPARE(widget->toolTip(), tip);
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), tip);
+    if (qobject_cast<QDateEdit *>(widget)) {
+        // The box answers its leaving once the focus has moved.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    } else {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+    }
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
     // The grey Save says why.
     const QString saveTip = child<QToolButton>(form.get(), "toolButtonSave")->toolTip();
     QVERIFY2(saveTip.contains(tip), qPrintable(saveTip));
+    // A good value typed over it takes the refusal off the banner too.
+    widget->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(widget, field == QLatin1String("lineEditKm") ? QStringLiteral("123456")
+                                                                  : QStringLiteral("12.05.2020"));
+    QVERIFY(widget->toolTip().isEmpty());
+    QVERIFY2(!sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
 }
 
 void TestFormDocuEdit::registrationChange()
