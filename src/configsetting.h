@@ -20,8 +20,7 @@ public:
     QString key() const;
     // The last read got an answer; an unread setting is no value and takes no Save.
     bool isRead() const { return m_read; }
-    // The row exists; an absent one reads as an empty value.
-    bool isPresent() const { return m_row.present; }
+    // An absent row reads as an empty value.
     QString value() const;
     void read();
     // Not stored, and nothing sent, when the setting was never read.
