@@ -110,8 +110,17 @@ bool closeVehicleRecord(const SlotVehicle &vehicle);
 // end time and its report number, claiming one when it has none; false when nothing was stored.
 bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table);
 // Copies the vehicle's lane row into orxR.tmpres with the end time and the report number it has,
-// claiming none: the backup before results are deleted. False when it was not stored.
-bool backupVehicleRecord(const SlotVehicle &vehicle);
+// claiming none: the backup before results are deleted. One copy per version of the row: a copy
+// of this version kept already (by a try whose answer was lost) counts as stored; a lost answer
+// is settled by reading the copy back. NotStored also when the slot does not hold the vehicle
+// (or, with readVer, holds another version of it: said on the banner).
+WriteOutcome backupVehicleRecord(const SlotVehicle &vehicle);
+// Removes the copy backupVehicleRecord kept of the version read (readVer), for a deletion that
+// did not take place; false, with a warning, when it may still be there.
+bool withdrawVehicleBackup(const SlotVehicle &vehicle);
+// The slot holds the vehicle in a version other than the one read (readVer), with the columns
+// empty: Held when results were emptied since the read, Unread when the row could not be read.
+HeldAnswer resultsEmptiedSince(const SlotVehicle &vehicle, const QStringList &columns);
 // Copies the vehicle's lane row into orxR.testres once per report number. The number is claimed
 // into the slot first, so that a save made again after a lost answer, or after a retest, finds
 // the copy of its number and replaces it instead of storing a second one. The copy is read back

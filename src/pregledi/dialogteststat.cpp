@@ -591,7 +591,7 @@ void DialogTestStat::on_toolButtonCam_clicked()
         window.move(view->pos());
         layout->addWidget(view);
         view->setVehicle(veh);
-        window.exec();
+        Prompt::run(window);
         delete view;
     }
     onLoadPict();
@@ -669,7 +669,7 @@ bool DialogTestStat::closingConfirmed()
 {
     DialogTestEndWar warnings(this, veh);
     if (warnings.warnings)
-        warnings.exec();
+        Prompt::run(warnings);
     return !warnings.warnings;
 }
 
@@ -1293,7 +1293,8 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        if (!backupVehicleRecord(openedVehicleIn(copy)) || !clearSlotHoldingVehicle(copy))
+        if (backupVehicleRecord(openedVehicleIn(copy)) != WriteOutcome::Stored
+            || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;

@@ -508,7 +508,7 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     QVERIFY(putOnLane(truckB, 5, -1, QStringLiteral("CE B-2")));
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
-    QVERIFY(!::backupVehicleRecord(opened));
+    QCOMPARE(::backupVehicleRecord(opened), WriteOutcome::NotStored);
     QCOMPARE(::archiveVehicleOnce(opened, QAny()), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));
