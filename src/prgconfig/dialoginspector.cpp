@@ -13,6 +13,8 @@
 #include "writeoutcome.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSettings>
 
 namespace {
@@ -318,8 +320,10 @@ bool DialogInspector::acceptablePassword()
     const QString pass = ui->lineEditPass->text();
     if (pass.isEmpty())
         return true;
+    const StoredPassword::NewPasswordComparison comparison
+        = StoredPassword::readNewInspectorPasswordComparison(m_selectedId);
     const StoredPassword::NewPasswordCheck check
-        = StoredPassword::checkNewInspectorPassword(pass, m_selectedId);
+        = comparison.refusal ? *comparison.refusal : judgedWhileServing(pass, comparison);
     QString refusal;
     switch (check.verdict) {
     case StoredPassword::NewPassword::Free:
@@ -339,6 +343,34 @@ bool DialogInspector::acceptablePassword()
     setErrorStyle(ui->lineEditPass, true);
     showOnBanner(refusal, LogError);
     return false;
+}
+
+// The hashes are made on the checker's thread; the window serves meanwhile, its controls off
+// until the answer, as the note under the password says.
+StoredPassword::NewPasswordCheck
+DialogInspector::judgedWhileServing(const QString &password,
+                                    const StoredPassword::NewPasswordComparison &comparison)
+{
+    StoredPassword::NewPasswordCheck check { StoredPassword::NewPassword::Unread, 0 };
+    const int ticket = ++m_ticket;
+    QEventLoop wait;
+    connect(&m_checker, &PasswordChecker::newPasswordChecked, &wait,
+            [&](int answered, const StoredPassword::NewPasswordCheck &judged) {
+                if (answered != ticket)
+                    return;
+                check = judged;
+                wait.quit();
+            });
+    ui->labelPassNote->setText(tr("Geslo se preverja …"));
+    const QPointer<QWidget> focused = focusWidget();
+    setEnabled(false);
+    m_checker.checkNewInspectorPassword(ticket, password, comparison);
+    wait.exec();
+    setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    ui->labelPassNote->clear();
+    return check;
 }
 
 void DialogInspector::restoreSettings()

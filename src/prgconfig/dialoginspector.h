@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "security/passwordchecker.h"
 
 #include <QDialog>
 
@@ -41,6 +42,9 @@ private:
     void clearEdits();
     QAny editedRecord();
     bool acceptablePassword();
+    StoredPassword::NewPasswordCheck
+    judgedWhileServing(const QString &password,
+                       const StoredPassword::NewPasswordComparison &comparison);
     void restoreSettings();
     void saveSettings();
 
@@ -51,4 +55,6 @@ private:
     qint64 m_storedStatus = 0;
     qint64 m_storedAdmin = 0;
     bool m_edited = false;
+    PasswordChecker m_checker;
+    int m_ticket = 0;
 };

@@ -162,6 +162,7 @@ private slots:
     void onlyInspectorGetsNewPassword();
     void newPasswordChecksWaitLikeLogins();
     void newPasswordChecksCountedPerAccount();
+    void newPasswordCheckLeavesWindowServing();
     void slowHashNotCompared();
     void inspectorAdministratorSeesOwnRow();
     void refusedWithoutRights();
@@ -709,6 +710,41 @@ void TestDialogInspector::newPasswordChecksCountedPerAccount()
                      .size(),
                  1);
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+}
+
+// The check of a new password hashes its beginnings against every inspector's: the window
+// serves meanwhile, with its controls off and the note saying so, and the password is stored
+// once the check is over.
+void TestDialogInspector::newPasswordCheckLeavesWindowServing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    for (int i = 0; i < 8; ++i) {
+        const QString pass = PasswordHash::make(QStringLiteral("geslo-%1").arg(i),
+                                                PasswordHash::Use::InTurn);
+        QVERIFY(addInspector({ "Ana", QStringLiteral("Kos%1").arg(i), pass, true, "", 1 }) > 0);
+    }
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, kos));
+    const QString password = QStringLiteral("dvajsetznakovdolgo20");
+    typePasswords(dialog, password, password);
+    // A timer of the window's thread that fires while Save is pressed finds the check under way.
+    bool served = false;
+    QString noteWhileServed;
+    QTimer::singleShot(0, &dialog, [&] {
+        served = true;
+        noteWhileServed = passNote(dialog);
+        QVERIFY(!dialog.isEnabled());
+    });
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QVERIFY2(served, "the window did not serve during the check");
+    QCOMPARE(noteWhileServed, QString::fromUtf8("Geslo se preverja …"));
+    QVERIFY(dialog.isEnabled());
+    QVERIFY(PasswordHash::matches(password, storedPass(kos)));
+    QCOMPARE(passNote(dialog), QString());
 }
 
 // A stored hash of more rounds than the login checks logs nobody in: the editor does not hash
