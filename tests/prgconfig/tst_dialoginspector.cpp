@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
+#include "otherworkstation.h"
 #include "pictfixtures.h"
 #include "prgconfig/dialoginspector.h"
 #include "security/loginbackoff.h"
@@ -174,6 +175,8 @@ private slots:
     void unreadRowShowsNoValues();
     void saveAtEveryCut_data();
     void saveAtEveryCut();
+    void saveOverWhatWasRead_data();
+    void saveOverWhatWasRead();
     void newAtEveryCut_data();
     void newAtEveryCut();
 };
@@ -265,6 +268,60 @@ void TestDialogInspector::saveAtEveryCut()
     const QString refused = QString::fromUtf8("Preglednika ni bilo mogoče shraniti!");
     if (lname == QLatin1String("Kranjc"))
         QVERIFY(!TestSupport::bannerMessages().contains(refused));
+}
+
+void TestDialogInspector::saveOverWhatWasRead_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("otherSets");
+    QTest::addColumn<QString>("lname");
+    QTest::addColumn<qint64>("status");
+    QTest::addColumn<bool>("refused");
+    const QList<QPair<TestStation::Edition, const char *>> editions {
+        { TestStation::Field, "field" }, { TestStation::Network, "network" }
+    };
+    for (const auto &edition : editions) {
+        // The other's deactivation stays under this rename: each writes what it changed.
+        QTest::addRow("%s, deactivated there, renamed here", edition.second)
+            << int(edition.first) << "STATUS=0" << "Kranjc" << qint64(0) << false;
+        // A name changed there is not written over: this Save is refused and shows it.
+        QTest::addRow("%s, renamed there and here", edition.second)
+            << int(edition.first) << "LNAME='Zupan'" << "Zupan" << qint64(2) << true;
+    }
+}
+
+// Another workstation changes the inspector between this dialog's read and its Save.
+void TestDialogInspector::saveOverWhatWasRead()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, otherSets);
+    QFETCH(QString, lname);
+    QFETCH(qint64, status);
+    QFETCH(bool, refused);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, novak));
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.inspector set %1 where ID=?").arg(otherSets),
+                       { novak }));
+    TestSupport::bannerMessages();
+    typeInto(dialog, "lineEditLname", QStringLiteral("Kranjc"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    const QAny stored = storedRow(novak);
+    QCOMPARE(stored.value(QStringLiteral("LNAME")).toString(), lname);
+    QCOMPARE(stored.value(QStringLiteral("STATUS")).toLongLong(), status);
+    QVERIFY(PasswordHash::matches(QStringLiteral("abc"), stored.value("PASS").toString()));
+    const QString changed = QString::fromUtf8(
+        "Preglednik: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
+        "Prikazano je, kar hrani baza.");
+    QCOMPARE(TestSupport::bannerMessages().contains(changed), refused);
+    // The dialog shows the row as stored.
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), lname);
+    QCOMPARE(child<QCheckBox>(dialog, "checkBoxAct")->isChecked(), status > 0);
 }
 
 void TestDialogInspector::newAtEveryCut_data()
