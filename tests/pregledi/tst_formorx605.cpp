@@ -185,7 +185,7 @@ struct OpenedInWindow
             || !LoginFixtures::addInspector(lastName, firstName, QStringLiteral("geslo12")))
             return;
         MainWindow *window = station.window();
-        window->resize(LayoutCheck::stationWindowSize());
+        window->resize(LayoutCheck::programWindowSize());
         window->show();
         LoginFixtures::logInWhenAsked(QStringLiteral("geslo12"));
         window->showForm();
@@ -195,7 +195,7 @@ struct OpenedInWindow
         preg->lane()->stopTimer();
         preg->lane()->onTimer();
         preg->lane()->onVehSelected(0);
-        window->resize(LayoutCheck::stationWindowSize());
+        window->resize(LayoutCheck::programWindowSize());
         QTest::mouseClick(preg->workFormButton(FormPregledi::Form605), Qt::LeftButton);
         form = preg->workForm(FormPregledi::Form605);
         LayoutCheck::settle(window);
@@ -208,6 +208,17 @@ struct OpenedInWindow
     TestStation station;
     QWidget *form = nullptr;
 };
+
+// A view scrolls to a pressed item once the double-click interval is over (a coarse timer, late
+// by up to a twentieth): a timer started after the press and twice as long times out later.
+void waitPastDoubleClick()
+{
+    QTimer past;
+    past.setSingleShot(true);
+    QSignalSpy over(&past, &QTimer::timeout);
+    past.start(2 * (QApplication::doubleClickInterval() + 100));
+    QVERIFY(over.wait(10 * past.interval()));
+}
 
 } // namespace
 
@@ -257,6 +268,9 @@ private slots:
     void viewsShowRowsAndTitles();
     void groupClickMovesNothing_data();
     void groupClickMovesNothing();
+    void itemsInSightByKeysAndMouse_data() { addEditionRows(); }
+    void itemsInSightByKeysAndMouse();
+    void clickOnCutRowMovesNothing();
 };
 
 void TestFormOrx605::initTestCase()
@@ -1037,6 +1051,103 @@ void TestFormOrx605::viewsShowRowsAndTitles()
     if (!titleInSight(findings->horizontalHeader(), 3))
         problems << QStringLiteral("the description's title is out of sight");
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// The tree of group 0 opens with every column in sight and unscrolled; an item reached with
+// the arrow keys shows its reasons as a click does, and every reason of an item is in sight.
+void TestFormOrx605::itemsInSightByKeysAndMouse()
+{
+    QFETCH(int, edition);
+    OpenedInWindow opened { TestStation::Edition(edition) };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    auto *reasons = opened.view<QTableWidget>("tableWidgetRaz");
+    QStringList problems;
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(groups->model()->index(0, 0)).center());
+    LayoutCheck::settle(opened.form);
+    if (tree->horizontalScrollBar()->value() != 0)
+        problems << QStringLiteral("the items open scrolled sideways");
+    problems << LayoutCheck::columnsOutOfSight(tree);
+
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTreeWidgetItem *reached = tree->currentItem();
+    QVERIFY(reached && reached->parent());
+    if (reasons->rowCount() == 0)
+        problems << QStringLiteral("%1 reached by the keys shows no reasons").arg(reached->text(0));
+
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(groups->model()->index(groups->rowCount() - 1, 0)).center());
+    tree->expandAll();
+    LayoutCheck::settle(opened.form);
+    const QList<QTreeWidgetItem *> found
+        = tree->findItems(QStringLiteral("8.2.1.2"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->scrollToItem(found.first());
+    LayoutCheck::settle(opened.form);
+    // On the item's text, whatever the columns' widths.
+    const QRect row = tree->visualItemRect(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + tree->iconSize().width() + 10, row.center().y()));
+    LayoutCheck::settle(opened.form);
+    QCOMPARE(tree->currentItem(), found.first());
+    QVERIFY2(reasons->rowCount() > 1, qPrintable(problems.join(QStringLiteral("; "))));
+    if (LayoutCheck::wholeRows(reasons) < reasons->rowCount())
+        problems << QStringLiteral("8.2.1.2 shows %1 of its %2 reasons")
+                        .arg(LayoutCheck::wholeRows(reasons))
+                        .arg(reasons->rowCount());
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(),
+                                    QStringLiteral("vis605-items-") + QTest::currentDataTag()));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// A click on the row cut at the tree's bottom picks that row, and nothing moves under the
+// pointer: the next click at the same place finds the same item.
+void TestFormOrx605::clickOnCutRowMovesNothing()
+{
+    OpenedInWindow opened { TestStation::Field };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(groups->model()->index(groups->rowCount() - 1, 0)).center());
+    tree->expandAll();
+    LayoutCheck::settle(opened.form);
+    QTreeWidgetItem *cut = nullptr;
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+        const QRect place = tree->visualItemRect(*it);
+        if (place.top() < tree->viewport()->height() && place.bottom() >= tree->viewport()->height()) {
+            cut = *it;
+            break;
+        }
+    }
+    QVERIFY2(cut, "no row is cut at the bottom");
+    const QPoint at(tree->visualItemRect(cut).left() + tree->iconSize().width() + 10,
+                    tree->viewport()->height() - 3);
+    const int scrolled = tree->verticalScrollBar()->value();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    waitPastDoubleClick();
+    LayoutCheck::settle(opened.form);
+    QCOMPARE(tree->currentItem(), cut);
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(tree->itemAt(at), cut);
+
+    // The keys still bring the item they make current into sight.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    LayoutCheck::settle(opened.form);
+    QVERIFY(tree->currentItem() != cut);
+    // Whole, or from its top where it is higher than the tree.
+    const QRect reached = tree->visualItemRect(tree->currentItem());
+    QVERIFY2(reached.top() == 0 || tree->viewport()->rect().contains(reached),
+             qPrintable(QStringLiteral("the item reached lies at %1..%2 of %3")
+                            .arg(reached.top())
+                            .arg(reached.bottom())
+                            .arg(tree->viewport()->height())));
 }
 
 // Assigning a group to the inspector and taking it back, each by a click at the same place:
