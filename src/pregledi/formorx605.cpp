@@ -77,6 +77,21 @@ QString cellText(QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
+// A description its column may cut stands whole in its cell's tip and, while the pointer is on
+// the cell, in the status line below the form.
+void showDescriptionsWhole(QTableWidget *table, int column, const QString &tipEnd = QString())
+{
+    table->viewport()->setMouseTracking(true);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *cell = table->item(row, column);
+        if (!cell)
+            continue;
+        cell->setToolTip(tipEnd.isEmpty() ? cell->text()
+                                          : cell->text() + QLatin1Char('\n') + tipEnd);
+        cell->setStatusTip(cell->text());
+    }
+}
+
 QTreeWidgetItem *newTreeItem(const QAny &item)
 {
     return new QTreeWidgetItem({ field(item, "OZNAKA") + QLatin1Char(' ') + field(item, "OPIS"),
@@ -724,10 +739,13 @@ void FormOrx605::enableRemarkBox()
     const bool findingSelected = row >= 0 && row < findings.size();
     ui->plainTextEdit->setEnabled(inInspection && findingSelected);
     ui->toolButtonRemList->setEnabled(inInspection && findingSelected);
-    ui->plainTextEdit->setPlaceholderText(
-        inInspection && !findingSelected
-            ? tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.")
-            : QString());
+    const QString hint = inInspection && !findingSelected
+        ? tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.")
+        : QString();
+    ui->plainTextEdit->setPlaceholderText(hint);
+    // The box may be too small for the hint: it stands whole in its tip and the status line.
+    ui->plainTextEdit->setToolTip(hint);
+    ui->plainTextEdit->setStatusTip(hint);
 }
 
 bool FormOrx605::hasUnsavedChanges() const
@@ -1063,6 +1081,7 @@ void FormOrx605::refreshFindings()
         if (QTableWidgetItem *grade = table->item(row, 2))
             grade->setText(columnLabel(grade->text()));
     setColumnBold(table, 2);
+    showDescriptionsWhole(table, findingColumns().indexOf(QStringLiteral("OPIS")));
     table->resizeColumnsToContents();
     resetItemIcons();
     ui->toolButtonDel->setEnabled(true);
@@ -1146,6 +1165,7 @@ void FormOrx605::setReasonTips()
                 cell->setToolTip(tr("Ta razlog nima ocene %1. %2").arg(grade, howTo));
         }
     }
+    showDescriptionsWhole(table, reasonColumns().indexOf(QStringLiteral("OPIS")), howTo);
 }
 
 // ---- Item groups ----------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -271,6 +272,7 @@ private slots:
     void itemsInSightByKeysAndMouse_data() { addEditionRows(); }
     void itemsInSightByKeysAndMouse();
     void clickOnCutRowMovesNothing();
+    void descriptionsWholeInTipAndStatusLine();
 };
 
 void TestFormOrx605::initTestCase()
@@ -467,7 +469,10 @@ void TestFormOrx605::cellsSayWhatAClickDoes()
     QCOMPARE(headers,
              QStringList({ "Št.", "Pomanjkljivost", "Napaka", "Kritična napaka", "Opis" }));
     const QString howTo = QString::fromUtf8("Ugotovitev zapiše klik na polje »-« v stolpcu ocene");
-    QCOMPARE(panel.reasons->item(row, 4)->toolTip(), howTo);
+    // The description's cell holds it whole above what a click does.
+    const QTableWidgetItem *description = panel.reasons->item(row, 4);
+    QCOMPARE(description->toolTip(), description->text() + QLatin1Char('\n') + howTo);
+    QCOMPARE(panel.reasons->item(row, 0)->toolTip(), howTo);
     for (const char *grade : { "POMANKLJIVOST", "NAPAKA", "KRITICNA_NAPAKA" }) {
         const QTableWidgetItem *item = panel.reasons->item(row, columnOf(panel.reasons, grade));
         const QString label = columnLabel(QLatin1String(grade));
@@ -1148,6 +1153,57 @@ void TestFormOrx605::clickOnCutRowMovesNothing()
                             .arg(reached.top())
                             .arg(reached.bottom())
                             .arg(tree->viewport()->height())));
+}
+
+// A reason's and a finding's description, which their columns may cut, stand whole in the cell's
+// tip and, with the pointer on the cell, in the status line below the form.
+void TestFormOrx605::descriptionsWholeInTipAndStatusLine()
+{
+    OpenedInWindow opened { TestStation::Field };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *reasons = opened.view<QTableWidget>("tableWidgetRaz");
+    auto *findings = opened.view<QTableWidget>("tableWidgetNap");
+    QStatusBar *statusLine = opened.station.window()->statusBar();
+    const QList<QTreeWidgetItem *> found
+        = tree->findItems(QStringLiteral("8.2.1.2"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    emit tree->itemClicked(found.first(), 0);
+    LayoutCheck::settle(opened.form);
+    QVERIFY(reasons->rowCount() > 0 && findings->rowCount() > 0);
+    // What is wrong with the description's tip and the status line with the pointer on it.
+    const auto pointAt = [&](QTableWidget *table, int row, int column) {
+        const QTableWidgetItem *cell = table->item(row, column);
+        const QString where = QStringLiteral("%1 row %2: ").arg(table->objectName()).arg(row);
+        if (!cell || cell->text().isEmpty())
+            return where + QStringLiteral("no description");
+        if (!cell->toolTip().startsWith(cell->text()))
+            return where + QStringLiteral("the tip says ") + cell->toolTip();
+        table->scrollToItem(cell);
+        const QRect place = table->visualItemRect(cell);
+        QTest::mouseMove(table->viewport(),
+                         QPoint(qMin(place.center().x(), table->viewport()->width() - 5),
+                                place.center().y()));
+        if (!QTest::qWaitFor([&] { return statusLine->currentMessage() == cell->text(); }))
+            return where + QStringLiteral("the status line says ") + statusLine->currentMessage();
+        return QString();
+    };
+    QStringList problems;
+    for (int row = 0; row < reasons->rowCount(); ++row)
+        problems << pointAt(reasons, row, 4);
+    for (int row = 0; row < findings->rowCount(); ++row)
+        problems << pointAt(findings, row, 3);
+    problems.removeAll(QString());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+
+    // So does the remark box's hint while no finding is chosen.
+    auto *remark = opened.view<QPlainTextEdit>("plainTextEdit");
+    QCOMPARE(findings->currentRow(), -1);
+    QVERIFY(!remark->placeholderText().isEmpty());
+    QCOMPARE(remark->toolTip(), remark->placeholderText());
+    QTest::mouseMove(remark, remark->rect().center());
+    QTRY_COMPARE(statusLine->currentMessage(), remark->placeholderText());
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(), QStringLiteral("vis605-tips")));
 }
 
 // Assigning a group to the inspector and taking it back, each by a click at the same place:
