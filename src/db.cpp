@@ -10,9 +10,14 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +84,43 @@ QString logRowStatement(const QString &text, LogType type)
 {
     const QString word = isDatabaseLogType(type) ? logTypeWord(type) : QString();
     return logRowInsert(QStringLiteral("orxL.logs"), word, text);
+}
+
+namespace {
+
+bool isSameFile(const QString &path, const QString &other)
+{
+    const QFileInfo info(path);
+    const QFileInfo otherInfo(other);
+    if (!info.exists() || !otherInfo.exists())
+        return false;
+    if (info.canonicalFilePath() == otherInfo.canonicalFilePath())
+        return true;
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(path).constData(), &first) == 0
+        && ::stat(QFile::encodeName(other).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+bool isStationFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QStringList files { programFile(TerminalFile) };
+    for (const AttachedFile &station : StationFiles)
+        files << programFile(station.file);
+    if (DataBase *local = localDb()) {
+        QSqlQuery list(local->connection());
+        if (list.exec(QStringLiteral("pragma database_list"))) {
+            while (list.next())
+                files << list.value(2).toString();
+        }
+    }
+    return std::any_of(files.cbegin(), files.cend(),
+                       [&path](const QString &file) { return isSameFile(path, file); });
 }
 
 QString serverDbPath()

@@ -142,3 +142,7 @@ private:
 
 // The text of the SERVER/DBPATH setting, "HomolDB.db" when it is empty.
 QString serverDbPath();
+// Whether the file is one of the station's own database files: the terminal file, the station's
+// files and any file the local connection has open, by the file it is (a link or another
+// spelling of the path included), not by its name.
+bool isStationFile(const QString &path);

@@ -8,6 +8,8 @@
 #include "util.h"
 #include "video/dialogvidpass.h"
 #include "vozutil/formdateperiod.h"
+#include "widgets/prompt.h"
+#include "widgets/tablefit.h"
 #include "writeoutcome.h"
 
 #include <QColor>
@@ -21,8 +23,8 @@
 namespace {
 
 const char logsSettingsGroup[] = "LOGS";
-const char logsEventLogStyle[] = "background-color: rgb(170, 255, 0);";
-const char logsPictureLogStyle[] = "background-color: rgb(0, 170, 255);";
+const char logsEventLogStyle[] = "QTableWidget { background-color: rgb(170, 255, 0); }";
+const char logsPictureLogStyle[] = "QTableWidget { background-color: rgb(0, 170, 255); }";
 constexpr int logsTypeColumn = 2;
 
 struct LogWordColour
@@ -47,6 +49,10 @@ DialogLogs::DialogLogs(QWidget *parent)
     ui->toolButtonVid->setVisible(currentUser().hasConfigRights());
     period = new FormDatePeriod(this);
     ui->horizontalLayout_2->addWidget(period);
+    // A long description wraps within the window rather than run past it; the rows stay as
+    // low as their lines.
+    keepRowsLow(ui->tableWidget);
+    fitWidthAndWrap(ui->tableWidget);
     restoreSettings();
     fillTypeCombo();
     QTimer::singleShot(100, this, &DialogLogs::refTable);
@@ -105,7 +111,7 @@ void DialogLogs::refTable()
                     { QStringLiteral("ID"), QStringLiteral("LTIME"), QStringLiteral("LTYPE"),
                       QStringLiteral("LTEXT") },
                     { tr("ID"), tr("ČAS"), tr("TIP dogodka"), tr("Opis") });
-    ui->tableWidget->resizeColumnsToContents();
+    fitWidthAndWrap(ui->tableWidget);
     const auto colour = [this](const LogWordColour &entry) {
         colorCellsMatching(ui->tableWidget, logsTypeColumn, QString::fromLatin1(entry.word),
                            entry.colour);
@@ -131,7 +137,7 @@ void DialogLogs::on_toolButtonDEL_clicked()
 void DialogLogs::on_toolButtonExp_clicked()
 {
     DialogTblExport dialog(this, ui->tableWidget, tr("Tabela Logov"), period->getDescription(true));
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogLogs::on_toolButtonVid_clicked()
@@ -149,7 +155,7 @@ void DialogLogs::on_toolButtonVid_clicked()
     {
         DialogVidPass password(this);
         qCDebug(lcUi) << Q_FUNC_INFO << "2";
-        result = password.exec();
+        result = Prompt::run(password);
         reason = password.reason();
     }
     qCDebug(lcUi) << Q_FUNC_INFO << "3";
@@ -165,6 +171,7 @@ void DialogLogs::showLog(bool vidLogs, const QDateTime &earliest)
     showVidLogs = vidLogs;
     ui->tableWidget->setStyleSheet(
         QLatin1String(vidLogs ? logsPictureLogStyle : logsEventLogStyle));
+    keepRowsLow(ui->tableWidget);
     period->setMinDateTime(earliest);
     refTable();
 }

@@ -72,14 +72,15 @@ QString fontOf(int tip, int points)
     return QStringLiteral("font: 75 %1pt '%2';").arg(points).arg(family);
 }
 
-// The smallest size a long message is shown in before the banner grows for it.
-const int LeastPoints = 10;
-
 } // namespace
 
 FormSysMsg::FormSysMsg(QWidget *parent) : QWidget(parent), ui(new Ui::FormSysMsg)
 {
     ui->setupUi(this);
+    // Two lines of a long message take the height that one line keeps free around it.
+    const int side = ui->label->margin();
+    ui->label->setMargin(0);
+    ui->label->setContentsMargins(side, BannerTextMargin, side, BannerTextMargin);
     ui->label->clear();
     hide();
 }
@@ -190,7 +191,8 @@ void FormSysMsg::fitToMessage()
         // The label's font comes with its style sheet.
         ui->label->ensurePolished();
         needed = ui->label->heightForWidth(width);
-        if (needed <= room || points <= LeastPoints)
+        // Smaller than the least size, the banner grows for it.
+        if (needed <= room || points <= BannerLeastPoints)
             break;
     }
     setFixedHeight(qMax(place, needed + margins.top() + margins.bottom()));

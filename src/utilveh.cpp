@@ -674,6 +674,25 @@ bool isRemarkKey(const QString &key)
     return key.startsWith(QLatin1String("REM")) && remarkNumber(key) >= 0;
 }
 
+bool isEvaluationRemark(const QString &line)
+{
+    return line.contains(QLatin1String("EV:"));
+}
+
+// The lines of a REMARK sub-record that an evaluation added, in one order.
+QStringList evaluationRemarkLines(const QAny &remark)
+{
+    const QAny section = remark.value(QStringLiteral("REMARK"));
+    QStringList lines;
+    for (const QString &key : section.keys()) {
+        const QString line = section.value(key).toString();
+        if (isEvaluationRemark(line))
+            lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
 bool updateVehicle(QAny veh, int tip)
@@ -753,7 +772,7 @@ QAny remarksWithoutEvaluation(QAny veh)
     const QStringList keys = remarks.keys();
     for (const QString &key : keys) {
         const QString value = remarks.value(key).toString();
-        if (value.contains(QLatin1String("EV:")))
+        if (isEvaluationRemark(value))
             continue;
         if (isRemarkKey(key))
             remarkKeys << key;
@@ -770,15 +789,42 @@ QAny remarksWithoutEvaluation(QAny veh)
     return remark;
 }
 
-bool updateRemarks(QAny &veh)
+namespace {
+
+// The columns onto the vehicle's row, over the version readVer (-1: onto the row as it is now).
+LaneWrite storeColumns(const QAny &veh, qint64 readVer, const Assignments &assignments)
 {
-    return storeRemarks(veh, -1) == LaneWrite::Written;
+    SlotVehicle vehicle = slotVehicle(veh);
+    vehicle.readVer = readVer;
+    if (vehicle.regno.isEmpty()) {
+        reportNotThere();
+        return LaneWrite::NotThere;
+    }
+    return guardedLaneWrite(
+        VehicleGuard { vehicle, false, QString() },
+        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
 }
 
-LaneWrite storeRemarks(QAny &veh, qint64 readVer)
+} // namespace
+
+void removeEvaluation(QAny &veh)
 {
-    veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
-    return writeVehiclePart(veh, UpdateRemark, false, readVer);
+    if (veh.value(QStringLiteral("VIS")).type() == QAny::Hash)
+        replaceEvaluationFindings(veh[QStringLiteral("VIS")], {});
+    if (!evaluationRemarkLines(veh.value(QStringLiteral("REMARK"))).isEmpty())
+        veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
+}
+
+bool updateWithoutEvaluation(QAny &veh)
+{
+    return storeWithoutEvaluation(veh, -1) == LaneWrite::Written;
+}
+
+LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer)
+{
+    removeEvaluation(veh);
+    return storeColumns(
+        veh, readVer, { { "REMARK", iniColumn(veh, "REMARK") }, { "VIS", iniColumn(veh, "VIS") } });
 }
 
 bool updateStatusRem(QAny veh)
@@ -795,15 +841,7 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
             { "BRKSTAT", veh.value(QStringLiteral("BRKSTAT")).toLongLong() },
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
-    SlotVehicle vehicle = slotVehicle(veh);
-    vehicle.readVer = readVer;
-    if (vehicle.regno.isEmpty()) {
-        reportNotThere();
-        return LaneWrite::NotThere;
-    }
-    return guardedLaneWrite(
-        VehicleGuard { vehicle, false, QString() },
-        [&assignments](const QAny &) { return assignments; }, "UPDREM: ");
+    return storeColumns(veh, readVer, assignments);
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
@@ -960,10 +998,57 @@ bool closeVehicleRecord(const SlotVehicle &vehicle)
     return archiveVehicleRecord(vehicle, QStringLiteral("orxR.tmpres"));
 }
 
-bool backupVehicleRecord(const SlotVehicle &vehicle)
+// The copies kept in orxR.tmpres of this version of the vehicle's row: Held when there is one,
+// Unread when they could not be read.
+static HeldAnswer backupHeld(const QString &regno, const QString &tdate, qint64 ver)
+{
+    const QAny rows
+        = readBack(QStringLiteral("select ID from orxR.tmpres where REGNO=? and TDATE=? and VER=?"),
+                   { regno, tdate, ver });
+    if (rows.type() != QAny::List)
+        return HeldAnswer::Unread;
+    return rows.size() > 0 ? HeldAnswer::Held : HeldAnswer::NotHeld;
+}
+
+static HeldAnswer backupHeld(const QAny &record)
+{
+    return backupHeld(recordText(record, "REGNO"), recordText(record, "TDATE"), vehVer(record));
+}
+
+WriteOutcome backupVehicleRecord(const SlotVehicle &vehicle)
 {
     const QAny record = laneRowCopy(vehicle);
-    return record.type() == QAny::Hash && insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
+    if (record.type() != QAny::Hash)
+        return WriteOutcome::NotStored;
+    // A try whose answer was lost may have kept the copy already: it is not kept twice.
+    const HeldAnswer kept = backupHeld(record);
+    if (kept != HeldAnswer::NotHeld)
+        return kept == HeldAnswer::Held ? WriteOutcome::Stored : WriteOutcome::NotStored;
+    const bool answered = insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
+    return settleUnconditionalWrite(answered, [&record] { return backupHeld(record); });
+}
+
+bool withdrawVehicleBackup(const SlotVehicle &vehicle)
+{
+    Q_ASSERT(vehicle.readVer >= 0);
+    const bool answered = dbAccess()->exec(
+        QStringLiteral("delete from orxR.tmpres where REGNO=? and TDATE=? and VER=?"),
+        { vehicle.regno, vehicle.tdate, vehicle.readVer });
+    const bool gone = answered
+        || backupHeld(vehicle.regno, vehicle.tdate, vehicle.readVer) == HeldAnswer::NotHeld;
+    if (!gone)
+        qWarning() << "withdrawVehicleBackup() the copy of slot" << vehicle.id << "is kept";
+    return gone;
+}
+
+HeldAnswer resultsEmptiedSince(const SlotVehicle &vehicle, const QStringList &columns)
+{
+    Q_ASSERT(vehicle.readVer >= 0);
+    QString sql = QStringLiteral(
+        "select ID from orxR.vintest where ID=? and REGNO=? and TDATE=? and VER<>?");
+    for (const QString &column : columns)
+        sql += QStringLiteral(" and ifnull(%1,'')=''").arg(column);
+    return heldWhenRows(sql, { vehicle.id, vehicle.regno, vehicle.tdate, vehicle.readVer }, true);
 }
 
 // A number stored by a lost answer is found by the read after the write; with readVer only
@@ -1042,11 +1127,23 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
     return same ? HeldAnswer::Held : HeldAnswer::NotHeld;
 }
 
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle)
+void takeJudgement(QAny &record, const QAny &judged)
 {
-    const QAny record = numberedLaneRow(vehicle);
+    QAny vis = iniTextToQAny(recordText(record, "VIS"));
+    if (replaceEvaluationFindings(vis, evaluationFindings(judged.value(QStringLiteral("VIS")))))
+        record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
+    const QAny remark = judged.value(QStringLiteral("REMARK"));
+    if (evaluationRemarkLines(iniTextToQAny(recordText(record, "REMARK")))
+        != evaluationRemarkLines(remark))
+        record.insert(QStringLiteral("REMARK"), QAny(qanyToIniText(remark)));
+}
+
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged)
+{
+    QAny record = numberedLaneRow(vehicle);
     if (record.type() != QAny::Hash)
         return WriteOutcome::NotStored;
+    takeJudgement(record, judged);
     const QAny copy = archivedCopy(record);
     const HeldAnswer held = copyHolds(copy, record);
     if (held != HeldAnswer::NotHeld)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "record/visrecord.h"
 #include "writeoutcome.h"
 
 #include <QString>
@@ -109,14 +110,28 @@ bool closeVehicleRecord(const SlotVehicle &vehicle);
 // end time and its report number, claiming one when it has none; false when nothing was stored.
 bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table);
 // Copies the vehicle's lane row into orxR.tmpres with the end time and the report number it has,
-// claiming none: the backup before results are deleted. False when it was not stored.
-bool backupVehicleRecord(const SlotVehicle &vehicle);
+// claiming none: the backup before results are deleted. One copy per version of the row: a copy
+// of this version kept already (by a try whose answer was lost) counts as stored; a lost answer
+// is settled by reading the copy back. NotStored also when the slot does not hold the vehicle
+// (or, with readVer, holds another version of it: said on the banner).
+WriteOutcome backupVehicleRecord(const SlotVehicle &vehicle);
+// Removes the copy backupVehicleRecord kept of the version read (readVer), for a deletion that
+// did not take place; false, with a warning, when it may still be there.
+bool withdrawVehicleBackup(const SlotVehicle &vehicle);
+// The slot holds the vehicle in a version other than the one read (readVer), with the columns
+// empty: Held when results were emptied since the read, Unread when the row could not be read.
+HeldAnswer resultsEmptiedSince(const SlotVehicle &vehicle, const QStringList &columns);
 // Copies the vehicle's lane row into orxR.testres once per report number. The number is claimed
 // into the slot first, so that a save made again after a lost answer, or after a retest, finds
 // the copy of its number and replaces it instead of storing a second one. The copy is read back
 // (read again when that read fails) to settle the outcome. NotStored also when the slot does
 // not hold the vehicle (or, with readVer, holds another version of it: said on the banner).
-WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle);
+// The copy carries what the evaluation derives from its figures as judged (the record judged
+// anew) gives it, whatever an earlier evaluation left in the slot (takeJudgement).
+WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged);
+// A lane row as read (its columns as stored text) with the evaluation's findings and remark
+// lines of judged (the record judged anew) in place of those an earlier evaluation left.
+void takeJudgement(QAny &record, const QAny &judged);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // Marks the vehicle's lane row as accepted by the register: RECTYPE 4 and the time of the
@@ -158,11 +173,14 @@ QString axleDiff(QAny brk, int n);
 QString parkingAxleDiff(QAny brk);
 // The REMARK sub-record of veh without the evaluation's lines ("EV:"), the rest renumbered.
 QAny remarksWithoutEvaluation(QAny veh);
-// Drops the evaluation's remarks ("EV:") of veh, renumbers the rest and stores REMARK; false
-// when it was not stored.
-bool updateRemarks(QAny &veh);
+// Drops what an evaluation derived from veh: its remarks ("EV:", the rest renumbered) and its
+// findings; the inspectors' findings and remarks stay.
+void removeEvaluation(QAny &veh);
+// Drops what an evaluation derived (removeEvaluation) and stores REMARK and VIS; false when it
+// was not stored.
+bool updateWithoutEvaluation(QAny &veh);
 // The same, only over the version readVer of the row (-1: onto the row as it is now).
-LaneWrite storeRemarks(QAny &veh, qint64 readVer);
+LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer);
 // Stores REMARK, STATUS and the stage statuses VISSTAT, BRKSTAT, LIGHTSSTAT and EXHSTAT, only
 // while the slot holds the vehicle.
 bool updateStatusRem(QAny veh);

@@ -8,9 +8,10 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "ui_formadmin.h"
-#include "widgets/answerline.h"
+#include "widgets/prompt.h"
 
-#include <QVBoxLayout>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QScopedValueRollback>
 
 #include <memory>
@@ -27,7 +28,6 @@ FormAdmin::~FormAdmin()
     delete ui;
 }
 
-// The utility saves its host dialog's geometry when it is deleted, so it goes first.
 void FormAdmin::on_pushButtonDBUtil_clicked()
 {
     // One utility at a time: a second would run inside the first one's wait.
@@ -35,17 +35,7 @@ void FormAdmin::on_pushButtonDBUtil_clicked()
         return;
     const QScopedValueRollback<bool> open(m_utilityOpen, true);
     emit pActBlock(true);
-    auto *host = new QDialog(this);
-    host->setWindowTitle(tr("DB util"));
-    auto *layout = new QVBoxLayout(host);
-    auto *utility = new FormDbMerge(host);
-    layout->addWidget(utility);
-    // The utility covers the banner: its answers stand under it.
-    layout->addWidget(new AnswerLine(host));
-    host->setModal(true);
-    host->exec();
-    delete utility;
-    delete host;
+    FormDbMerge::runInWindow(this);
     emit pActBlock(false);
 }
 
@@ -59,11 +49,20 @@ void FormAdmin::on_pushButtonSql_clicked()
     runModal(new DialogSuperAdmin(this));
 }
 
+QDialog *FormAdmin::newWindow()
+{
+    auto *window = new QDialog(nullptr);
+    window->setWindowTitle(tr("Administracija"));
+    auto *layout = new QHBoxLayout(window);
+    layout->addWidget(new FormAdmin(window));
+    return window;
+}
+
 void FormAdmin::runModal(QDialog *dialog)
 {
     std::unique_ptr<QDialog> owned(dialog);
     owned->setModal(true);
     emit pActBlock(true);
-    owned->exec();
+    Prompt::run(*owned);
     emit pActBlock(false);
 }

@@ -18,6 +18,9 @@ public:
     explicit FormAdmin(QWidget *parent);
     ~FormAdmin() override;
 
+    // The hub in a window of its own, "Administracija", for the caller to run and delete.
+    static QDialog *newWindow();
+
 signals:
     void pActBlock(bool b);
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -384,7 +383,7 @@ void TextEdit::filePrint()
     dialog.setWindowTitle(tr("Tiskanje dokumenta"));
     if (textEdit->textCursor().hasSelection())
         dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
-    if (dialog.exec() == QDialog::Accepted)
+    if (Prompt::exec(dialog))
         printWholeWidth(&printer);
 }
 
@@ -406,7 +405,7 @@ void TextEdit::runPreview(QPrinter *printer)
 {
     QPrintPreviewDialog preview(printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TextEdit::printPreview);
-    preview.exec();
+    Prompt::run(preview);
 }
 
 void TextEdit::printPreview(QPrinter *printer)
@@ -520,7 +519,7 @@ void TextEdit::textStyle(int styleIndex)
 
 void TextEdit::textColor()
 {
-    const QColor col = QColorDialog::getColor(textEdit->textColor(), this);
+    const QColor col = Prompt::getColor(textEdit->textColor(), this);
     if (!col.isValid())
         return;
     QTextCharFormat fmt;

@@ -6,6 +6,7 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "widgets/prompt.h"
 #include "widgets/tablefit.h"
 #include "record/docrecord.h"
 #include "ui_formdocmrvl.h"
@@ -252,11 +253,11 @@ FormDocMrvl::FormDocMrvl(QWidget *parent)
     ui->tableWidgetPod->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRights(currentUser().admin);
     ui->splitterV->setChildrenCollapsible(false);
-    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod,
-                                 ui->tableWidgetTP })
+    for (QTableWidget *table :
+         { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod, ui->tableWidgetTP }) {
         keepRowsLow(table);
-    for (QTableWidget *table : { ui->tableWidgetPod, ui->tableWidgetData, ui->tableWidgetDod })
         keepRowsWhole(table);
+    }
     ui->toolButtonPredelava->hide();
 }
 
@@ -434,7 +435,7 @@ void FormDocMrvl::updatePredelavaButton()
 void FormDocMrvl::on_toolButtonPredelava_clicked()
 {
     DialogPredelava dialog(this, veh);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void FormDocMrvl::onSectionResized(int logicalIndex, int oldSize, int newSize)

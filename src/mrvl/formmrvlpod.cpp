@@ -26,13 +26,21 @@ const char *const Reasons[] = { "1 Redni", "2 Redni s CEMT", "3 Izredni TP",
 const char *const ParKeys[] = { "reg", "tt", "vin", "zap", "pd", "pdt", "oznaka", "stevilka" };
 const int PlateTab = 0;
 const int ClearedPlateTypeRow = 1;
+const int PlateTypesPointSize = 12;
 
 } // namespace
 
 FormMrvlPod::FormMrvlPod(QWidget *parent) : QWidget(parent), ui(new Ui::FormMrvlPod)
 {
     ui->setupUi(this);
+    // The plate types read in the register view's size, their columns within the panel's
+    // width and as many whole rows as its place holds.
+    QFont font = ui->tableWidget->font();
+    font.setPointSize(PlateTypesPointSize);
+    ui->tableWidget->setFont(font);
     keepRowsLow(ui->tableWidget);
+    fitWidthAndWrap(ui->tableWidget);
+    keepRowsWhole(ui->tableWidget);
     for (QRadioButton *radio : { ui->radioButtonALL, ui->radioButtonL, ui->radioButtonM,
                                  ui->radioButtonN, ui->radioButtonO, ui->radioButtonT,
                                  ui->radioButtonOTH, ui->radioButtonPodNav, ui->radioButtonPodVse })
@@ -102,8 +110,7 @@ void FormMrvlPod::onRefTable()
     qanyToTable(rows, ui->tableWidget,
                 { QStringLiteral("IDMRVL"), QStringLiteral("TIP"), QStringLiteral("VRSTA"),
                   QStringLiteral("PODVRSTA") });
-    ui->tableWidget->resizeColumnsToContents();
-    ui->tableWidget->resizeRowsToContents();
+    fitWidthAndWrap(ui->tableWidget);
     setColumnAlignment(ui->tableWidget, 0, Qt::AlignCenter);
     setColumnAlignment(ui->tableWidget, 1, Qt::AlignCenter);
 }

@@ -253,6 +253,7 @@ void DialogTestStat::showStatus(int failedBefore)
     parseVeh(veh);
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
+    storedEvaluation = evaluationFindings(veh.value(QStringLiteral("VIS")));
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
@@ -590,7 +591,7 @@ void DialogTestStat::on_toolButtonCam_clicked()
         window.move(view->pos());
         layout->addWidget(view);
         view->setVehicle(veh);
-        window.exec();
+        Prompt::run(window);
         delete view;
     }
     onLoadPict();
@@ -668,7 +669,7 @@ bool DialogTestStat::closingConfirmed()
 {
     DialogTestEndWar warnings(this, veh);
     if (warnings.warnings)
-        warnings.exec();
+        Prompt::run(warnings);
     return !warnings.warnings;
 }
 
@@ -830,6 +831,7 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
         message(notClosed, LogError);
         return QAny(QAny::Null);
     }
+    QAny stored = row.clone();
     parseVeh(row);
     const FormEval judge(nullptr, row.clone(), FormEval::Mode::Quiet);
     if (dbAccess()->failedQueries() != failedBefore) {
@@ -841,7 +843,11 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
         message(tr(FiguresChangedText), LogError);
         return QAny(QAny::Null);
     }
-    return row;
+    // What the evaluation derives is what its figures give now, whatever an earlier evaluation
+    // left, as the archive takes it.
+    takeJudgement(stored, judge.getVeh());
+    parseVeh(stored);
+    return stored;
 }
 
 // Only a change of the record's state is followed at the poll; the dialog's actions read the
@@ -860,16 +866,12 @@ void DialogTestStat::onLanePoll(QAny vehicles)
         rereadRecord();
 }
 
+// The record's findings derived from its figures become those of this evaluation; the
+// inspectors' findings stay as stored.
 bool DialogTestStat::storeEvaluationFindings()
 {
-    QList<VisFinding> evaluation = readVisFindings(veh.value(QStringLiteral("VIS")));
-    evaluation.erase(std::remove_if(evaluation.begin(), evaluation.end(),
-                                    [](const VisFinding &finding) {
-                                        return finding.remark
-                                            != QLatin1String(VisRecord::EvaluationRemark);
-                                    }),
-                     evaluation.end());
-    if (evaluation.isEmpty())
+    const QList<VisFinding> derived = evaluationFindings(veh.value(QStringLiteral("VIS")));
+    if (sameFindings(derived, storedEvaluation))
         return true;
     const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { id });
     if (rows.type() != QAny::List) {
@@ -881,21 +883,7 @@ bool DialogTestStat::storeEvaluationFindings()
         return false;
     parseVeh(row);
     QAny vis = row.value(QStringLiteral("VIS"));
-    if (vis.type() != QAny::Hash)
-        vis = QAny(QAny::Hash);
-    const QList<VisFinding> present = readVisFindings(vis);
-    bool added = false;
-    for (const VisFinding &finding : qAsConst(evaluation)) {
-        const bool stored = std::any_of(present.cbegin(), present.cend(), [&](const VisFinding &f) {
-            return f.itemId == finding.itemId && f.reasonId == finding.reasonId
-                && f.grade == finding.grade;
-        });
-        if (stored)
-            continue;
-        appendVisFinding(vis, finding);
-        added = true;
-    }
-    if (!added)
+    if (!replaceEvaluationFindings(vis, derived))
         return true;
     row.insert(QStringLiteral("VIS"), vis);
     const LaneWrite written = writeVehiclePart(row, UpdateVis, false, vehVer(veh));
@@ -1131,7 +1119,7 @@ bool DialogTestStat::saveVeh()
         return false;
     if (!takeReportNumber(veh))
         return false;
-    const WriteOutcome archived = archiveVehicleOnce(openedVehicle());
+    const WriteOutcome archived = archiveVehicleOnce(openedVehicle(), row);
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Vozilo"), notSaved), LogError);
         return false;
@@ -1253,9 +1241,10 @@ void DialogTestStat::on_pushButtonReTest_clicked()
         return;
     }
     veh.insert(QStringLiteral("ID"), QAny(id));
-    const LaneWrite remarks = storeRemarks(veh, vehVer(veh));
-    if (!wroteOverRead(remarks)) {
-        tellOutcome(remarks, tr("Vrnitev v pregled"), tr(NotRetestedText));
+    // The retest carries the figures and what the inspectors recorded, no verdict on them.
+    const LaneWrite cleared = storeWithoutEvaluation(veh, vehVer(veh));
+    if (!wroteOverRead(cleared)) {
+        tellOutcome(cleared, tr("Vrnitev v pregled"), tr(NotRetestedText));
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
@@ -1304,7 +1293,8 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        if (!backupVehicleRecord(openedVehicleIn(copy)) || !clearSlotHoldingVehicle(copy))
+        if (backupVehicleRecord(openedVehicleIn(copy)) != WriteOutcome::Stored
+            || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;
@@ -1341,7 +1331,10 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     QAny record = veh.clone();
     record.insert(QStringLiteral("ID"), QAny(slot));
     record.insert(QStringLiteral("STATUS"), QAny(testStatus));
-    record.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(record));
+    // An open inspection moves with its figures and what the inspectors recorded; a closed one
+    // with the verdict on them.
+    if (testStatus == StatusInInspection)
+        removeEvaluation(record);
     for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
         record.insert(QLatin1String(column),
                       QAny(qanyToIniText(record.value(QLatin1String(column)))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "record/visrecord.h"
 #include "utilveh.h"
 
 #include <QDialog>
@@ -184,6 +185,8 @@ private:
     QString vacancy;
     // Closed, but its figures give another verdict now: to be closed again.
     bool figuresChanged = false;
+    // The findings an evaluation derived that the record held as read.
+    QList<VisFinding> storedEvaluation;
     // Reading again: what the read says goes to the banner, not over the dialog's line.
     bool rereading = false;
     FormSled *formSled = nullptr;

@@ -16,6 +16,7 @@
 #include "record/visrecord.h"
 #include "ui_formeval.h"
 #include "util.h"
+#include "utilveh.h"
 #include "record/docrecord.h"
 #include "writeoutcome.h"
 
@@ -249,6 +250,8 @@ void FormEval::setStageIndicator(QWidget *w, int stage)
 int FormEval::evaluate(QAny veh)
 {
     verdictMissing.clear();
+    // What an earlier evaluation derived is made anew from the figures.
+    removeEvaluation(veh);
     const bool moto = IsVehMotorcycle(veh);
     statusEntry("Start Status:%1", 2);
     const bool brk = isBrkWanted(veh);
@@ -372,13 +375,9 @@ int FormEval::evalVis(QAny veh)
         setStatus(veh, VisStatusColumn, 2);
         return 2;
     }
-    // The findings this evaluation adds for measurements are judged by their own stages, so a
-    // second evaluation of the same record gives the same visual status.
-    const QString evalRemark = QString::fromUtf8(VisRecord::EvaluationRemark);
+    // The findings of the inspectors: the evaluation adds its own after this stage.
     int grade = 2;
     for (int i = 1; i <= count; ++i) {
-        if (findings[visKey(VisRecord::Remark, i)].toString() == evalRemark)
-            continue;
         const QString letter = findings[visKey(VisRecord::Grade, i)].toString();
         if (letter == QLatin1String(VisRecord::GradeDeficiency))
             grade = qMax(grade, 3);

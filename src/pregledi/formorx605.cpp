@@ -2,18 +2,19 @@
 
 #include "db.h"
 #include "dialoglogin.h"
-#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "pregledi/preparedremark.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "ui_formorx605.h"
+#include "util.h"
+#include "widgets/fieldcheck.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
-#include "ui_formorx605.h"
 #include "widgets/unsavedquestion.h"
-#include "util.h"
-#include "record/docrecord.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -681,7 +682,9 @@ void FormOrx605::onShowVeh(QAny v)
         && v.value(QStringLiteral("VER")).toLongLong()
             <= veh.value(QStringLiteral("VER")).toLongLong())
         return;
-    if (regno == lastRegno && ui->toolButtonSave->isEnabled())
+    // Unsaved entries stay while the inspection is open; a closed one takes none of them.
+    const bool open = v.value(QStringLiteral("STATUS")).toLongLong() == StatusInInspection;
+    if (regno == lastRegno && ui->toolButtonSave->isEnabled() && open)
         return;
     confirmedSecondInspector.clear();
     lastRegno = regno;
@@ -692,6 +695,7 @@ void FormOrx605::onShowVeh(QAny v)
 
     ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2").arg(regno, vehicleCategory(v)));
     if (regno != field(veh, "REGNO")) {
+        closedTold = false;
         veh = QAny();
         selectedItemId = -1;
         findingsChanged = false;
@@ -707,13 +711,40 @@ void FormOrx605::onShowVeh(QAny v)
     } else {
         loadCatalogue(catalogueColumn(v));
         addEvent(v, regno);
+        inInspection = open;
+        if (!open)
+            findingsChanged = false;
         showVis();
-        inInspection = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
         showSecondInspector(docgValue(veh, DocgRecord::SecondInspector));
     }
     enableRemarkBox();
     ui->toolButtonDel->setEnabled(inInspection);
     colourGroupsByFindings();
+    offerEntries(!regno.isEmpty() && !open);
+}
+
+// A closed inspection takes no finding, grade or inspector: the form offers none, and says why
+// in its title and on the banner, once while it is shown.
+void FormOrx605::offerEntries(bool closed)
+{
+    ui->tableWidgetRaz->setEnabled(!closed);
+    ui->pushButton->setEnabled(!closed);
+    if (!closed) {
+        closedTold = false;
+        return;
+    }
+    ui->toolButtonSave->setEnabled(false);
+    if (sysMsgStrip() && !saveReminder.isEmpty())
+        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    saveReminder.clear();
+    ui->labelHeader->setText(ui->labelHeader->text() + tr(" - zaključen"));
+    if (closedTold || !isVisible())
+        return;
+    showOnBanner(tr("Pregled vozila %1 je zaključen: ugotovitev in preglednikov ni mogoče "
+                    "spreminjati.")
+                     .arg(field(veh, "REGNO")),
+                 LogAppMsg);
+    closedTold = true;
 }
 
 // A click puts the user's name into a group's row and onto the second inspector's button: the
@@ -766,6 +797,7 @@ void FormOrx605::closeEvent(QCloseEvent *event)
     }
     if (edited && hasUnsavedChanges())
         discardChanges();
+    closedTold = false;
     event->accept();
 }
 

@@ -81,6 +81,7 @@ private:
     // The second-inspector button names him, "/" while there is none.
     void showSecondInspector(const QString &name);
     void writeSecondInspector();
+    void offerEntries(bool closed);
 
     void showVis();
     void saveVis();
@@ -124,6 +125,8 @@ private:
     QAny findings;
     bool findingsChanged = false;
     bool inInspection = false;
+    // The banner has said that the inspection shown is closed.
+    bool closedTold = false;
     // The logged-in inspector chose himself as the second one: written with the next save,
     // which then stores the inspectors too; empty while there is no choice.
     QString confirmedSecondInspector;

@@ -4,6 +4,7 @@
 #include "prgconfig/dialogterenuvoz.h"
 #include "ui_dialogteren.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -77,13 +78,13 @@ void DialogTeren::on_pushButtonTbl_clicked()
 {
     DialogBackup dialog(this, true);
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogTeren::on_pushButtonImport_clicked()
 {
     DialogTerenUvoz dialog(nullptr);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogTeren::restartIfChanged()

@@ -17,8 +17,7 @@
 #include "util.h"
 #include "video/dialogvideocfg.h"
 #include "video/dialogvidpassupd.h"
-
-#include <QHBoxLayout>
+#include "widgets/prompt.h"
 
 #include <memory>
 
@@ -64,7 +63,7 @@ void FormConfig::runModal(QDialog *dialog, bool makeModal)
     if (makeModal)
         owned->setModal(true);
     emit pActBlock(true);
-    owned->exec();
+    Prompt::run(*owned);
     emit pActBlock(false);
 }
 
@@ -136,15 +135,11 @@ void FormConfig::on_pushButtonVidPass_clicked()
 {
     addLogVid(QStringLiteral("Sprememba gesla za slike vozil"), LogPass);
     DialogVidPassUpd dialog(this);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 // The administrator hub in a window of its own, the countdown held while it is open.
 void FormConfig::on_pushButtonSadmin_clicked()
 {
-    auto *host = new QDialog(nullptr);
-    host->setWindowTitle(tr("Administracija"));
-    auto *layout = new QHBoxLayout(host);
-    layout->addWidget(new FormAdmin(host));
-    runModal(host);
+    runModal(FormAdmin::newWindow());
 }

@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "widgets/answerline.h"
+#include "widgets/tablefit.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "security/sqlguard.h"
@@ -108,6 +109,11 @@ bool TableEditorDialog::checkRight(bool allowed)
 void TableEditorDialog::attachEditor(const Widgets &widgets)
 {
     m_widgets = widgets;
+    // The table takes the room the splitter gains; the record tree, and its handle, come with
+    // its first record.
+    m_widgets.splitter->setStretchFactor(m_widgets.splitter->indexOf(m_widgets.table), 1);
+    m_widgets.tree->hide();
+    keepRowsWhole(m_widgets.table);
     addAnswerLine();
     if (m_refused)
         return;
@@ -307,8 +313,9 @@ bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values)
 void TableEditorDialog::addToTree(const QAny &row, const QString &title)
 {
     QTreeWidget *tree = m_widgets.tree;
-    if (!tree->isVisible())
+    if (!isVisible())
         return;
+    tree->show();
     const QString key = row.value(keyColumn()).toString();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         const QTreeWidgetItem *node = tree->topLevelItem(i);

@@ -2,6 +2,8 @@
 
 #include "record/docrecord.h"
 
+#include <algorithm>
+
 namespace {
 
 QString text(const QAny &section, const char *pattern, int number)
@@ -135,4 +137,39 @@ void setDocgNameParts(QAny &veh, const char *surnameKey, const char *firstNameKe
 QString visRemarkShown(const QString &remark)
 {
     return remark == QLatin1String(VisRecord::EvaluationRemark) ? QString() : remark;
+}
+
+bool isEvaluationFinding(const VisFinding &finding)
+{
+    return finding.remark == QLatin1String(VisRecord::EvaluationRemark);
+}
+
+QList<VisFinding> evaluationFindings(const QAny &vis)
+{
+    QList<VisFinding> derived = readVisFindings(vis);
+    derived.erase(std::remove_if(derived.begin(), derived.end(),
+                                 [](const VisFinding &f) { return !isEvaluationFinding(f); }),
+                  derived.end());
+    return derived;
+}
+
+bool sameFindings(const QList<VisFinding> &a, const QList<VisFinding> &b)
+{
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const VisFinding &x, const VisFinding &y) {
+            return x.itemId == y.itemId && x.reasonId == y.reasonId && x.grade == y.grade;
+        });
+}
+
+bool replaceEvaluationFindings(QAny &vis, const QList<VisFinding> &derived)
+{
+    if (sameFindings(evaluationFindings(vis), derived))
+        return false;
+    QList<VisFinding> findings = readVisFindings(vis);
+    findings.erase(std::remove_if(findings.begin(), findings.end(), isEvaluationFinding),
+                   findings.end());
+    if (vis.type() != QAny::Hash)
+        vis = QAny(QAny::Hash);
+    writeVisFindings(vis, findings + derived);
+    return true;
 }

@@ -79,6 +79,16 @@ QList<VisFinding> readVisFindings(const QAny &vis);
 void writeVisFindings(QAny &vis, const QList<VisFinding> &findings);
 // Appends one finding behind NUMERR; returns its number.
 int appendVisFinding(QAny &vis, const VisFinding &finding);
+// A finding the evaluation derived from the figures (its remark is EvaluationRemark), not one
+// an inspector recorded.
+bool isEvaluationFinding(const VisFinding &finding);
+// The findings of a VIS sub-record that the evaluation derived, in their order.
+QList<VisFinding> evaluationFindings(const QAny &vis);
+// The same findings: the same catalogue items, reasons and grades in the same order.
+bool sameFindings(const QList<VisFinding> &a, const QList<VisFinding> &b);
+// The evaluation's findings of vis replaced by derived, behind the inspector's findings, which
+// stay as recorded; false, with vis as it was, when vis holds those findings already.
+bool replaceEvaluationFindings(QAny &vis, const QList<VisFinding> &derived);
 // A finding's remark as it leaves the program (the paper, the register): the mark of the
 // evaluation's own findings (EvaluationRemark) is no remark and gives an empty text.
 QString visRemarkShown(const QString &remark);

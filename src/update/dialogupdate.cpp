@@ -311,7 +311,7 @@ bool DialogUpdate::download(const QString &url, bool listingMode)
     HttpWindow window(this, url, listingMode, m_userName, m_password);
     connect(&window, &HttpWindow::msg, this, &DialogUpdate::onMsg);
     window.setModal(true);
-    return window.exec() == QDialog::Accepted;
+    return Prompt::run(window) == QDialog::Accepted;
 }
 
 bool DialogUpdate::checkUpdaterName(const QString &name)

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialogvideocfg.h"
+#include "widgets/prompt.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "video/camsettings.h"
@@ -122,7 +123,7 @@ void DialogVideoCfg::on_toolButtonTest_clicked()
     window.move(view->pos());
     layout->addWidget(view);
     window.setModal(true);
-    window.exec();
+    Prompt::run(window);
     delete view;
     init();
 }

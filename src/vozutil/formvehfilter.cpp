@@ -7,6 +7,7 @@
 #include "record/vehrecord.h"
 #include "util.h"
 #include "widgets/dateboxes.h"
+#include "widgets/screenlayout.h"
 
 #include <QIcon>
 
@@ -37,6 +38,7 @@ FormVehFilter::FormVehFilter(QWidget *parent) : QWidget(parent), ui(new Ui::Form
 {
     Q_INIT_RESOURCE(records);
     ui->setupUi(this);
+    keepTabTitlesWhole(ui->tabWidget);
     onNewField(ui->labelX->text());
     ui->groupBoxFilter->setChecked(false);
     for (QComboBox *combo : { ui->comboBoxCat, ui->comboBoxInsp, ui->comboBoxMake })

@@ -16,6 +16,7 @@
 #include "print/dialogtblexport.h"
 #include "record/remarkrecord.h"
 #include "record/vehrecord.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
@@ -117,8 +118,22 @@ FormVozila::FormVozila(QWidget *parent)
     }
     ui->splitter->setCollapsible(0, false);
     ui->splitter->setCollapsible(1, false);
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
+    fitTabsToShownPage(ui->tabWidget);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &FormVozila::fitFilterPanel);
     setRights();
     onFiltChg();
+}
+
+void FormVozila::fitFilterPanel()
+{
+    const QList<int> sizes = ui->splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // A tab widget's size hint is its highest page's; its least size is the page's shown.
+    const int panel = ui->layoutWidget->minimumSizeHint().height();
+    if (total > panel)
+        ui->splitter->setSizes({ total - panel, panel });
 }
 
 FormVozila::~FormVozila()
@@ -180,6 +195,8 @@ void FormVozila::showForm()
     if (shownTableChanged())
         on_pushButtonRef_clicked();
     show();
+    // Laid out once shown.
+    QTimer::singleShot(0, this, &FormVozila::fitFilterPanel);
 }
 
 void FormVozila::setRights()
@@ -396,7 +413,7 @@ void FormVozila::on_toolButtonExp_clicked()
     emit pActBlock(true);
     const QString title = QStringLiteral("Pregledana vozila - ") + ui->labelCount->text();
     DialogTblExport dialog(this, ui->tableWidget, title, filterDescription());
-    dialog.exec();
+    Prompt::run(dialog);
     emit pActBlock(false);
 }
 
@@ -436,7 +453,7 @@ void FormVozila::on_toolButtonVid_clicked()
     {
         DialogVidPass password(this);
         // A wrong password is logged by the dialog itself.
-        if (password.exec() != QDialog::Accepted)
+        if (Prompt::run(password) != QDialog::Accepted)
             return;
         reason = password.reason();
     }
@@ -450,7 +467,7 @@ void FormVozila::on_toolButtonVid_clicked()
     connect(browser, &FormVozilaVid::pActBlock, this, &FormVozila::onPActBlock);
     browser->show();
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
     delete browser;
     addLogVid(QStringLiteral("Konec pregleda slik vozil"), LogPict);
 }
@@ -496,7 +513,6 @@ void FormVozila::on_toolButtonPrint_clicked()
     // The print dialog refuses, and says why, a report whose parts could not be read.
     DialogPrintPrinter().printReport(this, printDoc);
     emit pActBlock(false);
-    ui->toolButtonPrint->setEnabled(false);
 }
 
 bool FormVozila::secondLaneFor(const QAny &veh) const

@@ -84,6 +84,8 @@ private:
     bool secondLaneFor(const QAny &veh) const;
     void saveSettings();
     void restoreSettings();
+    // The filters' panel takes the height of the tab shown, the list the rest.
+    void fitFilterPanel();
 
     Ui::FormVozila *ui;
     DialogTableFields *columnChoice;

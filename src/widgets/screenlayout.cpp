@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -156,10 +157,14 @@ void reserveWidthOf(TextWidget *widget, const QString &longest)
 
 int bannerPlaceHeight()
 {
-    // The error lines' font, with the label's margins and the strip's frame around it.
-    QFont largest(QStringLiteral("Verdana"), 24, QFont::Bold);
-    const int framing = 2 * (5 + 1) + 2;
-    return QFontMetrics(largest).height() + framing;
+    // A line of the error lines' font with room around it, or two lines of the least font,
+    // within the label's margins (1 px above and below) and the strip's frame.
+    const QFontMetrics largest(QFont(QStringLiteral("Verdana"), 24, QFont::Bold));
+    const QFontMetrics least(
+        QFont(QStringLiteral("MS Reference Sans Serif"), BannerLeastPoints, QFont::Bold));
+    const int framing = 2 * (BannerTextMargin + 1) + 2;
+    const int roomAroundLine = 8;
+    return framing + qMax(largest.height() + roomAroundLine, least.lineSpacing() + least.height());
 }
 
 void reserveBannerPlace(QWidget *banner)
@@ -215,6 +220,27 @@ void keepLargestHeight(QWidget *area, int least)
 {
     area->setMinimumHeight(least);
     area->installEventFilter(new LargestHeight(area, least));
+}
+
+void fitTabsToShownPage(QTabWidget *tabs)
+{
+    const auto follow = [tabs] {
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            const QSizePolicy::Policy vertical
+                = page == tabs->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            page->setSizePolicy(page->sizePolicy().horizontalPolicy(), vertical);
+        }
+        tabs->updateGeometry();
+    };
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, follow);
+    follow();
+}
+
+void keepTabTitlesWhole(QTabWidget *tabs)
+{
+    tabs->setElideMode(Qt::ElideNone);
+    tabs->setUsesScrollButtons(false);
 }
 
 bool fitsScreen(const QPoint &pos, const QSize &size)

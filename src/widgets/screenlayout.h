@@ -11,6 +11,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QAbstractScrollArea;
 class QPoint;
+class QTabWidget;
 class QWidget;
 
 // The layout rules every form follows on a station screen (README, "Screens").
@@ -21,10 +22,15 @@ class QWidget;
 const QSize ToolBarIconSize(36, 36);
 const int ToolBarButtonMinimumHeight = 46;
 
-// The banner's place under the pages: the height of one line in its largest font, kept while it
-// shows nothing, so that a message moves nothing on the pages above it.
+// The banner's place under the pages: the height of one line in its largest font or of two
+// lines in the least size it shows a message in, kept while it shows nothing, so that a message
+// moves nothing on the pages above it.
 void reserveBannerPlace(QWidget *banner);
 int bannerPlaceHeight();
+// The least size of the banner's font: a station reads it from a step away.
+const int BannerLeastPoints = 14;
+// The banner's text keeps this margin above and below it.
+const int BannerTextMargin = 1;
 
 // A result line beside controls, or a button whose text changes, keeps the width of the
 // longest text it shows, so that a new text moves nothing beside it; its least width never
@@ -46,6 +52,14 @@ void sayWhenEmpty(QAbstractItemView *view, const QString &text);
 // is shown at, and at least the least height: a line that goes or shortens leaves its room, so
 // that nothing around the area moves.
 void keepLargestHeight(QWidget *area, int least);
+
+// The tab widget is as high as the page it shows, not as its highest page: the pages not shown
+// ask for no room.
+void fitTabsToShownPage(QTabWidget *tabs);
+
+// The titles of the tab bar read whole: its tabs are never elided and never scrolled, so the
+// bar is as long as its titles.
+void keepTabTitlesWhole(QTabWidget *tabs);
 
 // True when a window of this size at this position lies within the available area of the
 // screen that holds the position.

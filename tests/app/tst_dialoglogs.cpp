@@ -255,7 +255,8 @@ void TestDialogLogs::pictureLogWithPassword()
     QCOMPARE(viewer.dialog->findChild<QDateTimeEdit *>(QStringLiteral("dateTimeEditFrom"))
                  ->minimumDateTime(),
              QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-    QCOMPARE(viewer.table->styleSheet(), QStringLiteral("background-color: rgb(0, 170, 255);"));
+    QVERIFY(
+        viewer.table->styleSheet().contains(QStringLiteral("background-color: rgb(0, 170, 255);")));
     const QAny rows = viewer.rows("orxL.vidlogs");
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.value(0).value("LTYPE").toString(), QStringLiteral("PASS"));
@@ -295,7 +296,8 @@ void TestDialogLogs::pictureLogRefused()
         QStringLiteral("Napačno geslo za slike vozil (")));
     for (const char *table : { "orxL.vidlogs", "orxL.logs" })
         QVERIFY(!viewer.rows(table).toJson().contains("Ugibam"));
-    QCOMPARE(viewer.table->styleSheet(), QStringLiteral("background-color: rgb(170, 255, 0);"));
+    QVERIFY(
+        viewer.table->styleSheet().contains(QStringLiteral("background-color: rgb(170, 255, 0);")));
 }
 
 QTEST_MAIN(TestDialogLogs)

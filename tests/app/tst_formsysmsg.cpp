@@ -1,8 +1,10 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "mainwindow.h"
 #include "teststation.h"
+#include "widgets/screenlayout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -238,10 +240,15 @@ void TestFormSysMsg::longMessageShowsWhole_data()
         << QString::fromUtf8("Datum 31.02.2026 ni veljaven: vpišite dan, ki ga mesec ima, v obliki "
                              "dd.MM.llll, ali pustite polje prazno.")
         << int(LogError);
+    // A message of two lines of its own, as the print and the register answers give.
+    QTest::newRow("two lines") << QString::fromUtf8("Zapisnik LJ AB-123 ni natisnjen.\nTiskalnik "
+                                                    "HP LaserJet ni dosegljiv.")
+                               << int(LogAppMsg);
 }
 
 // A message longer than a line of its font at the main window's width on a station screen shows
-// whole in the banner's place: the banner keeps its height and the page above it does not move.
+// whole in the banner's place, in a size read from a step away: the banner keeps its height and
+// the page above it does not move.
 void TestFormSysMsg::longMessageShowsWhole()
 {
     QFETCH(QString, text);
@@ -267,6 +274,9 @@ void TestFormSysMsg::longMessageShowsWhole()
                             .arg(label->height())));
     QCOMPARE(banner->height(), place);
     QCOMPARE(page->geometry(), pagePlace);
+    QVERIFY(LayoutCheck::saveScreen(banner, QStringLiteral("banner-") + QTest::currentDataTag()));
+    QVERIFY2(label->font().pointSize() >= BannerLeastPoints,
+             qPrintable(QStringLiteral("%1 pt").arg(label->font().pointSize())));
     banner->onClearMsg();
     QApplication::processEvents();
     QCOMPARE(banner->height(), place);

@@ -102,7 +102,7 @@ private slots:
     void truckAxleWindows();
     void updateStatusRem_data() { addEditionRows(); }
     void updateStatusRem();
-    void updateRemarks();
+    void updateWithoutEvaluation();
     void writesNameTheVehicle_data();
     void writesNameTheVehicle();
     void panelsKeepEachOthersKeys_data();
@@ -372,14 +372,14 @@ void TestUtilVeh::updateStatusRem()
              QStringLiteral("[REMARK]\nREM1=It's\n"));
 }
 
-void TestUtilVeh::updateRemarks()
+void TestUtilVeh::updateWithoutEvaluation()
 {
     STATION(TestStation::Field);
     QAny veh = json(R"({"ID": 4, "REMARK": {"REMARK": {
         "REM1": "EV: CO previsok", "REM2": "typed", "REM3": "EV: Napaka visok CO ",
         "REM10": "tenth", "REM4": "ev: lower case", "TECREM1": "tech"}, "OTHER": {"X": "1"}}})");
     QVERIFY(putOnLane(veh, 4));
-    QVERIFY(::updateRemarks(veh));
+    QVERIFY(::updateWithoutEvaluation(veh));
     const QAny expected = json(R"({"REMARK": {"REM1": "typed", "REM2": "ev: lower case",
         "REM3": "tenth", "TECREM1": "tech"}})");
     QCOMPARE(veh.value(QStringLiteral("REMARK")), expected);
@@ -508,8 +508,8 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     QVERIFY(putOnLane(truckB, 5, -1, QStringLiteral("CE B-2")));
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
-    QVERIFY(!::backupVehicleRecord(opened));
-    QCOMPARE(::archiveVehicleOnce(opened), WriteOutcome::NotStored);
+    QCOMPARE(::backupVehicleRecord(opened), WriteOutcome::NotStored);
+    QCOMPARE(::archiveVehicleOnce(opened, QAny()), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));
     QCOMPARE(::setVehicleRecType(opened, RecTypeSentToRegister), LaneWrite::NotThere);
@@ -693,14 +693,14 @@ void TestUtilVeh::archiveOnce()
         sql(QStringLiteral("update orxR.vintest set REGNO='AB',REPNO=? where ID=6"), { repno }));
 
     const SlotVehicle vehicle = slotVehicle(laneRow(6));
-    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(vehicle, QAny()), WriteOutcome::Stored);
     QCOMPARE(column(6, "REPNO"), storedRepno);
-    QCOMPARE(::archiveVehicleOnce(vehicle), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(vehicle, QAny()), WriteOutcome::Stored);
 
     // Retested in the slot and saved again: the copy of the report number takes the new row.
     QVERIFY(sql(QStringLiteral("update orxR.vintest set TDATE='2026-03-04 09:00:00',"
                                "VER=VER+1 where ID=6")));
-    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6))), WriteOutcome::Stored);
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(6)), QAny()), WriteOutcome::Stored);
 
     const QAny stored
         = dbAccess()->query(QStringLiteral("select REGNO,REPNO,TDATE from orxR.testres"));
@@ -708,7 +708,7 @@ void TestUtilVeh::archiveOnce()
     QCOMPARE(stored.value(0).value(QStringLiteral("REPNO")).toString(), storedRepno);
     QCOMPARE(stored.value(0).value(QStringLiteral("TDATE")).toString(),
              QStringLiteral("2026-03-04 09:00:00"));
-    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2))), WriteOutcome::NotStored);
+    QCOMPARE(::archiveVehicleOnce(slotVehicle(laneRow(2)), QAny()), WriteOutcome::NotStored);
     QCOMPARE(dbAccess()->query(QStringLiteral("select ID from orxR.testres")).size(), 1);
 }
 

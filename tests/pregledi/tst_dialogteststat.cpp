@@ -690,20 +690,22 @@ void TestDialogTestStat::archiveRowIsLaneRow_data()
     }
 }
 
-// The archive row is the lane row but for ID, REPNO and ETIME; the slot is free afterwards.
+// The archive row is the lane row of a closed inspection but for ID, REPNO and ETIME; the slot
+// is free afterwards.
 void TestDialogTestStat::archiveRowIsLaneRow()
 {
     QFETCH(int, edition);
     QFETCH(QString, repno);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QAny car = completeCar(2, 3);
+    QAny car = completeCar(2, 1);
     car["REPNO"] = QAny(repno);
     car["ETIME"] = QAny("08:31:00");
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 2, 1);
+    QVERIFY(dialog.endTest());
     const QString counterBefore = curzap();
     const QAny lane = slotRow(2);
-    DialogTestStat dialog(nullptr, 2, 3);
     QVERIFY(dialog.saveVeh());
     const QAny rows = archivedRows("orxR.testres", QString::fromLatin1(VehFixtures::carRegno()));
     QCOMPARE(rows.size(), 1);

@@ -273,6 +273,8 @@ private slots:
     void itemsInSightByKeysAndMouse();
     void clickOnCutRowMovesNothing();
     void descriptionsWholeInTipAndStatusLine();
+    void closedInspectionOffersNothing_data();
+    void closedInspectionOffersNothing();
 };
 
 void TestFormOrx605::initTestCase()
@@ -1267,4 +1269,65 @@ void TestFormOrx605::groupClickMovesNothing()
 }
 
 QTEST_MAIN(TestFormOrx605)
+void TestFormOrx605::closedInspectionOffersNothing_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("whileOpen");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, closed before VIS605 opens", edition.name)
+            << int(edition.edition) << false;
+        QTest::addRow("%s, closed while a group is assigned", edition.name)
+            << int(edition.edition) << true;
+    }
+}
+
+// Another workstation closes the inspection: VIS605 says so in its title and on the banner, and
+// offers no grade, no second inspector and no save, which would be refused.
+void TestFormOrx605::closedInspectionOffersNothing()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, whileOpen);
+    OpenedInWindow opened { TestStation::Edition(edition) };
+    QVERIFY(opened.form && opened.form->isVisible());
+    FormPregledi *preg = opened.station.window()->formPregledi();
+    QCommandLinkButton *button = preg->workFormButton(FormPregledi::Form605);
+    auto *save = opened.view<QToolButton>("toolButtonSave");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    if (whileOpen) {
+        emit groups->cellClicked(0, 1);
+        QVERIFY(save->isEnabled());
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!opened.form->isVisible());
+    }
+    OtherWorkstation other(opened.station);
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set STATUS=2, VER=VER+1 where ID=1")));
+    TestSupport::bannerMessages();
+    preg->lane()->onTimer();
+    if (!whileOpen)
+        QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(opened.form->isVisible());
+
+    const QString regno = VehFixtures::readSlot(*dbAccess(), 1).value("REGNO").toString();
+    const QString said = QString::fromUtf8("Pregled vozila %1 je zaključen: ugotovitev in "
+                                           "preglednikov ni mogoče spreminjati.")
+                             .arg(regno);
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(shown.contains(said), qPrintable(shown.join('|')));
+    QVERIFY2(opened.view<QLabel>("labelHeader")->text().endsWith(QString::fromUtf8(" - zaključen")),
+             qPrintable(opened.view<QLabel>("labelHeader")->text()));
+    QVERIFY(!opened.view<QTableWidget>("tableWidgetRaz")->isEnabled());
+    QVERIFY(!opened.view<QPushButton>("pushButton")->isEnabled());
+    QVERIFY(!opened.view<QToolButton>("toolButtonDel")->isEnabled());
+    QVERIFY(!save->isEnabled());
+    // A group click takes no inspector either, and the next poll says nothing again.
+    const QString inspector = cell(groups, 1, 1);
+    emit groups->cellClicked(1, 1);
+    QCOMPARE(cell(groups, 1, 1), inspector);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set VER=VER+1 where ID=1")));
+    preg->lane()->onTimer();
+    QVERIFY(!TestSupport::bannerMessages().contains(said));
+}
+
 #include "tst_formorx605.moc"

@@ -12,6 +12,7 @@
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
 #include "print/reportprinter.h"
+#include "recordfixtures.h"
 #include "registerfixtures.h"
 #include "teststation.h"
 #include "util.h"
@@ -23,7 +24,9 @@
 #include "vozutil/formdocuedit.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
@@ -52,6 +55,7 @@ private slots:
     void configDialogs_data();
     void configDialogs();
     void eventLogShowsRows();
+    void recordListShowsRows();
 };
 
 void TestRoadModulePages::initTestCase()
@@ -214,21 +218,28 @@ void TestRoadModulePages::configDialogs()
 }
 
 // The event log opened from the configuration page on a 1280 x 800 screen shows its rows: ten
-// of a day's events at least, whole, below its filter.
+// of a day's events at least, whole, below its filter; a long description reads whole, wrapped,
+// under its column's title.
 void TestRoadModulePages::eventLogShowsRows()
 {
+    dbAccess()->log(longText(QStringLiteral("Kamera ni na voljo: storitev za kamero manjka.")),
+                    LogError);
     for (int event = 1; event <= 20; ++event)
         dbAccess()->log(QStringLiteral("Dogodek %1").arg(event), LogEvent);
     QVERIFY(logIn(LayoutCheck::stationScreenSize(), GlobalAdmin));
     QWidget *page = openModulePage(QStringLiteral("Konfiguracija"), QStringLiteral("FormConfig"));
     QVERIFY(page);
     int wholeRows = -1;
+    QStringList cut;
     whenModalOpens([&](QDialog *dialog) {
         auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
         if (!QTest::qWaitFor([table] { return table->rowCount() >= 20; }, EventWaitMs))
             return;
         LayoutCheck::settle(dialog);
         QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log")));
+        cut = LayoutCheck::cutTexts(dialog);
+        if (table->horizontalScrollBar()->isVisible())
+            cut << QStringLiteral("the log scrolls sideways");
         wholeRows = 0;
         for (int row = 0; row < table->rowCount(); ++row) {
             if (table->viewport()->rect().contains(
@@ -239,6 +250,42 @@ void TestRoadModulePages::eventLogShowsRows()
     QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
                       Qt::LeftButton);
     QVERIFY2(wholeRows >= 10, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// The record list "Vozila" of a day's twenty inspections on a 1280 x 800 screen: the filters'
+// panel is as high as the tab it shows needs, the list takes the rest (eight whole rows above the
+// period, the first tab), and the tabs' titles read whole.
+void TestRoadModulePages::recordListShowsRows()
+{
+    QAny car = RecordFixtures::finishedCar();
+    car.insert(QStringLiteral("TDATE"),
+               QAny(QDateTime(QDate::currentDate(), QTime(0, 1)).toString("yyyy-MM-dd hh:mm:ss")));
+    QVERIFY(RecordFixtures::storeCopies(*dbAccess(), QStringLiteral("orxR.testres"), car, 20));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QWidget *page = openModulePage(QStringLiteral("Vozila"), QStringLiteral("FormVozila"));
+    QVERIFY(page);
+    page->findChild<QPushButton *>(QStringLiteral("pushButtonRef"))->click();
+    auto *list = page->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE(list->rowCount(), 20);
+    auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QStringList problems;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        LayoutCheck::settle(station->window());
+        const QString name = QStringLiteral("record-list-tab%1").arg(tab);
+        QVERIFY(LayoutCheck::saveScreen(station->window(), name));
+        QStringList shown = viewProblems(list, tab == 0 ? 8 : 2) + cutTabTitles(page)
+            + LayoutCheck::cutTexts(page) + pageScrollBars(station->window());
+        const QWidget *panel = tabs->parentWidget();
+        if (panel->height() > panel->minimumSizeHint().height())
+            shown << QStringLiteral("the panel takes %1 px of %2")
+                         .arg(panel->height())
+                         .arg(panel->minimumSizeHint().height());
+        for (const QString &problem : shown)
+            problems << tabs->tabText(tab) + QStringLiteral(": ") + problem;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestRoadModulePages)

@@ -70,6 +70,8 @@ private slots:
     void visualInSight();
     void entryCalendar();
     void codePickers();
+    void userNameWhole_data();
+    void userNameWhole();
 };
 
 void TestRoadScreens::initTestCase()
@@ -288,6 +290,48 @@ void TestRoadScreens::codePickers()
             QVERIFY2(!key.match(header).hasMatch(), qPrintable(picker.first + ": " + header));
         }
     }
+}
+
+void TestRoadScreens::userNameWhole_data()
+{
+    QTest::addColumn<int>("who");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
+    QTest::newRow("demo inspector") << int(Inspector) << "Demo"
+                                    << "Kontrolor";
+    QTest::newRow("demo helper") << int(Inspector) << "Demo" << QString::fromUtf8("Pomočnik");
+    QTest::newRow("administrator") << int(GlobalAdmin) << QString() << QString();
+}
+
+// The fresh station's own names read whole on the logout button at 1280 x 800.
+void TestRoadScreens::userNameWhole()
+{
+    QFETCH(int, who);
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    if (who == Inspector)
+        QVERIFY(nameInspector(lastName, firstName));
+    QVERIFY(logIn(LayoutCheck::stationWindowSize(), Login(who)));
+    LayoutCheck::settle(station->window());
+    QVERIFY(LayoutCheck::saveScreen(station->window(),
+                                    QStringLiteral("user-name-") + QTest::currentDataTag()));
+    const QString name = who == Inspector ? lastName + QLatin1Char(' ') + firstName
+                                          : QStringLiteral("Administrator");
+    QCommandLinkButton *logout = preg->logoutButton();
+    QCOMPARE(logout->text(), name);
+    QCOMPARE(LayoutCheck::cutTexts(logout), QStringList());
+    // The name widens no column: the pages keep their width.
+    const auto hintWidth = [](const QWidget *button) { return button->sizeHint().width(); };
+    int widest = 0;
+    for (QToolBar *bar :
+         { station->window()->workstationToolBar(), station->window()->moduleToolBar() }) {
+        for (QCommandLinkButton *button : bar->findChildren<QCommandLinkButton *>()) {
+            if (button != logout)
+                widest = qMax(widest, hintWidth(button));
+        }
+    }
+    QVERIFY2(hintWidth(logout) <= widest,
+             qPrintable(QStringLiteral("%1 > %2").arg(hintWidth(logout)).arg(widest)));
 }
 
 QTEST_MAIN(TestRoadScreens)

@@ -567,6 +567,8 @@ void TestTableEditorDialog::answersShowInTheDialog()
     editorDialog->refTable();
     LayoutCheck::settle(dialog.get());
     clickCell(*dialog, 0, 0);
+    // The record tree comes with the first record loaded.
+    LayoutCheck::settle(dialog.get());
     auto *answer = dialog->findChild<QLabel *>(QStringLiteral("labelAnswer"));
     QVERIFY(answer);
     QVERIFY(answer->text().isEmpty());

@@ -1,3 +1,4 @@
+#include "admin/formadmin.h"
 #include "db.h"
 #include "dialogmail.h"
 #include "formsysmsg.h"
@@ -7,11 +8,16 @@
 #include "prgconfig/dialogeditparams.h"
 #include "teststation.h"
 #include "testsupport.h"
+#include "util.h"
 #include "widgets/screenlayout.h"
 
-#include <QTableWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -77,7 +83,9 @@ private slots:
     void cleanup();
     void parameterEditorLeavesTheBanner();
     void parameterTreeKeepsNoCopies();
+    void parameterListShowsRows();
     void mailSettingsLeaveTheBanner();
+    void databaseUtilityLeavesTheBanner();
 
 private:
     QTemporaryDir look;
@@ -139,6 +147,36 @@ void TestX11ConfigDialogs::parameterTreeKeepsNoCopies()
                            "select * from orxG.params where \"ID\"='2'" }));
 }
 
+// Twenty parameters at the parameter editor's opening: the list shows six whole rows at least,
+// none cut, and the splitter has no empty pane.
+void TestX11ConfigDialogs::parameterListShowsRows()
+{
+    for (int id = 3; id <= 20; ++id)
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxG.params (ID, TYPE, MNEMONIC, NOTE, "
+                           "ACTIVE, IND, DATA) values (?, 'DOC', ?, ?, 1, ?, '')"),
+            { id, QStringLiteral("POLJE%1").arg(id), QStringLiteral("Polje %1").arg(id), id }));
+    DialogEditParams dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    LayoutCheck::settle(&dialog);
+    QVERIFY(LayoutCheck::saveScreen(&dialog, QStringLiteral("parameter-list")));
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QCOMPARE(table->rowCount(), 20);
+    QStringList problems;
+    if (LayoutCheck::wholeRows(table) < 6)
+        problems << QStringLiteral("%1 whole rows").arg(LayoutCheck::wholeRows(table));
+    if (!LayoutCheck::cutRows(table).isEmpty())
+        problems << QStringLiteral("a row cut");
+    auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+    for (int i = 0; i < splitter->count(); ++i) {
+        if (splitter->handle(i)->isVisible() && splitter->widget(i)->height() == 0)
+            problems << splitter->widget(i)->objectName() + QStringLiteral(" empty");
+    }
+    QCOMPARE(pastRoom(&dialog), QString());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
 void TestX11ConfigDialogs::mailSettingsLeaveTheBanner()
 {
     DialogMail dialog(nullptr, QAny(QAny::Null), QString());
@@ -153,6 +191,34 @@ void TestX11ConfigDialogs::mailSettingsLeaveTheBanner()
     QCOMPARE(pastRoom(&dialog), QString());
     QVERIFY(!dialog.windowTitle().isEmpty());
     QCOMPARE(LayoutCheck::cutTexts(&dialog), QStringList());
+}
+
+// The database utility opened from the administrator hub, at the size and place its window was
+// saved at on a station screen (its least size, at the screen's top), lies above the banner.
+void TestX11ConfigDialogs::databaseUtilityLeavesTheBanner()
+{
+    {
+        QWidget saved;
+        saved.setGeometry(QRect(QPoint(60, 20 + TitleBarHeight), QSize(1155, 764)));
+        QSettings(settingsFileName(), QSettings::IniFormat)
+            .setValue(QStringLiteral("FORMDBM/geometry"), saved.saveGeometry());
+    }
+    FormAdmin hub(nullptr);
+    QString past = QStringLiteral("not opened");
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return;
+        LayoutCheck::settle(window);
+        QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("dbutil-station")));
+        past = pastRoom(window);
+        title = window->windowTitle();
+        window->close();
+    });
+    hub.findChild<QPushButton *>(QStringLiteral("pushButtonDBUtil"))->click();
+    QCOMPARE(past, QString());
+    QCOMPARE(title, QStringLiteral("DB util"));
 }
 
 QTEST_MAIN(TestX11ConfigDialogs)

@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -70,6 +71,8 @@ const char *const StationPassword = "postaja1";
 // The whole rows of register data beside the entry form's first three rows and the inspections'
 // first two: what the register page's column has room for at 1280 x 800.
 const int LeastRegisterRows = 2;
+// The whole rows of plate types beside the plate's fields, where the chosen group has as many.
+const int LeastPlateRows = 3;
 
 // Whether the frame lies within the screen along one axis; a frame longer than the screen
 // starts at its edge.
@@ -80,13 +83,37 @@ bool withinAlong(int start, int length, int screenStart, int screenLength)
     return start >= screenStart && start + length <= screenStart + screenLength;
 }
 
+// The height the table's layout gives the table: its cell of a grid, or the inside of a
+// vertical box less its other visible items and the spacing between them.
+int roomInColumn(QWidget *table)
+{
+    QLayout *column = table->parentWidget()->layout();
+    if (auto *grid = qobject_cast<QGridLayout *>(column)) {
+        int row = 0, columnAt = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(table), &row, &columnAt, &rows, &columns);
+        return grid->cellRect(row + rows - 1, columnAt).bottom()
+            - grid->cellRect(row, columnAt).top() + 1;
+    }
+    int room = column->contentsRect().height();
+    int shown = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++shown;
+        if (item->widget() != table)
+            room -= item->geometry().height();
+    }
+    return room - column->spacing() * qMax(0, shown - 1);
+}
+
 // A row the table shows in part where its place could show it whole, or room under its last
 // whole row that holds the next one: the table is to show its rows whole, as many as its place
 // has room for.
 QStringList rowsNotWhole(QTableView *table)
 {
     const int top = table->rowAt(0);
-    const int room = table->parentWidget()->layout()->contentsRect().height();
+    const int room = roomInColumn(table);
     const int framing = table->height() - table->viewport()->height();
     QStringList problems;
     for (int row : LayoutCheck::cutRows(table)) {
@@ -361,8 +388,16 @@ QStringList cutTabTitles(QWidget *form)
         if (std::any_of(arrows.cbegin(), arrows.cend(),
                         [](const QToolButton *arrow) { return arrow->isVisible(); }))
             cut << QStringLiteral("%1 shows its arrows").arg(bar->parentWidget()->objectName());
+        // A tab shorter than its title and icon shows the title elided.
+        const bool across = bar->shape() == QTabBar::RoundedWest
+            || bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::TriangularWest
+            || bar->shape() == QTabBar::TriangularEast;
         for (int i = 0; i < bar->count(); ++i) {
-            if (!bar->rect().contains(bar->tabRect(i)))
+            const QRect tab = bar->tabRect(i);
+            const int length = across ? tab.height() : tab.width();
+            const int icon = bar->tabIcon(i).isNull() ? 0 : bar->iconSize().width();
+            const int title = bar->fontMetrics().horizontalAdvance(bar->tabText(i)) + icon;
+            if (!bar->rect().contains(tab) || length < title)
                 cut << QStringLiteral("%1 \"%2\"").arg(bar->objectName(), bar->tabText(i));
         }
     }
@@ -513,10 +548,9 @@ void RoadScreenTest::addRegisterPageRows(const QSize &size, const EditionRow &ed
 // The register page opens on the tab of the plate, where the road begins. Its actions are in
 // sight without scrolling, in register mode, with a banner line shown, after F1 and for a
 // vehicle typed in; on a 1280 x 800 screen, in both editions and whatever name the lane column
-// shows, the whole page fits without a scroll bar, its tab titles are whole and its register data
-// show their rows whole, wherever they are scrolled to, and a banner line moves none of its
-// controls. The page is also grabbed whole,
-// scrolled parts too.
+// shows, the whole page fits without a scroll bar, its tab titles are whole, its register data
+// and past inspections show their rows whole, wherever they are scrolled to, and a banner line
+// moves none of its controls. The page is also grabbed whole, scrolled parts too.
 void RoadScreenTest::checkRegisterPage()
 {
     QFETCH(QSize, size);
@@ -581,10 +615,17 @@ void RoadScreenTest::checkRegisterPage()
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
         problems << cutTabTitles(page);
+        auto *plates = query->findChild<QTableView *>(QStringLiteral("tableWidget"));
+        if (plates->isVisible()) {
+            if (plates->horizontalScrollBar()->isVisible())
+                problems << QStringLiteral("the plate types scroll sideways");
+            problems << viewProblems(plates, qMin(LeastPlateRows, plates->model()->rowCount()))
+                     << rowsNotWholeWhileScrolled(plates);
+        }
         if (state == RegisterFetched) {
             auto *fields = page->findChild<QTableView *>("tableWidgetPod");
-            problems << viewProblems(fields, LeastRegisterRows)
-                     << rowsNotWholeWhileScrolled(fields);
+            problems << viewProblems(fields, LeastRegisterRows) << rowsNotWholeWhileScrolled(fields)
+                     << rowsNotWholeWhileScrolled(page->findChild<QTableView *>("tableWidgetTP"));
         }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
