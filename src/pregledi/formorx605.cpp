@@ -278,9 +278,9 @@ FormOrx605::FormOrx605(QWidget *parent)
 // The remark box and the event log need no more than two lines at least (the administrator's
 // event log its title and a line), the items one row of their icons or of an item's name wrapped
 // onto three lines, the findings two rows and the reasons (keepRoomForUser) the most reasons of an
-// item, of one line with their sideways bar from the start, so that an item's click moves nothing; the splitters give
-// them the rest, so that the page holds the groups, the items, the findings and the remark box
-// without scrolling.
+// item, of one line with their sideways bar from the start, so that an item's click moves
+// nothing; the splitters give them the rest, so that the page holds the groups, the items, the
+// findings and the remark box without scrolling.
 void FormOrx605::fitViewsToPage()
 {
     const int itemLines = 3;
