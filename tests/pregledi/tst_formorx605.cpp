@@ -1087,8 +1087,9 @@ void TestFormOrx605::itemsInSightByKeysAndMouse()
     if (reasons->rowCount() == 0)
         problems << QStringLiteral("%1 reached by the keys shows no reasons").arg(reached->text(0));
 
+    const QModelIndex allGroups = groups->model()->index(groups->rowCount() - 1, 0);
     QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
-                      groups->visualRect(groups->model()->index(groups->rowCount() - 1, 0)).center());
+                      groups->visualRect(allGroups).center());
     tree->expandAll();
     LayoutCheck::settle(opened.form);
     const QList<QTreeWidgetItem *> found
@@ -1120,14 +1121,16 @@ void TestFormOrx605::clickOnCutRowMovesNothing()
     QVERIFY(opened.form && opened.form->isVisible());
     auto *tree = opened.view<QTreeWidget>("treeWidget605");
     auto *groups = opened.view<QTableWidget>("tableWidget");
+    const QModelIndex allGroups = groups->model()->index(groups->rowCount() - 1, 0);
     QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
-                      groups->visualRect(groups->model()->index(groups->rowCount() - 1, 0)).center());
+                      groups->visualRect(allGroups).center());
     tree->expandAll();
     LayoutCheck::settle(opened.form);
     QTreeWidgetItem *cut = nullptr;
     for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
         const QRect place = tree->visualItemRect(*it);
-        if (place.top() < tree->viewport()->height() && place.bottom() >= tree->viewport()->height()) {
+        const int bottom = tree->viewport()->height();
+        if (place.top() < bottom && place.bottom() >= bottom) {
             cut = *it;
             break;
         }
