@@ -384,21 +384,25 @@ DbAccess::~DbAccess() = default;
 
 bool DbAccess::exec(const QString &sql)
 {
+    announce(sql);
     return useLocal ? local->exec(sql) : server->exec(sql);
 }
 
 bool DbAccess::exec(const QString &sql, const QVariantList &values)
 {
+    announce(sql);
     return useLocal ? local->exec(sql, values) : server->exec(sql, values);
 }
 
 QAny DbAccess::query(const QString &sql)
 {
+    announce(sql);
     return counted(useLocal ? local->query(sql) : server->query(sql));
 }
 
 QAny DbAccess::query(const QString &sql, const QVariantList &values)
 {
+    announce(sql);
     return counted(useLocal ? local->query(sql, values) : server->query(sql, values));
 }
 
@@ -412,6 +416,17 @@ QAny DbAccess::answeredQuery(const QString &sql, const QVariantList &values)
 }
 
 // Locally Null is a failure; on the server Null is also no rows, unless the query failed.
+void DbAccess::setStatementObserver(std::function<void(const QString &sql)> observer)
+{
+    statementObserver = std::move(observer);
+}
+
+void DbAccess::announce(const QString &sql) const
+{
+    if (statementObserver)
+        statementObserver(sql);
+}
+
 QAny DbAccess::counted(const QAny &rows)
 {
     if (rows.type() == QAny::Null && (useLocal || server->lastQueryFailed()))

@@ -710,8 +710,10 @@ LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer,
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
     if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateBrkSpeed)
         return LaneWrite::Failed;
-    const bool results = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed;
-    VehicleGuard guard { slotVehicle(veh), results, QString() };
+    // Measurements and findings go into an open inspection only: End judged the closed one.
+    const bool judged = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed
+        || tip == UpdateVis || tip == UpdateInspDocVis;
+    VehicleGuard guard { slotVehicle(veh), judged, QString() };
     guard.vehicle.readVer = readVer;
     if (tip == UpdateRegno) {
         guard.newRegno = recordText(veh, "REGNO");
@@ -842,6 +844,12 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
     return storeColumns(veh, readVer, assignments);
+}
+
+// End's own write, also into an inspection closed over earlier figures.
+LaneWrite storeClosingFindings(QAny veh, qint64 readVer)
+{
+    return storeColumns(veh, readVer, { { "VIS", iniColumn(veh, "VIS") } });
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------

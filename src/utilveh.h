@@ -148,9 +148,9 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 // ---- Lane record writer ---------------------------------------------------------------------
 
 // Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row, only while
-// the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8, while it
-// is in inspection; else the banner says vehicleNotThereText() (inspectionClosedText() for a
-// measurement part of a closed inspection). The part is put onto the row as
+// the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8 and 13
+// and the findings (0 and 9), while it is in inspection; else the banner says
+// vehicleNotThereText() (inspectionClosedText() for such a part of a closed inspection). The part is put onto the row as
 // it is now: of DOC, code 1 stores the test configuration, codes 9 and 12 the inspectors (DOCG)
 // and code 10 everything but the inspectors, so panels never undo each other's keys. Code 11
 // (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
@@ -186,6 +186,9 @@ LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer);
 bool updateStatusRem(QAny veh);
 // The same, only over the version readVer of the row (-1: onto the row as it is now).
 LaneWrite storeStatusRem(QAny veh, qint64 readVer);
+// Stores VIS as End closes the inspection, also one closed over earlier figures, only over the
+// version readVer; the other writers of VIS write into an open inspection only.
+LaneWrite storeClosingFindings(QAny veh, qint64 readVer);
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------
 

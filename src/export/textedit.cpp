@@ -1,6 +1,7 @@
 #include "textedit.h"
 
 #include "eval/evalutil.h"
+#include "widgets/activewindowreturn.h"
 #include "widgets/prompt.h"
 
 #include <QAction>
@@ -59,6 +60,7 @@ TextEdit::TextEdit(QWidget *parent, const QString &fileName, const QString &html
     : QMainWindow(parent, Qt::Window)
 {
     Q_INIT_RESOURCE(export);
+    returnFocusWhenHidden(this);
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
     setupFileActions();
     setupEditActions();

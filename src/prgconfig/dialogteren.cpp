@@ -53,13 +53,17 @@ void DialogTeren::updateButtons()
     }
 }
 
+// A switch the settings file did not take is said and asks for no restart.
 void DialogTeren::switchEdition(bool field)
 {
     {
         QSettings settings(settingsFileName(), QSettings::IniFormat);
         settings.setValue(QLatin1String(EditionKey), field);
+        if (writeSettingsFile(settings))
+            m_switched = true;
+        else // The process's copy of the file holds what the file holds.
+            settings.setValue(QLatin1String(EditionKey), m_fieldNow);
     }
-    m_switched = true;
     readEdition();
     updateButtons();
 }

@@ -170,6 +170,7 @@ void DialogPrint::writeSettings()
     settings.setValue(QStringLiteral("pdf"), ui->checkBoxPdf->isChecked());
     settings.setValue(QStringLiteral("copy"), ui->spinBoxCopies->value());
     settings.setValue(QStringLiteral("fsize"), ui->checkBoxFontSize->isChecked());
+    writeSettingsFile(settings);
 }
 
 QString DialogPrint::readFPath()
@@ -179,7 +180,9 @@ QString DialogPrint::readFPath()
 
 void DialogPrint::writeFPath(QString path)
 {
-    printSettings().setValue(kGroup + QStringLiteral("/FPATH"), path);
+    QSettings settings = printSettings();
+    settings.setValue(kGroup + QStringLiteral("/FPATH"), path);
+    writeSettingsFile(settings);
 }
 
 QImage DialogPrint::pageImage(QAny doc) const

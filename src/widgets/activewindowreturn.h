@@ -19,3 +19,7 @@ public:
 private:
     QPointer<QWidget> window;
 };
+
+// The same for a window that is shown rather than run (a tool window, a passing message): from
+// each showing until it hides, the window active before it takes the focus back when it goes.
+void returnFocusWhenHidden(QWidget *window);

@@ -409,7 +409,8 @@ void TestUtilVeh::writesNameTheVehicle_data()
         { "status and remarks of another vehicle", -1, "REGNO='CE B-2'", false },
         { "brakes typed for a closed record", UpdateBrk, "STATUS=3", false },
         { "headlamps typed for a closed record", UpdateLights, "STATUS=2", false },
-        { "visual finding of a closed record", UpdateVis, "STATUS=3", true },
+        { "visual finding of a closed record", UpdateVis, "STATUS=3", false },
+        { "inspectors and findings of a closed record", UpdateInspDocVis, "STATUS=2", false },
         { "inspector into another vehicle", UpdateDocInsp, "REGNO='CE B-2'", false },
         { "new registration on the lane already", UpdateRegno, "", false },
     };

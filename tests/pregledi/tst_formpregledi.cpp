@@ -791,7 +791,11 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead()
     const QString closedText = QString::fromUtf8("Pregled vozila %1 je zaključen: ugotovitev in "
                                                  "preglednikov ni mogoče spreminjati.")
                                    .arg(QString::fromLatin1(VehFixtures::carRegno()));
-    QVERIFY2(shown.contains(closedSeen ? closedText : recordChangedText()),
+    // Closed unseen, the save is refused as closed, whatever version the form read.
+    const QString refusal = closedSeen ? closedText
+        : change == QLatin1String("closed") ? inspectionClosedText()
+                                            : recordChangedText();
+    QVERIFY2(shown.contains(refusal),
              qPrintable(shown.join('|')));
     QVERIFY2(!shown.join('|').contains(QStringLiteral("so shranjene")),
              qPrintable(shown.join('|')));

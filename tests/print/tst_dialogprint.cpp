@@ -13,6 +13,8 @@
 #include "print/dialogprintprinter.h"
 #include "teststation.h"
 #include "testsupport.h"
+#include "unwritablesettings.h"
+#include "util.h"
 #include "utilveh.h"
 #include "visfixtures.h"
 #include "widgets/prompt.h"
@@ -33,6 +35,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +72,7 @@ private slots:
     void registerCarriesThePapersFigures_data();
     void registerCarriesThePapersFigures();
     void pdfFolderDialogSaves();
+    void unwrittenPrintSettingsSaid();
     void everyPathHoldsThePagesChosen_data();
     void everyPathHoldsThePagesChosen();
     void staysWithinScreen_data();
@@ -428,6 +432,20 @@ void TstDialogPrint::saveAsReplacesAndAccepts()
     QCOMPARE(testLogRows("tiskanje"), 0);
     QVERIFY(sysMsgStrip()->holdsMessage("Kopija zapisnika je shranjena v datoteko "
                                         + QDir::toNativeSeparators(target)));
+}
+
+// Print options that the settings file does not take on closing are said.
+void TstDialogPrint::unwrittenPrintSettingsSaid()
+{
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    dialog->findChild<QSpinBox *>("spinBoxCopies")->setValue(2);
+    UnwritableSettings unwritable(settingsFileName());
+    QVERIFY(unwritable.isReady());
+    dialog.reset();
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
+            .arg(QDir::toNativeSeparators(settingsFileName()))));
 }
 
 // The folder for a PDF is chosen in a dialog that saves: its button reads "Shrani", not "Odpri".

@@ -11,6 +11,8 @@
 #include "teststation.h"
 #include "testsupport.h"
 #include "vehfixtures.h"
+#include "tabcam/dialogmsg.h"
+#include "widgets/activewindowreturn.h"
 #include "widgets/prompt.h"
 
 #include <QApplication>
@@ -202,6 +204,8 @@ private slots:
     void keyActsAfterChildWindow();
     void keypadEnterActsAfterStateDialogsQuestion();
     void hubTakesEscapeAfterDatabaseUtility();
+    void keyActsAfterShownWindow_data();
+    void keyActsAfterShownWindow();
 };
 
 void TestX11Prompt::initTestCase()
@@ -353,6 +357,40 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
     QVERIFY2(!closedByTest,
              hubEscaped ? "the Escape did not reach the hub"
                         : "the hub did not take the focus back");
+}
+
+void TestX11Prompt::keyActsAfterShownWindow_data()
+{
+    QTest::addColumn<bool>("passingMessage");
+    // A window shown rather than run (the table export's editor), left with Escape.
+    QTest::newRow("tool window left with Escape") << false;
+    // The camera's message, which hides itself.
+    QTest::newRow("passing message") << true;
+}
+
+// A window shown over another and gone: the keys of the one it came over act without a click.
+void TestX11Prompt::keyActsAfterShownWindow()
+{
+    QFETCH(bool, passingMessage);
+    KeyWindow window;
+    window.resize(1280, 775);
+    QVERIFY(showActive(&window));
+    if (passingMessage) {
+        DialogMsg message(&window);
+        message.showMsg(QStringLiteral("Slika je shranjena"));
+        message.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&message, EventWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(message.isHidden(), EventWaitMs);
+    } else {
+        QDialog tool(&window);
+        returnFocusWhenHidden(&tool);
+        tool.resize(600, 400);
+        QVERIFY(showActive(&tool));
+        QVERIFY(pressKey(QStringLiteral("Escape")));
+        QTRY_VERIFY(tool.isHidden());
+    }
+    QVERIFY(pressKey(QStringLiteral("F2")));
+    QTRY_COMPARE(window.acted, QStringList { QStringLiteral("F2") });
 }
 
 QTEST_MAIN(TestX11Prompt)
