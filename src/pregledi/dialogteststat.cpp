@@ -753,6 +753,7 @@ bool DialogTestStat::endTest()
         clearRefusal();
         figuresChanged = false;
         testStatus = evalStatus;
+        showClock();
         setButtons();
         ui->pushButtonSave->setFocus();
     }

@@ -1239,8 +1239,12 @@ void TestDialogTestStat::endTest()
     dialog.show();
     auto *hint = dialog.findChild<QLabel *>("labelStoreHint");
     QVERIFY(hint && !hint->isVisible());
+    auto *clock = dialog.findChild<QLabel *>("labelTime");
+    QVERIFY(clock->isVisible());
     QVERIFY(dialog.endTest());
     QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+    // The inspection's clock stands only while it is open.
+    QVERIFY(!clock->isVisible());
     // Closed, not stored yet: the dialog says what stores it, where the user looks.
     QVERIFY(hint->isVisible());
     QVERIFY2(hint->text().contains(QStringLiteral("F4 Shrani Vozilo")), qPrintable(hint->text()));
