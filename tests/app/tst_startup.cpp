@@ -1,9 +1,8 @@
+#include "programrun.h"
 #include "stationschema.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,23 +65,6 @@ private:
     QString m_name;
 };
 
-QStringList logTexts(const QString &stationFile)
-{
-    QStringList texts;
-    {
-        QSqlDatabase db
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("startup-logs"));
-        db.setDatabaseName(stationFile);
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("select LTYPE, LTEXT from logs order by ID"), db);
-            while (query.next())
-                texts << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("startup-logs"));
-    return texts;
-}
-
 } // namespace
 
 class TestStartup : public QObject
@@ -138,7 +120,7 @@ void TestStartup::programStartsAndAnInspectorLogsIn()
     const QStringList expected { QStringLiteral("SYSTEM:Zagon programa"),
                                  QStringLiteral("SYSTEM:Prijava : ")
                                      + StationSchema::demoInspectorName() };
-    QTRY_COMPARE_WITH_TIMEOUT(logTexts(logFile), expected, StartTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ProgramRun::stationLogTexts(logFile), expected, StartTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!display.windowNamed(QStringLiteral("Terenska verzija$")).isEmpty(),
                              StartTimeoutMs);
     QCOMPARE(program.state(), QProcess::Running);
@@ -189,7 +171,7 @@ void TestStartup::cancelledLoginExitsWithoutSavingState()
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(!settings.readAll().contains("[mainwindow]"));
     const QString logFile = QDir(folder.path()).filePath(QStringLiteral("teren/ORXnetLOC.s3db"));
-    QCOMPARE(logTexts(logFile), QStringList { QStringLiteral("SYSTEM:Zagon programa") });
+    QCOMPARE(ProgramRun::stationLogTexts(logFile), QStringList { QStringLiteral("SYSTEM:Zagon programa") });
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -2,6 +2,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "mainwindow.h"
 #include "pregledi/dialogtestendwar.h"
 #include "pregledi/dialogteststat.h"
@@ -37,27 +38,6 @@ bool pressKey(QWidget *window, const char *key)
     return QProcess::execute(QStringLiteral("xdotool"),
                              { QStringLiteral("key"), QLatin1String(key) })
         == 0;
-}
-
-// Answers the login dialog with the inspector's password as soon as it shows.
-void answerLogin()
-{
-    QTimer::singleShot(10, [] {
-        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        QTest::keyClicks(edit, QLatin1String(TestSupport::InspectorPassword));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
-
-void logInGlobalAdmin()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = true;
-    setCurrentUser(user);
 }
 
 } // namespace
@@ -102,7 +82,7 @@ void TestX11Keys::keypadEnterOpensStateDialog()
     MainWindow *window = station.window();
     window->resize(1280, 800);
     window->show();
-    answerLogin();
+    LoginFixtures::logInWhenAsked(QLatin1String(TestSupport::InspectorPassword));
     window->showForm();
     FormPregledi *preg = window->formPregledi();
     QVERIFY(preg && loginDialog()->isLoggedIn());
@@ -145,7 +125,7 @@ void TestX11Keys::oneEscapeClosesAdministratorHub()
 {
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logInGlobalAdmin();
+    LoginFixtures::setAdministrator(true);
     FormConfig page(nullptr);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page, EventWaitMs));
@@ -195,7 +175,7 @@ void TestX11Keys::enterInSqlConsoleRunsNothing()
     QFETCH(QString, key);
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logInGlobalAdmin();
+    LoginFixtures::setAdministrator(true);
     DialogSuperAdmin console(nullptr);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console, EventWaitMs));

@@ -1,10 +1,9 @@
+#include "programrun.h"
 #include "stationschema.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,65 +13,10 @@
 // test's own Xvfb, logs in on the station's own database, in both editions.
 namespace {
 
+using namespace ProgramRun;
+
 const int StartTimeoutMs = EventWaitMs;
 const char *const InspectorPassword = "demo1234";
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished();
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
-QString shownWindow(const char *pattern)
-{
-    return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QLatin1String(pattern) })
-        .section(QLatin1Char('\n'), 0, 0);
-}
-
-QStringList logTexts(const QString &stationFile)
-{
-    QStringList texts;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("workstation-logs"));
-        db.setDatabaseName(stationFile);
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("select LTYPE, LTEXT from logs order by ID"), db);
-            while (query.next())
-                texts << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("workstation-logs"));
-    return texts;
-}
-
-class Process
-{
-public:
-    ~Process()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    QProcess *operator->() { return &m_process; }
-    QProcess &operator*() { return m_process; }
-
-private:
-    QProcess m_process;
-};
-
-bool writeFile(const QString &name, const QByteArray &text)
-{
-    QFile file(name);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 } // namespace
 
@@ -102,26 +46,14 @@ void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString station = folder.filePath(QStringLiteral("station"));
-    QProcess init;
-    init.start(TestSupport::toolPath(QStringLiteral("orx-station-init")),
-               { station, QStringLiteral("--demo-password-stdin") });
-    init.write(QByteArray(InspectorPassword) + '\n');
-    init.closeWriteChannel();
-    QVERIFY(init.waitForFinished(StartTimeoutMs));
-    QCOMPARE(init.exitCode(), 0);
-    Process server;
-    QByteArray settings = "[TEREN]\nON=true\n";
+    QVERIFY(initStation(station, QByteArray(InspectorPassword) + '\n'));
+    ChildProcess server;
+    quint16 port = 0;
     if (!field) {
-        server->start(TestSupport::toolPath(QStringLiteral("orxdbserver")),
-                      { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                        QDir(station).filePath(QStringLiteral("server")) });
-        const quint16 port = TestSupport::waitForReadyPort(*server, StartTimeoutMs);
+        port = startServer(server, station);
         QVERIFY(port != 0);
-        settings = QStringLiteral("[TEREN]\nON=false\n\n[SERVER]\nNAME=127.0.0.1\nPORT=%1\n")
-                       .arg(port)
-                       .toLatin1();
     }
-    QVERIFY(writeFile(QDir(station).filePath(QStringLiteral("ORX3PadDesk.ini")), settings));
+    QVERIFY(writeSettings(station, port));
 
     QProcess make;
     QProcessEnvironment makeEnvironment = QProcessEnvironment::systemEnvironment();
@@ -136,13 +68,8 @@ void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation()
     const QString home = QString::fromLocal8Bit(make.readAllStandardOutput()).trimmed();
     QCOMPARE(home, QDir(station).filePath(QStringLiteral("workstation-2")));
 
-    Process program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORX3_HOME"), home);
-    program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program->start(QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk"), QStringList());
-    QVERIFY(program->waitForStarted());
+    ChildProcess program;
+    QVERIFY(startProgram(program, home));
     QString login;
     QTRY_VERIFY_WITH_TIMEOUT(!(login = shownWindow("^Prijava$")).isEmpty(), StartTimeoutMs);
     xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
@@ -154,7 +81,7 @@ void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation()
     const QString stationLog = QDir(station).filePath(field ? QStringLiteral("teren/ORXnetLOC.s3db")
                                                             : QStringLiteral("server/ORXnetLOC.s3db"));
     const QString loggedIn = QStringLiteral("SYSTEM:Prijava : ") + StationSchema::demoInspectorName();
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(stationLog).contains(loggedIn), StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(stationLogTexts(stationLog).contains(loggedIn), StartTimeoutMs);
     QCOMPARE(program->state(), QProcess::Running);
 }
 

@@ -1,7 +1,7 @@
+#include "programrun.h"
 #include "testsupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -9,10 +9,13 @@
 
 #include <csignal>
 
+
 // The whole program of the network edition, set up as scripts/run sets it up, on the test's own
 // Xvfb (tst_x11* runs there) without a window manager: the state dialog the details button opens
 // while the database server hangs is a window the user sees, and the main window is usable after.
 namespace {
+
+using namespace ProgramRun;
 
 const int StartTimeoutMs = EventWaitMs;
 const char *const InspectorPassword = "demo1234";
@@ -21,22 +24,6 @@ const char *const StateTitle = "^Evalvacija rezultatov pregleda$";
 // Where the side panel of the maximised window has them on xvfbrun.sh's 1280 x 1024 screen.
 const QPoint DetailsButton(1172, 31);
 const QPoint FirstTileButton(1171, 149);
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished();
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
-// The first window shown (mapped) whose name matches.
-QString shownWindow(const char *pattern)
-{
-    return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QLatin1String(pattern) })
-        .section(QLatin1Char('\n'), 0, 0);
-}
 
 void click(const QPoint &at)
 {
@@ -49,26 +36,6 @@ void focusAndKey(const QString &window, const char *key)
     xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
     xdotool({ QStringLiteral("key"), QLatin1String(key) });
 }
-
-class Process
-{
-public:
-    ~Process()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_process.processId()), SIGCONT);
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    QProcess *operator->() { return &m_process; }
-    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
-
-private:
-    QProcess m_process;
-};
 
 bool putCarIntoFirstSlot(const QString &laneFile)
 {
@@ -118,35 +85,16 @@ void TestX11StateOutage::stateDialogShownWhileServerHangs()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString station = folder.filePath(QStringLiteral("station"));
-    QProcess init;
-    init.start(TestSupport::toolPath(QStringLiteral("orx-station-init")),
-               { station, QStringLiteral("--demo-password-stdin") });
-    init.write(QByteArray(InspectorPassword) + "\ndemo5678\n" + AdminPassword + "\nstation1234\n");
-    init.closeWriteChannel();
-    QVERIFY(init.waitForFinished(StartTimeoutMs));
-    QCOMPARE(init.exitCode(), 0);
-    Process server;
-    server->start(TestSupport::toolPath(QStringLiteral("orxdbserver")),
-                  { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                    QDir(station).filePath(QStringLiteral("server")) });
-    const quint16 port = TestSupport::waitForReadyPort(*server.operator->(), StartTimeoutMs);
+    QVERIFY(initStation(station, QByteArray(InspectorPassword) + "\ndemo5678\n" + AdminPassword
+                                     + "\nstation1234\n"));
+    ChildProcess server;
+    const quint16 port = startServer(server, station);
     QVERIFY(port != 0);
-    QFile settings(QDir(station).filePath(QStringLiteral("ORX3PadDesk.ini")));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(QStringLiteral("[TEREN]\nON=false\n\n[SERVER]\nNAME=127.0.0.1\nPORT=%1\n\n"
-                                  "[STATION]\nCODE=7\n")
-                       .arg(port)
-                       .toLatin1());
-    settings.close();
+    QVERIFY(writeSettings(station, port));
     QVERIFY(putCarIntoFirstSlot(QDir(station).filePath(QStringLiteral("server/ORXnetRES.s3db"))));
 
-    Process program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORX3_HOME"), station);
-    program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program->start(QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk"), QStringList());
-    QVERIFY(program->waitForStarted());
+    ChildProcess program;
+    QVERIFY(startProgram(program, station));
 
     QString login;
     QTRY_VERIFY_WITH_TIMEOUT(!(login = shownWindow("^Prijava$")).isEmpty(), StartTimeoutMs);

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
+#include "loginfixtures.h"
 #include "mainwindow.h"
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
@@ -157,18 +158,6 @@ bool showActive(QWidget *window)
     return QTest::qWaitForWindowActive(window, EventWaitMs);
 }
 
-// Answers the login dialog with the inspector's password as soon as it shows.
-void answerLogin()
-{
-    QTimer::singleShot(10, [] {
-        auto *dialog = qobject_cast<DialogLogin *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPass"));
-        QTest::keyClicks(edit, QLatin1String(TestSupport::InspectorPassword));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
-
 // A point of the screen off the window.
 QPoint pointerOffHub(const QWidget *hub)
 {
@@ -179,15 +168,6 @@ QPoint pointerOffHub(const QWidget *hub)
             return corner;
     }
     return screen.bottomRight();
-}
-
-void logInGlobalAdmin()
-{
-    CurrentUser user;
-    user.loggedIn = true;
-    user.admin = true;
-    user.globalAdmin = true;
-    setCurrentUser(user);
 }
 
 } // namespace
@@ -266,7 +246,7 @@ void TestX11Prompt::keypadEnterActsAfterStateDialogsQuestion()
     MainWindow *window = station.window();
     window->setGeometry(QRect(QPoint(0, 0), QSize(1280, 775)));
     window->show();
-    answerLogin();
+    LoginFixtures::logInWhenAsked(QLatin1String(TestSupport::InspectorPassword));
     window->showForm();
     FormPregledi *preg = window->formPregledi();
     QVERIFY(preg && loginDialog()->isLoggedIn());
@@ -313,7 +293,7 @@ void TestX11Prompt::hubTakesEscapeAfterDatabaseUtility()
 {
     TestStation station(TestStation::Network);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    logInGlobalAdmin();
+    LoginFixtures::setAdministrator(true);
     FormConfig page(nullptr);
     QVERIFY(showActive(&page));
     QPointer<QWidget> hub;
