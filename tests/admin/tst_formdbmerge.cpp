@@ -8,6 +8,7 @@
 #include "pregledi/formallveh.h"
 #include "widgets/prompt.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 
 #include <QCheckBox>
@@ -47,28 +48,6 @@ template<class T> T *child(QWidget &form, const char *name)
 void click(QWidget &form, const char *name)
 {
     QTest::mouseClick(child<QAbstractButton>(form, name), Qt::LeftButton);
-}
-
-// Runs the statements on a SQLite file of its own connection.
-bool fillFile(const QString &path, const QStringList &statements)
-{
-    const QString name = QUuid::createUuid().toString();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open();
-        for (const QString &sql : statements) {
-            QSqlQuery query(db);
-            if (ok && !query.exec(sql)) {
-                qWarning() << sql << query.lastError().text();
-                ok = false;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
 }
 
 void chooseItem(QListWidget *list, const QString &text)
@@ -535,7 +514,7 @@ void TestFormDbMerge::fileTablesAndBrowse()
 {
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table zeta (ID INTEGER PRIMARY KEY, NAME TEXT)",
                        "insert into zeta values (1, 'čšž'), (2, 'b')",
                        "create view alpha as select * from zeta" }));
@@ -568,7 +547,7 @@ void TestFormDbMerge::importIntoQualifiedTarget()
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("IMPKEY"), QStringLiteral("station")));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
                        "insert into config values ('IMPKEY', 'gl''obal'), ('IMPKEY2', 'two')" }));
     utility.chooseSchema("radioButtonDbG");
@@ -618,7 +597,7 @@ void TestFormDbMerge::clearedImport()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { fileTable, "insert into lowtab values ('a', '1'), ('b', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
@@ -654,7 +633,7 @@ void TestFormDbMerge::clearedImportAtEveryCut()
     utility.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
                                            "insert into lowtab values ('a', '1'), ('b', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutReplyAfter", cutAfter));
@@ -688,7 +667,7 @@ void TestFormDbMerge::unreadMainTablesAreNotMissing()
     utility.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table lowtab (code text, vtext text)",
                        "insert into lowtab values ('a', '1'), ('b', '2')" }));
     // The names of the tables come first, then their statements.
@@ -715,7 +694,7 @@ void TestFormDbMerge::unreadTargetIsNotEmpty()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
                                            "insert into lowtab values ('a', '1'), ('b', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
@@ -738,7 +717,7 @@ void TestFormDbMerge::importCreatesTheTable()
 {
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT DEFAULT 'a;b')",
                        "insert into NOVA values (5, 'x'), (9, 'y')" }));
     utility.chooseSchema("radioButtonDbL");
@@ -793,7 +772,7 @@ void TestFormDbMerge::importAnswersAndFilter()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.IMPT (K TEXT, V TEXT)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.IMPT values ('old', '1')")));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table IMPT (K TEXT, V TEXT)",
                        "insert into IMPT values ('b', '3'), ('a', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("IMPT"));
@@ -876,7 +855,7 @@ void TestFormDbMerge::importRefusesForeignStatements()
 {
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table EVIL (A TEXT)", "insert into EVIL values ('x')",
                        "pragma writable_schema=ON",
                        "update sqlite_master set sql='CREATE TABLE EVIL (A TEXT); DROP TABLE "
@@ -899,7 +878,7 @@ void TestFormDbMerge::exportAndCompare()
 {
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table other (A TEXT)" }));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxG.tslist (CODE, NAME, CITTY) values (9999, 'Postaja ''A''', 'Kranj')")));
     utility.chooseSchema("radioButtonDbG");
@@ -919,7 +898,7 @@ void TestFormDbMerge::exportAndCompare()
     click(*utility.form, "pushButtonCompare");
     QCOMPARE(compared.texts, (QStringList { "Tables are equal.", "Tables are NOT equal !" }));
     // As many rows, one of them changed.
-    QVERIFY(fillFile(utility.filePath(), { "update tslist set CITTY='Kamnik' where CODE=9999" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "update tslist set CITTY='Kamnik' where CODE=9999" }));
     utility.chooseFile(QStringLiteral("tslist"));
     BoxAnswers changed({ QMessageBox::Ok });
     click(*utility.form, "pushButtonCompare");
@@ -933,7 +912,7 @@ void TestFormDbMerge::unreadTableIsNotCompared()
     UtilityFixture utility { TestStation::Network };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
-    QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     // The cut comes to the judge's reads first, then to the table's: no cut gives a verdict.
     EveryBoxAnswered compared;
@@ -959,7 +938,7 @@ void TestFormDbMerge::secretsMasked()
     QVERIFY(setLocalConfig(QStringLiteral("MARK"), QStringLiteral("vidno")));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.inspector (FNAME, LNAME, PASS) values ('Ana', 'Novak', 'ana-tajno')")));
-    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table other (A TEXT)" }));
     utility.chooseSchema("radioButtonDbL");
     utility.chooseMain(QStringLiteral("config"));
     click(*utility.form, "toolButtonRefresh");
@@ -1014,7 +993,7 @@ void TestFormDbMerge::importRefusesSecrets()
     const QString before = clear ? QStringLiteral("staro-geslo") : QString();
     if (clear)
         QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), before));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { QStringLiteral("create table config (%1 TEXT PRIMARY KEY NOT NULL, VALUE "
                                       "TEXT DEFAULT '')")
                            .arg(keyColumn),
@@ -1068,7 +1047,7 @@ void TestFormDbMerge::importWritesNoOwnTable()
     QFETCH(QString, rows);
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(fillFile(utility.filePath(), { create, rows }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { create, rows }));
     utility.chooseOnBothSides(table);
     sysMsgStrip()->onClearMsg();
     EveryBoxAnswered answers;
@@ -1089,7 +1068,7 @@ void TestFormDbMerge::importCopiesNoSecret()
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.cfgcopy (KEY TEXT, VALUE TEXT)")));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table inspector (FNAME TEXT, LNAME TEXT, PASS TEXT, STATUS INTEGER)",
                        "insert into inspector values ('Ana', 'Uvoz', 'plain-tajno', 1)",
                        "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)",
@@ -1148,7 +1127,7 @@ void TestFormDbMerge::stationFileIsNoOtherFile()
     QCOMPARE(child<QListWidget>(*utility.form, "listWidget")->count(), 0);
     QVERIFY(utility.form->query(QStringLiteral("select 1")).type() == QAny::Null);
     // Another file still opens.
-    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table other (A TEXT)" }));
     utility.openFile();
     QCOMPARE(child<QListWidget>(*utility.form, "listWidget")->count(), 1);
 }
@@ -1168,14 +1147,14 @@ void TestFormDbMerge::compareTellsNoSecret()
         statements << QStringLiteral("insert into config values (%1, %2)")
                           .arg(sqlString(stored.value(i).value("KEY").toString()),
                                sqlString(stored.value(i).value("VALUE").toString()));
-    QVERIFY(fillFile(utility.filePath(), statements));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), statements));
     utility.chooseSchema("radioButtonDbG");
     utility.chooseMain(QStringLiteral("config"));
     utility.openFile();
     utility.chooseFile(QStringLiteral("config"));
     EveryBoxAnswered answers;
     for (const char *guess : { "prav-tajno", "narobe" }) {
-        QVERIFY(fillFile(utility.filePath(),
+        QVERIFY(TestSupport::fillFile(utility.filePath(),
                          { QStringLiteral("update config set VALUE='%1' where KEY='ADMIN'")
                                .arg(QLatin1String(guess)) }));
         click(*utility.form, "pushButtonCompare");
@@ -1325,7 +1304,7 @@ void TestFormDbMerge::codecsThatExist()
     for (int i = 0; i < codecs->count(); ++i)
         QVERIFY2(QTextCodec::codecForName(codecs->itemText(i).toLatin1()),
                  qPrintable(codecs->itemText(i)));
-    QVERIFY(fillFile(utility.filePath(),
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
                      { "create table t (A TEXT)", "insert into t values ('a')" }));
     utility.openFile();
     child<QCheckBox>(*utility.form, "checkBox")->setChecked(true);

@@ -5,6 +5,7 @@
 #include "loginfixtures.h"
 #include "randomsql.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "widgets/prompt.h"
 
@@ -14,11 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QUuid>
 #include <QtTest>
 
 // Random filters and orders, and those built to bring a secret out, as the database utility
@@ -119,23 +118,6 @@ const QStringList OtherFile = {
     "insert into vlist values (70, 'c', 'z')",
 };
 
-bool fillFile(const QString &path, const QStringList &statements)
-{
-    const QString name = QUuid::createUuid().toString();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open();
-        for (const QString &sql : statements) {
-            QSqlQuery query(db);
-            ok = ok && query.exec(sql);
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 // Answers every message box the moment it shows: Yes to making a table, Yes or No to clearing
 // one as set, OK where it tells; keeps the boxes' informative texts.
 class BoxAnswerer : public QObject
@@ -170,7 +152,7 @@ public:
     UtilityRun(TestStation::Edition edition, const Secrets &secrets) : m_station(edition)
     {
         m_ready = m_station.isReady() && makeStationRows() && setSecrets(secrets)
-            && fillFile(otherFile(), OtherFile);
+            && TestSupport::fillFile(otherFile(), OtherFile);
         if (!m_ready)
             return;
         m_ownRowsBefore = ownRows();

@@ -11,8 +11,12 @@
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 namespace TestSupport {
@@ -89,6 +93,27 @@ bool addScreenLogins()
                               PasswordHash::make(QLatin1String(InspectorPassword)) })
         && setGlobalConfig(QStringLiteral("ADMIN"),
                            PasswordHash::make(QLatin1String(GlobalAdminPassword)));
+}
+
+bool fillFile(const QString &path, const QStringList &statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &sql : statements) {
+            QSqlQuery query(db);
+            if (ok && !query.exec(sql)) {
+                qWarning() << sql << query.lastError().text();
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 } // namespace TestSupport

@@ -34,6 +34,10 @@ void openCalendar(QDateTimeEdit *edit);
 // from a copy in folder before any widget is built; false when the copy failed.
 bool setUpProgramLook(const QTemporaryDir &folder);
 
+// Runs the statements on a SQLite file through a connection of its own; false, with the
+// statement refused in the debug output, at the first that fails.
+bool fillFile(const QString &path, const QStringList &statements);
+
 // The screens tests' logins: the inspector Janez Novak and the global administrator, with these
 // passwords, added to the open station; false when one was not stored.
 inline constexpr char InspectorPassword[] = "geslo12";
