@@ -135,6 +135,33 @@ void checkAsJudged(const char *what, const QAny &record, const Judged &expected)
              (where + ": " + evaluationRemarks(record).join(" | ").toUtf8()).constData());
 }
 
+// A station with the register and the printer standing in and another workstation of its own
+// connection, and on its lane a car in inspection with an inspector's finding whose brakes the
+// lane simulator measured failing.
+struct FailingCarRoad
+{
+    explicit FailingCarRoad(TestStation::Edition edition) : station(edition), other(station)
+    {
+        QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+        station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
+        setFormMrvl(&register_);
+        setReportPrinter(&printer);
+        QAny car = StateDialogFixtures::completeCar(Slot, 1);
+        QAny vis(QAny::Hash);
+        appendVisFinding(vis, inspectorsFinding());
+        car.insert(QStringLiteral("VIS"), vis);
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+        QVERIFY(OtherWriter::playScenario(station, edition, Slot, FailingFigures));
+        ready = true;
+    }
+
+    TestStation station;
+    RegisterDouble register_;
+    PrinterDouble printer;
+    OtherWorkstation other;
+    bool ready = false;
+};
+
 } // namespace
 
 // The evaluation's findings follow the figures they came from: the lane measures failing
@@ -155,13 +182,10 @@ private slots:
     void closedRecordMovesWithItsJudgement();
 
 private:
-    // The car in inspection with an inspector's finding, measured by the lane simulator.
-    static void putCarMeasuredFailing(const TestStation &station, TestStation::Edition edition);
     // The record closed over the failing figures holds the findings they give.
     static void checkClosedAsJudged(OtherWorkstation &other);
     // F3, F2 and F4: the paper, the register record and the archive list what is expected.
-    static void checkPrintSendStore(DialogTestStat &dialog, const PrinterDouble &printer,
-                                    const RegisterDouble &register_, OtherWorkstation &other,
+    static void checkPrintSendStore(DialogTestStat &dialog, FailingCarRoad &road,
                                     const Judged &expected);
 };
 
@@ -174,7 +198,7 @@ void TestStateFindings::cleanup()
 void TestStateFindings::findingsFollowTheFigures_data()
 {
     QTest::addColumn<int>("edition");
-    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("way");
     for (const EditionRow &edition : StationEditions)
         for (const char *road : { "retest", "lane change", "closed again" })
             QTest::addRow("%s, %s", edition.name, road) << int(edition.edition) << road;
@@ -183,23 +207,18 @@ void TestStateFindings::findingsFollowTheFigures_data()
 void TestStateFindings::findingsFollowTheFigures()
 {
     QFETCH(int, edition);
-    QFETCH(QString, road);
+    QFETCH(QString, way);
     const auto edition_ = TestStation::Edition(edition);
-    TestStation station { edition_ };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
-    RegisterDouble register_;
-    setFormMrvl(&register_);
-    PrinterDouble printer;
-    setReportPrinter(&printer);
-    OtherWorkstation other(station);
-    putCarMeasuredFailing(station, edition_);
+    FailingCarRoad road { edition_ };
+    QVERIFY(road.ready);
+    TestStation &station = road.station;
+    OtherWorkstation &other = road.other;
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::freeSlot(OtherGroupSlot)));
 
     int slot = Slot;
     {
         DialogTestStat failing(nullptr, Slot, 1);
-        if (road == QLatin1String("lane change")) {
+        if (way == QLatin1String("lane change")) {
             failing.on_toolButtonLineChg_clicked();
             QCOMPARE(failing.result(), int(QDialog::Accepted));
             slot = OtherGroupSlot;
@@ -207,7 +226,7 @@ void TestStateFindings::findingsFollowTheFigures()
         } else {
             QVERIFY(failing.endTest());
             checkClosedAsJudged(other);
-            if (road == QLatin1String("retest")) {
+            if (way == QLatin1String("retest")) {
                 QTest::mouseClick(failing.findChild<QPushButton *>("pushButtonReTest"),
                                   Qt::LeftButton);
                 QCOMPARE(failing.result(), int(QDialog::Accepted));
@@ -229,7 +248,7 @@ void TestStateFindings::findingsFollowTheFigures()
              QStringList { QStringLiteral("P 6.1.1 Stanje in pritrditev [Obraba nosilca]") });
     checkAsJudged("dialog", dialog.vehicle(), expected);
     checkAsJudged("stored record", stored, expected);
-    checkPrintSendStore(dialog, printer, register_, other, expected);
+    checkPrintSendStore(dialog, road, expected);
 }
 
 // Figures that give the same verdict with other findings come after End: the paper, the
@@ -238,15 +257,9 @@ void TestStateFindings::papersListTheStoredFiguresFindings()
 {
     QFETCH(int, edition);
     const auto edition_ = TestStation::Edition(edition);
-    TestStation station { edition_ };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
-    RegisterDouble register_;
-    setFormMrvl(&register_);
-    PrinterDouble printer;
-    setReportPrinter(&printer);
-    OtherWorkstation other(station);
-    putCarMeasuredFailing(station, edition_);
+    FailingCarRoad road { edition_ };
+    QVERIFY(road.ready);
+    OtherWorkstation &other = road.other;
     {
         DialogTestStat closing(nullptr, Slot, 1);
         QVERIFY(closing.endTest());
@@ -261,7 +274,7 @@ void TestStateFindings::papersListTheStoredFiguresFindings()
     QCOMPARE(expected.status, failed.status);
     QVERIFY(expected.findings != failed.findings);
     DialogTestStat dialog(nullptr, Slot, 1);
-    checkPrintSendStore(dialog, printer, register_, other, expected);
+    checkPrintSendStore(dialog, road, expected);
 }
 
 // A closed inspection moves to the other lane group with the verdict and what the evaluation
@@ -270,15 +283,9 @@ void TestStateFindings::closedRecordMovesWithItsJudgement()
 {
     QFETCH(int, edition);
     const auto edition_ = TestStation::Edition(edition);
-    TestStation station { edition_ };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    station.setSetting(QStringLiteral("PRGCFG/MRVL"), true);
-    RegisterDouble register_;
-    setFormMrvl(&register_);
-    PrinterDouble printer;
-    setReportPrinter(&printer);
-    OtherWorkstation other(station);
-    putCarMeasuredFailing(station, edition_);
+    FailingCarRoad road { edition_ };
+    QVERIFY(road.ready);
+    OtherWorkstation &other = road.other;
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::freeSlot(OtherGroupSlot)));
     {
         DialogTestStat closing(nullptr, Slot, 1);
@@ -292,18 +299,7 @@ void TestStateFindings::closedRecordMovesWithItsJudgement()
     QVERIFY(!expected.remarks.isEmpty());
     checkAsJudged("moved record", moved, expected);
     DialogTestStat dialog(nullptr, OtherGroupSlot, 1);
-    checkPrintSendStore(dialog, printer, register_, other, expected);
-}
-
-void TestStateFindings::putCarMeasuredFailing(const TestStation &station,
-                                              TestStation::Edition edition)
-{
-    QAny car = StateDialogFixtures::completeCar(Slot, 1);
-    QAny vis(QAny::Hash);
-    appendVisFinding(vis, inspectorsFinding());
-    car.insert(QStringLiteral("VIS"), vis);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
-    QVERIFY(OtherWriter::playScenario(station, edition, Slot, FailingFigures));
+    checkPrintSendStore(dialog, road, expected);
 }
 
 void TestStateFindings::checkClosedAsJudged(OtherWorkstation &other)
@@ -314,16 +310,15 @@ void TestStateFindings::checkClosedAsJudged(OtherWorkstation &other)
     checkAsJudged("closed over failing figures", closed, failed);
 }
 
-void TestStateFindings::checkPrintSendStore(DialogTestStat &dialog, const PrinterDouble &printer,
-                                            const RegisterDouble &register_,
-                                            OtherWorkstation &other, const Judged &expected)
+void TestStateFindings::checkPrintSendStore(DialogTestStat &dialog, FailingCarRoad &road,
+                                            const Judged &expected)
 {
     QVERIFY(dialog.printVeh());
     QVERIFY(dialog.sendMrvl());
     QVERIFY(dialog.saveVeh());
-    checkAsJudged("paper", printer.records.value(0), expected);
-    checkAsJudged("register record", register_.records.value(0), expected);
-    const QAny archive = archived(other);
+    checkAsJudged("paper", road.printer.records.value(0), expected);
+    checkAsJudged("register record", road.register_.records.value(0), expected);
+    const QAny archive = archived(road.other);
     QCOMPARE(archive.size(), 1);
     checkAsJudged("archive", archive.value(0), expected);
 }
