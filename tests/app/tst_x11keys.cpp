@@ -10,6 +10,7 @@
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "prgconfig/formconfig.h"
+#include "programrun.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "vehfixtures.h"
@@ -58,10 +59,7 @@ private slots:
 
 void TestX11Keys::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X server with Qt's xcb platform (tests/support/xvfbrun.sh)");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
-             "xdotool is needed (scripts/setup installs it)");
+    ORX_REQUIRE_X11(ProgramRun::X11Windows::Test);
 }
 
 void TestX11Keys::keypadEnterOpensStateDialog_data()

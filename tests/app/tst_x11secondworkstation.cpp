@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,10 +38,7 @@ void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation_data()
 void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation()
 {
     QFETCH(bool, field);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (tests/support/xvfbrun.sh)");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
-             "xdotool is needed (scripts/setup installs it)");
+    ORX_REQUIRE_X11(ProgramRun::X11Windows::Program);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString station = folder.filePath(QStringLiteral("station"));

@@ -77,10 +77,7 @@ void TestX11StateOutage::stateDialogShownWhileServerHangs_data()
 void TestX11StateOutage::stateDialogShownWhileServerHangs()
 {
     QFETCH(bool, admin);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server (tests/support/xvfbrun.sh)");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
-             "xdotool is needed (scripts/setup installs it)");
+    ORX_REQUIRE_X11(ProgramRun::X11Windows::Program);
     QCOMPARE(xdotool({ QStringLiteral("getdisplaygeometry") }), QStringLiteral("1280 1024"));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());

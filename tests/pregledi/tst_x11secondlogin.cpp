@@ -5,6 +5,7 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formsled.h"
 #include "print/reportprinter.h"
+#include "programrun.h"
 #include "record/visrecord.h"
 #include "statedialogfixtures.h"
 #include "teststation.h"
@@ -91,10 +92,7 @@ private slots:
 
 void TestX11SecondLogin::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X server with Qt's xcb platform (tests/support/xvfbrun.sh)");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
-             "xdotool is needed (scripts/setup installs it)");
+    ORX_REQUIRE_X11(ProgramRun::X11Windows::Test);
 }
 
 void TestX11SecondLogin::heldKeyPressesNoStateButton_data()

@@ -3,13 +3,32 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include <csignal>
 
 namespace ProgramRun {
+
+const char *missingXServer(X11Windows windows)
+{
+    if (windows == X11Windows::Test)
+        return QGuiApplication::platformName() == QLatin1String("xcb")
+            ? nullptr
+            : "needs an X server with Qt's xcb platform (tests/support/xvfbrun.sh)";
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? "needs an X server (tests/support/xvfbrun.sh)"
+                                                  : nullptr;
+}
+
+const char *missingXdotool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        ? "xdotool is needed (scripts/setup installs it)"
+        : nullptr;
+}
 
 QString xdotool(const QStringList &arguments)
 {

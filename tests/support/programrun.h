@@ -9,6 +9,19 @@
 // them up, and the X server's windows read by xdotool (for tests on their own Xvfb).
 namespace ProgramRun {
 
+// Why an X11 test cannot run here, nullptr when it can: no X server (for a test of its own
+// windows, none on Qt's xcb platform), to skip; no xdotool, to fail.
+enum class X11Windows { Program, Test };
+const char *missingXServer(X11Windows windows);
+const char *missingXdotool();
+#define ORX_REQUIRE_X11(windows)                                                                  \
+    do {                                                                                          \
+        if (const char *missing = ProgramRun::missingXServer(windows))                            \
+            QSKIP(missing);                                                                       \
+        if (const char *missing = ProgramRun::missingXdotool())                                   \
+            QFAIL(missing);                                                                       \
+    } while (false)
+
 // Runs xdotool on the display of the test; its output.
 QString xdotool(const QStringList &arguments);
 // The first window shown (mapped) whose name matches.

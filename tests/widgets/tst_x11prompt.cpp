@@ -8,6 +8,7 @@
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "prgconfig/formconfig.h"
+#include "programrun.h"
 #include "statedialogfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -190,10 +191,7 @@ private slots:
 
 void TestX11Prompt::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X server with Qt's xcb platform (tests/support/xvfbrun.sh)");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
-             "xdotool is needed (scripts/setup installs it)");
+    ORX_REQUIRE_X11(ProgramRun::X11Windows::Test);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QCOMPARE(screen, QSize(1280, 800));
 }
