@@ -252,16 +252,27 @@ void TestRoadScreens::visualInSight()
 
 void TestRoadScreens::entryWhole_data()
 {
-    addEditionRows();
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QSize>("size");
+    // The window filling a 1280 x 800 screen, and as the program opens it there without a saved
+    // size: the screen within its frame.
+    for (const EditionRow &edition : StationEditions) {
+        for (const QSize &size :
+             { LayoutCheck::stationScreenSize(), LayoutCheck::stationDialogSize() }) {
+            const QString name = QLatin1String(edition.name) + QLatin1Char('-') + sizeName(size);
+            QTest::newRow(qPrintable(name)) << int(edition.edition) << size;
+        }
+    }
 }
 
-// At 1280 x 800 Vnos shows the whole entry form without scrolling the page: every group of it
-// lies within the page.
+// On a 1280 x 800 screen Vnos shows the whole entry form without scrolling the page: every
+// group of it lies within the page.
 void TestRoadScreens::entryWhole()
 {
     QFETCH(int, edition);
+    QFETCH(QSize, size);
     setUpStation(TestStation::Edition(edition));
-    QVERIFY(logIn(LayoutCheck::stationScreenSize()));
+    QVERIFY(logIn(size));
     QTest::mouseClick(preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
     auto *entry = preg->workForm(FormPregledi::FormEdit)->findChild<FormDocuEdit *>();
     QVERIFY(entry && entry->isVisible());
