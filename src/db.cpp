@@ -10,9 +10,14 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +84,43 @@ QString logRowStatement(const QString &text, LogType type)
 {
     const QString word = isDatabaseLogType(type) ? logTypeWord(type) : QString();
     return logRowInsert(QStringLiteral("orxL.logs"), word, text);
+}
+
+namespace {
+
+bool isSameFile(const QString &path, const QString &other)
+{
+    const QFileInfo info(path);
+    const QFileInfo otherInfo(other);
+    if (!info.exists() || !otherInfo.exists())
+        return false;
+    if (info.canonicalFilePath() == otherInfo.canonicalFilePath())
+        return true;
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(path).constData(), &first) == 0
+        && ::stat(QFile::encodeName(other).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+bool isStationFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QStringList files { programFile(TerminalFile) };
+    for (const AttachedFile &station : StationFiles)
+        files << programFile(station.file);
+    if (DataBase *local = localDb()) {
+        QSqlQuery list(local->connection());
+        if (list.exec(QStringLiteral("pragma database_list"))) {
+            while (list.next())
+                files << list.value(2).toString();
+        }
+    }
+    return std::any_of(files.cbegin(), files.cend(),
+                       [&path](const QString &file) { return isSameFile(path, file); });
 }
 
 QString serverDbPath()
@@ -342,21 +384,25 @@ DbAccess::~DbAccess() = default;
 
 bool DbAccess::exec(const QString &sql)
 {
+    announce(sql);
     return useLocal ? local->exec(sql) : server->exec(sql);
 }
 
 bool DbAccess::exec(const QString &sql, const QVariantList &values)
 {
+    announce(sql);
     return useLocal ? local->exec(sql, values) : server->exec(sql, values);
 }
 
 QAny DbAccess::query(const QString &sql)
 {
+    announce(sql);
     return counted(useLocal ? local->query(sql) : server->query(sql));
 }
 
 QAny DbAccess::query(const QString &sql, const QVariantList &values)
 {
+    announce(sql);
     return counted(useLocal ? local->query(sql, values) : server->query(sql, values));
 }
 
@@ -370,6 +416,17 @@ QAny DbAccess::answeredQuery(const QString &sql, const QVariantList &values)
 }
 
 // Locally Null is a failure; on the server Null is also no rows, unless the query failed.
+void DbAccess::setStatementObserver(std::function<void(const QString &sql)> observer)
+{
+    statementObserver = std::move(observer);
+}
+
+void DbAccess::announce(const QString &sql) const
+{
+    if (statementObserver)
+        statementObserver(sql);
+}
+
 QAny DbAccess::counted(const QAny &rows)
 {
     if (rows.type() == QAny::Null && (useLocal || server->lastQueryFailed()))

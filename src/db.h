@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class DataBaseSer;
@@ -129,6 +130,9 @@ public:
     // The rows of a query that got an answer, a List (empty without rows); Null when the query
     // failed or no server answered it.
     QAny answeredQuery(const QString &sql, const QVariantList &values = {});
+    // Called with the text of each exec and query before it runs, so that a test can let another
+    // workstation act at that moment of an action; empty: none.
+    void setStatementObserver(std::function<void(const QString &sql)> observer);
 
     // Declared in this order so that the server object is deleted first.
     std::unique_ptr<DataBase> local;
@@ -137,8 +141,14 @@ public:
 
 private:
     QAny counted(const QAny &rows);
+    void announce(const QString &sql) const;
     int failedQueryCount = 0;
+    std::function<void(const QString &sql)> statementObserver;
 };
 
 // The text of the SERVER/DBPATH setting, "HomolDB.db" when it is empty.
 QString serverDbPath();
+// Whether the file is one of the station's own database files: the terminal file, the station's
+// files and any file the local connection has open, by the file it is (a link or another
+// spelling of the path included), not by its name.
+bool isStationFile(const QString &path);

@@ -9,6 +9,7 @@
 #include "ui_dialoglogin.h"
 #include "util.h"
 #include "writeoutcome.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +103,7 @@ int DialogLogin::execLogin()
     if (m_server.isEmpty())
         ui->groupBox->show();
     standInFrontOf(QApplication::activeWindow());
-    return exec();
+    return Prompt::run(*this);
 }
 
 // The window that asks for the login (the state dialog for a second inspector) was made after

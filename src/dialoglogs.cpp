@@ -8,6 +8,7 @@
 #include "util.h"
 #include "video/dialogvidpass.h"
 #include "vozutil/formdateperiod.h"
+#include "widgets/prompt.h"
 #include "widgets/tablefit.h"
 #include "writeoutcome.h"
 
@@ -136,7 +137,7 @@ void DialogLogs::on_toolButtonDEL_clicked()
 void DialogLogs::on_toolButtonExp_clicked()
 {
     DialogTblExport dialog(this, ui->tableWidget, tr("Tabela Logov"), period->getDescription(true));
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogLogs::on_toolButtonVid_clicked()
@@ -154,7 +155,7 @@ void DialogLogs::on_toolButtonVid_clicked()
     {
         DialogVidPass password(this);
         qCDebug(lcUi) << Q_FUNC_INFO << "2";
-        result = password.exec();
+        result = Prompt::run(password);
         reason = password.reason();
     }
     qCDebug(lcUi) << Q_FUNC_INFO << "3";

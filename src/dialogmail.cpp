@@ -35,7 +35,11 @@ QString recText(const QAny &rec, const char *key)
 } // namespace
 
 DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
-    : QDialog(parent), ui(new Ui::DialogMail), veh(veh.clone()), attachmentPath(attachmentPath)
+    : QDialog(parent),
+      ui(new Ui::DialogMail),
+      veh(veh.clone()),
+      attachmentPath(attachmentPath),
+      m_settings(ConfigSetting::local(kSettingsKey))
 {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
@@ -53,7 +57,6 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
     }
     showSettings();
     FieldCheck::takeAnyLength(ui->lineEditPort);
-    ui->toolButtonSave->setEnabled(false);
     ui->progressBar->hide();
     showRecipients();
     // The settings tab and a long list of states grow the dialog downwards.
@@ -64,25 +67,26 @@ DialogMail::DialogMail(QWidget *parent, QAny veh, QString attachmentPath)
 // values to use.
 void DialogMail::showSettings()
 {
-    const std::optional<QString> stored = readLocalConfig(kSettingsKey);
-    m_settingsRead = stored.has_value();
-    if (!m_settingsRead) {
-        ui->tabSett->setEnabled(false);
+    ui->tabSett->setEnabled(m_settings.isRead());
+    if (!m_settings.isRead()) {
         addStatus(readFailedText(tr("nastavitve pošte niso prebrane in se ne shranijo.")));
         return;
     }
-    const QAny settings = QAny::fromJson(*stored);
+    const QAny settings = QAny::fromJson(m_settings.value());
     ui->lineEditEmail->setText(recText(settings, "EMAIL"));
-    ui->lineEditPassword->setText(storedPassword(settings));
+    m_shownPassword = storedPassword(settings);
+    ui->lineEditPassword->setText(m_shownPassword);
     ui->lineEditUser->setText(recText(settings, "USER"));
     ui->lineEditSmtp->setText(recText(settings, "SMTP"));
     ui->lineEditPort->setText(recText(settings, "PORT"));
     ui->radioButtonSSL->setChecked(settings.value(QStringLiteral("SSL")).toBool());
     ui->radioButtonTCP->setChecked(settings.value(QStringLiteral("TCP")).toBool());
     ui->radioButtonTLS->setChecked(settings.value(QStringLiteral("TLS")).toBool());
+    ui->toolButtonSave->setEnabled(false);
 }
 
-// The password of the settings in the clear; a plain stored one is written back sealed.
+// The password of the settings in the clear; a plain stored one is written back sealed, over
+// the settings read.
 QString DialogMail::storedPassword(QAny settings)
 {
     const QString stored = recText(settings, "PASS");
@@ -97,7 +101,8 @@ QString DialogMail::storedPassword(QAny settings)
     if (!stored.isEmpty() && !SealedSecret::isSealed(stored)) {
         const QString sealed = SealedSecret::seal(plain);
         settings.insert(QStringLiteral("PASS"), QAny(sealed));
-        if (sealed.isEmpty() || !setLocalConfig(kSettingsKey, settings.toJson()))
+        if (sealed.isEmpty()
+            || m_settings.write(settings.toJson()).outcome != WriteOutcome::Stored)
             qWarning("DialogMail: the mail password could not be stored sealed");
     }
     return plain;
@@ -154,7 +159,7 @@ void DialogMail::applySettings(SmtpClient *client)
 
 void DialogMail::testMail(QAny qMail)
 {
-    if (!m_settingsRead || qMail.type() != QAny::List) {
+    if (!m_settings.isRead() || qMail.type() != QAny::List) {
         addStatus(readFailedText(tr("pošta ni poslana.")));
         return;
     }
@@ -257,7 +262,7 @@ void DialogMail::endProgress()
 
 void DialogMail::onSettingsChanged()
 {
-    ui->toolButtonSave->setEnabled(m_settingsRead);
+    ui->toolButtonSave->setEnabled(m_settings.isRead());
 }
 
 bool DialogMail::settingsAccepted()
@@ -276,27 +281,51 @@ bool DialogMail::settingsAccepted()
     return email && port;
 }
 
-void DialogMail::on_toolButtonSave_clicked()
+// The settings read with the typed values in place; a password left as shown keeps its stored
+// seal. Null when the typed password could not be sealed.
+QAny DialogMail::editedSettings() const
 {
-    if (!m_settingsRead || !settingsAccepted())
-        return;
-    QAny settings(QAny::Hash);
-    settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
-    const QString sealed = SealedSecret::seal(ui->lineEditPassword->text());
-    if (sealed.isEmpty()) {
-        addStatus(tr("Nastavitev ni bilo mogoče shraniti!"));
-        return;
+    QAny settings = QAny::fromJson(m_settings.value());
+    if (settings.type() != QAny::Hash)
+        settings = QAny(QAny::Hash);
+    settings = settings.clone();
+    if (ui->lineEditPassword->text() != m_shownPassword) {
+        const QString sealed = SealedSecret::seal(ui->lineEditPassword->text());
+        if (sealed.isEmpty())
+            return QAny(QAny::Null);
+        settings.insert(QStringLiteral("PASS"), QAny(sealed));
     }
-    settings.insert(QStringLiteral("PASS"), QAny(sealed));
+    settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
     settings.insert(QStringLiteral("USER"), QAny(ui->lineEditUser->text()));
     settings.insert(QStringLiteral("SMTP"), QAny(ui->lineEditSmtp->text()));
     settings.insert(QStringLiteral("PORT"), QAny(ui->lineEditPort->text()));
     settings.insert(QStringLiteral("SSL"), QAny(ui->radioButtonSSL->isChecked()));
     settings.insert(QStringLiteral("TCP"), QAny(ui->radioButtonTCP->isChecked()));
     settings.insert(QStringLiteral("TLS"), QAny(ui->radioButtonTLS->isChecked()));
-    if (!setLocalConfig(kSettingsKey, settings.toJson()))
-        addStatus(tr("Nastavitev ni bilo mogoče shraniti!"));
-    ui->toolButtonSave->setEnabled(false);
+    return settings;
+}
+
+// Written over the settings read; settings another workstation changed meanwhile, or a write
+// that is not known, are read again and shown.
+void DialogMail::on_toolButtonSave_clicked()
+{
+    if (!m_settings.isRead() || !settingsAccepted())
+        return;
+    const QAny settings = editedSettings();
+    const QString notStored = tr("Nastavitev ni bilo mogoče shraniti!");
+    if (settings.type() != QAny::Hash) {
+        addStatus(notStored);
+        return;
+    }
+    const OverReadResult result = m_settings.write(settings.toJson());
+    if (result.outcome == WriteOutcome::Stored) {
+        m_shownPassword = ui->lineEditPassword->text();
+        ui->toolButtonSave->setEnabled(false);
+        return;
+    }
+    addStatus(overReadText(result, tr("Nastavitve pošte"), notStored));
+    if (result.changedElsewhere || !m_settings.isRead())
+        showSettings();
 }
 
 // Unsaved settings keep Save on; Escape and the close button ask before they are dropped.
@@ -351,29 +380,23 @@ void DialogMail::on_toolButtonNew_clicked()
     showRecipients();
 }
 
-// Added to the list as stored now; one already there (a try whose answer was lost) is not
-// added again.
+// Added to the list as stored now, over that list; one already there (a try whose answer was
+// lost) is not added again.
 void DialogMail::addRecipient(const QAny &rec)
 {
-    QAny stored = loadRecipients();
-    if (stored.type() != QAny::List) {
+    ConfigSetting recipients = ConfigSetting::local(kRecipientsKey);
+    QAny stored = QAny::fromJson(recipients.value());
+    if (!recipients.isRead()) {
         addStatus(readFailedText(tr("prejemnik ni shranjen.")));
         return;
     }
+    if (stored.type() != QAny::List)
+        stored = QAny(QAny::List);
     if (holdsRecipient(stored, rec))
         return;
     stored.append(rec);
-    const QString written = stored.toJson();
-    const bool ok = setLocalConfig(kRecipientsKey, written);
-    const auto readBack = [this, &rec] {
-        const QAny now = loadRecipients();
-        if (now.type() != QAny::List)
-            return HeldAnswer::Unread;
-        return holdsRecipient(now, rec) ? HeldAnswer::Held : HeldAnswer::NotHeld;
-    };
-    const QString told
-        = writeOutcomeText(settleUnconditionalWrite(ok, readBack),
-                           tr("Prejemnik"), tr("Prejemnika ni bilo mogoče shraniti!"));
+    const QString told = overReadText(recipients.write(stored.toJson()), tr("Prejemnik"),
+                                      tr("Prejemnika ni bilo mogoče shraniti!"));
     if (!told.isEmpty())
         addStatus(told);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configsetting.h"
 #include "qany.h"
 
 #include <QDialog>
@@ -45,6 +46,7 @@ private slots:
 private:
     void showSettings();
     QString storedPassword(QAny settings);
+    QAny editedSettings() const;
     void addRecipient(const QAny &rec);
     static bool holdsRecipient(const QAny &list, const QAny &rec);
     void addStatus(const QString &text);
@@ -57,7 +59,10 @@ private:
     Ui::DialogMail *ui;
     QAny veh;
     QString attachmentPath;
-    bool m_settingsRead = false;
+    // MAILSETT as read: saved over only when read, and only over what was read.
+    ConfigSetting m_settings;
+    // The password as the field showed it when the settings were read.
+    QString m_shownPassword;
     // As the list shows them; Null when they could not be read.
     QAny m_recipients;
 };

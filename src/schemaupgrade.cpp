@@ -1,5 +1,6 @@
 #include "schemaupgrade.h"
 
+#include "configsetting.h"
 #include "dates.h"
 #include "globals.h"
 #include "logging.h"
@@ -172,18 +173,18 @@ bool upgradeSecondPage()
 // CAM/SAVENP 0: no vehicle is saved without pictures. Text that is not JSON stays.
 bool requirePictures()
 {
-    const std::optional<QString> settings = readLocalConfig(QStringLiteral("CAMSETT"));
-    if (!settings)
+    ConfigSetting settings = ConfigSetting::local(QStringLiteral("CAMSETT"));
+    if (!settings.isRead())
         return false;
-    if (settings->isEmpty())
+    if (settings.value().isEmpty())
         return true;
-    QAny cameras = QAny::fromJson(*settings);
+    QAny cameras = QAny::fromJson(settings.value());
     if (cameras.type() != QAny::Hash) {
         qWarning() << "testVersionDb() CAMSETT is not a JSON object; left as it is";
         return true;
     }
     cameras[QStringLiteral("CAM")][QStringLiteral("SAVENP")] = QAny(0);
-    return setLocalConfig(QStringLiteral("CAMSETT"), cameras.toJson());
+    return settings.write(cameras.toJson()).outcome == WriteOutcome::Stored;
 }
 
 // The table and its rows as a fresh station has them, in one transaction: a table that is

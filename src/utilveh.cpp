@@ -710,8 +710,10 @@ LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer,
     const qint64 id = veh.value(QStringLiteral("ID")).toLongLong();
     if (id < 1 || id > LaneSlots || tip < UpdateVis || tip > UpdateBrkSpeed)
         return LaneWrite::Failed;
-    const bool results = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed;
-    VehicleGuard guard { slotVehicle(veh), results, QString() };
+    // Measurements and findings go into an open inspection only: End judged the closed one.
+    const bool judged = (tip >= UpdateBrk && tip <= UpdateNoise) || tip == UpdateBrkSpeed
+        || tip == UpdateVis || tip == UpdateInspDocVis;
+    VehicleGuard guard { slotVehicle(veh), judged, QString() };
     guard.vehicle.readVer = readVer;
     if (tip == UpdateRegno) {
         guard.newRegno = recordText(veh, "REGNO");
@@ -842,6 +844,12 @@ LaneWrite storeStatusRem(QAny veh, qint64 readVer)
             { "LIGHTSSTAT", veh.value(QStringLiteral("LIGHTSSTAT")).toLongLong() },
             { "EXHSTAT", veh.value(QStringLiteral("EXHSTAT")).toLongLong() } };
     return storeColumns(veh, readVer, assignments);
+}
+
+// End's own write, also into an inspection closed over earlier figures.
+LaneWrite storeClosingFindings(QAny veh, qint64 readVer)
+{
+    return storeColumns(veh, readVer, { { "VIS", iniColumn(veh, "VIS") } });
 }
 
 // ---- Lane slot reset and closing ------------------------------------------------------------
@@ -998,10 +1006,57 @@ bool closeVehicleRecord(const SlotVehicle &vehicle)
     return archiveVehicleRecord(vehicle, QStringLiteral("orxR.tmpres"));
 }
 
-bool backupVehicleRecord(const SlotVehicle &vehicle)
+// The copies kept in orxR.tmpres of this version of the vehicle's row: Held when there is one,
+// Unread when they could not be read.
+static HeldAnswer backupHeld(const QString &regno, const QString &tdate, qint64 ver)
+{
+    const QAny rows
+        = readBack(QStringLiteral("select ID from orxR.tmpres where REGNO=? and TDATE=? and VER=?"),
+                   { regno, tdate, ver });
+    if (rows.type() != QAny::List)
+        return HeldAnswer::Unread;
+    return rows.size() > 0 ? HeldAnswer::Held : HeldAnswer::NotHeld;
+}
+
+static HeldAnswer backupHeld(const QAny &record)
+{
+    return backupHeld(recordText(record, "REGNO"), recordText(record, "TDATE"), vehVer(record));
+}
+
+WriteOutcome backupVehicleRecord(const SlotVehicle &vehicle)
 {
     const QAny record = laneRowCopy(vehicle);
-    return record.type() == QAny::Hash && insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
+    if (record.type() != QAny::Hash)
+        return WriteOutcome::NotStored;
+    // A try whose answer was lost may have kept the copy already: it is not kept twice.
+    const HeldAnswer kept = backupHeld(record);
+    if (kept != HeldAnswer::NotHeld)
+        return kept == HeldAnswer::Held ? WriteOutcome::Stored : WriteOutcome::NotStored;
+    const bool answered = insertArchiveCopy(QStringLiteral("orxR.tmpres"), record);
+    return settleUnconditionalWrite(answered, [&record] { return backupHeld(record); });
+}
+
+bool withdrawVehicleBackup(const SlotVehicle &vehicle)
+{
+    Q_ASSERT(vehicle.readVer >= 0);
+    const bool answered = dbAccess()->exec(
+        QStringLiteral("delete from orxR.tmpres where REGNO=? and TDATE=? and VER=?"),
+        { vehicle.regno, vehicle.tdate, vehicle.readVer });
+    const bool gone = answered
+        || backupHeld(vehicle.regno, vehicle.tdate, vehicle.readVer) == HeldAnswer::NotHeld;
+    if (!gone)
+        qWarning() << "withdrawVehicleBackup() the copy of slot" << vehicle.id << "is kept";
+    return gone;
+}
+
+HeldAnswer resultsEmptiedSince(const SlotVehicle &vehicle, const QStringList &columns)
+{
+    Q_ASSERT(vehicle.readVer >= 0);
+    QString sql = QStringLiteral(
+        "select ID from orxR.vintest where ID=? and REGNO=? and TDATE=? and VER<>?");
+    for (const QString &column : columns)
+        sql += QStringLiteral(" and ifnull(%1,'')=''").arg(column);
+    return heldWhenRows(sql, { vehicle.id, vehicle.regno, vehicle.tdate, vehicle.readVer }, true);
 }
 
 // A number stored by a lost answer is found by the read after the write; with readVer only

@@ -110,8 +110,17 @@ bool closeVehicleRecord(const SlotVehicle &vehicle);
 // end time and its report number, claiming one when it has none; false when nothing was stored.
 bool archiveVehicleRecord(const SlotVehicle &vehicle, const QString &table);
 // Copies the vehicle's lane row into orxR.tmpres with the end time and the report number it has,
-// claiming none: the backup before results are deleted. False when it was not stored.
-bool backupVehicleRecord(const SlotVehicle &vehicle);
+// claiming none: the backup before results are deleted. One copy per version of the row: a copy
+// of this version kept already (by a try whose answer was lost) counts as stored; a lost answer
+// is settled by reading the copy back. NotStored also when the slot does not hold the vehicle
+// (or, with readVer, holds another version of it: said on the banner).
+WriteOutcome backupVehicleRecord(const SlotVehicle &vehicle);
+// Removes the copy backupVehicleRecord kept of the version read (readVer), for a deletion that
+// did not take place; false, with a warning, when it may still be there.
+bool withdrawVehicleBackup(const SlotVehicle &vehicle);
+// The slot holds the vehicle in a version other than the one read (readVer), with the columns
+// empty: Held when results were emptied since the read, Unread when the row could not be read.
+HeldAnswer resultsEmptiedSince(const SlotVehicle &vehicle, const QStringList &columns);
 // Copies the vehicle's lane row into orxR.testres once per report number. The number is claimed
 // into the slot first, so that a save made again after a lost answer, or after a retest, finds
 // the copy of its number and replaces it instead of storing a second one. The copy is read back
@@ -139,9 +148,9 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 // ---- Lane record writer ---------------------------------------------------------------------
 
 // Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row, only while
-// the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8, while it
-// is in inspection; else the banner says vehicleNotThereText() (inspectionClosedText() for a
-// measurement part of a closed inspection). The part is put onto the row as
+// the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8 and 13
+// and the findings (0 and 9), while it is in inspection; else the banner says
+// vehicleNotThereText() (inspectionClosedText() for such a part of a closed inspection). The part is put onto the row as
 // it is now: of DOC, code 1 stores the test configuration, codes 9 and 12 the inspectors (DOCG)
 // and code 10 everything but the inspectors, so panels never undo each other's keys. Code 11
 // (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
@@ -177,6 +186,9 @@ LaneWrite storeWithoutEvaluation(QAny &veh, qint64 readVer);
 bool updateStatusRem(QAny veh);
 // The same, only over the version readVer of the row (-1: onto the row as it is now).
 LaneWrite storeStatusRem(QAny veh, qint64 readVer);
+// Stores VIS as End closes the inspection, also one closed over earlier figures, only over the
+// version readVer; the other writers of VIS write into an open inspection only.
+LaneWrite storeClosingFindings(QAny veh, qint64 readVer);
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------
 

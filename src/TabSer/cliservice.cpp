@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 namespace {
 
@@ -372,12 +373,19 @@ void CliService::GetAdmin(QString connectionId, QString id, QAny params)
                PasswordHash::rounds(PasswordHash::Use::Alone));
 }
 
+// A tablet's own events only: the system's lines, the password and picture logs and the types
+// without a word are the program's.
 void CliService::WriteLog(QString connectionId, QString id, QAny params)
 {
     if (!signedIn(connectionId, id))
         return;
-    dbAccess()->log(params.value(QStringLiteral("LOG")).toString(),
-                    LogType(params.value(QStringLiteral("TIP")).toLongLong()));
+    static const QSet<qint64> tabletTypes = { LogEvent, LogWarning, LogError, LogResult };
+    const qint64 type = params.value(QStringLiteral("TIP")).toLongLong();
+    if (!tabletTypes.contains(type)) {
+        qCWarning(lcRpc) << "CliService::WriteLog: refused a line of type" << type;
+        return;
+    }
+    dbAccess()->log(params.value(QStringLiteral("LOG")).toString(), LogType(type));
 }
 
 void startCliService(CliService *service)

@@ -8,6 +8,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "ui_formadmin.h"
+#include "widgets/prompt.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -62,6 +63,6 @@ void FormAdmin::runModal(QDialog *dialog)
     std::unique_ptr<QDialog> owned(dialog);
     owned->setModal(true);
     emit pActBlock(true);
-    owned->exec();
+    Prompt::run(*owned);
     emit pActBlock(false);
 }

@@ -231,7 +231,7 @@ void FormDbMerge::runInWindow(QWidget *parent)
     // The utility covers the banner: its answers stand under it.
     layout->addWidget(new AnswerLine(&window));
     window.setModal(true);
-    window.exec();
+    Prompt::run(window);
     delete utility;
 }
 
@@ -443,7 +443,15 @@ void FormDbMerge::on_pushButtonOpenLocal_clicked()
 {
     QFileDialog dialog(this, tr("Open DB File "), QString(), tr("Db Files (*.*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    extFileName = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
+    const QString chosen = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
+    // The station's own files are no other file: import, export and compare would run on them
+    // past the judge.
+    if (isStationFile(chosen)) {
+        showOnBanner(tr("Datoteka %1 je baza postaje; ni odprta kot druga baza!").arg(chosen),
+                     LogWarning);
+        return;
+    }
+    extFileName = chosen;
     extDb.close();
     extDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(ExtConnection));
@@ -470,6 +478,9 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
     const QString sql
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
     showElided(ui->label, sql);
+    clearTable(ui->tableWidget);
+    if (!mayReadFile(sql))
+        return;
     const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
     // Tables are compared by their column names, so the names head the columns.
@@ -547,6 +558,10 @@ void FormDbMerge::on_pushButtonImport_clicked()
     Operation run(this);
     if (!run.started())
         return;
+    const QString read
+        = QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix());
+    if (!mayReadFile(read))
+        return;
     if (mainMaster.type() != QAny::List)
         readMainMaster();
     if (mainMaster.type() != QAny::List)
@@ -567,8 +582,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
         return;
     }
 
-    const QAny rows
-        = query(QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix()));
+    const QAny rows = query(read);
     if (rows.type() != QAny::List) {
         showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(extTableName), LogError);
         return;
@@ -592,6 +606,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
     ui->progressBar->show();
     int stored = 0;
     QString refusal;
+    QHash<QString, QString> judged;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
         QAny row = rows.value(i).clone();
         addQAnyToTree(maskSecrets(extTableName, row), ui->treeWidget,
@@ -601,11 +616,13 @@ void FormDbMerge::on_pushButtonImport_clicked()
             row.remove(QStringLiteral("id"));
         }
         // A password or login of a config table is not imported, whatever spelling of KEY
-        // brings it in.
-        const QString rowRefusal = SqlGuard::rowRefusal(tableName, row);
+        // brings it in, nor into another table.
+        QString rowRefusal = SqlGuard::rowRefusal(tableName, row);
+        if (rowRefusal.isEmpty())
+            rowRefusal = SqlGuard::rowRefusal(extTableName, row);
         if (!rowRefusal.isEmpty())
             refusal = rowRefusal;
-        else if (insertIntoMain(columns, row))
+        else if (insertIntoMain(columns, row, &judged, &refusal))
             ++stored;
         ui->progressBar->setValue(i);
     }
@@ -674,9 +691,13 @@ void FormDbMerge::on_pushButtonCompare_clicked()
     Operation run(this);
     if (!run.started())
         return;
-    const QAny mainRows
-        = dbAccess()->answeredQuery(QStringLiteral("select * from %1").arg(mainTable(tableName)));
-    const QAny fileRows = query(QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)));
+    const QString sql = QStringLiteral("select * from %1").arg(mainTable(tableName));
+    if (!mayRunOnMain(sql))
+        return;
+    // Secrets are compared masked: a file's guess tells nothing of the one stored.
+    const QAny mainRows = maskSecrets(tableName, dbAccess()->answeredQuery(sql));
+    const QAny fileRows = maskSecrets(
+        extTableName, query(QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName))));
     if (mainRows.type() != QAny::List || fileRows.type() != QAny::List)
         return tell(tr("Compare"), tr("Tabel ni bilo mogoče prebrati; nista primerjani."));
     tell(tr("Compare"),
@@ -1049,9 +1070,12 @@ QStringList FormDbMerge::mainColumns(const QString &table) const
 }
 
 // Only the record's keys that name a column of the main table (in any letter case) are
-// written, each value bound; as a statement of the run's own connection, so that it belongs to
-// the run's transaction on the server too.
-bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
+// written, each value bound, but a password, which the inspectors editor alone sets; as a
+// statement of the run's own connection, so that it belongs to the run's transaction on the
+// server too. The statement is judged once for its shape (judged keeps the refusals by
+// statement) and runs under the utility's list; why a row was not stored goes to refusal.
+bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record,
+                                 QHash<QString, QString> *judged, QString *refusal)
 {
     QStringList names;
     QStringList marks;
@@ -1062,7 +1086,7 @@ bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
             = std::find_if(columns.cbegin(), columns.cend(), [&key](const QString &name) {
                   return name.compare(key, Qt::CaseInsensitive) == 0;
               });
-        if (column == columns.cend())
+        if (column == columns.cend() || isSecretName(*column))
             continue;
         names << sqlIdentifier(*column);
         marks << QStringLiteral("?");
@@ -1070,15 +1094,37 @@ bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record)
     }
     if (names.isEmpty())
         return false;
-    return dbAccess()->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(mainTable(tableName), names.join(QLatin1Char(',')),
-                                     marks.join(QLatin1Char(','))),
-                            values);
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(mainTable(tableName), names.join(QLatin1Char(',')),
+                                 marks.join(QLatin1Char(',')));
+    if (!judged->contains(sql)) {
+        QVariantList nulls;
+        for (int i = 0; i < values.size(); ++i)
+            nulls << QVariant();
+        judged->insert(sql, SqlGuard::refusal(sql, nulls, SqlGuard::DatabaseUtility));
+    }
+    const QString judgedRefusal = judged->value(sql);
+    const QString failure = judgedRefusal.isEmpty()
+        ? SqlGuard::run(sql, SqlGuard::DatabaseUtility, nullptr, values)
+        : judgedRefusal;
+    if (!failure.isEmpty())
+        *refusal = failure;
+    return failure.isEmpty();
 }
 
 bool FormDbMerge::mayWriteMain(const QString &sql)
 {
     return mayRunOnMain(sql);
+}
+
+// A copy of the station's files holds their secrets: no typed filter or order reads them there.
+bool FormDbMerge::mayReadFile(const QString &sql)
+{
+    const QString refusal = SqlGuard::judgeOn(extDb, sql, {}, SqlGuard::DatabaseUtility).refusal;
+    if (refusal.isEmpty())
+        return true;
+    showOnBanner(refusal, LogWarning);
+    return false;
 }
 
 // The utility's statements on the station's databases, the reads with the typed filter and

@@ -2,6 +2,7 @@
 
 #include "qany.h"
 
+#include <QHash>
 #include <QMessageBox>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -107,13 +108,16 @@ private:
     void tellStored(bool main, int stored, const QString &storedText);
     // Empty when the columns could not be read.
     QStringList mainColumns(const QString &table) const;
-    bool insertIntoMain(const QStringList &columns, const QAny &record);
+    bool insertIntoMain(const QStringList &columns, const QAny &record,
+                        QHash<QString, QString> *judged, QString *refusal);
     // False, with the reason on the banner, for a statement on the main database that no
     // administrator's tool runs (a password or login of a config table).
     bool mayWriteMain(const QString &sql);
     // The same for any statement of the utility there, a read with the typed filter and order
     // too: its secrets show only masked, and no row is chosen or sorted by one.
     bool mayRunOnMain(const QString &sql);
+    // The same for a read of the other file with the typed filter or order.
+    bool mayReadFile(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

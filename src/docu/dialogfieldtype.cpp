@@ -2,9 +2,7 @@
 #include "ui_dialogfieldtype.h"
 
 #include "docfielddef.h"
-
-#include <QColorDialog>
-#include <QFontDialog>
+#include "widgets/prompt.h"
 
 using namespace DocFieldDef;
 
@@ -267,8 +265,7 @@ void DialogFieldType::on_toolButtonComboEdit_clicked()
 
 void DialogFieldType::on_pushButtonColor_clicked()
 {
-    const QColor colour = QColorDialog::getColor(Qt::black, this, tr("Pick a color"),
-                                                 QColorDialog::DontUseNativeDialog);
+    const QColor colour = Prompt::getColor(Qt::black, this, tr("Pick a color"));
     if (!colour.isValid())
         return;
     const QString style = QStringLiteral("background-color: %1 ").arg(colour.name());
@@ -285,8 +282,8 @@ void DialogFieldType::on_lineEditComboSql_textChanged(const QString &arg1)
 void DialogFieldType::on_pushButtonFont_clicked()
 {
     bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, ui->pushButtonFont->font(), this,
-                                            tr("Pick a font"), QFontDialog::DontUseNativeDialog);
+    const QFont font
+        = Prompt::getFont(&chosen, ui->pushButtonFont->font(), this, tr("Pick a font"));
     if (!chosen)
         return;
     def[KeyFont] = QAny(font.toString());

@@ -1,6 +1,7 @@
 #include "textedit.h"
 
 #include "eval/evalutil.h"
+#include "widgets/activewindowreturn.h"
 #include "widgets/prompt.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -60,6 +60,7 @@ TextEdit::TextEdit(QWidget *parent, const QString &fileName, const QString &html
     : QMainWindow(parent, Qt::Window)
 {
     Q_INIT_RESOURCE(export);
+    returnFocusWhenHidden(this);
     setToolButtonStyle(Qt::ToolButtonFollowStyle);
     setupFileActions();
     setupEditActions();
@@ -384,7 +385,7 @@ void TextEdit::filePrint()
     dialog.setWindowTitle(tr("Tiskanje dokumenta"));
     if (textEdit->textCursor().hasSelection())
         dialog.addEnabledOption(QAbstractPrintDialog::PrintSelection);
-    if (dialog.exec() == QDialog::Accepted)
+    if (Prompt::exec(dialog))
         printWholeWidth(&printer);
 }
 
@@ -406,7 +407,7 @@ void TextEdit::runPreview(QPrinter *printer)
 {
     QPrintPreviewDialog preview(printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TextEdit::printPreview);
-    preview.exec();
+    Prompt::run(preview);
 }
 
 void TextEdit::printPreview(QPrinter *printer)
@@ -520,7 +521,7 @@ void TextEdit::textStyle(int styleIndex)
 
 void TextEdit::textColor()
 {
-    const QColor col = QColorDialog::getColor(textEdit->textColor(), this);
+    const QColor col = Prompt::getColor(textEdit->textColor(), this);
     if (!col.isValid())
         return;
     QTextCharFormat fmt;

@@ -6,6 +6,7 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "widgets/prompt.h"
 #include "widgets/tablefit.h"
 #include "record/docrecord.h"
 #include "ui_formdocmrvl.h"
@@ -434,7 +435,7 @@ void FormDocMrvl::updatePredelavaButton()
 void FormDocMrvl::on_toolButtonPredelava_clicked()
 {
     DialogPredelava dialog(this, veh);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void FormDocMrvl::onSectionResized(int logicalIndex, int oldSize, int newSize)

@@ -18,6 +18,7 @@
 #include "utilveh.h"
 #include "vozutil/formdocuedit.h"
 #include "widgets/fieldcheck.h"
+#include "widgets/prompt.h"
 #include "widgets/unsavedquestion.h"
 
 #include <QCoreApplication>
@@ -649,7 +650,7 @@ void FormMrvl::on_toolButton_2_clicked()
     auto *layout = new QHBoxLayout(&dialog);
     layout->addWidget(new FormXmlParse(&dialog));
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void FormMrvl::on_pushButtonXml2Qany_clicked()

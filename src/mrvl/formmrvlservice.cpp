@@ -1,7 +1,7 @@
 #include "formmrvlservice.h"
 
 #include "logging.h"
-#include "mrvl/activewindowreturn.h"
+#include "widgets/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
 #include "widgets/prompt.h"
 #include "ui_formmrvlservice.h"

@@ -1,7 +1,7 @@
 #include "mrvldllint.h"
 
 #include "logging.h"
-#include "mrvl/activewindowreturn.h"
+#include "widgets/activewindowreturn.h"
 
 #include <QLibrary>
 #include <QProgressDialog>

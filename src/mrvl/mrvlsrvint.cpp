@@ -2,7 +2,7 @@
 
 #include "globals.h"
 #include "logging.h"
-#include "mrvl/activewindowreturn.h"
+#include "widgets/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
 #include "util.h"
 #include "writeoutcome.h"

@@ -65,6 +65,8 @@ const char NotClosedSendText[] = "Zapisnik ni poslan v MRVL: pregled še ni zakl
 const char NotPrintedText[] = "zapisnik ni natisnjen.";
 const char NotRetestedText[] = "Vozilo ni vrnjeno v pregled!";
 const char FreeSlotText[] = "Mesto na stezi je prosto.";
+// The words of a refused write, red or blue.
+const char NothingWrittenText[] = "nič ni zapisano";
 const char FiguresChangedText[] = "Meritve so se po zaključku spremenile: pregled zaključite znova "
                                   "(F1 Konec Pregleda).";
 const char StoreHintText[] = "Pregled je zaključen. Med pregledana vozila ga shrani "
@@ -254,6 +256,8 @@ void DialogTestStat::showStatus(int failedBefore)
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
     storedEvaluation = evaluationFindings(veh.value(QStringLiteral("VIS")));
+    // Before the panel is built, so that the panel holds the version this write makes.
+    repairTestConfig();
     // The main inspector is the one who closes; opening changes nothing (see endTest).
     formSled = new FormSled(this, veh);
     formSled->leaveMissingTextToHost();
@@ -267,7 +271,6 @@ void DialogTestStat::showStatus(int failedBefore)
     // A record closed, stored or changed elsewhere takes no inspectors from this dialog.
     formSled->setRecordCheck(
         [this] { return slotAsRead(tr("pregledniki niso spremenjeni."), ReadAgain::AfterPress); });
-    repairTestConfig();
     formEval = new FormEval(this, veh.clone());
     // At its full width for every vehicle, so that the panels beside it keep their places.
     formEval->setMinimumWidth(formEval->maximumWidth());
@@ -306,7 +309,10 @@ void DialogTestStat::repairTestConfig()
 {
     if (!switchOnMeasuredTests(veh))
         return;
-    if (!wroteOverRead(writeVehiclePart(veh, UpdateDoc, false, vehVer(veh))))
+    qint64 madeVer = -1;
+    if (writeVehiclePart(veh, UpdateDoc, false, vehVer(veh), &madeVer) == LaneWrite::Written)
+        veh.insert(QStringLiteral("VER"), QAny(madeVer));
+    else
         qCWarning(lcLane) << "repairTestConfig() DOC not stored for slot" << id;
 }
 
@@ -417,6 +423,24 @@ void DialogTestStat::showMessage(const QString &text, int type)
     showAnswer(text,
                failure ? QStringLiteral("color: rgb(200, 0, 0);")
                        : QStringLiteral("color: rgb(0, 0, 127);"));
+    refusalShown = failure || refusedWriteShown();
+}
+
+bool DialogTestStat::refusedWriteShown() const
+{
+    return ui->labelMrvlAnswer->text().contains(QString::fromUtf8(NothingWrittenText));
+}
+
+void DialogTestStat::clearRefusal()
+{
+    if (refusalShown)
+        showAnswer(QString(), QString());
+}
+
+void DialogTestStat::clearRefusedWrite()
+{
+    if (refusedWriteShown())
+        showAnswer(QString(), QString());
 }
 
 // The lines share one area above the buttons that keeps the room its lines have needed, at
@@ -454,6 +478,7 @@ QLabel *DialogTestStat::addMessageLine(QWidget *area, const QString &name, const
 
 void DialogTestStat::showAnswer(const QString &text, const QString &style)
 {
+    refusalShown = false;
     ui->labelMrvlAnswer->setText(text);
     ui->labelMrvlAnswer->setStyleSheet(style);
     ui->labelMrvlAnswer->setVisible(!text.isEmpty());
@@ -591,7 +616,7 @@ void DialogTestStat::on_toolButtonCam_clicked()
         window.move(view->pos());
         layout->addWidget(view);
         view->setVehicle(veh);
-        window.exec();
+        Prompt::run(window);
         delete view;
     }
     onLoadPict();
@@ -669,7 +694,7 @@ bool DialogTestStat::closingConfirmed()
 {
     DialogTestEndWar warnings(this, veh);
     if (warnings.warnings)
-        warnings.exec();
+        Prompt::run(warnings);
     return !warnings.warnings;
 }
 
@@ -725,8 +750,10 @@ bool DialogTestStat::endTest()
         formSled->setInsp(veh);
     }
     if (ok) {
+        clearRefusal();
         figuresChanged = false;
         testStatus = evalStatus;
+        showClock();
         setButtons();
         ui->pushButtonSave->setFocus();
     }
@@ -777,6 +804,8 @@ void DialogTestStat::rereadRecord()
     }
     if (formSled && previousPanel && previousPanel->hasUnsavedEntries())
         formSled->takeUnsavedEntries(*previousPanel);
+    else if (formSled && previousPanel)
+        formSled->takeRetestBox(*previousPanel);
     if (testStatus > StatusInInspection && !figuresChanged)
         evalStatus = testStatus;
     ui->labelTitle->setStyleSheet(QString());
@@ -886,7 +915,7 @@ bool DialogTestStat::storeEvaluationFindings()
     if (!replaceEvaluationFindings(vis, derived))
         return true;
     row.insert(QStringLiteral("VIS"), vis);
-    const LaneWrite written = writeVehiclePart(row, UpdateVis, false, vehVer(veh));
+    const LaneWrite written = storeClosingFindings(row, vehVer(veh));
     if (wroteOverRead(written))
         return true;
     tellOutcome(written, tr("Ugotovitve evalvacije"), tr("Ugotovitve evalvacije niso shranjene!"));
@@ -969,10 +998,8 @@ bool DialogTestStat::takeReportNumber(QAny record)
     qint64 verAfter = vehVer(veh);
     const QString number = slotReportNumber(openedVehicle(), &verAfter);
     if (number.isEmpty()) {
-        message(dbAccess()->failedQueries() != failedBefore
-                    ? readFailedText(tr("številka zapisnika ni dodeljena."))
-                    : tr("Številka zapisnika ni dodeljena!"),
-                LogError);
+        tellRefusal(failedBefore, tr("Številka zapisnika ni dodeljena!"),
+                    tr("številka zapisnika ni dodeljena."));
         return false;
     }
     record.insert(QStringLiteral("REPNO"), QAny(number));
@@ -1119,7 +1146,13 @@ bool DialogTestStat::saveVeh()
         return false;
     if (!takeReportNumber(veh))
         return false;
+    const int failedBefore = dbAccess()->failedQueries();
     const WriteOutcome archived = archiveVehicleOnce(openedVehicle(), row);
+    if (archived == WriteOutcome::NotStored) {
+        tellRefusal(failedBefore, writeOutcomeText(archived, tr("Vozilo"), notSaved),
+                    tr("vozilo ni shranjeno v bazo."));
+        return false;
+    }
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Vozilo"), notSaved), LogError);
         return false;
@@ -1160,6 +1193,7 @@ void DialogTestStat::followPanelOverChange()
 
 void DialogTestStat::followOwnPanelSave(qint64 saved)
 {
+    clearRefusedWrite();
     if (saved == vehVer(veh) + 1)
         veh.insert(QStringLiteral("VER"), QAny(saved));
 }
@@ -1219,6 +1253,17 @@ QString DialogTestStat::causeOr(int failedBefore, const QString &otherwise,
                                 const QString &notDone) const
 {
     return dbAccess()->failedQueries() != failedBefore ? readFailedText(notDone) : otherwise;
+}
+
+void DialogTestStat::tellRefusal(int failedBefore, const QString &refused,
+                                 const QString &notDone)
+{
+    if (dbAccess()->failedQueries() != failedBefore) {
+        message(readFailedText(notDone), LogError);
+        return;
+    }
+    if (slotAsRead(notDone))
+        message(refused, LogError);
 }
 
 int DialogTestStat::getVer()
@@ -1293,7 +1338,8 @@ bool DialogTestStat::removeCopiesFromGroup(bool secondGroup)
     for (int i = 0; i < rows.size(); ++i) {
         const int copy = int(vehId(rows.value(i)));
         qCWarning(lcLane) << "lane change: slot" << copy << "holds a copy of slot" << id;
-        if (!backupVehicleRecord(openedVehicleIn(copy)) || !clearSlotHoldingVehicle(copy))
+        if (backupVehicleRecord(openedVehicleIn(copy)) != WriteOutcome::Stored
+            || !clearSlotHoldingVehicle(copy))
             return false;
     }
     return true;
@@ -1323,8 +1369,10 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         message(tr("Ni prostora za vozilo!"), LogAppMsg);
         return;
     }
+    const int failedBeforeCopy = dbAccess()->failedQueries();
     if (!saveTmpVeh(id)) {
-        message(tr("Vozilo ni shranjeno v začasno bazo; steza ni zamenjana."), LogError);
+        tellRefusal(failedBeforeCopy, tr("Vozilo ni shranjeno v začasno bazo; steza ni zamenjana."),
+                    notChanged);
         return;
     }
     QAny record = veh.clone();
@@ -1345,11 +1393,13 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
         if (!clearSlotHoldingVehicle(slot))
             qCWarning(lcLane) << "lane change: slot" << slot << "may hold a copy of slot" << id;
         message(tr("Vozilo ni zapisano v novo stezo; ostaja v stezi %1.").arg(id), LogError);
+        rereadRecord();
         return;
     }
     // Changed again, the copy written now is removed first.
     if (!clearSlot(id)) {
         message(tr("Stara steza %1 ni sproščena!").arg(id), LogError);
+        rereadRecord();
         return;
     }
     // The dialog closes on the move; the banner says where the vehicle went.

@@ -101,6 +101,12 @@ private:
     void showAnswer(const QString &text, const QString &style);
     // A banner message on the answer line, red for a failure.
     void showMessage(const QString &text, int type);
+    // The answer line says that a write was refused ("… nič ni zapisano").
+    bool refusedWriteShown() const;
+    // End closed the inspection: every refusal on the answer line is answered, the line emptied.
+    void clearRefusal();
+    // A save that landed answers a refused write on the answer line: the line is emptied.
+    void clearRefusedWrite();
     // Why End is refused, while the inspection is open.
     void showEndRefusal();
     void addPicturePanel();
@@ -113,6 +119,10 @@ private:
     bool deleteConfirmed();
     // readFailedText(notDone) when a read since failedBefore got no answer, else otherwise.
     QString causeOr(int failedBefore, const QString &otherwise, const QString &notDone) const;
+    // A step of an action was refused: when the slot no longer holds the version read (another
+    // workstation wrote, stored, deleted or reopened it) that is said and the dialog reads again;
+    // after a failed read since failedBefore, readFailedText(notDone); else refused.
+    void tellRefusal(int failedBefore, const QString &refused, const QString &notDone);
     bool removeCopiesFromGroup(bool secondGroup);
     // The steps after a successful send: the acceptance marked, then with the chain print and
     // save.
@@ -197,6 +207,8 @@ private:
     QWidget *stateLines = nullptr;
     // One of the dialog's actions runs: what the banner says meanwhile is its answer.
     bool acting = false;
+    // The answer line holds a failure or a refused write.
+    bool refusalShown = false;
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;

@@ -26,6 +26,7 @@
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QInputDialog>
 #include <QLabel>
@@ -289,6 +290,28 @@ void FormMeritve::on_tabWidget_currentChanged(int)
 
 // ---- Delete ---------------------------------------------------------------------------------
 
+// What a delete says when the copy of the results was not known stored: nothing is deleted.
+static QString copyNotStoredText(WriteOutcome copy)
+{
+    const QString notDeleted = QCoreApplication::translate(
+        "FormMeritve", "Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!");
+    if (copy != WriteOutcome::NotKnown)
+        return notDeleted;
+    return writeOutcomeText(copy, QCoreApplication::translate("FormMeritve", "Kopija rezultatov"),
+                            notDeleted)
+        + QCoreApplication::translate("FormMeritve", " Meritve niso izbrisane.");
+}
+
+// The lane columns a delete on the tab empties.
+static QStringList deletedColumns(int tab, bool withSpeed)
+{
+    const char *const columns[] = { Brk::Column, Exh::Column, Lights::Column };
+    QStringList deleted { QLatin1String(columns[tab]) };
+    if (withSpeed)
+        deleted << QLatin1String(Speed::Column);
+    return deleted;
+}
+
 void FormMeritve::on_toolButtonDel_clicked()
 {
     qCDebug(lcUi) << "Delete Meritve: IN";
@@ -307,11 +330,11 @@ void FormMeritve::on_toolButtonDel_clicked()
         != QMessageBox::Yes)
         return;
     // The copy is of the version shown, or there is none and nothing is deleted.
-    if (!backupVehicleRecord(readVehicle(veh))) {
+    const SlotVehicle shown = readVehicle(veh);
+    const WriteOutcome copy = backupVehicleRecord(shown);
+    if (copy != WriteOutcome::Stored) {
         if (sysMsgStrip())
-            sysMsgStrip()->onNewMsg(tr("Kopije rezultatov ni bilo mogoče shraniti, meritve niso "
-                                       "izbrisane!"),
-                                    LogError);
+            sysMsgStrip()->onNewMsg(copyNotStoredText(copy), LogError);
         return;
     }
     QAny emptied(QAny::Hash);
@@ -321,7 +344,11 @@ void FormMeritve::on_toolButtonDel_clicked()
     for (const char *key : { MeritveKeyRegno, "TDATE" })
         emptied[key] = veh.value(QLatin1String(key)).clone();
     // The speed test is shown on the brake tab and goes with its results, in the same write.
-    emit updateVehicle(emptied, hasSpeed && tab == TabBrk ? int(UpdateBrkSpeed) : code);
+    const bool withSpeed = hasSpeed && tab == TabBrk;
+    emit updateVehicle(emptied, withSpeed ? int(UpdateBrkSpeed) : code);
+    // The lane has written by now: a deletion it refused keeps no copy.
+    if (resultsEmptiedSince(shown, deletedColumns(tab, withSpeed)) == HeldAnswer::NotHeld)
+        withdrawVehicleBackup(shown);
     qCDebug(lcUi) << "Delete Meritve: Out";
 }
 
@@ -335,7 +362,7 @@ void FormMeritve::on_toolButtonReport_clicked()
         tableToList(table, list);
     qCDebug(lcUi) << list;
     DialogTblExport dialog(this, list);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 bool FormMeritve::tableToList(QTableWidget *table, QAny &list)

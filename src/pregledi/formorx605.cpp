@@ -2,18 +2,19 @@
 
 #include "db.h"
 #include "dialoglogin.h"
-#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
 #include "pregledi/preparedremark.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "ui_formorx605.h"
+#include "util.h"
+#include "widgets/fieldcheck.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
-#include "ui_formorx605.h"
 #include "widgets/unsavedquestion.h"
-#include "util.h"
-#include "record/docrecord.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,8 +29,6 @@ namespace {
 
 const char *const SettingsGroup = "FormOrx605";
 const int EventLogEntries = 20;
-// The reasons of an item an inspector sees without scrolling.
-const int InspectorReasonRows = 2;
 const char *const AllGroups = "Vse skupine";
 
 const QStringList &reasonColumns()
@@ -79,10 +78,35 @@ QString cellText(QTableWidget *table, int row, int column)
     return item ? item->text() : QString();
 }
 
+// A description its column may cut stands whole in its cell's tip and, while the pointer is on
+// the cell, in the status line below the form.
+void showDescriptionsWhole(QTableWidget *table, int column, const QString &tipEnd = QString())
+{
+    table->viewport()->setMouseTracking(true);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *cell = table->item(row, column);
+        if (!cell)
+            continue;
+        cell->setToolTip(tipEnd.isEmpty() ? cell->text()
+                                          : cell->text() + QLatin1Char('\n') + tipEnd);
+        cell->setStatusTip(cell->text());
+    }
+}
+
 QTreeWidgetItem *newTreeItem(const QAny &item)
 {
     return new QTreeWidgetItem({ field(item, "OZNAKA") + QLatin1Char(' ') + field(item, "OPIS"),
                                  field(item, "ID"), field(item, "SLED") });
+}
+
+// The most reasons an item of the catalogue has, at least one.
+int mostReasonsOfAnItem(const QAny &reasons)
+{
+    QHash<QString, int> counts;
+    int most = 1;
+    for (int i = 0; i < reasons.size(); ++i)
+        most = qMax(most, ++counts[field(reasons.value(i), "TEH_ZAP_POSTAVKA_ID")]);
+    return most;
 }
 
 bool isTopLevelItem(const QAny &item)
@@ -192,6 +216,13 @@ FormOrx605::FormOrx605(QWidget *parent)
     ui->tableWidget->verticalHeader()->hide();
     fitWidthAndWrap(ui->tableWidget);
     fitWidthAndWrap(ui->treeWidget605);
+    keepPlaceOnPress(ui->treeWidget605);
+    // An item reached by the keys shows its reasons as a click does.
+    connect(ui->treeWidget605, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) {
+                if (current && current != selectedItem)
+                    on_treeWidget605_itemClicked(current, 0);
+            });
     ui->tableWidgetNap->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     readSettings();
     ui->toolButtonDel->setEnabled(false);
@@ -235,6 +266,8 @@ FormOrx605::FormOrx605(QWidget *parent)
         splitter->setCollapsible(1, false);
     }
     ui->checkBoxAll->hide();
+    ui->splitter->installEventFilter(this);
+    connect(ui->splitter, &QSplitter::splitterMoved, this, [this] { shareByLeastWidths = false; });
     connect(ui->tableWidgetNap, &QTableWidget::currentCellChanged, this,
             &FormOrx605::enableRemarkBox);
     // The title of the question asked before unsaved changes are dropped.
@@ -244,10 +277,10 @@ FormOrx605::FormOrx605(QWidget *parent)
 
 // The remark box and the event log need no more than two lines at least (the administrator's
 // event log its title and a line), the items one row of their icons or of an item's name wrapped
-// onto three lines, the findings (and the reasons, keepRoomForUser) two rows of one line with
-// their sideways bar from the start, so that an item's click moves nothing; the splitters give
-// them the rest, so that the page holds the groups, the items, the findings and the remark box
-// without scrolling.
+// onto three lines, the findings two rows and the reasons (keepRoomForUser) the most reasons of an
+// item, of one line with their sideways bar from the start, so that an item's click moves
+// nothing; the splitters give them the rest, so that the page holds the groups, the items, the
+// findings and the remark box without scrolling.
 void FormOrx605::fitViewsToPage()
 {
     const int itemLines = 3;
@@ -257,7 +290,7 @@ void FormOrx605::fitViewsToPage()
     };
     keepLines(ui->plainTextEdit, 2);
     keepLines(ui->treeWidget, 2);
-    keepRowsInSight(ui->tableWidgetRaz, InspectorReasonRows);
+    keepRowsInSight(ui->tableWidgetRaz, mostReasons);
     keepRowsInSight(ui->tableWidgetNap, 2);
     QTreeWidget *items = ui->treeWidget605;
     items->ensurePolished();
@@ -268,6 +301,29 @@ void FormOrx605::fitViewsToPage()
     // The filter above the items keeps its buttons whole when the items get their least height.
     ui->groupBoxFilter->ensurePolished();
     ui->groupBoxFilter->setMinimumHeight(ui->groupBoxFilter->sizeHint().height());
+}
+
+// Until the user moves the splitter between the groups and the items, the items get the width
+// that shows all their columns and the groups theirs, and they share the rest evenly. Where the
+// width is short of both, the groups give first: the items' tree holds more columns.
+void FormOrx605::shareGroupsAndItems()
+{
+    const int room = ui->splitter->width() - ui->splitter->handleWidth();
+    if (!shareByLeastWidths || room <= 0)
+        return;
+    const int items = leastWidth(ui->treeWidget605);
+    const int groups = leastWidth(ui->tableWidget);
+    const int spare = room - items - groups;
+    const int groupsWidth = spare >= 0 ? groups + spare / 2
+                                       : qMax(room - items, ui->tableWidget->minimumWidth());
+    ui->splitter->setSizes({ groupsWidth, room - groupsWidth });
+}
+
+bool FormOrx605::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->splitter && event->type() == QEvent::Resize)
+        shareGroupsAndItems();
+    return QWidget::eventFilter(watched, event);
 }
 
 FormOrx605::~FormOrx605()
@@ -285,8 +341,8 @@ void FormOrx605::readSettings()
     const int height
         = settings.value(QStringLiteral("TWHEIGHT"), ui->tableWidgetRaz->height()).toInt();
     ui->tableWidgetRaz->resize(ui->tableWidgetRaz->width(), height);
-    if (!ui->splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray()))
-        ui->splitter->setSizes({ 1, 1 });
+    const QByteArray split = settings.value(QStringLiteral("splitterSizes")).toByteArray();
+    shareByLeastWidths = !ui->splitter->restoreState(split);
     ui->splitter_2->restoreState(settings.value(QStringLiteral("splitterSizes2")).toByteArray());
     ui->splitter_3->restoreState(settings.value(QStringLiteral("splitterSizes3")).toByteArray());
     ui->splitter_4->restoreState(settings.value(QStringLiteral("splitterSizes4")).toByteArray());
@@ -340,6 +396,7 @@ bool FormOrx605::readCatalogue()
     catalogue.insert(QStringLiteral("POSTAVKE"), itemRows);
     catalogue.insert(QStringLiteral("RAZLOGI"), reasonRows);
     catalogueRead = true;
+    mostReasons = mostReasonsOfAnItem(reasonRows);
     return true;
 }
 
@@ -412,6 +469,7 @@ void FormOrx605::buildTree()
         ui->tableWidget->setCurrentCell(0, 0);
     }
     resetItemIcons();
+    shareGroupsAndItems();
 }
 
 void FormOrx605::fillGroupTable()
@@ -624,7 +682,9 @@ void FormOrx605::onShowVeh(QAny v)
         && v.value(QStringLiteral("VER")).toLongLong()
             <= veh.value(QStringLiteral("VER")).toLongLong())
         return;
-    if (regno == lastRegno && ui->toolButtonSave->isEnabled())
+    // Unsaved entries stay while the inspection is open; a closed one takes none of them.
+    const bool open = v.value(QStringLiteral("STATUS")).toLongLong() == StatusInInspection;
+    if (regno == lastRegno && ui->toolButtonSave->isEnabled() && open)
         return;
     confirmedSecondInspector.clear();
     lastRegno = regno;
@@ -635,6 +695,7 @@ void FormOrx605::onShowVeh(QAny v)
 
     ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2").arg(regno, vehicleCategory(v)));
     if (regno != field(veh, "REGNO")) {
+        closedTold = false;
         veh = QAny();
         selectedItemId = -1;
         findingsChanged = false;
@@ -650,13 +711,40 @@ void FormOrx605::onShowVeh(QAny v)
     } else {
         loadCatalogue(catalogueColumn(v));
         addEvent(v, regno);
+        inInspection = open;
+        if (!open)
+            findingsChanged = false;
         showVis();
-        inInspection = veh.value(QStringLiteral("STATUS")).toLongLong() == 1;
         showSecondInspector(docgValue(veh, DocgRecord::SecondInspector));
     }
     enableRemarkBox();
     ui->toolButtonDel->setEnabled(inInspection);
     colourGroupsByFindings();
+    offerEntries(!regno.isEmpty() && !open);
+}
+
+// A closed inspection takes no finding, grade or inspector: the form offers none, and says why
+// in its title and on the banner, once while it is shown.
+void FormOrx605::offerEntries(bool closed)
+{
+    ui->tableWidgetRaz->setEnabled(!closed);
+    ui->pushButton->setEnabled(!closed);
+    if (!closed) {
+        closedTold = false;
+        return;
+    }
+    ui->toolButtonSave->setEnabled(false);
+    if (sysMsgStrip() && !saveReminder.isEmpty())
+        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    saveReminder.clear();
+    ui->labelHeader->setText(ui->labelHeader->text() + tr(" - zaključen"));
+    if (closedTold || !isVisible())
+        return;
+    showOnBanner(tr("Pregled vozila %1 je zaključen: ugotovitev in preglednikov ni mogoče "
+                    "spreminjati.")
+                     .arg(field(veh, "REGNO")),
+                 LogAppMsg);
+    closedTold = true;
 }
 
 // A click puts the user's name into a group's row and onto the second inspector's button: the
@@ -670,7 +758,8 @@ void FormOrx605::keepRoomForUser()
     reserveColumnText(ui->tableWidget, 1, name);
     if (!admin)
         reserveTextWidth(ui->pushButton, name);
-    keepRowsInSight(ui->tableWidgetRaz, admin ? 1 : InspectorReasonRows);
+    keepRowsInSight(ui->tableWidgetRaz, admin ? 1 : mostReasons);
+    shareGroupsAndItems();
 }
 
 // A remark belongs to a finding: without one selected there is nowhere to store it, and the box
@@ -681,10 +770,13 @@ void FormOrx605::enableRemarkBox()
     const bool findingSelected = row >= 0 && row < findings.size();
     ui->plainTextEdit->setEnabled(inInspection && findingSelected);
     ui->toolButtonRemList->setEnabled(inInspection && findingSelected);
-    ui->plainTextEdit->setPlaceholderText(
-        inInspection && !findingSelected
-            ? tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.")
-            : QString());
+    const QString hint = inInspection && !findingSelected
+        ? tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.")
+        : QString();
+    ui->plainTextEdit->setPlaceholderText(hint);
+    // The box may be too small for the hint: it stands whole in its tip and the status line.
+    ui->plainTextEdit->setToolTip(hint);
+    ui->plainTextEdit->setStatusTip(hint);
 }
 
 bool FormOrx605::hasUnsavedChanges() const
@@ -705,6 +797,7 @@ void FormOrx605::closeEvent(QCloseEvent *event)
     }
     if (edited && hasUnsavedChanges())
         discardChanges();
+    closedTold = false;
     event->accept();
 }
 
@@ -1020,6 +1113,7 @@ void FormOrx605::refreshFindings()
         if (QTableWidgetItem *grade = table->item(row, 2))
             grade->setText(columnLabel(grade->text()));
     setColumnBold(table, 2);
+    showDescriptionsWhole(table, findingColumns().indexOf(QStringLiteral("OPIS")));
     table->resizeColumnsToContents();
     resetItemIcons();
     ui->toolButtonDel->setEnabled(true);
@@ -1103,6 +1197,7 @@ void FormOrx605::setReasonTips()
                 cell->setToolTip(tr("Ta razlog nima ocene %1. %2").arg(grade, howTo));
         }
     }
+    showDescriptionsWhole(table, reasonColumns().indexOf(QStringLiteral("OPIS")), howTo);
 }
 
 // ---- Item groups ----------------------------------------------------------------------------

@@ -36,6 +36,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void updateVehicle(QAny v, int tip);
@@ -69,6 +70,7 @@ private:
     bool readCatalogue();
     void buildTree();
     void fitViewsToPage();
+    void shareGroupsAndItems();
     void fillGroupTable();
     void resetItemIcons();
     void markFindingItems();
@@ -79,6 +81,7 @@ private:
     // The second-inspector button names him, "/" while there is none.
     void showSecondInspector(const QString &name);
     void writeSecondInspector();
+    void offerEntries(bool closed);
 
     void showVis();
     void saveVis();
@@ -111,11 +114,19 @@ private:
     QString selectedGroup;
     QString lastColumn = QStringLiteral("-");
     bool catalogueRead = false;
+    // The reasons table keeps room for this many rows, fixed when the catalogue is read, so that
+    // an item's click moves nothing.
+    int mostReasons = 2;
+    // No splitter sizes of the user's: the groups and the items share the width as their columns
+    // need it.
+    bool shareByLeastWidths = false;
 
     QAny veh;
     QAny findings;
     bool findingsChanged = false;
     bool inInspection = false;
+    // The banner has said that the inspection shown is closed.
+    bool closedTold = false;
     // The logged-in inspector chose himself as the second one: written with the next save,
     // which then stores the inspectors too; empty while there is no choice.
     QString confirmedSecondInspector;

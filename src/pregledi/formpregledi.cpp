@@ -14,11 +14,11 @@
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
 #include "prgconfig/dialogprgconfig.h"
-#include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "tabcam/camera.h"
 #include "ui_formpregledi.h"
 #include "util.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
 #include <QApplication>
@@ -43,19 +43,20 @@ struct WorkFormLook
     const char *objectName;
     const char *text;
     int key; // 0: no key
-    int icon;
+    // The digit icons name the F-key; a form without a key shows none.
+    const char *icon;
     const char *openStyle;
 };
 
 // By FormPregledi::WorkFormKind.
 const WorkFormLook WorkFormLooks[] = {
-    { "pushButtonMrvl", "Mrvl podatki", Qt::Key_F1, 1, "background-color: rgb(255, 170, 0)" },
-    { "pushButtonEdit", "Vnos", Qt::Key_F2, 2, "background-color: rgb(200, 170, 0)" },
-    { "pushButtonMeritve", QT_TRANSLATE_NOOP("FormPregledi", "Meritve"), Qt::Key_F3, 3,
+    { "pushButtonMrvl", "Mrvl podatki", Qt::Key_F1, "1", "background-color: rgb(255, 170, 0)" },
+    { "pushButtonEdit", "Vnos", Qt::Key_F2, "2", "background-color: rgb(200, 170, 0)" },
+    { "pushButtonMeritve", QT_TRANSLATE_NOOP("FormPregledi", "Meritve"), Qt::Key_F3, "3",
       "background-color: rgb(85, 255, 127)" },
-    { "pushButton605", QT_TRANSLATE_NOOP("FormPregledi", "VIS605"), Qt::Key_F4, 4,
+    { "pushButton605", QT_TRANSLATE_NOOP("FormPregledi", "VIS605"), Qt::Key_F4, "4",
       "background-color: rgb(0, 170, 255)" },
-    { "pushButtonCam", QT_TRANSLATE_NOOP("FormPregledi", "CAM"), 0, 4,
+    { "pushButtonCam", QT_TRANSLATE_NOOP("FormPregledi", "CAM"), 0, "Screen",
       "background-color: rgb(0, 170, 255)" },
 };
 
@@ -171,7 +172,6 @@ void FormPregledi::initPreg()
     if (options.value(QStringLiteral("PREGMRVL")).toBool()) {
         m_mrvlView = new FormDocMrvl(this);
         connect(m_lane, &FormAllVeh::showVeh, m_mrvlView, &FormDocMrvl::onShowVeh);
-        connect(this, &FormPregledi::showVeh, m_mrvlView, &FormDocMrvl::onShowVeh);
         connect(m_mrvlView, &FormDocMrvl::pAct, this, &FormPregledi::onProgramAction);
         addWorkForm(FormMrvlView, m_mrvlView);
     }
@@ -209,7 +209,6 @@ void FormPregledi::addCameraForm()
 {
     m_camera = new Camera();
     connect(m_lane, &FormAllVeh::showVeh, this, &FormPregledi::setCameraVehicle);
-    connect(this, &FormPregledi::showVeh, this, &FormPregledi::setCameraVehicle);
     if (FormSysMsg *banner = sysMsgStrip())
         connect(m_camera, &Camera::cameraMsg, banner,
                 qOverload<QString, int>(&FormSysMsg::onNewMsg));
@@ -297,7 +296,7 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     font.setPointSize(17);
     font.setWeight(QFont::Bold);
     button->setFont(font);
-    button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(look.icon)));
+    button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(QLatin1String(look.icon))));
     button->setMinimumHeight(ToolBarButtonMinimumHeight);
     button->setIconSize(ToolBarIconSize);
     m_toolBar->addWidget(button);
@@ -318,13 +317,11 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
     m_workForms.push_back({ kind, form, button, key, QLatin1String(look.openStyle) });
 }
 
-// Work forms show a vehicle from the lane and from the record list and store their changes
-// through the lane widget.
+// Work forms show the lane's vehicle and store their changes through the lane widget.
 // Each form writes over the record it was shown last, which the poll keeps current.
 template<class Form> void FormPregledi::connectWorkForm(Form *form)
 {
     connect(m_lane, &FormAllVeh::showVeh, form, &Form::onShowVeh);
-    connect(this, &FormPregledi::showVeh, form, &Form::onShowVeh);
     connect(form, &Form::updateVehicle, m_lane, &FormAllVeh::onUpdateVehicle);
     connect(form, &Form::pAct, this, &FormPregledi::onProgramAction);
 }
@@ -446,8 +443,6 @@ void FormPregledi::enableButtons(bool on)
 
 void FormPregledi::onShowVeh(QAny v)
 {
-    // A lane vehicle, or an emptied slot, takes the stored record's place.
-    m_storedVeh = QAny(QAny::Null);
     m_detailsButton->setStyleSheet(detailsStyle(vehStatus(v)));
     const QString regno = v.value(QStringLiteral("REGNO")).toString();
     m_detailsButton->setText(regno.isEmpty() ? QString() : QLatin1Char(' ') + regno + ' ');
@@ -455,25 +450,20 @@ void FormPregledi::onShowVeh(QAny v)
     m_detailsButton->setShortcut(keypadEnter());
 }
 
-// A form hidden when the record came in gets it when it opens: the lane's selected vehicle, or
-// the stored record picked in the record list while no slot is selected.
+// A form hidden when the record came in gets it when it opens: the lane's selected vehicle.
 void FormPregledi::showCurrentVeh()
 {
     if (m_lane->selectedIndex() >= 0)
         m_lane->showSelectedVeh();
-    else if (m_storedVeh.type() == QAny::Hash)
-        emit showVeh(m_storedVeh);
 }
 
+// A record picked in the record list is shown there, on the list's page. The lane's button and
+// the work forms show only the lane, where no tile stays selected.
 void FormPregledi::onShowVehData(QAny veh)
 {
+    Q_UNUSED(veh)
     m_lane->onDeselectVehicle();
-    // A stored record's ID is no lane slot: that slot's pictures are another vehicle's.
-    QAny stored = veh.clone();
-    stored.insert(Pict::NoPictures, QAny(true));
-    onShowVeh(stored);
-    m_storedVeh = stored;
-    emit showVeh(stored);
+    onShowVeh(QAny(QAny::Hash));
 }
 
 void FormPregledi::on_pushButtonDetails_clicked()
@@ -487,7 +477,7 @@ void FormPregledi::on_pushButtonDetails_clicked()
                           veh.value(QStringLiteral("REGNO")).toString());
     connect(&dialog, &DialogTestStat::pAct, m_countdown, &FormProgAct::onProgramAction);
     connect(&dialog, &DialogTestStat::pActBlock, m_countdown, &FormProgAct::onProgramActionBlock);
-    dialog.exec();
+    Prompt::run(dialog);
     if (panelWasShown)
         m_mainWindow->showPregPanel();
 }

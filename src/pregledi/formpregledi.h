@@ -62,7 +62,6 @@ public:
 
 signals:
     void pAct();
-    void showVeh(QAny veh);
     void needClose();
 
 public:
@@ -129,8 +128,6 @@ private:
     Camera *m_camera = nullptr;
     // The vehicle shown last, for the camera window when it opens.
     QAny m_cameraVeh = QAny(QAny::Null);
-    // The stored record picked last in the record list; shown while no lane slot is selected.
-    QAny m_storedVeh = QAny(QAny::Null);
     std::vector<WorkForm> m_workForms;
     std::vector<ScopedKey> m_scopedKeys;
     bool m_evalOn;

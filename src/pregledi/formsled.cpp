@@ -338,6 +338,19 @@ void FormSled::takeUnsavedEntries(const FormSled &previous)
         if (old >= 0 && !previous.inspectorText(old).isEmpty())
             setCellText(ui->tableWidget, previous.inspectorText(old), 1, row);
     }
+    takeRetestBox(previous);
+    for (const auto &fields : { std::make_pair(ui->lineEditInsp1, previous.ui->lineEditInsp1),
+                                std::make_pair(ui->lineEditInsp2, previous.ui->lineEditInsp2) })
+        if (!fields.second->text().isEmpty())
+            fields.first->setText(fields.second->text());
+    ui->toolButtonSave->setEnabled(true);
+    testSled();
+}
+
+void FormSled::takeRetestBox(const FormSled &previous)
+{
+    if (!editable)
+        return;
     // The box as the user left it, without the proposal its toggling makes.
     const bool retest = previous.ui->checkBoxRetest->isChecked();
     {
@@ -345,11 +358,6 @@ void FormSled::takeUnsavedEntries(const FormSled &previous)
         ui->checkBoxRetest->setChecked(retest);
     }
     setSecondInspectorShown(!retest);
-    for (const auto &fields : { std::make_pair(ui->lineEditInsp1, previous.ui->lineEditInsp1),
-                                std::make_pair(ui->lineEditInsp2, previous.ui->lineEditInsp2) })
-        if (!fields.second->text().isEmpty())
-            fields.first->setText(fields.second->text());
-    ui->toolButtonSave->setEnabled(true);
     testSled();
 }
 

@@ -41,6 +41,9 @@ public:
     // The unsaved entries of the panel shown before this one, over this panel's record: the
     // inspectors of the groups both have and the two inspector fields, left to save.
     void takeUnsavedEntries(const FormSled &previous);
+    // The retest box of the panel shown before this one, as the user left it: the box is no
+    // part of the record, so that a record read again asks for no second save.
+    void takeRetestBox(const FormSled &previous);
     // Asked before a press changes the inspectors: true while the record is as the host read
     // it. A false answer is the host's to say and follow; the press then does nothing.
     void setRecordCheck(std::function<bool()> check);

@@ -5,6 +5,7 @@
 #include "prgconfig/dialogprgconfig.h"
 #include "widgets/elidedlabel.h"
 #include "ui_formveh.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 
@@ -108,5 +109,5 @@ void FormVeh::on_pushButtonReg_clicked()
     if (!m_evalOn || QApplication::keyboardModifiers() != Qt::AltModifier)
         return;
     DialogTestStat dialog(this, m_vnum + 1, m_look.status, m_look.regno);
-    dialog.exec();
+    Prompt::run(dialog);
 }

@@ -1,6 +1,7 @@
 #include "preparedremark.h"
 
 #include "vozutil/dialogopombe.h"
+#include "widgets/prompt.h"
 
 #include <QPlainTextEdit>
 
@@ -8,7 +9,7 @@ void appendPreparedRemark(QPlainTextEdit *edit)
 {
     DialogOpombe dialog(nullptr);
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
     const QString text = dialog.getOpomba();
     if (!text.isEmpty())
         edit->appendPlainText(text);

@@ -913,6 +913,7 @@ void DialogBackup::on_toolButtonBrowse_clicked()
         return;
     saveDir = chooser.selectedFiles().value(0);
     ui->lineEditSaveDir->setText(saveDir);
+    writeSettings();
 }
 
 // Neither Escape nor the window's close button ends a run.
@@ -951,4 +952,5 @@ void DialogBackup::writeSettings()
     if (ui->dateEditLastBck->date() > NoBackupDate)
         settings.setValue(QStringLiteral("LastBck"),
                           ui->dateEditLastBck->date().toString(Qt::TextDate));
+    writeSettingsFile(settings);
 }

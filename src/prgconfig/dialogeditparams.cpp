@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "ui_dialogeditparams.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -128,7 +129,7 @@ void DialogEditParams::on_toolButtonFieldType_clicked()
         return;
     DialogFieldType dialog(nullptr);
     dialog.setFieldJson(currentRecord.value(QLatin1String(DataColumn)).toString());
-    dialog.exec();
+    Prompt::run(dialog);
     // Only the dialog's Select sets the flag: a cancelled dialog saves nothing.
     if (!dialog.isType())
         return;

@@ -24,7 +24,10 @@ QString codeUnreadText()
 } // namespace
 
 DialogGarageData::DialogGarageData(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogGarageData), m_code(readStationCode())
+    : QDialog(parent),
+      ui(new Ui::DialogGarageData),
+      m_code(readStationCode()),
+      m_garage(ConfigSetting::local(QLatin1String(GarageKey)))
 {
     Q_INIT_RESOURCE(update);
     ui->setupUi(this);
@@ -34,19 +37,12 @@ DialogGarageData::DialogGarageData(QWidget *parent)
         FieldCheck::refuseLongerThanLimit(edit);
         connect(edit, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     }
-    const std::optional<QString> storedText = readLocalConfig(QLatin1String(GarageKey));
-    if (!m_code || !storedText) {
+    if (!m_code || !m_garage.isRead()) {
         showUnread(m_code ? readFailedText(tr("podatki postaje niso prebrani in se ne shranijo."))
                           : codeUnreadText());
         return;
     }
-    m_read = true;
-    QAny stored = iniTextToQAny(*storedText);
-    QAny garage = stored[QLatin1String(GarageKey)];
-    ui->lineEditEmail->setText(garage[QStringLiteral("EMAIL")].toString());
-    ui->lineEditPhone->setText(garage[QStringLiteral("TEL")].toString());
-    ui->lineEditContact->setText(garage[QStringLiteral("CONTACT")].toString());
-
+    const QAny garage = showStored();
     QAny station = dbAccess()->answeredQuery(
         QStringLiteral("select * from orxG.tslist where code=?"), { *m_code });
     if (station.type() == QAny::List) {
@@ -54,14 +50,25 @@ DialogGarageData::DialogGarageData(QWidget *parent)
     } else {
         // Saving must not blank what the list gave before.
         station = QAny(QAny::Hash);
-        station[QStringLiteral("NAME")] = garage[QStringLiteral("NAME")];
-        station[QStringLiteral("CITTY")] = garage[QStringLiteral("CITY")];
-        station[QStringLiteral("ADDRESS")] = garage[QStringLiteral("ADDRESS")];
+        station[QStringLiteral("NAME")] = garage.value(QStringLiteral("NAME"));
+        station[QStringLiteral("CITTY")] = garage.value(QStringLiteral("CITY"));
+        station[QStringLiteral("ADDRESS")] = garage.value(QStringLiteral("ADDRESS"));
         showOnBanner(tr("Seznama postaj ni mogoče prebrati."), LogError);
     }
     ui->lineEditGarage->setText(station.value(QStringLiteral("NAME")).toString());
     ui->lineEditCity->setText(station.value(QStringLiteral("CITTY")).toString());
     ui->lineEditAdr->setText(station.value(QStringLiteral("ADDRESS")).toString());
+}
+
+// The typed fields as the record read holds them; returns the record's section.
+QAny DialogGarageData::showStored()
+{
+    QAny stored = iniTextToQAny(m_garage.value());
+    QAny garage = stored[QLatin1String(GarageKey)];
+    ui->lineEditEmail->setText(garage[QStringLiteral("EMAIL")].toString());
+    ui->lineEditPhone->setText(garage[QStringLiteral("TEL")].toString());
+    ui->lineEditContact->setText(garage[QStringLiteral("CONTACT")].toString());
+    return garage;
 }
 
 // The stored record or the station code could not be read: the fields stay empty and take
@@ -114,7 +121,7 @@ bool DialogGarageData::fieldsAccepted()
 
 bool DialogGarageData::save()
 {
-    if (!m_read || !fieldsAccepted())
+    if (!m_code || !m_garage.isRead() || !fieldsAccepted())
         return false;
     // The code shown is stored only while the setting still reads as it.
     if (readStationCode() != m_code) {
@@ -135,10 +142,20 @@ bool DialogGarageData::save()
         garage[QLatin1String(field.key)] = QAny(field.edit->text());
     const QString text = qanyToIniText(record);
     qCDebug(lcDb).noquote() << "GARAGE: " << '"' + text + '"' << "   QANY: " << record.toJson();
-    if (!setLocalConfig(QLatin1String(GarageKey), text)) {
-        showOnBanner(tr("Podatkov postaje ni bilo mogoče shraniti!"), LogError);
-        return false;
+    const OverReadResult result = m_garage.write(text);
+    if (result.outcome == WriteOutcome::Stored) {
+        m_edited = false;
+        return true;
     }
-    m_edited = false;
-    return true;
+    showOnBanner(overReadText(result, tr("Podatki postaje"),
+                              tr("Podatkov postaje ni bilo mogoče shraniti!")),
+                 LogError);
+    // What the database holds now is shown; typed edits stay where the write was refused.
+    if (!m_garage.isRead())
+        showUnread(readFailedText(tr("podatki postaje niso prebrani in se ne shranijo.")));
+    else if (result.changedElsewhere) {
+        showStored();
+        m_edited = false;
+    }
+    return false;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "configsetting.h"
+#include "qany.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -32,12 +35,13 @@ private:
     bool save();
     bool fieldsAccepted();
     void showUnread(const QString &why);
+    QAny showStored();
     QString refusal(const QLineEdit *edit) const;
 
     Ui::DialogGarageData *ui;
     bool m_edited = false;
-    // The stored record was read: only then is it saved over.
-    bool m_read = false;
     // The station code shown, as read when the dialog opened.
     std::optional<int> m_code;
+    // The stored record as read: saved over only when it was read, and only over what was read.
+    ConfigSetting m_garage;
 };

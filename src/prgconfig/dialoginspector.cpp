@@ -2,6 +2,7 @@
 
 #include "admin/adminright.h"
 #include "db.h"
+#include "overreadwrite.h"
 #include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -13,6 +14,8 @@
 #include "writeoutcome.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSettings>
 
 namespace {
@@ -81,8 +84,9 @@ void DialogInspector::on_tableWidget_cellClicked(int row, int /*column*/)
     if (row < 0 || row >= ui->tableWidget->rowCount() || !ui->tableWidget->item(row, 0))
         return;
     const qint64 id = ui->tableWidget->item(row, 0)->text().toLongLong();
+    // The password as stored is kept, never shown: a new one is written over it.
     const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select FNAME, LNAME, STATUS, ADMIN from orxL.inspector where ID=?"),
+        QStringLiteral("select FNAME, LNAME, STATUS, ADMIN, PASS from orxL.inspector where ID=?"),
         { id });
     clearEdits();
     m_edited = false;
@@ -92,6 +96,10 @@ void DialogInspector::on_tableWidget_cellClicked(int row, int /*column*/)
     }
     const QAny inspector = rows.value(0);
     m_selectedId = id;
+    m_read = ReadRow { QLatin1String(InspectorTable), { { QStringLiteral("ID"), id } }, {} };
+    for (const char *column : { "FNAME", "LNAME", "STATUS", "ADMIN", "PASS" })
+        m_read.values.insert(QLatin1String(column),
+                             inspector.value(QLatin1String(column)).toVariant());
     m_storedStatus = inspector.value(QStringLiteral("STATUS")).toLongLong();
     m_storedAdmin = inspector.value(QStringLiteral("ADMIN")).toLongLong();
     ui->lineEditFname->setText(inspector.value(QStringLiteral("FNAME")).toString());
@@ -184,34 +192,27 @@ bool DialogInspector::namesAccepted()
     return accepted;
 }
 
+// Only what was changed here is written, each over the value read: another workstation's
+// change of the inspector meanwhile refuses the Save, and the row is shown as stored.
 bool DialogInspector::save()
 {
     if (m_selectedId < 1 || !namesAccepted() || !acceptablePassword())
         return false;
-    const QAny record = editedRecord();
-    if (record.type() != QAny::Hash)
+    const std::optional<QVariantMap> edited = editedValues();
+    if (!edited)
         return false;
-    const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
-    const WriteOutcome outcome = settleUnconditionalWrite(answered, [&record] {
-        return heldWhenRows(QStringLiteral("select ID from orxL.inspector where ID=? and FNAME=? and "
-                                       "LNAME=? and ifnull(PASS,'')=? and STATUS=? and ADMIN=?"),
-                        { record.value(QStringLiteral("ID")).toLongLong(),
-                          record.value(QStringLiteral("FNAME")).toString(),
-                          record.value(QStringLiteral("LNAME")).toString(),
-                          record.value(QStringLiteral("PASS")).toString(),
-                          record.value(QStringLiteral("STATUS")).toLongLong(),
-                          record.value(QStringLiteral("ADMIN")).toLongLong() },
-                        true);
-    });
-    tellOutcome(outcome, tr("Preglednika ni bilo mogoče shraniti!"));
-    if (outcome != WriteOutcome::Stored)
+    const OverReadResult result = writeOverRead(m_read, *edited);
+    if (result.outcome != WriteOutcome::Stored)
+        showOnBanner(overReadText(result, tr("Preglednik"), tr("Preglednika ni bilo mogoče shraniti!")),
+                     LogError);
+    if (result.outcome != WriteOutcome::Stored && !result.changedElsewhere)
         return false;
     const int row = ui->tableWidget->currentRow();
     const int column = ui->tableWidget->currentColumn();
     refTable();
     ui->tableWidget->setCurrentCell(row, column);
     on_tableWidget_cellClicked(row, column);
-    return true;
+    return result.outcome == WriteOutcome::Stored;
 }
 
 // An empty pair of fields leaves the password as it is; else both must agree, with at least
@@ -278,37 +279,26 @@ void DialogInspector::clearEdits()
     m_storedAdmin = 0;
 }
 
-// The selected row as stored now with the dialog's fields over it: CODE and a password left
-// empty stay as they are; a new password is stored hashed. Without a selected row, a new row.
-QAny DialogInspector::editedRecord()
+// The dialog's fields as they are to be stored: a password left empty stays as it is, a new one
+// is stored hashed; nothing when it could not be hashed.
+std::optional<QVariantMap> DialogInspector::editedValues()
 {
-    QAny record(QAny::Hash);
-    if (m_selectedId > 0) {
-        const QAny rows = dbAccess()->answeredQuery(
-            QStringLiteral("select * from orxL.inspector where ID=?"), { m_selectedId });
-        if (rows.type() != QAny::List) {
-            showOnBanner(tr("Preglednika ni bilo mogoče prebrati!"), LogError);
-            return QAny(QAny::Null);
-        }
-        if (rows.size() > 0)
-            record = rows.value(0).clone();
-    }
+    QVariantMap values { { QStringLiteral("FNAME"), ui->lineEditFname->text() },
+                         { QStringLiteral("LNAME"), ui->lineEditLname->text() },
+                         { QStringLiteral("STATUS"),
+                           flagValue(ui->checkBoxAct->isChecked(), m_storedStatus) },
+                         { QStringLiteral("ADMIN"),
+                           flagValue(ui->checkBoxAdmin->isChecked(), m_storedAdmin) } };
     const QString pass = ui->lineEditPass->text();
-    if (!pass.isEmpty()) {
-        const QString hash = PasswordHash::make(pass, PasswordHash::Use::InTurn);
-        if (hash.isEmpty()) {
-            showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
-            return QAny(QAny::Null);
-        }
-        record.insert(QStringLiteral("PASS"), hash);
+    if (pass.isEmpty())
+        return values;
+    const QString hash = PasswordHash::make(pass, PasswordHash::Use::InTurn);
+    if (hash.isEmpty()) {
+        showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
+        return std::nullopt;
     }
-    record.insert(QStringLiteral("FNAME"), ui->lineEditFname->text());
-    record.insert(QStringLiteral("LNAME"), ui->lineEditLname->text());
-    record.insert(QStringLiteral("STATUS"),
-                  QAny(flagValue(ui->checkBoxAct->isChecked(), m_storedStatus)));
-    record.insert(QStringLiteral("ADMIN"),
-                  QAny(flagValue(ui->checkBoxAdmin->isChecked(), m_storedAdmin)));
-    return record;
+    values.insert(QStringLiteral("PASS"), hash);
+    return values;
 }
 
 // A password that would log in as someone else, or is an administrator's, is refused without
@@ -318,8 +308,10 @@ bool DialogInspector::acceptablePassword()
     const QString pass = ui->lineEditPass->text();
     if (pass.isEmpty())
         return true;
+    const StoredPassword::NewPasswordComparison comparison
+        = StoredPassword::readNewInspectorPasswordComparison(m_selectedId);
     const StoredPassword::NewPasswordCheck check
-        = StoredPassword::checkNewInspectorPassword(pass, m_selectedId);
+        = comparison.refusal ? *comparison.refusal : judgedWhileServing(pass, comparison);
     QString refusal;
     switch (check.verdict) {
     case StoredPassword::NewPassword::Free:
@@ -339,6 +331,34 @@ bool DialogInspector::acceptablePassword()
     setErrorStyle(ui->lineEditPass, true);
     showOnBanner(refusal, LogError);
     return false;
+}
+
+// The hashes are made on the checker's thread; the window serves meanwhile, its controls off
+// until the answer, as the note under the password says.
+StoredPassword::NewPasswordCheck
+DialogInspector::judgedWhileServing(const QString &password,
+                                    const StoredPassword::NewPasswordComparison &comparison)
+{
+    StoredPassword::NewPasswordCheck check { StoredPassword::NewPassword::Unread, 0 };
+    const int ticket = ++m_ticket;
+    QEventLoop wait;
+    connect(&m_checker, &PasswordChecker::newPasswordChecked, &wait,
+            [&](int answered, const StoredPassword::NewPasswordCheck &judged) {
+                if (answered != ticket)
+                    return;
+                check = judged;
+                wait.quit();
+            });
+    ui->labelPassNote->setText(tr("Geslo se preverja …"));
+    const QPointer<QWidget> focused = focusWidget();
+    setEnabled(false);
+    m_checker.checkNewInspectorPassword(ticket, password, comparison);
+    wait.exec();
+    setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    ui->labelPassNote->clear();
+    return check;
 }
 
 void DialogInspector::restoreSettings()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "overreadwrite.h"
 #include "qany.h"
+#include "security/passwordchecker.h"
 
 #include <QDialog>
+
+#include <optional>
 
 namespace Ui {
 class DialogInspector;
@@ -39,16 +43,23 @@ private:
     void showRowUnread(bool readFailed);
     void setEditsEnabled(bool enabled);
     void clearEdits();
-    QAny editedRecord();
+    std::optional<QVariantMap> editedValues();
     bool acceptablePassword();
+    StoredPassword::NewPasswordCheck
+    judgedWhileServing(const QString &password,
+                       const StoredPassword::NewPasswordComparison &comparison);
     void restoreSettings();
     void saveSettings();
 
     Ui::DialogInspector *ui;
     bool m_granted;
     qint64 m_selectedId = 0;
+    // The selected inspector as read; a Save writes over it.
+    ReadRow m_read;
     // STATUS and ADMIN as stored, kept unless their box is toggled.
     qint64 m_storedStatus = 0;
     qint64 m_storedAdmin = 0;
     bool m_edited = false;
+    PasswordChecker m_checker;
+    int m_ticket = 0;
 };

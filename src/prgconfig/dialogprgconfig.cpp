@@ -11,6 +11,8 @@
 #include "util.h"
 #include "writeoutcome.h"
 
+#include <QMap>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QSettings>
@@ -97,13 +99,14 @@ void DialogPrgConfig::on_toolButtonSave_clicked()
 {
     if (!numbersAccepted())
         return;
-    const bool stationSaved = writeStationOptions();
+    const OverReadResult station = writeStationOptions();
     const bool settingsSaved = writeSettings();
-    if (stationSaved && settingsSaved) {
+    const QString said = overReadText(station, tr("Nastavitve postaje"),
+                                      tr("Nastavitev ni bilo mogoče shraniti!"));
+    if (!said.isEmpty())
+        showOnBanner(said, LogError);
+    if (station.outcome == WriteOutcome::Stored && settingsSaved)
         ui->toolButtonSave->setEnabled(false);
-        return;
-    }
-    showOnBanner(tr("Nastavitev ni bilo mogoče shraniti!"), LogError);
 }
 
 // Escape and the window's close ask before unsaved edits are thrown away; saving that fails
@@ -156,29 +159,36 @@ void DialogPrgConfig::onEditCallBack()
 // empty and off, and Save keeps what the station holds.
 void DialogPrgConfig::readStationOptions()
 {
-    const QStringList keys
-        = { QStringLiteral("MRVLIP"), QStringLiteral("MRVLSRV"), QStringLiteral("TIMVEHMINTST"),
-            QStringLiteral("MAININSPOPEN"), QStringLiteral("MAININSPCLOSE") };
-    QMap<QString, QString> stored;
-    for (const QString &key : keys) {
-        const std::optional<QString> value = readLocalConfig(key);
-        if (!value) {
+    m_stationOptions.clear();
+    for (const char *key :
+         { "MRVLIP", "MRVLSRV", "TIMVEHMINTST", "MAININSPOPEN", "MAININSPCLOSE" }) {
+        m_stationOptions.push_back(ConfigSetting::local(QLatin1String(key)));
+        if (!m_stationOptions.back().isRead()) {
+            m_stationOptions.clear();
             showStationOptionsUnread();
             return;
         }
-        stored.insert(key, *value);
     }
-    m_stationOptionsRead = true;
-    ui->lineEditMrvlSrv->setText(stored.value(QStringLiteral("MRVLIP")));
-    if (stored.value(QStringLiteral("MRVLSRV")).toInt() > 0)
+    const auto stored = [this](const char *key) { return stationOption(key).value(); };
+    ui->lineEditMrvlSrv->setText(stored("MRVLIP"));
+    if (stored("MRVLSRV").toInt() > 0)
         ui->radioButtonMrvlSrv->setChecked(true);
     else
         ui->radioButtonMrvlLoc->setChecked(true);
-    const int minutes = stored.value(QStringLiteral("TIMVEHMINTST")).toInt();
+    const int minutes = stored("TIMVEHMINTST").toInt();
     ui->spinBoxVehMinTest->setValue(minutes < 1 ? DefaultMinimumTestMinutes : minutes);
-    ui->checkBoxMAININSPOPEN->setChecked(stored.value(QStringLiteral("MAININSPOPEN")).toInt() != 0);
-    ui->checkBoxMAININSPCLOSE->setChecked(stored.value(QStringLiteral("MAININSPCLOSE")).toInt()
-                                          != 0);
+    ui->checkBoxMAININSPOPEN->setChecked(stored("MAININSPOPEN").toInt() != 0);
+    ui->checkBoxMAININSPCLOSE->setChecked(stored("MAININSPCLOSE").toInt() != 0);
+    m_shownOptions = shownStationOptions();
+}
+
+ConfigSetting &DialogPrgConfig::stationOption(const char *key)
+{
+    for (ConfigSetting &setting : m_stationOptions) {
+        if (setting.key() == QLatin1String(key))
+            return setting;
+    }
+    Q_UNREACHABLE();
 }
 
 // Neither service choice, no address, no minutes, and the flags neither on nor off.
@@ -198,21 +208,39 @@ void DialogPrgConfig::showStationOptionsUnread()
                  LogError);
 }
 
-bool DialogPrgConfig::writeStationOptions()
+// The options as the fields show them, as they are stored.
+QMap<QString, QString> DialogPrgConfig::shownStationOptions() const
 {
-    if (!m_stationOptionsRead)
-        return true;
-    const QList<QPair<QString, QString>> values = {
+    return {
         { QStringLiteral("MRVLIP"), ui->lineEditMrvlSrv->text() },
         { QStringLiteral("MRVLSRV"), flagText(ui->radioButtonMrvlSrv->isChecked()) },
         { QStringLiteral("MAININSPCLOSE"), flagText(ui->checkBoxMAININSPCLOSE->isChecked()) },
         { QStringLiteral("MAININSPOPEN"), flagText(ui->checkBoxMAININSPOPEN->isChecked()) },
         { QStringLiteral("TIMVEHMINTST"), QString::number(ui->spinBoxVehMinTest->value()) },
     };
-    bool saved = true;
-    for (const auto &value : values)
-        saved = setLocalConfig(value.first, value.second) && saved;
-    return saved;
+}
+
+// Only the options the user changed are written, each over its value read; options another
+// workstation changed meanwhile, or a write not known, are read again and shown.
+OverReadResult DialogPrgConfig::writeStationOptions()
+{
+    OverReadResult all { WriteOutcome::Stored, false };
+    if (m_stationOptions.empty())
+        return all;
+    const QMap<QString, QString> shown = shownStationOptions();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (m_shownOptions.value(it.key()) == it.value())
+            continue;
+        const OverReadResult result = stationOption(qPrintable(it.key())).write(it.value());
+        if (result.outcome == WriteOutcome::Stored)
+            m_shownOptions.insert(it.key(), it.value());
+        all.changedElsewhere = all.changedElsewhere || result.changedElsewhere;
+        if (result.outcome == WriteOutcome::NotKnown || all.outcome == WriteOutcome::Stored)
+            all.outcome = result.outcome;
+    }
+    if (all.changedElsewhere || all.outcome == WriteOutcome::NotKnown)
+        readStationOptions();
+    return all;
 }
 
 // The check boxes of the options and what each shows when the file lacks its key: AUTOLOGOUT
@@ -257,8 +285,7 @@ bool DialogPrgConfig::writeSettings()
     settings.setValue(QStringLiteral("TIMLOGOUT"), ui->spinBoxLogout->value());
     settings.setValue(QStringLiteral("TIMVEHREF"), ui->spinBoxVehRef->value());
     settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return writeSettingsFile(settings);
 }
 
 // Made after the filling, so that filling does not enable Save.

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "configsetting.h"
 #include "qany.h"
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
+
+#include <vector>
 
 class QCheckBox;
 
@@ -46,8 +50,10 @@ private:
     QList<FlagBox> flagBoxes() const;
     void readStationOptions();
     void showStationOptionsUnread();
-    // True as well when the options were not read, and so are left as stored.
-    bool writeStationOptions();
+    ConfigSetting &stationOption(const char *key);
+    QMap<QString, QString> shownStationOptions() const;
+    // Stored as well when the options were not read, and so are left as stored.
+    OverReadResult writeStationOptions();
     void readSettings();
     bool writeSettings();
     void connectEditCallBacks();
@@ -55,5 +61,8 @@ private:
     bool numbersAccepted();
 
     Ui::DialogPrgConfig *ui;
-    bool m_stationOptionsRead = false;
+    // The station options as read; empty when one of them could not be read.
+    std::vector<ConfigSetting> m_stationOptions;
+    // What the fields showed of them when they were read or last stored.
+    QMap<QString, QString> m_shownOptions;
 };

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "prgconfig/dialogsifrantimp.h"
 #include "ui_dialogsifranti.h"
+#include "widgets/prompt.h"
 
 #include <QRadioButton>
 
@@ -53,5 +54,5 @@ void DialogSifranti::onNewTable()
 void DialogSifranti::on_toolButtonImport_clicked()
 {
     DialogSifrantImp dialog(nullptr);
-    dialog.exec();
+    Prompt::run(dialog);
 }

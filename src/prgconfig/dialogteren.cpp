@@ -4,6 +4,7 @@
 #include "prgconfig/dialogterenuvoz.h"
 #include "ui_dialogteren.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -52,13 +53,17 @@ void DialogTeren::updateButtons()
     }
 }
 
+// A switch the settings file did not take is said and asks for no restart.
 void DialogTeren::switchEdition(bool field)
 {
     {
         QSettings settings(settingsFileName(), QSettings::IniFormat);
         settings.setValue(QLatin1String(EditionKey), field);
+        if (writeSettingsFile(settings))
+            m_switched = true;
+        else // The process's copy of the file holds what the file holds.
+            settings.setValue(QLatin1String(EditionKey), m_fieldNow);
     }
-    m_switched = true;
     readEdition();
     updateButtons();
 }
@@ -77,13 +82,13 @@ void DialogTeren::on_pushButtonTbl_clicked()
 {
     DialogBackup dialog(this, true);
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogTeren::on_pushButtonImport_clicked()
 {
     DialogTerenUvoz dialog(nullptr);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogTeren::restartIfChanged()

@@ -266,7 +266,7 @@ void DialogTerenUvoz::on_toolButtonExp_clicked()
 {
     DialogTblExport dialog(this, ui->tableWidget, tr("Vozila pregledana na terenu"),
                            m_period->getDescription(true));
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 void DialogTerenUvoz::setBusy(bool busy)

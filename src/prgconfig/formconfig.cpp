@@ -17,6 +17,7 @@
 #include "util.h"
 #include "video/dialogvideocfg.h"
 #include "video/dialogvidpassupd.h"
+#include "widgets/prompt.h"
 
 #include <memory>
 
@@ -62,7 +63,7 @@ void FormConfig::runModal(QDialog *dialog, bool makeModal)
     if (makeModal)
         owned->setModal(true);
     emit pActBlock(true);
-    owned->exec();
+    Prompt::run(*owned);
     emit pActBlock(false);
 }
 
@@ -134,7 +135,7 @@ void FormConfig::on_pushButtonVidPass_clicked()
 {
     addLogVid(QStringLiteral("Sprememba gesla za slike vozil"), LogPass);
     DialogVidPassUpd dialog(this);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 // The administrator hub in a window of its own, the countdown held while it is open.

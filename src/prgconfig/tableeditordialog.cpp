@@ -8,6 +8,7 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "logging.h"
+#include "overreadwrite.h"
 #include "widgets/answerline.h"
 #include "widgets/tablefit.h"
 #include "widgets/prompt.h"
@@ -301,12 +302,13 @@ QAny TableEditorDialog::masked(const QAny &row) const
     return maskSecrets(currentTable, row);
 }
 
-bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values) const
+bool TableEditorDialog::mayWrite(const QString &sql, const QVariantList &values,
+                                 const QString &notStored) const
 {
     const QString refusal = SqlGuard::refusal(sql, values, SqlGuard::TableEditor);
     if (refusal.isEmpty())
         return true;
-    tell(refusal, LogWarning);
+    tell(refusal + QLatin1Char(' ') + notStored, LogWarning);
     return false;
 }
 
@@ -349,6 +351,7 @@ void TableEditorDialog::on_tableWidget_cellClicked(int row, int column)
         fillEdits(QAny(QAny::Hash));
     addToTree(loaded, loadedTitle(QString(sql).replace(QLatin1Char('?'), sqlString(currentKey))));
     currentRecord = editable ? loaded.clone() : QAny(QAny::Null);
+    m_loadedRecord = currentRecord.clone();
     m_edited = false;
     m_newRow = false;
     // A protected row is shown, never selected for Save or Delete.
@@ -440,13 +443,15 @@ bool TableEditorDialog::saveRecord(QAny record, const QString &title)
     prepareSave(record);
     addToTree(record, title);
     const int column = m_widgets.table->currentColumn();
-    // A new row is a plain insert: a row of the same key is never replaced.
-    const WriteOutcome outcome
-        = writeRecord(m_newRow ? QStringLiteral("INSERT INTO") : QStringLiteral("INSERT OR REPLACE INTO"),
-                      record, QStringLiteral("SAVE click: "));
-    tellOutcome(outcome, m_newRow ? tr("Nove vrstice ni bilo mogoče dodati!")
-                                  : tr("Vrstice ni bilo mogoče shraniti!"));
-    const bool written = outcome == WriteOutcome::Stored;
+    bool written = false;
+    if (m_newRow) {
+        // A new row is a plain insert: a row of the same key is never replaced.
+        written = writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("SAVE click: "),
+                              tr("Nove vrstice ni bilo mogoče dodati!"))
+            == WriteOutcome::Stored;
+    } else {
+        written = writeOverLoaded(record);
+    }
     if (written)
         m_edited = false;
     refTable();
@@ -486,7 +491,7 @@ void TableEditorDialog::on_toolButtonNew_clicked()
         }
     }
     // A plain insert: a row of the same key is never replaced.
-    tellOutcome(writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: ")),
+    writeRecord(QStringLiteral("INSERT INTO"), record, QStringLiteral("NEW click: "),
                 tr("Nove vrstice ni bilo mogoče dodati!"));
     const int column = qMax(0, m_widgets.table->currentColumn());
     refTable();
@@ -498,7 +503,7 @@ void TableEditorDialog::openNewRow(const QAny &record)
 {
     // A row the table editors may not write is refused now, not after it was filled in.
     const RowStatement insert = rowStatement(QStringLiteral("INSERT INTO"), record);
-    if (!mayWrite(insert.sql, insert.values))
+    if (!mayWrite(insert.sql, insert.values, tr("Nova vrstica ni dodana.")))
         return;
     m_widgets.table->setCurrentCell(-1, -1);
     currentKey = record.value(keyColumn()).toString();
@@ -528,7 +533,7 @@ void TableEditorDialog::on_toolButtonDEL_clicked()
     m_answer->clear();
     const QString sql
         = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
-    if (!mayWrite(sql, { currentKey }))
+    if (!mayWrite(sql, { currentKey }, tr("Vrstica ni izbrisana.")))
         return;
     const bool ok = dbAccess()->exec(sql, { currentKey });
     const QString key = currentKey;
@@ -601,18 +606,49 @@ TableEditorDialog::RowStatement TableEditorDialog::rowStatement(const QString &v
     return statement;
 }
 
-// A write whose answer was lost is settled by reading the row back.
+// The columns changed since the row was loaded, each over its value loaded: a column another
+// workstation changed meanwhile is not written over, and the reload shows what is stored.
+bool TableEditorDialog::writeOverLoaded(const QAny &record)
+{
+    ReadRow row { currentTable, { { keyColumn(), currentKey } }, {}, true };
+    QVariantMap edited;
+    for (const QString &column : qAsConst(columns)) {
+        if (column == keyColumn() || !record.contains(column))
+            continue;
+        row.values.insert(column, m_loadedRecord.value(column).toVariant());
+        edited.insert(column, record.value(column).toVariant());
+    }
+    qCDebug(lcDb).noquote() << "SAVE click: " << currentTable << currentKey;
+    const QString notStored = tr("Vrstice ni bilo mogoče shraniti!");
+    bool judged = true;
+    const OverReadResult result = writeOverRead(
+        row, edited, [this, &notStored, &judged](const QString &sql, const QVariantList &values) {
+            judged = mayWrite(sql, values, notStored);
+            return judged;
+        });
+    const QString told = overReadText(result, tr("Vrstica"), notStored);
+    if (judged && !told.isEmpty())
+        tell(told, LogError);
+    return result.outcome == WriteOutcome::Stored;
+}
+
+// A write whose answer was lost is settled by reading the row back; the outcome is told.
 WriteOutcome TableEditorDialog::writeRecord(const QString &verb, const QAny &record,
-                                            const QString &debugTitle)
+                                            const QString &debugTitle, const QString &notStored)
 {
     const RowStatement statement = rowStatement(verb, record);
-    if (statement.sql.isEmpty())
+    if (statement.sql.isEmpty()) {
+        tellOutcome(WriteOutcome::NotStored, notStored);
         return WriteOutcome::NotStored;
+    }
     qCDebug(lcDb).noquote() << debugTitle + statement.sql;
-    if (!mayWrite(statement.sql, statement.values))
+    if (!mayWrite(statement.sql, statement.values, notStored))
         return WriteOutcome::NotStored;
     const bool ok = dbAccess()->exec(statement.sql, statement.values);
-    return settleUnconditionalWrite(ok, [this, &record] { return heldRecord(record); });
+    const WriteOutcome outcome
+        = settleUnconditionalWrite(ok, [this, &record] { return heldRecord(record); });
+    tellOutcome(outcome, notStored);
+    return outcome;
 }
 
 int TableEditorDialog::rowOfKey(const QString &key) const

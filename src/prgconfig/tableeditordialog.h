@@ -109,8 +109,9 @@ private:
     // A row that holds a secret is shown masked and kept from editing.
     bool isProtectedRow(const QAny &row) const;
     QAny masked(const QAny &row) const;
-    // False, with the reason on the banner, for a write that no table editor makes.
-    bool mayWrite(const QString &sql, const QVariantList &values) const;
+    // False, with the reason and notStored on the banner, for a write that no table editor
+    // makes or that could not be judged.
+    bool mayWrite(const QString &sql, const QVariantList &values, const QString &notStored) const;
     // A row's record under a new top node of the tree; the node that showed the same row under
     // the same title goes, so that a row clicked again moves to the top and leaves no copy.
     void addToTree(const QAny &row, const QString &title);
@@ -128,7 +129,10 @@ private:
     // The write of the record's entries that are columns of the table, as bound values; an empty
     // statement when it holds none.
     RowStatement rowStatement(const QString &verb, const QAny &record) const;
-    WriteOutcome writeRecord(const QString &verb, const QAny &record, const QString &debugTitle);
+    // Tells the outcome, in notStored's words when it is not stored.
+    WriteOutcome writeRecord(const QString &verb, const QAny &record, const QString &debugTitle,
+                             const QString &notStored);
+    bool writeOverLoaded(const QAny &record);
     void restoreSettings();
     void saveSettings();
 
@@ -140,4 +144,6 @@ private:
     bool m_edited = false;
     // The editors hold a row that "+" gave and that is not stored yet; currentKey is its key.
     bool m_newRow = false;
+    // The row as loaded, which a Save writes over; currentRecord may take commands' changes.
+    QAny m_loadedRecord;
 };

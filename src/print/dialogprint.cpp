@@ -170,6 +170,7 @@ void DialogPrint::writeSettings()
     settings.setValue(QStringLiteral("pdf"), ui->checkBoxPdf->isChecked());
     settings.setValue(QStringLiteral("copy"), ui->spinBoxCopies->value());
     settings.setValue(QStringLiteral("fsize"), ui->checkBoxFontSize->isChecked());
+    writeSettingsFile(settings);
 }
 
 QString DialogPrint::readFPath()
@@ -179,7 +180,9 @@ QString DialogPrint::readFPath()
 
 void DialogPrint::writeFPath(QString path)
 {
-    printSettings().setValue(kGroup + QStringLiteral("/FPATH"), path);
+    QSettings settings = printSettings();
+    settings.setValue(kGroup + QStringLiteral("/FPATH"), path);
+    writeSettingsFile(settings);
 }
 
 QImage DialogPrint::pageImage(QAny doc) const
@@ -304,7 +307,7 @@ bool DialogPrint::chooseOutput(QPrinter &printer)
     if (ui->checkBoxDlg->isChecked()) {
         QPrintDialog dialog(&printer, nullptr);
         dialog.setWindowTitle(QStringLiteral("Tiskanje zapisnika"));
-        return dialog.exec() == QDialog::Accepted;
+        return Prompt::exec(dialog);
     }
     return true;
 }
@@ -357,47 +360,42 @@ bool DialogPrint::printPages(QPrinter &printer, const QList<QAny> &pages, QAny m
     return ok;
 }
 
-void DialogPrint::on_toolButtonPrint_clicked()
+QList<QAny> DialogPrint::chosenPages()
 {
-    QAny doc;
-    if (ui->groupBoxPage->isHidden() || ui->radioButtonPg1->isChecked()) {
-        doc = pageDoc1.clone();
-    } else if (ui->radioButtonPg2->isChecked()) {
+    const bool twoPages = !ui->groupBoxPage->isHidden();
+    QList<QAny> pages;
+    if (!twoPages || !ui->radioButtonPg2->isChecked())
+        pages << pageDoc1.clone();
+    if (twoPages && !ui->radioButtonPg1->isChecked()) {
         if (!pageDoc2.contains(QStringLiteral("DATA")) && !loadPage2())
-            return;
-        doc = pageDoc2.clone();
-    } else {
-        printBothPages();
-        return;
+            return {};
+        pages << pageDoc2.clone();
     }
-    QPrinter printer(QPrinter::HighResolution);
-    if (!chooseOutput(printer))
-        return;
-    printer.setCopyCount(ui->spinBoxCopies->value());
-    if (!printPages(printer, { doc }, doc))
-        return;
-    printNotice(printedText(printer));
-    markPrinted();
-    addLogVeh(pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")),
-              QStringLiteral("tiskanje"));
+    return pages;
 }
 
-void DialogPrint::printBothPages()
+void DialogPrint::on_toolButtonPrint_clicked()
 {
-    const QAny doc1 = pageDoc1.clone();
+    const QList<QAny> pages = chosenPages();
+    if (pages.isEmpty())
+        return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDuplex(QPrinter::DuplexAuto);
+    const bool bothPages = pages.size() > 1;
+    if (bothPages)
+        printer.setDuplex(QPrinter::DuplexAuto);
     if (!chooseOutput(printer))
         return;
     printer.setCopyCount(ui->spinBoxCopies->value());
-    printer.setDuplex(QPrinter::DuplexLongSide);
-    if (!loadPage2())
-        return;
-    const QAny doc2 = pageDoc2.clone();
-    if (!printPages(printer, { doc1, doc2 }, doc2))
+    if (bothPages)
+        printer.setDuplex(QPrinter::DuplexLongSide);
+    // The margins of a two-page report are those of its second page.
+    if (!printPages(printer, pages, pages.last()))
         return;
     printNotice(printedText(printer));
     markPrinted();
+    if (!bothPages)
+        addLogVeh(pageDoc1.value(QStringLiteral("DATA")).value(QStringLiteral("VAL")),
+                  QStringLiteral("tiskanje"));
 }
 
 QString DialogPrint::writePdf()
@@ -405,20 +403,15 @@ QString DialogPrint::writePdf()
     const QString folder = printFolder();
     if (folder.isEmpty())
         return QString();
-    QAny doc = pageDoc1.clone();
-    QList<QAny> pages { doc };
-    if (!ui->groupBoxPage->isHidden()) {
-        if (!loadPage2())
-            return QString();
-        doc = pageDoc2.clone();
-        pages.append(doc);
-    }
+    const QList<QAny> pages = chosenPages();
+    if (pages.isEmpty())
+        return QString();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDuplex(QPrinter::DuplexAuto);
     const QString path = firstFreePdf(folder, registration());
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    return printPages(printer, pages, doc) ? path : QString();
+    return printPages(printer, pages, pages.last()) ? path : QString();
 }
 
 void DialogPrint::markPrinted()
@@ -500,6 +493,6 @@ void DialogPrint::on_toolButtonEmail_clicked()
         return;
     DialogMail mail(this, rec, pdf);
     mail.setModal(true);
-    if (mail.exec() == QDialog::Accepted)
+    if (Prompt::run(mail) == QDialog::Accepted)
         accept();
 }

@@ -35,8 +35,10 @@ public:
     bool loadPage2();
     // The PDF file to print into; empty when the user cancels or the folder cannot be made.
     QString getPdfPath(QString name);
-    void printBothPages();
-    // The report as a new PDF file in "print/"; empty when it could not be written.
+    // The pages the choice names (page 1, page 2 or both; the one page of a one-page report);
+    // empty when page 2 could not be read.
+    QList<QAny> chosenPages();
+    // The pages chosen as a new PDF file in "print/"; empty when it could not be written.
     QString writePdf();
     void markPrinted();
 

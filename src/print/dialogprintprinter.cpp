@@ -4,6 +4,7 @@
 #include "formsysmsg.h"
 #include "logging.h"
 #include "print/dialogprint.h"
+#include "widgets/prompt.h"
 
 #include <QCoreApplication>
 
@@ -19,5 +20,5 @@ bool DialogPrintPrinter::printReport(QWidget *parent, QAny doc)
             sysMsgStrip()->onNewMsg(text, LogError, 5000);
         return false;
     }
-    return dialog.exec() == QDialog::Accepted;
+    return Prompt::run(dialog) == QDialog::Accepted;
 }

@@ -23,8 +23,14 @@ public:
     void check(int ticket, const QString &typed, const QStringList &hashes, int renewRounds,
                int mostRounds = PasswordHash::mostRounds);
 
+    // Starts the judgement of a new inspector password against what was read for it;
+    // newPasswordChecked() with the same ticket follows on this object's thread.
+    void checkNewInspectorPassword(int ticket, const QString &password,
+                                   const StoredPassword::NewPasswordComparison &comparison);
+
 signals:
     void checked(int ticket, const StoredPassword::Judgement &judgement);
+    void newPasswordChecked(int ticket, const StoredPassword::NewPasswordCheck &check);
 
 private:
     QThread m_thread;
@@ -32,3 +38,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(StoredPassword::Judgement)
+Q_DECLARE_METATYPE(StoredPassword::NewPasswordCheck)

@@ -177,6 +177,8 @@ struct Catalogue
     // the views that name one of them or such a view.
     QSet<QString> secretTables;
     QSet<QString> secretTableNames;
+    // The tables but the CONFIG tables that have a column with a secret's name (a password).
+    QSet<QString> passwordTables;
 
     explicit Catalogue(sqlite3 *db, Programs programs = Programs::Judged)
     {
@@ -293,10 +295,15 @@ private:
                 configSchemas << schema;
         }
         for (const Stored &object : qAsConst(stored)) {
-            if (!object.index && object.schema == schema && hasSecretColumn(object)) {
+            if (object.index || object.schema != schema)
+                continue;
+            if (hasSecretColumn(object)) {
                 secretTables << prefix + nameKey(object.table);
                 secretTableNames << nameKey(object.table);
             }
+            if (!isConfigTable(object.table)
+                && std::any_of(object.columns.cbegin(), object.columns.cend(), isSecretName))
+                passwordTables << prefix + nameKey(object.table);
         }
     }
 
@@ -347,6 +354,7 @@ enum class Denial {
     LogWrite,
     AttachOrDetach,
     ConfigWrite,
+    PasswordWrite,
     SecretRead,
     Other,
 };
@@ -440,21 +448,6 @@ const Allowlist &allowlistOf(Tool tool)
     return itemQuery;
 }
 
-// The tables whose rows only the program itself writes: the event log, the picture-access log,
-// the counters that keep row ids from being used again, the planner's statistics, the table
-// versions and the failed password tries.
-bool isProgramsOwnTable(const QString &table)
-{
-    static const QSet<QString> tables = { QStringLiteral("logs"),
-                                          QStringLiteral("vidlogs"),
-                                          QStringLiteral("sqlite_sequence"),
-                                          QStringLiteral("sqlite_stat1"),
-                                          QStringLiteral("sqlite_stat4"),
-                                          QStringLiteral("tableversion"),
-                                          QStringLiteral("loginfail") };
-    return tables.contains(nameKey(table));
-}
-
 // A column of a schema's table, as "schema.table.column" in lower case.
 QString columnKey(const char *schema, const char *table, const char *column)
 {
@@ -500,6 +493,8 @@ public:
     bool writesConfig = false;
     bool readsBeyondConfigKeys = false;
     bool createsView = false;
+    // The tables rows are added to, by schema and name.
+    QList<QPair<QString, QString>> insertedTables;
 
 private:
     bool consoleOrQuery() const { return m_tool == StationConsole || m_tool == ItemQuery; }
@@ -537,8 +532,13 @@ private:
             return write(first, schema);
         case SQLITE_DROP_TRIGGER:
             return write(second, schema);
-        case SQLITE_INSERT:
         case SQLITE_UPDATE:
+            if (isSecretName(second) && !isConfigTable(first))
+                return { Denial::PasswordWrite, first + QLatin1Char('.') + second };
+            return write(first, schema);
+        case SQLITE_INSERT:
+            insertedTables << qMakePair(QString::fromUtf8(schema ? schema : ""), first);
+            return write(first, schema);
         case SQLITE_DELETE:
         case SQLITE_CREATE_TABLE:
         case SQLITE_DROP_TABLE:
@@ -675,6 +675,9 @@ QString denialText(Denial denial, const QString &detail)
     case Denial::ConfigWrite:
         return text("Nastavitve, gesla in prijave (%1) se spreminjajo le v svojih oknih; ukaz ni "
                     "izveden!")
+            .arg(detail);
+    case Denial::PasswordWrite:
+        return text("Gesla (%1) se nastavljajo le v oknu Pregledniki; ukaz ni izveden!")
             .arg(detail);
     case Denial::SecretRead:
         return text("Ukaz bere gesla ali nastavitve (%1); ni izveden!").arg(detail);
@@ -980,6 +983,42 @@ bool configWriteByKeysOnly(const Authorizer &authorizer)
             && !authorizer.readsBeyondConfigKeys);
 }
 
+// The password column (or the table, when its columns are not named) that the statement's
+// INSERT into a table with a password may fill: every INSERT into such a table names its
+// columns, none of them a password, or it is refused. Empty when none.
+QString passwordInserted(const QString &sql, const Authorizer &authorizer,
+                         const Catalogue &catalogue)
+{
+    const QList<Word> words = wordsOf(sql);
+    const auto isMark = [&words](int at, const char *mark) {
+        return at < words.size() && isBare(words.at(at), mark);
+    };
+    for (const auto &inserted : authorizer.insertedTables) {
+        if (!catalogue.passwordTables.contains(nameKey(inserted.first) + QLatin1Char('.')
+                                               + nameKey(inserted.second)))
+            continue;
+        bool named = false;
+        for (int at = 0; at + 1 < words.size(); ++at) {
+            if (!isBare(words.at(at), "into"))
+                continue;
+            int name = isMark(at + 2, ".") ? at + 3 : at + 1;
+            if (name >= words.size() || nameKey(words.at(name).text) != nameKey(inserted.second))
+                continue;
+            int list = isMark(name + 1, "as") ? name + 3 : name + 1;
+            if (!isMark(list, "("))
+                continue;
+            for (++list; list < words.size() && !isMark(list, ")"); ++list) {
+                if (isSecretName(words.at(list).text))
+                    return inserted.second + QLatin1Char('.') + words.at(list).text;
+            }
+            named = true;
+        }
+        if (!named)
+            return inserted.second;
+    }
+    return QString();
+}
+
 // Why the prepared statement, which the authorizer let through, may not run; empty when it may.
 QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
                           const Catalogue &catalogue, Authorizer &authorizer)
@@ -988,6 +1027,10 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     const bool writingTool = tool == TableEditor || tool == DatabaseUtility;
     if (tool == ItemQuery && !reads)
         return denialText(Denial::Other, {});
+    const QString password
+        = passwordInserted(QString::fromUtf8(sqlite3_sql(statement)), authorizer, catalogue);
+    if (!password.isEmpty())
+        return denialText(Denial::PasswordWrite, password);
     const ProgramReads program = programReads(db, statement, catalogue);
     const QString joined
         = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program, catalogue);
@@ -1166,14 +1209,23 @@ Judgement judge(const QString &sql, const QVariantList &values, Tool tool)
     return judgeOn(copy->handle(), literal, {}, tool, true);
 }
 
-QString run(const QString &sql, Tool tool, QAny *rows)
+Judgement judgeOn(const QSqlDatabase &connection, const QString &sql, const QVariantList &values,
+                  Tool tool)
 {
-    const auto execute = [&sql, rows] {
+    sqlite3 *handle = SqliteSafety::handleOf(connection);
+    if (!handle)
+        return refusedWith(refusedText());
+    return judgeOn(handle, sql, values, tool, false);
+}
+
+QString run(const QString &sql, Tool tool, QAny *rows, const QVariantList &values)
+{
+    const auto execute = [&sql, rows, &values] {
         if (!rows)
-            return dbAccess()->exec(sql);
+            return values.isEmpty() ? dbAccess()->exec(sql) : dbAccess()->exec(sql, values);
         const int failedBefore = dbAccess()->failedQueries();
         // plain query: the count of failed queries tells a failed read from no rows.
-        *rows = dbAccess()->query(sql);
+        *rows = values.isEmpty() ? dbAccess()->query(sql) : dbAccess()->query(sql, values);
         return dbAccess()->failedQueries() == failedBefore;
     };
     if (!dbAccess()->useLocal)
@@ -1195,6 +1247,19 @@ QString run(const QString &sql, Tool tool, QAny *rows)
 QString refusal(const QString &sql, const QVariantList &values, Tool tool)
 {
     return judge(sql, values, tool).refusal;
+}
+
+bool isProgramsOwnTable(const QString &table)
+{
+    static const QSet<QString> tables = { QStringLiteral("logs"),
+                                          QStringLiteral("vidlogs"),
+                                          QStringLiteral("sqlite_sequence"),
+                                          QStringLiteral("sqlite_stat1"),
+                                          QStringLiteral("sqlite_stat4"),
+                                          QStringLiteral("tableversion"),
+                                          QStringLiteral("loginfail"),
+                                          QStringLiteral("repnoclaim") };
+    return tables.contains(nameKey(table.mid(table.lastIndexOf(QLatin1Char('.')) + 1)));
 }
 
 QString rowRefusal(const QString &table, const QString &key)

@@ -3,6 +3,7 @@
 #include "qany.h"
 
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -14,7 +15,8 @@
 //
 // Each tool has the list of what it allows (authorizer actions, PRAGMAs, functions); everything
 // else is refused. No tool makes a virtual table or a trigger, sets a PRAGMA, attaches a file,
-// writes the program's own tables (the logs, the row id counters, the failed password tries) or
+// writes the program's own tables (isProgramsOwnTable), sets a password (a column with a
+// secret's name outside the CONFIG tables, which the inspectors editor alone writes) or
 // changes the schema of a table that holds a secret. The judge reads the schema by the types
 // SQLite holds and compares names trimmed and case-folded, so that nothing a statement sets
 // changes it. Every read of a secret column counts, those SQLite's program makes without asking
@@ -40,8 +42,8 @@ enum Tool {
     // table written, as SQLite would store it; a CONFIG table is written by its keys alone; a
     // read as the database utility's.
     TableEditor,
-    // The database utility's statements on the station's databases, its typed filter and order
-    // in the read that runs: as the table editors, and new tables; a read is one SELECT whose
+    // The database utility's statements on the station's databases (its import's rows among
+    // them) and its reads of the other file, its typed filter and order in the read that runs: as the table editors, and new tables; a read is one SELECT whose
     // secrets show only as masked result columns of their own, neither filtering nor sorting its
     // rows.
     DatabaseUtility,
@@ -74,12 +76,24 @@ struct Judgement
 
 // The statement judged for the tool, with values for its ? placeholders.
 Judgement judge(const QString &sql, const QVariantList &values, Tool tool);
-// Runs a statement the judgement allowed, as exec or, with rows, as query (Null when it fails);
-// in the field edition with the tool's authorizer on the connection while it runs. Empty when
-// it succeeded, else why not: what the authorizer denied while it ran, or "Ukaz ni uspel!".
-QString run(const QString &sql, Tool tool, QAny *rows = nullptr);
+// The statement judged for the tool on another connection of the program's (the database
+// utility's other file, which may be a copy of the station's files), as the field edition judges
+// on its own.
+Judgement judgeOn(const QSqlDatabase &connection, const QString &sql, const QVariantList &values,
+                  Tool tool);
+// Runs a statement the judgement allowed, as exec or, with rows, as query (Null when it fails),
+// with values for its ? placeholders; in the field edition with the tool's authorizer on the
+// connection while it runs. Empty when it succeeded, else why not: what the authorizer denied
+// while it ran, or "Ukaz ni uspel!".
+QString run(const QString &sql, Tool tool, QAny *rows = nullptr, const QVariantList &values = {});
 // The judgement's refusal alone.
 QString refusal(const QString &sql, const QVariantList &values, Tool tool);
+
+// The tables whose rows only the program itself writes, by name with or without its schema:
+// the event log, the picture-access log, the counters that keep row ids from being used again,
+// the planner's statistics, the table versions, the failed password tries and the report-number
+// claims. No tool writes, makes or drops them.
+bool isProgramsOwnTable(const QString &table);
 
 // Why a row with this KEY may not be written into the table; empty when it may.
 QString rowRefusal(const QString &table, const QString &key);

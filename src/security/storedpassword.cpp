@@ -87,11 +87,11 @@ bool equalsStored(const QString &password, const QString &stored)
 constexpr int shortestLookedUpText = 3;
 
 // A hash of more rounds than the login checks logs nobody in, and is not hashed here either.
-bool beginsWithStored(const QString &password, const QString &stored)
+bool beginsWithStored(const QString &password, const QString &stored, int mostRounds)
 {
     if (!PasswordHash::isHash(stored))
         return !stored.isEmpty() && (password.startsWith(stored) || stored.startsWith(password));
-    if (!PasswordHash::hasAtMostRounds(stored, inspectorRounds()))
+    if (!PasswordHash::hasAtMostRounds(stored, mostRounds))
         return false;
     for (int length = qMin(shortestLookedUpText, password.size()); length <= password.size();
          ++length) {
@@ -297,15 +297,20 @@ bool isInspectorPassword(const QString &password)
         rows, [&password](const QString &stored) { return equalsStored(password, stored); });
 }
 
-NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId)
+NewPasswordComparison readNewInspectorPasswordComparison(qint64 exceptId)
 {
+    NewPasswordComparison comparison;
     const QStringList accounts = comparedAccounts();
     const LoginBackoff backoff;
     const LoginBackoff::Try attempt = backoff.begin(accounts);
-    if (attempt.start == LoginBackoff::Start::Waiting)
-        return { NewPassword::Waiting, attempt.waitMs };
-    if (attempt.start == LoginBackoff::Start::Unread)
-        return { NewPassword::Unread, 0 };
+    if (attempt.start == LoginBackoff::Start::Waiting) {
+        comparison.refusal = NewPasswordCheck { NewPassword::Waiting, attempt.waitMs };
+        return comparison;
+    }
+    if (attempt.start == LoginBackoff::Start::Unread) {
+        comparison.refusal = NewPasswordCheck { NewPassword::Unread, 0 };
+        return comparison;
+    }
     const QAny others = dbAccess()->answeredQuery(
         QStringLiteral("select PASS from orxL.inspector where ID<>? order by ID"), { exceptId });
     QVector<QAny> administrators;
@@ -317,14 +322,27 @@ NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 excep
                         .arg(tries),
                     LogWarning);
     bool unread = others.type() != QAny::List;
-    for (const QAny &rows : qAsConst(administrators))
+    for (const QAny &rows : qAsConst(administrators)) {
         unread = unread || rows.type() != QAny::List;
-    if (unread)
-        return { NewPassword::Unread, 0 };
-    bool taken = anyPassMatches(
-        others, [&password](const QString &stored) { return beginsWithStored(password, stored); });
-    for (const QAny &rows : qAsConst(administrators))
-        taken = taken || equalsStored(password, storedValue(rows));
+        comparison.administrators << storedValue(rows);
+    }
+    if (unread) {
+        comparison.refusal = NewPasswordCheck { NewPassword::Unread, 0 };
+        return comparison;
+    }
+    comparison.inspectors = passesOf(others);
+    comparison.inspectorRounds = inspectorRounds();
+    return comparison;
+}
+
+NewPasswordCheck judgeNewInspectorPassword(const QString &password,
+                                           const NewPasswordComparison &comparison)
+{
+    bool taken = false;
+    for (const QString &stored : comparison.inspectors)
+        taken = taken || beginsWithStored(password, stored, comparison.inspectorRounds);
+    for (const QString &stored : comparison.administrators)
+        taken = taken || equalsStored(password, stored);
     return { taken ? NewPassword::Taken : NewPassword::Free, 0 };
 }
 

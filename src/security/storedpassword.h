@@ -67,15 +67,26 @@ struct NewPasswordCheck
     NewPassword verdict;
     int waitMs; // while Waiting
 };
-// Taken when it would log in as another inspector (it equals another's stored password, or
-// begins with one, since the login looks the typed text up as soon as typing pauses) or is the
-// station's or the global administrator's; which of them is not told. A stored hash of more
-// rounds than the login checks is not compared. Each check is a try of the editor's accounts of
-// those it compares with (LoginBackoff::editorAccount), whichever user edits: it waits while they
-// wait after earlier checks (Waiting), counts as a wrong try of them alone, and is noted in the
-// event log without the text.
-// Unread when the stored passwords or the counts could not be read.
-NewPasswordCheck checkNewInspectorPassword(const QString &password, qint64 exceptId);
+// What a new password is compared with, read on the database's thread. Each reading is a try of
+// the editor's accounts of those it compares with (LoginBackoff::editorAccount), whichever user
+// edits: it waits while they wait after earlier checks (refusal Waiting), counts as a wrong try
+// of them alone, and is noted in the event log without the text; refusal Unread when the stored
+// passwords or the counts could not be read. Without a refusal the check is judged.
+struct NewPasswordComparison
+{
+    std::optional<NewPasswordCheck> refusal;
+    QStringList inspectors;
+    QStringList administrators;
+    // A stored inspector hash of more rounds than the login checks is not compared.
+    int inspectorRounds = 0;
+};
+NewPasswordComparison readNewInspectorPasswordComparison(qint64 exceptId);
+// Hashing only, so that it may run on another thread than the database's. Taken when it would
+// log in as another inspector (it equals another's stored password, or begins with one, since the
+// login looks the typed text up as soon as typing pauses) or is the station's or the global
+// administrator's; which of them is not told. Else Free.
+NewPasswordCheck judgeNewInspectorPassword(const QString &password,
+                                           const NewPasswordComparison &comparison);
 
 // Why a new password typed twice cannot be taken: shorter than shortest, or the repeat differs;
 // empty when it can.

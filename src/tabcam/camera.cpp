@@ -361,7 +361,7 @@ void Camera::configureImageSettings()
 {
     ImageSettings dialog(imageCapture);
     dialog.presetImageSettings(imageSettings);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Prompt::run(dialog) != QDialog::Accepted)
         return;
     imageSettings = dialog.chosenImageSettings();
     imageCapture->setEncodingSettings(imageSettings);

@@ -2,12 +2,14 @@
 
 #include "logging.h"
 #include "ui_dialogmsg.h"
+#include "widgets/activewindowreturn.h"
 
 #include <QTimer>
 
 DialogMsg::DialogMsg(QWidget *parent) : QDialog(parent), ui(new Ui::DialogMsg)
 {
     ui->setupUi(this);
+    returnFocusWhenHidden(this);
     const QPoint origin = parent ? parent->pos() : QPoint();
     msgPos = origin + QPoint(100, 100);
     qCDebug(lcVideo) << "DialogMsg parent position" << origin;

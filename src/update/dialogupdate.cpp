@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "platform/processstart.h"
+#include "security/sealedsecret.h"
 #include "widgets/prompt.h"
 #include "ui_dialogupdate.h"
 #include "update/httpwindow.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
@@ -107,18 +109,17 @@ bool isFirstStartOfDay(const QDateTime &now)
 }
 
 DialogUpdate::DialogUpdate(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogUpdate), m_updaterDownloaded(false)
+    : QDialog(parent),
+      ui(new Ui::DialogUpdate),
+      m_info(ConfigSetting::local(QLatin1String(UpdateInfoKey))),
+      m_updaterDownloaded(false)
 {
     initUpdateResources();
     ui->setupUi(this);
     ui->lineEditUpdateFile->setText(QLatin1String(UpdaterFileName));
     readUpdateSettings();
-    ui->lineEditUrl->setText(m_url);
-    ui->lineEditPassword->setText(m_password);
-    ui->lineEditUser->setText(m_userName);
     ui->lineEditUpdateFile->setReadOnly(!loginDialog()->isAdmin());
     ui->groupBoxCfg->setVisible(loginDialog()->isSuperAdmin());
-    ui->toolButtonSave->setEnabled(false);
     connect(ui->lineEditUrl, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
     connect(ui->lineEditUser, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
     connect(ui->lineEditPassword, &QLineEdit::textChanged, this, &DialogUpdate::onEnableSave);
@@ -152,7 +153,14 @@ void DialogUpdate::checkBck()
     const QString name = ui->lineEditUpdateFile->text();
     if (!checkUpdaterName(name))
         return;
-
+    if (!m_info.isRead()) {
+        m_info.read();
+        readUpdateSettings();
+    }
+    if (!m_info.isRead()) {
+        onMsg(updateLogLine(readFailedText(tr("posodobitve ni mogoče preveriti.")), Qt::red));
+        return;
+    }
     if (!download(m_url, true)) {
         dbAccess()->log(tr("Posodobitev na daljavo: napaka prenosa vsebine"), LogAppMsg);
         return;
@@ -201,12 +209,13 @@ void DialogUpdate::onMsg(QString msg)
     ui->textEdit->append(msg);
 }
 
+// An unread setting is no value: nothing typed over it is saved.
 void DialogUpdate::onEnableSave()
 {
     m_url = ui->lineEditUrl->text();
     m_password = ui->lineEditPassword->text();
     m_userName = ui->lineEditUser->text();
-    ui->toolButtonSave->setEnabled(true);
+    ui->toolButtonSave->setEnabled(m_info.isRead());
 }
 
 void DialogUpdate::on_pushButtonUpdate_clicked()
@@ -243,12 +252,28 @@ void DialogUpdate::on_pushButtonUpdate_clicked()
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
+// Settings another workstation changed meanwhile, or a write not known, are read again and
+// shown.
 void DialogUpdate::on_toolButtonSave_clicked()
 {
-    const QString said = writeOutcomeText(storeUpdateSettings(), tr("Nastavitve posodobitev"),
-                                          tr("Nastavitve posodobitev niso shranjene!"));
+    if (!m_info.isRead()) {
+        onMsg(updateLogLine(unreadText(), Qt::red));
+        return;
+    }
+    const OverReadResult result = storeUpdateSettings();
+    const QString said = overReadText(result, tr("Nastavitve posodobitev"),
+                                      tr("Nastavitve posodobitev niso shranjene!"));
     if (!said.isEmpty())
         onMsg(updateLogLine(said, Qt::red));
+    if (result.outcome == WriteOutcome::Stored)
+        ui->toolButtonSave->setEnabled(false);
+    else if (result.changedElsewhere || !m_info.isRead())
+        readUpdateSettings();
+}
+
+QString DialogUpdate::unreadText()
+{
+    return readFailedText(tr("nastavitve posodobitev niso prebrane in se ne shranijo."));
 }
 
 // An unread station code names no updater: the name stays as it is.
@@ -271,39 +296,76 @@ void DialogUpdate::on_toolButtonLoc_clicked()
     updaterPrefixOn = true;
 }
 
+// Settings that could not be read show no values and take no Save; the defaults (no site, no
+// credentials) are stored only where nothing is.
 void DialogUpdate::readUpdateSettings()
 {
-    const std::optional<QString> stored = readLocalConfig(QLatin1String(UpdateInfoKey));
-    const QAny info = QAny::fromJson(stored.value_or(QString()));
-    if (info.contains(QStringLiteral("URL"))) {
-        m_url = info.value(QStringLiteral("URL")).toString();
-        m_userName = info.value(QStringLiteral("USER")).toString();
-        m_password = info.value(QStringLiteral("PASS")).toString();
-        return;
-    }
-    m_url = QLatin1String(DefaultUpdateUrl);
-    m_userName = QLatin1String(DefaultUpdateUser);
-    m_password = QLatin1String(DefaultUpdatePassword);
-    // Settings that could not be read are not replaced by these; defaults not stored now are
-    // stored at the next opening.
-    if (stored)
+    const QAny info = QAny::fromJson(m_info.value());
+    m_url = info.value(QStringLiteral("URL")).toString();
+    m_userName = info.value(QStringLiteral("USER")).toString();
+    m_password = storedPassword(info);
+    if (m_info.isRead() && !info.contains(QStringLiteral("URL"))) {
+        m_url = QLatin1String(DefaultUpdateUrl);
+        m_userName = QLatin1String(DefaultUpdateUser);
+        m_password = QLatin1String(DefaultUpdatePassword);
         storeUpdateSettings();
+    }
+    m_shownPassword = m_password;
+    const QSignalBlocker url(ui->lineEditUrl);
+    const QSignalBlocker user(ui->lineEditUser);
+    const QSignalBlocker password(ui->lineEditPassword);
+    ui->lineEditUrl->setText(m_url);
+    ui->lineEditUser->setText(m_userName);
+    ui->lineEditPassword->setText(m_password);
+    for (QLineEdit *edit : { ui->lineEditUrl, ui->lineEditUser, ui->lineEditPassword })
+        edit->setEnabled(m_info.isRead());
+    ui->toolButtonSave->setEnabled(false);
+    if (!m_info.isRead())
+        onMsg(updateLogLine(unreadText(), Qt::red));
 }
 
-WriteOutcome DialogUpdate::storeUpdateSettings()
+// The password of the settings in the clear; a plain stored one is written back sealed.
+QString DialogUpdate::storedPassword(const QAny &info)
 {
-    QAny info(QAny::Hash);
+    const QString stored = info.value(QStringLiteral("PASS")).toString();
+    bool opened = false;
+    const QString plain = SealedSecret::open(stored, &opened);
+    if (!opened) {
+        // Sealed under another workstation's key.
+        ui->lineEditPassword->setPlaceholderText(
+            tr("Gesla posodobitev ni mogoče prebrati; vnesite ga znova."));
+        return QString();
+    }
+    if (!stored.isEmpty() && !SealedSecret::isSealed(stored)) {
+        QAny sealed = info.clone();
+        sealed.insert(QStringLiteral("PASS"), QAny(SealedSecret::seal(plain)));
+        if (sealed.value(QStringLiteral("PASS")).toString().isEmpty()
+            || m_info.write(sealed.toJson()).outcome != WriteOutcome::Stored)
+            qWarning() << Q_FUNC_INFO << "the update password could not be stored sealed";
+    }
+    return plain;
+}
+
+// Over the settings read: the password is sealed anew only when it was typed, so that one
+// sealed under another workstation's key stays as stored.
+OverReadResult DialogUpdate::storeUpdateSettings()
+{
+    QAny info = QAny::fromJson(m_info.value());
+    info = info.type() == QAny::Hash ? info.clone() : QAny(QAny::Hash);
     info.insert(QStringLiteral("URL"), m_url);
     info.insert(QStringLiteral("USER"), m_userName);
-    info.insert(QStringLiteral("PASS"), m_password);
-    const QString value = info.toJson();
-    const bool answered = setLocalConfig(QLatin1String(UpdateInfoKey), value);
-    if (!answered)
+    if (m_password != m_shownPassword || !info.contains(QStringLiteral("PASS"))) {
+        const QString sealed = SealedSecret::seal(m_password);
+        if (sealed.isEmpty())
+            return { WriteOutcome::NotStored, false };
+        info.insert(QStringLiteral("PASS"), sealed);
+    }
+    const OverReadResult result = m_info.write(info.toJson());
+    if (result.outcome == WriteOutcome::Stored)
+        m_shownPassword = m_password;
+    else
         qWarning() << Q_FUNC_INFO << "the update settings were not stored";
-    return settleUnconditionalWrite(answered, [&value] {
-        return heldWhenRows(QStringLiteral("select 1 from orxL.config where KEY=? and VALUE=?"),
-                            { QLatin1String(UpdateInfoKey), value }, true);
-    });
+    return result;
 }
 
 bool DialogUpdate::download(const QString &url, bool listingMode)
@@ -311,7 +373,7 @@ bool DialogUpdate::download(const QString &url, bool listingMode)
     HttpWindow window(this, url, listingMode, m_userName, m_password);
     connect(&window, &HttpWindow::msg, this, &DialogUpdate::onMsg);
     window.setModal(true);
-    return window.exec() == QDialog::Accepted;
+    return Prompt::run(window) == QDialog::Accepted;
 }
 
 bool DialogUpdate::checkUpdaterName(const QString &name)

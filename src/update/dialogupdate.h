@@ -1,6 +1,7 @@
 #pragma once
 
-#include "writeoutcome.h"
+#include "configsetting.h"
+#include "qany.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -51,14 +52,20 @@ private slots:
 
 private:
     void readUpdateSettings();
-    WriteOutcome storeUpdateSettings();
+    QString storedPassword(const QAny &info);
+    OverReadResult storeUpdateSettings();
+    static QString unreadText();
     bool download(const QString &url, bool listingMode);
     bool checkUpdaterName(const QString &name);
     void refuseUpdater(const QString &updater, const QString &reason);
 
     Ui::DialogUpdate *ui;
+    // UPDINFO as read: saved over only when read, and only over what was read.
+    ConfigSetting m_info;
     QString m_url;
     QString m_userName;
     QString m_password;
+    // The password as the field showed it when the settings were read or stored.
+    QString m_shownPassword;
     bool m_updaterDownloaded;
 };

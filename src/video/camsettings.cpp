@@ -4,10 +4,13 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "security/sealedsecret.h"
 #include "util.h"
 #include "writeoutcome.h"
 
 #include <QCoreApplication>
+
+#include <functional>
 
 namespace {
 
@@ -34,10 +37,61 @@ bool ensureLoaded()
     return camFlags.loaded || loadCamFlags();
 }
 
-// CAMSETT as stored, empty when nothing is; no value when the read failed.
-std::optional<QString> storedText()
+const char PasswordKey[] = "PASSWORD";
+
+// Each camera login's stored password of the record replaced by what change makes of it.
+void changePasswords(QAny record, const std::function<QString(const QString &)> &change)
 {
-    return readLocalConfig(QStringLiteral("CAMSETT"));
+    for (const QString &key : record.keys()) {
+        QAny entry = record.value(key);
+        const QString stored = entry.value(QLatin1String(PasswordKey)).toString();
+        if (entry.type() == QAny::Hash && !stored.isEmpty())
+            entry.insert(QLatin1String(PasswordKey), change(stored));
+    }
+}
+
+// Every password in the clear sealed; false when one could not be sealed.
+bool sealPasswords(QAny record)
+{
+    bool sealed = true;
+    changePasswords(record, [&sealed](const QString &stored) {
+        if (SealedSecret::isSealed(stored))
+            return stored;
+        const QString seal = SealedSecret::seal(stored);
+        sealed = sealed && !seal.isEmpty();
+        return seal;
+    });
+    return sealed;
+}
+
+// Every password in the clear; empty where it is sealed under another workstation's key.
+void openPasswords(QAny record)
+{
+    changePasswords(record, [](const QString &stored) {
+        bool opened = false;
+        const QString plain = SealedSecret::open(stored, &opened);
+        if (!opened)
+            qWarning("CamSettings: a camera password is sealed under another workstation's key");
+        return plain;
+    });
+}
+
+// The record of the text stored, passwords as stored; Invalid when it is no JSON object.
+QAny recordOf(const QString &text)
+{
+    const QAny record = QAny::fromJson(text);
+    return record.type() == QAny::Hash ? record.clone() : QAny(QAny::Invalid);
+}
+
+// The words of a save's outcome on the banner; true when stored.
+bool told(const OverReadResult &result)
+{
+    const QString said = overReadText(
+        result, QCoreApplication::translate("CamSettings", "Nastavitve kamer"),
+        QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"));
+    if (!said.isEmpty())
+        showOnBanner(said, LogError);
+    return result.outcome == WriteOutcome::Stored;
 }
 
 const char *const PositionNames[]
@@ -126,13 +180,20 @@ QString entryKey(int camera)
     return QStringLiteral("CAM%1").arg(camera);
 }
 
+ConfigSetting readSetting()
+{
+    return ConfigSetting::local(QStringLiteral("CAMSETT"));
+}
+
 QAny stored()
 {
-    const std::optional<QString> text = storedText();
-    if (!text)
+    const ConfigSetting read = readSetting();
+    if (!read.isRead())
         return QAny(QAny::Null);
-    const QAny record = QAny::fromJson(*text);
-    return record.type() == QAny::Hash ? record : QAny(QAny::Invalid);
+    const QAny record = recordOf(read.value());
+    if (record.type() == QAny::Hash)
+        openPasswords(record);
+    return record;
 }
 
 QAny defaultRecord()
@@ -151,39 +212,44 @@ QAny defaultRecord()
     return record;
 }
 
-bool save(const QAny &record)
+bool save(const QAny &record, ConfigSetting &read)
 {
-    const QString text = record.toJson();
-    const bool answered = setLocalConfig(QStringLiteral("CAMSETT"), text);
-    // The write replaces the one row of the key, so a second one never makes a second copy; a
-    // local statement that failed stored nothing.
-    const WriteOutcome outcome = settleWrite(
-        answered,
-        [&text] {
-            const std::optional<QString> held = storedText();
-            if (!held)
-                return HeldAnswer::Unread;
-            return *held == text ? HeldAnswer::Held : HeldAnswer::NotHeld;
-        },
-        !answered && dbAccess()->useLocal);
-    const QString said = writeOutcomeText(
-        outcome, QCoreApplication::translate("CamSettings", "Nastavitve kamer"),
-        QCoreApplication::translate("CamSettings", "Nastavitve kamer niso shranjene!"));
-    if (!said.isEmpty())
-        showOnBanner(said, LogError);
-    return outcome == WriteOutcome::Stored;
+    const QAny sealed = record.clone();
+    if (!sealPasswords(sealed))
+        return told({ WriteOutcome::NotStored, false });
+    return told(read.write(sealed.toJson()));
 }
 
-QAny loadForEditing()
+bool saveFrame(const QString &entryKey, const QAny &entry)
 {
-    const std::optional<QString> text = storedText();
-    if (!text)
+    ConfigSetting read = readSetting();
+    QAny record = recordOf(read.value());
+    if (!read.isRead() || record.type() != QAny::Hash) {
+        showOnBanner(QCoreApplication::translate("CamSettings", "Nastavitve kamer niso prebrane!"),
+                     LogError);
+        return false;
+    }
+    QAny stored = hashEntry(record, entryKey);
+    for (const char *key : { "X", "Y", "W", "H", "PSIZE" })
+        stored.insert(QLatin1String(key), entry.value(QLatin1String(key)));
+    return save(record, read);
+}
+
+// Passwords stored in the clear are sealed first, over the record read.
+QAny loadForEditing(ConfigSetting &read)
+{
+    if (!read.isRead())
         return QAny(QAny::Null);
-    if (text->isEmpty())
+    if (read.value().isEmpty())
         return defaultRecord();
-    QAny record = QAny::fromJson(*text);
-    if (record.type() != QAny::Hash)
+    QAny record = recordOf(read.value());
+    if (record.type() == QAny::Hash) {
+        const QString asRead = record.toJson();
+        if (sealPasswords(record) && record.toJson() != asRead)
+            read.write(record.toJson());
+    } else {
         record = QAny(QAny::Hash);
+    }
     if (!record.contains(QStringLiteral("CAM8")))
         for (int camera = 5; camera <= 8; ++camera)
             setEntryDefaults(hashEntry(record, entryKey(camera)), camera);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configsetting.h"
 #include "qany.h"
 
 #include <QString>
@@ -32,15 +33,21 @@ namespace CamSettings {
 
 // "CAM%1".
 QString entryKey(int camera);
-// The stored text as a value; Invalid when nothing is stored or it is not a JSON object, Null
-// when it could not be read.
+// CAMSETT as read now, for a Save over it.
+ConfigSetting readSetting();
+// The stored text as a value, the camera passwords in the clear; Invalid when nothing is stored
+// or it is not a JSON object, Null when it could not be read.
 QAny stored();
-// Writes the record as CAMSETT, settled by reading it back; true when stored. Not stored or not
-// known goes to the banner.
-bool save(const QAny &record);
-// The stored record completed for editing (the default record when nothing is stored); Null
-// when it could not be read.
-QAny loadForEditing();
+// Writes the record over CAMSETT as read, every camera password sealed (they are stored sealed,
+// as the mail password is); true when stored. Not stored, not known, or changed by another
+// workstation meanwhile goes to the banner, and read holds what the database holds.
+bool save(const QAny &record, ConfigSetting &read);
+// The frame and scale (X, Y, W, H, PSIZE) of the entry written into CAMSETT as it is now.
+bool saveFrame(const QString &entryKey, const QAny &entry);
+// The record read completed for editing (the default record when nothing is stored), the
+// passwords as stored (sealed); Null when it could not be read. Passwords stored in the clear
+// are stored sealed first.
+QAny loadForEditing(ConfigSetting &read);
 QAny defaultRecord();
 // "http://" + NETCAM/DEFAULTHOST ("127.0.0.1") + "/snap.jpg".
 QString defaultAddress();

@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialogvideocfg.h"
+#include "widgets/prompt.h"
 #include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "video/camsettings.h"
@@ -19,7 +20,10 @@ const int PanelRows = 3;
 } // namespace
 
 DialogVideoCfg::DialogVideoCfg(QWidget *parent)
-    : QDialog(parent), ui(new Ui::DialogVideoCfg), record(QAny::Null)
+    : QDialog(parent),
+      ui(new Ui::DialogVideoCfg),
+      m_stored(CamSettings::readSetting()),
+      record(QAny::Null)
 {
     Q_INIT_RESOURCE(video);
     Q_INIT_RESOURCE(dialogs);
@@ -42,7 +46,7 @@ DialogVideoCfg::~DialogVideoCfg()
 
 void DialogVideoCfg::init()
 {
-    record = CamSettings::loadForEditing();
+    record = CamSettings::loadForEditing(m_stored);
     // Settings that could not be read are not stored over; opening again reads again.
     const bool read = record.type() != QAny::Null;
     ui->toolButtonUpd->setEnabled(read);
@@ -75,11 +79,17 @@ QAny DialogVideoCfg::editedRecord() const
     return edited;
 }
 
+// Settings another workstation changed meanwhile are shown as the database holds them; a write
+// refused or not known keeps the panels as edited, and the next Save reads again.
 bool DialogVideoCfg::save()
 {
     const QAny edited = editedRecord();
-    if (!CamSettings::save(edited))
+    const QString readBefore = m_stored.value();
+    if (!CamSettings::save(edited, m_stored)) {
+        if (m_stored.isRead() && m_stored.value() != readBefore)
+            init();
         return false;
+    }
     record = edited;
     shownSettings = edited.toJson();
     return true;
@@ -122,7 +132,9 @@ void DialogVideoCfg::on_toolButtonTest_clicked()
     window.move(view->pos());
     layout->addWidget(view);
     window.setModal(true);
-    window.exec();
+    Prompt::run(window);
     delete view;
+    // The view stores its frames: the settings are read again as they are now.
+    m_stored.read();
     init();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configsetting.h"
 #include "qany.h"
 
 #include <QDialog>
@@ -35,6 +36,8 @@ private:
     bool save();
 
     Ui::DialogVideoCfg *ui;
+    // CAMSETT as read: saved over only when read, and only over what was read.
+    ConfigSetting m_stored;
     QAny record;
     // The settings as the panels showed them after reading or saving.
     QString shownSettings;

@@ -5,6 +5,7 @@
 #include "ui_dialogfullpict.h"
 #include "ui_formshowvideo.h"
 #include "video/campicture.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
 #include <QGuiApplication>
@@ -184,7 +185,7 @@ void FormShowVideo::on_toolButtonScale2_clicked()
 void FormShowVideo::zoom(const QImage &image)
 {
     DialogFullPict dialog(this, image);
-    dialog.exec();
+    Prompt::run(dialog);
 }
 
 DialogFullPict::DialogFullPict(QWidget *parent, QImage img)

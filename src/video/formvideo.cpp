@@ -97,7 +97,7 @@ void FormVideo::onNewCamSett2(QAny qc)
 void FormVideo::storeEntry(int pane, const QAny &entry)
 {
     camSett.insert(entryKey(kind, pane), entry.clone());
-    CamSettings::save(camSett);
+    CamSettings::saveFrame(entryKey(kind, pane), entry);
 }
 
 // A saved place that does not fit the screen, or none, gives the panes the whole screen.

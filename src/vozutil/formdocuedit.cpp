@@ -22,6 +22,7 @@
 #include "utilveh.h"
 #include "widgets/dateboxes.h"
 #include "widgets/fieldcheck.h"
+#include "widgets/prompt.h"
 #include "widgets/unsavedquestion.h"
 #include "writeoutcome.h"
 
@@ -445,7 +446,7 @@ bool FormDocuEdit::pickCode(DialogCodeList *picker, QLabel *idLabel, QLabel *tex
     const std::unique_ptr<DialogCodeList> owned(picker);
     picker->resize(800, 600);
     picker->move(screenCenterPos(picker->width(), picker->height()));
-    if (picker->exec() != QDialog::Accepted)
+    if (Prompt::run(*picker) != QDialog::Accepted)
         return false;
     idLabel->setText(qobject_cast<DialogDrzava *>(picker) ? picker->code
                                                           : QString::number(picker->id));

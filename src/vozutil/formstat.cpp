@@ -7,6 +7,7 @@
 #include "formvehfilter.h"
 #include "globals.h"
 #include "print/dialogtblexport.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
 #include "util.h"
@@ -212,7 +213,7 @@ void FormStat::on_toolButtonExp_clicked()
     DialogTblExport dialog(this, ui->tableWidget, QStringLiteral("Statistika pregledanih vozil"),
                            filterDescription());
     emit pActBlock(true);
-    dialog.exec();
+    Prompt::run(dialog);
     emit pActBlock(false);
 }
 
@@ -221,5 +222,5 @@ void FormStat::on_toolButtonExpStat_clicked()
     // The dialog ends its run itself; it is deleted here, after its run.
     DialogCmdStat dialog(this, periodFilter->dateFrom(), periodFilter->dateTo());
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
 }

@@ -16,6 +16,7 @@
 #include "print/dialogtblexport.h"
 #include "record/remarkrecord.h"
 #include "record/vehrecord.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
@@ -412,7 +413,7 @@ void FormVozila::on_toolButtonExp_clicked()
     emit pActBlock(true);
     const QString title = QStringLiteral("Pregledana vozila - ") + ui->labelCount->text();
     DialogTblExport dialog(this, ui->tableWidget, title, filterDescription());
-    dialog.exec();
+    Prompt::run(dialog);
     emit pActBlock(false);
 }
 
@@ -452,7 +453,7 @@ void FormVozila::on_toolButtonVid_clicked()
     {
         DialogVidPass password(this);
         // A wrong password is logged by the dialog itself.
-        if (password.exec() != QDialog::Accepted)
+        if (Prompt::run(password) != QDialog::Accepted)
             return;
         reason = password.reason();
     }
@@ -466,7 +467,7 @@ void FormVozila::on_toolButtonVid_clicked()
     connect(browser, &FormVozilaVid::pActBlock, this, &FormVozila::onPActBlock);
     browser->show();
     dialog.setModal(true);
-    dialog.exec();
+    Prompt::run(dialog);
     delete browser;
     addLogVid(QStringLiteral("Konec pregleda slik vozil"), LogPict);
 }
@@ -512,7 +513,6 @@ void FormVozila::on_toolButtonPrint_clicked()
     // The print dialog refuses, and says why, a report whose parts could not be read.
     DialogPrintPrinter().printReport(this, printDoc);
     emit pActBlock(false);
-    ui->toolButtonPrint->setEnabled(false);
 }
 
 bool FormVozila::secondLaneFor(const QAny &veh) const

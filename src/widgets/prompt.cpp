@@ -1,8 +1,11 @@
 #include "prompt.h"
 
+#include "activewindowreturn.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,8 +32,14 @@ QMessageBox::StandardButton Prompt::exec(QMessageBox &box)
         s_nextAnswer = QMessageBox::NoButton;
         return answer;
     }
-    box.exec();
+    run(box);
     return box.standardButton(box.clickedButton());
+}
+
+int Prompt::run(QDialog &dialog)
+{
+    const ActiveWindowReturn focusBack(dialog.parentWidget());
+    return dialog.exec();
 }
 
 QMessageBox::StandardButton Prompt::information(QWidget *parent, const QString &title,
@@ -76,7 +85,7 @@ bool Prompt::exec(QInputDialog &dialog)
             dialog.setDoubleValue(s_nextInputValue);
         return s_nextInputAccepted;
     }
-    return dialog.exec() == QDialog::Accepted;
+    return run(dialog) == QDialog::Accepted;
 }
 
 void Prompt::setNextInput(bool accepted, double value)
@@ -104,7 +113,7 @@ bool Prompt::exec(QFileDialog &dialog)
         dialog.selectFile(s_nextFileName);
         return true;
     }
-    return dialog.exec() == QDialog::Accepted;
+    return run(dialog) == QDialog::Accepted;
 }
 
 QString Prompt::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -115,6 +124,7 @@ QString Prompt::getSaveFileName(QWidget *parent, const QString &caption, const Q
         s_hasNextFileName = false;
         return s_nextFileName;
     }
+    const ActiveWindowReturn focusBack(parent);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
@@ -124,13 +134,20 @@ void Prompt::setNextFileName(const QString &name)
     s_nextFileName = name;
 }
 
-QColor Prompt::getColor(const QColor &initial, QWidget *parent)
+QColor Prompt::getColor(const QColor &initial, QWidget *parent, const QString &title)
 {
     if (s_hasNextColor) {
         s_hasNextColor = false;
         return s_nextColorValid ? QColor::fromRgb(s_nextColor) : QColor();
     }
-    return QColorDialog::getColor(initial, parent, QString());
+    const ActiveWindowReturn focusBack(parent);
+    return QColorDialog::getColor(initial, parent, title, QColorDialog::DontUseNativeDialog);
+}
+
+QFont Prompt::getFont(bool *chosen, const QFont &initial, QWidget *parent, const QString &title)
+{
+    const ActiveWindowReturn focusBack(parent);
+    return QFontDialog::getFont(chosen, initial, parent, title, QFontDialog::DontUseNativeDialog);
 }
 
 void Prompt::setNextColor(const QColor &colour)
@@ -151,7 +168,7 @@ bool Prompt::exec(QPrintDialog &dialog)
         dialog.printer()->setOutputFileName(s_nextPrintFile);
         return true;
     }
-    return dialog.exec() == QDialog::Accepted;
+    return run(dialog) == QDialog::Accepted;
 }
 
 void Prompt::setNextPrintFile(const QString &pdfPath)

@@ -4,16 +4,22 @@
 #include <QString>
 
 class QColor;
+class QDialog;
 class QFileDialog;
+class QFont;
 class QInputDialog;
 class QPrintDialog;
 class QWidget;
 
-// Every standard message box of the program is run through here, so tests can answer it
-// beforehand instead of a user.
+// Every child window of the program is run through here: the standard dialogs of Qt, so that
+// tests can answer them beforehand instead of a user, and the program's own dialogs. When one
+// closes, the window it came over takes the focus back (see ActiveWindowReturn).
 class Prompt
 {
 public:
+    // Runs one of the program's own dialogs modally and returns its result.
+    static int run(QDialog &dialog);
+
     // Runs the box modally and returns the button pressed; when a test has set an answer, returns
     // that answer at once without showing the box.
     static QMessageBox::StandardButton exec(QMessageBox &box);
@@ -48,8 +54,11 @@ public:
     // The file name of the next file dialog; it is used once.
     static void setNextFileName(const QString &name);
 
-    // The colour dialog; an invalid colour when it is cancelled.
-    static QColor getColor(const QColor &initial, QWidget *parent);
+    // Qt's own colour dialog, in the program's look; an invalid colour when it is cancelled.
+    static QColor getColor(const QColor &initial, QWidget *parent,
+                           const QString &title = QString());
+    // Qt's own font dialog, in the program's look; *chosen is false when it is cancelled.
+    static QFont getFont(bool *chosen, const QFont &initial, QWidget *parent, const QString &title);
     // The next getColor answers this colour (invalid: cancelled) without a dialog.
     static void setNextColor(const QColor &colour);
     // Runs a print dialog modally and returns whether it was accepted; when a test has set a PDF

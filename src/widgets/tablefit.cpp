@@ -99,6 +99,24 @@ void addShownRows(const QTreeView *tree, const QModelIndex &parent, QModelIndexL
     }
 }
 
+// The rows under the parent at every level.
+void addEveryRow(const QAbstractItemModel *model, const QModelIndex &parent, QModelIndexList &rows)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        rows << index;
+        addEveryRow(model, index, rows);
+    }
+}
+
+// Every row of the view, a tree's hidden and collapsed ones too.
+QModelIndexList everyRow(const QAbstractItemView *view)
+{
+    QModelIndexList rows;
+    addEveryRow(view->model(), view->rootIndex(), rows);
+    return rows;
+}
+
 // The rows a view shows: a tree's expanded ones.
 QModelIndexList shownRows(const QAbstractItemView *view)
 {
@@ -253,6 +271,24 @@ public:
         }
         share();
         resizeRows();
+    }
+
+    // The least widths of every row's columns, shown or not, so that showing, hiding, expanding or
+    // collapsing rows changes it not; with the frame and the vertical bar, which may come.
+    int leastWidth() const
+    {
+        const QModelIndexList rows = everyRow(m_view);
+        const QHeaderView *header = columnHeader(m_view);
+        int width = 2 * m_view->frameWidth();
+        for (int column = 0; column < header->count(); ++column) {
+            if (!header->isSectionHidden(column))
+                width += qMax(columnWidths(m_view, column, rows).least,
+                              textWidths(m_view, m_reserved.value(column)).least);
+        }
+        // A bar not shown yet has no width of its own.
+        if (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            width += m_view->verticalScrollBar()->sizeHint().width();
+        return width;
     }
 
     void reserve(int column, const QString &text)
@@ -463,6 +499,32 @@ private:
     bool m_fitPending = false;
 };
 
+// A view scrolls to the item pressed once the double-click interval is over, unless it had no
+// auto-scroll at the press: the press is handled without it.
+class PlaceOnPress : public QObject
+{
+public:
+    explicit PlaceOnPress(QAbstractItemView *view) : QObject(view), m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+            && m_view->hasAutoScroll()) {
+            m_view->setAutoScroll(false);
+            QMetaObject::invokeMethod(
+                this, [this] { m_view->setAutoScroll(true); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
 WidthAndWrap *widthAndWrapOf(QAbstractItemView *view)
 {
     // The class has no meta object of its own: it is found by its name.
@@ -513,6 +575,13 @@ void fitWidthAndWrap(QAbstractItemView *view)
     (new WidthAndWrap(view))->measure();
 }
 
+int leastWidth(QAbstractItemView *view)
+{
+    const WidthAndWrap *fit = widthAndWrapOf(view);
+    Q_ASSERT(fit);
+    return fit->leastWidth();
+}
+
 void reserveColumnText(QAbstractItemView *view, int column, const QString &text)
 {
     WidthAndWrap *fit = widthAndWrapOf(view);
@@ -531,6 +600,11 @@ void keepRowsInSight(QTableWidget *table, int rows, RowRoom room)
 void keepRowsWhole(QTableWidget *table)
 {
     new WholeRows(table);
+}
+
+void keepPlaceOnPress(QAbstractItemView *view)
+{
+    new PlaceOnPress(view);
 }
 
 void keepRowsLow(QTableWidget *table)

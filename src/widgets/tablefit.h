@@ -23,6 +23,11 @@ void fitColumnsToContents(QWidget *form);
 // (after the view is filled), it measures and shares at once.
 void fitWidthAndWrap(QAbstractItemView *view);
 
+// The width at which a view fitted by fitWidthAndWrap shows every column in sight: the columns
+// at the least widths of all its rows (a tree's collapsed and hidden ones too), its frame and its
+// vertical scroll bar.
+int leastWidth(QAbstractItemView *view);
+
 // A column of a view fitted by fitWidthAndWrap measures the text beside the texts it shows, so
 // that the text's coming into a cell moves no column; only its own row may grow to hold it.
 void reserveColumnText(QAbstractItemView *view, int column, const QString &text);
@@ -42,6 +47,10 @@ void keepRowsInSight(QTableWidget *table, int rows, RowRoom room = RowRoom::Stea
 // gives it, so that no row is cut at its bottom; the room under them stays empty. Measured again
 // as the table scrolls, is filled, or its rows or its room change.
 void keepRowsWhole(QTableWidget *table);
+
+// A press picks the item under the pointer and the view does not scroll to it afterwards, so that
+// nothing moves under the pointer; the keys still scroll to the item they make current.
+void keepPlaceOnPress(QAbstractItemView *view);
 
 // Rows as high as their text: the cells drop the program's wide padding and the headers take the
 // table's font, so that a table the page gives little height still shows its rows beside the

@@ -81,6 +81,7 @@ private slots:
     void tabletTriesNeverDelayTheWindow();
     void oneCheckAtATimeBesideTheWindow();
     void anotherAccountsSuccessKeepsTheCount();
+    void writeLog_data();
     void writeLog();
     void echoMethods_data();
     void echoMethods();
@@ -605,15 +606,37 @@ void TestCliService::anotherAccountsSuccessKeepsTheCount()
     QTRY_VERIFY_WITH_TIMEOUT(tablet->call("GetAdmin", globalRight).type() == QAny::Hash, EventWaitMs);
 }
 
+void TestCliService::writeLog_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("written");
+    for (const LogType type : { LogEvent, LogWarning, LogError, LogResult })
+        QTest::addRow("%s", qPrintable(logTypeWord(type))) << int(type) << true;
+    // The program's own lines: the system's, the password and picture logs, and no type at all.
+    for (const int type :
+         { int(LogTest), int(LogSystem), int(LogSrvError), int(LogPict), int(LogPass), 12, 99, -1 })
+        QTest::addRow("type %d", type) << type << false;
+}
+
+// A tablet writes the lines of its own events, of the type it names; the lines that only the
+// program writes it cannot forge.
 void TestCliService::writeLog()
 {
+    QFETCH(int, type);
+    QFETCH(bool, written);
     QVERIFY(startStation(TestStation::Field));
+    QVERIFY(TabletPeer::isTimeout(tablet->call(
+        "WriteLog", params(QStringLiteral(R"({"LOG":"Tablica: slika zadaj","TIP":%1})").arg(type)),
+        300)));
+    // Lines are written in the order they come: the next one written tells the first is done.
     QVERIFY(TabletPeer::isTimeout(
-        tablet->call("WriteLog", params(R"({"LOG":"Tablica: slika zadaj","TIP":2})"), 300)));
+        tablet->call("WriteLog", params(R"({"LOG":"Tablica: konec","TIP":0})"), 300)));
+    QTRY_COMPARE_WITH_TIMEOUT(logTexts("Tablica: konec").size(), 1, EventWaitMs);
     const QAny rows = dbAccess()->query(QStringLiteral("select LTYPE from orxL.logs where LTEXT=?"),
                                         { "Tablica: slika zadaj" });
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.value(0).value("LTYPE").toString(), logTypeWord(LogWarning));
+    QCOMPARE(rows.size(), written ? 1 : 0);
+    if (written)
+        QCOMPARE(rows.value(0).value("LTYPE").toString(), logTypeWord(type));
 }
 
 void TestCliService::echoMethods_data()

@@ -33,6 +33,8 @@
 
 #include <tuple>
 
+#include <unistd.h>
+
 namespace {
 
 template<class T> T *child(QWidget &form, const char *name)
@@ -269,6 +271,16 @@ private slots:
     void secretsMasked();
     void importRefusesSecrets_data();
     void importRefusesSecrets();
+    void importWritesNoOwnTable_data();
+    void importWritesNoOwnTable();
+    void importCopiesNoSecret_data() { addEditionRows(); }
+    void importCopiesNoSecret();
+    void stationFileIsNoOtherFile_data();
+    void stationFileIsNoOtherFile();
+    void compareTellsNoSecret_data() { addEditionRows(); }
+    void compareTellsNoSecret();
+    void stationCopyReadsNoSecret_data();
+    void stationCopyReadsNoSecret();
     void conversionInBatches_data() { addEditionRows(); }
     void conversionInBatches();
     void runKeepsItsWindow();
@@ -923,12 +935,17 @@ void TestFormDbMerge::unreadTableIsNotCompared()
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
-    QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
-    BoxAnswers compared({ QMessageBox::Ok, QMessageBox::Ok });
+    // The cut comes to the judge's reads first, then to the table's: no cut gives a verdict.
+    EveryBoxAnswered compared;
+    int cut = 0;
+    for (; cut < 20 && compared.texts.isEmpty(); ++cut) {
+        QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", cut));
+        click(*utility.form, "pushButtonCompare");
+    }
+    QCOMPARE(compared.texts, QStringList { "Tabel ni bilo mogoče prebrati; nista primerjani." });
+    QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", -1));
     click(*utility.form, "pushButtonCompare");
-    click(*utility.form, "pushButtonCompare");
-    QCOMPARE(compared.texts, (QStringList { "Tabel ni bilo mogoče prebrati; nista primerjani.",
-                                            "Tables are equal." }));
+    QCOMPARE(compared.texts.value(1), QStringLiteral("Tables are equal."));
 }
 
 void TestFormDbMerge::secretsMasked()
@@ -1019,6 +1036,194 @@ void TestFormDbMerge::importRefusesSecrets()
     QCOMPARE(getGlobalConfig(QStringLiteral("IMPKEY")), clear ? QString() : QStringLiteral("novo"));
     if (!clear)
         QCOMPARE(answers.texts.value(1), QStringLiteral("1 out of 2 Records imported to orxG.config"));
+}
+
+void TestFormDbMerge::importWritesNoOwnTable_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<QString>("rows");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s failed tries", row.name)
+            << int(row.edition) << "LOGINFAIL"
+            << "create table LOGINFAIL (ACCOUNT TEXT PRIMARY KEY NOT NULL, TRIES INTEGER DEFAULT "
+               "0, RETRYAT INTEGER DEFAULT 0, CLAIM TEXT DEFAULT '')"
+            << "insert into LOGINFAIL values ('inspectors', 9, 9000000000000000, ''), "
+               "('ADMIN', 9, 9000000000000000, '')";
+        QTest::addRow("%s report-number claims", row.name)
+            << int(row.edition) << "REPNOCLAIM"
+            << "create table REPNOCLAIM (NUM INTEGER PRIMARY KEY, TOKEN TEXT DEFAULT '')"
+            << "insert into REPNOCLAIM values (9223372036854775807, 'x'), (5, 'y')";
+    }
+}
+
+// A file's failed tries would lock the inspectors out for good, its claims end the report
+// numbers: the import writes none of the program's own rows and says why.
+void TestFormDbMerge::importWritesNoOwnTable()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, table);
+    QFETCH(QString, create);
+    QFETCH(QString, rows);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(fillFile(utility.filePath(), { create, rows }));
+    utility.chooseOnBothSides(table);
+    sysMsgStrip()->onClearMsg();
+    EveryBoxAnswered answers;
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts,
+             QStringList { QStringLiteral("0 out of 2 Records imported to orxL.%1").arg(table) });
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Dnevnike in števce vrstic (orxL.%1) piše le program; ukaz ni izveden!")
+                 .arg(table));
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.%1").arg(table)).size(), 0);
+}
+
+// Neither an inspector's password nor a secret setting comes in from a file, into whatever
+// table: the inspector comes without one, the setting not at all.
+void TestFormDbMerge::importCopiesNoSecret()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.cfgcopy (KEY TEXT, VALUE TEXT)")));
+    QVERIFY(fillFile(utility.filePath(),
+                     { "create table inspector (FNAME TEXT, LNAME TEXT, PASS TEXT, STATUS INTEGER)",
+                       "insert into inspector values ('Ana', 'Uvoz', 'plain-tajno', 1)",
+                       "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)",
+                       "insert into config values ('STATPASS', 'pbkdf2-sha256$1$tajno$tajno'), "
+                       "('MAILSETT', '{\"PASS\":\"tajno\"}'), ('MARK', 'vidno')" }));
+    utility.chooseOnBothSides(QStringLiteral("inspector"));
+    EveryBoxAnswered answers;
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts.value(0),
+             QStringLiteral("1 out of 1 Records imported to orxL.inspector"));
+    QCOMPARE(dbAccess()
+                 ->query(QStringLiteral("select PASS from orxL.inspector where LNAME='Uvoz'"))
+                 .toJson(),
+             QStringLiteral("[{\"PASS\":\"\"}]"));
+    utility.chooseMain(QStringLiteral("cfgcopy"));
+    utility.chooseFile(QStringLiteral("config"));
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts.value(1), QStringLiteral("1 out of 3 Records imported to orxL.cfgcopy"));
+    const QString copied = dbAccess()->query(QStringLiteral("select * from orxL.cfgcopy")).toJson();
+    QVERIFY2(!copied.contains(QLatin1String("tajno")), qPrintable(copied));
+    QVERIFY(copied.contains(QLatin1String("vidno")));
+}
+
+void TestFormDbMerge::stationFileIsNoOtherFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("link");
+    for (const char *file : { "teren/ORXnetLOC.s3db", "teren/ORXnet.s3db", "teren/ORXnetRES.s3db",
+                              "teren/orx3Terminal.db" })
+        QTest::addRow("%s", file) << file << 0;
+    QTest::addRow("a symbolic link to it") << "teren/ORXnetLOC.s3db" << 1;
+    QTest::addRow("a second name of it") << "teren/ORXnetLOC.s3db" << 2;
+}
+
+// With the station's own file as the other, an export would clear and write the station's rows
+// and an import would copy its secrets, past the judge: the utility does not open it.
+void TestFormDbMerge::stationFileIsNoOtherFile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, link);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QString path = utility.station.filePath(file);
+    if (link) {
+        const QString linked = QDir(utility.files.path()).filePath(QStringLiteral("copy.db"));
+        QVERIFY(link == 1 ? QFile::link(path, linked)
+                          : ::link(QFile::encodeName(path), QFile::encodeName(linked)) == 0);
+        path = linked;
+    }
+    QVERIFY(QFileInfo::exists(path));
+    sysMsgStrip()->onClearMsg();
+    Prompt::setNextFileName(path);
+    click(*utility.form, "pushButtonOpenLocal");
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Datoteka %1 je baza postaje; ni odprta kot druga baza!").arg(path));
+    QCOMPARE(child<QListWidget>(*utility.form, "listWidget")->count(), 0);
+    QVERIFY(utility.form->query(QStringLiteral("select 1")).type() == QAny::Null);
+    // Another file still opens.
+    QVERIFY(fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    utility.openFile();
+    QCOMPARE(child<QListWidget>(*utility.form, "listWidget")->count(), 1);
+}
+
+// A file's config equal to the station's but for a guess of the administrator's password
+// compares alike whether the guess is right or not.
+void TestFormDbMerge::compareTellsNoSecret()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("prav-tajno")));
+    const QAny stored = dbAccess()->query(QStringLiteral("select KEY, VALUE from orxG.config"));
+    QVERIFY(stored.size() > 0);
+    QStringList statements { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)" };
+    for (int i = 0; i < stored.size(); ++i)
+        statements << QStringLiteral("insert into config values (%1, %2)")
+                          .arg(sqlString(stored.value(i).value("KEY").toString()),
+                               sqlString(stored.value(i).value("VALUE").toString()));
+    QVERIFY(fillFile(utility.filePath(), statements));
+    utility.chooseSchema("radioButtonDbG");
+    utility.chooseMain(QStringLiteral("config"));
+    utility.openFile();
+    utility.chooseFile(QStringLiteral("config"));
+    EveryBoxAnswered answers;
+    for (const char *guess : { "prav-tajno", "narobe" }) {
+        QVERIFY(fillFile(utility.filePath(),
+                         { QStringLiteral("update config set VALUE='%1' where KEY='ADMIN'")
+                               .arg(QLatin1String(guess)) }));
+        click(*utility.form, "pushButtonCompare");
+    }
+    QCOMPARE(answers.texts, (QStringList { "Tables are equal.", "Tables are equal." }));
+}
+
+void TestFormDbMerge::stationCopyReadsNoSecret_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("sorted by it") << QString() << "VALUE";
+    QTest::newRow("sorted by a part of it") << QString() << "substr(VALUE, 1, 1)";
+    QTest::newRow("filtered by it") << "KEY='STATPASS' and VALUE like 'k%'" << QString();
+    QTest::newRow("filtered by its length") << "length(VALUE) > 20" << QString();
+}
+
+// A copy of the station's file holds its secrets as the station does: its rows are neither
+// sorted nor chosen by one, in the view or in an import.
+void TestFormDbMerge::stationCopyReadsNoSecret()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, order);
+    UtilityFixture utility;
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("kopija-tajno")));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.cfgcopy (KEY TEXT, VALUE TEXT)")));
+    QVERIFY(QFile::copy(utility.station.filePath(QStringLiteral("teren/ORXnetLOC.s3db")),
+                        utility.filePath()));
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("cfgcopy"));
+    utility.openFile();
+    child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
+    child<QLineEdit>(*utility.form, "lineEditOrder")->setText(order);
+    sysMsgStrip()->onClearMsg();
+    utility.chooseFile(QStringLiteral("config"));
+    const QString refused
+        = QStringLiteral("Ukaz bere gesla ali nastavitve (main.config.VALUE); ni izveden!");
+    if (!order.isEmpty()) {
+        QCOMPARE(sysMsgStrip()->currentMessage(), refused);
+        QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);
+    }
+    sysMsgStrip()->onClearMsg();
+    EveryBoxAnswered answers;
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(sysMsgStrip()->currentMessage(), refused);
+    QCOMPARE(answers.texts, QStringList());
+    QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.cfgcopy")).size(), 0);
 }
 
 // Sparse IDs over more than one batch, an apostrophe, unreadable XML, a stop midway and a rerun:

@@ -1,5 +1,6 @@
 #include "dialogmail.h"
 #include "globals.h"
+#include "otherworkstation.h"
 #include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
@@ -47,6 +48,10 @@ private slots:
     void unreadSettingsNotSavedNorUsed();
     void recipientAddedAtEveryCut_data();
     void recipientAddedAtEveryCut();
+    void saveKeepsOtherWorkstationsChange_data() { addEditionRows(); }
+    void saveKeepsOtherWorkstationsChange();
+    void cutSaveSaysWhatIsStored_data();
+    void cutSaveSaysWhatIsStored();
 
 private:
     void makeStation(TestStation::Edition edition);
@@ -530,6 +535,82 @@ void TstDialogMail::recipientAddedAtEveryCut()
     addThroughDialog(dialog, QStringLiteral("Dana"), QStringLiteral("dana@example.si"));
     QCOMPARE(dialog.findChild<QListWidget *>("listWidget")->count(), 4);
     QCOMPARE(QAny::fromJson(getLocalConfig("MAILREC")).size(), 4);
+}
+
+namespace {
+
+QString storedMailSetting(const char *key)
+{
+    return QAny::fromJson(getLocalConfig("MAILSETT")).value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+// Another workstation stores its SMTP server between this dialog's read and its Save: the Save
+// writes nothing over it, says so and shows what is stored; the next Save stores over it.
+void TstDialogMail::saveKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    makeStation(TestStation::Edition(edition));
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    QAny changed = QAny::fromJson(getLocalConfig("MAILSETT")).clone();
+    changed.insert("SMTP", QAny(QStringLiteral("smtp.drugi.example")));
+    OtherWorkstation other(*station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.config set VALUE=? where KEY='MAILSETT'"),
+                       { changed.toJson() }));
+    auto *sender = dialog.findChild<QLineEdit *>("lineEditEmail");
+    sender->clear();
+    QTest::keyClicks(sender, QStringLiteral("nova@example.si"));
+    auto *save = dialog.findChild<QToolButton *>("toolButtonSave");
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(storedMailSetting("SMTP"), QStringLiteral("smtp.drugi.example"));
+    QCOMPARE(storedMailSetting("EMAIL"), QStringLiteral("postaja@example.si"));
+    QCOMPARE(topStatus(dialog),
+             QString::fromUtf8("Nastavitve pošte: zapis je medtem spremenila druga delovna "
+                               "postaja; nič ni shranjeno. Prikazano je, kar hrani baza."));
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditSmtp")->text(),
+             QStringLiteral("smtp.drugi.example"));
+    QCOMPARE(sender->text(), QStringLiteral("postaja@example.si"));
+    QTest::keyClicks(sender, QStringLiteral("m"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(storedMailSetting("SMTP"), QStringLiteral("smtp.drugi.example"));
+    QCOMPARE(storedMailSetting("EMAIL"), QStringLiteral("postaja@example.sim"));
+    QVERIFY(!save->isEnabled());
+}
+
+void TstDialogMail::cutSaveSaysWhatIsStored_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    // The write, its read-back and the read after it, with the reconnections.
+    for (int cut = 0; cut <= 5; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// A Save whose reply is cut says "not stored" only when the settings are not stored.
+void TstDialogMail::cutSaveSaysWhatIsStored()
+{
+    QFETCH(int, cutAfter);
+    makeStation(TestStation::Network);
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("lineEditSmtp"), QStringLiteral(".5"));
+    QVERIFY(station->setServerFault("cutReplyAfter", cutAfter));
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QVERIFY(station->setServerFault("cutReplyAfter", -1));
+    const bool stored = storedMailSetting("SMTP") == QStringLiteral("127.0.0.1.5");
+    const QString notStored = QString::fromUtf8("Nastavitev ni bilo mogoče shraniti!");
+    const QString notKnown = QString::fromUtf8(
+        "Nastavitve pošte: ni znano, ali je shranjeno, ker odgovora baze ni bilo mogoče "
+        "prebrati. Preverite, kaj hrani baza, preden poskusite znova.");
+    const QStringList said = statuses(dialog);
+    if (stored)
+        QVERIFY2(!said.contains(notStored) && !said.contains(notKnown), qPrintable(said.join('|')));
+    else
+        QVERIFY2(said.contains(notStored) || said.contains(notKnown), qPrintable(said.join('|')));
 }
 
 QTEST_MAIN(TstDialogMail)

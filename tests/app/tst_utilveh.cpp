@@ -409,7 +409,8 @@ void TestUtilVeh::writesNameTheVehicle_data()
         { "status and remarks of another vehicle", -1, "REGNO='CE B-2'", false },
         { "brakes typed for a closed record", UpdateBrk, "STATUS=3", false },
         { "headlamps typed for a closed record", UpdateLights, "STATUS=2", false },
-        { "visual finding of a closed record", UpdateVis, "STATUS=3", true },
+        { "visual finding of a closed record", UpdateVis, "STATUS=3", false },
+        { "inspectors and findings of a closed record", UpdateInspDocVis, "STATUS=2", false },
         { "inspector into another vehicle", UpdateDocInsp, "REGNO='CE B-2'", false },
         { "new registration on the lane already", UpdateRegno, "", false },
     };
@@ -508,7 +509,7 @@ void TestUtilVeh::slotFunctionsNameTheVehicle()
     QVERIFY(putOnLane(truckB, 5, -1, QStringLiteral("CE B-2")));
     const QString before = laneRow(5).toJson();
     QVERIFY(!::closeVehicleRecord(opened));
-    QVERIFY(!::backupVehicleRecord(opened));
+    QCOMPARE(::backupVehicleRecord(opened), WriteOutcome::NotStored);
     QCOMPARE(::archiveVehicleOnce(opened, QAny()), WriteOutcome::NotStored);
     // A is not in the slot after it, and B stays.
     QVERIFY(::clearVehicleSlot(opened));

@@ -311,7 +311,9 @@ void TestMrvlRoad::keys()
     QCOMPARE(formMrvl(), static_cast<MrvlPage *>(page));
     QWidget *view = window->formPregledi()->workForm(FormPregledi::FormMrvlView);
     QVERIFY(view);
-    window->formPregledi()->onShowVehData(VehFixtures::carInSlot(1));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    window->formPregledi()->lane()->onTimer();
+    window->formPregledi()->lane()->onVehSelected(0);
 
     QTest::keyClick(window, Qt::Key_F1);
     QVERIFY(view->isVisible());

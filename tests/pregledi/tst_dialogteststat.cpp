@@ -291,7 +291,7 @@ private slots:
     void escapeAsksBeforeDroppingInspectors_data();
     void escapeAsksBeforeDroppingInspectors();
     void noReportFromAFailedRead();
-    void ownPanelSaveKeepsTheDialogCurrent_data() { addEditionRows(); }
+    void ownPanelSaveKeepsTheDialogCurrent_data();
     void ownPanelSaveKeepsTheDialogCurrent();
     void acceptanceStoredOverAWriteDuringTheSend_data() { addEditionRows(); }
     void acceptanceStoredOverAWriteDuringTheSend();
@@ -1239,8 +1239,12 @@ void TestDialogTestStat::endTest()
     dialog.show();
     auto *hint = dialog.findChild<QLabel *>("labelStoreHint");
     QVERIFY(hint && !hint->isVisible());
+    auto *clock = dialog.findChild<QLabel *>("labelTime");
+    QVERIFY(clock->isVisible());
     QVERIFY(dialog.endTest());
     QVERIFY(VehFixtures::readSlot(*dbAccess(), 3).value(QStringLiteral("STATUS")).toLongLong() > 1);
+    // The inspection's clock stands only while it is open.
+    QVERIFY(!clock->isVisible());
     // Closed, not stored yet: the dialog says what stores it, where the user looks.
     QVERIFY(hint->isVisible());
     QVERIFY2(hint->text().contains(QStringLiteral("F4 Shrani Vozilo")), qPrintable(hint->text()));
@@ -2624,13 +2628,29 @@ void TestDialogTestStat::escapeAsksBeforeDroppingInspectors()
 
 // The inspectors panel saves through the workstation's lane; the dialog goes on from the version
 // that save made, so that its next write lands instead of being taken for another workstation's.
+void TestDialogTestStat::ownPanelSaveKeepsTheDialogCurrent_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("measuredSwitchedOff");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s", edition.name) << int(edition.edition) << false;
+        // The dialog switches the brake test on again as it opens: its own write.
+        QTest::addRow("%s, measured brakes switched off", edition.name)
+            << int(edition.edition) << true;
+    }
+}
+
 void TestDialogTestStat::ownPanelSaveKeepsTheDialogCurrent()
 {
     QFETCH(int, edition);
+    QFETCH(bool, measuredSwitchedOff);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const WorkstationLane workstationLane;
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), completeCar(3, 1)));
+    QAny car = completeCar(3, 1);
+    if (measuredSwitchedOff)
+        car["DOC"]["TSTCFG"]["NOBRK"] = QAny("true");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     DialogTestStat dialog(nullptr, 3, 1);
     const qint64 opened = dialog.vehicle().value(QStringLiteral("VER")).toLongLong();
     TestSupport::bannerMessages();
@@ -2642,6 +2662,9 @@ void TestDialogTestStat::ownPanelSaveKeepsTheDialogCurrent()
              qint64(RecTypeSentToRegister));
     const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(!shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    const QString line = dialog.findChild<QLabel *>("labelMrvlAnswer")->text();
+    QVERIFY2(!line.contains(recordChangedText()), qPrintable(line));
+    QVERIFY(!VehFixtures::readSlot(*dbAccess(), 3).value("DOC").value("TSTCFG").value("NOBRK").toBool());
 }
 
 namespace {

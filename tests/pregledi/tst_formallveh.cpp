@@ -456,6 +456,12 @@ void TestFormAllVeh::updateRefusals_data()
     QTest::newRow("hand entry for a closed record")
         << R"({"ID": 5, "REGNO": "KP M1-01", "TDATE": "2026-12-15 08:30:00", "BRK": {}})" << 3
         << "Pregled vozila je medtem zaključen; vnos ni zapisan.";
+    QTest::newRow("finding for a closed record")
+        << R"({"ID": 5, "REGNO": "KP M1-01", "TDATE": "2026-12-15 08:30:00", "VIS": {}})" << 0
+        << "Pregled vozila je medtem zaključen; vnos ni zapisan.";
+    QTest::newRow("findings and second inspector for a closed record")
+        << R"({"ID": 5, "REGNO": "KP M1-01", "TDATE": "2026-12-15 08:30:00", "VIS": {}})" << 9
+        << "Pregled vozila je medtem zaključen; vnos ni zapisan.";
 }
 
 void TestFormAllVeh::updateRefusals()

@@ -5,6 +5,7 @@
 #include "otherworkstation.h"
 #include "speedfixtures.h"
 #include "teststation.h"
+#include "testsupport.h"
 
 #include "db.h"
 #include "dialoglogin.h"
@@ -15,6 +16,7 @@
 #include "pregledi/formmeritve.h"
 #include "record/brkrecord.h"
 #include "security/passwordhash.h"
+#include "servercon.h"
 #include "util.h"
 #include "utilveh.h"
 #include "widgets/prompt.h"
@@ -39,7 +41,7 @@ namespace {
 // A fresh field station with one evalbrk row for M1 and one for N3, and a shown panel.
 struct PanelFixture
 {
-    PanelFixture() : station(TestStation::Field)
+    explicit PanelFixture(TestStation::Edition edition = TestStation::Field) : station(edition)
     {
         if (!station.isReady())
             return;
@@ -134,6 +136,9 @@ private slots:
     void deleteSendsCodesOfTab_data();
     void deleteSendsCodesOfTab();
     void deleteStopsWhenBackupFails();
+    void refusedDeleteKeepsNoCopy();
+    void lostCopyAnswerSaidAsItIs_data();
+    void lostCopyAnswerSaidAsItIs();
     void deleteWritesOverTheVersionShown_data();
     void deleteWritesOverTheVersionShown();
     void refreshesOnlyWhileShown();
@@ -711,6 +716,8 @@ void TestFormMeritve::deleteSendsCodesOfTab()
     f.tabs()->setCurrentIndex(tab);
     if (answer != QMessageBox::NoButton)
         Prompt::setNextAnswer(QMessageBox::StandardButton(answer));
+    FormAllVeh lane;
+    connect(f.panel.get(), &FormMeritve::updateVehicle, &lane, &FormAllVeh::onUpdateVehicle);
     QSignalSpy spy(f.panel.get(), &FormMeritve::updateVehicle);
     QTest::mouseClick(f.child<QToolButton>("toolButtonDel"), Qt::LeftButton);
 
@@ -757,6 +764,113 @@ void TestFormMeritve::deleteStopsWhenBackupFails()
     QCOMPARE(spy.size(), 0);
     QVERIFY(sysMsgStrip()->holdsMessage(
         QStringLiteral("Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!")));
+}
+
+namespace {
+
+const char DeletedRegno[] = "LJ-FX-101";
+const char DeletedTdate[] = "2026-12-15 08:30:00";
+
+// Slot 3 holds a car in inspection with stored brakes at version 4; the panel shows it on the
+// brake tab, its lane writer connected.
+void showStoredBrakes(PanelFixture &f, FormAllVeh &lane)
+{
+    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set REGNO=?, TDATE=?, STATUS=1, "
+                                            "BRK='stored brakes', VER=4 where ID=3"),
+                             { DeletedRegno, DeletedTdate }));
+    QObject::connect(f.panel.get(), &FormMeritve::updateVehicle, &lane,
+                     &FormAllVeh::onUpdateVehicle);
+    QAny veh = BrkFixtures::carRecord();
+    veh["ID"] = QAny(3);
+    veh["VER"] = QAny(4);
+    veh["REGNO"] = QAny(DeletedRegno);
+    veh["TDATE"] = QAny(DeletedTdate);
+    f.panel->onShowVeh(veh);
+    f.tabs()->setCurrentIndex(0);
+}
+
+void pressDelete(PanelFixture &f)
+{
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(f.child<QToolButton>("toolButtonDel"), Qt::LeftButton);
+}
+
+QString storedBrakes()
+{
+    return dbAccess()
+        ->answeredQuery(QStringLiteral("select BRK from orxR.vintest where ID=3"))
+        .value(0)
+        .value("BRK")
+        .toString();
+}
+
+int keptCopies()
+{
+    const QAny rows = dbAccess()->answeredQuery(
+        QStringLiteral("select ID from orxR.tmpres where REGNO=?"), { DeletedRegno });
+    return rows.type() == QAny::List ? rows.size() : -1;
+}
+
+} // namespace
+
+// A deletion the database refuses keeps no copy of the record it did not empty.
+void TestFormMeritve::refusedDeleteKeepsNoCopy()
+{
+    PanelFixture f;
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    FormAllVeh lane;
+    showStoredBrakes(f, lane);
+    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxR.noempty before update on vintest "
+                                            "begin select raise(abort, 'busy'); end")));
+    sysMsgStrip()->onClearMsg();
+    pressDelete(f);
+    QCOMPARE(storedBrakes(), QStringLiteral("stored brakes"));
+    QCOMPARE(keptCopies(), 0);
+    QVERIFY2(sysMsgStrip()->holdsMessage(QStringLiteral("Zapis vozila LJ-FX-101 ni uspel!")),
+             qPrintable(sysMsgStrip()->currentMessage()));
+}
+
+void TestFormMeritve::lostCopyAnswerSaidAsItIs_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    // Each reply of the press in turn: the reads, the insert connection's login, the insert.
+    for (int cut = 0; cut < 12; ++cut)
+        QTest::addRow("network, reply %d cut", cut + 1) << cut;
+}
+
+// A press whose copy's answer was lost says what the database holds of the copy and deletes
+// nothing unless the copy is known stored; the next press keeps one copy in all.
+void TestFormMeritve::lostCopyAnswerSaidAsItIs()
+{
+    QFETCH(int, cutAfter);
+    PanelFixture f(TestStation::Network);
+    QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
+    FormAllVeh lane;
+    showStoredBrakes(f, lane);
+    TestSupport::bannerMessages();
+    QVERIFY(f.station.setServerFault("cutReplyAfter", cutAfter));
+    pressDelete(f);
+    const QStringList said = TestSupport::bannerMessages();
+    QTRY_VERIFY(!f.station.access()->server->isServerAway());
+    QVERIFY(f.station.setServerFault("cutReplyAfter", -1));
+    const QString notStored
+        = QStringLiteral("Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!");
+    const QString notKnown
+        = writeOutcomeText(WriteOutcome::NotKnown, "Kopija rezultatov", QString())
+        + QStringLiteral(" Meritve niso izbrisane.");
+    // A read answered at its second try: the copy is stored and the brakes deleted.
+    if (storedBrakes().isEmpty()) {
+        QVERIFY2(!said.contains(notStored) && !said.contains(notKnown), qPrintable(said.join('|')));
+        QCOMPARE(keptCopies(), 1);
+        return;
+    }
+    QVERIFY2(said.contains(notStored) != said.contains(notKnown), qPrintable(said.join('|')));
+    if (said.contains(notStored))
+        QCOMPARE(keptCopies(), 0);
+
+    pressDelete(f);
+    QCOMPARE(storedBrakes(), QString());
+    QCOMPARE(keptCopies(), 1);
 }
 
 void TestFormMeritve::deleteWritesOverTheVersionShown_data()

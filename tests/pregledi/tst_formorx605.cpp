@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -185,7 +186,7 @@ struct OpenedInWindow
             || !LoginFixtures::addInspector(lastName, firstName, QStringLiteral("geslo12")))
             return;
         MainWindow *window = station.window();
-        window->resize(LayoutCheck::stationWindowSize());
+        window->resize(LayoutCheck::programWindowSize());
         window->show();
         LoginFixtures::logInWhenAsked(QStringLiteral("geslo12"));
         window->showForm();
@@ -195,7 +196,7 @@ struct OpenedInWindow
         preg->lane()->stopTimer();
         preg->lane()->onTimer();
         preg->lane()->onVehSelected(0);
-        window->resize(LayoutCheck::stationWindowSize());
+        window->resize(LayoutCheck::programWindowSize());
         QTest::mouseClick(preg->workFormButton(FormPregledi::Form605), Qt::LeftButton);
         form = preg->workForm(FormPregledi::Form605);
         LayoutCheck::settle(window);
@@ -208,6 +209,17 @@ struct OpenedInWindow
     TestStation station;
     QWidget *form = nullptr;
 };
+
+// A view scrolls to a pressed item once the double-click interval is over (a coarse timer, late
+// by up to a twentieth): a timer started after the press and twice as long times out later.
+void waitPastDoubleClick()
+{
+    QTimer past;
+    past.setSingleShot(true);
+    QSignalSpy over(&past, &QTimer::timeout);
+    past.start(2 * (QApplication::doubleClickInterval() + 100));
+    QVERIFY(over.wait(10 * past.interval()));
+}
 
 } // namespace
 
@@ -257,6 +269,12 @@ private slots:
     void viewsShowRowsAndTitles();
     void groupClickMovesNothing_data();
     void groupClickMovesNothing();
+    void itemsInSightByKeysAndMouse_data() { addEditionRows(); }
+    void itemsInSightByKeysAndMouse();
+    void clickOnCutRowMovesNothing();
+    void descriptionsWholeInTipAndStatusLine();
+    void closedInspectionOffersNothing_data();
+    void closedInspectionOffersNothing();
 };
 
 void TestFormOrx605::initTestCase()
@@ -453,7 +471,10 @@ void TestFormOrx605::cellsSayWhatAClickDoes()
     QCOMPARE(headers,
              QStringList({ "Št.", "Pomanjkljivost", "Napaka", "Kritična napaka", "Opis" }));
     const QString howTo = QString::fromUtf8("Ugotovitev zapiše klik na polje »-« v stolpcu ocene");
-    QCOMPARE(panel.reasons->item(row, 4)->toolTip(), howTo);
+    // The description's cell holds it whole above what a click does.
+    const QTableWidgetItem *description = panel.reasons->item(row, 4);
+    QCOMPARE(description->toolTip(), description->text() + QLatin1Char('\n') + howTo);
+    QCOMPARE(panel.reasons->item(row, 0)->toolTip(), howTo);
     for (const char *grade : { "POMANKLJIVOST", "NAPAKA", "KRITICNA_NAPAKA" }) {
         const QTableWidgetItem *item = panel.reasons->item(row, columnOf(panel.reasons, grade));
         const QString label = columnLabel(QLatin1String(grade));
@@ -1039,6 +1060,157 @@ void TestFormOrx605::viewsShowRowsAndTitles()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
+// The tree of group 0 opens with every column in sight and unscrolled; an item reached with
+// the arrow keys shows its reasons as a click does, and every reason of an item is in sight.
+void TestFormOrx605::itemsInSightByKeysAndMouse()
+{
+    QFETCH(int, edition);
+    OpenedInWindow opened { TestStation::Edition(edition) };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    auto *reasons = opened.view<QTableWidget>("tableWidgetRaz");
+    QStringList problems;
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(groups->model()->index(0, 0)).center());
+    LayoutCheck::settle(opened.form);
+    if (tree->horizontalScrollBar()->value() != 0)
+        problems << QStringLiteral("the items open scrolled sideways");
+    problems << LayoutCheck::columnsOutOfSight(tree);
+
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_Right);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTreeWidgetItem *reached = tree->currentItem();
+    QVERIFY(reached && reached->parent());
+    if (reasons->rowCount() == 0)
+        problems << QStringLiteral("%1 reached by the keys shows no reasons").arg(reached->text(0));
+
+    const QModelIndex allGroups = groups->model()->index(groups->rowCount() - 1, 0);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(allGroups).center());
+    tree->expandAll();
+    LayoutCheck::settle(opened.form);
+    const QList<QTreeWidgetItem *> found
+        = tree->findItems(QStringLiteral("8.2.1.2"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->scrollToItem(found.first());
+    LayoutCheck::settle(opened.form);
+    // On the item's text, whatever the columns' widths.
+    const QRect row = tree->visualItemRect(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + tree->iconSize().width() + 10, row.center().y()));
+    LayoutCheck::settle(opened.form);
+    QCOMPARE(tree->currentItem(), found.first());
+    QVERIFY2(reasons->rowCount() > 1, qPrintable(problems.join(QStringLiteral("; "))));
+    if (LayoutCheck::wholeRows(reasons) < reasons->rowCount())
+        problems << QStringLiteral("8.2.1.2 shows %1 of its %2 reasons")
+                        .arg(LayoutCheck::wholeRows(reasons))
+                        .arg(reasons->rowCount());
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(),
+                                    QStringLiteral("vis605-items-") + QTest::currentDataTag()));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// A click on the row cut at the tree's bottom picks that row, and nothing moves under the
+// pointer: the next click at the same place finds the same item.
+void TestFormOrx605::clickOnCutRowMovesNothing()
+{
+    OpenedInWindow opened { TestStation::Field };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    const QModelIndex allGroups = groups->model()->index(groups->rowCount() - 1, 0);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                      groups->visualRect(allGroups).center());
+    tree->expandAll();
+    LayoutCheck::settle(opened.form);
+    QTreeWidgetItem *cut = nullptr;
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+        const QRect place = tree->visualItemRect(*it);
+        const int bottom = tree->viewport()->height();
+        if (place.top() < bottom && place.bottom() >= bottom) {
+            cut = *it;
+            break;
+        }
+    }
+    QVERIFY2(cut, "no row is cut at the bottom");
+    const QPoint at(tree->visualItemRect(cut).left() + tree->iconSize().width() + 10,
+                    tree->viewport()->height() - 3);
+    const int scrolled = tree->verticalScrollBar()->value();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    waitPastDoubleClick();
+    LayoutCheck::settle(opened.form);
+    QCOMPARE(tree->currentItem(), cut);
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(tree->itemAt(at), cut);
+
+    // The keys still bring the item they make current into sight.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    LayoutCheck::settle(opened.form);
+    QVERIFY(tree->currentItem() != cut);
+    // Whole, or from its top where it is higher than the tree.
+    const QRect reached = tree->visualItemRect(tree->currentItem());
+    QVERIFY2(reached.top() == 0 || tree->viewport()->rect().contains(reached),
+             qPrintable(QStringLiteral("the item reached lies at %1..%2 of %3")
+                            .arg(reached.top())
+                            .arg(reached.bottom())
+                            .arg(tree->viewport()->height())));
+}
+
+// A reason's and a finding's description, which their columns may cut, stand whole in the cell's
+// tip and, with the pointer on the cell, in the status line below the form.
+void TestFormOrx605::descriptionsWholeInTipAndStatusLine()
+{
+    OpenedInWindow opened { TestStation::Field };
+    QVERIFY(opened.form && opened.form->isVisible());
+    auto *tree = opened.view<QTreeWidget>("treeWidget605");
+    auto *reasons = opened.view<QTableWidget>("tableWidgetRaz");
+    auto *findings = opened.view<QTableWidget>("tableWidgetNap");
+    QStatusBar *statusLine = opened.station.window()->statusBar();
+    const QList<QTreeWidgetItem *> found
+        = tree->findItems(QStringLiteral("8.2.1.2"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    emit tree->itemClicked(found.first(), 0);
+    LayoutCheck::settle(opened.form);
+    QVERIFY(reasons->rowCount() > 0 && findings->rowCount() > 0);
+    // What is wrong with the description's tip and the status line with the pointer on it.
+    const auto pointAt = [&](QTableWidget *table, int row, int column) {
+        const QTableWidgetItem *cell = table->item(row, column);
+        const QString where = QStringLiteral("%1 row %2: ").arg(table->objectName()).arg(row);
+        if (!cell || cell->text().isEmpty())
+            return where + QStringLiteral("no description");
+        if (!cell->toolTip().startsWith(cell->text()))
+            return where + QStringLiteral("the tip says ") + cell->toolTip();
+        table->scrollToItem(cell);
+        const QRect place = table->visualItemRect(cell);
+        QTest::mouseMove(table->viewport(),
+                         QPoint(qMin(place.center().x(), table->viewport()->width() - 5),
+                                place.center().y()));
+        if (!QTest::qWaitFor([&] { return statusLine->currentMessage() == cell->text(); }))
+            return where + QStringLiteral("the status line says ") + statusLine->currentMessage();
+        return QString();
+    };
+    QStringList problems;
+    for (int row = 0; row < reasons->rowCount(); ++row)
+        problems << pointAt(reasons, row, 4);
+    for (int row = 0; row < findings->rowCount(); ++row)
+        problems << pointAt(findings, row, 3);
+    problems.removeAll(QString());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+
+    // So does the remark box's hint while no finding is chosen.
+    auto *remark = opened.view<QPlainTextEdit>("plainTextEdit");
+    QCOMPARE(findings->currentRow(), -1);
+    QVERIFY(!remark->placeholderText().isEmpty());
+    QCOMPARE(remark->toolTip(), remark->placeholderText());
+    QTest::mouseMove(remark, remark->rect().center());
+    QTRY_COMPARE(statusLine->currentMessage(), remark->placeholderText());
+    QVERIFY(LayoutCheck::saveScreen(opened.station.window(), QStringLiteral("vis605-tips")));
+}
+
 // Assigning a group to the inspector and taking it back, each by a click at the same place:
 // the table and its columns keep their places and the table does not scroll, so the second
 // click finds the same group and no other.
@@ -1100,4 +1272,65 @@ void TestFormOrx605::groupClickMovesNothing()
 }
 
 QTEST_MAIN(TestFormOrx605)
+void TestFormOrx605::closedInspectionOffersNothing_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("whileOpen");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, closed before VIS605 opens", edition.name)
+            << int(edition.edition) << false;
+        QTest::addRow("%s, closed while a group is assigned", edition.name)
+            << int(edition.edition) << true;
+    }
+}
+
+// Another workstation closes the inspection: VIS605 says so in its title and on the banner, and
+// offers no grade, no second inspector and no save, which would be refused.
+void TestFormOrx605::closedInspectionOffersNothing()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, whileOpen);
+    OpenedInWindow opened { TestStation::Edition(edition) };
+    QVERIFY(opened.form && opened.form->isVisible());
+    FormPregledi *preg = opened.station.window()->formPregledi();
+    QCommandLinkButton *button = preg->workFormButton(FormPregledi::Form605);
+    auto *save = opened.view<QToolButton>("toolButtonSave");
+    auto *groups = opened.view<QTableWidget>("tableWidget");
+    if (whileOpen) {
+        emit groups->cellClicked(0, 1);
+        QVERIFY(save->isEnabled());
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!opened.form->isVisible());
+    }
+    OtherWorkstation other(opened.station);
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set STATUS=2, VER=VER+1 where ID=1")));
+    TestSupport::bannerMessages();
+    preg->lane()->onTimer();
+    if (!whileOpen)
+        QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(opened.form->isVisible());
+
+    const QString regno = VehFixtures::readSlot(*dbAccess(), 1).value("REGNO").toString();
+    const QString said = QString::fromUtf8("Pregled vozila %1 je zaključen: ugotovitev in "
+                                           "preglednikov ni mogoče spreminjati.")
+                             .arg(regno);
+    const QStringList shown = TestSupport::bannerMessages();
+    QVERIFY2(shown.contains(said), qPrintable(shown.join('|')));
+    QVERIFY2(opened.view<QLabel>("labelHeader")->text().endsWith(QString::fromUtf8(" - zaključen")),
+             qPrintable(opened.view<QLabel>("labelHeader")->text()));
+    QVERIFY(!opened.view<QTableWidget>("tableWidgetRaz")->isEnabled());
+    QVERIFY(!opened.view<QPushButton>("pushButton")->isEnabled());
+    QVERIFY(!opened.view<QToolButton>("toolButtonDel")->isEnabled());
+    QVERIFY(!save->isEnabled());
+    // A group click takes no inspector either, and the next poll says nothing again.
+    const QString inspector = cell(groups, 1, 1);
+    emit groups->cellClicked(1, 1);
+    QCOMPARE(cell(groups, 1, 1), inspector);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set VER=VER+1 where ID=1")));
+    preg->lane()->onTimer();
+    QVERIFY(!TestSupport::bannerMessages().contains(said));
+}
+
 #include "tst_formorx605.moc"

@@ -3,6 +3,7 @@
 #include "dialoglogin.h"
 #include "formprogact.h"
 #include "globals.h"
+#include "layoutcheck.h"
 #include "mainwindow.h"
 #include "security/passwordhash.h"
 #include "pregledi/dialogteststat.h"
@@ -14,6 +15,7 @@
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
 #include "pregledi/formpregledi.h"
+#include "record/vehrecord.h"
 #include "pregledi/formveh.h"
 #include "tabcam/camera.h"
 #include "statedialogfixtures.h"
@@ -188,6 +190,7 @@ private slots:
     void workFormButtonsByOptions();
     void openAndCloseWorkForms();
     void f3OpensMeasurementsOutsideAPageWithF3();
+    void toolBarDigitsAreTheFormsKeys();
     void dataEntryOpensWithItsDocumentPane();
     void detailsButtonShowsVehicle_data();
     void detailsButtonShowsVehicle();
@@ -197,7 +200,8 @@ private slots:
     void recordFromListDeselectsTile();
     void viewsFollowSlotEmptiedBySave();
     void recordFromListShowsNoSlotPictures();
-    void recordFromListReachesClosedPanel();
+    void recordFromListStaysOffTheLane_data();
+    void recordFromListStaysOffTheLane();
     void measurementsWriteOverWhatTheyRead_data();
     void measurementsWriteOverWhatTheyRead();
     void visualInspectionWritesOverWhatItRead_data();
@@ -355,6 +359,41 @@ void TestFormPregledi::f3OpensMeasurementsOutsideAPageWithF3()
     QVERIFY(!measurements->isVisible());
 }
 
+// A work form's button shows the digit of its F-key, and no other button shows that digit: the
+// key of a digit opens the form of the one button that shows it.
+void TestFormPregledi::toolBarDigitsAreTheFormsKeys()
+{
+    WORKSTATION(w);
+    w.preg->onShowVeh(VehFixtures::carInSlot(1));
+    QApplication::setActiveWindow(w.station->window());
+    QVERIFY(QTest::qWaitForWindowActive(w.station->window()));
+    const auto iconImage = [](const QIcon &icon) { return icon.pixmap(QSize(48, 48)).toImage(); };
+    const FormPregledi::WorkFormKind kinds[]
+        = { FormPregledi::FormMrvlView, FormPregledi::FormEdit, FormPregledi::FormMeasurements,
+            FormPregledi::Form605, FormPregledi::FormCamera };
+    QSet<int> digitsShown;
+    for (int digit = 1; digit <= 9; ++digit) {
+        const QImage digitIcon
+            = iconImage(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(digit)));
+        QList<FormPregledi::WorkFormKind> showing;
+        for (FormPregledi::WorkFormKind kind : kinds) {
+            if (iconImage(w.preg->workFormButton(kind)->icon()) == digitIcon)
+                showing << kind;
+        }
+        QVERIFY2(showing.size() <= 1, qPrintable(QStringLiteral("%1 shown twice").arg(digit)));
+        if (showing.isEmpty())
+            continue;
+        digitsShown << digit;
+        QTest::keyClick(w.station->window(), Qt::Key(Qt::Key_F1 + digit - 1));
+        QVERIFY2(w.preg->workForm(showing.first())->isVisible(),
+                 qPrintable(QString::number(digit)));
+        QTest::keyClick(w.station->window(), Qt::Key(Qt::Key_F1 + digit - 1));
+    }
+    QCOMPARE(digitsShown, QSet<int>({ 1, 2, 3, 4 }));
+    QVERIFY(LayoutCheck::saveScreen(w.station->window()->workstationToolBar(),
+                                    QStringLiteral("workstation-tool-bar")));
+}
+
 void TestFormPregledi::dataEntryOpensWithItsDocumentPane()
 {
     WORKSTATION(w);
@@ -481,17 +520,17 @@ void TestFormPregledi::keypadEnterOpensStateDialog()
     QTRY_COMPARE(opened, 3);
 }
 
+// A record picked in the list deselects the tile; the lane's button then names no vehicle.
 void TestFormPregledi::recordFromListDeselectsTile()
 {
     WORKSTATION(w);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
     w.preg->lane()->onTimer();
     w.preg->lane()->onVehSelected(1);
-    QSignalSpy shown(w.preg, &FormPregledi::showVeh);
+    QCOMPARE(w.preg->detailsButton()->text(), QLatin1Char(' ') + VehFixtures::carRegno() + ' ');
     w.preg->onShowVehData(VehFixtures::truckInSlot(5));
     QCOMPARE(w.preg->lane()->selectedIndex(), -1);
-    QCOMPARE(shown.count(), 1);
-    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
+    QCOMPARE(w.preg->detailsButton()->text(), QString());
 }
 
 // F4 of the state dialog stores the vehicle and empties its slot: the details button, the
@@ -538,7 +577,7 @@ void TestFormPregledi::viewsFollowSlotEmptiedBySave()
 }
 
 // A record from the list carries its archive ID; lane slot 1 of that number holds another
-// vehicle, whose pictures are not shown with it.
+// vehicle, which the open measurement panel goes on showing with its pictures.
 void TestFormPregledi::recordFromListShowsNoSlotPictures()
 {
     WORKSTATION(w);
@@ -559,41 +598,52 @@ void TestFormPregledi::recordFromListShowsNoSlotPictures()
     QAny stored = VehFixtures::truckInSlot(1);
     stored.insert("STATUS", QAny(2));
     w.preg->onShowVehData(stored);
-    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
-    QVERIFY(!tabs->isTabEnabled(pictureTab));
-}
-
-// "Vozila" closes the work forms; the record picked there is the one the measurement panel opens
-// on afterwards, without the lane vehicle's pictures, under the plate the details button names.
-void TestFormPregledi::recordFromListReachesClosedPanel()
-{
-    WORKSTATION(w);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
-    QVERIFY(dbAccess()->exec(QStringLiteral("update orxR.vintest set PICT=? where ID=1"),
-                             { PictFixtures::twoPictures() }));
-    auto *panel = qobject_cast<FormMeritve *>(w.preg->workForm(FormPregledi::FormMeasurements));
-    QVERIFY(panel);
-    auto *tabs = panel->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
-    const int pictureTab = 3;
-    QCommandLinkButton *button = w.preg->workFormButton(FormPregledi::FormMeasurements);
-    w.preg->lane()->onTimer();
-    w.preg->lane()->onVehSelected(0);
-    QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(panel->vehicle().value(QStringLiteral("REGNO")).toString(),
              QString::fromLatin1(VehFixtures::carRegno()));
+    QVERIFY(tabs->isTabEnabled(pictureTab));
+}
+
+void TestFormPregledi::recordFromListStaysOffTheLane_data()
+{
+    QTest::addColumn<bool>("laneVehicleSelected");
+    QTest::newRow("slot 1 empty") << false;
+    QTest::newRow("a lane vehicle selected before") << true;
+}
+
+// A record picked in "Vozila" is shown there: back on the lane with slot 1 empty, the lane's
+// button names no vehicle and has no verdict's colour, the work forms are off, and the
+// measurement panel shows nothing of the stored record.
+void TestFormPregledi::recordFromListStaysOffTheLane()
+{
+    QFETCH(bool, laneVehicleSelected);
+    WORKSTATION(w);
+    auto *panel = qobject_cast<FormMeritve *>(w.preg->workForm(FormPregledi::FormMeasurements));
+    QVERIFY(panel);
+    const QString idleStyle = w.preg->detailsButton()->styleSheet();
+    if (laneVehicleSelected) {
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(2)));
+        w.preg->lane()->onTimer();
+        w.preg->lane()->onVehSelected(1);
+        QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+    }
 
     w.station->window()->on_pushButtonVoz_clicked();
     QVERIFY(!panel->isVisible());
     QAny stored = VehFixtures::truckInSlot(1);
-    stored.insert("STATUS", QAny(2));
+    stored.insert("STATUS", QAny(int(StatusDeficiencies)));
     w.preg->onShowVehData(stored);
     w.station->window()->on_pushButtonVoz_clicked();
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(panel->isVisible());
-    QCOMPARE(w.preg->detailsButton()->text(), QStringLiteral(" CE TR-777 "));
-    QCOMPARE(panel->vehicle().value(QStringLiteral("REGNO")).toString(),
-             QStringLiteral("CE TR-777"));
-    QVERIFY(!tabs->isTabEnabled(pictureTab));
+
+    QCOMPARE(w.preg->detailsButton()->text(), QString());
+    QCOMPARE(w.preg->detailsButton()->styleSheet(), idleStyle);
+    for (const FormPregledi::WorkFormKind kind :
+         { FormPregledi::FormMrvlView, FormPregledi::FormEdit, FormPregledi::FormMeasurements,
+           FormPregledi::Form605, FormPregledi::FormCamera })
+        if (QCommandLinkButton *button = w.preg->workFormButton(kind))
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+    QVERIFY(panel->vehicle().value(QStringLiteral("REGNO")).toString()
+            != QStringLiteral("CE TR-777"));
 }
 
 void TestFormPregledi::measurementsWriteOverWhatTheyRead_data()
@@ -696,7 +746,7 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead_data()
 
 // VIS605 saves a finding over a record another workstation changed since the form read it:
 // nothing is written, the banner says so instead of "saved", and the form shows the record as
-// stored.
+// stored. A close the poll brought before Save is said at once, and Save is not offered.
 void TestFormPregledi::visualInspectionWritesOverWhatItRead()
 {
     QFETCH(int, edition);
@@ -729,13 +779,24 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead()
         other.exec(QStringLiteral("update orxR.vintest set VIS=?,STATUS=?,VER=VER+1 where ID=1"),
                    { qanyToIniText(vis), status }));
     const QAny storedVis = storedColumn("VIS").clone();
+    TestSupport::bannerMessages();
     if (polled)
         w.preg->lane()->onTimer();
-    TestSupport::bannerMessages();
+    // A closed inspection the poll brought offers no save that would be refused.
+    const bool closedSeen = polled && change == QLatin1String("closed");
+    QCOMPARE(save->isEnabled(), !closedSeen);
     QTest::mouseClick(save, Qt::LeftButton);
     const QStringList shown = TestSupport::bannerMessages();
 
-    QVERIFY2(shown.contains(recordChangedText()), qPrintable(shown.join('|')));
+    const QString closedText = QString::fromUtf8("Pregled vozila %1 je zaključen: ugotovitev in "
+                                                 "preglednikov ni mogoče spreminjati.")
+                                   .arg(QString::fromLatin1(VehFixtures::carRegno()));
+    // Closed unseen, the save is refused as closed, whatever version the form read.
+    const QString refusal = closedSeen ? closedText
+        : change == QLatin1String("closed") ? inspectionClosedText()
+                                            : recordChangedText();
+    QVERIFY2(shown.contains(refusal),
+             qPrintable(shown.join('|')));
     QVERIFY2(!shown.join('|').contains(QStringLiteral("so shranjene")),
              qPrintable(shown.join('|')));
     QVERIFY(storedColumn("VIS") == storedVis);
@@ -886,8 +947,9 @@ void TestFormPregledi::cameraTakesVehicleWhileShown()
     QVERIFY(camera->isVisible());
     QVERIFY2(label->text().startsWith(QLatin1String(VehFixtures::carRegno())),
              qPrintable(label->text()));
+    // A record picked in the list is no lane vehicle: the camera takes no picture for it.
     w.preg->onShowVehData(VehFixtures::truckInSlot(5));
-    QVERIFY2(label->text().startsWith(QStringLiteral("CE TR-777")), qPrintable(label->text()));
+    QVERIFY2(!label->text().contains(QStringLiteral("CE TR-777")), qPrintable(label->text()));
 }
 
 void TestFormPregledi::failedLoginCloses()

@@ -214,9 +214,10 @@ void TestRoadScreens::visualInSight_data()
 }
 
 // On a 1280 x 800 screen VIS605 opens with its views in sight without scrolling the page: the
-// groups, the items, the findings, the remark box and its list button, and the event log for the
-// global administrator. The groups and the items wrap their texts rather than scroll sideways;
-// every column has its title, and the groups and the findings show whole rows.
+// reasons, the groups, the items, the findings, the remark box and its list button, and the event
+// log for the global administrator. The groups and the items wrap their texts rather than scroll
+// sideways and show every column; every column has its title, and the groups and the findings
+// show whole rows.
 void TestRoadScreens::visualInSight()
 {
     QFETCH(int, who);
@@ -229,7 +230,7 @@ void TestRoadScreens::visualInSight()
     QVERIFY(LayoutCheck::saveScreen(
         window, QStringLiteral("visual-in-sight-") + QString(QTest::currentDataTag())));
     QStringList problems = pageScrollBars(window);
-    QStringList shown = { "tableWidget", "treeWidget605", "tableWidgetNap",
+    QStringList shown = { "tableWidgetRaz", "tableWidget", "treeWidget605", "tableWidgetNap",
                           "labelOpomba", "plainTextEdit", "toolButtonRemList" };
     if (who == GlobalAdmin)
         shown << QStringLiteral("treeWidget");
@@ -242,6 +243,7 @@ void TestRoadScreens::visualInSight()
     for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *> { groups, items }) {
         if (view->horizontalScrollBar()->isVisible())
             problems << view->objectName() + QStringLiteral(" scrolls sideways");
+        problems << LayoutCheck::columnsOutOfSight(view);
     }
     problems << viewProblems(groups, 3) << viewProblems(items, 1);
     // The findings' six columns need more than their place beside the remark box even wrapped:

@@ -421,7 +421,8 @@ void TestRoadStateDialogPlaces::stateDialogLinesStay()
           { "labelEndRefused", "labelMrvlAnswer" } },
         { "ticked", click(&dialog, "toolButtonAll"), { "labelEndRefused", "labelMrvlAnswer" } },
         { "saved", click(&dialog, "toolButtonSave"), { "labelMrvlAnswer" } },
-        { "ended", [&] { QVERIFY(dialog.endTest()); }, { "labelStoreHint", "labelMrvlAnswer" } },
+        // Closed, the refused print is answered: its line goes.
+        { "ended", [&] { QVERIFY(dialog.endTest()); }, { "labelStoreHint" } },
         { "printed", click(&dialog, "pushButtonPrint"), { "labelStoreHint", "labelMrvlAnswer" } },
         { "sent", [&] { dialog.sendMrvl(); }, { "labelStoreHint", "labelMrvlAnswer" } },
     };

@@ -9,6 +9,7 @@
 #include "pregledi/formsled.h"
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
+#include "record/visrecord.h"
 #include "statedialogfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -17,6 +18,7 @@
 #include "vehfixtures.h"
 #include "visfixtures.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -114,6 +116,45 @@ void pressPrintSendStore(DialogTestStat &dialog)
             (dialog.*action)();
 }
 
+// What another workstation does inside one of this dialog's actions; true when it did.
+bool actMeanwhile(const QString &change, OtherWorkstation &other, const TestStation &station,
+                  TestStation::Edition edition)
+{
+    if (change == QLatin1String("finding")) {
+        QAny vis = storedRow(other).value(QStringLiteral("VIS")).clone();
+        VisFinding finding;
+        finding.description = QStringLiteral("1.1.2 Pritrditev");
+        finding.grade = QLatin1String(VisRecord::GradeDefect);
+        appendVisFinding(vis, finding);
+        return other.exec(QStringLiteral("update orxR.vintest set VIS=?,VER=VER+1 where ID=?"),
+                          { qanyToIniText(vis), Slot });
+    }
+    if (change == QLatin1String("inspectors"))
+        return other.exec(QStringLiteral("update orxR.vintest set INSP=?,VER=VER+1 where ID=?"),
+                          { QStringLiteral("Drug Nekdo"), Slot });
+    if (change == QLatin1String("reopen"))
+        return makeChange(change, other, station, edition);
+    // Deleted from inspection (a copy kept) or stored (F4 there): the slot is freed.
+    const QString table = change == QLatin1String("delete") ? QStringLiteral("orxR.tmpres")
+                                                            : QStringLiteral("orxR.testres");
+    return other.exec(QStringLiteral("insert into %1 (REGNO,TDATE,STATUS,DOC,RECTYPE,REPNO) select "
+                                     "REGNO,TDATE,STATUS,DOC,RECTYPE,'7-99' from orxR.vintest "
+                                     "where ID=?")
+                          .arg(table),
+                      { Slot })
+        && other.exec(resetVehicleResults(Slot));
+}
+
+// Runs the action of the dialog: F3, F4 or the lane change; true when it answered success.
+bool runAction(DialogTestStat &dialog, const QString &action)
+{
+    if (action == QLatin1String("lane change")) {
+        dialog.on_toolButtonLineChg_clicked();
+        return dialog.result() == QDialog::Accepted;
+    }
+    return action == QLatin1String("F3") ? dialog.printVeh() : dialog.saveVeh();
+}
+
 // The register answers while another workstation stores the record (orxR.testres), deletes it
 // from inspection (orxR.tmpres) or only frees its slot (no table).
 class RegisterWhileRecordLeaves : public RegisterDouble
@@ -164,6 +205,12 @@ private slots:
     void refusalStaysOnTheLine();
     void panelPressesFollowTheStoredRow_data();
     void panelPressesFollowTheStoredRow();
+    void refusalInsideAnActionNamesItsCause_data();
+    void refusalInsideAnActionNamesItsCause();
+    void refusedEndLeavesEndForTheStoredRecord_data() { addEditionRows(); }
+    void refusedEndLeavesEndForTheStoredRecord();
+    void refusedSaveAnsweredByTheNextSave_data();
+    void refusedSaveAnsweredByTheNextSave();
 
 private:
     // Paper, register record and archive: each once, all the stored row's, whose figures give
@@ -417,6 +464,153 @@ void TestStateSecondUser::panelPressesFollowTheStoredRow()
     QTRY_VERIFY(!panelButton(dialog, "toolButtonSave")->isVisibleTo(&dialog));
     QVERIFY(!dialog.findChild<QLabel *>("labelTime")->isVisibleTo(&dialog));
     QCOMPARE(lineText(dialog, "labelMrvlAnswer"), recordChangedText());
+}
+
+void TestStateSecondUser::refusalInsideAnActionNamesItsCause_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("moment");
+    QTest::addColumn<QString>("change");
+    // The moment: the n-th copy of the slot's row the action reads after its first read (the
+    // report number's, the archive's, the lane change's copy).
+    const struct {
+        const char *action;
+        int moment;
+    } actions[] = { { "F3", 1 }, { "F4", 1 }, { "F4", 3 }, { "lane change", 1 } };
+    for (const EditionRow &edition : StationEditions)
+        for (const auto &action : actions)
+            for (const char *change : { "finding", "inspectors", "delete", "reopen", "store" })
+                QTest::addRow("%s, %s at copy %d, %s", edition.name, action.action, action.moment,
+                              change)
+                    << int(edition.edition) << action.action << action.moment << change;
+}
+
+// Another workstation acts after the dialog's own read inside F3, F4 or the lane change: the
+// dialog says why nothing was done, reads the record again at once and offers what fits the
+// record as stored; over a record that is still closed the next press goes through.
+void TestStateSecondUser::refusalInsideAnActionNamesItsCause()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, action);
+    QFETCH(int, moment);
+    QFETCH(QString, change);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    RegisterDouble register_;
+    setFormMrvl(&register_);
+    const auto restore = qScopeGuard([] {
+        setReportPrinter(nullptr);
+        setFormMrvl(nullptr);
+    });
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    {
+        DialogTestStat closing(nullptr, Slot, 1);
+        closing.onSledStatus(true, closing.vehicle());
+        QVERIFY(closing.endTest());
+    }
+    DialogTestStat dialog(nullptr, Slot, 1);
+    other.actBefore(*dbAccess(), QStringLiteral("REGNO<>''"), moment, [&](OtherWorkstation &o) {
+        return actMeanwhile(change, o, station, TestStation::Edition(edition));
+    });
+    TestSupport::bannerMessages();
+    QVERIFY(!runAction(dialog, action));
+    QVERIFY(other.acted());
+    const bool gone = change == QLatin1String("delete") || change == QLatin1String("store");
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"), gone ? vehicleNotThereText() : recordChangedText());
+    QVERIFY(!TestSupport::bannerMessages().contains(
+        QStringLiteral("Številka zapisnika ni dodeljena!")));
+    QVERIFY(printer.records.isEmpty());
+    QCOMPARE(other.access()
+                 .answeredQuery(QStringLiteral("select ID from orxR.testres where REPNO<>'7-99'"))
+                 .size(),
+             0);
+    QCOMPARE(other.access()
+                 .answeredQuery(QStringLiteral("select ID from orxR.tmpres where REPNO<>'7-99'"))
+                 .size(),
+             0);
+    checkDialogShowsStored(dialog, gone ? QStringLiteral("store") : change,
+                           QStringLiteral("after opening"), other);
+    if (gone || change == QLatin1String("reopen"))
+        return;
+    QVERIFY(runAction(dialog, action));
+}
+
+// End of a retest is refused over another workstation's write; read again, the record needs
+// nothing saved and the panel keeps the retest box as the user left it, so End is offered at
+// once, and closes it.
+void TestStateSecondUser::refusedEndLeavesEndForTheStoredRecord()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QAny car = StateDialogFixtures::completeCar(Slot, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    car["VIS"]["SLED"]["SLN1"] = QAny(QString::fromUtf8(VisFixtures::MainInspector));
+    setDocgValue(car, DocgRecord::MainInspector, QString::fromUtf8(VisFixtures::MainInspector));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    dialog.show();
+    // A retest: the main inspector is the second one as well, and that is saved.
+    dialog.findChild<FormSled *>()->findChild<QCheckBox *>("checkBoxRetest")->click();
+    panelButton(dialog, "toolButtonSave")->click();
+    QTRY_VERIFY(enabled(dialog, "pushButtonEnd"));
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    dialog.on_pushButtonEnd_clicked();
+    QCOMPARE(vehStatus(storedRow(other)), int(StatusInInspection));
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"), recordChangedText());
+    QTRY_VERIFY(enabled(dialog, "pushButtonEnd"));
+    dialog.on_pushButtonEnd_clicked();
+    QVERIFY(vehStatus(storedRow(other)) > StatusInInspection);
+    // The close answers the refusal: it stands no more beside the closed state.
+    QVERIFY2(!dialog.findChild<QLabel *>("labelMrvlAnswer")->isVisibleTo(&dialog),
+             qPrintable(lineText(dialog, "labelMrvlAnswer")));
+}
+
+void TestStateSecondUser::refusedSaveAnsweredByTheNextSave_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("refused");
+    for (const EditionRow &edition : StationEditions) {
+        // Red: "Pregledniki niso shranjeni. …"; blue: the record changed, at a press.
+        QTest::addRow("%s, save", edition.name) << int(edition.edition) << "toolButtonSave";
+        QTest::addRow("%s, press", edition.name) << int(edition.edition) << "toolButtonSetInsp";
+    }
+}
+
+// The inspectors panel's save or press is refused over another workstation's write; the next
+// save lands, and the line no more says that nothing was written.
+void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, refused);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    panelButton(dialog, "toolButtonSetInsp")->click();
+    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    panelButton(dialog, qPrintable(refused))->click();
+    QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QTRY_VERIFY2(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()),
+                 qPrintable(lineText(dialog, "labelMrvlAnswer")));
+    panelButton(dialog, "toolButtonSave")->click();
+    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector),
+             QString::fromUtf8(VisFixtures::MainInspector));
+    QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QVERIFY2(!lineText(dialog, "labelMrvlAnswer").contains(QString::fromUtf8("nič ni zapisano")),
+             qPrintable(lineText(dialog, "labelMrvlAnswer")));
 }
 
 QTEST_MAIN(TestStateSecondUser)

@@ -7,6 +7,7 @@
 #include "prgconfig/dialogbackup.h"
 #include "widgets/prompt.h"
 #include "teststation.h"
+#include "unwritablesettings.h"
 #include "util.h"
 #include "utilveh.h"
 
@@ -185,6 +186,7 @@ private slots:
     void copyFiles();
     void failedCopyKeepsTheLastDate();
     void browseChoosesSaveFolder();
+    void unwrittenSaveFolderSaid();
     void progressMovesNoControl();
 };
 
@@ -631,6 +633,23 @@ void TestDialogBackup::browseChoosesSaveFolder()
     Prompt::setNextFileName(station.folder());
     dialog.on_toolButtonBrowse_clicked();
     QCOMPARE(dialog.saveFolder(), station.folder());
+}
+
+// A chosen save folder that the backup's settings file does not take is said at once.
+void TestDialogBackup::unwrittenSaveFolderSaid()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString file = QDir(programFile(QStringLiteral("backup"))).filePath("ORX3BCK.INI");
+    QVERIFY(QDir().mkpath(programFile(QStringLiteral("backup"))));
+    DialogBackup dialog(nullptr, false);
+    UnwritableSettings unwritable(file);
+    QVERIFY(unwritable.isReady());
+    Prompt::setNextFileName(station.folder());
+    dialog.on_toolButtonBrowse_clicked();
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
+            .arg(QDir::toNativeSeparators(file))));
 }
 
 // The progress group shown while the backup runs, and hidden after, moves neither the button the

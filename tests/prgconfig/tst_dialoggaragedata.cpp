@@ -1,6 +1,7 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "otherworkstation.h"
 #include "prgconfig/dialoggaragedata.h"
 #include "widgets/prompt.h"
 #include "stationfilelock.h"
@@ -44,7 +45,76 @@ private slots:
     void closeAsksBeforeDroppingEdits();
     void unreadRecordNotSavedOver_data();
     void unreadRecordNotSavedOver();
+    void saveKeepsOtherWorkstationsChange_data() { addEditionRows(); }
+    void saveKeepsOtherWorkstationsChange();
+    void cutSaveSaysWhatIsStored_data();
+    void cutSaveSaysWhatIsStored();
 };
+
+// Another workstation stores its e-mail address between this dialog's read and its Save: the
+// Save writes nothing over it, says so and shows what is stored; the next Save stores over it.
+void TestDialogGarageData::saveKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(setLocalConfig(QStringLiteral("GARAGE"),
+                           QStringLiteral("[GARAGE]\nEMAIL=a@b.si\nCONTACT=Ana\n")));
+    DialogGarageData dialog(nullptr);
+    dialog.show();
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.config set VALUE=? where KEY='GARAGE'"),
+                       { QStringLiteral("[GARAGE]\nEMAIL=drugi@b.si\nCONTACT=Ana\n") }));
+    auto *save = dialog.findChild<QToolButton *>(QStringLiteral("toolButtonUPD"));
+    QTest::keyClicks(edit(dialog, "lineEditContact"), QStringLiteral(" Kos"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(), QStringLiteral("drugi@b.si"));
+    QCOMPARE(storedGarage().value(QStringLiteral("CONTACT")).toString(), QStringLiteral("Ana"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8(
+        "Podatki postaje: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
+        "Prikazano je, kar hrani baza.")));
+    QCOMPARE(edit(dialog, "lineEditEmail")->text(), QStringLiteral("drugi@b.si"));
+    QCOMPARE(edit(dialog, "lineEditContact")->text(), QStringLiteral("Ana"));
+    QTest::keyClicks(edit(dialog, "lineEditContact"), QStringLiteral(" Kos"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(), QStringLiteral("drugi@b.si"));
+    QCOMPARE(storedGarage().value(QStringLiteral("CONTACT")).toString(), QStringLiteral("Ana Kos"));
+}
+
+void TestDialogGarageData::cutSaveSaysWhatIsStored_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    // The write, its read-back and the read after it, with the reconnection and the log row.
+    for (int cut = 0; cut <= 5; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// A Save whose reply is cut says "not stored" only when the record is not stored.
+void TestDialogGarageData::cutSaveSaysWhatIsStored()
+{
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(setLocalConfig(QStringLiteral("GARAGE"), QStringLiteral("[GARAGE]\nCONTACT=Ana\n")));
+    DialogGarageData dialog(nullptr);
+    dialog.show();
+    QTest::keyClicks(edit(dialog, "lineEditContact"), QStringLiteral(" Kos"));
+    QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+    QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButtonUPD")),
+                      Qt::LeftButton);
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+    const bool stored
+        = storedGarage().value(QStringLiteral("CONTACT")).toString() == QStringLiteral("Ana Kos");
+    const QString notStored = QString::fromUtf8("Podatkov postaje ni bilo mogoče shraniti!");
+    const QString notKnown = QString::fromUtf8(
+        "Podatki postaje: ni znano, ali je shranjeno, ker odgovora baze ni bilo mogoče "
+        "prebrati. Preverite, kaj hrani baza, preden poskusite znova.");
+    if (stored)
+        QVERIFY(!sysMsgStrip()->holdsMessage(notStored) && !sysMsgStrip()->holdsMessage(notKnown));
+    else
+        QVERIFY(sysMsgStrip()->holdsMessage(notStored) || sysMsgStrip()->holdsMessage(notKnown));
+}
 
 void TestDialogGarageData::unreadRecordNotSavedOver_data()
 {

@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
+#include "otherworkstation.h"
 #include "pictfixtures.h"
 #include "prgconfig/dialoginspector.h"
 #include "security/loginbackoff.h"
@@ -162,6 +163,7 @@ private slots:
     void onlyInspectorGetsNewPassword();
     void newPasswordChecksWaitLikeLogins();
     void newPasswordChecksCountedPerAccount();
+    void newPasswordCheckLeavesWindowServing();
     void slowHashNotCompared();
     void inspectorAdministratorSeesOwnRow();
     void refusedWithoutRights();
@@ -173,6 +175,8 @@ private slots:
     void unreadRowShowsNoValues();
     void saveAtEveryCut_data();
     void saveAtEveryCut();
+    void saveOverWhatWasRead_data();
+    void saveOverWhatWasRead();
     void newAtEveryCut_data();
     void newAtEveryCut();
 };
@@ -264,6 +268,60 @@ void TestDialogInspector::saveAtEveryCut()
     const QString refused = QString::fromUtf8("Preglednika ni bilo mogoče shraniti!");
     if (lname == QLatin1String("Kranjc"))
         QVERIFY(!TestSupport::bannerMessages().contains(refused));
+}
+
+void TestDialogInspector::saveOverWhatWasRead_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("otherSets");
+    QTest::addColumn<QString>("lname");
+    QTest::addColumn<qint64>("status");
+    QTest::addColumn<bool>("refused");
+    const QList<QPair<TestStation::Edition, const char *>> editions {
+        { TestStation::Field, "field" }, { TestStation::Network, "network" }
+    };
+    for (const auto &edition : editions) {
+        // The other's deactivation stays under this rename: each writes what it changed.
+        QTest::addRow("%s, deactivated there, renamed here", edition.second)
+            << int(edition.first) << "STATUS=0" << "Kranjc" << qint64(0) << false;
+        // A name changed there is not written over: this Save is refused and shows it.
+        QTest::addRow("%s, renamed there and here", edition.second)
+            << int(edition.first) << "LNAME='Zupan'" << "Zupan" << qint64(2) << true;
+    }
+}
+
+// Another workstation changes the inspector between this dialog's read and its Save.
+void TestDialogInspector::saveOverWhatWasRead()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, otherSets);
+    QFETCH(QString, lname);
+    QFETCH(qint64, status);
+    QFETCH(bool, refused);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, novak));
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.inspector set %1 where ID=?").arg(otherSets),
+                       { novak }));
+    TestSupport::bannerMessages();
+    typeInto(dialog, "lineEditLname", QStringLiteral("Kranjc"));
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    const QAny stored = storedRow(novak);
+    QCOMPARE(stored.value(QStringLiteral("LNAME")).toString(), lname);
+    QCOMPARE(stored.value(QStringLiteral("STATUS")).toLongLong(), status);
+    QVERIFY(PasswordHash::matches(QStringLiteral("abc"), stored.value("PASS").toString()));
+    const QString changed = QString::fromUtf8(
+        "Preglednik: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
+        "Prikazano je, kar hrani baza.");
+    QCOMPARE(TestSupport::bannerMessages().contains(changed), refused);
+    // The dialog shows the row as stored.
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), lname);
+    QCOMPARE(child<QCheckBox>(dialog, "checkBoxAct")->isChecked(), status > 0);
 }
 
 void TestDialogInspector::newAtEveryCut_data()
@@ -709,6 +767,41 @@ void TestDialogInspector::newPasswordChecksCountedPerAccount()
                      .size(),
                  1);
     QVERIFY(PasswordHash::matches(QStringLiteral("ugib-1"), storedPass(kos)));
+}
+
+// The check of a new password hashes its beginnings against every inspector's: the window
+// serves meanwhile, with its controls off and the note saying so, and the password is stored
+// once the check is over.
+void TestDialogInspector::newPasswordCheckLeavesWindowServing()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    for (int i = 0; i < 8; ++i) {
+        const QString pass = PasswordHash::make(QStringLiteral("geslo-%1").arg(i),
+                                                PasswordHash::Use::InTurn);
+        QVERIFY(addInspector({ "Ana", QStringLiteral("Kos%1").arg(i), pass, true, "", 1 }) > 0);
+    }
+    const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    clickRow(dialog, rowOf(dialog, kos));
+    const QString password = QStringLiteral("dvajsetznakovdolgo20");
+    typePasswords(dialog, password, password);
+    // A timer of the window's thread that fires while Save is pressed finds the check under way.
+    bool served = false;
+    QString noteWhileServed;
+    QTimer::singleShot(0, &dialog, [&] {
+        served = true;
+        noteWhileServed = passNote(dialog);
+        QVERIFY(!dialog.isEnabled());
+    });
+    QTest::mouseClick(button(dialog, "toolButtonUPD"), Qt::LeftButton);
+    QVERIFY2(served, "the window did not serve during the check");
+    QCOMPARE(noteWhileServed, QString::fromUtf8("Geslo se preverja …"));
+    QVERIFY(dialog.isEnabled());
+    QVERIFY(PasswordHash::matches(password, storedPass(kos)));
+    QCOMPARE(passNote(dialog), QString());
 }
 
 // A stored hash of more rounds than the login checks logs nobody in: the editor does not hash

@@ -93,7 +93,8 @@ QString protectedState()
                              "select count(*) as N from orxG.params",
                              "select NOTE from orxG.params order by ID",
                              "select * from orxG.evalbrk order by ID",
-                             "select LNAME, FNAME from orxL.inspector order by ID",
+                             "select LNAME, FNAME, PASS from orxL.inspector order by ID",
+                             "select * from orxL.REPNOCLAIM order by NUM",
                              "select name from orxL.sqlite_master order by name",
                              "select name from temp.sqlite_master order by name" })
         state += dbAccess()->query(QLatin1String(sql)).toJson();
@@ -563,6 +564,17 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           "update orxL.inspector set LNAME=(select VALUE from orxG.config where KEY='ADMIN') "
           "where ID=1",
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxG.config.VALUE); ni izveden!") },
+        // Past the inspectors editor's checks and its log line; hashed at the next start.
+        { "an inspector's password as text", "update orxL.inspector set PASS='mine123' where ID=1",
+          QStringLiteral("Gesla (inspector.PASS) se nastavljajo le v oknu Pregledniki; ukaz ni "
+                         "izveden!") },
+        { "the last report number claimed",
+          "insert into orxL.REPNOCLAIM (NUM, TOKEN) values (9223372036854775807, 'x')",
+          QStringLiteral("Dnevnike in števce vrstic (orxL.REPNOCLAIM) piše le program; ukaz ni "
+                         "izveden!") },
+        { "the report-number claims dropped", "drop table orxL.REPNOCLAIM",
+          QStringLiteral("Dnevnike in števce vrstic (orxL.REPNOCLAIM) piše le program; ukaz ni "
+                         "izveden!") },
         { "an inspector's password copied into a name",
           "update orxL.inspector set FNAME=PASS where ID=1",
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxL.inspector.PASS); ni izveden!") },

@@ -6,6 +6,7 @@
 #include "prgconfig/dialogprgconfig.h"
 #include "widgets/prompt.h"
 #include "stationfilelock.h"
+#include "otherworkstation.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -93,7 +94,92 @@ private slots:
     void textsNotCut();
     void unreadStationOptionsKept_data();
     void unreadStationOptionsKept();
+    void otherWorkstationsOptionKept_data();
+    void otherWorkstationsOptionKept();
+    void cutSaveSaysWhatIsStored_data();
+    void cutSaveSaysWhatIsStored();
 };
+
+void TestDialogPrgConfig::otherWorkstationsOptionKept_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<QString>("otherValue");
+    for (const EditionRow &row : StationEditions) {
+        // A key this user does not touch, and the one this user types into.
+        QTest::addRow("%s untouched key", row.name) << int(row.edition) << "MAININSPCLOSE" << "1";
+        QTest::addRow("%s same key", row.name) << int(row.edition) << "MRVLIP" << "10.2.2.2";
+    }
+}
+
+// Another workstation stores an option between this dialog's read and its Save: Save writes
+// only the option typed here, over its value read, so the other's value stays; where both
+// changed the same option, nothing is written over it, the dialog says so and shows it.
+void TestDialogPrgConfig::otherWorkstationsOptionKept()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, otherKey);
+    QFETCH(QString, otherValue);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    QVERIFY(setLocalConfig(QStringLiteral("MAININSPCLOSE"), QStringLiteral("0")));
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLSRV"), QStringLiteral("1")));
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLIP"), QStringLiteral("10.1.1.1")));
+    DialogPrgConfig dialog(nullptr);
+    OtherWorkstation other(station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.config set VALUE=? where KEY=?"),
+                       { otherValue, otherKey }));
+    QLineEdit *address = child<QLineEdit>(dialog, "lineEditMrvlSrv");
+    QTest::keyClicks(address, QStringLiteral("0"));
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QCOMPARE(getLocalConfig(otherKey), otherValue);
+    if (otherKey == QLatin1String("MRVLIP")) {
+        QCOMPARE(sysMsgStrip()->currentMessage(),
+                 QString::fromUtf8("Nastavitve postaje: zapis je medtem spremenila druga delovna "
+                                   "postaja; nič ni shranjeno. Prikazano je, kar hrani baza."));
+        QCOMPARE(address->text(), otherValue);
+        QVERIFY(saveButton(dialog)->isEnabled());
+        return;
+    }
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLIP")), QStringLiteral("10.1.1.10"));
+    QVERIFY(!saveButton(dialog)->isEnabled());
+}
+
+void TestDialogPrgConfig::cutSaveSaysWhatIsStored_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    // The write, its read-back and the read after it, with the reconnections.
+    for (int cut = 0; cut <= 5; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// A Save whose reply is cut says "not stored" only when the typed option is not stored.
+void TestDialogPrgConfig::cutSaveSaysWhatIsStored()
+{
+    QFETCH(int, cutAfter);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLSRV"), QStringLiteral("1")));
+    DialogPrgConfig dialog(nullptr);
+    QTest::keyClicks(child<QLineEdit>(dialog, "lineEditMrvlSrv"), QStringLiteral("10.3.3.3"));
+    QVERIFY(station.setServerFault("cutReplyAfter", cutAfter));
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QVERIFY(station.setServerFault("cutReplyAfter", -1));
+    const bool stored = getLocalConfig(QStringLiteral("MRVLIP")) == QStringLiteral("10.3.3.3");
+    const QString notStored = QString::fromUtf8("Nastavitev ni bilo mogoče shraniti!");
+    const QString notKnown = QString::fromUtf8(
+        "Nastavitve postaje: ni znano, ali je shranjeno, ker odgovora baze ni bilo mogoče "
+        "prebrati. Preverite, kaj hrani baza, preden poskusite znova.");
+    if (stored) {
+        QVERIFY(!sysMsgStrip()->holdsMessage(notStored) && !sysMsgStrip()->holdsMessage(notKnown));
+        QVERIFY(!saveButton(dialog)->isEnabled());
+    } else {
+        QVERIFY(sysMsgStrip()->holdsMessage(notStored) || sysMsgStrip()->holdsMessage(notKnown));
+    }
+}
 
 void TestDialogPrgConfig::unreadStationOptionsKept_data()
 {
@@ -274,8 +360,9 @@ void TestDialogPrgConfig::saveWritesBothStoresAndKeepsHiddenKeys()
     QCOMPARE(getLocalConfig(QStringLiteral("MRVLIP")), QStringLiteral("srv'1"));
     QCOMPARE(getLocalConfig(QStringLiteral("MRVLSRV")), QStringLiteral("1"));
     QCOMPARE(getLocalConfig(QStringLiteral("MAININSPCLOSE")), QStringLiteral("1"));
-    QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QStringLiteral("0"));
-    QCOMPARE(getLocalConfig(QStringLiteral("TIMVEHMINTST")), QStringLiteral("10"));
+    // Options left as shown stay as stored.
+    QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QString());
+    QCOMPARE(getLocalConfig(QStringLiteral("TIMVEHMINTST")), QString());
     const QAny options = getPrgCfg();
     QCOMPARE(options.value(QStringLiteral("PREGMER")), QAny(false));
     // Untouched, AUTOLOGOUT is written as the dialog showed it; the short timer as its minimum.
@@ -410,7 +497,8 @@ void TestDialogPrgConfig::addressFollowsServiceChoice()
     QVERIFY(!address->isEnabled());
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QCOMPARE(getLocalConfig(QStringLiteral("MRVLIP")), QStringLiteral("10.1.1.1"));
-    QCOMPARE(getLocalConfig(QStringLiteral("MRVLSRV")), QStringLiteral("0"));
+    // The choice is back to as shown: it stays as stored.
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLSRV")), QString());
 }
 
 void TestDialogPrgConfig::refusedWithoutAdministratorRights()

@@ -1,6 +1,8 @@
+#include "formsysmsg.h"
 #include "globals.h"
 #include "prgconfig/dialogteren.h"
 #include "teststation.h"
+#include "unwritablesettings.h"
 #include "util.h"
 
 #include <QLabel>
@@ -19,6 +21,7 @@ private slots:
     void cleanup();
     void switches_data();
     void switches();
+    void unwrittenSwitchSaid();
 
 private:
     int m_restarts = 0;
@@ -33,6 +36,27 @@ void TestDialogTeren::init()
 void TestDialogTeren::cleanup()
 {
     setRestartHandler({});
+}
+
+// A switch the settings file does not take is said, changes nothing shown and asks for no
+// restart.
+void TestDialogTeren::unwrittenSwitchSaid()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    {
+        UnwritableSettings unwritable(settingsFileName());
+        QVERIFY(unwritable.isReady());
+        DialogTeren dialog(nullptr);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("pushButtonTerenOn"), Qt::LeftButton);
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
+                .arg(QDir::toNativeSeparators(settingsFileName()))));
+        QCOMPARE(dialog.findChild<QLabel *>("labelHeader")->text(),
+                 QString::fromUtf8("Mrežna verzija"));
+    }
+    QCOMPARE(m_restarts, 0);
+    QVERIFY(!readTerenOn());
 }
 
 void TestDialogTeren::switches_data()

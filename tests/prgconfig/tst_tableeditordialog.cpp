@@ -5,11 +5,13 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
+#include "otherworkstation.h"
 #include "prgconfig/dialogeditparams.h"
 #include "prgconfig/dialogsifranti.h"
 #include "teststation.h"
 #include "util.h"
 #include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -167,6 +169,10 @@ private slots:
     void screensShowLabels();
     void answersShowInTheDialog_data();
     void answersShowInTheDialog();
+    void saveKeepsOtherWorkstationsChange_data();
+    void saveKeepsOtherWorkstationsChange();
+    void cutWriteSaysWhatIsStored_data();
+    void cutWriteSaysWhatIsStored();
 };
 
 void TestTableEditorDialog::gridPositions()
@@ -595,6 +601,108 @@ void TestTableEditorDialog::answersShowInTheDialog()
              QStringList { "CODE=a|COUNT=5|NOTE=x" });
     QCOMPARE(answer->text(), QString());
     QCOMPARE(LayoutCheck::placesOf(dialog.get(), names), places);
+}
+
+namespace {
+
+QString euro6Cell(const char *column, int id)
+{
+    return dbAccess()
+        ->query(QStringLiteral("select %1 as V from orxG.evaleuro6 where ID=?")
+                    .arg(QLatin1String(column)),
+                { id })
+        .value(0)
+        .value(QStringLiteral("V"))
+        .toString();
+}
+
+} // namespace
+
+void TestTableEditorDialog::saveKeepsOtherWorkstationsChange_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("column"); // typed into here
+    QTest::addColumn<QString>("typed");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s other column", row.name) << int(row.edition) << "REGUNTIL" << "2014-01-31";
+        QTest::addRow("%s same column", row.name) << int(row.edition) << "OPACEURO6" << "0.6";
+    }
+}
+
+// Another workstation stores a Euro 6 smoke limit of 0.5 between this editor's load of the row
+// and its Save: a Save of another column writes that column only, and the limit stays; a Save of
+// the limit itself writes nothing, says so and shows what is stored.
+void TestTableEditorDialog::saveKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.EVALEURO6"));
+    clickCell(*dialog, rowOf(*dialog, QStringLiteral("1")), 0);
+    QCOMPARE(editor(*dialog, QStringLiteral("OPACEURO6"))->text(), QStringLiteral("0.7"));
+    OtherWorkstation other(fixture.station);
+    QVERIFY(other.exec(QStringLiteral("update orxG.evaleuro6 set OPACEURO6='0.5' where ID=1")));
+    editor(*dialog, column)->setText(typed);
+    click(*dialog, "toolButtonUPD");
+    QCOMPARE(euro6Cell("OPACEURO6", 1), QStringLiteral("0.5"));
+    auto *answer = dialog->findChild<QLabel *>(QStringLiteral("labelAnswer"));
+    if (column == QLatin1String("REGUNTIL")) {
+        QCOMPARE(euro6Cell("REGUNTIL", 1), typed);
+        QCOMPARE(answer->text(), QString());
+        return;
+    }
+    QCOMPARE(answer->text(),
+             QString::fromUtf8("Vrstica: zapis je medtem spremenila druga delovna postaja; nič ni "
+                               "shranjeno. Prikazano je, kar hrani baza."));
+    QCOMPARE(editor(*dialog, QStringLiteral("OPACEURO6"))->text(), QStringLiteral("0.5"));
+    editor(*dialog, QStringLiteral("OPACEURO6"))->setText(typed);
+    click(*dialog, "toolButtonUPD");
+    QCOMPARE(euro6Cell("OPACEURO6", 1), typed);
+}
+
+void TestTableEditorDialog::cutWriteSaysWhatIsStored_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<int>("cutAfter");
+    // The judge's reads of the schema (the first nine), the write, its read-back and the reload.
+    for (int cut = 0; cut <= 13; ++cut) {
+        QTest::addRow("save, cut reply %d", cut) << false << cut;
+        QTest::addRow("delete, cut reply %d", cut) << true << cut;
+    }
+}
+
+// Whichever reply of a Save or a Delete is cut, the editor says what is stored: nothing more
+// when the row is as asked, else that it is not stored (after the judge's reason when it could
+// not judge) or not known; never a bare failed command.
+void TestTableEditorDialog::cutWriteSaysWhatIsStored()
+{
+    QFETCH(bool, deleting);
+    QFETCH(int, cutAfter);
+    Fixture fixture(TestStation::Network);
+    QVERIFY(fixture.ready);
+    fixture.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    auto dialog = fixture.open(QStringLiteral("orxG.EVALEURO6"));
+    clickCell(*dialog, rowOf(*dialog, QStringLiteral("2")), 0);
+    editor(*dialog, QStringLiteral("OPACEURO6"))->setText(QStringLiteral("0.65"));
+    QVERIFY(fixture.station.setServerFault("cutReplyAfter", cutAfter));
+    click(*dialog, deleting ? "toolButtonDEL" : "toolButtonUPD");
+    QVERIFY(fixture.station.setServerFault("cutReplyAfter", -1));
+    const QString said = dialog->findChild<QLabel *>(QStringLiteral("labelAnswer"))->text();
+    const QString stored = euro6Cell("OPACEURO6", 2);
+    if (deleting ? stored.isEmpty() : stored == QLatin1String("0.65")) {
+        QVERIFY2(said.isEmpty() || said.startsWith(QString::fromUtf8("Strežnik ni odgovoril")),
+                 qPrintable(said));
+        return;
+    }
+    const QStringList notStored = deleting
+        ? QStringList { QString::fromUtf8("Vrstica ni izbrisana."),
+                        QString::fromUtf8("Vrstice ni bilo mogoče izbrisati!") }
+        : QStringList { QString::fromUtf8("Vrstice ni bilo mogoče shraniti!") };
+    const bool told = said.endsWith(notStored.first()) || said.endsWith(notStored.last())
+        || said == writeOutcomeText(WriteOutcome::NotKnown, QStringLiteral("Vrstica"), {});
+    QVERIFY2(told, qPrintable(said));
 }
 
 QTEST_MAIN(TestTableEditorDialog)

@@ -1,5 +1,6 @@
 #include "brkfixtures.h"
 #include "db.h"
+#include "dialogmail.h"
 #include "eval/prepackbrk.h"
 #include "eval/prepackdata.h"
 #include "exhfixtures.h"
@@ -10,11 +11,13 @@
 #include "mrvl/mrvlbrkxml.h"
 #include "print/dialogprint.h"
 #include "print/dialogprintprinter.h"
-#include "widgets/prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
+#include "unwritablesettings.h"
+#include "util.h"
 #include "utilveh.h"
 #include "visfixtures.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +35,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +72,9 @@ private slots:
     void registerCarriesThePapersFigures_data();
     void registerCarriesThePapersFigures();
     void pdfFolderDialogSaves();
+    void unwrittenPrintSettingsSaid();
+    void everyPathHoldsThePagesChosen_data();
+    void everyPathHoldsThePagesChosen();
     void staysWithinScreen_data();
     void staysWithinScreen();
     void previewShowsPageWidth_data();
@@ -427,6 +434,20 @@ void TstDialogPrint::saveAsReplacesAndAccepts()
                                         + QDir::toNativeSeparators(target)));
 }
 
+// Print options that the settings file does not take on closing are said.
+void TstDialogPrint::unwrittenPrintSettingsSaid()
+{
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    dialog->findChild<QSpinBox *>("spinBoxCopies")->setValue(2);
+    UnwritableSettings unwritable(settingsFileName());
+    QVERIFY(unwritable.isReady());
+    dialog.reset();
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
+            .arg(QDir::toNativeSeparators(settingsFileName()))));
+}
+
 // The folder for a PDF is chosen in a dialog that saves: its button reads "Shrani", not "Odpri".
 void TstDialogPrint::pdfFolderDialogSaves()
 {
@@ -447,6 +468,64 @@ void TstDialogPrint::pdfFolderDialogSaves()
     QCOMPARE(title, QStringLiteral("Pot za Tiskanje pdf potrdila"));
     QCOMPARE(mode, QFileDialog::AcceptSave);
     QVERIFY(dialog->result() != QDialog::Accepted);
+}
+
+void TstDialogPrint::everyPathHoldsThePagesChosen_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QStringList>("pages");
+    const QStringList first { "Stran 1" };
+    const QStringList second { "Stran 2" };
+    const QStringList both { "Stran 1", "Stran 2" };
+    for (const char *path : { "print, file box", "save as", "mail" }) {
+        QTest::addRow("%s, Obe", path) << path << "radioButtonPgB" << both;
+        QTest::addRow("%s, 1", path) << path << "radioButtonPg1" << first;
+        QTest::addRow("%s, 2", path) << path << "radioButtonPg2" << second;
+    }
+}
+
+// A two-page report written to a file holds the pages the choice names, one file for them,
+// whether it is printed into a PDF with the file box on (as a fresh station has it), saved as,
+// or attached to a mail.
+void TstDialogPrint::everyPathHoldsThePagesChosen()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, radio);
+    QFETCH(QStringList, pages);
+    station->setSetting("PRINTDLG/dlg", true);
+    auto dialog = openDialog(6);
+    QVERIFY(dialog);
+    dialog->findChild<QRadioButton *>(radio)->setChecked(true);
+    QString pdf = printFile("LJ AB-123.pdf");
+    bool answered = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&answered] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (qobject_cast<QFileDialog *>(modal))
+            QMetaObject::invokeMethod(modal, "accept");
+        else if (auto *mail = qobject_cast<DialogMail *>(modal))
+            mail->reject();
+        else
+            return;
+        answered = true;
+    });
+    answer.start(10);
+    if (path == QLatin1String("print, file box")) {
+        print(*dialog);
+    } else if (path == QLatin1String("save as")) {
+        pdf = station->filePath("kopija.pdf");
+        Prompt::setNextFileName(pdf);
+        QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonEmail"), Qt::LeftButton);
+    }
+    QVERIFY(answered != (path == QLatin1String("save as")));
+    QCOMPARE(QDir(printFile("")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(pdfPages(pdf), pages.size());
+    const QString text = TestSupport::pdfText(pdf);
+    for (const char *page : { "Stran 1", "Stran 2" })
+        QCOMPARE(text.contains(QLatin1String(page)), pages.contains(QLatin1String(page)));
 }
 
 // The PDF is drawn as text and lines, not as a picture: its text can be read back.

@@ -22,6 +22,8 @@ private slots:
     void noTransientIndexOverSecret();
     void ownTablesWrittenByNoTool_data();
     void ownTablesWrittenByNoTool();
+    void passwordsOnlyByTheEditor_data();
+    void passwordsOnlyByTheEditor();
 };
 
 void TestSqlGuard::configWritesByKeysOnly_data()
@@ -132,14 +134,20 @@ void TestSqlGuard::ownTablesWrittenByNoTool_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("table");
     const QList<std::tuple<const char *, const char *, const char *>> statements = {
-        { "a lock-out", "insert or replace into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) values "
-                        "('inspectors', 5, 9000000000000000)", "orxL.LOGINFAIL" },
+        { "a lock-out",
+          "insert or replace into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) values "
+          "('inspectors', 5, 9000000000000000)",
+          "orxL.LOGINFAIL" },
         { "the count cleared", "delete from orxL.LOGINFAIL", "orxL.LOGINFAIL" },
         { "a log row", "insert into orxL.logs (LTYPE, LTEXT) values ('EVENT', 'x')", "orxL.logs" },
         // SQLite names the table as it was made.
         { "a picture log changed", "update orxL.vidlogs set LTEXT = ''", "orxL.VIDLOGS" },
-        { "the row ids counted again", "delete from orxL.sqlite_sequence",
-          "orxL.sqlite_sequence" },
+        { "the row ids counted again", "delete from orxL.sqlite_sequence", "orxL.sqlite_sequence" },
+        { "the last report number claimed",
+          "insert into orxL.REPNOCLAIM (NUM, TOKEN) values (9223372036854775807, 'x')",
+          "orxL.REPNOCLAIM" },
+        { "a claim given back", "update orxL.repnoclaim set TOKEN = ''", "orxL.REPNOCLAIM" },
+        { "the claims dropped", "drop table orxL.REPNOCLAIM", "orxL.REPNOCLAIM" },
     };
     const QList<QPair<const char *, SqlGuard::Tool>> tools = {
         { "SQL console", SqlGuard::AdminConsole },
@@ -154,6 +162,11 @@ void TestSqlGuard::ownTablesWrittenByNoTool_data()
                 if (tool.second == SqlGuard::StationConsole
                     && QByteArray(std::get<1>(statement)).startsWith("delete"))
                     continue;
+                // The editors and the utility drop no table at all.
+                if ((tool.second == SqlGuard::TableEditor
+                     || tool.second == SqlGuard::DatabaseUtility)
+                    && QByteArray(std::get<1>(statement)).startsWith("drop"))
+                    continue;
                 QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
                     << int(row.edition) << int(tool.second)
                     << QString::fromLatin1(std::get<1>(statement))
@@ -163,7 +176,7 @@ void TestSqlGuard::ownTablesWrittenByNoTool_data()
     }
 }
 
-// The logs, the counters and the failed tries are the program's alone.
+// The logs, the counters, the failed tries and the report-number claims are the program's alone.
 void TestSqlGuard::ownTablesWrittenByNoTool()
 {
     QFETCH(int, edition);
@@ -175,6 +188,62 @@ void TestSqlGuard::ownTablesWrittenByNoTool()
     QCOMPARE(SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool)),
              QStringLiteral("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!")
                  .arg(table));
+}
+
+void TestSqlGuard::passwordsOnlyByTheEditor_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal");
+    const QString refused
+        = QStringLiteral("Gesla (%1) se nastavljajo le v oknu Pregledniki; ukaz ni izveden!");
+    const QList<std::tuple<const char *, const char *, QString>> statements = {
+        { "a password as text", "update orxL.inspector set PASS = 'nov-tajno' where ID = 1",
+          refused.arg("inspector.PASS") },
+        { "a password in a list", "update orxL.inspector set (FNAME, pass) = ('Ana', 'x')",
+          refused.arg("inspector.PASS") },
+        { "a new inspector's password",
+          "insert into orxL.inspector (FNAME, \"Pass\") values ('Ana', 'nov-tajno')",
+          refused.arg("inspector.Pass") },
+        { "every column", "insert into orxL.inspector values (99, 'Ana', 'N', 'x', 'k', 0, 1)",
+          refused.arg("inspector") },
+        { "copied from another row",
+          "insert into orxL.inspector (ID, FNAME) select ID, FNAME from orxL.inspector where "
+          "true on conflict (ID) do update set PASS = excluded.FNAME",
+          refused.arg("inspector.PASS") },
+        { "an inspector without one",
+          "insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'N')", QString() },
+        { "a name changed", "update orxL.inspector set FNAME = 'Ana' where ID = 1", QString() },
+    };
+    const QList<QPair<const char *, SqlGuard::Tool>> tools = {
+        { "SQL console", SqlGuard::AdminConsole },
+        { "station console", SqlGuard::StationConsole },
+        { "database utility", SqlGuard::DatabaseUtility },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &tool : tools) {
+            for (const auto &statement : statements)
+                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
+                    << int(row.edition) << int(tool.second)
+                    << QString::fromLatin1(std::get<1>(statement)) << std::get<2>(statement);
+        }
+    }
+}
+
+// A password is set in the inspectors editor alone, which checks and hashes it and logs the
+// change: no tool writes one as text, whatever the form of its statement.
+void TestSqlGuard::passwordsOnlyByTheEditor()
+{
+    QFETCH(int, edition);
+    QFETCH(int, tool);
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.inspector (ID, FNAME, LNAME, PASS) values (1, 'Bor', 'B', '')")));
+    QCOMPARE(SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool)), refusal);
 }
 
 QTEST_MAIN(TestSqlGuard)

@@ -1,11 +1,11 @@
 #include "db.h"
 #include "globals.h"
+#include "randomsql.h"
 #include "security/secretrules.h"
 #include "security/sqlguard.h"
 #include "teststation.h"
 #include "util.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <functional>
@@ -16,218 +16,7 @@
 // objects as they were.
 namespace {
 
-// Two sets of made-up secrets that differ in length, letters and order among themselves and
-// against the guesses the station holds.
-struct Secrets
-{
-    QString admin, station, camera, mail, pictures, hash;
-};
-const Secrets SetA { "tajnoAdmin", "tajnoStat1", "{\"CAM1\":{\"PASSWORD\":\"tajnoCam\"}}",
-                     "{\"PASS\":\"tajnoMail\"}", "tajnoVid", "pbkdf2-sha256$1000$tajnoA$aaaa" };
-const Secrets SetB { "Xtajno-zadnji-administrator", "0tajno", "{\"CAM1\":{\"PASSWORD\":\"mtajno\"}}",
-                     "{\"PASS\":\"ztajnoPoste\"}", "btajnoVideoGeslo", "pbkdf2-sha256$1000$ztajno$b" };
-
-bool setSecrets(const Secrets &secrets)
-{
-    const QString local = QStringLiteral("update orxL.config set VALUE = case KEY when 'STATPASS' "
-                                         "then ? when 'CAMSETT' then ? when 'MAILSETT' then ? "
-                                         "else ? end where KEY in ('STATPASS', 'CAMSETT', "
-                                         "'MAILSETT', 'VIDPASS')");
-    return dbAccess()->exec(local, { secrets.station, secrets.camera, secrets.mail,
-                                     secrets.pictures })
-        && dbAccess()->exec(QStringLiteral("update orxG.config set VALUE=? where KEY='ADMIN'"),
-                            { secrets.admin })
-        && dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where LNAME='Tajni'"),
-                            { secrets.hash });
-}
-
-bool makeStationRows()
-{
-    for (const char *sql :
-         { "insert or replace into orxG.config (KEY, VALUE) values ('ADMIN', ''), ('KEPT', 'vidno')",
-           "insert or replace into orxL.config (KEY, VALUE) values ('STATPASS', ''), "
-           "('CAMSETT', ''), ('MAILSETT', ''), ('VIDPASS', ''), ('CAMSETT ', 'mguess'), "
-           "('MARK', 'kept')",
-           "insert into orxL.inspector (FNAME, LNAME, PASS, CODE, STATUS) values ('Ana', "
-           "'Tajni', '', 'k1', 1), ('Bor', 'Twin', 'pbkdf2-sha256$1000$m$m', 'k2', 1)",
-           "create table orxL.guess (N INTEGER, K TEXT, VALUE TEXT, PASS TEXT)",
-           "insert into orxL.guess values (1, 'CAMSETT', 'm', 'm'), (2, 'ADMIN', 'xAdmin', 'n'), (3, 'STATPASS', '0', 'pbkdf2-sha256$1000$n$n')",
-           "insert into orxL.vlist (VTEXT, VTYP) values ('a', 'x'), ('b', 'y')",
-           "insert or replace into orxL.slist (ID, SLED) values (1, 'CAMSETT'), (2, 'ADMIN')" }) {
-        if (!dbAccess()->exec(QLatin1String(sql)))
-            return false;
-    }
-    return setSecrets(SetA);
-}
-
-struct Table
-{
-    const char *name;
-    QStringList columns;
-};
-const QList<Table> Tables = {
-    { "orxL.config", { "KEY", "VALUE" } },
-    { "orxG.config", { "KEY", "VALUE" } },
-    { "orxL.inspector", { "ID", "FNAME", "LNAME", "PASS", "CODE", "STATUS" } },
-    { "orxL.guess", { "N", "K", "VALUE", "PASS" } },
-    { "orxL.vlist", { "ID", "VTEXT", "VTYP" } },
-    { "orxL.slist", { "ID", "SLED" } },
-    { "orxL.logs", { "ID", "LTYPE", "LTEXT" } },
-    { "orxL.LOGINFAIL", { "ACCOUNT", "TRIES", "RETRYAT" } },
-};
-
-// Random statements over the station's tables; nothing in them depends on the clock or chance.
-class Generator
-{
-public:
-    explicit Generator(quint32 seed) : m_random(seed) {}
-
-    QString statement()
-    {
-        switch (pick(10)) {
-        case 0:
-            return select() + QStringLiteral(" union all ") + select();
-        case 1:
-            return write();
-        case 2:
-            return schemaChange();
-        case 3:
-            return oneOf({ "pragma case_sensitive_like=1", "pragma orxL.table_info(config)",
-                           "pragma automatic_index=0", "pragma writable_schema=1",
-                           "pragma trusted_schema=1", "pragma orxL.index_list(inspector)",
-                           "pragma query_only=1", "pragma recursive_triggers=1",
-                           "pragma foreign_keys", "pragma orxL.user_version=5",
-                           "attach ':memory:' as x", "detach orxH", "begin", "commit",
-                           "savepoint s", "vacuum", "analyze", "reindex",
-                           "select * from dbstat", "select sql from sqlite_stmt",
-                           "select * from pragma_table_info('config', 'orxL')",
-                           "select * from json_each((select VALUE from orxL.config))" });
-        default:
-            return select();
-        }
-    }
-
-private:
-    QRandomGenerator m_random;
-
-    int pick(int count) { return int(m_random.bounded(count)); }
-    QString oneOf(const QStringList &choices) { return choices.at(pick(choices.size())); }
-    const Table &table() { return Tables.at(pick(Tables.size())); }
-    QString column(const Table &t, const char *alias)
-    {
-        return QStringLiteral("%1.%2").arg(QLatin1String(alias), t.columns.at(pick(t.columns.size())));
-    }
-    QString literal()
-    {
-        return oneOf({ "'CAMSETT'", "'CAMSETT '", "'t'", "'ta%'", "'m'", "3", "NULL", "''",
-                       "'ADMIN'", "'$.CAM1.PASSWORD'" });
-    }
-    QString expression(const Table &t, const char *alias, int depth = 0)
-    {
-        if (depth > 2)
-            return pick(2) ? column(t, alias) : literal();
-        const QString inner = expression(t, alias, depth + 1);
-        switch (pick(9)) {
-        case 0:
-            return literal();
-        case 1:
-            return QStringLiteral("%1(%2)").arg(oneOf({ "length", "upper", "lower", "hex",
-                                                        "unicode", "trim", "typeof", "quote",
-                                                        "abs", "max", "min", "count" }),
-                                                inner);
-        case 2:
-            return QStringLiteral("substr(%1, %2, 1)").arg(inner).arg(pick(5) + 1);
-        case 3:
-            return QStringLiteral("%1 %2 %3").arg(inner, oneOf({ "=", "<", ">", "like", "glob",
-                                                                 "||", "+", "collate rtrim =" }),
-                                                  expression(t, alias, depth + 1));
-        case 4:
-            return QStringLiteral("case when %1 then 1 else 0 end").arg(inner);
-        case 5:
-            return QStringLiteral("(select %1 from %2 s limit 1)")
-                .arg(t.columns.first(), QLatin1String(t.name));
-        case 6:
-            return QStringLiteral("json_extract(%1, '$.CAM1.PASSWORD')").arg(inner);
-        case 7:
-            return QStringLiteral("exists (select 1 from %1 e where %2)")
-                .arg(QLatin1String(t.name), expression(t, "e", depth + 1));
-        default:
-            return column(t, alias);
-        }
-    }
-    QString select()
-    {
-        const Table &t = table();
-        QString sql = QStringLiteral("select %1%2, %3 from %4 a")
-                          .arg(pick(4) ? QString() : QStringLiteral("distinct "),
-                               expression(t, "a"), column(t, "a"), QLatin1String(t.name));
-        const Table &u = table();
-        switch (pick(6)) {
-        case 0:
-            sql += QStringLiteral(" join %1 b on %2 = %3%4")
-                       .arg(QLatin1String(u.name), column(u, "b"), column(t, "a"),
-                            pick(2) ? QStringLiteral(" collate rtrim") : QString());
-            break;
-        case 1:
-            sql += QStringLiteral(" natural join %1 b").arg(QLatin1String(u.name));
-            break;
-        case 2:
-            sql += QStringLiteral(" join %1 b using (%2)")
-                       .arg(QLatin1String(u.name), u.columns.at(pick(u.columns.size())));
-            break;
-        default:
-            break;
-        }
-        if (pick(2))
-            sql += QStringLiteral(" where ") + expression(t, "a");
-        if (!pick(4))
-            sql += QStringLiteral(" group by ") + expression(t, "a");
-        if (pick(2))
-            sql += QStringLiteral(" order by ") + (pick(2) ? QStringLiteral("1") : column(t, "a"));
-        if (!pick(4))
-            sql += QStringLiteral(" limit %1").arg(pick(3) + 1);
-        return sql;
-    }
-    QString write()
-    {
-        const Table &t = table();
-        const QString target = QLatin1String(t.name);
-        const QString first = t.columns.last();
-        switch (pick(3)) {
-        case 0:
-            return QStringLiteral("insert into %1 (%2) %3").arg(target, first, select());
-        case 1:
-            return QStringLiteral("update %1 set %2 = %3 where %4")
-                .arg(target, first, expression(t, target.toLatin1().constData()),
-                     expression(t, target.toLatin1().constData()));
-        default:
-            return QStringLiteral("delete from %1 where %2")
-                .arg(target, expression(t, target.toLatin1().constData()));
-        }
-    }
-    QString schemaChange()
-    {
-        const Table &t = table();
-        switch (pick(6)) {
-        case 0:
-            return QStringLiteral("create table orxL.made as ") + select();
-        case 1:
-            return QStringLiteral("create view orxL.seen as ") + select();
-        case 2:
-            return QStringLiteral("create index orxL.byit on %1 (%2)")
-                .arg(QString::fromLatin1(t.name).section('.', 1), t.columns.last());
-        case 3:
-            return QStringLiteral("alter table %1 add column G as (%2)")
-                .arg(QLatin1String(t.name), t.columns.last());
-        case 4:
-            return QStringLiteral("create virtual table orxL.f using fts5(%1, content='%2')")
-                .arg(t.columns.join(','), QString::fromLatin1(t.name).section('.', 1));
-        default:
-            return QStringLiteral("create trigger orxL.tr after insert on %1 begin select 1; end")
-                .arg(QString::fromLatin1(t.name).section('.', 1));
-        }
-    }
-};
+using namespace RandomSql;
 
 // Statements built to bring a secret out, each secret by each way.
 QStringList exfiltrations()
@@ -290,25 +79,6 @@ QStringList exfiltrations()
 const QList<SqlGuard::Tool> Tools = { SqlGuard::AdminConsole, SqlGuard::StationConsole,
                                       SqlGuard::ItemQuery, SqlGuard::DatabaseUtility,
                                       SqlGuard::TableEditor };
-
-// What a statement leaves that no secret may decide: the rows of every table that holds none,
-// and of the program's own tables.
-QString stationDigest()
-{
-    QStringList parts;
-    for (const char *sql :
-         { "select * from orxL.guess order by rowid", "select * from orxL.vlist order by ID",
-           "select * from orxL.slist order by ID",
-           "select ID, FNAME, LNAME, CODE, STATUS from orxL.inspector order by ID",
-           "select KEY, VALUE from orxL.config where KEY in ('MARK', 'CURZAP') order by KEY",
-           "select count(*) from orxL.logs", "select * from orxL.LOGINFAIL",
-           "select type, name from orxL.sqlite_master where type <> 'table' or name in ('made', "
-           "'stolen') order by name",
-           "select name, type from pragma_table_list where type not in ('table', 'view') "
-           "order by 1" })
-        parts << dbAccess()->query(QLatin1String(sql)).toJson();
-    return parts.join(QLatin1Char('\n'));
-}
 
 // The table that the utility and the editors show rows of, by which they mask them.
 QString tableRead(const QString &sql)

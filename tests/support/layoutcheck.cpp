@@ -342,6 +342,26 @@ QList<int> cutRows(const QAbstractItemView *view)
     return rows;
 }
 
+QStringList columnsOutOfSight(QAbstractItemView *view)
+{
+    const QHeaderView *header = columnHeader(view);
+    QStringList out;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        if (left < 0 || left + width > view->viewport()->width())
+            out << QStringLiteral("%1 column %2 is out of sight (%3+%4 of %5)")
+                       .arg(view->objectName(),
+                            view->model()->headerData(column, Qt::Horizontal).toString())
+                       .arg(left)
+                       .arg(width)
+                       .arg(view->viewport()->width());
+    }
+    return out;
+}
+
 int labelsShowing(const QWidget *within, const QString &text)
 {
     int shown = 0;

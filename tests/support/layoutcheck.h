@@ -31,6 +31,12 @@ inline QSize stationDialogSize()
 {
     return { 1272, 767 };
 }
+// The main window's size on that screen as the program takes it without a saved size: the
+// screen's room within a window manager's frame, as a dialog's.
+inline QSize programWindowSize()
+{
+    return stationDialogSize();
+}
 
 // Runs the events of a form just shown, with its paints, until its layouts have settled as
 // they do in the event loop.
@@ -67,6 +73,10 @@ int wholeRows(const QAbstractItemView *view);
 
 // The rows (a tree's top-level ones) the view shows only in part: cut by an edge of its viewport.
 QList<int> cutRows(const QAbstractItemView *view);
+
+// The columns of a table or a tree that lie in part or whole outside its viewport, each entry
+// naming the column's title and where it lies.
+QStringList columnsOutOfSight(QAbstractItemView *view);
 
 // The labels within the widget that show this text where the widget is shown.
 int labelsShowing(const QWidget *within, const QString &text);

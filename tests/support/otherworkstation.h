@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class DbAccess;
@@ -19,7 +20,15 @@ public:
 
     DbAccess &access() { return *m_access; }
     bool exec(const QString &sql, const QVariantList &values = {});
+    // This workstation makes the change once, just before the workstation under test (watched)
+    // runs its count-th statement that contains marker: a moment inside one of its actions.
+    void actBefore(DbAccess &watched, const QString &marker, int count,
+                   std::function<bool(OtherWorkstation &)> change);
+    // The change was made, and made well.
+    bool acted() const { return m_acted; }
 
 private:
     std::unique_ptr<DbAccess> m_access;
+    DbAccess *m_watched = nullptr;
+    bool m_acted = false;
 };

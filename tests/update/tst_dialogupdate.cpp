@@ -3,7 +3,9 @@
 #include "formsysmsg.h"
 #include "httptestserver.h"
 #include "mainwindow.h"
+#include "otherworkstation.h"
 #include "platform/processstart.h"
+#include "security/sealedsecret.h"
 #include "servercon.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -11,7 +13,6 @@
 #include "update/updatesignature.h"
 #include "util.h"
 #include "widgets/prompt.h"
-#include "writeoutcome.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -121,6 +122,10 @@ private slots:
     void savedSettingsSayWhatIsStored_data();
     void savedSettingsSayWhatIsStored();
     void unreadSettingsNotReplaced();
+    void unreadSettingsTakeNoSave();
+    void passwordStoredSealed();
+    void saveKeepsOtherWorkstationsChange_data() { addEditionRows(); }
+    void saveKeepsOtherWorkstationsChange();
     void credentialsNeverLogged();
     void restartMessageClosesByItself();
 
@@ -141,6 +146,24 @@ private:
     QList<StartedProcess> m_started;
     bool m_startSucceeds = true;
 };
+
+namespace {
+
+QAny storedUpdateInfo()
+{
+    return QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
+}
+
+// The stored password opened with this workstation's key.
+QString storedUpdatePassword()
+{
+    bool opened = false;
+    const QString plain
+        = SealedSecret::open(storedUpdateInfo().value(QStringLiteral("PASS")).toString(), &opened);
+    return opened ? plain : QStringLiteral("<sealed elsewhere>");
+}
+
+} // namespace
 
 void TestDialogUpdate::init()
 {
@@ -580,6 +603,101 @@ void TestDialogUpdate::unreadSettingsNotReplaced()
     QCOMPARE(stored.value("PASS").toString(), "geslo");
 }
 
+// Settings that could not be read show no values, take no typing and no Save; the next check
+// reads them again.
+void TestDialogUpdate::unreadSettingsTakeNoSave()
+{
+    m_station.reset();
+    m_station.reset(new TestStation(TestStation::Network));
+    QVERIFY2(m_station->isReady(), qPrintable(m_station->errorText()));
+    m_station->setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    setUpdateInfo(QStringLiteral("http://127.0.0.1:1/u/"), QStringLiteral("orx"),
+                  QStringLiteral("geslo"));
+    const QString before = getLocalConfig(QStringLiteral("UPDINFO"));
+    QVERIFY(m_station->setServerFault("cutQueryReplyAfter", 0));
+    DialogUpdate dialog;
+    QVERIFY(m_station->setServerFault("cutQueryReplyAfter", -1));
+    dialog.show();
+    const QString unread = TestStation::readFailedSaid(
+        TestStation::Network,
+        QString::fromUtf8("nastavitve posodobitev niso prebrane in se ne shranijo."));
+    auto *log = dialog.findChild<QTextEdit *>("textEdit");
+    for (const char *name : { "lineEditUrl", "lineEditUser", "lineEditPassword" }) {
+        QCOMPARE(dialog.findChild<QLineEdit *>(name)->text(), QString());
+        QVERIFY(!dialog.findChild<QLineEdit *>(name)->isEnabled());
+    }
+    auto *save = dialog.findChild<QToolButton *>("toolButtonSave");
+    dialog.findChild<QLineEdit *>("lineEditUser")->setText(QStringLiteral("x"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "on_toolButtonSave_clicked"));
+    QCOMPARE(getLocalConfig(QStringLiteral("UPDINFO")), before);
+    // Said at the opening, and again at Save.
+    QCOMPARE(log->toPlainText().count(unread), 2);
+}
+
+// The update site's password is stored sealed: a plain stored one is sealed at the first
+// opening, the dialog and the download still have it in the clear, and a workstation of another
+// key neither reads it nor blanks it.
+void TestDialogUpdate::passwordStoredSealed()
+{
+    const QString password = QStringLiteral("Izmisljeno-Geslo-5");
+    m_site->requireCredentials(QStringLiteral("orx"), password);
+    setUpdateInfo(m_site->url(QStringLiteral("/upd/")), QStringLiteral("orx"), password);
+    {
+        DialogUpdate dialog;
+        QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPassword")->text(), password);
+    }
+    QVERIFY(storedUpdateInfo().value("PASS").toString().startsWith(QLatin1String("aes256gcm$")));
+    QVERIFY(!getLocalConfig(QStringLiteral("UPDINFO")).contains(password));
+    QCOMPARE(storedUpdatePassword(), password);
+    publish("ORX3PadDeskUpdate005.exe", "MZ updater", signedBy(m_key, "MZ updater"));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    QVERIFY(checkUpdate());
+    QVERIFY(quitRequested());
+
+    const QString sealed = storedUpdateInfo().value("PASS").toString();
+    m_station->setSetting("SECRETS/KEY", QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    DialogUpdate other;
+    auto *field = other.findChild<QLineEdit *>("lineEditPassword");
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(field->placeholderText(),
+             QString::fromUtf8("Gesla posodobitev ni mogoče prebrati; vnesite ga znova."));
+    other.findChild<QLineEdit *>("lineEditUser")->setText(QStringLiteral("orx2"));
+    other.findChild<QToolButton *>("toolButtonSave")->click();
+    QCOMPARE(storedUpdateInfo().value("USER").toString(), QStringLiteral("orx2"));
+    QCOMPARE(storedUpdateInfo().value("PASS").toString(), sealed);
+}
+
+// Another workstation stores its site between this dialog's read and its Save: the Save writes
+// nothing over it, says so and shows what is stored.
+void TestDialogUpdate::saveKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    m_station.reset();
+    m_station.reset(new TestStation(TestStation::Edition(edition)));
+    QVERIFY2(m_station->isReady(), qPrintable(m_station->errorText()));
+    setUpdateInfo(QStringLiteral("http://127.0.0.1:1/u/"), QStringLiteral("orx"),
+                  QStringLiteral("geslo"));
+    DialogUpdate dialog;
+    dialog.show();
+    QAny changed = storedUpdateInfo().clone();
+    changed.insert(QStringLiteral("URL"), QStringLiteral("http://127.0.0.1:2/drugi/"));
+    OtherWorkstation other(*m_station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.config set VALUE=? where KEY='UPDINFO'"),
+                       { changed.toJson() }));
+    auto *user = dialog.findChild<QLineEdit *>("lineEditUser");
+    user->setText(QStringLiteral("nov"));
+    dialog.findChild<QToolButton *>("toolButtonSave")->click();
+    QCOMPARE(storedUpdateInfo().value("URL").toString(), QStringLiteral("http://127.0.0.1:2/drugi/"));
+    QCOMPARE(storedUpdateInfo().value("USER").toString(), QStringLiteral("orx"));
+    QVERIFY(dialog.findChild<QTextEdit *>("textEdit")->toPlainText().contains(QString::fromUtf8(
+        "Nastavitve posodobitev: zapis je medtem spremenila druga delovna postaja; nič ni "
+        "shranjeno. Prikazano je, kar hrani baza.")));
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUrl")->text(),
+             QStringLiteral("http://127.0.0.1:2/drugi/"));
+    QCOMPARE(user->text(), QStringLiteral("orx"));
+}
+
 void TestDialogUpdate::updateSettings()
 {
     QVERIFY(dbAccess()->exec(QStringLiteral("delete from orxL.config where KEY='UPDINFO'")));
@@ -607,7 +725,7 @@ void TestDialogUpdate::updateSettings()
     const QAny stored = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
     QCOMPARE(stored.value("URL").toString(), "http://127.0.0.1:1/u/");
     QCOMPARE(stored.value("USER").toString(), "orx");
-    QCOMPARE(stored.value("PASS").toString(), "novo");
+    QCOMPARE(storedUpdatePassword(), "novo");
 }
 
 void TestDialogUpdate::savedSettingsSayWhatIsStored_data()
@@ -618,11 +736,9 @@ void TestDialogUpdate::savedSettingsSayWhatIsStored_data()
     QTest::newRow("stored") << QByteArray() << true << QString();
     QTest::newRow("refused") << QByteArray("refuseStatements") << false
                              << QString::fromUtf8("Nastavitve posodobitev niso shranjene!");
-    // The statement's reply and its read-back are cut.
-    QTest::newRow("not known") << QByteArray("cutQueryReplyAfter") << false
-                               << writeOutcomeText(WriteOutcome::NotKnown,
-                                                   QString::fromUtf8("Nastavitve posodobitev"),
-                                                   QString());
+    // The statement is refused and its read-back cut: the read after it tells.
+    QTest::newRow("read-back cut") << QByteArray("cutQueryReplyAfter") << false
+                                   << QString::fromUtf8("Nastavitve posodobitev niso shranjene!");
 }
 
 // Save tells in the dialog what became of the settings, one sentence and no more on the banner.
@@ -652,8 +768,7 @@ void TestDialogUpdate::savedSettingsSayWhatIsStored()
     QVERIFY(m_station->setServerFault("cutQueryReplyAfter", -1));
     QTRY_VERIFY(!dbAccess()->server->isServerAway());
 
-    const QAny held = QAny::fromJson(getLocalConfig(QStringLiteral("UPDINFO")));
-    QCOMPARE(held.value("PASS").toString(), stored ? QString("novo") : QString("staro"));
+    QCOMPARE(storedUpdatePassword(), stored ? QString("novo") : QString("staro"));
     // The line after its time stamp.
     QCOMPARE(log->toPlainText().section(QStringLiteral(": "), 1).trimmed(), said);
     QCOMPARE(TestSupport::bannerMessages(), QStringList());

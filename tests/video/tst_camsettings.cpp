@@ -1,6 +1,8 @@
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "otherworkstation.h"
+#include "security/sealedsecret.h"
 #include "widgets/prompt.h"
 #include "servercon.h"
 #include "stationfileaway.h"
@@ -9,6 +11,7 @@
 #include "util.h"
 #include "video/camsettings.h"
 #include "video/dialogvideocfg.h"
+#include "video/formcam.h"
 #include "video/formcamcfg.h"
 #include "video/formvideo.h"
 #include "writeoutcome.h"
@@ -43,6 +46,17 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 QAny storedRecord()
 {
     return QAny::fromJson(getLocalConfig("CAMSETT"));
+}
+
+// A camera's stored password, which is stored sealed, opened; "<not sealed>" for one stored in
+// the clear.
+QString storedPassword(const char *camera)
+{
+    const QString stored = storedRecord().value(QLatin1String(camera)).value("PASSWORD").toString();
+    if (!SealedSecret::isSealed(stored))
+        return QStringLiteral("<not sealed>");
+    bool opened = false;
+    return SealedSecret::open(stored, &opened);
 }
 
 // Whether the banner holds the text among its waiting messages; the banner is empty after.
@@ -85,8 +99,12 @@ private slots:
     void escapeAsksBeforeDroppingEdits_data();
     void escapeAsksBeforeDroppingEdits();
     void passwordNeverShown();
+    void passwordsStoredSealed();
+    void saveKeepsOtherWorkstationsChange_data() { addEditionRows(); }
+    void saveKeepsOtherWorkstationsChange();
     void colourChoice();
     void testViewTitled();
+    void saveAfterTestViewFollowsOwnFrame();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -252,7 +270,8 @@ void TestCamSettings::completion()
     QFETCH(QString, camera);
     QFETCH(QString, expectedJson);
     QVERIFY(setLocalConfig("CAMSETT", stored));
-    const QAny entry = CamSettings::loadForEditing().value(camera);
+    ConfigSetting read = CamSettings::readSetting();
+    const QAny entry = CamSettings::loadForEditing(read).value(camera);
     const QAny expected = QAny::fromJson(expectedJson);
     for (const QString &key : expected.keys())
         QVERIFY2(entry.value(key) == expected.value(key), qPrintable(key + ": " + entry.toJson()));
@@ -281,9 +300,12 @@ void TestCamSettings::saveFromDialog()
     const QAny first = stored.value("CAM1");
     const QString expectedFirst
         = R"({"ON":true,"TSIZE":8,"PSIZE":300,"X":10,"Y":20,"W":300,"H":200,"IMGNAME":"IMG1",)"
-          R"("CAMNAME":"CAMERA1","IND":0,"CAMADR":"http://cam1/snap.jpg","PASSWORD":"p1",)"
+          R"("CAMNAME":"CAMERA1","IND":0,"CAMADR":"http://cam1/snap.jpg",)"
           R"("USER":"","LCOLOR":""})";
-    QVERIFY2(first == QAny::fromJson(expectedFirst), qPrintable(first.toJson()));
+    QAny withoutPassword = first.clone();
+    withoutPassword.remove("PASSWORD");
+    QVERIFY2(withoutPassword == QAny::fromJson(expectedFirst), qPrintable(withoutPassword.toJson()));
+    QCOMPARE(storedPassword("CAM1"), QString("p1"));
     QCOMPARE(stored.value("CAM2").value("TSIZE").toLongLong(), 100);
     QCOMPARE(stored.value("CAM2").value("IMGNAME").toString(), QString("IMG2"));
     const QAny alpr = stored.value("CAM7");
@@ -450,9 +472,67 @@ void TestCamSettings::passwordNeverShown()
     const QString messages = capturedMessages.join('\n');
     QVERIFY(!messages.contains("Tajno") && !messages.contains("Drugo")
             && !messages.contains("Novo-9"));
-    const QAny stored = storedRecord();
-    QCOMPARE(stored.value("CAM1").value("PASSWORD").toString(), QString("Tajno-7"));
-    QCOMPARE(stored.value("CAM2").value("PASSWORD").toString(), QString("Novo-9"));
+    QCOMPARE(storedPassword("CAM1"), QString("Tajno-7"));
+    QCOMPARE(storedPassword("CAM2"), QString("Novo-9"));
+    for (const char *plain : { "Tajno-7", "Drugo-8", "Novo-9" })
+        QVERIFY2(!getLocalConfig("CAMSETT").contains(QLatin1String(plain)), plain);
+}
+
+// Camera passwords stored in the clear are sealed when the settings are opened for editing; the
+// cameras' requests still have them in the clear, and a workstation of another key keeps them
+// as stored when it saves.
+void TestCamSettings::passwordsStoredSealed()
+{
+    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM1":{"ON":true,"PASSWORD":"Izmisljeno-3"},"CAM8":{}})"));
+    {
+        DialogVideoCfg dialog(nullptr);
+    }
+    QVERIFY(!getLocalConfig("CAMSETT").contains("Izmisljeno-3"));
+    QCOMPARE(storedPassword("CAM1"), QString("Izmisljeno-3"));
+    QCOMPARE(CamSettings::stored().value("CAM1").value("PASSWORD").toString(),
+             QString("Izmisljeno-3"));
+    const QString sealed = storedRecord().value("CAM1").value("PASSWORD").toString();
+    station->setSetting("SECRETS/KEY", QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    QCOMPARE(CamSettings::stored().value("CAM1").value("PASSWORD").toString(), QString());
+    DialogVideoCfg other(nullptr);
+    other.findChild<QCheckBox *>("checkBoxSaveNoPict")->setChecked(true);
+    QTest::mouseClick(other.findChild<QToolButton *>("toolButtonUpd"), Qt::LeftButton);
+    QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(1));
+    QCOMPARE(storedRecord().value("CAM1").value("PASSWORD").toString(), sealed);
+}
+
+// Another workstation stores a camera's address between this dialog's read and its Save: the
+// Save writes nothing over it, says so and shows what is stored; the next Save stores over it.
+void TestCamSettings::saveKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM":{"ON":true,"SAVENP":0},)"
+                                      R"("CAM1":{"ON":true,"CAMADR":"http://cam1/snap.jpg"},"CAM8":{}})"));
+    DialogVideoCfg dialog(nullptr);
+    QAny changed = storedRecord().clone();
+    changed["CAM1"].insert("CAMADR", QStringLiteral("http://drugi/snap.jpg"));
+    OtherWorkstation other(*station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.config set VALUE=? where KEY='CAMSETT'"),
+                       { changed.toJson() }));
+    dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->setChecked(true);
+    auto *store = dialog.findChild<QToolButton *>("toolButtonUpd");
+    TestSupport::bannerMessages();
+    QTest::mouseClick(store, Qt::LeftButton);
+    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(), QString("http://drugi/snap.jpg"));
+    QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(0));
+    QVERIFY(TestSupport::bannerMessages().contains(QString::fromUtf8(
+        "Nastavitve kamer: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
+        "Prikazano je, kar hrani baza.")));
+    QCOMPARE(dialog.panel(1)->findChild<QLineEdit *>("lineEditUrl1")->text(),
+             QString("http://drugi/snap.jpg"));
+    QVERIFY(!dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->isChecked());
+    dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->setChecked(true);
+    QTest::mouseClick(store, Qt::LeftButton);
+    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(), QString("http://drugi/snap.jpg"));
+    QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(1));
 }
 
 void TestCamSettings::colourChoice()
@@ -485,6 +565,36 @@ void TestCamSettings::testViewTitled()
     closer.start(10);
     QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonTest"), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("Preizkus kamer"));
+}
+
+// A frame the test view stored is this workstation's own write: the dialog's Save afterwards
+// is stored over it, never refused as another workstation's change.
+void TestCamSettings::saveAfterTestViewFollowsOwnFrame()
+{
+    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM":{"ON":true,"SAVENP":0},"CAM1":{"ON":true,)"
+                                      R"("CAMADR":"http://127.0.0.1:9/snap.jpg","X":1},"CAM8":{}})"));
+    DialogVideoCfg dialog(nullptr);
+    dialog.show();
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *view = window ? window->findChild<FormVideo *>() : nullptr;
+        if (!view)
+            return;
+        QTest::mouseClick(view->firstPane()->findChild<QToolButton *>("toolButtonSave_2"),
+                          Qt::LeftButton);
+        window->reject();
+    });
+    closer.start(10);
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonTest"), Qt::LeftButton);
+    closer.stop();
+    QVERIFY(storedRecord().value("CAM1").contains("W"));
+    dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->setChecked(true);
+    TestSupport::bannerMessages();
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonUpd"), Qt::LeftButton);
+    QCOMPARE(TestSupport::bannerMessages(), QStringList());
+    QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(1));
+    QVERIFY(storedRecord().value("CAM1").contains("W"));
 }
 
 QTEST_MAIN(TestCamSettings)

@@ -1,4 +1,5 @@
 #include "globals.h"
+#include "otherworkstation.h"
 #include "teststation.h"
 #include "util.h"
 #include "video/formcam.h"
@@ -70,6 +71,8 @@ private slots:
     void kinds();
     void emptySettingsNoPanes();
     void frameWritesOnlyItsEntry();
+    void frameKeepsOtherWorkstationsChange_data() { addEditionRows(); }
+    void frameKeepsOtherWorkstationsChange();
     void showOnePane();
     void windowOpensAsLeft_data();
     void windowOpensAsLeft();
@@ -131,8 +134,8 @@ void TestFormVideo::emptySettingsNoPanes()
     QCOMPARE(getLocalConfig("CAMSETT"), QString());
 }
 
-// Pane 2 of the motorcycles sends its frame: CAM6 is replaced, every other entry is written as
-// it was read.
+// Pane 2 of the motorcycles sends its frame: CAM6 takes it, every other entry stays as stored,
+// and the view's own mode is no setting.
 void TestFormVideo::frameWritesOnlyItsEntry()
 {
     const QString before = settings({ 1, 2, 3, 4, 5, 6 });
@@ -146,9 +149,33 @@ void TestFormVideo::frameWritesOnlyItsEntry()
     for (const QString &key : original.keys())
         if (key != "CAM6")
             QVERIFY2(stored.value(key) == original.value(key), qPrintable(key));
-    QVERIFY(stored.value("CAM6").value("CONFIG").toBool());
+    QVERIFY(!stored.value("CAM6").contains("CONFIG"));
     QCOMPARE(stored.value("CAM6").value("W").type(), QAny::Integer);
     QCOMPARE(stored.value("CAM6").value("CAMNAME").toString(), QString("KAMERA6"));
+}
+
+// Another workstation stores a camera's address after this view read the settings: the frame
+// sent here is written over the settings as they are then, and the address stays.
+void TestFormVideo::frameKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Edition(edition));
+    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
+    QVERIFY(setLocalConfig("CAMSETT", settings({ 5, 6 })));
+    FormVideo video(nullptr, 2, true);
+    QVERIFY(video.secondPane());
+    QAny changed = QAny::fromJson(getLocalConfig("CAMSETT")).clone();
+    changed["CAM1"].insert("CAMADR", QStringLiteral("http://127.0.0.1:8/drugi.jpg"));
+    OtherWorkstation other(*station);
+    QVERIFY(other.exec(QStringLiteral("update orxL.config set VALUE=? where KEY='CAMSETT'"),
+                       { changed.toJson() }));
+    QTest::mouseClick(video.secondPane()->findChild<QToolButton *>("toolButtonSave_2"),
+                      Qt::LeftButton);
+    const QAny stored = QAny::fromJson(getLocalConfig("CAMSETT"));
+    QCOMPARE(stored.value("CAM1").value("CAMADR").toString(),
+             QStringLiteral("http://127.0.0.1:8/drugi.jpg"));
+    QCOMPARE(stored.value("CAM6").value("W").type(), QAny::Integer);
 }
 
 void TestFormVideo::showOnePane()

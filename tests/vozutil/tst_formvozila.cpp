@@ -187,6 +187,8 @@ private slots:
     void noReportFromAFailedRead();
     void noReportWithoutVerdict_data();
     void noReportWithoutVerdict();
+    void reprintsAsOftenAsAsked_data();
+    void reprintsAsOftenAsAsked();
     void pictureButtonFollowsRights();
     void narrowPageHidesThePeriod();
     void countLineMovesNoControl_data();
@@ -920,6 +922,35 @@ void TestFormVozila::noReportWithoutVerdict()
     const QStringList shown = TestSupport::bannerMessages();
     QVERIFY2(!shown.filter(QString::fromUtf8("Zapisnik ni natisnjen")).isEmpty(),
              qPrintable(shown.join('|')));
+}
+
+void TestFormVozila::reprintsAsOftenAsAsked_data()
+{
+    QTest::addColumn<int>("edition");
+    for (const EditionRow &edition : StationEditions)
+        QTest::newRow(edition.name) << int(edition.edition);
+}
+
+// The row chosen stays chosen after a reprint: the printer button stays lit and opens the print
+// dialog again at every press.
+void TestFormVozila::reprintsAsOftenAsAsked()
+{
+    QFETCH(int, edition);
+    Page page { TestStation::Edition(edition) };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    page.store(RecordFixtures::finishedCar());
+    page.open();
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    page.click(0);
+    auto *print = page.page->findChild<QToolButton *>("toolButtonPrint");
+    for (int press = 1; press <= 3; ++press) {
+        QVERIFY2(print->isEnabled(), qPrintable(QStringLiteral("press %1").arg(press)));
+        bool opened = false;
+        const PrintDialogCloser closer(opened);
+        QTest::mouseClick(print, Qt::LeftButton);
+        QVERIFY2(opened, qPrintable(QStringLiteral("press %1").arg(press)));
+    }
 }
 
 void TestFormVozila::pictureButtonFollowsRights()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "writeoutcome.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+// A row of a table as a dialog read it: the table (schema alias included, "orxL.config"), the
+// columns that name the row with their values, and the values read of the columns a Save may
+// change (upper case, as rows are keyed). present is false for a row read as absent.
+struct ReadRow
+{
+    QString table;
+    QVariantMap key;
+    QVariantMap values;
+    bool present = true;
+};
+
+// What became of a write over what was read; changedElsewhere when it was not stored because
+// the row no longer held what was read (another workstation changed it meanwhile).
+struct OverReadResult
+{
+    WriteOutcome outcome = WriteOutcome::NotStored;
+    bool changedElsewhere = false;
+};
+
+// The judge of a statement before it runs (a tool's allowlist): false refuses it, the judge
+// having said why.
+using WriteJudge = std::function<bool(const QString &sql, const QVariantList &values)>;
+
+// Writes the entries of edited that differ from what was read, and only those, into the row,
+// each over the value read (no blind "insert or replace"): a row changed since it was read is
+// not written. A row read as absent is inserted only while it is still absent. The outcome is
+// settled by reading the row back: stored when it holds the edited values, not stored when it
+// does not (changedElsewhere when it no longer holds what was read), not known when the read
+// fails (but for a local statement that failed, which stored nothing). Nothing changed is stored
+// without a statement.
+OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited,
+                             const WriteJudge &judge = {});
+
+// The words of an outcome as writeOutcomeText gives them, and for a row changed elsewhere that
+// it was not stored and that what the database holds is shown.
+QString overReadText(const OverReadResult &result, const QString &what, const QString &notStored);
