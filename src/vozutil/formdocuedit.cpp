@@ -149,7 +149,7 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
          { ui->lineEditReg, ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
         edit->setMaxLength(std::numeric_limits<short>::max());
     for (QLineEdit *edit : { ui->lineEditKm, ui->lineEditProfil, ui->lineEditHrup })
-        FieldCheck::sayReasonWhenLeft(edit);
+        FieldCheck::takeReasonDownWhenLeft(edit);
     clearEdit();
     hideMrvlOnExit = getPrgCfg().value(QStringLiteral("HIDEMRVLONEXIT")).toBool();
     qCDebug(lcUi) << "FormDocuEdit:: END";
@@ -168,8 +168,8 @@ void FormDocuEdit::arrangeInputInTwoColumns()
     } places[] = {
         { ui->groupBox_2, 0, 0, 2 },    { ui->groupBox_5, 1, 0, 1 },
         { ui->groupBox_4, 1, 1, 1 },    { ui->groupBoxCfg, 2, 0, 2 },
-        { ui->groupBoxGorId, 3, 0, 1 }, { ui->groupBoxSteza, 3, 1, 1 },
-        { ui->groupBoxZavOb, 4, 0, 1 }, { ui->groupBox, 5, 0, 2 },
+        { ui->groupBoxGorId, 3, 0, 2 }, { ui->groupBoxZavOb, 4, 0, 1 },
+        { ui->groupBoxSteza, 4, 1, 1 }, { ui->groupBox, 5, 0, 2 },
     };
     for (const auto &place : places) {
         ui->gridLayoutInput->removeWidget(place.box);

@@ -206,6 +206,15 @@ void sayReasonWhenLeft(QLineEdit *edit)
     });
 }
 
+void takeReasonDownWhenLeft(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+        const QString reason = edit->property(RefusalProperty).toString();
+        if (!reason.isEmpty() && QToolTip::isVisible() && QToolTip::text() == reason)
+            QToolTip::hideText();
+    });
+}
+
 void explainSaveOff(QWidget *save, const QStringList &refusals)
 {
     if (!save->property(OwnTipProperty).isValid())

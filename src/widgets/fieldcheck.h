@@ -41,6 +41,9 @@ bool markOnChange(QWidget *field, const QString &reason);
 // A refused line edit says its reason again once it is left, at the field, where the focus has
 // gone on.
 void sayReasonWhenLeft(QLineEdit *edit);
+// A refused line edit takes its reason shown at the field down once it is left, so that it does
+// not lie over the fields around it; the field stays marked.
+void takeReasonDownWhenLeft(QLineEdit *edit);
 // The tip of a Save kept off by refused fields: "Ni mogoče shraniti:" and each refusal on a
 // line of its own ("<field>: <reason>"); the button's own tip once there is none.
 void explainSaveOff(QWidget *save, const QStringList &refusals);

@@ -116,6 +116,7 @@ private slots:
     void categoryReadsWhole();
     void tablesShowRows_data();
     void tablesShowRows();
+    void refusedKmCoversNothing();
 
 private:
     FormMrvl *openRegisterPage(Login who);
@@ -310,6 +311,35 @@ void TestMrvlScreens::tablesShowRows()
                         .arg(tree->sizeHintForRow(0));
     problems << entryRowsOutOfSight(page->docuEdit);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// A refused km value in the register's entry form, left with Tab: the field stays red, and no
+// message lies over the labels and fields around it ("Konfiguracija pregleda (*)" below it).
+void TestMrvlScreens::refusedKmCoversNothing()
+{
+    FormMrvl *page = openRegisterPage(Inspector);
+    QVERIFY(page);
+    fetch(page, "pushButtonGetVozilo");
+    fetch(page, "pushButtonGetZapisnik");
+    MainWindow *window = station->window();
+    auto *km = page->docuEdit->findChild<QLineEdit *>(QStringLiteral("lineEditKm"));
+    QVERIFY(km && km->isEnabled());
+    // The focus leaves the field as on a station's screen, where the window is active.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    km->setFocus();
+    km->selectAll();
+    QTest::keyClicks(km, QStringLiteral("12a34b"));
+    QTest::keyClick(km, Qt::Key_Tab);
+    QVERIFY(!km->hasFocus());
+    QVERIFY(!km->styleSheet().isEmpty());
+    // The field answers its leaving once the focus has moved.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("register-refused-km")));
+    const QStringList covered = LayoutCheck::underToolTip(window, km);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestMrvlScreens)

@@ -36,7 +36,9 @@
 #include <QCommandLinkButton>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -68,6 +70,9 @@ private slots:
     void workForms();
     void visualInSight_data();
     void visualInSight();
+    void entryWhole_data();
+    void entryWhole();
+    void refusedKmCoversNothing();
     void entryCalendar();
     void codePickers();
     void userNameWhole_data();
@@ -79,9 +84,11 @@ void TestRoadScreens::initTestCase()
     setUpLook();
 }
 
+// The entry form's cases of both editions make the station of their edition.
 void TestRoadScreens::init()
 {
-    setUpStation();
+    if (QTest::currentTestFunction() != QLatin1String("entryWhole"))
+        setUpStation();
 }
 
 void TestRoadScreens::cleanup()
@@ -243,6 +250,70 @@ void TestRoadScreens::visualInSight()
     // they keep one line each and may scroll sideways.
     problems << viewProblems(form->findChild<QTableWidget *>(QStringLiteral("tableWidgetNap")), 2);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestRoadScreens::entryWhole_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QSize>("size");
+    // The window filling a 1280 x 800 screen, and as the program opens it there without a saved
+    // size: the screen within its frame.
+    for (const EditionRow &edition : StationEditions) {
+        for (const QSize &size :
+             { LayoutCheck::stationScreenSize(), LayoutCheck::stationDialogSize() }) {
+            const QString name = QLatin1String(edition.name) + QLatin1Char('-') + sizeName(size);
+            QTest::newRow(qPrintable(name)) << int(edition.edition) << size;
+        }
+    }
+}
+
+// On a 1280 x 800 screen Vnos shows the whole entry form without scrolling the page: every
+// group of it lies within the page.
+void TestRoadScreens::entryWhole()
+{
+    QFETCH(int, edition);
+    QFETCH(QSize, size);
+    setUpStation(TestStation::Edition(edition));
+    QVERIFY(logIn(size));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    auto *entry = preg->workForm(FormPregledi::FormEdit)->findChild<FormDocuEdit *>();
+    QVERIFY(entry && entry->isVisible());
+    MainWindow *window = station->window();
+    checkForm(window, QStringLiteral("entry-whole-") + QTest::currentDataTag());
+    QStringList problems = pageScrollBars(window);
+    for (const QGroupBox *box : entry->findChildren<QGroupBox *>()) {
+        if (box->isVisible() && !shownWhole(box))
+            problems << box->objectName() + QStringLiteral(" out of sight");
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+// A refused km value left with Tab: the field stays red, and no message lies over the labels
+// and fields around it.
+void TestRoadScreens::refusedKmCoversNothing()
+{
+    QVERIFY(logIn(LayoutCheck::stationScreenSize()));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormEdit), Qt::LeftButton);
+    MainWindow *window = station->window();
+    auto *km = preg->workForm(FormPregledi::FormEdit)->findChild<QLineEdit *>("lineEditKm");
+    QVERIFY(km && km->isEnabled());
+    // The focus leaves the field as on a station's screen, where the window is active.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    km->setFocus();
+    km->selectAll();
+    QTest::keyClicks(km, QStringLiteral("12a34b"));
+    QTest::keyClick(km, Qt::Key_Tab);
+
+    QVERIFY(!km->hasFocus());
+    QVERIFY(!km->styleSheet().isEmpty());
+    // The field answers its leaving once the focus has moved.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    LayoutCheck::settle(window);
+    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("entry-refused-km")));
+    const QStringList covered = LayoutCheck::underToolTip(window, km);
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
 }
 
 // The calendar of the first registration opens at today for a car without the date.

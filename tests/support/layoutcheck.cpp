@@ -5,23 +5,26 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QCheckBox>
 #include <QAbstractScrollArea>
-#include <QCommandLinkButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCommandLinkButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -192,6 +195,30 @@ QString name(const QWidget *widget)
     return widget->objectName();
 }
 
+// The shown tool tip's frame on the screen; an empty one when no tip is shown.
+QRect toolTipFrame()
+{
+    for (const QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits("QTipLabel"))
+            return widget->geometry();
+    }
+    return {};
+}
+
+// Where the group box's title stands on the screen.
+QRect groupTitleOnScreen(const QGroupBox *box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect title
+        = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return QRect(box->mapToGlobal(title.topLeft()), title.size());
+}
+
 } // namespace
 
 namespace LayoutCheck {
@@ -271,6 +298,25 @@ QStringList overlappingControls(QWidget *form)
         }
     }
     return overlaps;
+}
+
+QStringList underToolTip(QWidget *window, const QWidget *field)
+{
+    const QRect tip = toolTipFrame();
+    QStringList covered;
+    if (tip.isEmpty())
+        return covered;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget == field || field->isAncestorOf(widget))
+            continue;
+        const auto *box = qobject_cast<const QGroupBox *>(widget);
+        if (box && !box->title().isEmpty() && groupTitleOnScreen(box).intersects(tip))
+            covered << QStringLiteral("the title \"%1\"").arg(box->title());
+        else if (isControl(widget) && !insideAnotherControl(widget, window)
+                 && QRect(widget->mapToGlobal(QPoint()), widget->size()).intersects(tip))
+            covered << name(widget);
+    }
+    return covered;
 }
 
 int wholeRows(const QAbstractItemView *view)

@@ -64,6 +64,10 @@ QStringList cutTexts(QWidget *form);
 // by more than a frame's few pixels, each entry naming both.
 QStringList overlappingControls(QWidget *form);
 
+// The visible controls of the window and the titles of its group boxes that the tool tip now
+// shown lies over, the field's own aside, each entry naming one; none when no tip is shown.
+QStringList underToolTip(QWidget *window, const QWidget *field);
+
 // The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
 int wholeRows(const QAbstractItemView *view);
 

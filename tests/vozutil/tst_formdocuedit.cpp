@@ -954,21 +954,16 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     QCOMPARE(widget->toolTip(), tip);
     QVERIFY2(sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
-    // Leaving the field keeps what was typed, still refused. A line edit says why at the
-    // field; a date box's tip would lie over the next field's label, so it stays down.
+    // Leaving the field keeps what was typed, still refused. Its tip would lie over the next
+    // field's label, so it stays down: the field, the banner and Save say why.
     QTest::keyClick(widget, Qt::Key_Tab);
     QVERIFY(!widget->hasFocus());
     QCOMPARE(edit->text(), typed);
     QCOMPARE(widget->toolTip(), tip);
-    if (qobject_cast<QDateEdit *>(widget)) {
-        // The box answers its leaving once the focus has moved.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
-    } else {
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), tip);
-    }
+    // The field answers its leaving once the focus has moved.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
     QVERIFY(!enabled(form.get(), "toolButtonSave"));
     // The grey Save says why.
     const QString saveTip = child<QToolButton>(form.get(), "toolButtonSave")->toolTip();
