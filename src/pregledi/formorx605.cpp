@@ -215,6 +215,8 @@ FormOrx605::FormOrx605(QWidget *parent)
     // A group's number says nothing its name does not: the names get the room.
     ui->tableWidget->verticalHeader()->hide();
     fitWidthAndWrap(ui->tableWidget);
+    // A group is picked by a click on its row: no row stands cut at the table's bottom.
+    keepRowsWhole(ui->tableWidget);
     fitWidthAndWrap(ui->treeWidget605);
     keepPlaceOnPress(ui->treeWidget605);
     // An item reached by the keys shows its reasons as a click does.

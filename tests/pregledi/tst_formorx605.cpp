@@ -1060,8 +1060,9 @@ void TestFormOrx605::viewsShowRowsAndTitles()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
-// The tree of group 0 opens with every column in sight and unscrolled; an item reached with
-// the arrow keys shows its reasons as a click does, and every reason of an item is in sight.
+// The tree of group 0 opens with every column in sight and unscrolled, beside whole rows of
+// groups; an item reached with the arrow keys shows its reasons as a click does, and every
+// reason of an item is in sight.
 void TestFormOrx605::itemsInSightByKeysAndMouse()
 {
     QFETCH(int, edition);
@@ -1077,6 +1078,8 @@ void TestFormOrx605::itemsInSightByKeysAndMouse()
     if (tree->horizontalScrollBar()->value() != 0)
         problems << QStringLiteral("the items open scrolled sideways");
     problems << LayoutCheck::columnsOutOfSight(tree);
+    for (int row : LayoutCheck::cutRows(groups))
+        problems << QStringLiteral("group %1 is cut").arg(groups->item(row, 0)->text());
 
     tree->setFocus();
     tree->setCurrentItem(tree->topLevelItem(0));
