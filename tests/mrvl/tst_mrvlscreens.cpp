@@ -324,21 +324,8 @@ void TestMrvlScreens::refusedKmCoversNothing()
     MainWindow *window = station->window();
     auto *km = page->docuEdit->findChild<QLineEdit *>(QStringLiteral("lineEditKm"));
     QVERIFY(km && km->isEnabled());
-    // The focus leaves the field as on a station's screen, where the window is active.
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    km->setFocus();
-    km->selectAll();
-    QTest::keyClicks(km, QStringLiteral("12a34b"));
-    QTest::keyClick(km, Qt::Key_Tab);
-    QVERIFY(!km->hasFocus());
-    QVERIFY(!km->styleSheet().isEmpty());
-    // The field answers its leaving once the focus has moved.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    LayoutCheck::settle(window);
-    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("register-refused-km")));
-    const QStringList covered = LayoutCheck::underToolTip(window, km);
+    const QStringList covered = LayoutCheck::coveredAfterRefusal(
+        window, km, QStringLiteral("12a34b"), QStringLiteral("register-refused-km"));
     QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
 }
 

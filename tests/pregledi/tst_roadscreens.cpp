@@ -297,22 +297,8 @@ void TestRoadScreens::refusedKmCoversNothing()
     MainWindow *window = station->window();
     auto *km = preg->workForm(FormPregledi::FormEdit)->findChild<QLineEdit *>("lineEditKm");
     QVERIFY(km && km->isEnabled());
-    // The focus leaves the field as on a station's screen, where the window is active.
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    km->setFocus();
-    km->selectAll();
-    QTest::keyClicks(km, QStringLiteral("12a34b"));
-    QTest::keyClick(km, Qt::Key_Tab);
-
-    QVERIFY(!km->hasFocus());
-    QVERIFY(!km->styleSheet().isEmpty());
-    // The field answers its leaving once the focus has moved.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    LayoutCheck::settle(window);
-    QVERIFY(LayoutCheck::saveScreen(window, QStringLiteral("entry-refused-km")));
-    const QStringList covered = LayoutCheck::underToolTip(window, km);
+    const QStringList covered = LayoutCheck::coveredAfterRefusal(
+        window, km, QStringLiteral("12a34b"), QStringLiteral("entry-refused-km"));
     QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
 }
 

@@ -25,6 +25,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -317,6 +318,29 @@ QStringList underToolTip(QWidget *window, const QWidget *field)
             covered << name(widget);
     }
     return covered;
+}
+
+QStringList coveredAfterRefusal(QWidget *window, QLineEdit *field, const QString &typed,
+                                const QString &screen)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return { QStringLiteral("the window is not active") };
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+    if (field->hasFocus())
+        return { QStringLiteral("%1 keeps the focus").arg(name(field)) };
+    if (field->styleSheet().isEmpty())
+        return { QStringLiteral("%1 is not marked refused").arg(name(field)) };
+    // The field answers its leaving once the focus has moved.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    settle(window);
+    if (!saveScreen(window, screen))
+        return { QStringLiteral("the screen %1 is not saved").arg(screen) };
+    return underToolTip(window, field);
 }
 
 int wholeRows(const QAbstractItemView *view)

@@ -68,6 +68,12 @@ QStringList overlappingControls(QWidget *form);
 // shown lies over, the field's own aside, each entry naming one; none when no tip is shown.
 QStringList underToolTip(QWidget *window, const QWidget *field);
 
+// Types a refused value into the field and leaves it with Tab, in the window made active as on
+// a station's screen; the window is grabbed as screen. What the tip then shown lies over, or
+// what went otherwise: the field kept the focus or was not marked.
+QStringList coveredAfterRefusal(QWidget *window, QLineEdit *field, const QString &typed,
+                                const QString &screen);
+
 // The rows (a tree's top-level ones) the view shows whole without scrolling up or down.
 int wholeRows(const QAbstractItemView *view);
 
