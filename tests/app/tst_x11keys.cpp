@@ -79,12 +79,8 @@ void TestX11Keys::keypadEnterOpensStateDialog()
     QVERIFY(TestSupport::addScreenLogins());
     MainWindow *window = station.window();
     window->resize(1280, 800);
-    window->show();
-    LoginFixtures::logInWhenAsked(QLatin1String(TestSupport::InspectorPassword));
-    window->showForm();
-    FormPregledi *preg = window->formPregledi();
-    QVERIFY(preg && loginDialog()->isLoggedIn());
-    preg->lane()->stopTimer();
+    FormPregledi *preg = LoginFixtures::showLaneLoggedIn(window);
+    QVERIFY(preg);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
     preg->lane()->onTimer();
     QVERIFY(QTest::qWaitForWindowExposed(window, EventWaitMs));

@@ -3,7 +3,11 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
+#include "mainwindow.h"
+#include "pregledi/formpregledi.h"
+#include "pregledi/formallveh.h"
 #include "security/passwordhash.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,6 +43,18 @@ void logInWhenAsked(const QString &pass)
         QTest::keyClicks(edit, pass);
         QTest::keyClick(edit, Qt::Key_Return);
     });
+}
+
+FormPregledi *showLaneLoggedIn(MainWindow *window)
+{
+    window->show();
+    logInWhenAsked(QLatin1String(TestSupport::InspectorPassword));
+    window->showForm();
+    FormPregledi *lanePage = window->formPregledi();
+    if (!lanePage || !loginDialog()->isLoggedIn())
+        return nullptr;
+    lanePage->lane()->stopTimer();
+    return lanePage;
 }
 
 } // namespace LoginFixtures

@@ -243,12 +243,8 @@ void TestX11Prompt::keypadEnterActsAfterStateDialogsQuestion()
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
     MainWindow *window = station.window();
     window->setGeometry(QRect(QPoint(0, 0), QSize(1280, 775)));
-    window->show();
-    LoginFixtures::logInWhenAsked(QLatin1String(TestSupport::InspectorPassword));
-    window->showForm();
-    FormPregledi *preg = window->formPregledi();
-    QVERIFY(preg && loginDialog()->isLoggedIn());
-    preg->lane()->stopTimer();
+    FormPregledi *preg = LoginFixtures::showLaneLoggedIn(window);
+    QVERIFY(preg);
     preg->lane()->onTimer();
     QVERIFY(showActive(window));
     QTest::mouseClick(preg->lane()->tile(2)->findChild<QPushButton *>("pushButtonReg"),
