@@ -736,8 +736,7 @@ void FormOrx605::offerEntries(bool closed)
         return;
     }
     ui->toolButtonSave->setEnabled(false);
-    if (sysMsgStrip() && !saveReminder.isEmpty())
-        sysMsgStrip()->onWithdrawMsg(saveReminder);
+    withdrawFromBanner(saveReminder);
     saveReminder.clear();
     ui->labelHeader->setText(ui->labelHeader->text() + tr(" - zaključen"));
     if (closedTold || !isVisible())
