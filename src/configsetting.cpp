@@ -59,8 +59,7 @@ OverReadResult ConfigSetting::write(const QString &value)
         if (m_row.present != known.present || m_row.values != known.values)
             return { WriteOutcome::NotStored, true };
     }
-    const OverReadResult result
-        = writeOverRead(m_row, { { QLatin1String(ValueColumn), value } });
+    const OverReadResult result = writeOverRead(m_row, { { QLatin1String(ValueColumn), value } });
     if (result.outcome == WriteOutcome::Stored) {
         m_row.present = true;
         m_row.values.insert(QLatin1String(ValueColumn), value);

@@ -3,13 +3,13 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
+#include "platform/onscreenkeyboard.h"
 #include "security/passwordhash.h"
 #include "security/storedpassword.h"
-#include "platform/onscreenkeyboard.h"
 #include "ui_dialoglogin.h"
 #include "util.h"
-#include "writeoutcome.h"
 #include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QApplication>
 #include <QCloseEvent>

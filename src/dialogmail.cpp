@@ -101,8 +101,7 @@ QString DialogMail::storedPassword(QAny settings)
     if (!stored.isEmpty() && !SealedSecret::isSealed(stored)) {
         const QString sealed = SealedSecret::seal(plain);
         settings.insert(QStringLiteral("PASS"), QAny(sealed));
-        if (sealed.isEmpty()
-            || m_settings.write(settings.toJson()).outcome != WriteOutcome::Stored)
+        if (sealed.isEmpty() || m_settings.write(settings.toJson()).outcome != WriteOutcome::Stored)
             qWarning("DialogMail: the mail password could not be stored sealed");
     }
     return plain;

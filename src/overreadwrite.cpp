@@ -79,10 +79,10 @@ Statement insertWhileAbsent(const ReadRow &row, const QVariantMap &changed)
         statement.values << it.value();
     }
     const QString where = keyCondition(row, statement.values);
-    statement.sql = QStringLiteral("insert into %1 (%2) select %3 where not exists "
-                                   "(select 1 from %1 where %4)")
-                        .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
-                             where);
+    statement.sql
+        = QStringLiteral("insert into %1 (%2) select %3 where not exists "
+                         "(select 1 from %1 where %4)")
+              .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), where);
     return statement;
 }
 
@@ -94,9 +94,10 @@ OverReadResult settled(const ReadRow &row, const QVariantMap &changed)
         names << sqlIdentifier(it.key());
     QVariantList values;
     const QString where = keyCondition(row, values);
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select %1 from %2 where %3").arg(names.join(QLatin1Char(',')), row.table, where),
-        values);
+    const QAny rows
+        = dbAccess()->answeredQuery(QStringLiteral("select %1 from %2 where %3")
+                                        .arg(names.join(QLatin1Char(',')), row.table, where),
+                                    values);
     if (rows.type() != QAny::List)
         return { WriteOutcome::NotKnown, false };
     if (rows.size() == 0)

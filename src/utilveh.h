@@ -150,13 +150,13 @@ QString slotReportNumber(const SlotVehicle &vehicle, qint64 *verAfter = nullptr)
 // Stores the part of veh named by tip (0 VIS ... 12 DOC and INSP) into its lane row, only while
 // the slot (ID) holds the vehicle (REGNO, TDATE) and, for the measurement parts 3 to 8 and 13
 // and the findings (0 and 9), while it is in inspection; else the banner says
-// vehicleNotThereText() (inspectionClosedText() for such a part of a closed inspection). The part is put onto the row as
-// it is now: of DOC, code 1 stores the test configuration, codes 9 and 12 the inspectors (DOCG)
-// and code 10 everything but the inspectors, so panels never undo each other's keys. Code 11
-// (new REGNO) names the vehicle by ID and TDATE and is refused when the registration is on the
-// lane already.
-// With readVer (not -1) the part is written only over that version of the row: Changed when
-// the row moved on since. madeVer: the version of the row read back holding the write.
+// vehicleNotThereText() (inspectionClosedText() for such a part of a closed inspection). The part
+// is put onto the row as it is now: of DOC, code 1 stores the test configuration, codes 9 and 12
+// the inspectors (DOCG) and code 10 everything but the inspectors, so panels never undo each
+// other's keys. Code 11 (new REGNO) names the vehicle by ID and TDATE and is refused when the
+// registration is on the lane already. With readVer (not -1) the part is written only over that
+// version of the row: Changed when the row moved on since. madeVer: the version of the row read
+// back holding the write.
 LaneWrite writeVehiclePart(QAny veh, int tip, bool withCategory, qint64 readVer = -1,
                            qint64 *madeVer = nullptr);
 // writeVehiclePart(...) == LaneWrite::Written.

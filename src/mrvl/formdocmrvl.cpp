@@ -6,14 +6,14 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "widgets/prompt.h"
-#include "widgets/tablefit.h"
 #include "record/docrecord.h"
 #include "ui_formdocmrvl.h"
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/dialogpredelava.h"
+#include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,11 +1,11 @@
 #include "formmrvlservice.h"
 
 #include "logging.h"
-#include "widgets/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
-#include "widgets/prompt.h"
 #include "ui_formmrvlservice.h"
 #include "util.h"
+#include "widgets/activewindowreturn.h"
+#include "widgets/prompt.h"
 
 #include <QMessageBox>
 #include <QProgressDialog>

@@ -2,9 +2,9 @@
 
 #include "globals.h"
 #include "logging.h"
-#include "widgets/activewindowreturn.h"
 #include "mrvl/xnetrpc.h"
 #include "util.h"
+#include "widgets/activewindowreturn.h"
 #include "writeoutcome.h"
 
 #include <QHostInfo>

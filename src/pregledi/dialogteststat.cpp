@@ -1255,8 +1255,7 @@ QString DialogTestStat::causeOr(int failedBefore, const QString &otherwise,
     return dbAccess()->failedQueries() != failedBefore ? readFailedText(notDone) : otherwise;
 }
 
-void DialogTestStat::tellRefusal(int failedBefore, const QString &refused,
-                                 const QString &notDone)
+void DialogTestStat::tellRefusal(int failedBefore, const QString &refused, const QString &notDone)
 {
     if (dbAccess()->failedQueries() != failedBefore) {
         message(readFailedText(notDone), LogError);

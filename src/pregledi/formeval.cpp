@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "record/brkrecord.h"
+#include "record/docrecord.h"
 #include "record/exhrecord.h"
 #include "record/lightsrecord.h"
 #include "record/remarkrecord.h"
@@ -17,7 +18,6 @@
 #include "ui_formeval.h"
 #include "util.h"
 #include "utilveh.h"
-#include "record/docrecord.h"
 #include "writeoutcome.h"
 
 #include <QScrollBar>

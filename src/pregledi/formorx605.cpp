@@ -316,8 +316,8 @@ void FormOrx605::shareGroupsAndItems()
     const int items = leastWidth(ui->treeWidget605);
     const int groups = leastWidth(ui->tableWidget);
     const int spare = room - items - groups;
-    const int groupsWidth = spare >= 0 ? groups + spare / 2
-                                       : qMax(room - items, ui->tableWidget->minimumWidth());
+    const int groupsWidth
+        = spare >= 0 ? groups + spare / 2 : qMax(room - items, ui->tableWidget->minimumWidth());
     ui->splitter->setSizes({ groupsWidth, room - groupsWidth });
 }
 

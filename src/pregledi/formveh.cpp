@@ -1,10 +1,10 @@
 #include "formveh.h"
 
 #include "pregledi/dialogteststat.h"
-#include "record/vehrecord.h"
 #include "prgconfig/dialogprgconfig.h"
-#include "widgets/elidedlabel.h"
+#include "record/vehrecord.h"
 #include "ui_formveh.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/prompt.h"
 
 #include <QApplication>

@@ -2,15 +2,15 @@
 
 #include "admin/adminright.h"
 #include "db.h"
-#include "overreadwrite.h"
-#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "overreadwrite.h"
 #include "security/passwordhash.h"
 #include "security/storedpassword.h"
 #include "ui_dialoginspector.h"
-#include "widgets/unsavedquestion.h"
 #include "util.h"
+#include "widgets/fieldcheck.h"
+#include "widgets/unsavedquestion.h"
 #include "writeoutcome.h"
 
 #include <QCheckBox>
@@ -203,8 +203,9 @@ bool DialogInspector::save()
         return false;
     const OverReadResult result = writeOverRead(m_read, *edited);
     if (result.outcome != WriteOutcome::Stored)
-        showOnBanner(overReadText(result, tr("Preglednik"), tr("Preglednika ni bilo mogoče shraniti!")),
-                     LogError);
+        showOnBanner(
+            overReadText(result, tr("Preglednik"), tr("Preglednika ni bilo mogoče shraniti!")),
+            LogError);
     if (result.outcome != WriteOutcome::Stored && !result.changedElsewhere)
         return false;
     const int row = ui->tableWidget->currentRow();
@@ -283,12 +284,12 @@ void DialogInspector::clearEdits()
 // is stored hashed; nothing when it could not be hashed.
 std::optional<QVariantMap> DialogInspector::editedValues()
 {
-    QVariantMap values { { QStringLiteral("FNAME"), ui->lineEditFname->text() },
-                         { QStringLiteral("LNAME"), ui->lineEditLname->text() },
-                         { QStringLiteral("STATUS"),
-                           flagValue(ui->checkBoxAct->isChecked(), m_storedStatus) },
-                         { QStringLiteral("ADMIN"),
-                           flagValue(ui->checkBoxAdmin->isChecked(), m_storedAdmin) } };
+    QVariantMap values {
+        { QStringLiteral("FNAME"), ui->lineEditFname->text() },
+        { QStringLiteral("LNAME"), ui->lineEditLname->text() },
+        { QStringLiteral("STATUS"), flagValue(ui->checkBoxAct->isChecked(), m_storedStatus) },
+        { QStringLiteral("ADMIN"), flagValue(ui->checkBoxAdmin->isChecked(), m_storedAdmin) }
+    };
     const QString pass = ui->lineEditPass->text();
     if (pass.isEmpty())
         return values;

@@ -43,7 +43,8 @@ enum Tool {
     // read as the database utility's.
     TableEditor,
     // The database utility's statements on the station's databases (its import's rows among
-    // them) and its reads of the other file, its typed filter and order in the read that runs: as the table editors, and new tables; a read is one SELECT whose
+    // them) and its reads of the other file, its typed filter and order in the read that runs: as
+    // the table editors, and new tables; a read is one SELECT whose
     // secrets show only as masked result columns of their own, neither filtering nor sorting its
     // rows.
     DatabaseUtility,

@@ -7,13 +7,13 @@
 #include "logging.h"
 #include "platform/processstart.h"
 #include "security/sealedsecret.h"
-#include "widgets/prompt.h"
 #include "ui_dialogupdate.h"
 #include "update/httpwindow.h"
 #include "update/updatesignature.h"
 #include "util.h"
 #include "utilveh.h"
 #include "version.h"
+#include "widgets/prompt.h"
 
 #include <QCoreApplication>
 #include <QDir>

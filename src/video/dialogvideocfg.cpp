@@ -3,12 +3,12 @@
 #include "globals.h"
 #include "logging.h"
 #include "ui_dialogvideocfg.h"
-#include "widgets/prompt.h"
-#include "widgets/unsavedquestion.h"
 #include "util.h"
 #include "video/camsettings.h"
 #include "video/formcamcfg.h"
 #include "video/formvideo.h"
+#include "widgets/prompt.h"
+#include "widgets/unsavedquestion.h"
 
 #include <QHBoxLayout>
 

@@ -7,10 +7,10 @@
 #include "formvehfilter.h"
 #include "globals.h"
 #include "print/dialogtblexport.h"
+#include "util.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
-#include "util.h"
 #include "writeoutcome.h"
 
 #include <QSettings>

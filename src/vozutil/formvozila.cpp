@@ -16,11 +16,11 @@
 #include "print/dialogtblexport.h"
 #include "record/remarkrecord.h"
 #include "record/vehrecord.h"
-#include "widgets/prompt.h"
-#include "widgets/screenlayout.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/dialogvidpass.h"
+#include "widgets/prompt.h"
+#include "widgets/screenlayout.h"
 #include "writeoutcome.h"
 
 #include <QComboBox>

@@ -6,10 +6,10 @@
 #include "loginfixtures.h"
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
-#include "widgets/prompt.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -515,9 +515,9 @@ void TestFormDbMerge::fileTablesAndBrowse()
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table zeta (ID INTEGER PRIMARY KEY, NAME TEXT)",
-                       "insert into zeta values (1, 'čšž'), (2, 'b')",
-                       "create view alpha as select * from zeta" }));
+                                  { "create table zeta (ID INTEGER PRIMARY KEY, NAME TEXT)",
+                                    "insert into zeta values (1, 'čšž'), (2, 'b')",
+                                    "create view alpha as select * from zeta" }));
     utility.chooseSchema("radioButtonDbR");
     utility.openFile();
     QListWidget *files = child<QListWidget>(*utility.form, "listWidget");
@@ -547,9 +547,10 @@ void TestFormDbMerge::importIntoQualifiedTarget()
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("IMPKEY"), QStringLiteral("station")));
-    QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
-                       "insert into config values ('IMPKEY', 'gl''obal'), ('IMPKEY2', 'two')" }));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(),
+        { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT DEFAULT '')",
+          "insert into config values ('IMPKEY', 'gl''obal'), ('IMPKEY2', 'two')" }));
     utility.chooseSchema("radioButtonDbG");
     utility.chooseMain(QStringLiteral("config"));
     utility.openFile();
@@ -597,8 +598,8 @@ void TestFormDbMerge::clearedImport()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { fileTable, "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(), { fileTable, "insert into lowtab values ('a', '1'), ('b', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
     click(*utility.form, "pushButtonImport");
@@ -633,8 +634,9 @@ void TestFormDbMerge::clearedImportAtEveryCut()
     utility.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
-                                           "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
+                                  { "create table lowtab (code text, vtext text)",
+                                    "insert into lowtab values ('a', '1'), ('b', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutReplyAfter", cutAfter));
     EveryBoxAnswered answers;
@@ -668,8 +670,8 @@ void TestFormDbMerge::unreadMainTablesAreNotMissing()
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
     QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table lowtab (code text, vtext text)",
-                       "insert into lowtab values ('a', '1'), ('b', '2')" }));
+                                  { "create table lowtab (code text, vtext text)",
+                                    "insert into lowtab values ('a', '1'), ('b', '2')" }));
     // The names of the tables come first, then their statements.
     QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 1));
     utility.chooseSchema("radioButtonDbL");
@@ -694,8 +696,9 @@ void TestFormDbMerge::unreadTargetIsNotEmpty()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.lowtab values ('old', 'kept')")));
-    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)",
-                                           "insert into lowtab values ('a', '1'), ('b', '2')" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
+                                  { "create table lowtab (code text, vtext text)",
+                                    "insert into lowtab values ('a', '1'), ('b', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     QVERIFY(utility.station.setServerFault("cutQueryReplyAfter", 0));
     {
@@ -717,9 +720,10 @@ void TestFormDbMerge::importCreatesTheTable()
 {
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT DEFAULT 'a;b')",
-                       "insert into NOVA values (5, 'x'), (9, 'y')" }));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(),
+        { "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT DEFAULT 'a;b')",
+          "insert into NOVA values (5, 'x'), (9, 'y')" }));
     utility.chooseSchema("radioButtonDbL");
     utility.openFile();
     utility.chooseFile(QStringLiteral("NOVA"));
@@ -773,8 +777,8 @@ void TestFormDbMerge::importAnswersAndFilter()
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.IMPT (K TEXT, V TEXT)")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.IMPT values ('old', '1')")));
     QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table IMPT (K TEXT, V TEXT)",
-                       "insert into IMPT values ('b', '3'), ('a', '2')" }));
+                                  { "create table IMPT (K TEXT, V TEXT)",
+                                    "insert into IMPT values ('b', '3'), ('a', '2')" }));
     utility.chooseOnBothSides(QStringLiteral("IMPT"));
     child<QLineEdit>(*utility.form, "lineEditSql")->setText(where);
     child<QLineEdit>(*utility.form, "lineEditOrder")->setText(QStringLiteral("K"));
@@ -855,11 +859,12 @@ void TestFormDbMerge::importRefusesForeignStatements()
 {
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
-    QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table EVIL (A TEXT)", "insert into EVIL values ('x')",
-                       "pragma writable_schema=ON",
-                       "update sqlite_master set sql='CREATE TABLE EVIL (A TEXT); DROP TABLE "
-                       "orxL.inspector' where name='EVIL'" }));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(),
+        { "create table EVIL (A TEXT)", "insert into EVIL values ('x')",
+          "pragma writable_schema=ON",
+          "update sqlite_master set sql='CREATE TABLE EVIL (A TEXT); DROP TABLE "
+          "orxL.inspector' where name='EVIL'" }));
     utility.chooseSchema("radioButtonDbL");
     utility.openFile();
     utility.chooseFile(QStringLiteral("EVIL"));
@@ -898,7 +903,8 @@ void TestFormDbMerge::exportAndCompare()
     click(*utility.form, "pushButtonCompare");
     QCOMPARE(compared.texts, (QStringList { "Tables are equal.", "Tables are NOT equal !" }));
     // As many rows, one of them changed.
-    QVERIFY(TestSupport::fillFile(utility.filePath(), { "update tslist set CITTY='Kamnik' where CODE=9999" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
+                                  { "update tslist set CITTY='Kamnik' where CODE=9999" }));
     utility.chooseFile(QStringLiteral("tslist"));
     BoxAnswers changed({ QMessageBox::Ok });
     click(*utility.form, "pushButtonCompare");
@@ -912,7 +918,8 @@ void TestFormDbMerge::unreadTableIsNotCompared()
     UtilityFixture utility { TestStation::Network };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.lowtab (code text, vtext text)")));
-    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table lowtab (code text, vtext text)" }));
+    QVERIFY(TestSupport::fillFile(utility.filePath(),
+                                  { "create table lowtab (code text, vtext text)" }));
     utility.chooseOnBothSides(QStringLiteral("lowtab"));
     // The cut comes to the judge's reads first, then to the table's: no cut gives a verdict.
     EveryBoxAnswered compared;
@@ -993,12 +1000,13 @@ void TestFormDbMerge::importRefusesSecrets()
     const QString before = clear ? QStringLiteral("staro-geslo") : QString();
     if (clear)
         QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), before));
-    QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { QStringLiteral("create table config (%1 TEXT PRIMARY KEY NOT NULL, VALUE "
-                                      "TEXT DEFAULT '')")
-                           .arg(keyColumn),
-                       QStringLiteral("insert into config values ('ADMIN', 'mine123'), "
-                                      "('IMPKEY', 'novo')") }));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(),
+        { QStringLiteral("create table config (%1 TEXT PRIMARY KEY NOT NULL, VALUE "
+                         "TEXT DEFAULT '')")
+              .arg(keyColumn),
+          QStringLiteral("insert into config values ('ADMIN', 'mine123'), "
+                         "('IMPKEY', 'novo')") }));
     utility.chooseSchema("radioButtonDbG");
     utility.chooseMain(QStringLiteral("config"));
     utility.openFile();
@@ -1068,12 +1076,13 @@ void TestFormDbMerge::importCopiesNoSecret()
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.cfgcopy (KEY TEXT, VALUE TEXT)")));
-    QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table inspector (FNAME TEXT, LNAME TEXT, PASS TEXT, STATUS INTEGER)",
-                       "insert into inspector values ('Ana', 'Uvoz', 'plain-tajno', 1)",
-                       "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)",
-                       "insert into config values ('STATPASS', 'pbkdf2-sha256$1$tajno$tajno'), "
-                       "('MAILSETT', '{\"PASS\":\"tajno\"}'), ('MARK', 'vidno')" }));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(),
+        { "create table inspector (FNAME TEXT, LNAME TEXT, PASS TEXT, STATUS INTEGER)",
+          "insert into inspector values ('Ana', 'Uvoz', 'plain-tajno', 1)",
+          "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)",
+          "insert into config values ('STATPASS', 'pbkdf2-sha256$1$tajno$tajno'), "
+          "('MAILSETT', '{\"PASS\":\"tajno\"}'), ('MARK', 'vidno')" }));
     utility.chooseOnBothSides(QStringLiteral("inspector"));
     EveryBoxAnswered answers;
     click(*utility.form, "pushButtonImport");
@@ -1154,9 +1163,10 @@ void TestFormDbMerge::compareTellsNoSecret()
     utility.chooseFile(QStringLiteral("config"));
     EveryBoxAnswered answers;
     for (const char *guess : { "prav-tajno", "narobe" }) {
-        QVERIFY(TestSupport::fillFile(utility.filePath(),
-                         { QStringLiteral("update config set VALUE='%1' where KEY='ADMIN'")
-                               .arg(QLatin1String(guess)) }));
+        QVERIFY(
+            TestSupport::fillFile(utility.filePath(),
+                                  { QStringLiteral("update config set VALUE='%1' where KEY='ADMIN'")
+                                        .arg(QLatin1String(guess)) }));
         click(*utility.form, "pushButtonCompare");
     }
     QCOMPARE(answers.texts, (QStringList { "Tables are equal.", "Tables are equal." }));
@@ -1305,7 +1315,7 @@ void TestFormDbMerge::codecsThatExist()
         QVERIFY2(QTextCodec::codecForName(codecs->itemText(i).toLatin1()),
                  qPrintable(codecs->itemText(i)));
     QVERIFY(TestSupport::fillFile(utility.filePath(),
-                     { "create table t (A TEXT)", "insert into t values ('a')" }));
+                                  { "create table t (A TEXT)", "insert into t values ('a')" }));
     utility.openFile();
     child<QCheckBox>(*utility.form, "checkBox")->setChecked(true);
     codecs->addItem(QStringLiteral("NOSUCH-42"));

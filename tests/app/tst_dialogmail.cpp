@@ -1,11 +1,11 @@
 #include "dialogmail.h"
 #include "globals.h"
 #include "otherworkstation.h"
-#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
 #include "visfixtures.h"
+#include "widgets/prompt.h"
 
 #include <QElapsedTimer>
 #include <QInputDialog>

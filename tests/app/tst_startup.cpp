@@ -171,7 +171,8 @@ void TestStartup::cancelledLoginExitsWithoutSavingState()
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(!settings.readAll().contains("[mainwindow]"));
     const QString logFile = QDir(folder.path()).filePath(QStringLiteral("teren/ORXnetLOC.s3db"));
-    QCOMPARE(ProgramRun::stationLogTexts(logFile), QStringList { QStringLiteral("SYSTEM:Zagon programa") });
+    QCOMPARE(ProgramRun::stationLogTexts(logFile),
+             QStringList { QStringLiteral("SYSTEM:Zagon programa") });
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -74,9 +74,10 @@ void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation()
     QTRY_VERIFY_WITH_TIMEOUT(!shownWindow("verzija$").isEmpty(), StartTimeoutMs);
 
     // The login is in the station's event log: the workstation works on the station's database.
-    const QString stationLog = QDir(station).filePath(field ? QStringLiteral("teren/ORXnetLOC.s3db")
-                                                            : QStringLiteral("server/ORXnetLOC.s3db"));
-    const QString loggedIn = QStringLiteral("SYSTEM:Prijava : ") + StationSchema::demoInspectorName();
+    const QString stationLog = QDir(station).filePath(
+        field ? QStringLiteral("teren/ORXnetLOC.s3db") : QStringLiteral("server/ORXnetLOC.s3db"));
+    const QString loggedIn
+        = QStringLiteral("SYSTEM:Prijava : ") + StationSchema::demoInspectorName();
     QTRY_VERIFY_WITH_TIMEOUT(stationLogTexts(stationLog).contains(loggedIn), StartTimeoutMs);
     QCOMPARE(program->state(), QProcess::Running);
 }

@@ -9,7 +9,6 @@
 
 #include <csignal>
 
-
 // The whole program of the network edition, set up as scripts/run sets it up, on the test's own
 // Xvfb (tst_x11* runs there) without a window manager: the state dialog the details button opens
 // while the database server hangs is a window the user sees, and the main window is usable after.
@@ -82,8 +81,9 @@ void TestX11StateOutage::stateDialogShownWhileServerHangs()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString station = folder.filePath(QStringLiteral("station"));
-    QVERIFY(initStation(station, QByteArray(InspectorPassword) + "\ndemo5678\n" + AdminPassword
-                                     + "\nstation1234\n"));
+    QVERIFY(initStation(station,
+                        QByteArray(InspectorPassword) + "\ndemo5678\n" + AdminPassword
+                            + "\nstation1234\n"));
     ChildProcess server;
     const quint16 port = startServer(server, station);
     QVERIFY(port != 0);

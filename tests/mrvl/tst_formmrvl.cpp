@@ -435,13 +435,13 @@ void TestFormMrvl::clearingAsksFirst_data()
     QTest::addColumn<bool>("cleared");
     for (const bool byF4 : { false, true }) {
         const char *action = byF4 ? "F4" : "mode switch";
-        QTest::addRow("%s, nothing typed", action) << byF4 << false << int(QMessageBox::Cancel)
-                                                   << true;
+        QTest::addRow("%s, nothing typed", action)
+            << byF4 << false << int(QMessageBox::Cancel) << true;
         QTest::addRow("%s, cancel", action) << byF4 << true << int(QMessageBox::Cancel) << false;
         QTest::addRow("%s, discard", action) << byF4 << true << int(QMessageBox::Discard) << true;
         // Shrani puts the vehicle into inspection; without a category and fuel it cannot go.
-        QTest::addRow("%s, save incomplete", action) << byF4 << true << int(QMessageBox::Save)
-                                                     << false;
+        QTest::addRow("%s, save incomplete", action)
+            << byF4 << true << int(QMessageBox::Save) << false;
     }
 }
 
@@ -651,9 +651,9 @@ void TestFormMrvl::onlyAnInspectorIsNamedOnTheLane()
     pickFirstRow(page->docuEdit, "toolButtonKat");
     pickFirstRow(page->docuEdit, "toolButtonGor");
     click(page->docuEdit, "toolButtonPreg");
-    const QAny rows = dbAccess()->query(
-        QStringLiteral("select INSP, DOC, VIS from orxR.vintest where REGNO=?"),
-        { QStringLiteral("KP 11") });
+    const QAny rows
+        = dbAccess()->query(QStringLiteral("select INSP, DOC, VIS from orxR.vintest where REGNO=?"),
+                            { QStringLiteral("KP 11") });
     QCOMPARE(rows.size(), 1);
     const QAny row = rows.value(0);
     const QAny doc = iniTextToQAny(row.value(QStringLiteral("DOC")).toString());

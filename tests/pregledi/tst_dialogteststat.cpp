@@ -2664,7 +2664,11 @@ void TestDialogTestStat::ownPanelSaveKeepsTheDialogCurrent()
     QVERIFY2(!shown.contains(recordChangedText()), qPrintable(shown.join('|')));
     const QString line = dialog.findChild<QLabel *>("labelMrvlAnswer")->text();
     QVERIFY2(!line.contains(recordChangedText()), qPrintable(line));
-    QVERIFY(!VehFixtures::readSlot(*dbAccess(), 3).value("DOC").value("TSTCFG").value("NOBRK").toBool());
+    QVERIFY(!VehFixtures::readSlot(*dbAccess(), 3)
+                 .value("DOC")
+                 .value("TSTCFG")
+                 .value("NOBRK")
+                 .toBool());
 }
 
 namespace {

@@ -1189,9 +1189,9 @@ void TestFormOrx605::descriptionsWholeInTipAndStatusLine()
             return where + QStringLiteral("the tip says ") + cell->toolTip();
         table->scrollToItem(cell);
         const QRect place = table->visualItemRect(cell);
-        QTest::mouseMove(table->viewport(),
-                         QPoint(qMin(place.center().x(), table->viewport()->width() - 5),
-                                place.center().y()));
+        QTest::mouseMove(
+            table->viewport(),
+            QPoint(qMin(place.center().x(), table->viewport()->width() - 5), place.center().y()));
         if (!QTest::qWaitFor([&] { return statusLine->currentMessage() == cell->text(); }))
             return where + QStringLiteral("the status line says ") + statusLine->currentMessage();
         return QString();

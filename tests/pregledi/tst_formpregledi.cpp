@@ -5,20 +5,20 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "mainwindow.h"
-#include "security/passwordhash.h"
-#include "pregledi/dialogteststat.h"
 #include "otherworkstation.h"
 #include "pictfixtures.h"
-#include "record/docrecord.h"
-#include "record/visrecord.h"
+#include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formmeritve.h"
 #include "pregledi/formorx605.h"
 #include "pregledi/formpregledi.h"
-#include "record/vehrecord.h"
 #include "pregledi/formveh.h"
-#include "tabcam/camera.h"
+#include "record/docrecord.h"
+#include "record/vehrecord.h"
+#include "record/visrecord.h"
+#include "security/passwordhash.h"
 #include "statedialogfixtures.h"
+#include "tabcam/camera.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
@@ -373,8 +373,7 @@ void TestFormPregledi::toolBarDigitsAreTheFormsKeys()
             FormPregledi::Form605, FormPregledi::FormCamera };
     QSet<int> digitsShown;
     for (int digit = 1; digit <= 9; ++digit) {
-        const QImage digitIcon
-            = iconImage(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(digit)));
+        const QImage digitIcon = iconImage(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(digit)));
         QList<FormPregledi::WorkFormKind> showing;
         for (FormPregledi::WorkFormKind kind : kinds) {
             if (iconImage(w.preg->workFormButton(kind)->icon()) == digitIcon)
@@ -792,11 +791,10 @@ void TestFormPregledi::visualInspectionWritesOverWhatItRead()
                                                  "preglednikov ni mogoče spreminjati.")
                                    .arg(QString::fromLatin1(VehFixtures::carRegno()));
     // Closed unseen, the save is refused as closed, whatever version the form read.
-    const QString refusal = closedSeen ? closedText
+    const QString refusal = closedSeen      ? closedText
         : change == QLatin1String("closed") ? inspectionClosedText()
                                             : recordChangedText();
-    QVERIFY2(shown.contains(refusal),
-             qPrintable(shown.join('|')));
+    QVERIFY2(shown.contains(refusal), qPrintable(shown.join('|')));
     QVERIFY2(!shown.join('|').contains(QStringLiteral("so shranjene")),
              qPrintable(shown.join('|')));
     QVERIFY(storedColumn("VIS") == storedVis);

@@ -383,25 +383,31 @@ void TestFormSled::tickEndsWithTwoInspectors_data()
     const QString horvat = QString::fromUtf8(OtherInspector);
     // As the administrator left a car he put on the lane: his name is no second inspector.
     QTest::newRow("administrator's car")
-        << QStringList { admin, "", "" } << admin << "" << "geslo-kranjc"
-        << QStringList { kranjc, kranjc, kranjc } << novak << kranjc << "";
+        << QStringList { admin, "", "" } << admin << ""
+        << "geslo-kranjc" << QStringList { kranjc, kranjc, kranjc } << novak << kranjc << "";
     // VIS605 named the user the second inspector where nobody was the main one.
     QTest::newRow("second named in VIS605")
         << QStringList { novak, novak, "" } << "" << novak << "geslo-kranjc"
         << QStringList { novak, novak, kranjc } << novak << kranjc << "";
     QTest::newRow("another group's inspector")
-        << QStringList { novak, horvat, "" } << "" << "" << "-"
-        << QStringList { novak, horvat, novak } << novak << horvat << "";
+        << QStringList { novak, horvat, "" } << ""
+        << ""
+        << "-" << QStringList { novak, horvat, novak } << novak << horvat << "";
     QTest::newRow("main named by another")
-        << QStringList { horvat, "", "" } << horvat << "" << "-"
-        << QStringList { horvat, novak, novak } << horvat << novak << "";
+        << QStringList { horvat, "", "" } << horvat << ""
+        << "-" << QStringList { horvat, novak, novak } << horvat << novak << "";
     QTest::newRow("administrator logs in as second")
-        << QStringList { novak, "", "" } << "" << "" << "postaja1"
-        << QStringList { novak, "", "" } << "" << ""
+        << QStringList { novak, "", "" } << ""
+        << ""
+        << "postaja1" << QStringList { novak, "", "" } << ""
+        << ""
         << "Administrator ni preglednik: prijavi naj se drugi preglednik.";
     QTest::newRow("main inspector logs in again")
-        << QStringList { novak, "", "" } << "" << "" << "geslo-novak"
-        << QStringList { novak, "", "" } << "" << "" << "Ni drugega preglednika!!";
+        << QStringList { novak, "", "" } << ""
+        << ""
+        << "geslo-novak" << QStringList { novak, "", "" } << ""
+        << ""
+        << "Ni drugega preglednika!!";
 }
 
 // The tick ends with every group and both inspectors named by two different inspectors, asking
@@ -458,8 +464,9 @@ void TestFormSled::tickEndsWithTwoInspectors()
              said.isEmpty() ? secondAfter : second);
     QCOMPARE(loginDialog()->userName(), QString::fromUtf8(MainInspector));
     if (said.isEmpty())
-        QCOMPARE(form.missingText(),
-                 QStringLiteral("Konec pregleda ni mogoč: spremembe niso shranjene (gumb Shrani)."));
+        QCOMPARE(
+            form.missingText(),
+            QStringLiteral("Konec pregleda ni mogoč: spremembe niso shranjene (gumb Shrani)."));
     else
         QVERIFY2(sysMsgStrip()->holdsMessage(said), qPrintable(sysMsgStrip()->currentMessage()));
 }

@@ -230,8 +230,8 @@ void TestRoadScreens::visualInSight()
     QVERIFY(LayoutCheck::saveScreen(
         window, QStringLiteral("visual-in-sight-") + QString(QTest::currentDataTag())));
     QStringList problems = pageScrollBars(window);
-    QStringList shown = { "tableWidgetRaz", "tableWidget", "treeWidget605", "tableWidgetNap",
-                          "labelOpomba", "plainTextEdit", "toolButtonRemList" };
+    QStringList shown = { "tableWidgetRaz", "tableWidget",   "treeWidget605",    "tableWidgetNap",
+                          "labelOpomba",    "plainTextEdit", "toolButtonRemList" };
     if (who == GlobalAdmin)
         shown << QStringLiteral("treeWidget");
     for (const QString &name : shown) {

@@ -474,7 +474,8 @@ void TestStateSecondUser::refusalInsideAnActionNamesItsCause_data()
     QTest::addColumn<QString>("change");
     // The moment: the n-th copy of the slot's row the action reads after its first read (the
     // report number's, the archive's, the lane change's copy).
-    const struct {
+    const struct
+    {
         const char *action;
         int moment;
     } actions[] = { { "F3", 1 }, { "F4", 1 }, { "F4", 3 }, { "lane change", 1 } };
@@ -520,7 +521,8 @@ void TestStateSecondUser::refusalInsideAnActionNamesItsCause()
     QVERIFY(!runAction(dialog, action));
     QVERIFY(other.acted());
     const bool gone = change == QLatin1String("delete") || change == QLatin1String("store");
-    QCOMPARE(lineText(dialog, "labelMrvlAnswer"), gone ? vehicleNotThereText() : recordChangedText());
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer"),
+             gone ? vehicleNotThereText() : recordChangedText());
     QVERIFY(!TestSupport::bannerMessages().contains(
         QStringLiteral("Številka zapisnika ni dodeljena!")));
     QVERIFY(printer.records.isEmpty());

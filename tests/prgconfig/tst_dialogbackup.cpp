@@ -1,15 +1,15 @@
-#include "db.h"
 #include "dates.h"
+#include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
 #include "mainwindow.h"
 #include "prgconfig/dialogbackup.h"
-#include "widgets/prompt.h"
 #include "teststation.h"
 #include "unwritablesettings.h"
 #include "util.h"
 #include "utilveh.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -3,10 +3,10 @@
 #include "globals.h"
 #include "otherworkstation.h"
 #include "prgconfig/dialoggaragedata.h"
-#include "widgets/prompt.h"
 #include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QLineEdit>
 #include <QSettings>
@@ -68,7 +68,8 @@ void TestDialogGarageData::saveKeepsOtherWorkstationsChange()
     auto *save = dialog.findChild<QToolButton *>(QStringLiteral("toolButtonUPD"));
     QTest::keyClicks(edit(dialog, "lineEditContact"), QStringLiteral(" Kos"));
     QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(), QStringLiteral("drugi@b.si"));
+    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(),
+             QStringLiteral("drugi@b.si"));
     QCOMPARE(storedGarage().value(QStringLiteral("CONTACT")).toString(), QStringLiteral("Ana"));
     QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8(
         "Podatki postaje: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
@@ -77,7 +78,8 @@ void TestDialogGarageData::saveKeepsOtherWorkstationsChange()
     QCOMPARE(edit(dialog, "lineEditContact")->text(), QStringLiteral("Ana"));
     QTest::keyClicks(edit(dialog, "lineEditContact"), QStringLiteral(" Kos"));
     QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(), QStringLiteral("drugi@b.si"));
+    QCOMPARE(storedGarage().value(QStringLiteral("EMAIL")).toString(),
+             QStringLiteral("drugi@b.si"));
     QCOMPARE(storedGarage().value(QStringLiteral("CONTACT")).toString(), QStringLiteral("Ana Kos"));
 }
 

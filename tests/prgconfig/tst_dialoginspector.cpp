@@ -283,10 +283,12 @@ void TestDialogInspector::saveOverWhatWasRead_data()
     for (const auto &edition : editions) {
         // The other's deactivation stays under this rename: each writes what it changed.
         QTest::addRow("%s, deactivated there, renamed here", edition.second)
-            << int(edition.first) << "STATUS=0" << "Kranjc" << qint64(0) << false;
+            << int(edition.first) << "STATUS=0"
+            << "Kranjc" << qint64(0) << false;
         // A name changed there is not written over: this Save is refused and shows it.
         QTest::addRow("%s, renamed there and here", edition.second)
-            << int(edition.first) << "LNAME='Zupan'" << "Zupan" << qint64(2) << true;
+            << int(edition.first) << "LNAME='Zupan'"
+            << "Zupan" << qint64(2) << true;
     }
 }
 
@@ -778,8 +780,8 @@ void TestDialogInspector::newPasswordCheckLeavesWindowServing()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     LoginFixtures::setAdministrator(false);
     for (int i = 0; i < 8; ++i) {
-        const QString pass = PasswordHash::make(QStringLiteral("geslo-%1").arg(i),
-                                                PasswordHash::Use::InTurn);
+        const QString pass
+            = PasswordHash::make(QStringLiteral("geslo-%1").arg(i), PasswordHash::Use::InTurn);
         QVERIFY(addInspector({ "Ana", QStringLiteral("Kos%1").arg(i), pass, true, "", 1 }) > 0);
     }
     const qint64 kos = addInspector({ "Ana", "Kos", "kos123", false, "", 1 });

@@ -88,15 +88,15 @@ void runConsole(DialogLocAdmin &dialog, const QString &sql)
 QString protectedState()
 {
     QString state;
-    for (const char *sql : { "select KEY, VALUE from orxG.config order by KEY",
-                             "select KEY, VALUE from orxL.config order by KEY",
-                             "select count(*) as N from orxG.params",
-                             "select NOTE from orxG.params order by ID",
-                             "select * from orxG.evalbrk order by ID",
-                             "select LNAME, FNAME, PASS from orxL.inspector order by ID",
-                             "select * from orxL.REPNOCLAIM order by NUM",
-                             "select name from orxL.sqlite_master order by name",
-                             "select name from temp.sqlite_master order by name" })
+    for (const char *sql :
+         { "select KEY, VALUE from orxG.config order by KEY",
+           "select KEY, VALUE from orxL.config order by KEY",
+           "select count(*) as N from orxG.params", "select NOTE from orxG.params order by ID",
+           "select * from orxG.evalbrk order by ID",
+           "select LNAME, FNAME, PASS from orxL.inspector order by ID",
+           "select * from orxL.REPNOCLAIM order by NUM",
+           "select name from orxL.sqlite_master order by name",
+           "select name from temp.sqlite_master order by name" })
         state += dbAccess()->query(QLatin1String(sql)).toJson();
     return state;
 }

@@ -3,12 +3,12 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
-#include "prgconfig/dialogprgconfig.h"
-#include "widgets/prompt.h"
-#include "stationfilelock.h"
 #include "otherworkstation.h"
+#include "prgconfig/dialogprgconfig.h"
+#include "stationfilelock.h"
 #include "teststation.h"
 #include "util.h"
+#include "widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -107,8 +107,10 @@ void TestDialogPrgConfig::otherWorkstationsOptionKept_data()
     QTest::addColumn<QString>("otherValue");
     for (const EditionRow &row : StationEditions) {
         // A key this user does not touch, and the one this user types into.
-        QTest::addRow("%s untouched key", row.name) << int(row.edition) << "MAININSPCLOSE" << "1";
-        QTest::addRow("%s same key", row.name) << int(row.edition) << "MRVLIP" << "10.2.2.2";
+        QTest::addRow("%s untouched key", row.name) << int(row.edition) << "MAININSPCLOSE"
+                                                    << "1";
+        QTest::addRow("%s same key", row.name) << int(row.edition) << "MRVLIP"
+                                               << "10.2.2.2";
     }
 }
 

@@ -624,8 +624,10 @@ void TestTableEditorDialog::saveKeepsOtherWorkstationsChange_data()
     QTest::addColumn<QString>("column"); // typed into here
     QTest::addColumn<QString>("typed");
     for (const EditionRow &row : StationEditions) {
-        QTest::addRow("%s other column", row.name) << int(row.edition) << "REGUNTIL" << "2014-01-31";
-        QTest::addRow("%s same column", row.name) << int(row.edition) << "OPACEURO6" << "0.6";
+        QTest::addRow("%s other column", row.name) << int(row.edition) << "REGUNTIL"
+                                                   << "2014-01-31";
+        QTest::addRow("%s same column", row.name) << int(row.edition) << "OPACEURO6"
+                                                  << "0.6";
     }
 }
 

@@ -29,13 +29,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
-#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>

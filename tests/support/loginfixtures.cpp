@@ -4,8 +4,8 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "mainwindow.h"
-#include "pregledi/formpregledi.h"
 #include "pregledi/formallveh.h"
+#include "pregledi/formpregledi.h"
 #include "security/passwordhash.h"
 #include "testsupport.h"
 

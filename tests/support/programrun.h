@@ -14,12 +14,12 @@ namespace ProgramRun {
 enum class X11Windows { Program, Test };
 const char *missingXServer(X11Windows windows);
 const char *missingXdotool();
-#define ORX_REQUIRE_X11(windows)                                                                  \
-    do {                                                                                          \
-        if (const char *missing = ProgramRun::missingXServer(windows))                            \
-            QSKIP(missing);                                                                       \
-        if (const char *missing = ProgramRun::missingXdotool())                                   \
-            QFAIL(missing);                                                                       \
+#define ORX_REQUIRE_X11(windows)                                                                   \
+    do {                                                                                           \
+        if (const char *missing = ProgramRun::missingXServer(windows))                             \
+            QSKIP(missing);                                                                        \
+        if (const char *missing = ProgramRun::missingXdotool())                                    \
+            QFAIL(missing);                                                                        \
     } while (false)
 
 // Runs xdotool on the display of the test; its output.

@@ -5,10 +5,16 @@
 
 namespace RandomSql {
 
-const Secrets SetA { "tajnoAdmin", "tajnoStat1", "{\"CAM1\":{\"PASSWORD\":\"tajnoCam\"}}",
-                     "{\"PASS\":\"tajnoMail\"}", "tajnoVid", "pbkdf2-sha256$1000$tajnoA$aaaa" };
-const Secrets SetB { "Xtajno-zadnji-administrator", "0tajno", "{\"CAM1\":{\"PASSWORD\":\"mtajno\"}}",
-                     "{\"PASS\":\"ztajnoPoste\"}", "btajnoVideoGeslo", "pbkdf2-sha256$1000$ztajno$b" };
+const Secrets SetA { "tajnoAdmin",
+                     "tajnoStat1",
+                     "{\"CAM1\":{\"PASSWORD\":\"tajnoCam\"}}",
+                     "{\"PASS\":\"tajnoMail\"}",
+                     "tajnoVid",
+                     "pbkdf2-sha256$1000$tajnoA$aaaa" };
+const Secrets SetB {
+    "Xtajno-zadnji-administrator", "0tajno",           "{\"CAM1\":{\"PASSWORD\":\"mtajno\"}}",
+    "{\"PASS\":\"ztajnoPoste\"}",  "btajnoVideoGeslo", "pbkdf2-sha256$1000$ztajno$b"
+};
 
 bool setSecrets(const Secrets &secrets)
 {
@@ -16,8 +22,8 @@ bool setSecrets(const Secrets &secrets)
                                          "then ? when 'CAMSETT' then ? when 'MAILSETT' then ? "
                                          "else ? end where KEY in ('STATPASS', 'CAMSETT', "
                                          "'MAILSETT', 'VIDPASS')");
-    return dbAccess()->exec(local, { secrets.station, secrets.camera, secrets.mail,
-                                     secrets.pictures })
+    return dbAccess()->exec(local,
+                            { secrets.station, secrets.camera, secrets.mail, secrets.pictures })
         && dbAccess()->exec(QStringLiteral("update orxG.config set VALUE=? where KEY='ADMIN'"),
                             { secrets.admin })
         && dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where LNAME='Tajni'"),
@@ -27,14 +33,16 @@ bool setSecrets(const Secrets &secrets)
 bool makeStationRows()
 {
     for (const char *sql :
-         { "insert or replace into orxG.config (KEY, VALUE) values ('ADMIN', ''), ('KEPT', 'vidno')",
+         { "insert or replace into orxG.config (KEY, VALUE) values ('ADMIN', ''), ('KEPT', "
+           "'vidno')",
            "insert or replace into orxL.config (KEY, VALUE) values ('STATPASS', ''), "
            "('CAMSETT', ''), ('MAILSETT', ''), ('VIDPASS', ''), ('CAMSETT ', 'mguess'), "
            "('MARK', 'kept')",
            "insert into orxL.inspector (FNAME, LNAME, PASS, CODE, STATUS) values ('Ana', "
            "'Tajni', '', 'k1', 1), ('Bor', 'Twin', 'pbkdf2-sha256$1000$m$m', 'k2', 1)",
            "create table orxL.guess (N INTEGER, K TEXT, VALUE TEXT, PASS TEXT)",
-           "insert into orxL.guess values (1, 'CAMSETT', 'm', 'm'), (2, 'ADMIN', 'xAdmin', 'n'), (3, 'STATPASS', '0', 'pbkdf2-sha256$1000$n$n')",
+           "insert into orxL.guess values (1, 'CAMSETT', 'm', 'm'), (2, 'ADMIN', 'xAdmin', 'n'), "
+           "(3, 'STATPASS', '0', 'pbkdf2-sha256$1000$n$n')",
            "insert into orxL.vlist (VTEXT, VTYP) values ('a', 'x'), ('b', 'y')",
            "insert or replace into orxL.slist (ID, SLED) values (1, 'CAMSETT'), (2, 'ADMIN')" }) {
         if (!dbAccess()->exec(QLatin1String(sql)))

@@ -39,7 +39,7 @@ QString stationDigest();
 class Generator
 {
 public:
-    explicit Generator(quint32 seed) : m_random(seed) {}
+    explicit Generator(quint32 seed) : m_random(seed) { }
 
     // A filter and an order typed into the database utility for one of the tables.
     struct Filter
@@ -66,14 +66,26 @@ public:
         case 2:
             return schemaChange();
         case 3:
-            return oneOf({ "pragma case_sensitive_like=1", "pragma orxL.table_info(config)",
-                           "pragma automatic_index=0", "pragma writable_schema=1",
-                           "pragma trusted_schema=1", "pragma orxL.index_list(inspector)",
-                           "pragma query_only=1", "pragma recursive_triggers=1",
-                           "pragma foreign_keys", "pragma orxL.user_version=5",
-                           "attach ':memory:' as x", "detach orxH", "begin", "commit",
-                           "savepoint s", "vacuum", "analyze", "reindex",
-                           "select * from dbstat", "select sql from sqlite_stmt",
+            return oneOf({ "pragma case_sensitive_like=1",
+                           "pragma orxL.table_info(config)",
+                           "pragma automatic_index=0",
+                           "pragma writable_schema=1",
+                           "pragma trusted_schema=1",
+                           "pragma orxL.index_list(inspector)",
+                           "pragma query_only=1",
+                           "pragma recursive_triggers=1",
+                           "pragma foreign_keys",
+                           "pragma orxL.user_version=5",
+                           "attach ':memory:' as x",
+                           "detach orxH",
+                           "begin",
+                           "commit",
+                           "savepoint s",
+                           "vacuum",
+                           "analyze",
+                           "reindex",
+                           "select * from dbstat",
+                           "select sql from sqlite_stmt",
                            "select * from pragma_table_info('config', 'orxL')",
                            "select * from json_each((select VALUE from orxL.config))" });
         default:
@@ -89,7 +101,8 @@ private:
     const Table &table() { return Tables.at(pick(Tables.size())); }
     QString column(const Table &t, const char *alias)
     {
-        return QStringLiteral("%1.%2").arg(QLatin1String(alias), t.columns.at(pick(t.columns.size())));
+        return QStringLiteral("%1.%2").arg(QLatin1String(alias),
+                                           t.columns.at(pick(t.columns.size())));
     }
     QString literal()
     {
@@ -105,16 +118,16 @@ private:
         case 0:
             return literal();
         case 1:
-            return QStringLiteral("%1(%2)").arg(oneOf({ "length", "upper", "lower", "hex",
-                                                        "unicode", "trim", "typeof", "quote",
-                                                        "abs", "max", "min", "count" }),
-                                                inner);
+            return QStringLiteral("%1(%2)").arg(
+                oneOf({ "length", "upper", "lower", "hex", "unicode", "trim", "typeof", "quote",
+                        "abs", "max", "min", "count" }),
+                inner);
         case 2:
             return QStringLiteral("substr(%1, %2, 1)").arg(inner).arg(pick(5) + 1);
         case 3:
-            return QStringLiteral("%1 %2 %3").arg(inner, oneOf({ "=", "<", ">", "like", "glob",
-                                                                 "||", "+", "collate rtrim =" }),
-                                                  expression(t, alias, depth + 1));
+            return QStringLiteral("%1 %2 %3")
+                .arg(inner, oneOf({ "=", "<", ">", "like", "glob", "||", "+", "collate rtrim =" }),
+                     expression(t, alias, depth + 1));
         case 4:
             return QStringLiteral("case when %1 then 1 else 0 end").arg(inner);
         case 5:

@@ -15,8 +15,7 @@ QString keptName(const QString &fileName)
 UnwritableSettings::UnwritableSettings(const QString &fileName)
     : m_fileName(fileName), m_hadFile(QFile::exists(fileName))
 {
-    m_ready = (!m_hadFile || QFile::rename(fileName, keptName(fileName)))
-        && QDir().mkdir(fileName);
+    m_ready = (!m_hadFile || QFile::rename(fileName, keptName(fileName))) && QDir().mkdir(fileName);
 }
 
 UnwritableSettings::~UnwritableSettings()

@@ -688,11 +688,15 @@ void TestDialogUpdate::saveKeepsOtherWorkstationsChange()
     auto *user = dialog.findChild<QLineEdit *>("lineEditUser");
     user->setText(QStringLiteral("nov"));
     dialog.findChild<QToolButton *>("toolButtonSave")->click();
-    QCOMPARE(storedUpdateInfo().value("URL").toString(), QStringLiteral("http://127.0.0.1:2/drugi/"));
+    QCOMPARE(storedUpdateInfo().value("URL").toString(),
+             QStringLiteral("http://127.0.0.1:2/drugi/"));
     QCOMPARE(storedUpdateInfo().value("USER").toString(), QStringLiteral("orx"));
-    QVERIFY(dialog.findChild<QTextEdit *>("textEdit")->toPlainText().contains(QString::fromUtf8(
-        "Nastavitve posodobitev: zapis je medtem spremenila druga delovna postaja; nič ni "
-        "shranjeno. Prikazano je, kar hrani baza.")));
+    QVERIFY(
+        dialog.findChild<QTextEdit *>("textEdit")
+            ->toPlainText()
+            .contains(QString::fromUtf8(
+                "Nastavitve posodobitev: zapis je medtem spremenila druga delovna postaja; nič ni "
+                "shranjeno. Prikazano je, kar hrani baza.")));
     QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUrl")->text(),
              QStringLiteral("http://127.0.0.1:2/drugi/"));
     QCOMPARE(user->text(), QStringLiteral("orx"));

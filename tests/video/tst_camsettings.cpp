@@ -3,7 +3,6 @@
 #include "globals.h"
 #include "otherworkstation.h"
 #include "security/sealedsecret.h"
-#include "widgets/prompt.h"
 #include "servercon.h"
 #include "stationfileaway.h"
 #include "teststation.h"
@@ -14,6 +13,7 @@
 #include "video/formcam.h"
 #include "video/formcamcfg.h"
 #include "video/formvideo.h"
+#include "widgets/prompt.h"
 #include "writeoutcome.h"
 
 #include <QCheckBox>
@@ -304,7 +304,8 @@ void TestCamSettings::saveFromDialog()
           R"("USER":"","LCOLOR":""})";
     QAny withoutPassword = first.clone();
     withoutPassword.remove("PASSWORD");
-    QVERIFY2(withoutPassword == QAny::fromJson(expectedFirst), qPrintable(withoutPassword.toJson()));
+    QVERIFY2(withoutPassword == QAny::fromJson(expectedFirst),
+             qPrintable(withoutPassword.toJson()));
     QCOMPARE(storedPassword("CAM1"), QString("p1"));
     QCOMPARE(stored.value("CAM2").value("TSIZE").toLongLong(), 100);
     QCOMPARE(stored.value("CAM2").value("IMGNAME").toString(), QString("IMG2"));
@@ -483,7 +484,8 @@ void TestCamSettings::passwordNeverShown()
 // as stored when it saves.
 void TestCamSettings::passwordsStoredSealed()
 {
-    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM1":{"ON":true,"PASSWORD":"Izmisljeno-3"},"CAM8":{}})"));
+    QVERIFY(
+        setLocalConfig("CAMSETT", R"({"CAM1":{"ON":true,"PASSWORD":"Izmisljeno-3"},"CAM8":{}})"));
     {
         DialogVideoCfg dialog(nullptr);
     }
@@ -509,8 +511,9 @@ void TestCamSettings::saveKeepsOtherWorkstationsChange()
     station.reset();
     station = std::make_unique<TestStation>(TestStation::Edition(edition));
     QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM":{"ON":true,"SAVENP":0},)"
-                                      R"("CAM1":{"ON":true,"CAMADR":"http://cam1/snap.jpg"},"CAM8":{}})"));
+    QVERIFY(setLocalConfig("CAMSETT",
+                           R"({"CAM":{"ON":true,"SAVENP":0},)"
+                           R"("CAM1":{"ON":true,"CAMADR":"http://cam1/snap.jpg"},"CAM8":{}})"));
     DialogVideoCfg dialog(nullptr);
     QAny changed = storedRecord().clone();
     changed["CAM1"].insert("CAMADR", QStringLiteral("http://drugi/snap.jpg"));
@@ -521,7 +524,8 @@ void TestCamSettings::saveKeepsOtherWorkstationsChange()
     auto *store = dialog.findChild<QToolButton *>("toolButtonUpd");
     TestSupport::bannerMessages();
     QTest::mouseClick(store, Qt::LeftButton);
-    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(), QString("http://drugi/snap.jpg"));
+    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(),
+             QString("http://drugi/snap.jpg"));
     QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(0));
     QVERIFY(TestSupport::bannerMessages().contains(QString::fromUtf8(
         "Nastavitve kamer: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
@@ -531,7 +535,8 @@ void TestCamSettings::saveKeepsOtherWorkstationsChange()
     QVERIFY(!dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->isChecked());
     dialog.findChild<QCheckBox *>("checkBoxSaveNoPict")->setChecked(true);
     QTest::mouseClick(store, Qt::LeftButton);
-    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(), QString("http://drugi/snap.jpg"));
+    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(),
+             QString("http://drugi/snap.jpg"));
     QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(1));
 }
 
@@ -571,8 +576,9 @@ void TestCamSettings::testViewTitled()
 // is stored over it, never refused as another workstation's change.
 void TestCamSettings::saveAfterTestViewFollowsOwnFrame()
 {
-    QVERIFY(setLocalConfig("CAMSETT", R"({"CAM":{"ON":true,"SAVENP":0},"CAM1":{"ON":true,)"
-                                      R"("CAMADR":"http://127.0.0.1:9/snap.jpg","X":1},"CAM8":{}})"));
+    QVERIFY(setLocalConfig("CAMSETT",
+                           R"({"CAM":{"ON":true,"SAVENP":0},"CAM1":{"ON":true,)"
+                           R"("CAMADR":"http://127.0.0.1:9/snap.jpg","X":1},"CAM8":{}})"));
     DialogVideoCfg dialog(nullptr);
     dialog.show();
     QTimer closer;

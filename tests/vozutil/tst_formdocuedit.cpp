@@ -971,8 +971,9 @@ void TestFormDocuEdit::refusedInputSaysWhy()
     // A good value typed over it takes the refusal off the banner too.
     widget->setFocus();
     edit->selectAll();
-    QTest::keyClicks(widget, field == QLatin1String("lineEditKm") ? QStringLiteral("123456")
-                                                                  : QStringLiteral("12.05.2020"));
+    QTest::keyClicks(widget,
+                     field == QLatin1String("lineEditKm") ? QStringLiteral("123456")
+                                                          : QStringLiteral("12.05.2020"));
     QVERIFY(widget->toolTip().isEmpty());
     QVERIFY2(!sysMsgStrip()->holdsMessage(banner), qPrintable(sysMsgStrip()->currentMessage()));
 }

@@ -10,10 +10,10 @@
 #include "prgconfig/formconfig.h"
 #include "programrun.h"
 #include "statedialogfixtures.h"
+#include "tabcam/dialogmsg.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "vehfixtures.h"
-#include "tabcam/dialogmsg.h"
 #include "widgets/activewindowreturn.h"
 #include "widgets/prompt.h"
 
