@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,14 +87,9 @@ QString logRowStatement(const QString &text, LogType type)
 
 namespace {
 
+// The same file whatever the path's spelling: a link, a hard link or another relative path.
 bool isSameFile(const QString &path, const QString &other)
 {
-    const QFileInfo info(path);
-    const QFileInfo otherInfo(other);
-    if (!info.exists() || !otherInfo.exists())
-        return false;
-    if (info.canonicalFilePath() == otherInfo.canonicalFilePath())
-        return true;
     struct stat first = {};
     struct stat second = {};
     return ::stat(QFile::encodeName(path).constData(), &first) == 0
