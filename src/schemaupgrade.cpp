@@ -14,7 +14,7 @@
 
 namespace {
 
-const int CurrentSchemaVersion = 1438;
+const int CurrentSchemaVersion = 1439;
 
 QString upgradeStamp()
 {
@@ -205,6 +205,22 @@ bool addEuro6Rules()
     return dbAccess()->commit();
 }
 
+// The date indexes of the stored records, as a fresh station has them; an index that is there
+// counts as made.
+bool addRecordDateIndexes()
+{
+    QStringList statements;
+    for (const char *table : { "orxR.testres", "orxR.tmpres" })
+        statements << StationSchema::indexStatements(QLatin1String(table));
+    if (statements.isEmpty())
+        return false;
+    for (const QString &statement : statements) {
+        if (!dbAccess()->exec(statement))
+            return false;
+    }
+    return true;
+}
+
 struct UpgradeStep
 {
     int version;
@@ -264,6 +280,7 @@ void testVersionDb()
         { 1436, &upgradeSecondPage, nullptr },
         { 1437, &requirePictures, nullptr },
         { 1438, &addEuro6Rules, nullptr },
+        { 1439, &addRecordDateIndexes, nullptr },
     };
     ensureReportClaims();
     // plain query: no version read, failed or missing, stops the upgrade with its log line.

@@ -316,12 +316,28 @@ std::optional<QString> StationSchema::scriptText(const QString &name)
 
 QStringList StationSchema::tableStatements(const QString &table)
 {
+    return scriptStatements(table.section(QLatin1Char('.'), 0, 0),
+                            QRegularExpression(QStringLiteral("^(CREATE TABLE|INSERT INTO) %1[ (]")
+                                                   .arg(QRegularExpression::escape(table)),
+                                               QRegularExpression::CaseInsensitiveOption));
+}
+
+QStringList StationSchema::indexStatements(const QString &table)
+{
+    const QString schema = table.section(QLatin1Char('.'), 0, 0);
+    return scriptStatements(
+        schema,
+        QRegularExpression(QStringLiteral("^CREATE INDEX IF NOT EXISTS %1\\.\\w+ ON %2[ (]")
+                               .arg(QRegularExpression::escape(schema),
+                                    QRegularExpression::escape(table.section(QLatin1Char('.'), 1))),
+                           QRegularExpression::CaseInsensitiveOption));
+}
+
+QStringList StationSchema::scriptStatements(const QString &alias, const QRegularExpression &target)
+{
     Q_INIT_RESOURCE(schema);
-    const QRegularExpression target(
-        QStringLiteral("^(CREATE TABLE|INSERT INTO) %1[ (]").arg(QRegularExpression::escape(table)),
-        QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
-    for (const QString &name : scriptNames(table.section(QLatin1Char('.'), 0, 0))) {
+    for (const QString &name : scriptNames(alias)) {
         const QStringList all = splitStatements(scriptText(name).value_or(QString()));
         for (const QString &statement : all) {
             if (target.match(statement).hasMatch())

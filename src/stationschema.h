@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QRegularExpression;
 class QSqlDatabase;
 
 // Creates the database files of a fresh station in one folder: the field edition's files under
@@ -57,6 +58,9 @@ public:
     // The statements of a fresh station's schema and seed rows that create and fill one table
     // ("orxG.evaleuro6"), in the order a fresh station runs them; empty when there are none.
     static QStringList tableStatements(const QString &table);
+    // The statements of a fresh station's schema that index one table ("orxR.testres"); each
+    // makes its index only where it is missing.
+    static QStringList indexStatements(const QString &table);
 
 private:
     struct Attachment
@@ -89,6 +93,8 @@ private:
     static QStringList scriptNames(const QString &alias);
     // None when the script is missing from the program.
     static std::optional<QString> scriptText(const QString &name);
+    // The statements of the scripts of one file that match the target, in their order.
+    static QStringList scriptStatements(const QString &alias, const QRegularExpression &target);
     bool addDemoInspector(QSqlDatabase &db);
     // Stores a password hash under key in the config table (orxL.config, orxG.config); what
     // names it in the error text.

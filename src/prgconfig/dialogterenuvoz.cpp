@@ -4,12 +4,13 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "print/dialogtblexport.h"
-#include "widgets/prompt.h"
-#include "widgets/screenlayout.h"
 #include "ui_dialogterenuvoz.h"
 #include "util.h"
 #include "vozutil/formdateperiod.h"
 #include "vozutil/formvehfilter.h"
+#include "vozutil/newestrecords.h"
+#include "widgets/prompt.h"
+#include "widgets/screenlayout.h"
 
 #include <QCloseEvent>
 #include <QSettings>
@@ -74,11 +75,7 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
     m_limit = ListLimit;
     const QString where = filterWhere();
     const QStringList columns = QString::fromLatin1(ListedColumns).split(QLatin1Char(','));
-    // One pass of arg: the conditions may hold "%1" typed into the filter.
-    // plain query: the field file's own query answers Null for a failed read, said below
-    const QAny rows = localDb()->query(
-        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
-            .arg(QLatin1String(ListedColumns), where, QString::number(m_limit)));
+    const QAny rows = fieldRecords(QLatin1String(ListedColumns), where);
     qanyToTableKeys(rows, ui->tableWidget, columns, columnLabels(columns));
     ui->tableWidget->resizeColumnsToContents();
     QAny count(QAny::List);
@@ -103,12 +100,16 @@ void DialogTerenUvoz::on_pushButtonRef_clicked()
     ui->pushButtonRef->setEnabled(true);
 }
 
-QAny DialogTerenUvoz::candidates() const
+QAny DialogTerenUvoz::fieldRecords(const QString &columns, const QString &where) const
 {
     // plain query: the field file's own query answers Null for a failed read; callers say it
-    return localDb()->query(
-        QStringLiteral("select ID,REPNO,REGNO,TDATE from orxR.testres %1 order by id desc limit %2")
-            .arg(filterWhere(), QString::number(m_limit)));
+    return readNewestRecords([](const QString &sql) { return localDb()->query(sql); }, columns,
+                             QStringLiteral("orxR.testres"), where, m_limit);
+}
+
+QAny DialogTerenUvoz::candidates() const
+{
+    return fieldRecords(QStringLiteral("ID,REPNO,REGNO,TDATE"), filterWhere());
 }
 
 bool DialogTerenUvoz::readServerArchive(ServerArchive &archive) const

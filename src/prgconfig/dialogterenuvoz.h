@@ -42,6 +42,8 @@ private:
     QString filterWhere() const;
     // The field rows the filter lists; Null when they could not be read.
     QAny candidates() const;
+    // The field file's newest listed records of these columns.
+    QAny fieldRecords(const QString &columns, const QString &where) const;
     // What the main database's archive holds within the period.
     struct ServerArchive
     {

@@ -12,6 +12,7 @@
 #include "formvozilavid.h"
 #include "globals.h"
 #include "laneslotwrite.h"
+#include "newestrecords.h"
 #include "print/dialogprintprinter.h"
 #include "print/dialogtblexport.h"
 #include "record/remarkrecord.h"
@@ -274,10 +275,9 @@ void FormVozila::on_pushButtonRef_clicked()
     QStringList selected = columnChoice->checkedFields();
     if (!selected.contains(QStringLiteral("ID")))
         selected.prepend(QStringLiteral("ID"));
-    // One pass of arg: the conditions may hold "%1" typed into the filter.
-    const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select %1 from %2 %3 order by id desc limit %4")
-            .arg(selected.join(QLatin1Char(',')), table(), where, QString::number(rowLimit())));
+    const QAny rows
+        = readNewestRecords([](const QString &sql) { return dbAccess()->answeredQuery(sql); },
+                            selected.join(QLatin1Char(',')), table(), where, rowLimit());
     if (rows.type() != QAny::List) {
         sayListUnread();
         return;

@@ -9,10 +9,11 @@
 #include "formvehfilter.h"
 #include "formvozila.h"
 #include "globals.h"
-#include "widgets/prompt.h"
+#include "newestrecords.h"
 #include "util.h"
 #include "utilveh.h"
 #include "video/formshowvideo.h"
+#include "widgets/prompt.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -178,9 +179,9 @@ void FormVozilaVid::on_pushButtonRef_clicked()
         keys << QLatin1String(column.key);
         headers << QString::fromUtf8(column.header);
     }
-    QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select %1 from orxR.testres %2 order by id desc limit %3")
-            .arg(keys.join(QLatin1Char(',')), where, QString::number(FormVozila::rowLimit())));
+    QAny rows = readNewestRecords([](const QString &sql) { return dbAccess()->answeredQuery(sql); },
+                                  keys.join(QLatin1Char(',')), QStringLiteral("orxR.testres"),
+                                  where, FormVozila::rowLimit());
     if (rows.type() != QAny::List) {
         FormVozila::sayListUnread();
         return;

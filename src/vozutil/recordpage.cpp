@@ -69,8 +69,10 @@ QString RecordPage::filterDescription()
 
 QString RecordPage::tableState(const QString &table)
 {
+    // A count(*) alone counts the cells of the smallest index's pages, not every row.
     const QAny rows = dbAccess()->answeredQuery(
-        QStringLiteral("select count(ID) as CNT, max(ID) as TOP from %1").arg(table));
+        QStringLiteral("select (select count(*) from %1) as CNT, (select max(ID) from %1) as TOP")
+            .arg(table));
     if (rows.type() != QAny::List || rows.size() != 1)
         return QString();
     const QAny row = rows.value(0);

@@ -13,6 +13,8 @@
 
 namespace {
 
+const QString LatestVersion = QStringLiteral("1439");
+
 const char *const Titles[] = { "M", "T", "N", "O", "L", "C", "R", "S", "PG2", "DEF" };
 
 bool sql(const QString &statement, const QVariantList &values = {})
@@ -68,11 +70,13 @@ std::unique_ptr<TestStation> oldStation(int edition, const QString &version)
     auto station = std::make_unique<TestStation>(TestStation::Edition(edition));
     if (!station->isReady())
         return station;
-    // An old station has its own templates, not a fresh station's seed rows, and no Euro 6
-    // rules.
+    // An old station has its own templates, not a fresh station's seed rows, no Euro 6 rules
+    // and no date indexes of its records.
     bool ok = sql(QStringLiteral("update orxG.version set Version=?"), { version })
         && sql(QStringLiteral("delete from orxG.PRINTORX3"))
-        && sql(QStringLiteral("drop table if exists orxG.evaleuro6"));
+        && sql(QStringLiteral("drop table if exists orxG.evaleuro6"))
+        && sql(QStringLiteral("drop index orxR.testres_tdate"))
+        && sql(QStringLiteral("drop index orxR.tmpres_tdate"));
     for (const char *title : Titles)
         ok = ok
             && sql(QStringLiteral("insert into orxG.PRINTORX3 (TITLE,TEMPLATE) values (?,'old')"),
@@ -110,6 +114,20 @@ QStringList euro6Rules()
     return rules;
 }
 
+// The indexes of the stored records' tables, as "table.index".
+QStringList recordIndexes()
+{
+    QStringList indexes;
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select TBL_NAME||'.'||NAME as IDX from orxR.sqlite_master where "
+                       "type='index' and sql is not null order by 1"));
+    for (int i = 0; i < rows.size(); ++i)
+        indexes << rows.value(i).value(QStringLiteral("IDX")).toString();
+    return indexes;
+}
+
+const QStringList RecordDateIndexes = { "testres.testres_tdate", "tmpres.tmpres_tdate" };
+
 const QStringList SeededEuro6Rules
     = { "M2M3N2N3|2012-12-31|2013-12-31|0.7", "M1|2014-09-01|2015-09-01|0.7",
         "N1 1305|2015-09-01|2016-09-01|0.7", "N1|2014-09-01|2015-09-01|0.7" };
@@ -130,6 +148,8 @@ private slots:
     void fromOldestVersion();
     void euro6RulesAddedOnce_data();
     void euro6RulesAddedOnce();
+    void recordDateIndexesAddedOnce_data() { addEditionRows(); }
+    void recordDateIndexesAddedOnce();
     void existingColumnAndTableCountAsDone();
     void from1433();
     void from1436();
@@ -156,7 +176,7 @@ void TestDbUpgrade::fromOldestVersion()
 
     testVersionDb();
 
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QVERIFY(sql(QStringLiteral("select ADMIN from orxL.inspector")));
     QVERIFY(sql(QStringLiteral("insert into orxL.VIDLOGS (LTYPE) values ('PICT')")));
     QCOMPARE(templateOf("N"), QStringLiteral("printN"));
@@ -175,6 +195,7 @@ void TestDbUpgrade::fromOldestVersion()
         storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
         0);
     QCOMPARE(euro6Rules(), SeededEuro6Rules);
+    QCOMPARE(recordIndexes(), RecordDateIndexes);
 }
 
 void TestDbUpgrade::euro6RulesAddedOnce_data()
@@ -203,7 +224,7 @@ void TestDbUpgrade::euro6RulesAddedOnce()
         expected = QStringList { "M1|2014-09-01|2015-09-01|0.6" };
     }
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(euro6Rules(), expected);
     QVERIFY(sql(QStringLiteral("update orxG.evaleuro6 set OPACEURO6='0.5' where KAT='M1'")));
     for (QString &rule : expected) {
@@ -215,12 +236,27 @@ void TestDbUpgrade::euro6RulesAddedOnce()
     QCOMPARE(errorLogRows(), 0);
 }
 
+// A station made before the indexes gets them once; one that has one of them gets the other.
+void TestDbUpgrade::recordDateIndexesAddedOnce()
+{
+    QFETCH(int, edition);
+    OLD_STATION(edition, "1438");
+    QCOMPARE(recordIndexes(), QStringList());
+    QVERIFY(sql(QStringLiteral("create index orxR.testres_tdate on testres (TDATE)")));
+    testVersionDb();
+    QCOMPARE(schemaVersion(), LatestVersion);
+    QCOMPARE(recordIndexes(), RecordDateIndexes);
+    testVersionDb();
+    QCOMPARE(recordIndexes(), RecordDateIndexes);
+    QCOMPARE(errorLogRows(), 0);
+}
+
 void TestDbUpgrade::existingColumnAndTableCountAsDone()
 {
     OLD_STATION(TestStation::Field, "1430");
     QVERIFY(sql(QStringLiteral("update orxG.PRINTORX3 set TITLE='Z' where TITLE='M'")));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(templateOf("O"), QStringLiteral("printN"));
     QCOMPARE(templateOf("Z"), QStringLiteral("old"));
 }
@@ -229,7 +265,7 @@ void TestDbUpgrade::from1433()
 {
     OLD_STATION(TestStation::Field, "1433");
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(systemLogLines(), QStringList({ "Posodobitev na verzijo GLB_VERORX3004" }));
     QCOMPARE(templateOf("DEF"), QStringLiteral("old"));
     QCOMPARE(templateOf("S"), QStringLiteral("printN"));
@@ -240,7 +276,7 @@ void TestDbUpgrade::from1436()
 {
     OLD_STATION(TestStation::Field, "1436");
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(systemLogLines(), QStringList());
     QCOMPARE(templateOf("PG2"), QStringLiteral("old"));
     const QAny cameras = storedCameras();
@@ -252,7 +288,7 @@ void TestDbUpgrade::from1436()
 void TestDbUpgrade::currentVersionsChangeNothing_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::newRow("1438") << "1438";
+    QTest::newRow("latest") << LatestVersion;
     QTest::newRow("1500") << "1500";
 }
 
@@ -273,7 +309,7 @@ void TestDbUpgrade::missingPackageKeepsTemplate()
     OLD_STATION(TestStation::Network, "1435");
     QVERIFY(QFile::remove(station->filePath(QStringLiteral("updpck/printPG2.pck"))));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(templateOf("PG2"), QStringLiteral("old"));
 }
 
@@ -309,7 +345,7 @@ void TestDbUpgrade::failedStepIsNotRecorded()
         1);
     QVERIFY(sql(QStringLiteral("alter table orxG.PRINTOLD rename to PRINTORX3")));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(templateOf("PG2"), QStringLiteral("printPG2"));
 }
 
@@ -339,7 +375,7 @@ void TestDbUpgrade::unreadSettingIsNoStepDone()
     const QString schema = table.section(QLatin1Char('.'), 0, 0);
     QVERIFY(sql(QStringLiteral("alter table %1.configold rename to config").arg(schema)));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     QCOMPARE(
         storedCameras().value(QStringLiteral("CAM")).value(QStringLiteral("SAVENP")).toLongLong(),
         0);
@@ -391,7 +427,7 @@ void TestDbUpgrade::cameraSettings()
     OLD_STATION(TestStation::Field, "1436");
     QVERIFY(setLocalConfig(QStringLiteral("CAMSETT"), stored));
     testVersionDb();
-    QCOMPARE(schemaVersion(), QStringLiteral("1438"));
+    QCOMPARE(schemaVersion(), LatestVersion);
     const QString after = getLocalConfig(QStringLiteral("CAMSETT"));
     if (expected.startsWith(QLatin1Char('{')) && after.startsWith(QLatin1Char('{'))
         && QAny::fromJson(expected).type() == QAny::Hash)

@@ -191,7 +191,7 @@ void TestStationSchema::freshStationOpens()
     QVERIFY(!lanes.next());
 
     QCOMPARE(firstColumn(db, QStringLiteral("select Version from orxG.version")),
-             QVariantList { 1438 });
+             QVariantList { 1439 });
     QCOMPARE(firstColumn(db, QStringLiteral("select value from orxL.config where key='CURZAP'")),
              QVariantList { QStringLiteral("1") });
     QCOMPARE(firstColumn(db, QStringLiteral("select count(*) from orxL.inspector")),

@@ -76,7 +76,12 @@ int store(DbAccess &db, const QString &table, const QAny &record)
     return int(rows.value(0).value("ID").toLongLong());
 }
 
-bool storeCopies(DbAccess &db, const QString &table, const QAny &record, int count)
+namespace {
+
+// count copies of the record in one statement, numbered i = 1 to count, TDATE given by an
+// expression of i and its bound values.
+bool storeNumbered(DbAccess &db, const QString &table, const QAny &record, int count,
+                   const QString &dateExpression, const QVariantList &dateValues)
 {
     QStringList columns;
     QVariantList values;
@@ -89,8 +94,8 @@ bool storeCopies(DbAccess &db, const QString &table, const QAny &record, int cou
         } else if (columns[i] == QLatin1String("REPNO")) {
             expressions << QStringLiteral("'57-'||i");
         } else if (columns[i] == QLatin1String("TDATE")) {
-            expressions << QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', ?, '+'||i||' minutes')");
-            bound << values[i];
+            expressions << dateExpression;
+            bound << dateValues;
         } else {
             expressions << QStringLiteral("?");
             bound << values[i];
@@ -100,6 +105,24 @@ bool storeCopies(DbAccess &db, const QString &table, const QAny &record, int cou
                                   "where i<?) insert into %1 (%2) select %3 from n")
                        .arg(table, columns.join(','), expressions.join(',')),
                    bound);
+}
+
+} // namespace
+
+bool storeCopies(DbAccess &db, const QString &table, const QAny &record, int count)
+{
+    return storeNumbered(db, table, record, count,
+                         QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', ?, '+'||i||' minutes')"),
+                         { record.value(QStringLiteral("TDATE")).toString() });
+}
+
+bool storeOverDays(DbAccess &db, const QString &table, const QAny &record, int count, int days)
+{
+    return storeNumbered(
+        db, table, record, count,
+        QStringLiteral("case when i%97=0 then datetime('now','localtime','-400 days') else "
+                       "datetime('now','localtime',-((?-i)*?*1.0/?)||' days') end"),
+        { count, days, count });
 }
 
 } // namespace RecordFixtures

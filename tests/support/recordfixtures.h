@@ -21,5 +21,9 @@ int store(DbAccess &db, const QString &table, const QAny &record);
 // count copies of the record in one statement, copy i (1 to count) with REGNO "LJ <i>", REPNO
 // "57-<i>" and TDATE i minutes after the record's; false when they were not stored.
 bool storeCopies(DbAccess &db, const QString &table, const QAny &record, int count);
+// count copies as storeCopies numbers them, dated evenly over the days up to now, the newest
+// last, but every 97th copy dated 400 days back (a record put back onto the lane and stored
+// again has a newer ID than its date).
+bool storeOverDays(DbAccess &db, const QString &table, const QAny &record, int count, int days);
 
 } // namespace RecordFixtures

@@ -1,13 +1,14 @@
 #include "db.h"
-#include "servercon.h"
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "layoutcheck.h"
-#include "security/passwordhash.h"
 #include "print/dialogprint.h"
 #include "record/docrecord.h"
 #include "recordfixtures.h"
+#include "security/passwordhash.h"
+#include "servercon.h"
+#include "statementwork.h"
 #include "stationfileaway.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -161,6 +162,8 @@ private slots:
     void failedClickOffersNoOtherRecord();
     void newestFirstAndCounted_data();
     void newestFirstAndCounted();
+    void refreshReadsNoWholeTable_data();
+    void refreshReadsNoWholeTable();
     void statusColours();
     void stageStatusWords_data();
     void stageStatusWords();
@@ -203,15 +206,18 @@ void TestFormVozila::unreadListKeepsWhatWasShown_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<int>("fault");
-    // The reads of "Osveži": the table's state, the rows, the count.
+    // The reads of "Osveži": the table's state, the rows (among the newest, then, as they are
+    // fewer than the limit, by their keys), the count.
     QTest::addColumn<int>("cutAfter");
     QTest::addColumn<bool>("listRead");
     QTest::newRow("field, file away") << int(TestStation::Field) << int(Fault::FileAway) << 0
                                       << false;
     QTest::newRow("network, rows cut")
         << int(TestStation::Network) << int(Fault::ReplyCut) << 1 << false;
+    QTest::newRow("network, rows by their keys cut")
+        << int(TestStation::Network) << int(Fault::ReplyCut) << 2 << false;
     QTest::newRow("network, count cut")
-        << int(TestStation::Network) << int(Fault::ReplyCut) << 2 << true;
+        << int(TestStation::Network) << int(Fault::ReplyCut) << 3 << true;
     QTest::newRow("network, server away")
         << int(TestStation::Network) << int(Fault::ServerPaused) << 0 << false;
 }
@@ -349,6 +355,58 @@ void TestFormVozila::newestFirstAndCounted()
     QCOMPARE(page.count->text(), QStringLiteral("-"));
     if (admin)
         page.page->grab().save("/tmp/tst_formvozila.png");
+}
+
+void TestFormVozila::refreshReadsNoWholeTable_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("daysBack");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s, today", row.name) << int(row.edition) << 0;
+        QTest::addRow("%s, two years", row.name) << int(row.edition) << 730;
+    }
+}
+
+// Two years of a station's records: "Osveži" lists and counts them without any statement that
+// walks the table or sorts every match; the count walks the date index. What SQLite did is
+// counted by SQLite, replaying each statement on the results file.
+void TestFormVozila::refreshReadsNoWholeTable()
+{
+    QFETCH(int, edition);
+    QFETCH(int, daysBack);
+    const int stored = 20000;
+    Page page { TestStation::Edition(edition) };
+    QVERIFY2(page.station.isReady(), qPrintable(page.station.errorText()));
+    QVERIFY(RecordFixtures::storeOverDays(*page.station.access(), "orxR.testres",
+                                          RecordFixtures::finishedCar(), stored, 730));
+    page.open();
+    page.page->findChild<QDateTimeEdit *>("dateTimeEditFrom")
+        ->setDateTime(QDateTime(QDate::currentDate().addDays(-daysBack), QTime(0, 0)));
+    QStringList statements;
+    page.station.access()->setStatementObserver([&](const QString &sql) {
+        if (sql.contains(QLatin1String("orxR.testres")))
+            statements << sql;
+    });
+    page.refresh();
+    page.station.access()->setStatementObserver(nullptr);
+    if (daysBack > 0)
+        QCOMPARE(page.table->rowCount(), 100);
+    QVERIFY(page.count->text().contains(QLatin1String(" od ")));
+    QVERIFY(!statements.isEmpty());
+
+    const QString results = page.station.filePath(
+        edition == TestStation::Field ? "teren/ORXnetRES.s3db" : "server/ORXnetRES.s3db");
+    for (const QString &sql : statements) {
+        const StatementWork work = statementWorkOnResults(results, sql);
+        QVERIFY2(work.ran, qPrintable(sql));
+        QVERIFY2(
+            work.fullScanSteps < stored / 10,
+            qPrintable(QStringLiteral("%1 rows scanned: %2").arg(work.fullScanSteps).arg(sql)));
+        if (!sql.contains(QLatin1String("count(id)")))
+            QVERIFY2(
+                work.virtualMachineSteps < stored,
+                qPrintable(QStringLiteral("%1 steps: %2").arg(work.virtualMachineSteps).arg(sql)));
+    }
 }
 
 void TestFormVozila::statusColours()

@@ -76,4 +76,4 @@ CREATE TABLE orxG.MRVLNAPAKE (ID INTEGER PRIMARY KEY, OZNAKA TEXT DEFAULT '', OP
 
 -- The schema above already holds every upgrade step up to this one, so the start-up upgrade
 -- has nothing to do.
-INSERT INTO orxG.version (Version) VALUES (1438);
+INSERT INTO orxG.version (Version) VALUES (1439);

@@ -53,6 +53,11 @@ CREATE TABLE orxR.tmpres (ID INTEGER PRIMARY KEY AUTOINCREMENT, VER INTEGER DEFA
   OPAC TEXT DEFAULT '', TEMP TEXT DEFAULT '', LIGHTSSTAT INTEGER DEFAULT 0,
   SPEEDSTAT INTEGER DEFAULT 0, NOISESTAT INTEGER DEFAULT 0, VISSTAT INTEGER DEFAULT 0);
 
+-- The record lists pick and count their rows by date (TDATE) and show the newest by ID. The
+-- upgrade runs these statements on stations made before them.
+CREATE INDEX IF NOT EXISTS orxR.testres_tdate ON testres (TDATE);
+CREATE INDEX IF NOT EXISTS orxR.tmpres_tdate ON tmpres (TDATE);
+
 -- Server versions appended by the field preparation; the key refuses repeated rows.
 CREATE TABLE orxR.ver (ID INTEGER PRIMARY KEY, VERSION INTEGER, VTIME TEXT DEFAULT '');
 
