@@ -306,6 +306,10 @@ int PrepackData::vislist(QAny &veh)
     // The findings printed, not the lines their texts and remarks take.
     print[QStringLiteral("NUMTOT")] = printed;
     print[QStringLiteral("VISLIST")] = QAny(lines);
+    // The first page's note of the second page, where one follows.
+    print[QStringLiteral("NEXTPAGE")] = lines.size() > FirstPageLines
+        ? QStringLiteral("(več kot 5 vrstic: nadaljevanje na strani 2)")
+        : QString();
     qCDebug(lcEval) << "vislist(veh);" << QString(40, QLatin1Char('-'));
     return 0;
 }

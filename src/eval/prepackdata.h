@@ -12,6 +12,9 @@
 class PrepackData
 {
 public:
+    // The lines of the visual list the first page holds; more go on to the second page.
+    static constexpr int FirstPageLines = 5;
+
     // The preparation before every print; 0, or -1 when the station's data (its code, its
     // GARAGE block, its row of orxG.tslist) could not be read: no paper then.
     int eva(QAny &veh);

@@ -121,7 +121,7 @@ DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
                           .value(QStringLiteral("PRINT605"))
                           .value(QStringLiteral("VISLIST"))
                           .size();
-    ui->groupBoxPage->setVisible(lines > 5);
+    ui->groupBoxPage->setVisible(lines > PrepackData::FirstPageLines);
     const bool globalAdmin = loginDialog() && loginDialog()->isGlobalAdmin();
     ui->treeWidget->setVisible(globalAdmin);
     if (globalAdmin) {

@@ -50,6 +50,8 @@ private slots:
     void cleanup();
     void pagesByFindings_data();
     void pagesByFindings();
+    void findingLinesPrintWhole_data();
+    void findingLinesPrintWhole();
     void numberingTakesFirstFree();
     void acceptMatrix_data();
     void acceptMatrix();
@@ -244,6 +246,53 @@ void TstDialogPrint::pagesByFindings()
         shown->show();
         shown->grab().save(QStringLiteral("%1/dialogprint-%2.png").arg(keep).arg(pages));
     }
+}
+
+void TstDialogPrint::findingLinesPrintWhole_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("findings");
+    QTest::addColumn<QString>("remark");
+    const QString remark = QStringLiteral(
+        "Levi zadnji zavorni disk je močno obrabljen in razpokan, desni zavorni boben kaže sledi "
+        "olja na oblogah; zavorna tekočina je pod oznako MIN, gibke cevi so razpokane ob vpetju "
+        "na zadnjo premo.");
+    // Each category's template: a passenger car, a truck, a trailer, a tractor.
+    for (const char *category : { "M1", "N3", "O2", "T1" }) {
+        QTest::addRow("%s, one finding", category) << category << 1 << remark;
+        QTest::addRow("%s, in capitals", category) << category << 1 << remark.toUpper();
+        QTest::addRow("%s, wide capitals", category)
+            << category << 1
+            << QStringLiteral("OMEJEVALNIK MOMENTA DOVODNE MEMBRANE MANJKA, OHIŠJE HOMOLOGIRANEGA "
+                              "MODULA ODMAKNJENO "
+                              "OD NOSILCA, MOMENTNI DOMET MOTORNE ZAVORE NAD MEJO, DODATNI MODUL "
+                              "NI HOMOLOGIRAN.");
+        QTest::addRow("%s, a second page", category) << category << 6 << remark;
+    }
+}
+
+// The evaluation wraps a finding and its remark into lines of up to 129 characters: each line
+// prints whole on the paper, in capitals too; the note of a second page stands only where one
+// follows.
+void TstDialogPrint::findingLinesPrintWhole()
+{
+    QFETCH(QString, category);
+    QFETCH(int, findings);
+    QFETCH(QString, remark);
+    QVERIFY(remark.size() > 129);
+    QAny veh = reportRecord(findings, "LJ AB-123");
+    veh["CATTEGORY"] = QAny(category);
+    veh["VIS"]["VISTEST605"].insert("VISOPIS1", QAny(remark));
+    QAny doc = getPrintTemplateFromDb(veh);
+    QVERIFY(doc.type() == QAny::Hash);
+    doc["DATA"].insert("VAL", veh.clone());
+    DialogPrint dialog(nullptr, doc);
+    print(dialog);
+    const QString pdf = printFile("LJ AB-123.pdf");
+    const QString text = TestSupport::pdfText(pdf).simplified();
+    QVERIFY2(text.contains(remark), qPrintable(text));
+    QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+    QCOMPARE(text.contains("nadaljevanje na strani 2"), findings > 1);
 }
 
 void TstDialogPrint::numberingTakesFirstFree()
