@@ -128,7 +128,8 @@ bool fillResults(const QString &file, int rows)
             ok = query.exec();
         }
         ok = ok && db.commit();
-        for (const char *index : { "create index testres_tdate on testres (TDATE)",
+        // A fresh station has the date index already.
+        for (const char *index : { "create index if not exists testres_tdate on testres (TDATE)",
                                    "create index testres_regno on testres (REGNO)",
                                    "create index testres_repno on testres (REPNO)", "analyze" })
             ok = ok && query.exec(QLatin1String(index));
