@@ -6,6 +6,12 @@
 // process of its own, so that their resident memory can be compared.
 //
 //     bench_records [--folder DIR] [--rows 300000] [--small 3000]
+//
+// With --sizes, an inspector's "Osveži" with counting, over today and over two years, on
+// stations of two years of records of each size, beside its statements replayed raw on the
+// results file; the refresh of every size within twice its time at the first size.
+//
+//     bench_records --sizes 1000,20000,100000 [--folder DIR]
 
 #include "benchserver.h"
 #include "db.h"
@@ -33,6 +39,9 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -43,6 +52,10 @@ const int Categories = 20;
 const int Makes = 40;
 const int Inspectors = 12;
 const int Years = 6;
+const int ListYears = 2;
+// A list station's day: as many records today at every size, its years before them.
+const int ListDayRows = 150;
+const int ListClicks = 10;
 
 QString makeName(int i)
 {
@@ -74,7 +87,8 @@ QString docText(QRandomGenerator &random, const QString &first, const QString &s
     return text;
 }
 
-bool fillResults(const QString &file, int rows)
+// rows records over the years up to now; the last todayRows of them today.
+bool fillResults(const QString &file, int rows, int years, int todayRows)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fill");
     db.setDatabaseName(file);
@@ -90,10 +104,14 @@ bool fillResults(const QString &file, int rows)
                              "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         QRandomGenerator random(Seed);
         const QDateTime end = QDateTime::currentDateTime();
-        const qint64 span = qint64(Years) * 365 * 24 * 3600;
+        const QDateTime dayStart = todayRows > 0 ? QDateTime(end.date(), QTime(0, 0)) : end;
+        const qint64 span = qint64(years) * 365 * 24 * 3600;
         const QDateTime start = end.addSecs(-span);
+        const int pastRows = rows - todayRows;
         for (int i = 0; ok && i < rows; ++i) {
-            const QDateTime at = start.addSecs(span * (i + 1) / rows);
+            const QDateTime at = i < pastRows
+                ? start.addSecs(start.secsTo(dayStart) * (i + 1) / (pastRows + 1))
+                : dayStart.addSecs(dayStart.secsTo(end) * (i - pastRows + 1) / (todayRows + 1));
             const QString first = inspectorName(int(random.bounded(Inspectors)));
             const QString second
                 = random.bounded(3) == 0 ? inspectorName(int(random.bounded(Inspectors))) : first;
@@ -140,8 +158,8 @@ bool fillResults(const QString &file, int rows)
     return ok;
 }
 
-// A station of rows finished inspections, made once and kept.
-bool makeStation(const QString &folder, int rows)
+// A station of rows finished inspections over the years, made once and kept.
+bool makeStation(const QString &folder, int rows, int years = Years, int todayRows = 0)
 {
     const QString marker = QDir(folder).filePath("bench-ready");
     if (QFile::exists(marker))
@@ -155,7 +173,8 @@ bool makeStation(const QString &folder, int rows)
     }
     const QString field = QDir(folder).filePath("teren/ORXnetRES.s3db");
     const QString server = QDir(folder).filePath("server/ORXnetRES.s3db");
-    if (!fillResults(field, rows) || !QFile::remove(server) || !QFile::copy(field, server))
+    if (!fillResults(field, rows, years, todayRows) || !QFile::remove(server)
+        || !QFile::copy(field, server))
         return false;
     QFile ready(marker);
     return ready.open(QIODevice::WriteOnly);
@@ -231,8 +250,91 @@ bool runEdition(const char *edition, int rowsExpected)
     return true;
 }
 
-// The child: both editions on one station; prints "step" lines and the peak resident memory.
-int runStation(const QString &folder, int rows)
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// The results file attached as orxR, read only, to an in-memory database.
+sqlite3 *openResults(const QString &resultsFile)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray attach
+        = QStringLiteral("attach database 'file:%1?mode=ro' as orxR").arg(resultsFile).toUtf8();
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
+            != SQLITE_OK
+        || sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench_records: %s cannot be read raw\n", qPrintable(resultsFile));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The statements through SQLite's own interface, every row stepped.
+double rawMs(sqlite3 *db, const QStringList &statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &sql : statements) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "bench_records: a statement did not run raw\n");
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) { }
+        sqlite3_finalize(statement);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// An inspector's "Osveži" with counting over today and over two years: the median of its
+// clicks and of its statements replayed raw, as "list" lines.
+bool runListEdition(const char *edition, const QString &resultsFile)
+{
+    FormVozila page(nullptr);
+    page.resize(1280, 800);
+    page.showForm();
+    page.onShowVozila();
+    auto *refresh = page.findChild<QPushButton *>("pushButtonRef");
+    page.findChild<QGroupBox *>("groupBoxCount")->setChecked(true);
+    const struct
+    {
+        const char *name;
+        int daysBack;
+    } periods[] = { { "today", 0 }, { "two-years", 730 } };
+    for (const auto &period : periods) {
+        page.findChild<QDateTimeEdit *>("dateTimeEditFrom")
+            ->setDateTime(QDateTime(QDate::currentDate().addDays(-period.daysBack), QTime(0, 0)));
+        QStringList statements;
+        dbAccess()->setStatementObserver([&](const QString &sql) {
+            if (sql.contains(QLatin1String("orxR.testres")))
+                statements << sql;
+        });
+        refresh->click();
+        dbAccess()->setStatementObserver(nullptr);
+        sqlite3 *raw = openResults(resultsFile);
+        if (!raw)
+            return false;
+        QVector<double> clicks;
+        QVector<double> raws;
+        for (int i = 0; i < ListClicks; ++i) {
+            clicks << msOf([&] { refresh->click(); });
+            raws << rawMs(raw, statements);
+        }
+        sqlite3_close(raw);
+        std::printf("list %s %s %.2f %.2f\n", edition, period.name, median(clicks), median(raws));
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+using EditionRun = std::function<bool(const char *edition, const QString &resultsFile)>;
+
+// Both editions on one station, the network one through its own server, with the user logIn
+// logs in; the peak resident memory as an "rss" line.
+int runBothEditions(const QString &folder, const std::function<void()> &logIn,
+                    const EditionRun &run)
 {
     qputenv("ORX3_HOME", QFile::encodeName(folder));
     const quint16 port = freePort();
@@ -245,19 +347,19 @@ int runStation(const QString &folder, int rows)
     setServerName(readServerName());
     MainWindow window;
     setMainWindow(&window);
-    loginDialog()->setAdministrator();
+    logIn();
     bool ok = false;
     {
         DbAccess access(true);
         setDbAccess(&access);
-        ok = runEdition("field", rows);
+        ok = run("field", QDir(folder).filePath("teren/ORXnetRES.s3db"));
         setDbAccess(nullptr);
     }
     QProcess server;
     if (ok && startServer(server, port, QDir(folder).filePath("server"))) {
         DbAccess access(false);
         setDbAccess(&access);
-        ok = runEdition("network", rows);
+        ok = run("network", QDir(folder).filePath("server/ORXnetRES.s3db"));
         setDbAccess(nullptr);
         server.terminate();
         server.waitForFinished(10000);
@@ -269,30 +371,87 @@ int runStation(const QString &folder, int rows)
     return ok ? 0 : 1;
 }
 
+// The child of a station: prints "step" lines and the peak resident memory.
+int runStation(const QString &folder, int rows)
+{
+    return runBothEditions(
+        folder, [] { loginDialog()->setAdministrator(); },
+        [rows](const char *edition, const QString &) { return runEdition(edition, rows); });
+}
+
+// The child of a list station: prints "list" lines.
+int runListStation(const QString &folder)
+{
+    return runBothEditions(
+        folder,
+        [] {
+            loginDialog()->setInspector(
+                QAny::fromJson(R"({"ID": 1, "LNAME": "Novak", "FNAME": "Janez"})"));
+        },
+        runListEdition);
+}
+
 struct ChildRun
 {
     QMap<QString, double> steps;
+    QMap<QString, QPair<double, double>> lists; // refresh, raw
     long rssKb = -1;
 };
 
-bool runChild(const QString &program, const QString &folder, int rows, ChildRun *run)
+bool runChild(const QString &program, const QStringList &arguments, ChildRun *run)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
-    child.start(program, { "--run", folder, "--rows", QString::number(rows) });
+    child.start(program, arguments);
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.value(0) == "step" && parts.size() == 4)
             run->steps.insert(parts[1] + ' ' + parts[2], parts[3].toDouble());
+        else if (parts.value(0) == "list" && parts.size() == 5)
+            run->lists.insert(parts[1] + ' ' + parts[2],
+                              { parts[3].toDouble(), parts[4].toDouble() });
         else if (parts.value(0) == "rss")
             run->rssKb = parts.value(1).toLong();
     }
     return true;
+}
+
+// The list over each size beside the first size; exit code 0 when every size is within twice
+// the first one's refresh.
+int runSizes(const QString &program, const QString &folder, const QList<int> &sizes)
+{
+    QList<ChildRun> runs;
+    for (int size : sizes) {
+        const QString station = QDir(folder).filePath(QStringLiteral("list-%1").arg(size));
+        ChildRun run;
+        if (!makeStation(station, size, ListYears, qMin(ListDayRows, size))
+            || !runChild(program, { "--list-run", station }, &run)) {
+            std::fprintf(stderr, "bench_records: the list run of %d records failed\n", size);
+            return 1;
+        }
+        runs << run;
+    }
+    bool allMet = true;
+    const QStringList keys = runs.first().lists.keys();
+    for (const QString &key : keys) {
+        const double first = runs.first().lists.value(key).first;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QPair<double, double> times = runs.at(i).lists.value(key);
+            const double ratio = first > 0 ? times.first / first : 0;
+            const bool met = ratio <= 2;
+            allMet = allMet && met;
+            std::printf("%-20s %7d records  Osveži %7.2f ms  statements raw %7.2f ms  "
+                        "%.2f x %d records (target <= 2)  %s\n",
+                        qPrintable(key), sizes.at(i), times.first, times.second, ratio,
+                        sizes.first(), met ? "met" : "missed");
+        }
+    }
+    return allMet ? 0 : 2;
 }
 
 QString argument(const QStringList &args, const QString &name, const QString &fallback)
@@ -310,8 +469,16 @@ int main(int argc, char *argv[])
     const int rows = argument(args, "--rows", "300000").toInt();
     if (args.contains("--run"))
         return runStation(argument(args, "--run", QString()), rows);
+    if (args.contains("--list-run"))
+        return runListStation(argument(args, "--list-run", QString()));
 
     const QString folder = argument(args, "--folder", QDir::current().filePath("records-station"));
+    if (args.contains("--sizes")) {
+        QList<int> sizes;
+        for (const QString &size : argument(args, "--sizes", QString()).split(','))
+            sizes << size.toInt();
+        return runSizes(app.applicationFilePath(), folder, sizes);
+    }
     const int small = argument(args, "--small", "3000").toInt();
     const QString bigFolder = QDir(folder).filePath(QString::number(rows));
     const QString smallFolder = QDir(folder).filePath(QString::number(small));
@@ -326,8 +493,10 @@ int main(int argc, char *argv[])
                 small, qPrintable(folder), made.elapsed() / 1000.0);
     ChildRun big;
     ChildRun little;
-    if (!runChild(app.applicationFilePath(), smallFolder, small, &little)
-        || !runChild(app.applicationFilePath(), bigFolder, rows, &big)) {
+    if (!runChild(app.applicationFilePath(),
+                  { "--run", smallFolder, "--rows", QString::number(small) }, &little)
+        || !runChild(app.applicationFilePath(),
+                     { "--run", bigFolder, "--rows", QString::number(rows) }, &big)) {
         std::fprintf(stderr, "bench_records: a run failed\n");
         return 1;
     }
