@@ -25,6 +25,7 @@
 #include "video/formshowvideo.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -83,6 +84,10 @@ FormMeritve::FormMeritve(QWidget *parent)
     for (QTableWidget *table :
          { ui->tableWidgetBrk, ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
         sayWhenEmpty(table, tr("Ni meritev."));
+    // No table cuts its last row shown: the room under its whole rows stays empty.
+    for (QTableWidget *table : { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetSpeed,
+                                 ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
+        keepRowsWhole(table);
     clearResults();
     ui->tabWidget->setCurrentIndex(TabBrk);
     updateTreeVisibility();
