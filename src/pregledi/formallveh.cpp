@@ -182,7 +182,7 @@ void FormAllVeh::showVehicles()
 {
     for (int i = 0; i < LaneSlotCount; ++i)
         m_tiles[i]->setVehicle(m_vehicles.value(i));
-    if (m_selected < 0)
+    if (selectPutVehicleRead() || m_selected < 0)
         return;
     if (!isFreeSlot(m_vehicles.value(m_selected))) {
         onVehSelected(m_selected);
@@ -197,6 +197,8 @@ void FormAllVeh::onVehSelected(int vnum)
 {
     if (vnum < 0 || vnum >= LaneSlotCount)
         return;
+    // A choice made here comes before a vehicle put on the lane that was not read yet.
+    m_put = {};
     for (int i = 0; i < LaneSlotCount; ++i) {
         if (i == vnum)
             m_tiles[i]->select();
@@ -207,6 +209,27 @@ void FormAllVeh::onVehSelected(int vnum)
     emit showVeh(m_vehicles.value(vnum));
     emit pAct();
     qCDebug(lcLane) << "FormAllVeh::emit pAct();";
+}
+
+void FormAllVeh::selectPutVehicle(int slot, const QString &regno)
+{
+    if (!isLaneSlotId(slot))
+        return;
+    m_put = { slot - 1, regno };
+    onTimer();
+    // The poll may have read the slot already.
+    selectPutVehicleRead();
+}
+
+bool FormAllVeh::selectPutVehicleRead()
+{
+    if (m_put.index < 0
+        || m_vehicles.value(m_put.index).value(QStringLiteral("REGNO")).toString() != m_put.regno)
+        return false;
+    const int index = m_put.index;
+    m_put = {};
+    onVehSelected(index);
+    return true;
 }
 
 void FormAllVeh::onDeselectVehicle()

@@ -54,6 +54,9 @@ public slots:
     void onSetVehicles(QAny v);
     void onVehSelected(int vnum);
     void onTimer();
+    // A vehicle this workstation has just put into slot `slot` (1 to 8) is the one selected, as
+    // soon as the lane reads it there.
+    void selectPutVehicle(int slot, const QString &regno);
 
 private:
     void showStored(LaneWrite written);
@@ -62,6 +65,8 @@ private:
     void setReloaded(const QAny &vehicles);
     // The tiles and the selection after m_vehicles changed.
     void showVehicles();
+    // Selects the vehicle put on the lane once the lane holds it; false while it does not.
+    bool selectPutVehicleRead();
 
     Ui::FormAllVeh *ui;
     std::array<FormVeh *, 8> m_tiles;
@@ -81,4 +86,11 @@ private:
         qint64 madeVer = -1;
     };
     std::array<OwnWrite, 8> m_ownWrites;
+    // The vehicle put on the lane here that is selected once a reload shows it.
+    struct PutVehicle
+    {
+        int index = -1;
+        QString regno;
+    };
+    PutVehicle m_put;
 };
