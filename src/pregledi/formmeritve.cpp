@@ -96,8 +96,6 @@ FormMeritve::FormMeritve(QWidget *parent)
                 &FormMeritve::updateTreeVisibility);
     ui->toolButtonPaste->setEnabled(false);
     ui->groupBoxCopy->hide();
-    for (QLineEdit *edit : { ui->lineEditEffSbrMan, ui->lineEditEffHbrMan, ui->lineEditWeiMan })
-        FieldCheck::sayReasonWhenLeft(edit);
     installEventFilter(this);
     for (QSplitter *splitter : { ui->splitter, ui->splitter_2 }) {
         splitter->setCollapsible(0, false);
@@ -502,10 +500,13 @@ bool FormMeritve::manBrkInputValid()
     for (const auto &field : fields) {
         const bool ok = manualBrakeNumber(field.edit->text(), field.quantity, nullptr);
         const QString reason = ok ? QString() : refusedNumberText(field.quantity);
-        if (!FieldCheck::markOnChange(field.edit, reason))
+        // Said beside the fields, where it covers none of them: a tip at a refused field
+        // would lie over the next one, typed into then.
+        if (!FieldCheck::markWithoutTip(field.edit, reason))
             refusals << QStringLiteral("%1: %2").arg(field.label->text(), reason);
     }
     FieldCheck::explainSaveOff(ui->toolButtonBrkSave, refusals);
+    ui->labelBrkManRefusal->setText(FieldCheck::saveOffText(refusals));
     return refusals.isEmpty();
 }
 

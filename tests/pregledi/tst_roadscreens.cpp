@@ -77,6 +77,7 @@ private slots:
     void entryWhole_data();
     void entryWhole();
     void refusedKmCoversNothing();
+    void refusedBrakeFigureCoversNothing();
     void entryCalendar();
     void codePickers();
     void userNameWhole_data();
@@ -370,6 +371,26 @@ void TestRoadScreens::refusedKmCoversNothing()
     const QStringList covered = LayoutCheck::coveredAfterRefusal(
         window, km, QStringLiteral("12a34b"), QStringLiteral("entry-refused-km"));
     QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+}
+
+// A refused brake figure typed by hand and left with Tab: the field stays red, no message lies
+// over the next figure, and the hand entry's own line says why Save is off.
+void TestRoadScreens::refusedBrakeFigureCoversNothing()
+{
+    QAny car = roadCar();
+    car[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QStringLiteral("MANBRK")] = QAny(true);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::programWindowSize()));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QWidget *form = preg->workForm(FormPregledi::FormMeasurements);
+    auto *sbr = form->findChild<QLineEdit *>(QStringLiteral("lineEditEffSbrMan"));
+    QVERIFY(sbr && sbr->isVisible());
+    const QStringList covered = LayoutCheck::coveredAfterRefusal(
+        station->window(), sbr, QStringLiteral("7x"), QStringLiteral("measurements-refused-brake"));
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+    const QString said = QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + sbr->toolTip();
+    QCOMPARE(LayoutCheck::labelsShowing(form, said), 1);
+    QCOMPARE(LayoutCheck::cutTexts(form), QStringList());
 }
 
 // The calendar of the first registration opens at today for a car without the date.
