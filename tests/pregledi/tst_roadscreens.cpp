@@ -77,6 +77,7 @@ private slots:
     void entryWhole_data();
     void entryWhole();
     void refusedKmCoversNothing();
+    void refusedBrakeFigureCoversNothing_data();
     void refusedBrakeFigureCoversNothing();
     void entryCalendar();
     void codePickers();
@@ -375,8 +376,16 @@ void TestRoadScreens::refusedKmCoversNothing()
 
 // A refused brake figure typed by hand and left with Tab: the field stays red, no message lies
 // over the next figure, and the hand entry's own line says why Save is off.
+void TestRoadScreens::refusedBrakeFigureCoversNothing_data()
+{
+    QTest::addColumn<bool>("everyFigure");
+    QTest::newRow("one figure") << false;
+    QTest::newRow("every figure") << true;
+}
+
 void TestRoadScreens::refusedBrakeFigureCoversNothing()
 {
+    QFETCH(bool, everyFigure);
     QAny car = roadCar();
     car[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QStringLiteral("MANBRK")] = QAny(true);
     QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
@@ -384,13 +393,24 @@ void TestRoadScreens::refusedBrakeFigureCoversNothing()
     QTest::mouseClick(preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
     QWidget *form = preg->workForm(FormPregledi::FormMeasurements);
     auto *sbr = form->findChild<QLineEdit *>(QStringLiteral("lineEditEffSbrMan"));
+    auto *hbr = form->findChild<QLineEdit *>(QStringLiteral("lineEditEffHbrMan"));
+    auto *weight = form->findChild<QLineEdit *>(QStringLiteral("lineEditWeiMan"));
     QVERIFY(sbr && sbr->isVisible());
+    if (everyFigure) {
+        hbr->setText(QStringLiteral("7x"));
+        weight->setText(QStringLiteral("7x"));
+    }
     const QStringList covered = LayoutCheck::coveredAfterRefusal(
-        station->window(), sbr, QStringLiteral("7x"), QStringLiteral("measurements-refused-brake"));
+        station->window(), sbr, QStringLiteral("7x"),
+        QStringLiteral("measurements-refused-brake%1").arg(everyFigure ? "s" : ""));
     QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
-    const QString said = QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + sbr->toolTip();
+    QString said = QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + sbr->toolTip();
+    if (everyFigure)
+        said += QString::fromUtf8("\nUčinek PZA: %1\nTeža vozila: %2")
+                    .arg(hbr->toolTip(), weight->toolTip());
     QCOMPARE(LayoutCheck::labelsShowing(form, said), 1);
     QCOMPARE(LayoutCheck::cutTexts(form), QStringList());
+    QCOMPARE(pageScrollBars(station->window()), QStringList());
 }
 
 // The calendar of the first registration opens at today for a car without the date.
