@@ -26,6 +26,7 @@
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
+#include "writeoutcome.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -83,7 +84,8 @@ FormMeritve::FormMeritve(QWidget *parent)
     // A stage not measured says so where its figures stand.
     for (QTableWidget *table :
          { ui->tableWidgetBrk, ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
-        sayWhenEmpty(table, tr("Ni meritev."));
+        noFiguresWords << sayWhenEmpty(table, QString());
+    onLaneRead(true);
     // No table cuts its last row shown: the room under its whole rows stays empty.
     for (QTableWidget *table : { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetSpeed,
                                  ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
@@ -160,6 +162,14 @@ void FormMeritve::updateTreeVisibility()
 void FormMeritve::addToTree(QAny value, const QString &title)
 {
     addQAnyToTree(value, ui->treeWidget, title, MeritveTreeEntries);
+}
+
+void FormMeritve::onLaneRead(bool read)
+{
+    const QString word
+        = read ? tr("Ni meritev.") : readFailedText(tr("meritve s steze niso znane."));
+    for (QLabel *label : noFiguresWords)
+        label->setText(word);
 }
 
 void FormMeritve::onShowVeh(QAny v)

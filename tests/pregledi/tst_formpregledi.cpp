@@ -19,6 +19,7 @@
 #include "record/visrecord.h"
 #include "security/passwordhash.h"
 #include "statedialogfixtures.h"
+#include "stationfileaway.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -221,6 +222,7 @@ private slots:
     void grabWithLane();
     void vehiclePutOnLaneIsSelected_data();
     void vehiclePutOnLaneIsSelected();
+    void measurementsKnowTheLaneUnread();
     // Last: the restart asks the application to quit, which ends every later event loop.
     void ctrlLogoutRestartsWithoutLogin();
 };
@@ -1024,6 +1026,34 @@ void TestFormPregledi::grabWithLane()
     QCoreApplication::sendPostedEvents();
     QVERIFY(w.station->window()->grab().save(
         QStringLiteral(ORX_BINARY_DIR "/formpregledi-meritve.png")));
+}
+
+// The measurement panel hears from the lane that it could not be read: a stage without figures
+// is then not said to be unmeasured, until the lane is read again.
+void TestFormPregledi::measurementsKnowTheLaneUnread()
+{
+    Workstation w;
+    w.options = { { "PREGMER", true } };
+    QVERIFY2(w.start(), qPrintable(w.station ? w.station->errorText() : QString()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    FormAllVeh *lane = w.preg->lane();
+    lane->onTimer();
+    lane->onVehSelected(2);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    auto *noise = w.preg->workForm(FormPregledi::FormMeasurements)
+                      ->findChild<QTableWidget *>(QStringLiteral("tableWidgetNoi"));
+    auto *word = noise->viewport()->findChild<QLabel *>();
+    QCOMPARE(word->text(), QStringLiteral("Ni meritev."));
+    {
+        StationFileAway away(QStringLiteral("orxR"));
+        QVERIFY(away.isAway());
+        lane->onTimer();
+        QCOMPARE(word->text(),
+                 TestStation::readFailedSaid(TestStation::Field,
+                                             QStringLiteral("meritve s steze niso znane.")));
+    }
+    lane->onTimer();
+    QCOMPARE(word->text(), QStringLiteral("Ni meritev."));
 }
 
 void TestFormPregledi::vehiclePutOnLaneIsSelected_data()
