@@ -52,8 +52,6 @@ private slots:
     void statusStyle();
     void occupiedTile();
     void freeTile();
-    void clickModifiers_data();
-    void clickModifiers();
     void altClickWithoutEvaluation();
     void clickAnywhereSelects_data();
     void clickAnywhereSelects();
@@ -122,32 +120,6 @@ void TestFormVeh::freeTile()
     QCOMPARE(frameStyle(tile), QString());
 }
 
-void TestFormVeh::clickModifiers_data()
-{
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("openedSlot");
-    QTest::newRow("plain") << int(Qt::NoModifier) << 0;
-    QTest::newRow("Alt") << int(Qt::AltModifier) << 4;
-    QTest::newRow("Alt+Shift") << int(Qt::AltModifier | Qt::ShiftModifier) << 0;
-    QTest::newRow("Ctrl+Alt") << int(Qt::AltModifier | Qt::ControlModifier) << 0;
-}
-
-void TestFormVeh::clickModifiers()
-{
-    QFETCH(int, modifiers);
-    QFETCH(int, openedSlot);
-    TestStation station(TestStation::Field);
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(4)));
-    FormVeh tile;
-    tile.setVnum(3);
-    tile.setVehicle(VehFixtures::carInSlot(4));
-    QSignalSpy selected(&tile, &FormVeh::vehSelected);
-    QCOMPARE(clickAndCatchDialog(tile, Qt::KeyboardModifiers(modifiers)), openedSlot);
-    QCOMPARE(selected.count(), 1);
-    QCOMPARE(selected.at(0).at(0).toInt(), 3);
-}
-
 void TestFormVeh::altClickWithoutEvaluation()
 {
     TestStation station(TestStation::Field);
@@ -165,6 +137,13 @@ void TestFormVeh::clickAnywhereSelects_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("openedSlot");
     const QPoint middle(-1, -1);
+    QTest::newRow("plate strip") << "pushButtonReg" << middle << int(Qt::NoModifier) << 0;
+    QTest::newRow("Alt on the plate strip")
+        << "pushButtonReg" << middle << int(Qt::AltModifier) << 4;
+    QTest::newRow("Alt+Shift on the plate strip")
+        << "pushButtonReg" << middle << int(Qt::AltModifier | Qt::ShiftModifier) << 0;
+    QTest::newRow("Ctrl+Alt on the plate strip")
+        << "pushButtonReg" << middle << int(Qt::AltModifier | Qt::ControlModifier) << 0;
     QTest::newRow("make") << "labelMake" << middle << int(Qt::NoModifier) << 0;
     QTest::newRow("model") << "labelModel" << middle << int(Qt::NoModifier) << 0;
     QTest::newRow("status frame") << "widget" << QPoint(1, 1) << int(Qt::NoModifier) << 0;
@@ -172,8 +151,8 @@ void TestFormVeh::clickAnywhereSelects_data()
     QTest::newRow("Alt on the model") << "labelModel" << middle << int(Qt::AltModifier) << 4;
 }
 
-// A click on the make, the model or the frame of an occupied tile selects it as one on its plate
-// strip does, Alt with it opens the state dialog; a free tile selects nothing.
+// A click anywhere on an occupied tile (its plate strip, make, model or frame) selects it, Alt
+// alone with it opens the state dialog; a free tile selects nothing.
 void TestFormVeh::clickAnywhereSelects()
 {
     QFETCH(QString, part);
