@@ -9,6 +9,7 @@
 #include "record/vehrecord.h"
 #include "ui_formallveh.h"
 #include "utilveh.h"
+#include "writeoutcome.h"
 
 #include <QTimer>
 #include <QToolBar>
@@ -115,12 +116,34 @@ QAny FormAllVeh::selectedVeh() const
 void FormAllVeh::onTimer()
 {
     const QString poll = QStringLiteral("select ID,REGNO,VER from orxR.vintest order by ID");
-    // plain query: an unread poll is tried again at the next tick and changes nothing shown.
-    const QAny answer = laneRowsBySlot(dbAccess()->query(poll));
-    if (answer.type() != QAny::List || answer == m_lastAnswer)
+    // An unread poll changes no tile; it is said (setLaneRead) and tried again at the next tick.
+    const QAny answer = laneRowsBySlot(dbAccess()->answeredQuery(poll));
+    if (answer.type() != QAny::List) {
+        setLaneRead(false);
         return;
-    if (reload(answer))
+    }
+    if (answer == m_lastAnswer) {
+        setLaneRead(true);
+        return;
+    }
+    const bool read = reload(answer);
+    if (read)
         m_lastAnswer = answer;
+    setLaneRead(read);
+}
+
+void FormAllVeh::setLaneRead(bool read)
+{
+    if (read == m_laneRead)
+        return;
+    m_laneRead = read;
+    if (read) {
+        withdrawFromBanner(m_unreadSaid);
+    } else {
+        m_unreadSaid = readFailedText(tr("vozila na stezi niso osvežena."));
+        showOnBanner(m_unreadSaid, LogError);
+    }
+    emit laneReadChanged(read);
 }
 
 // Only the slots whose registration or version changed since the answer of the last reload
@@ -140,8 +163,8 @@ bool FormAllVeh::reload(const QAny &answer)
             vehicles.append(QAny(QAny::Null));
             continue;
         }
-        // plain query: a failed reload keeps the tiles as they were and is tried again.
-        const QAny rows = dbAccess()->query(oneSlotQuery(), { i + 1 });
+        // A failed reload keeps the tiles as they were, is said and tried again.
+        const QAny rows = dbAccess()->answeredQuery(oneSlotQuery(), { i + 1 });
         if (rows.type() != QAny::List || rows.size() != 1) {
             qCDebug(lcLane) << "FormAllVeh: slot" << i + 1 << "could not be reloaded";
             return false;
@@ -154,8 +177,8 @@ bool FormAllVeh::reload(const QAny &answer)
 
 bool FormAllVeh::reloadAll()
 {
-    // plain query: a failed reload keeps the tiles as they were and is tried again.
-    const QAny rows = laneRowsBySlot(dbAccess()->query(allSlotsQuery()));
+    // A failed reload keeps the tiles as they were, is said and tried again.
+    const QAny rows = laneRowsBySlot(dbAccess()->answeredQuery(allSlotsQuery()));
     if (rows.type() != QAny::List) {
         qCDebug(lcLane) << "FormAllVeh: the lane could not be reloaded";
         return false;
@@ -182,7 +205,7 @@ void FormAllVeh::showVehicles()
 {
     for (int i = 0; i < LaneSlotCount; ++i)
         m_tiles[i]->setVehicle(m_vehicles.value(i));
-    if (m_selected < 0)
+    if (selectPutVehicleRead() || m_selected < 0)
         return;
     if (!isFreeSlot(m_vehicles.value(m_selected))) {
         onVehSelected(m_selected);
@@ -197,6 +220,8 @@ void FormAllVeh::onVehSelected(int vnum)
 {
     if (vnum < 0 || vnum >= LaneSlotCount)
         return;
+    // A choice made here comes before a vehicle put on the lane that was not read yet.
+    m_put = {};
     for (int i = 0; i < LaneSlotCount; ++i) {
         if (i == vnum)
             m_tiles[i]->select();
@@ -207,6 +232,27 @@ void FormAllVeh::onVehSelected(int vnum)
     emit showVeh(m_vehicles.value(vnum));
     emit pAct();
     qCDebug(lcLane) << "FormAllVeh::emit pAct();";
+}
+
+void FormAllVeh::selectPutVehicle(int slot, const QString &regno)
+{
+    if (!isLaneSlotId(slot))
+        return;
+    m_put = { slot - 1, regno };
+    onTimer();
+    // The poll may have read the slot already.
+    selectPutVehicleRead();
+}
+
+bool FormAllVeh::selectPutVehicleRead()
+{
+    if (m_put.index < 0
+        || m_vehicles.value(m_put.index).value(QStringLiteral("REGNO")).toString() != m_put.regno)
+        return false;
+    const int index = m_put.index;
+    m_put = {};
+    onVehSelected(index);
+    return true;
 }
 
 void FormAllVeh::onDeselectVehicle()

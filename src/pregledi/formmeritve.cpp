@@ -25,6 +25,8 @@
 #include "video/formshowvideo.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
+#include "writeoutcome.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -82,7 +84,12 @@ FormMeritve::FormMeritve(QWidget *parent)
     // A stage not measured says so where its figures stand.
     for (QTableWidget *table :
          { ui->tableWidgetBrk, ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
-        sayWhenEmpty(table, tr("Ni meritev."));
+        noFiguresWords << sayWhenEmpty(table, QString());
+    onLaneRead(true);
+    // No table cuts its last row shown: the room under its whole rows stays empty.
+    for (QTableWidget *table : { ui->tableWidgetBrk, ui->tableWidgetBrkTot, ui->tableWidgetSpeed,
+                                 ui->tableWidgetExh, ui->tableWidgetLig, ui->tableWidgetNoi })
+        keepRowsWhole(table);
     clearResults();
     ui->tabWidget->setCurrentIndex(TabBrk);
     updateTreeVisibility();
@@ -91,8 +98,6 @@ FormMeritve::FormMeritve(QWidget *parent)
                 &FormMeritve::updateTreeVisibility);
     ui->toolButtonPaste->setEnabled(false);
     ui->groupBoxCopy->hide();
-    for (QLineEdit *edit : { ui->lineEditEffSbrMan, ui->lineEditEffHbrMan, ui->lineEditWeiMan })
-        FieldCheck::sayReasonWhenLeft(edit);
     installEventFilter(this);
     for (QSplitter *splitter : { ui->splitter, ui->splitter_2 }) {
         splitter->setCollapsible(0, false);
@@ -157,6 +162,14 @@ void FormMeritve::updateTreeVisibility()
 void FormMeritve::addToTree(QAny value, const QString &title)
 {
     addQAnyToTree(value, ui->treeWidget, title, MeritveTreeEntries);
+}
+
+void FormMeritve::onLaneRead(bool read)
+{
+    const QString word
+        = read ? tr("Ni meritev.") : readFailedText(tr("meritve s steze niso znane."));
+    for (QLabel *label : noFiguresWords)
+        label->setText(word);
 }
 
 void FormMeritve::onShowVeh(QAny v)
@@ -497,10 +510,13 @@ bool FormMeritve::manBrkInputValid()
     for (const auto &field : fields) {
         const bool ok = manualBrakeNumber(field.edit->text(), field.quantity, nullptr);
         const QString reason = ok ? QString() : refusedNumberText(field.quantity);
-        if (!FieldCheck::markOnChange(field.edit, reason))
+        // Said beside the fields, where it covers none of them: a tip at a refused field
+        // would lie over the next one, typed into then.
+        if (!FieldCheck::markWithoutTip(field.edit, reason))
             refusals << QStringLiteral("%1: %2").arg(field.label->text(), reason);
     }
     FieldCheck::explainSaveOff(ui->toolButtonBrkSave, refusals);
+    ui->labelBrkManRefusal->setText(FieldCheck::saveOffText(refusals));
     return refusals.isEmpty();
 }
 

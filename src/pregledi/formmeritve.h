@@ -2,12 +2,14 @@
 
 #include "qany.h"
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 class FormShowVideo;
+class QLabel;
 class QTableWidget;
 
 namespace Exh {
@@ -89,6 +91,8 @@ signals:
 
 public slots:
     void onShowVeh(QAny v);
+    // While the lane is not read, a stage without figures is not known to be unmeasured.
+    void onLaneRead(bool read);
     void onLigPos(QPoint mp);
     void on_tabWidget_tabBarClicked(int index);
     void on_toolButtonDel_clicked();
@@ -105,6 +109,8 @@ public slots:
     void on_tableWidgetLig_cellClicked(int row, int column);
 
 private:
+    // The words over the stages' empty tables.
+    QList<QLabel *> noFiguresWords;
     void showViews(QAny shown);
     // The measured stages get the status the evaluation gives their figures, as in the state
     // dialog.

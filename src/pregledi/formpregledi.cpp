@@ -185,6 +185,8 @@ void FormPregledi::initPreg()
     if (options.value(QStringLiteral("PREGMER")).toBool()) {
         auto *measurements = new FormMeritve(this);
         connectWorkForm(measurements);
+        connect(m_lane, &FormAllVeh::laneReadChanged, measurements, &FormMeritve::onLaneRead);
+        measurements->onLaneRead(m_lane->isLaneRead());
         addWorkForm(FormMeasurements, measurements);
     }
     if (options.value(QStringLiteral("PREGTSV")).toBool()) {

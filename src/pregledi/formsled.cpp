@@ -199,6 +199,8 @@ void FormSled::layOutGroupTable()
     // An inspector written into the table later widens its column: the table keeps its room.
     connect(table->model(), &QAbstractItemModel::dataChanged, this,
             &FormSled::keepGroupTableWidth);
+    // The rows that fit stand whole; the room under the last of them stays empty.
+    keepRowsWhole(table);
 }
 
 // The least width of the groups table: its inspectors whole, the longest word of a group, and

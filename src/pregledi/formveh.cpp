@@ -8,6 +8,7 @@
 #include "widgets/prompt.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -101,6 +102,18 @@ void FormVeh::deselect()
 {
     m_lookShown = false;
     ui->pushButtonReg->setStyleSheet(QLatin1String(DeselectedStyle));
+}
+
+void FormVeh::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so that its release comes here too.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void FormVeh::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
+        ui->pushButtonReg->click();
 }
 
 void FormVeh::on_pushButtonReg_clicked()

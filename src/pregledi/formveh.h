@@ -4,12 +4,15 @@
 
 #include <QWidget>
 
+class QMouseEvent;
+
 namespace Ui {
 class FormVeh;
 }
 
 // The tile of one lane slot: make, model and "n: REGNO" on a frame coloured by the slot's
-// status. A click (or Ctrl+n) selects the slot; Alt+click also opens its state dialog.
+// status. A click anywhere on it (or Ctrl+n) selects the slot; Alt+click also opens its state
+// dialog.
 class FormVeh : public QWidget
 {
     Q_OBJECT
@@ -33,6 +36,12 @@ signals:
 
 public slots:
     void on_pushButtonReg_clicked();
+
+protected:
+    // The make, the model and the frame take no clicks of their own: a click on them is one on
+    // the plate strip.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // What setVehicle shows of a vehicle.

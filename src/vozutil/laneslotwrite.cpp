@@ -3,6 +3,7 @@
 #include "db.h"
 #include "globals.h"
 #include "logging.h"
+#include "pregledi/formallveh.h"
 #include "record/pictrecord.h"
 #include "record/vehrecord.h"
 #include "util.h"
@@ -111,6 +112,8 @@ LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
         switch (writeIntoFreeSlot(record, slot)) {
         case SlotWrite::Written:
             *written = record;
+            if (FormAllVeh *lane = formAllVeh())
+                lane->selectPutVehicle(slot, record.value(QStringLiteral("REGNO")).toString());
             return LanePut::Written;
         case SlotWrite::Duplicate:
             return LanePut::OnLane;

@@ -46,7 +46,7 @@ enum class LanePut {
 // Finds a free slot of the lane (haveSpace) for a vehicle not on the lane yet (regnoExists),
 // builds its record for that slot and writes it only while the slot is still free; a slot
 // taken meanwhile sends it back to the search, once per slot at most. The record written is
-// handed back through written.
+// handed back through written, and the lane selects it.
 LanePut putIntoFreeSlot(const QString &regno, bool secondLane,
                         const std::function<QAny(int slot)> &recordForSlot, QAny *written);
 

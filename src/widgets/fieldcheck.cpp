@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -194,16 +193,10 @@ bool markOnChange(QWidget *field, const QString &reason)
     return reason.isEmpty();
 }
 
-void sayReasonWhenLeft(QLineEdit *edit)
+bool markWithoutTip(QWidget *field, const QString &reason)
 {
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
-        // After the focus change, which takes down a tip shown before it.
-        QTimer::singleShot(0, edit, [edit] {
-            const QString reason = edit->property(RefusalProperty).toString();
-            if (!reason.isEmpty() && !edit->hasFocus())
-                showAtField(edit, reason);
-        });
-    });
+    setMark(field, reason);
+    return reason.isEmpty();
 }
 
 void takeReasonDownWhenLeft(QLineEdit *edit)
@@ -215,13 +208,19 @@ void takeReasonDownWhenLeft(QLineEdit *edit)
     });
 }
 
+QString saveOffText(const QStringList &refusals)
+{
+    if (refusals.isEmpty())
+        return QString();
+    return QString::fromUtf8("Ni mogoče shraniti:\n") + refusals.join('\n');
+}
+
 void explainSaveOff(QWidget *save, const QStringList &refusals)
 {
     if (!save->property(OwnTipProperty).isValid())
         save->setProperty(OwnTipProperty, save->toolTip());
-    save->setToolTip(refusals.isEmpty()
-                         ? save->property(OwnTipProperty).toString()
-                         : QString::fromUtf8("Ni mogoče shraniti:\n") + refusals.join('\n'));
+    save->setToolTip(refusals.isEmpty() ? save->property(OwnTipProperty).toString()
+                                        : saveOffText(refusals));
 }
 
 void takeAnyLength(QLineEdit *edit)

@@ -38,14 +38,17 @@ bool mark(QWidget *field, const QString &reason);
 // As mark, but the reason is shown at the field only when it turns refused or its reason
 // changes, so that a field checked at every change of its form does not repeat it.
 bool markOnChange(QWidget *field, const QString &reason);
-// A refused line edit says its reason again once it is left, at the field, where the focus has
-// gone on.
-void sayReasonWhenLeft(QLineEdit *edit);
+// As mark, but the reason is not shown at the field: a form that says its refusals on a line of
+// its own, so that no message lies over the field the user goes on to.
+bool markWithoutTip(QWidget *field, const QString &reason);
 // A refused line edit takes its reason shown at the field down once it is left, so that it does
 // not lie over the fields around it; the field stays marked.
 void takeReasonDownWhenLeft(QLineEdit *edit);
-// The tip of a Save kept off by refused fields: "Ni mogoče shraniti:" and each refusal on a
-// line of its own ("<field>: <reason>"); the button's own tip once there is none.
+// What a Save kept off by refused fields says: "Ni mogoče shraniti:" and each refusal on a line
+// of its own ("<field>: <reason>"); empty when there is none.
+QString saveOffText(const QStringList &refusals);
+// The tip of a Save kept off by refused fields: saveOffText; the button's own tip once there is
+// none.
 void explainSaveOff(QWidget *save, const QStringList &refusals);
 
 // The line edit takes any length, so that a longer text is refused by a check, not cut.

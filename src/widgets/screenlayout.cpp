@@ -204,7 +204,7 @@ QLabel *addEmptyAreaText(QAbstractScrollArea *area, const QString &text)
     return word;
 }
 
-void sayWhenEmpty(QAbstractItemView *view, const QString &text)
+QLabel *sayWhenEmpty(QAbstractItemView *view, const QString &text)
 {
     QLabel *word = addEmptyAreaText(view, text);
     const auto follow
@@ -214,6 +214,7 @@ void sayWhenEmpty(QAbstractItemView *view, const QString &text)
         QObject::connect(model, change, word, follow);
     QObject::connect(model, &QAbstractItemModel::modelReset, word, follow);
     follow();
+    return word;
 }
 
 void keepLargestHeight(QWidget *area, int least)

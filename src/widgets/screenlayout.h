@@ -45,8 +45,9 @@ void keepPlaceWhenHidden(QWidget *line);
 // A grey word in the middle of the area's view, for the area to say it has nothing to show; the
 // caller shows it while that is so. It lets the view's clicks through.
 QLabel *addEmptyAreaText(QAbstractScrollArea *area, const QString &text);
-// The same over an item view, shown while its model has no rows.
-void sayWhenEmpty(QAbstractItemView *view, const QString &text);
+// The same over an item view, shown while its model has no rows; the word, for a caller whose
+// words change with what it knows.
+QLabel *sayWhenEmpty(QAbstractItemView *view, const QString &text);
 
 // The area keeps the largest height its lines (its own children) have needed at the width it
 // is shown at, and at least the least height: a line that goes or shortens leaves its room, so

@@ -476,12 +476,15 @@ private:
     // The header, the frame and the horizontal bar with the whole rows from the top row that fit
     // the room. A top row higher than the room shows as much of itself as the room holds. The
     // rows up to the last one are held exactly too: scrolled to its end, a table aligns its last
-    // row with its bottom and would cut its top row.
+    // row with its bottom and would cut its top row; a top row cut so counts from the next one.
     int fittedHeight() const
     {
         const int framing = m_table->height() - m_table->viewport()->height();
+        int top = qMax(0, m_table->rowAt(0));
+        if (m_table->rowViewportPosition(top) < 0)
+            ++top;
         int rowsHeight = 0;
-        for (int row = qMax(0, m_table->rowAt(0)); row < m_table->rowCount(); ++row) {
+        for (int row = top; row < m_table->rowCount(); ++row) {
             if (m_table->isRowHidden(row))
                 continue;
             if (framing + rowsHeight + m_table->rowHeight(row) > m_room)

@@ -662,21 +662,32 @@ void TestFormMeritve::handEntrySaysWhy()
     f.panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.panel.get()));
     auto *edit = f.child<QLineEdit>("lineEditEffSbrMan");
+    auto *next = f.child<QLineEdit>("lineEditEffHbrMan");
+    auto *line = f.child<QLabel>("labelBrkManRefusal");
+    auto *save = f.child<QToolButton>("toolButtonBrkSave");
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, "abc");
     const QString reason = edit->toolTip();
     QVERIFY(reason.startsWith(QStringLiteral("Neveljavna vrednost")));
+    const QString said = QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + reason;
+    QCOMPARE(line->text(), said);
+    QVERIFY(line->isVisible());
     QTest::keyClick(edit, Qt::Key_Tab);
-    QVERIFY(!edit->hasFocus());
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), reason);
-    auto *save = f.child<QToolButton>("toolButtonBrkSave");
+    QVERIFY(next->hasFocus());
+    QCoreApplication::processEvents();
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    QTest::keyClicks(next, "7x");
+    QCoreApplication::processEvents();
+    QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    QCOMPARE(line->text(), said + QString::fromUtf8("\nUčinek PZA: ") + next->toolTip());
     QVERIFY(!save->isEnabled());
-    QCOMPARE(save->toolTip(), QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + reason);
+    QCOMPARE(save->toolTip(), line->text());
+    next->clear();
     edit->setText(QStringLiteral("55"));
     QVERIFY(save->isEnabled());
     QCOMPARE(save->toolTip(), QString());
+    QCOMPARE(line->text(), QString());
 }
 
 void TestFormMeritve::deleteSendsCodesOfTab_data()

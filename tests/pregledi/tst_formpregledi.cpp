@@ -1,6 +1,7 @@
 #include "brkfixtures.h"
 #include "db.h"
 #include "dialoglogin.h"
+#include "docfixtures.h"
 #include "formprogact.h"
 #include "globals.h"
 #include "layoutcheck.h"
@@ -18,6 +19,7 @@
 #include "record/visrecord.h"
 #include "security/passwordhash.h"
 #include "statedialogfixtures.h"
+#include "stationfileaway.h"
 #include "tabcam/camera.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -25,6 +27,8 @@
 #include "utilveh.h"
 #include "vehfixtures.h"
 #include "visfixtures.h"
+#include "vozutil/formdocuedit.h"
+#include "vozutil/formvozila.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -216,6 +220,9 @@ private slots:
     void failedLoginCloses();
     void loginAgainLogsAndEnables();
     void grabWithLane();
+    void vehiclePutOnLaneIsSelected_data();
+    void vehiclePutOnLaneIsSelected();
+    void measurementsKnowTheLaneUnread();
     // Last: the restart asks the application to quit, which ends every later event loop.
     void ctrlLogoutRestartsWithoutLogin();
 };
@@ -1019,6 +1026,76 @@ void TestFormPregledi::grabWithLane()
     QCoreApplication::sendPostedEvents();
     QVERIFY(w.station->window()->grab().save(
         QStringLiteral(ORX_BINARY_DIR "/formpregledi-meritve.png")));
+}
+
+// The measurement panel hears from the lane that it could not be read: a stage without figures
+// is then not said to be unmeasured, until the lane is read again.
+void TestFormPregledi::measurementsKnowTheLaneUnread()
+{
+    Workstation w;
+    w.options = { { "PREGMER", true } };
+    QVERIFY2(w.start(), qPrintable(w.station ? w.station->errorText() : QString()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(3)));
+    FormAllVeh *lane = w.preg->lane();
+    lane->onTimer();
+    lane->onVehSelected(2);
+    QTest::mouseClick(w.preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    auto *noise = w.preg->workForm(FormPregledi::FormMeasurements)
+                      ->findChild<QTableWidget *>(QStringLiteral("tableWidgetNoi"));
+    auto *word = noise->viewport()->findChild<QLabel *>();
+    QCOMPARE(word->text(), QStringLiteral("Ni meritev."));
+    {
+        StationFileAway away(QStringLiteral("orxR"));
+        QVERIFY(away.isAway());
+        lane->onTimer();
+        QCOMPARE(word->text(),
+                 TestStation::readFailedSaid(TestStation::Field,
+                                             QStringLiteral("meritve s steze niso znane.")));
+    }
+    lane->onTimer();
+    QCOMPARE(word->text(), QStringLiteral("Ni meritev."));
+}
+
+void TestFormPregledi::vehiclePutOnLaneIsSelected_data()
+{
+    QTest::addColumn<bool>("fromRecordList");
+    QTest::newRow("F3 V pregled of the entry form") << false;
+    QTest::newRow("V pregled of the record list") << true;
+}
+
+// The vehicle just put on the lane is the one selected, in place of the one selected before:
+// its tile, the work forms' buttons and the details button are its own.
+void TestFormPregledi::vehiclePutOnLaneIsSelected()
+{
+    QFETCH(bool, fromRecordList);
+    WORKSTATION(w);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::truckInSlot(5)));
+    FormAllVeh *lane = w.preg->lane();
+    lane->onTimer();
+    lane->onVehSelected(4);
+    const QString regno = QString::fromLatin1(VehFixtures::carRegno());
+    if (fromRecordList) {
+        FormVozila list(nullptr);
+        QAny stored = VehFixtures::carInSlot(3);
+        stored.insert(QStringLiteral("STATUS"), QAny(int(StatusNoDefects)));
+        QVERIFY(list.putVehInTest(stored));
+    } else {
+        FormDocuEdit entry(nullptr, true);
+        QAny record = DocFixtures::registerRecord(DocFixtures::carRegisterData());
+        FormDocuEdit::mrvlToVeh(record);
+        entry.showVeh(record);
+        auto *intoLane = entry.findChild<QToolButton *>(QStringLiteral("toolButtonPreg"));
+        QVERIFY(intoLane->isEnabled());
+        QTest::mouseClick(intoLane, Qt::LeftButton);
+    }
+    QCOMPARE(lane->selectedVeh().value(QStringLiteral("REGNO")).toString(), regno);
+    const int selected = lane->selectedIndex();
+    QVERIFY(lane->tile(selected)
+                ->findChild<QPushButton *>(QStringLiteral("pushButtonReg"))
+                ->text()
+                .endsWith(regno));
+    QVERIFY(w.preg->workFormButton(FormPregledi::FormMeasurements)->isEnabled());
+    QCOMPARE(w.preg->detailsButton()->text().trimmed(), regno);
 }
 
 QTEST_MAIN(TestFormPregledi)

@@ -25,8 +25,10 @@ QString frameStyle(FormVeh &tile)
     return tile.findChild<QWidget *>(QStringLiteral("widget"))->styleSheet();
 }
 
-// Clicks the tile's button with the modifiers and tells which state dialog opened, if any.
-int clickAndCatchDialog(FormVeh &tile, Qt::KeyboardModifiers modifiers)
+// Clicks the part of the tile (its button by default) at the point (its middle by default) with
+// the modifiers and tells which state dialog opened, if any.
+int clickAndCatchDialog(FormVeh &tile, Qt::KeyboardModifiers modifiers, QWidget *part = nullptr,
+                        QPoint point = QPoint())
 {
     int openedSlot = 0;
     QTimer::singleShot(0, [&openedSlot]() {
@@ -35,7 +37,7 @@ int clickAndCatchDialog(FormVeh &tile, Qt::KeyboardModifiers modifiers)
             dialog->reject();
         }
     });
-    QTest::mouseClick(regButton(tile), Qt::LeftButton, modifiers);
+    QTest::mouseClick(part ? part : regButton(tile), Qt::LeftButton, modifiers, point);
     return openedSlot;
 }
 
@@ -50,9 +52,9 @@ private slots:
     void statusStyle();
     void occupiedTile();
     void freeTile();
-    void clickModifiers_data();
-    void clickModifiers();
     void altClickWithoutEvaluation();
+    void clickAnywhereSelects_data();
+    void clickAnywhereSelects();
     void selectionHighlight();
 };
 
@@ -118,32 +120,6 @@ void TestFormVeh::freeTile()
     QCOMPARE(frameStyle(tile), QString());
 }
 
-void TestFormVeh::clickModifiers_data()
-{
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("openedSlot");
-    QTest::newRow("plain") << int(Qt::NoModifier) << 0;
-    QTest::newRow("Alt") << int(Qt::AltModifier) << 4;
-    QTest::newRow("Alt+Shift") << int(Qt::AltModifier | Qt::ShiftModifier) << 0;
-    QTest::newRow("Ctrl+Alt") << int(Qt::AltModifier | Qt::ControlModifier) << 0;
-}
-
-void TestFormVeh::clickModifiers()
-{
-    QFETCH(int, modifiers);
-    QFETCH(int, openedSlot);
-    TestStation station(TestStation::Field);
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(4)));
-    FormVeh tile;
-    tile.setVnum(3);
-    tile.setVehicle(VehFixtures::carInSlot(4));
-    QSignalSpy selected(&tile, &FormVeh::vehSelected);
-    QCOMPARE(clickAndCatchDialog(tile, Qt::KeyboardModifiers(modifiers)), openedSlot);
-    QCOMPARE(selected.count(), 1);
-    QCOMPARE(selected.at(0).at(0).toInt(), 3);
-}
-
 void TestFormVeh::altClickWithoutEvaluation()
 {
     TestStation station(TestStation::Field);
@@ -152,6 +128,57 @@ void TestFormVeh::altClickWithoutEvaluation()
     FormVeh tile;
     tile.setVehicle(VehFixtures::carInSlot(1));
     QCOMPARE(clickAndCatchDialog(tile, Qt::AltModifier), 0);
+}
+
+void TestFormVeh::clickAnywhereSelects_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QPoint>("point"); // from the part's top left corner; (-1,-1) its middle
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("openedSlot");
+    const QPoint middle(-1, -1);
+    QTest::newRow("plate strip") << "pushButtonReg" << middle << int(Qt::NoModifier) << 0;
+    QTest::newRow("Alt on the plate strip")
+        << "pushButtonReg" << middle << int(Qt::AltModifier) << 4;
+    QTest::newRow("Alt+Shift on the plate strip")
+        << "pushButtonReg" << middle << int(Qt::AltModifier | Qt::ShiftModifier) << 0;
+    QTest::newRow("Ctrl+Alt on the plate strip")
+        << "pushButtonReg" << middle << int(Qt::AltModifier | Qt::ControlModifier) << 0;
+    QTest::newRow("make") << "labelMake" << middle << int(Qt::NoModifier) << 0;
+    QTest::newRow("model") << "labelModel" << middle << int(Qt::NoModifier) << 0;
+    QTest::newRow("status frame") << "widget" << QPoint(1, 1) << int(Qt::NoModifier) << 0;
+    QTest::newRow("tile's margin") << "FormVeh" << QPoint(1, 1) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Alt on the model") << "labelModel" << middle << int(Qt::AltModifier) << 4;
+}
+
+// A click anywhere on an occupied tile (its plate strip, make, model or frame) selects it, Alt
+// alone with it opens the state dialog; a free tile selects nothing.
+void TestFormVeh::clickAnywhereSelects()
+{
+    QFETCH(QString, part);
+    QFETCH(QPoint, point);
+    QFETCH(int, modifiers);
+    QFETCH(int, openedSlot);
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(4)));
+    FormVeh tile;
+    tile.setObjectName(QStringLiteral("FormVeh"));
+    tile.setVnum(3);
+    tile.setVehicle(VehFixtures::carInSlot(4));
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    QWidget *clicked = part == tile.objectName() ? &tile : tile.findChild<QWidget *>(part);
+    QVERIFY(clicked);
+    const QPoint at = point == QPoint(-1, -1) ? clicked->rect().center() : point;
+    QSignalSpy selected(&tile, &FormVeh::vehSelected);
+    QCOMPARE(clickAndCatchDialog(tile, Qt::KeyboardModifiers(modifiers), clicked, at), openedSlot);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 3);
+
+    tile.setVehicle(QAny(QAny::Null));
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, at);
+    QCOMPARE(selected.count(), 1);
 }
 
 void TestFormVeh::selectionHighlight()

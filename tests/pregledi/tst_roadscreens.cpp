@@ -10,6 +10,7 @@
 #include "pregledi/dialogteststat.h"
 #include "pregledi/formallveh.h"
 #include "pregledi/formpregledi.h"
+#include "pregledi/formsled.h"
 #include "pregledi/formveh.h"
 #include "print/dialogprint.h"
 #include "print/reportprinter.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -68,11 +70,15 @@ private slots:
     void laneKeepsWidth();
     void workForms_data();
     void workForms();
+    void rowsWhole_data();
+    void rowsWhole();
     void visualInSight_data();
     void visualInSight();
     void entryWhole_data();
     void entryWhole();
     void refusedKmCoversNothing();
+    void refusedBrakeFigureCoversNothing_data();
+    void refusedBrakeFigureCoversNothing();
     void entryCalendar();
     void codePickers();
     void userNameWhole_data();
@@ -84,10 +90,11 @@ void TestRoadScreens::initTestCase()
     setUpLook();
 }
 
-// The entry form's cases of both editions make the station of their edition.
+// The cases of both editions make the station of their edition.
 void TestRoadScreens::init()
 {
-    if (QTest::currentTestFunction() != QLatin1String("entryWhole"))
+    const QLatin1String function(QTest::currentTestFunction());
+    if (function != QLatin1String("entryWhole") && function != QLatin1String("rowsWhole"))
         setUpStation();
 }
 
@@ -205,6 +212,71 @@ void TestRoadScreens::workForms()
     }
 }
 
+void TestRoadScreens::rowsWhole_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("stateDialog");
+    for (const EditionRow &edition : StationEditions) {
+        const QString name = QLatin1String(edition.name);
+        QTest::newRow(qPrintable(name + QStringLiteral(" measurements")))
+            << int(edition.edition) << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(" state dialog")))
+            << int(edition.edition) << true;
+    }
+}
+
+// As the program opens on a 1280 x 800 screen, the tables of the measurement panel (each tab
+// with the road car's figures) and the groups of the state dialog show whole rows, as many as
+// their place holds, at every step they scroll to.
+void TestRoadScreens::rowsWhole()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, stateDialog);
+    setUpStation(TestStation::Edition(edition));
+    QVERIFY(logIn(LayoutCheck::programWindowSize()));
+    QStringList problems;
+    const QString name = QStringLiteral("rows-whole-") + QString(QTest::currentDataTag());
+    if (stateDialog) {
+        leaveSidePanelAsDetailsButton();
+        DialogTestStat dialog(preg, 1, 1);
+        auto *sled = dialog.findChild<FormSled *>();
+        QSignalSpy reported(sled, &FormSled::sledStatus);
+        QVERIFY(LayoutCheck::openAsOnStationScreen(&dialog));
+        QVERIFY(!reported.isEmpty() || reported.wait(EventWaitMs));
+        LayoutCheck::settle(&dialog);
+        QVERIFY(LayoutCheck::saveScreen(&dialog, name));
+        auto *groups = sled->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+        problems << LayoutCheck::rowsCutWhileScrolled(groups);
+        // Five of the nine groups, the fifth of two lines, have room.
+        if (LayoutCheck::wholeRows(groups) < 5)
+            problems << QStringLiteral("%1 whole groups").arg(LayoutCheck::wholeRows(groups));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        return;
+    }
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QWidget *form = preg->workForm(FormPregledi::FormMeasurements);
+    auto *tabs = form->findChild<QTabWidget *>();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        tabs->setCurrentIndex(tab);
+        LayoutCheck::settle(station->window());
+        QVERIFY(
+            LayoutCheck::saveScreen(station->window(), name + QStringLiteral("-tab%1").arg(tab)));
+        for (QTableWidget *table : tabs->currentWidget()->findChildren<QTableWidget *>()) {
+            if (table->isVisible())
+                problems << LayoutCheck::rowsCutWhileScrolled(table);
+        }
+    }
+    // The brake table beside its totals has room for five of its rows.
+    tabs->setCurrentIndex(0);
+    LayoutCheck::settle(station->window());
+    auto *brakes = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetBrk"));
+    if (LayoutCheck::wholeRows(brakes) < 5)
+        problems << QStringLiteral("%1 whole brake rows").arg(LayoutCheck::wholeRows(brakes));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
 void TestRoadScreens::visualInSight_data()
 {
     QTest::addColumn<int>("who");
@@ -300,6 +372,45 @@ void TestRoadScreens::refusedKmCoversNothing()
     const QStringList covered = LayoutCheck::coveredAfterRefusal(
         window, km, QStringLiteral("12a34b"), QStringLiteral("entry-refused-km"));
     QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+}
+
+// A refused brake figure typed by hand and left with Tab: the field stays red, no message lies
+// over the next figure, and the hand entry's own line says why Save is off.
+void TestRoadScreens::refusedBrakeFigureCoversNothing_data()
+{
+    QTest::addColumn<bool>("everyFigure");
+    QTest::newRow("one figure") << false;
+    QTest::newRow("every figure") << true;
+}
+
+void TestRoadScreens::refusedBrakeFigureCoversNothing()
+{
+    QFETCH(bool, everyFigure);
+    QAny car = roadCar();
+    car[QStringLiteral("DOC")][QStringLiteral("TSTCFG")][QStringLiteral("MANBRK")] = QAny(true);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    QVERIFY(logIn(LayoutCheck::programWindowSize()));
+    QTest::mouseClick(preg->workFormButton(FormPregledi::FormMeasurements), Qt::LeftButton);
+    QWidget *form = preg->workForm(FormPregledi::FormMeasurements);
+    auto *sbr = form->findChild<QLineEdit *>(QStringLiteral("lineEditEffSbrMan"));
+    auto *hbr = form->findChild<QLineEdit *>(QStringLiteral("lineEditEffHbrMan"));
+    auto *weight = form->findChild<QLineEdit *>(QStringLiteral("lineEditWeiMan"));
+    QVERIFY(sbr && sbr->isVisible());
+    if (everyFigure) {
+        hbr->setText(QStringLiteral("7x"));
+        weight->setText(QStringLiteral("7x"));
+    }
+    const QStringList covered = LayoutCheck::coveredAfterRefusal(
+        station->window(), sbr, QStringLiteral("7x"),
+        QStringLiteral("measurements-refused-brake%1").arg(everyFigure ? "s" : ""));
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+    QString said = QString::fromUtf8("Ni mogoče shraniti:\nUčinek DZA: ") + sbr->toolTip();
+    if (everyFigure)
+        said += QString::fromUtf8("\nUčinek PZA: %1\nTeža vozila: %2")
+                    .arg(hbr->toolTip(), weight->toolTip());
+    QCOMPARE(LayoutCheck::labelsShowing(form, said), 1);
+    QCOMPARE(LayoutCheck::cutTexts(form), QStringList());
+    QCOMPARE(pageScrollBars(station->window()), QStringList());
 }
 
 // The calendar of the first registration opens at today for a car without the date.

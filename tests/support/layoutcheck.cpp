@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
@@ -364,6 +365,25 @@ QList<int> cutRows(const QAbstractItemView *view)
             rows << row;
     }
     return rows;
+}
+
+QStringList rowsCutWhileScrolled(QAbstractItemView *view)
+{
+    QScrollBar *bar = view->verticalScrollBar();
+    QStringList cut;
+    for (int step = bar->minimum(); step <= bar->maximum(); ++step) {
+        bar->setValue(step);
+        // A table kept to whole rows follows its top row in the events the step posts.
+        settle(view);
+        for (int row : cutRows(view))
+            cut << QStringLiteral("%1 scrolled to %2 cuts row %3")
+                       .arg(view->objectName())
+                       .arg(step)
+                       .arg(row + 1);
+    }
+    bar->setValue(bar->minimum());
+    settle(view);
+    return cut;
 }
 
 QStringList columnsOutOfSight(QAbstractItemView *view)

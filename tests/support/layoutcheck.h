@@ -80,6 +80,10 @@ int wholeRows(const QAbstractItemView *view);
 // The rows (a tree's top-level ones) the view shows only in part: cut by an edge of its viewport.
 QList<int> cutRows(const QAbstractItemView *view);
 
+// The rows the view cuts at its top row and at each step its vertical bar scrolls to, each entry
+// naming the step and the row; the view is scrolled back to its top afterwards.
+QStringList rowsCutWhileScrolled(QAbstractItemView *view);
+
 // The columns of a table or a tree that lie in part or whole outside its viewport, each entry
 // naming the column's title and where it lies.
 QStringList columnsOutOfSight(QAbstractItemView *view);
