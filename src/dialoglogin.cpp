@@ -480,6 +480,7 @@ void DialogLogin::endAdministratorCheck(const StoredPassword::Judgement &judgeme
                                                 : LoginBackoff::globalAdminAccount));
     m_login.loggedIn = true;
     publishLogin();
+    emit loginAccepted();
     close();
 }
 
@@ -584,6 +585,9 @@ void DialogLogin::showResult(const QString &text, bool ok)
     if (ok) {
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(85, 255, 127)"));
         m_closeTimer->start();
+        // The result is on the screen before the work that its time leaves to the caller.
+        ui->labelMsg->repaint();
+        emit loginAccepted();
     } else {
         // A refusal stays until the next try is typed.
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));

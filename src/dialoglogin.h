@@ -62,6 +62,8 @@ public:
 
 signals:
     void loginDialogstat(bool on);
+    // A login was accepted; the window closes after its result has shown.
+    void loginAccepted();
 
 public slots:
     void on_lineEditUser_returnPressed();

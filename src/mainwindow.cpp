@@ -22,6 +22,8 @@
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
+#include "widgets/buttonkey.h"
+#include "widgets/activewindowreturn.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "widgets/wheelguard.h"
@@ -147,12 +149,25 @@ void MainWindow::showForm()
     setEnabled(false);
     setWindowTitle(QStringLiteral("Login"));
     m_loginDialog->setServer(serverName());
+    // The window is built while the login shows its result: it is ready when the login closes.
+    const QMetaObject::Connection building
+        = connect(m_loginDialog, &DialogLogin::loginAccepted, this, &MainWindow::buildForUser);
     m_loginDialog->execLogin();
+    disconnect(building);
     if (!m_loginDialog->isLoggedIn())
         std::exit(0);
-
-    setServerName(m_loginDialog->serverText());
+    if (!m_formPregledi)
+        buildForUser();
+    // Enabled once the login has closed, the window takes the focus (changeEvent).
     setEnabled(true);
+    qCDebug(lcUi) << "void MainWindow::showForm(); END";
+}
+
+// The start-up sequence after the login: log lines, schema upgrade, program options, title, the
+// module pages by options and the workstation.
+void MainWindow::buildForUser()
+{
+    setServerName(m_loginDialog->serverText());
     dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + m_loginDialog->userName(), LogSystem);
     showStatus(QStringLiteral("Preverjam DB"));
     testVersionDb();
@@ -186,7 +201,6 @@ void MainWindow::showForm()
     showStatus(isTeren() ? tr("Terenska verzija") : QString());
     refreshPregPanel();
     m_toolBarModules->show();
-    qCDebug(lcUi) << "void MainWindow::showForm(); END";
 }
 
 void MainWindow::buildWorkstation()
@@ -326,7 +340,7 @@ void MainWindow::setButtonKey(int index, int n)
     if (n < 5 || n > 8 || index < 0 || index >= m_buttonCount)
         return;
     QCommandLinkButton *button = m_buttons[index];
-    button->setShortcut(QKeySequence(Qt::Key_F1 + n - 1));
+    new ButtonKey(QKeySequence(Qt::Key_F1 + n - 1), button);
     button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(n)));
     button->setIconSize(ToolBarIconSize);
 }
@@ -485,8 +499,7 @@ void MainWindow::restoreWindowState()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-// The details button's keypad Enter acts through the button's own shortcut while the side panel
-// shows it; with a work form open the panel and the button are hidden, and the key comes here
+// The details button's keypad Enter acts through the button's key while the side panel shows it; with a work form open the panel and the button are hidden, and the key comes here
 // when the focus widget leaves it.
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
@@ -500,6 +513,16 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
         }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+// Enabled after a login (the start's, or one after a logout), the window takes the focus itself:
+// without a window manager the login's closing hands it to no window, and the keys stay dead
+// until a click.
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled() && isVisible())
+        takeFocus(this);
 }
 
 void MainWindow::onSetWidgets(QWidget *ow, QWidget *nw)

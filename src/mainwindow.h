@@ -77,6 +77,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The logged-in user is asked about unsaved edits before the program closes.
     void closeEvent(QCloseEvent *event) override;
 
@@ -89,6 +90,7 @@ public:
 
 private:
     void setTitle();
+    void buildForUser();
     void buildWorkstation();
     void buildRegisterPage();
     void buildConfigPage();

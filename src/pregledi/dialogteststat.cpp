@@ -21,6 +21,7 @@
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "widgets/buttonkey.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/heldkeyguard.h"
 #include "widgets/screenlayout.h"
@@ -134,6 +135,10 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     Q_INIT_RESOURCE(dialogs);
     const int failedBefore = dbAccess()->failedQueries();
     ui->setupUi(this);
+    ButtonKey::bind({ { Qt::Key_F1, ui->pushButtonEnd },
+                      { Qt::Key_F2, ui->pushButtonMrvl },
+                      { Qt::Key_F3, ui->pushButtonPrint },
+                      { Qt::Key_F4, ui->pushButtonSave } });
     restoreSettings();
     if (FormProgAct *countdown = formProgAct()) {
         connect(this, &DialogTestStat::pAct, countdown, &FormProgAct::onProgramAction);

@@ -13,9 +13,9 @@ class FormDocMrvl;
 class FormEditData;
 class FormProgAct;
 class MainWindow;
+class ButtonKey;
 class QCommandLinkButton;
 class QPushButton;
-class QShortcut;
 class QSplitter;
 class QToolBar;
 
@@ -88,7 +88,7 @@ private:
         WorkFormKind kind;
         QWidget *form;
         QCommandLinkButton *button;
-        QShortcut *key;
+        ButtonKey *key;
         QString openStyle;
     };
     struct ScopedKey

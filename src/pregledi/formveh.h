@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class ButtonKey;
+
 namespace Ui {
 class FormVeh;
 }
@@ -50,6 +52,7 @@ private:
     };
 
     Ui::FormVeh *ui;
+    ButtonKey *m_regKey;
     int m_vnum;
     bool m_evalOn;
     Look m_look;

@@ -12,8 +12,9 @@ QWidget *windowToReturnTo(QWidget *caller)
     return caller ? caller->window() : nullptr;
 }
 
-// The window takes the focus back unless it has it or is gone.
-void giveFocusBack(QWidget *window)
+} // namespace
+
+void takeFocus(QWidget *window)
 {
     // The child's own activation may still be on its way from the platform: it is taken first,
     // so that it cannot come after the window's.
@@ -24,6 +25,8 @@ void giveFocusBack(QWidget *window)
     // The platform's answer comes later; a key pressed before it must reach the window.
     QApplication::setActiveWindow(window);
 }
+
+namespace {
 
 // Notes at a window's showing the window to return to, and returns to it once the window has
 // hidden, from the event loop rather than inside the hiding.
@@ -43,7 +46,7 @@ public:
             m_returnTo = windowToReturnTo(m_window->parentWidget());
         else if (event->type() == QEvent::Hide && m_returnTo)
             QMetaObject::invokeMethod(
-                qApp, [returnTo = m_returnTo] { giveFocusBack(returnTo); }, Qt::QueuedConnection);
+                qApp, [returnTo = m_returnTo] { takeFocus(returnTo); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -58,7 +61,7 @@ ActiveWindowReturn::ActiveWindowReturn(QWidget *caller) : window(windowToReturnT
 
 ActiveWindowReturn::~ActiveWindowReturn()
 {
-    giveFocusBack(window);
+    takeFocus(window);
 }
 
 void returnFocusWhenHidden(QWidget *window)

@@ -19,6 +19,7 @@
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
+#include "widgets/buttonkey.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
@@ -424,9 +425,9 @@ void TestMainWindow::moduleButtonsTogglePages()
         = window->addModuleButton(QStringLiteral("Statistika"), second);
     window->setButtonKey(0, 6);
     window->setButtonKey(1, 9);
-    QCOMPARE(firstButton->shortcut(), QKeySequence(Qt::Key_F6));
+    QCOMPARE(ButtonKey::keyOf(firstButton), QKeySequence(Qt::Key_F6));
     QVERIFY(!firstButton->icon().availableSizes().isEmpty());
-    QVERIFY(secondButton->shortcut().isEmpty());
+    QVERIFY(ButtonKey::keyOf(secondButton).isEmpty());
     first->hide();
     second->hide();
     window->show();
@@ -487,8 +488,8 @@ void TestMainWindow::recordPagesOnF6AndF7()
     QCOMPARE(statButton != nullptr, stat);
     if (!vozila)
         return;
-    QCOMPARE(vozilaButton->shortcut(), QKeySequence(Qt::Key_F6));
-    QCOMPARE(statButton->shortcut(), QKeySequence(Qt::Key_F7));
+    QCOMPARE(ButtonKey::keyOf(vozilaButton), QKeySequence(Qt::Key_F6));
+    QCOMPARE(ButtonKey::keyOf(statButton), QKeySequence(Qt::Key_F7));
     auto *records = window->findChild<FormVozila *>();
     QVERIFY(records->isHidden());
     vozilaButton->click();
