@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 void addInspector(const QString &fname, const QString &lname, const QString &pass)
@@ -90,6 +92,29 @@ FormDocuEdit *typeOdometerInEntry(MainWindow *window, const QString &typed)
     return entry;
 }
 
+// Calls back when the object gets an event of the type, before the object handles it.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *watched, QEvent::Type type, std::function<void()> callback)
+        : m_type(type), m_callback(std::move(callback))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_callback();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_callback;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -105,6 +130,8 @@ private slots:
     void programOptionDefaults();
     void startUpLogsInAndTitles_data();
     void startUpLogsInAndTitles();
+    void windowReadyWhenLoginCloses_data() { addEditionRows(); }
+    void windowReadyWhenLoginCloses();
     void countdownLogoutRunsTheLogin();
     void entryEditsAskedBeforeLeft_data();
     void entryEditsAskedBeforeLeft();
@@ -310,6 +337,32 @@ void TestMainWindow::startUpLogsInAndTitles()
         formProgAct()->onActTimer();
         QCOMPARE(formProgAct()->button()->text(), QStringLiteral("-"));
     }
+}
+
+// The window is built while the login shows its result: when the login window goes, the pages
+// and the workstation are there, under the login's result.
+void TestMainWindow::windowReadyWhenLoginCloses()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->show();
+    QStringList atClosing;
+    const auto noteWindow = [&atClosing, window] {
+        const auto *result = loginDialog()->findChild<QLabel *>(QStringLiteral("labelMsg"));
+        atClosing << (result->isVisible() ? result->text() : QString())
+                  << QString::number(window->moduleToolBar()->actions().size())
+                  << QVariant(window->formPregledi() && window->formPregledi()->isVisible()
+                              && window->isPregPanelShown())
+                         .toString();
+    };
+    EventWatch watch(loginDialog(), QEvent::Hide, noteWindow);
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    // A spacer, "MRVL", "Vozila", "Statistika", "Konfiguracija", a spacer and the logout button.
+    QCOMPARE(atClosing, QStringList({ "Novak Janez", "7", "true" }));
 }
 
 void TestMainWindow::countdownLogoutRunsTheLogin()
