@@ -46,6 +46,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
@@ -708,6 +709,8 @@ void DialogTestStat::on_pushButtonEnd_clicked()
     const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     const bool chain = ctrlAlone();
+    // A refusal leaves the focus where the dialog put it at opening, not on a button after End.
+    auto refocus = qScopeGuard([this] { ui->pushButtonPrint->setFocus(); });
     if (isCamVideoOn() && !isSaveNoPict() && !havePict())
         return;
     if (!closingConfirmed())
@@ -715,6 +718,7 @@ void DialogTestStat::on_pushButtonEnd_clicked()
     pictNeeded = false;
     if (!endTest())
         return;
+    refocus.dismiss();
     if (chain && sendMrvl())
         afterSendChain(chain);
 }
@@ -1225,12 +1229,10 @@ SlotVehicle DialogTestStat::openedVehicleIn(int slot) const
 // The copy kept in orxR.tmpres is what the record list shows as temporarily saved vehicles.
 bool DialogTestStat::deleteConfirmed()
 {
-    return Prompt::warning(this, tr("Briši iz pregleda"),
-                           tr("Vozilo %1 odstranim iz pregleda? Kopija ostane na strani "
-                              "\"Vozila\" med začasno shranjenimi vozili.")
-                               .arg(text(veh, "REGNO")),
-                           QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return Prompt::confirmDrop(this, tr("Briši iz pregleda"),
+                               tr("Vozilo %1 odstranim iz pregleda? Kopija ostane na strani "
+                                  "\"Vozila\" med začasno shranjenimi vozili.")
+                                   .arg(text(veh, "REGNO")));
 }
 
 void DialogTestStat::on_pushButtonDel_clicked()

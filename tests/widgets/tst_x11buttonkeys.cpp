@@ -122,6 +122,7 @@ private slots:
     void stateDialogKeyClicksAtOnce();
     void workstationKeyClicksAtOnce_data();
     void workstationKeyClicksAtOnce();
+    void refusedEndLeavesVehicleOnLane();
 };
 
 void TestX11ButtonKeys::initTestCase()
@@ -220,6 +221,50 @@ void TestX11ButtonKeys::workstationKeyClicksAtOnce()
     QVERIFY(pressKey(key));
     QTRY_VERIFY(watch.dispatched);
     QVERIFY(watch.clickedWithin);
+}
+
+// F1 refused: the closing warnings left with Escape ("Prekliči"). The focus is back where the
+// dialog put it at opening, and Return in the question of "Briši iz pregleda" answers "Ne": the
+// vehicle stays on the lane.
+void TestX11ButtonKeys::refusedEndLeavesVehicleOnLane()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    const auto restore = qScopeGuard([] { setReportPrinter(nullptr); });
+    QAny car = StateDialogFixtures::completeCar(4, 1);
+    car["DOC"]["DOC"]["PNI_PREVKM"] = QAny("");
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 4, 1);
+    dialog.onSledStatus(true, dialog.vehicle());
+    QWidget *openingFocus = dialog.focusWidget();
+    QCOMPARE(openingFocus, dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint")));
+    QStringList shown;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        QWidget *child = QApplication::activeModalWidget();
+        if (!child || child == &dialog || !child->isActiveWindow()
+            || child->property("answered").isValid())
+            return;
+        child->setProperty("answered", true);
+        shown << QLatin1String(child->metaObject()->className());
+        QVERIFY(pressKey(shown.size() == 1 ? QStringLiteral("Escape") : QStringLiteral("Return")));
+    });
+    answer.start(20);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, EventWaitMs));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonEnd")),
+                      Qt::LeftButton);
+    QCOMPARE(shown, QStringList { "DialogTestEndWar" });
+    QCOMPARE(dialog.focusWidget(), openingFocus);
+
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonDel")),
+                      Qt::LeftButton);
+    QCOMPARE(shown, QStringList({ "DialogTestEndWar", "QMessageBox" }));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(VehFixtures::readSlot(*dbAccess(), 4).value(QStringLiteral("REGNO")).toString(),
+             QString::fromLatin1(VehFixtures::carRegno()));
 }
 
 QTEST_MAIN(TestX11ButtonKeys)
