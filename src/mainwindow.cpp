@@ -49,7 +49,9 @@ QFont theDefaultAppFont;
 bool pregPanelShown = false;
 
 const char *const CheckedButtonStyle = "background-color: #00aaff";
-const char *const SidePanelStyle = "background-color: rgb(64, 146, 255);";
+// The page area's colours: before the login, and while the side panel is shown.
+const QColor LoginAreaColour(85, 170, 255);
+const QColor SidePanelAreaColour(64, 146, 255);
 const int UpdateCheckDelayMs = 500;
 
 enum class KeyboardAction { Open, Close, Keep };
@@ -130,6 +132,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Without parent: the window is disabled while the dialog runs.
     m_loginDialog = new DialogLogin();
     m_pagesLayout = ui->horizontalLayout;
+    colourPageArea(LoginAreaColour);
 }
 
 MainWindow::~MainWindow()
@@ -437,7 +440,7 @@ bool MainWindow::hidePregPanel()
 {
     if (!pregPanelShown)
         return false;
-    ui->scrollArea->setStyleSheet(QString());
+    colourPageArea(QColor());
     pregPanelShown = false;
     if (m_formPregledi)
         m_formPregledi->sidePanel()->hide();
@@ -446,7 +449,7 @@ bool MainWindow::hidePregPanel()
 
 void MainWindow::showPregPanel()
 {
-    ui->scrollArea->setStyleSheet(QLatin1String(SidePanelStyle));
+    colourPageArea(SidePanelAreaColour);
     pregPanelShown = true;
     if (m_formPregledi)
         m_formPregledi->sidePanel()->show();
@@ -462,6 +465,17 @@ void MainWindow::refreshPregPanel()
     }
     if (!pregPanelShown && !(m_formPregledi && m_formPregledi->haveOpenForms()))
         showPregPanel();
+}
+
+// By the palette: a style sheet set on the area would polish every widget below it again.
+void MainWindow::colourPageArea(const QColor &colour)
+{
+    QPalette palette;
+    if (colour.isValid()) {
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Base, colour);
+    }
+    ui->scrollArea->setPalette(palette);
 }
 
 bool MainWindow::isPregPanelShown() const

@@ -101,6 +101,8 @@ private:
     bool modulePageShown() const;
     void updateWorkstationKeys();
     void uncheckButton(int index);
+    // The colour of the page area; an invalid one gives the window's own.
+    void colourPageArea(const QColor &colour);
 
     Ui::MainWindow *ui;
     DialogLogin *m_loginDialog;

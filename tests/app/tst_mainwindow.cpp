@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -39,6 +40,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,7 @@ private slots:
     void startUpLogsInAndTitles();
     void windowReadyWhenLoginCloses_data() { addEditionRows(); }
     void windowReadyWhenLoginCloses();
+    void sidePanelRestylesOnlyTheScrollArea();
     void countdownLogoutRunsTheLogin();
     void entryEditsAskedBeforeLeft_data();
     void entryEditsAskedBeforeLeft();
@@ -363,6 +367,37 @@ void TestMainWindow::windowReadyWhenLoginCloses()
     window->showForm();
     // A spacer, "MRVL", "Vozila", "Statistika", "Konfiguracija", a spacer and the logout button.
     QCOMPARE(atClosing, QStringList({ "Novak Janez", "7", "true" }));
+}
+
+// Showing and hiding the side panel colours the page area and polishes none of the widgets in
+// it again.
+void TestMainWindow::sidePanelRestylesOnlyTheScrollArea()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->resize(1280, 775);
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    QVERIFY(window->isPregPanelShown());
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    const auto areaColour = [area] {
+        return area->grab().toImage().pixelColor(area->width() / 2, area->height() / 2);
+    };
+    QCOMPARE(areaColour(), QColor(64, 146, 255));
+    int restyled = 0;
+    std::vector<std::unique_ptr<EventWatch>> watches;
+    for (QWidget *widget : area->findChildren<QWidget *>()) {
+        for (QEvent::Type type : { QEvent::Polish, QEvent::StyleChange })
+            watches.push_back(std::make_unique<EventWatch>(widget, type, [&restyled] { ++restyled; }));
+    }
+    QVERIFY(window->hidePregPanel());
+    QCOMPARE(areaColour(), window->palette().color(QPalette::Window));
+    window->showPregPanel();
+    QCOMPARE(areaColour(), QColor(64, 146, 255));
+    QCOMPARE(restyled, 0);
 }
 
 void TestMainWindow::countdownLogoutRunsTheLogin()
