@@ -22,8 +22,8 @@
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
-#include "widgets/buttonkey.h"
 #include "widgets/activewindowreturn.h"
+#include "widgets/buttonkey.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "widgets/wheelguard.h"
@@ -513,8 +513,9 @@ void MainWindow::restoreWindowState()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-// The details button's keypad Enter acts through the button's key while the side panel shows it; with a work form open the panel and the button are hidden, and the key comes here
-// when the focus widget leaves it.
+// The details button's keypad Enter acts through the button's key while the side panel shows it;
+// with a work form open the panel and the button are hidden, and the key comes here when the focus
+// widget leaves it.
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool keypadEnter

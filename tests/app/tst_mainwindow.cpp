@@ -391,7 +391,8 @@ void TestMainWindow::sidePanelRestylesOnlyTheScrollArea()
     std::vector<std::unique_ptr<EventWatch>> watches;
     for (QWidget *widget : area->findChildren<QWidget *>()) {
         for (QEvent::Type type : { QEvent::Polish, QEvent::StyleChange })
-            watches.push_back(std::make_unique<EventWatch>(widget, type, [&restyled] { ++restyled; }));
+            watches.push_back(
+                std::make_unique<EventWatch>(widget, type, [&restyled] { ++restyled; }));
     }
     QVERIFY(window->hidePregPanel());
     QCOMPARE(areaColour(), window->palette().color(QPalette::Window));

@@ -70,22 +70,15 @@ void TestX11StartLogin::moduleKeysActAfterTypedLogin()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString station = folder.filePath(QStringLiteral("station"));
-    QVERIFY(initStation(station, QByteArray(InspectorPassword) + '\n'));
     ChildProcess server;
-    quint16 port = 0;
-    if (!field) {
-        port = startServer(server, station);
-        QVERIFY(port != 0);
-    }
-    QVERIFY(writeSettings(station, port));
+    QVERIFY(setUpStation(server, station, InspectorPassword, field));
     ChildProcess program;
     QVERIFY(startProgram(program, station));
 
     QString login;
     QTRY_VERIFY_WITH_TIMEOUT(!(login = shownWindow("^Prijava$")).isEmpty(), StartTimeoutMs);
     // The login takes the focus itself.
-    QTRY_COMPARE_WITH_TIMEOUT(xdotool({ QStringLiteral("getwindowfocus") }), login,
-                              StartTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool({ QStringLiteral("getwindowfocus") }), login, StartTimeoutMs);
     xdotool({ QStringLiteral("type"), QLatin1String(InspectorPassword) });
     if (enter)
         xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
