@@ -45,8 +45,6 @@
 namespace {
 
 QFont theDefaultAppFont;
-// Whether the workstation's side panel is shown.
-bool pregPanelShown = false;
 
 const char *const CheckedButtonStyle = "background-color: #00aaff";
 // The page area's colours: before the login, and while the side panel is shown.
@@ -112,7 +110,8 @@ MainWindow::MainWindow(QWidget *parent)
       m_statIndex(-1),
       m_cfgIndex(-1),
       m_mrvlIndex(-1),
-      m_vozIndex(-1)
+      m_vozIndex(-1),
+      m_pregPanelShown(false)
 {
     Q_INIT_RESOURCE(icons);
     ui->setupUi(this);
@@ -438,10 +437,10 @@ void MainWindow::restrictPages()
 
 bool MainWindow::hidePregPanel()
 {
-    if (!pregPanelShown)
+    if (!m_pregPanelShown)
         return false;
     colourPageArea(QColor());
-    pregPanelShown = false;
+    m_pregPanelShown = false;
     if (m_formPregledi)
         m_formPregledi->sidePanel()->hide();
     return true;
@@ -450,7 +449,7 @@ bool MainWindow::hidePregPanel()
 void MainWindow::showPregPanel()
 {
     colourPageArea(SidePanelAreaColour);
-    pregPanelShown = true;
+    m_pregPanelShown = true;
     if (m_formPregledi)
         m_formPregledi->sidePanel()->show();
 }
@@ -463,7 +462,7 @@ void MainWindow::refreshPregPanel()
             return;
         }
     }
-    if (!pregPanelShown && !(m_formPregledi && m_formPregledi->haveOpenForms()))
+    if (!m_pregPanelShown && !(m_formPregledi && m_formPregledi->haveOpenForms()))
         showPregPanel();
 }
 
@@ -480,7 +479,7 @@ void MainWindow::colourPageArea(const QColor &colour)
 
 bool MainWindow::isPregPanelShown() const
 {
-    return pregPanelShown;
+    return m_pregPanelShown;
 }
 
 void MainWindow::saveWindowState()
@@ -520,7 +519,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool keypadEnter
         = event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier;
-    if (keypadEnter && m_formPregledi && !pregPanelShown && !modulePageShown()) {
+    if (keypadEnter && m_formPregledi && !m_pregPanelShown && !modulePageShown()) {
         QPushButton *details = m_formPregledi->detailsButton();
         if (details && details->isEnabled()) {
             details->click();

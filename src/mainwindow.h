@@ -123,6 +123,8 @@ private:
     int m_cfgIndex;
     int m_mrvlIndex;
     int m_vozIndex;
+    // Whether the workstation's side panel is shown.
+    bool m_pregPanelShown;
 };
 
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.
