@@ -145,6 +145,8 @@ FormPregledi::FormPregledi(MainWindow *mainWindow)
 
 FormPregledi::~FormPregledi()
 {
+    // The focus moves while the page's children are deleted after this destructor.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (formAllVeh() == m_lane)
         setFormAllVeh(nullptr);
     if (formProgAct() == m_countdown)
@@ -578,7 +580,7 @@ void FormPregledi::updateWorkFormKeys()
             continue;
         bool inScopedPage = false;
         for (const ScopedKey &scoped : m_scopedKeys)
-            if (m_focus && scoped.key == workForm.key->key()[0]
+            if (m_focus && scoped.page && scoped.key == workForm.key->key()[0]
                 && (scoped.page == m_focus || scoped.page->isAncestorOf(m_focus)))
                 inScopedPage = true;
         workForm.key->setEnabled(!inScopedPage && !m_modulePageShown);

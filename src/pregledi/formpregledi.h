@@ -88,12 +88,13 @@ private:
         WorkFormKind kind;
         QWidget *form;
         QCommandLinkButton *button;
-        ButtonKey *key;
+        // The key goes with its button, which the tool bar may delete before this page.
+        QPointer<ButtonKey> key;
         QString openStyle;
     };
     struct ScopedKey
     {
-        QWidget *page;
+        QPointer<QWidget> page;
         int key;
     };
 

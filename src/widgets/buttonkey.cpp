@@ -30,7 +30,8 @@ QKeySequence ButtonKey::keyOf(const QAbstractButton *button)
 
 void ButtonKey::press()
 {
-    m_button->click();
+    if (m_button)
+        m_button->click();
 }
 
 QList<int> ButtonKey::scopeToPage(QWidget *page, int firstKey, int lastKey)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QShortcut>
 
 #include <initializer_list>
 #include <utility>
-
-class QAbstractButton;
 
 // A key that presses a button: the button is clicked in the event-loop turn the key comes in,
 // where a button's own shortcut clicks it by animateClick, 100 ms later. Every key a button
@@ -35,5 +35,5 @@ public:
 private:
     void press();
 
-    QAbstractButton *m_button;
+    QPointer<QAbstractButton> m_button;
 };
