@@ -8,6 +8,7 @@
 #include "security/storedpassword.h"
 #include "ui_dialoglogin.h"
 #include "util.h"
+#include "widgets/lateenterguard.h"
 #include "widgets/prompt.h"
 #include "writeoutcome.h"
 
@@ -141,6 +142,8 @@ void DialogLogin::resetLogin()
     publishLogin();
     stopTries();
     m_closed = false;
+    m_enterTyped = false;
+    m_acceptedOnPause = false;
     ui->lineEditPass->clear();
     ui->lineEditUser->setText(QStringLiteral("P"));
     ui->lineEditPass->setFocus();
@@ -284,6 +287,7 @@ bool DialogLogin::isSuperAdmin() const
 
 void DialogLogin::on_lineEditUser_returnPressed()
 {
+    m_enterTyped = true;
     m_typingTimer->stop();
     if (!takesTries())
         return;
@@ -407,10 +411,14 @@ bool DialogLogin::takesTries() const
     return !m_closed && !m_closeTimer->isActive();
 }
 
+// A login accepted on the typing pause closes before the Return that the user ends the password
+// with: that Return, when it comes after, is the login's and presses nothing below it.
 void DialogLogin::onCloseTimer()
 {
     if (!ui->groupBox->isHidden())
         writeServer();
+    if (m_acceptedOnPause && !m_enterTyped)
+        LateEnterGuard::arm();
     close();
 }
 
@@ -480,6 +488,7 @@ void DialogLogin::endAdministratorCheck(const StoredPassword::Judgement &judgeme
                                                 : LoginBackoff::globalAdminAccount));
     m_login.loggedIn = true;
     publishLogin();
+    emit loginAccepted();
     close();
 }
 
@@ -505,6 +514,7 @@ void DialogLogin::endInspectorCheck(const QAny &rows, const StoredPassword::Judg
     const QAny row = StoredPassword::keepInspectorMatches(rows, judgement).value(0);
     if (!row.value(QStringLiteral("LNAME")).toString().isEmpty()) {
         m_backoff.noteSuccess(QLatin1String(LoginBackoff::inspectorsAccount));
+        m_acceptedOnPause = quiet;
         acceptInspector(row);
         showResult(userName(), true);
         return;
@@ -584,6 +594,9 @@ void DialogLogin::showResult(const QString &text, bool ok)
     if (ok) {
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(85, 255, 127)"));
         m_closeTimer->start();
+        // The result is on the screen before the work that its time leaves to the caller.
+        ui->labelMsg->repaint();
+        emit loginAccepted();
     } else {
         // A refusal stays until the next try is typed.
         ui->labelMsg->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));

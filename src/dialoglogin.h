@@ -62,6 +62,8 @@ public:
 
 signals:
     void loginDialogstat(bool on);
+    // A login was accepted; the window closes after its result has shown.
+    void loginAccepted();
 
 public slots:
     void on_lineEditUser_returnPressed();
@@ -145,4 +147,7 @@ private:
     Queued m_queued = Queued::None;
     // The window has closed since the login was last reset.
     bool m_closed = false;
+    // Since the login was last reset: a Return or Enter came, the login was accepted on the pause.
+    bool m_enterTyped = false;
+    bool m_acceptedOnPause = false;
 };

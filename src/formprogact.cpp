@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "ui_formprogact.h"
+#include "widgets/buttonkey.h"
 
 #include <QAction>
 #include <QTimer>
@@ -51,7 +52,7 @@ FormProgAct::FormProgAct(QWidget *parent, QToolBar *toolBar)
     font.setPointSize(22);
     font.setWeight(QFont::Bold);
     button->setFont(font);
-    button->setShortcut(QKeySequence(Qt::Key_F12));
+    new ButtonKey(QKeySequence(Qt::Key_F12), button);
     button->setStyleSheet(QLatin1String(NormalBorder) + QLatin1String(NormalText));
     button->setText(QStringLiteral("-"));
     // As high as its border, padding and digits need.
@@ -145,7 +146,6 @@ void FormProgAct::onActTimer()
     if (m_countdown > 0 && !m_blocked)
         --m_countdown;
     ui->pushButtonPrgAct->setText(QString::number(m_countdown));
-    ui->pushButtonPrgAct->setShortcut(QKeySequence(Qt::Key_F12));
     setButtonStyle();
     if (m_countdown == 0 && !m_blocked && !loginDialog()->hasAdminRights())
         emit logout();

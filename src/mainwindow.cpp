@@ -22,6 +22,8 @@
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
+#include "widgets/activewindowreturn.h"
+#include "widgets/buttonkey.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 #include "widgets/wheelguard.h"
@@ -43,11 +45,11 @@
 namespace {
 
 QFont theDefaultAppFont;
-// Whether the workstation's side panel is shown.
-bool pregPanelShown = false;
 
 const char *const CheckedButtonStyle = "background-color: #00aaff";
-const char *const SidePanelStyle = "background-color: rgb(64, 146, 255);";
+// The page area's colours: before the login, and while the side panel is shown.
+const QColor LoginAreaColour(85, 170, 255);
+const QColor SidePanelAreaColour(64, 146, 255);
 const int UpdateCheckDelayMs = 500;
 
 enum class KeyboardAction { Open, Close, Keep };
@@ -108,7 +110,8 @@ MainWindow::MainWindow(QWidget *parent)
       m_statIndex(-1),
       m_cfgIndex(-1),
       m_mrvlIndex(-1),
-      m_vozIndex(-1)
+      m_vozIndex(-1),
+      m_pregPanelShown(false)
 {
     Q_INIT_RESOURCE(icons);
     ui->setupUi(this);
@@ -128,6 +131,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Without parent: the window is disabled while the dialog runs.
     m_loginDialog = new DialogLogin();
     m_pagesLayout = ui->horizontalLayout;
+    colourPageArea(LoginAreaColour);
 }
 
 MainWindow::~MainWindow()
@@ -147,12 +151,25 @@ void MainWindow::showForm()
     setEnabled(false);
     setWindowTitle(QStringLiteral("Login"));
     m_loginDialog->setServer(serverName());
+    // The window is built while the login shows its result: it is ready when the login closes.
+    const QMetaObject::Connection building
+        = connect(m_loginDialog, &DialogLogin::loginAccepted, this, &MainWindow::buildForUser);
     m_loginDialog->execLogin();
+    disconnect(building);
     if (!m_loginDialog->isLoggedIn())
         std::exit(0);
-
-    setServerName(m_loginDialog->serverText());
+    if (!m_formPregledi)
+        buildForUser();
+    // Enabled once the login has closed, the window takes the focus (changeEvent).
     setEnabled(true);
+    qCDebug(lcUi) << "void MainWindow::showForm(); END";
+}
+
+// The start-up sequence after the login: log lines, schema upgrade, program options, title, the
+// module pages by options and the workstation.
+void MainWindow::buildForUser()
+{
+    setServerName(m_loginDialog->serverText());
     dbAccess()->log(tr("Prijava") + QStringLiteral(" : ") + m_loginDialog->userName(), LogSystem);
     showStatus(QStringLiteral("Preverjam DB"));
     testVersionDb();
@@ -186,7 +203,6 @@ void MainWindow::showForm()
     showStatus(isTeren() ? tr("Terenska verzija") : QString());
     refreshPregPanel();
     m_toolBarModules->show();
-    qCDebug(lcUi) << "void MainWindow::showForm(); END";
 }
 
 void MainWindow::buildWorkstation()
@@ -326,7 +342,7 @@ void MainWindow::setButtonKey(int index, int n)
     if (n < 5 || n > 8 || index < 0 || index >= m_buttonCount)
         return;
     QCommandLinkButton *button = m_buttons[index];
-    button->setShortcut(QKeySequence(Qt::Key_F1 + n - 1));
+    new ButtonKey(QKeySequence(Qt::Key_F1 + n - 1), button);
     button->setIcon(QIcon(QStringLiteral(":/vtest/res/%1.ico").arg(n)));
     button->setIconSize(ToolBarIconSize);
 }
@@ -421,10 +437,10 @@ void MainWindow::restrictPages()
 
 bool MainWindow::hidePregPanel()
 {
-    if (!pregPanelShown)
+    if (!m_pregPanelShown)
         return false;
-    ui->scrollArea->setStyleSheet(QString());
-    pregPanelShown = false;
+    colourPageArea(QColor());
+    m_pregPanelShown = false;
     if (m_formPregledi)
         m_formPregledi->sidePanel()->hide();
     return true;
@@ -432,8 +448,8 @@ bool MainWindow::hidePregPanel()
 
 void MainWindow::showPregPanel()
 {
-    ui->scrollArea->setStyleSheet(QLatin1String(SidePanelStyle));
-    pregPanelShown = true;
+    colourPageArea(SidePanelAreaColour);
+    m_pregPanelShown = true;
     if (m_formPregledi)
         m_formPregledi->sidePanel()->show();
 }
@@ -446,13 +462,24 @@ void MainWindow::refreshPregPanel()
             return;
         }
     }
-    if (!pregPanelShown && !(m_formPregledi && m_formPregledi->haveOpenForms()))
+    if (!m_pregPanelShown && !(m_formPregledi && m_formPregledi->haveOpenForms()))
         showPregPanel();
+}
+
+// By the palette: a style sheet set on the area would polish every widget below it again.
+void MainWindow::colourPageArea(const QColor &colour)
+{
+    QPalette palette;
+    if (colour.isValid()) {
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Base, colour);
+    }
+    ui->scrollArea->setPalette(palette);
 }
 
 bool MainWindow::isPregPanelShown() const
 {
-    return pregPanelShown;
+    return m_pregPanelShown;
 }
 
 void MainWindow::saveWindowState()
@@ -485,14 +512,14 @@ void MainWindow::restoreWindowState()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-// The details button's keypad Enter acts through the button's own shortcut while the side panel
-// shows it; with a work form open the panel and the button are hidden, and the key comes here
-// when the focus widget leaves it.
+// The details button's keypad Enter acts through the button's key while the side panel shows it;
+// with a work form open the panel and the button are hidden, and the key comes here when the focus
+// widget leaves it.
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool keypadEnter
         = event->key() == Qt::Key_Enter && event->modifiers() == Qt::KeypadModifier;
-    if (keypadEnter && m_formPregledi && !pregPanelShown && !modulePageShown()) {
+    if (keypadEnter && m_formPregledi && !m_pregPanelShown && !modulePageShown()) {
         QPushButton *details = m_formPregledi->detailsButton();
         if (details && details->isEnabled()) {
             details->click();
@@ -500,6 +527,16 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
         }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+// Enabled after a login (the start's, or one after a logout), the window takes the focus itself:
+// without a window manager the login's closing hands it to no window, and the keys stay dead
+// until a click.
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled() && isVisible())
+        takeFocus(this);
 }
 
 void MainWindow::onSetWidgets(QWidget *ow, QWidget *nw)

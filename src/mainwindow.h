@@ -77,6 +77,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The logged-in user is asked about unsaved edits before the program closes.
     void closeEvent(QCloseEvent *event) override;
 
@@ -89,6 +90,7 @@ public:
 
 private:
     void setTitle();
+    void buildForUser();
     void buildWorkstation();
     void buildRegisterPage();
     void buildConfigPage();
@@ -99,6 +101,8 @@ private:
     bool modulePageShown() const;
     void updateWorkstationKeys();
     void uncheckButton(int index);
+    // The colour of the page area; an invalid one gives the window's own.
+    void colourPageArea(const QColor &colour);
 
     Ui::MainWindow *ui;
     DialogLogin *m_loginDialog;
@@ -119,6 +123,8 @@ private:
     int m_cfgIndex;
     int m_mrvlIndex;
     int m_vozIndex;
+    // Whether the workstation's side panel is shown.
+    bool m_pregPanelShown;
 };
 
 // The application font as the platform gave it, before start-up set "Monaco" 16 pt.

@@ -368,11 +368,9 @@ bool TextEdit::fileSaveAs()
         && !lower.endsWith(QStringLiteral(".html")))
         name += QStringLiteral(".odt");
     if (name != chosen && QFileInfo::exists(name)
-        && Prompt::warning(
-               this, tr("Shrani kot..."),
-               tr("%1 že obstaja.\nAli jo želite nadomestiti?").arg(QFileInfo(name).fileName()),
-               QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        && !Prompt::confirmDrop(
+            this, tr("Shrani kot..."),
+            tr("%1 že obstaja.\nAli jo želite nadomestiti?").arg(QFileInfo(name).fileName())))
         return false;
     setCurrentFileName(name);
     return fileSave();

@@ -17,6 +17,7 @@
 #include "util.h"
 #include "utilveh.h"
 #include "vozutil/formdocuedit.h"
+#include "widgets/buttonkey.h"
 #include "widgets/fieldcheck.h"
 #include "widgets/prompt.h"
 #include "widgets/unsavedquestion.h"
@@ -98,6 +99,10 @@ FormMrvl::FormMrvl(QWidget *parent)
 {
     Q_INIT_RESOURCE(mrvl);
     ui->setupUi(this);
+    ButtonKey::bind({ { Qt::Key_F1, ui->pushButtonGetVozilo },
+                      { Qt::Key_F2, ui->pushButtonGetZapisnik },
+                      { Qt::Key_F4, ui->toolButtonClr },
+                      { Qt::Key_F9, ui->toolButtonOdjava } });
     FieldCheck::limitLength(ui->lineEditRegNovo, FieldCheck::TypedText::Registration);
     FieldCheck::limitLength(ui->lineEditVinNovo, FieldCheck::TypedText::Vin);
     FieldCheck::limitLength(ui->comboBoxZnamka, FieldCheck::TypedText::Make);

@@ -3,6 +3,7 @@
 #include "eval/evalutil.h"
 #include "globals.h"
 #include "ui_dialogtestendwar.h"
+#include "widgets/buttonkey.h"
 
 #include <QLabel>
 
@@ -29,7 +30,8 @@ DialogTestEndWar::DialogTestEndWar(QWidget *parent, QAny veh)
 {
     form->setupUi(this);
     // The keypad's Enter, matched as X11 delivers it to shortcuts: without the keypad modifier.
-    form->toolButtonOK->setShortcut(QKeySequence(Qt::Key_Enter));
+    ButtonKey::bind(
+        { { Qt::Key_Enter, form->toolButtonOK }, { Qt::Key_Escape, form->toolButton_2 } });
     setWindowTitle(QStringLiteral("%1 - %2 %3")
                        .arg(veh.value(QStringLiteral("REGNO")).toString(),
                             veh.value(QStringLiteral("MAKE")).toString(),

@@ -21,6 +21,7 @@
 #include "record/docrecord.h"
 #include "record/vehrecord.h"
 #include "record/visrecord.h"
+#include "widgets/buttonkey.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/heldkeyguard.h"
 #include "widgets/screenlayout.h"
@@ -45,6 +46,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
@@ -134,6 +136,10 @@ DialogTestStat::DialogTestStat(QWidget *parent, int id, int status, const QStrin
     Q_INIT_RESOURCE(dialogs);
     const int failedBefore = dbAccess()->failedQueries();
     ui->setupUi(this);
+    ButtonKey::bind({ { Qt::Key_F1, ui->pushButtonEnd },
+                      { Qt::Key_F2, ui->pushButtonMrvl },
+                      { Qt::Key_F3, ui->pushButtonPrint },
+                      { Qt::Key_F4, ui->pushButtonSave } });
     restoreSettings();
     if (FormProgAct *countdown = formProgAct()) {
         connect(this, &DialogTestStat::pAct, countdown, &FormProgAct::onProgramAction);
@@ -703,6 +709,8 @@ void DialogTestStat::on_pushButtonEnd_clicked()
     const QScopedValueRollback<bool> action(acting, true);
     emit pAct();
     const bool chain = ctrlAlone();
+    // A refusal leaves the focus where the dialog put it at opening, not on a button after End.
+    auto refocus = qScopeGuard([this] { ui->pushButtonPrint->setFocus(); });
     if (isCamVideoOn() && !isSaveNoPict() && !havePict())
         return;
     if (!closingConfirmed())
@@ -710,6 +718,7 @@ void DialogTestStat::on_pushButtonEnd_clicked()
     pictNeeded = false;
     if (!endTest())
         return;
+    refocus.dismiss();
     if (chain && sendMrvl())
         afterSendChain(chain);
 }
@@ -1220,12 +1229,10 @@ SlotVehicle DialogTestStat::openedVehicleIn(int slot) const
 // The copy kept in orxR.tmpres is what the record list shows as temporarily saved vehicles.
 bool DialogTestStat::deleteConfirmed()
 {
-    return Prompt::warning(this, tr("Briši iz pregleda"),
-                           tr("Vozilo %1 odstranim iz pregleda? Kopija ostane na strani "
-                              "\"Vozila\" med začasno shranjenimi vozili.")
-                               .arg(text(veh, "REGNO")),
-                           QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return Prompt::confirmDrop(this, tr("Briši iz pregleda"),
+                               tr("Vozilo %1 odstranim iz pregleda? Kopija ostane na strani "
+                                  "\"Vozila\" med začasno shranjenimi vozili.")
+                                   .arg(text(veh, "REGNO")));
 }
 
 void DialogTestStat::on_pushButtonDel_clicked()

@@ -336,11 +336,9 @@ void FormMeritve::on_toolButtonDel_clicked()
     if (tab < TabBrk || tab > TabLig)
         return;
     const int code = codes[tab];
-    if (Prompt::warning(this, tr("Brisanje meritev"),
-                        tr("Izbrišem rezultate zavihka \"%1\" za ponovitev meritve?")
-                            .arg(ui->tabWidget->tabText(tab).remove(QLatin1Char('&'))),
-                        QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!Prompt::confirmDrop(this, tr("Brisanje meritev"),
+                             tr("Izbrišem rezultate zavihka \"%1\" za ponovitev meritve?")
+                                 .arg(ui->tabWidget->tabText(tab).remove(QLatin1Char('&')))))
         return;
     // The copy is of the version shown, or there is none and nothing is deleted.
     const SlotVehicle shown = readVehicle(veh);

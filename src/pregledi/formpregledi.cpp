@@ -18,13 +18,13 @@
 #include "tabcam/camera.h"
 #include "ui_formpregledi.h"
 #include "util.h"
+#include "widgets/buttonkey.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -145,6 +145,8 @@ FormPregledi::FormPregledi(MainWindow *mainWindow)
 
 FormPregledi::~FormPregledi()
 {
+    // The focus moves while the page's children are deleted after this destructor.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (formAllVeh() == m_lane)
         setFormAllVeh(nullptr);
     if (formProgAct() == m_countdown)
@@ -234,6 +236,7 @@ void FormPregledi::addLogoutButton()
     m_logoutButton->setIconSize(ToolBarIconSize);
     connect(m_logoutButton, &QCommandLinkButton::clicked, this,
             &FormPregledi::on_pushButtonLogout_clicked);
+    new ButtonKey(QKeySequence(Qt::Key_F9), m_logoutButton);
     m_mainWindow->moduleToolBar()->addWidget(m_logoutButton);
     showUserName(loginDialog()->userName());
 }
@@ -267,8 +270,6 @@ void FormPregledi::showUserName(const QString &name)
         shown.chop(1);
         m_logoutButton->setText(shown.trimmed() + QChar(0x2026));
     }
-    // A button's new text gives it its mnemonic as shortcut: F9 comes after the text.
-    m_logoutButton->setShortcut(QKeySequence(Qt::Key_F9));
 }
 
 void FormPregledi::addDetailsButton()
@@ -279,7 +280,7 @@ void FormPregledi::addDetailsButton()
     m_detailsButton->setIconSize(LargeIconSize);
     m_sidePanel->addWidget(m_detailsButton);
     m_lane->addTilesToToolBar(m_sidePanel);
-    m_detailsButton->setShortcut(keypadEnter());
+    new ButtonKey(keypadEnter(), m_detailsButton);
     m_detailsButton->setStatusTip(tr("Pritisni desni ENTER za evaluacijo rezultatov"));
     connect(m_detailsButton, &QPushButton::clicked, this,
             &FormPregledi::on_pushButtonDetails_clicked);
@@ -308,12 +309,7 @@ void FormPregledi::addWorkForm(WorkFormKind kind, QWidget *form)
             &FormPregledi::on_pushButtonCam_clicked };
     connect(button, &QCommandLinkButton::clicked, this, clickHandlers[kind]);
 
-    QShortcut *key = nullptr;
-    if (look.key) {
-        key = new QShortcut(QKeySequence(look.key), m_mainWindow);
-        key->setContext(Qt::WindowShortcut);
-        connect(key, &QShortcut::activated, button, &QCommandLinkButton::click);
-    }
+    ButtonKey *key = look.key ? new ButtonKey(QKeySequence(look.key), button) : nullptr;
     form->hide();
     m_splitter->addWidget(form);
     m_workForms.push_back({ kind, form, button, key, QLatin1String(look.openStyle) });
@@ -449,7 +445,6 @@ void FormPregledi::onShowVeh(QAny v)
     const QString regno = v.value(QStringLiteral("REGNO")).toString();
     m_detailsButton->setText(regno.isEmpty() ? QString() : QLatin1Char(' ') + regno + ' ');
     enableButtons(!regno.isEmpty());
-    m_detailsButton->setShortcut(keypadEnter());
 }
 
 // A form hidden when the record came in gets it when it opens: the lane's selected vehicle.
@@ -564,17 +559,8 @@ void FormPregledi::onEnableMain()
 
 void FormPregledi::scopePageShortcuts(QWidget *page)
 {
-    const QList<QAbstractButton *> buttons = page->findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons) {
-        const QKeySequence sequence = button->shortcut();
-        if (sequence.count() != 1 || sequence[0] < Qt::Key_F1 || sequence[0] > Qt::Key_F4)
-            continue;
-        button->setShortcut(QKeySequence());
-        auto *key = new QShortcut(sequence, page);
-        key->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(key, &QShortcut::activated, button, &QAbstractButton::click);
-        m_scopedKeys.push_back({ page, sequence[0] });
-    }
+    for (int key : ButtonKey::scopeToPage(page, Qt::Key_F1, Qt::Key_F4))
+        m_scopedKeys.push_back({ page, key });
 }
 
 void FormPregledi::onFocusChanged(QWidget *now)
@@ -596,7 +582,7 @@ void FormPregledi::updateWorkFormKeys()
             continue;
         bool inScopedPage = false;
         for (const ScopedKey &scoped : m_scopedKeys)
-            if (m_focus && scoped.key == workForm.key->key()[0]
+            if (m_focus && scoped.page && scoped.key == workForm.key->key()[0]
                 && (scoped.page == m_focus || scoped.page->isAncestorOf(m_focus)))
                 inScopedPage = true;
         workForm.key->setEnabled(!inScopedPage && !m_modulePageShown);

@@ -13,9 +13,9 @@ class FormDocMrvl;
 class FormEditData;
 class FormProgAct;
 class MainWindow;
+class ButtonKey;
 class QCommandLinkButton;
 class QPushButton;
-class QShortcut;
 class QSplitter;
 class QToolBar;
 
@@ -88,12 +88,13 @@ private:
         WorkFormKind kind;
         QWidget *form;
         QCommandLinkButton *button;
-        QShortcut *key;
+        // The key goes with its button, which the tool bar may delete before this page.
+        QPointer<ButtonKey> key;
         QString openStyle;
     };
     struct ScopedKey
     {
-        QWidget *page;
+        QPointer<QWidget> page;
         int key;
     };
 

@@ -4,6 +4,7 @@
 #include "prgconfig/dialogprgconfig.h"
 #include "record/vehrecord.h"
 #include "ui_formveh.h"
+#include "widgets/buttonkey.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/prompt.h"
 
@@ -23,11 +24,13 @@ const char *const DeselectedStyle = "color: black ;background-color: rgb(188, 18
 FormVeh::FormVeh(QWidget *parent)
     : QWidget(parent),
       ui(new Ui::FormVeh),
+      m_regKey(nullptr),
       m_vnum(0),
       m_evalOn(getPrgCfg().value(QStringLiteral("PREGEVAL")).toBool()),
       m_lookShown(false)
 {
     ui->setupUi(this);
+    m_regKey = new ButtonKey(QKeySequence(), ui->pushButtonReg);
     // The make and the model take the width of a usual make, whatever their length, so that a
     // long one never widens the lane column; a longer one is cut with its whole text in the tip.
     for (QLabel *label : { ui->labelMake, ui->labelModel }) {
@@ -48,6 +51,7 @@ FormVeh::~FormVeh()
 void FormVeh::setVnum(int vnum)
 {
     m_vnum = vnum;
+    m_regKey->setKey(QKeySequence(QStringLiteral("CTRL+%1").arg(m_vnum + 1)));
     m_lookShown = false;
 }
 
@@ -84,7 +88,6 @@ void FormVeh::setVehicle(QAny veh)
     showElided(ui->labelMake, look.make);
     showElided(ui->labelModel, look.model);
     ui->pushButtonReg->setText(QStringLiteral("%1: %2").arg(m_vnum + 1).arg(look.regno));
-    ui->pushButtonReg->setShortcut(QKeySequence(QStringLiteral("CTRL+%1").arg(m_vnum + 1)));
     const bool occupied = !look.regno.isEmpty();
     ui->pushButtonReg->setEnabled(occupied);
     ui->labelMake->setEnabled(occupied);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ButtonKey;
 class QMouseEvent;
 
 namespace Ui {
@@ -59,6 +60,7 @@ private:
     };
 
     Ui::FormVeh *ui;
+    ButtonKey *m_regKey;
     int m_vnum;
     bool m_evalOn;
     Look m_look;

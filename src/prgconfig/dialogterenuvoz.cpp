@@ -248,11 +248,9 @@ void DialogTerenUvoz::on_toolButtonDelete_clicked()
             imported << rows.value(i).value(QStringLiteral("ID")).toLongLong();
     }
     const int kept = rows.size() - imported.size();
-    if (Prompt::warning(this, windowTitle(),
-                        tr("Število vozil za brisanje iz terenske baze: %1. Nadaljujem?")
-                            .arg(imported.size()),
-                        QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!Prompt::confirmDrop(
+            this, windowTitle(),
+            tr("Število vozil za brisanje iz terenske baze: %1. Nadaljujem?").arg(imported.size())))
         return;
     for (const QVariant &id : qAsConst(imported)) {
         if (!localDb()->exec(QStringLiteral("delete from orxR.testres where ID=?"), { id }))

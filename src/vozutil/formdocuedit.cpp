@@ -20,6 +20,7 @@
 #include "ui_formdocuedit.h"
 #include "util.h"
 #include "utilveh.h"
+#include "widgets/buttonkey.h"
 #include "widgets/dateboxes.h"
 #include "widgets/fieldcheck.h"
 #include "widgets/prompt.h"
@@ -120,6 +121,7 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
 {
     Q_INIT_RESOURCE(vutil);
     ui->setupUi(this);
+    ButtonKey::bind({ { Qt::Key_F3, ui->toolButtonPreg } });
     setUpDateEdit(ui->dateEditReg, NoDate);
     watchDateInput(
         ui->dateEditReg, [this] { onChange(); },

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -12,10 +13,11 @@ QWidget *windowToReturnTo(QWidget *caller)
     return caller ? caller->window() : nullptr;
 }
 
-// The window takes the focus back unless it has it or is gone.
-void giveFocusBack(QWidget *window)
+} // namespace
+
+void takeFocus(QWidget *window)
 {
-    // The child's own activation may still be on its way from the platform: it is taken first,
+    // An activation may still be on its way from the platform (a child's): it is taken first,
     // so that it cannot come after the window's.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!window || !window->isVisible() || QApplication::activeWindow() == window)
@@ -25,25 +27,33 @@ void giveFocusBack(QWidget *window)
     QApplication::setActiveWindow(window);
 }
 
-// Notes at a window's showing the window to return to, and returns to it once the window has
-// hidden, from the event loop rather than inside the hiding.
+namespace {
+
+// Notes at a window's showing the window to return to and gives the window the focus, and
+// returns to the other once the window has hidden, from the event loop rather than inside the
+// showing or the hiding. Escape closes the window.
 class HiddenWindowReturn : public QObject
 {
 public:
     explicit HiddenWindowReturn(QWidget *window) : QObject(window), m_window(window)
     {
         window->installEventFilter(this);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, window, &QWidget::close);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != m_window)
             return false;
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             m_returnTo = windowToReturnTo(m_window->parentWidget());
-        else if (event->type() == QEvent::Hide && m_returnTo)
             QMetaObject::invokeMethod(
-                qApp, [returnTo = m_returnTo] { giveFocusBack(returnTo); }, Qt::QueuedConnection);
+                m_window, [window = m_window] { takeFocus(window); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && m_returnTo)
+            QMetaObject::invokeMethod(
+                qApp, [returnTo = m_returnTo] { takeFocus(returnTo); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -58,7 +68,7 @@ ActiveWindowReturn::ActiveWindowReturn(QWidget *caller) : window(windowToReturnT
 
 ActiveWindowReturn::~ActiveWindowReturn()
 {
-    giveFocusBack(window);
+    takeFocus(window);
 }
 
 void returnFocusWhenHidden(QWidget *window)

@@ -20,6 +20,10 @@ private:
     QPointer<QWidget> window;
 };
 
-// The same for a window that is shown rather than run (a tool window, a passing message): from
-// each showing until it hides, the window active before it takes the focus back when it goes.
+// The window takes the focus unless it has it or is hidden, as a window manager gives it.
+void takeFocus(QWidget *window);
+
+// The same for a window that is shown rather than run (a tool window, a passing message): it
+// takes the focus when it is shown and closes by Escape, and from each showing until it hides,
+// the window active before it takes the focus back when it goes.
 void returnFocusWhenHidden(QWidget *window);

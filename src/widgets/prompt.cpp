@@ -64,6 +64,13 @@ QMessageBox::StandardButton Prompt::warning(QWidget *parent, const QString &titl
     return exec(box);
 }
 
+bool Prompt::confirmDrop(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return exec(box) == QMessageBox::Yes;
+}
+
 void Prompt::setNextAnswer(QMessageBox::StandardButton button)
 {
     s_nextAnswer = button;

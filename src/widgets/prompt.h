@@ -32,6 +32,10 @@ public:
                                                const QString &text,
                                                QMessageBox::StandardButtons buttons);
 
+    // A question whose "Da" deletes, drops or overwrites something: "Ne" is its default, and
+    // whether "Da" was chosen.
+    static bool confirmDrop(QWidget *parent, const QString &title, const QString &text);
+
     // The answer of the next box; it is used once.
     static void setNextAnswer(QMessageBox::StandardButton button);
     // The text of the latest box answered or shown, for tests.

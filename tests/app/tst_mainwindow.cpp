@@ -19,6 +19,7 @@
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formstat.h"
 #include "vozutil/formvozila.h"
+#include "widgets/buttonkey.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
 
@@ -30,12 +31,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,6 +95,29 @@ FormDocuEdit *typeOdometerInEntry(MainWindow *window, const QString &typed)
     return entry;
 }
 
+// Calls back when the object gets an event of the type, before the object handles it.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *watched, QEvent::Type type, std::function<void()> callback)
+        : m_type(type), m_callback(std::move(callback))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_callback();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_callback;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -104,6 +133,9 @@ private slots:
     void programOptionDefaults();
     void startUpLogsInAndTitles_data();
     void startUpLogsInAndTitles();
+    void windowReadyWhenLoginCloses_data() { addEditionRows(); }
+    void windowReadyWhenLoginCloses();
+    void sidePanelRestylesOnlyTheScrollArea();
     void countdownLogoutRunsTheLogin();
     void entryEditsAskedBeforeLeft_data();
     void entryEditsAskedBeforeLeft();
@@ -311,6 +343,64 @@ void TestMainWindow::startUpLogsInAndTitles()
     }
 }
 
+// The window is built while the login shows its result: when the login window goes, the pages
+// and the workstation are there, under the login's result.
+void TestMainWindow::windowReadyWhenLoginCloses()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->show();
+    QStringList atClosing;
+    const auto noteWindow = [&atClosing, window] {
+        const auto *result = loginDialog()->findChild<QLabel *>(QStringLiteral("labelMsg"));
+        atClosing << (result->isVisible() ? result->text() : QString())
+                  << QString::number(window->moduleToolBar()->actions().size())
+                  << QVariant(window->formPregledi() && window->formPregledi()->isVisible()
+                              && window->isPregPanelShown())
+                         .toString();
+    };
+    EventWatch watch(loginDialog(), QEvent::Hide, noteWindow);
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    // A spacer, "MRVL", "Vozila", "Statistika", "Konfiguracija", a spacer and the logout button.
+    QCOMPARE(atClosing, QStringList({ "Novak Janez", "7", "true" }));
+}
+
+// Showing and hiding the side panel colours the page area and polishes none of the widgets in
+// it again.
+void TestMainWindow::sidePanelRestylesOnlyTheScrollArea()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    MainWindow *window = mainWindow();
+    window->resize(1280, 775);
+    window->show();
+    logInWhenAsked(QStringLiteral("geslo12"));
+    window->showForm();
+    QVERIFY(window->isPregPanelShown());
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    const auto areaColour = [area] {
+        return area->grab().toImage().pixelColor(area->width() / 2, area->height() / 2);
+    };
+    QCOMPARE(areaColour(), QColor(64, 146, 255));
+    int restyled = 0;
+    std::vector<std::unique_ptr<EventWatch>> watches;
+    for (QWidget *widget : area->findChildren<QWidget *>()) {
+        for (QEvent::Type type : { QEvent::Polish, QEvent::StyleChange })
+            watches.push_back(
+                std::make_unique<EventWatch>(widget, type, [&restyled] { ++restyled; }));
+    }
+    QVERIFY(window->hidePregPanel());
+    QCOMPARE(areaColour(), window->palette().color(QPalette::Window));
+    window->showPregPanel();
+    QCOMPARE(areaColour(), QColor(64, 146, 255));
+    QCOMPARE(restyled, 0);
+}
+
 void TestMainWindow::countdownLogoutRunsTheLogin()
 {
     TestStation station(TestStation::Field);
@@ -424,9 +514,9 @@ void TestMainWindow::moduleButtonsTogglePages()
         = window->addModuleButton(QStringLiteral("Statistika"), second);
     window->setButtonKey(0, 6);
     window->setButtonKey(1, 9);
-    QCOMPARE(firstButton->shortcut(), QKeySequence(Qt::Key_F6));
+    QCOMPARE(ButtonKey::keyOf(firstButton), QKeySequence(Qt::Key_F6));
     QVERIFY(!firstButton->icon().availableSizes().isEmpty());
-    QVERIFY(secondButton->shortcut().isEmpty());
+    QVERIFY(ButtonKey::keyOf(secondButton).isEmpty());
     first->hide();
     second->hide();
     window->show();
@@ -487,8 +577,8 @@ void TestMainWindow::recordPagesOnF6AndF7()
     QCOMPARE(statButton != nullptr, stat);
     if (!vozila)
         return;
-    QCOMPARE(vozilaButton->shortcut(), QKeySequence(Qt::Key_F6));
-    QCOMPARE(statButton->shortcut(), QKeySequence(Qt::Key_F7));
+    QCOMPARE(ButtonKey::keyOf(vozilaButton), QKeySequence(Qt::Key_F6));
+    QCOMPARE(ButtonKey::keyOf(statButton), QKeySequence(Qt::Key_F7));
     auto *records = window->findChild<FormVozila *>();
     QVERIFY(records->isHidden());
     vozilaButton->click();

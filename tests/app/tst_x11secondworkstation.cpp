@@ -42,14 +42,8 @@ void TestX11SecondWorkstation::secondWorkstationLogsInOnTheStation()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString station = folder.filePath(QStringLiteral("station"));
-    QVERIFY(initStation(station, QByteArray(InspectorPassword) + '\n'));
     ChildProcess server;
-    quint16 port = 0;
-    if (!field) {
-        port = startServer(server, station);
-        QVERIFY(port != 0);
-    }
-    QVERIFY(writeSettings(station, port));
+    QVERIFY(setUpStation(server, station, InspectorPassword, field));
 
     QProcess make;
     QProcessEnvironment makeEnvironment = QProcessEnvironment::systemEnvironment();

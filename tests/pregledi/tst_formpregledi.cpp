@@ -29,6 +29,7 @@
 #include "visfixtures.h"
 #include "vozutil/formdocuedit.h"
 #include "vozutil/formvozila.h"
+#include "widgets/buttonkey.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -236,7 +237,7 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
     QCOMPARE(window->moduleToolBar()->actions().size(), 7);
     QCOMPARE(window->moduleToolBar()->widgetForAction(window->moduleToolBar()->actions().last()),
              w.preg->logoutButton());
-    QCOMPARE(w.preg->logoutButton()->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(ButtonKey::keyOf(w.preg->logoutButton()), QKeySequence(Qt::Key_F9));
     QCOMPARE(window->toolBarArea(w.preg->sidePanel()), Qt::RightToolBarArea);
     QCOMPARE(w.preg->sidePanel()->actions().size(), 9);
     QCOMPARE(w.preg->sidePanel()->widgetForAction(w.preg->sidePanel()->actions().first()),
@@ -244,7 +245,7 @@ void TestFormPregledi::buildsToolBarsAndSidePanel()
     for (int i = 0; i < 8; ++i)
         QCOMPARE(w.preg->sidePanel()->widgetForAction(w.preg->sidePanel()->actions().at(i + 1)),
                  w.preg->lane()->tile(i));
-    QCOMPARE(w.preg->detailsButton()->shortcut(), QKeySequence(Qt::Key_Enter));
+    QCOMPARE(ButtonKey::keyOf(w.preg->detailsButton()), QKeySequence(Qt::Key_Enter));
     QVERIFY(w.preg->sidePanel()->isVisible());
     QVERIFY(window->isPregPanelShown());
     QCOMPARE(formAllVeh(), w.preg->lane());
@@ -339,7 +340,7 @@ void TestFormPregledi::f3OpensMeasurementsOutsideAPageWithF3()
     auto *page = new QWidget(w.preg);
     auto *pageEdit = new QLineEdit(page);
     auto *pageButton = new QPushButton(QStringLiteral("F3 V pregled"), page);
-    pageButton->setShortcut(QKeySequence(Qt::Key_F3));
+    new ButtonKey(QKeySequence(Qt::Key_F3), pageButton);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(pageEdit);
     layout->addWidget(pageButton);

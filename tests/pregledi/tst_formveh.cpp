@@ -4,6 +4,7 @@
 #include "pregledi/formveh.h"
 #include "teststation.h"
 #include "vehfixtures.h"
+#include "widgets/buttonkey.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,7 +105,7 @@ void TestFormVeh::occupiedTile()
     QCOMPARE(tile.findChild<QLabel *>(QStringLiteral("labelModel"))->text(),
              QStringLiteral("GOLF"));
     QVERIFY(regButton(tile)->isEnabled());
-    QCOMPARE(regButton(tile)->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
+    QCOMPARE(ButtonKey::keyOf(regButton(tile)), QKeySequence(QStringLiteral("Ctrl+3")));
     QCOMPARE(regButton(tile)->styleSheet(), QStringLiteral("background-color: rgb(188, 188, 188)"));
 }
 

@@ -101,14 +101,18 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton_data()
     QTest::addColumn<QString>("keyName");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("byAdministrator"); // the record names the administrator
+    // Held from the end of the password, else pressed once the login has closed on the pause.
+    QTest::addColumn<bool>("held");
     for (const EditionRow &row : StationEditions) {
         const QByteArray edition(row.name);
         QTest::newRow(edition + ": Return")
-            << int(row.edition) << "Return" << int(Qt::Key_Return) << false;
+            << int(row.edition) << "Return" << int(Qt::Key_Return) << false << true;
         QTest::newRow(edition + ": keypad Enter")
-            << int(row.edition) << "KP_Enter" << int(Qt::Key_Enter) << false;
+            << int(row.edition) << "KP_Enter" << int(Qt::Key_Enter) << false << true;
         QTest::newRow(edition + ": Return, administrator's car")
-            << int(row.edition) << "Return" << int(Qt::Key_Return) << true;
+            << int(row.edition) << "Return" << int(Qt::Key_Return) << true << true;
+        QTest::newRow(edition + ": Return after the login closed")
+            << int(row.edition) << "Return" << int(Qt::Key_Return) << false << false;
     }
 }
 
@@ -116,13 +120,15 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton_data()
 // on the lane is named in group 1 and as its main inspector, as no inspector; the key that ends
 // the password is held until the login has closed and its repeats have come to the state
 // dialog. They press neither the focused F3 nor another button of the state dialog, which names
-// the second inspector, and the logged-in user stays the main inspector.
+// the second inspector, and the logged-in user stays the main inspector. So does a Return pressed
+// just after the login closed itself on the typing pause: it was meant to end the login.
 void TestX11SecondLogin::heldKeyPressesNoStateButton()
 {
     QFETCH(int, edition);
     QFETCH(QString, keyName);
     QFETCH(int, key);
     QFETCH(bool, byAdministrator);
+    QFETCH(bool, held);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const WorkstationLane workstationLane;
@@ -169,12 +175,12 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton()
     // The password is typed once the login can take it; the key is pressed and held.
     bool typed = false;
     auto *answer = new QTimer(&dialog);
-    connect(answer, &QTimer::timeout, [&typed, &keyName, answer] {
+    connect(answer, &QTimer::timeout, [&typed, &keyName, held, answer] {
         if (!loginReadyForTyping())
             return;
         answer->stop();
         typed = xdotool({ QStringLiteral("type"), QLatin1String(SecondPassword) })
-            && xdotool({ QStringLiteral("keydown"), keyName });
+            && (!held || xdotool({ QStringLiteral("keydown"), keyName }));
     });
     answer->start(10);
     auto *tick = dialog.findChild<QToolButton *>(QStringLiteral("toolButtonAll"));
@@ -182,7 +188,11 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton()
     QTRY_VERIFY(typed);
     auto *second = dialog.findChild<FormSled *>()->findChild<QLineEdit *>("lineEditInsp2");
     QTRY_COMPARE(second->text(), QString::fromUtf8(VisFixtures::SecondInspector));
-    QTRY_VERIFY(watch.presses.size() >= 3);
+    // The press after the login is taken before the window: only the marker after it is seen.
+    if (held)
+        QTRY_VERIFY(watch.presses.size() >= 3);
+    else
+        QVERIFY(xdotool({ QStringLiteral("key"), keyName }));
     // The marker comes after the release and every repeat before it.
     QVERIFY(xdotool(
         { QStringLiteral("keyup"), keyName, QStringLiteral("key"), QStringLiteral("Shift_L") }));

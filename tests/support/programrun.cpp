@@ -92,6 +92,17 @@ bool writeSettings(const QString &station, quint16 serverPort)
     return settings.open(QIODevice::WriteOnly) && settings.write(text) == text.size();
 }
 
+bool setUpStation(ChildProcess &server, const QString &folder, const QByteArray &password,
+                  bool field)
+{
+    if (!initStation(folder, password + '\n'))
+        return false;
+    quint16 port = 0;
+    if (!field && (port = startServer(server, folder)) == 0)
+        return false;
+    return writeSettings(folder, port);
+}
+
 QStringList stationLogTexts(const QString &stationFile)
 {
     QStringList texts;

@@ -52,6 +52,10 @@ quint16 startServer(ChildProcess &server, const QString &station);
 // The settings file of the station's first workstation: the network edition on the server at
 // serverPort, or the field edition for 0.
 bool writeSettings(const QString &station, quint16 serverPort);
+// A fresh station in folder with the demo inspector's password and its first workstation's
+// settings: the field edition, or the network edition on its server started in server.
+bool setUpStation(ChildProcess &server, const QString &folder, const QByteArray &password,
+                  bool field);
 // The event log of a station's file (its "logs" table) as "TYPE:text" lines, in their order.
 QStringList stationLogTexts(const QString &stationFile);
 // Starts the program with its folder at home.

@@ -8,6 +8,7 @@
 #include "pregledi/formpregledi.h"
 #include "pregledi/formveh.h"
 #include "prgconfig/formconfig.h"
+#include "print/dialogtblexport.h"
 #include "programrun.h"
 #include "statedialogfixtures.h"
 #include "tabcam/dialogmsg.h"
@@ -27,6 +28,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -187,6 +190,7 @@ private slots:
     void hubTakesEscapeAfterDatabaseUtility();
     void keyActsAfterShownWindow_data();
     void keyActsAfterShownWindow();
+    void tableExportEditorTakesKeys();
 };
 
 void TestX11Prompt::initTestCase()
@@ -365,6 +369,48 @@ void TestX11Prompt::keyActsAfterShownWindow()
     }
     QVERIFY(pressKey(QStringLiteral("F2")));
     QTRY_COMPARE(window.acted, QStringList { QStringLiteral("F2") });
+}
+
+// The table export's editor, opened from its chooser as a log table opens it: typing goes into
+// the editor, and Escape closes the editor only, the chooser taking the keys again.
+void TestX11Prompt::tableExportEditorTakesKeys()
+{
+    KeyWindow window;
+    window.resize(1280, 775);
+    QVERIFY(showActive(&window));
+    auto *table = new QTableWidget(1, 1, &window);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("LJ AB-123")));
+    DialogTblExport chooser(&window, table, QStringLiteral("Tabela Logov"), QString());
+    QPointer<QWidget> editor;
+    QString typed;
+    bool chooserActiveAfter = false;
+    QTimer steps;
+    connect(&steps, &QTimer::timeout, [&] {
+        QWidget *active = QApplication::activeWindow();
+        if (!editor && active == &chooser) {
+            editor = active;
+            chooser.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
+        } else if (editor == &chooser && active && active != &chooser) {
+            editor = active;
+            QVERIFY(pressKey(QStringLiteral("x")));
+        } else if (editor && editor != &chooser && typed.isEmpty()) {
+            typed = editor->findChild<QTextEdit *>()->toPlainText();
+            if (typed.contains(QLatin1Char('x')))
+                QVERIFY(pressKey(QStringLiteral("Escape")));
+            else
+                typed.clear();
+        } else if (!typed.isEmpty() && editor->isHidden() && active == &chooser) {
+            chooserActiveAfter = true;
+            chooser.close();
+        }
+    });
+    steps.start(20);
+    QTimer::singleShot(EventWaitMs, &chooser, &QDialog::close);
+    Prompt::run(chooser);
+    QVERIFY(editor && editor != &chooser);
+    QCOMPARE(editor->windowTitle().section(QLatin1Char('['), 0, 0), QStringLiteral("Izvoz tabele"));
+    QVERIFY2(typed.contains(QLatin1Char('x')), qPrintable(typed));
+    QVERIFY(chooserActiveAfter);
 }
 
 QTEST_MAIN(TestX11Prompt)
