@@ -219,7 +219,7 @@ void TestRoadModulePages::configDialogs()
 
 // The event log opened from the configuration page on a 1280 x 800 screen shows its rows: ten lines
 // of a day's events at least, whole, below its filter; a long description reads whole, wrapped,
-// under its column's title.
+// under its column's title. No row is cut, at that size nor filling the screen.
 void TestRoadModulePages::eventLogShowsRows()
 {
     dbAccess()->log(longText(QStringLiteral("Kamera ni na voljo: storitev za kamero manjka.")),
@@ -250,6 +250,13 @@ void TestRoadModulePages::eventLogShowsRows()
             if (table->viewport()->rect().contains(
                     table->visualRect(table->model()->index(row, 0))))
                 wholeLines += qRound(double(table->rowHeight(row)) / lineHeight);
+        }
+        for (const QSize &size : { dialog->size(), LayoutCheck::stationDialogSize() }) {
+            dialog->resize(size);
+            LayoutCheck::settle(dialog);
+            QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log-") + sizeName(size)));
+            for (int row : LayoutCheck::cutRows(table))
+                cut << QStringLiteral("%1: row %2 cut").arg(sizeName(size)).arg(row);
         }
     });
     QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
