@@ -355,10 +355,12 @@ int headerHeight(const QHeaderView *header)
 }
 
 // A style sheet's scroll bar may be higher than its size hint says: the height it was laid out
-// with counts too.
+// with counts too, once it was laid out (a bar never laid out has a widget's default height).
 int scrollBarHeight(QTableWidget *table)
 {
     const QScrollBar *bar = table->horizontalScrollBar();
+    if (!bar->testAttribute(Qt::WA_Resized))
+        return bar->sizeHint().height();
     return qMax(bar->sizeHint().height(), bar->height());
 }
 
