@@ -50,9 +50,10 @@ DialogLogs::DialogLogs(QWidget *parent)
     period = new FormDatePeriod(this);
     ui->horizontalLayout_2->addWidget(period);
     // A long description wraps within the window rather than run past it; the rows stay as
-    // low as their lines.
+    // low as their lines, and whole.
     keepRowsLow(ui->tableWidget);
     fitWidthAndWrap(ui->tableWidget);
+    keepRowsWhole(ui->tableWidget);
     restoreSettings();
     fillTypeCombo();
     QTimer::singleShot(100, this, &DialogLogs::refTable);

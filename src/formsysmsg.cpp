@@ -166,6 +166,9 @@ void FormSysMsg::showNext()
 
 void FormSysMsg::onWithdrawMsg(QString msg)
 {
+    // The dialog in front took the message on its own line too.
+    if (AnswerLine *line = AnswerLine::ofFrontDialog())
+        line->withdraw(msg);
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [&msg](const Message &m) { return m.base == msg; }),
                   m_queue.end());

@@ -19,10 +19,12 @@
 #include "widgets/fieldcheck.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "writeoutcome.h"
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSettings>
@@ -49,6 +51,9 @@ const int BatchRows = 4000;
 const int CommitRows = 100;
 const int CommitPauseMs = 5;
 const int ProgressEndMs = 500;
+// The least whole rows of the data grid, and the lines of the history under it.
+const int LeastGridRows = 2;
+const int HistoryLines = 3;
 
 const char *const dbCodecNames[] = {
     "UTF-8",        "Windows-1250", "Windows-1251", "Windows-1252", "Windows-1253", "Windows-1254",
@@ -202,6 +207,7 @@ FormDbMerge::FormDbMerge(QWidget *parent)
     }
     ui->comboBox->setCurrentIndex(0);
     ui->progressBar->hide();
+    fitGrid();
     // A run keeps its window: it could not be stopped once hidden.
     if (hostWindow)
         hostWindow->installEventFilter(this);
@@ -863,8 +869,8 @@ void FormDbMerge::readSettings()
         ui->splitter->restoreState(
             settings.value(group + QStringLiteral("splitterSizes")).toByteArray());
     if (settings.contains(group + QStringLiteral("splitterSizes2")))
-        ui->splitter_2->restoreState(
-            settings.value(group + QStringLiteral("splitterSizes2")).toByteArray());
+        restoreSplitter(ui->splitter_2,
+                        settings.value(group + QStringLiteral("splitterSizes2")).toByteArray());
 }
 
 void FormDbMerge::writeSettings()
@@ -876,6 +882,26 @@ void FormDbMerge::writeSettings()
     settings.setValue(group + QStringLiteral("splitterSizes"), ui->splitter->saveState());
     settings.setValue(group + QStringLiteral("splitterSizes2"), ui->splitter_2->saveState());
     settings.setValue(group + QStringLiteral("geometry"), hostWindow->saveGeometry());
+}
+
+// The data grid takes the room the window gains, in whole rows, and shows a few at least; the
+// fields under it and the buttons keep the height they ask for, the history its few lines, fewer
+// in a window too low for them.
+void FormDbMerge::fitGrid()
+{
+    ui->verticalLayout->setStretchFactor(ui->splitter_2, 1);
+    ui->splitter_2->setStretchFactor(ui->splitter_2->indexOf(ui->groupBox), 1);
+    ui->verticalLayout_3->setStretchFactor(ui->tableWidget, 1);
+    // The column list beside the fields is as high as they are.
+    QListWidget *columns = ui->listWidgetFld;
+    columns->setSizePolicy(columns->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    keepRowsInSight(ui->tableWidget, LeastGridRows);
+    keepRowsWhole(ui->tableWidget);
+    QTreeWidget *history = ui->treeWidget;
+    const int framing = history->header()->sizeHint().height() + 2 * history->frameWidth();
+    const int line = history->fontMetrics().lineSpacing();
+    history->setMinimumHeight(framing + line);
+    history->setMaximumHeight(framing + HistoryLines * line);
 }
 
 void FormDbMerge::fitTable()
@@ -926,9 +952,17 @@ bool FormDbMerge::pagingAccepted()
         if (first.isEmpty())
             first = reason;
     }
-    if (!first.isEmpty())
-        showOnBanner(first, LogAppMsg);
+    answerRefusal(first, LogAppMsg);
     return first.isEmpty();
+}
+
+void FormDbMerge::answerRefusal(const QString &refusal, int type)
+{
+    if (m_refusal != refusal)
+        withdrawFromBanner(m_refusal);
+    m_refusal = refusal;
+    if (!refusal.isEmpty())
+        showOnBanner(refusal, type);
 }
 
 QString FormDbMerge::whereSuffix() const
@@ -1121,10 +1155,8 @@ bool FormDbMerge::mayWriteMain(const QString &sql)
 bool FormDbMerge::mayReadFile(const QString &sql)
 {
     const QString refusal = SqlGuard::judgeOn(extDb, sql, {}, SqlGuard::DatabaseUtility).refusal;
-    if (refusal.isEmpty())
-        return true;
-    showOnBanner(refusal, LogWarning);
-    return false;
+    answerRefusal(refusal, LogWarning);
+    return refusal.isEmpty();
 }
 
 // The utility's statements on the station's databases, the reads with the typed filter and
@@ -1132,8 +1164,6 @@ bool FormDbMerge::mayReadFile(const QString &sql)
 bool FormDbMerge::mayRunOnMain(const QString &sql)
 {
     const QString refusal = SqlGuard::refusal(sql, {}, SqlGuard::DatabaseUtility);
-    if (refusal.isEmpty())
-        return true;
-    showOnBanner(refusal, LogWarning);
-    return false;
+    answerRefusal(refusal, LogWarning);
+    return refusal.isEmpty();
 }

@@ -84,6 +84,7 @@ private:
     void tell(const QString &text, const QString &informativeText);
     void readSettings();
     void writeSettings();
+    void fitGrid();
     void fitTable();
     void setAllChecked(bool checked);
     QStringList checkedColumns() const;
@@ -92,6 +93,9 @@ private:
     // The limit and offset fields hold whole numbers, 0 or more, or nothing; a field that does
     // not is marked and the banner says why.
     bool pagingAccepted();
+    // The refusal of the utility's last statement stands until the next statement is judged: an
+    // allowed one takes it back from the banner and the answer line, a refused one says why.
+    void answerRefusal(const QString &refusal, int type);
     QString whereSuffix() const;
     QString mainTable(const QString &name) const;
     bool createMissingTable(QAny master, const QString &table, const QString &prefix, bool main);
@@ -135,4 +139,6 @@ private:
     QWidget *hostWindow;
     bool m_granted;
     bool m_busy = false;
+    // The refusal told last; empty when none stands.
+    QString m_refusal;
 };

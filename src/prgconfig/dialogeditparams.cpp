@@ -118,6 +118,9 @@ void DialogEditParams::on_toolButtonAct_clicked()
     if (currentKey.isEmpty() || currentRecord.type() != QAny::Hash)
         return;
     QAny record = editedRecord();
+    // A typed value that its column refuses is said, not toggled over.
+    if (!valuesAccepted(record))
+        return;
     const bool active = record.value(QStringLiteral("ACTIVE")).toLongLong() == 1;
     record[QStringLiteral("ACTIVE")] = QAny(active ? QStringLiteral("0") : QStringLiteral("1"));
     saveRecord(record, QStringLiteral("SAVE"));
@@ -142,7 +145,9 @@ void DialogEditParams::on_toolButtonDelFieldType_clicked()
     if (currentRecord.type() != QAny::Hash)
         return;
     currentRecord[QLatin1String(DataColumn)] = QAny(QString());
-    fillEdits(currentRecord);
+    // The other editors keep what was typed into them.
+    if (auto *data = findChild<QLineEdit *>(QStringLiteral("LE-") + QLatin1String(DataColumn)))
+        data->clear();
     ui->toolButtonUPD->setEnabled(true);
     const int row = ui->tableWidget->currentRow();
     const int last = ui->tableWidget->columnCount() - 1;

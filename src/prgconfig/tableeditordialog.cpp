@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableWidget>
@@ -36,6 +37,9 @@ const int EditorTreeLimit = 20;
 // The key of the row a top node of the record tree shows.
 const int TreeKeyRole = Qt::UserRole;
 const int EditorsPerRow = 3;
+// The least rows the list shows, and the lines the record tree keeps beside them.
+const int LeastListRows = 3;
+const int TreeLines = 1;
 
 // The record entry an editor is bound to by its object name: "X-NAME" binds NAME, "X-SEC-NAME"
 // binds NAME inside SEC; other names bind nothing.
@@ -110,16 +114,88 @@ bool TableEditorDialog::checkRight(bool allowed)
 void TableEditorDialog::attachEditor(const Widgets &widgets)
 {
     m_widgets = widgets;
-    // The table takes the room the splitter gains; the record tree, and its handle, come with
-    // its first record.
-    m_widgets.splitter->setStretchFactor(m_widgets.splitter->indexOf(m_widgets.table), 1);
-    m_widgets.tree->hide();
-    keepRowsWhole(m_widgets.table);
+    keepPanesInPlace();
     addAnswerLine();
     if (m_refused)
         return;
     refTable();
     restoreSettings();
+}
+
+// The list, the editors of its row and the record tree hold their places from the opening, so
+// that a row clicked or added fills the editors and the tree and moves nothing: no pane comes,
+// goes or folds away. The list takes the room the splitter gains, in whole rows.
+void TableEditorDialog::keepPanesInPlace()
+{
+    QSplitter *splitter = m_widgets.splitter;
+    QTableWidget *table = m_widgets.table;
+    splitter->setStretchFactor(splitter->indexOf(table), 1);
+    for (int pane = 0; pane < splitter->count(); ++pane)
+        splitter->setCollapsible(pane, false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    keepRowsInSight(table, LeastListRows);
+    keepRowsWhole(table);
+    keepPlaceOnPress(table);
+    // The tree opens with its few lines and the editors with what they need (fitted when shown):
+    // the list takes the rest.
+    QTreeWidget *tree = m_widgets.tree;
+    tree->setMinimumHeight(
+        qMax(tree->minimumHeight(),
+             TreeLines * tree->fontMetrics().lineSpacing() + 2 * tree->frameWidth()));
+    QList<int> sizes;
+    for (int pane = 0; pane < splitter->count(); ++pane)
+        sizes << splitter->widget(pane)->minimumHeight();
+    splitter->setSizes(sizes);
+}
+
+QWidget *TableEditorDialog::editorsPane() const
+{
+    QWidget *pane = m_widgets.grid->parentWidget();
+    while (pane->parentWidget() != m_widgets.splitter)
+        pane = pane->parentWidget();
+    return pane;
+}
+
+// The height that shows every editor whole, within the pane's own bound; a scroll area's as its
+// editors need it.
+int TableEditorDialog::editorsHeight() const
+{
+    QWidget *pane = editorsPane();
+    if (const auto *area = qobject_cast<QScrollArea *>(pane))
+        return area->widget()->minimumSizeHint().height() + 2 * area->frameWidth();
+    return qMin(pane->minimumSizeHint().height(), pane->maximumHeight());
+}
+
+// The editors' pane takes the height its editors need from the list, as far as the list keeps its
+// least rows, and gives it back what they do not need; measured when the dialog is shown and when
+// another table brings other editors, so that a splitter moved by hand stays where it was put.
+void TableEditorDialog::fitEditorsPane()
+{
+    QSplitter *splitter = m_widgets.splitter;
+    const int need = editorsHeight();
+    if (!splitter->isVisible() || need == m_editorsHeight)
+        return;
+    m_editorsHeight = need;
+    const int pane = splitter->indexOf(editorsPane());
+    const int list = splitter->indexOf(m_widgets.table);
+    QList<int> sizes = splitter->sizes();
+    const int change = qMin(need - sizes[pane], sizes[list] - m_widgets.table->minimumHeight());
+    if (change == 0)
+        return;
+    sizes[pane] += change;
+    sizes[list] -= change;
+    splitter->setSizes(sizes);
+}
+
+// The sizes restored may be those of another table's editors.
+void TableEditorDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_widgets.table || m_refused)
+        return;
+    m_editorsHeight = -1;
+    fitEditorsPane();
 }
 
 // The dialog covers the banner: its answers show on a line of its own under the editors.
@@ -224,6 +300,9 @@ void TableEditorDialog::makeEdits()
         m_widgets.grid->addWidget(edit, row + 1, n % EditorsPerRow);
         ++n;
     }
+    // Editors added to a shown dialog are shown in the next turn of the event loop, and measured
+    // after it.
+    QMetaObject::invokeMethod(this, &TableEditorDialog::fitEditorsPane, Qt::QueuedConnection);
 }
 
 void TableEditorDialog::fillEdits(QAny row)
@@ -317,7 +396,6 @@ void TableEditorDialog::addToTree(const QAny &row, const QString &title)
     QTreeWidget *tree = m_widgets.tree;
     if (!isVisible())
         return;
-    tree->show();
     const QString key = row.value(keyColumn()).toString();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         const QTreeWidgetItem *node = tree->topLevelItem(i);
@@ -675,7 +753,8 @@ void TableEditorDialog::restoreSettings()
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     settings.beginGroup(m_settingsGroup);
     if (settings.contains(QStringLiteral("splitterSizes")))
-        m_widgets.splitter->restoreState(settings.value(QStringLiteral("splitterSizes")).toByteArray());
+        restoreSplitter(m_widgets.splitter,
+                        settings.value(QStringLiteral("splitterSizes")).toByteArray());
     restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
 }
 

@@ -88,15 +88,23 @@ protected:
     // INTEGER column. The column's edit is marked with the reason, the first one on the banner.
     // Returns whether the row was written.
     bool saveRecord(QAny record, const QString &title);
+    // False, with each refused edit marked and the first refusal told, while the record holds a
+    // value its column refuses.
+    bool valuesAccepted(const QAny &record);
     QTableWidget *table() const { return m_widgets.table; }
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void keepPanesInPlace();
+    // The splitter's pane that holds the editors.
+    QWidget *editorsPane() const;
+    int editorsHeight() const;
+    void fitEditorsPane();
     void addAnswerLine();
     // Every answer of the dialog: on its answer line, coloured by its kind, and on the banner.
     void tell(const QString &text, int type) const;
     // What the column refuses in the typed text; empty when it takes it.
     QString columnRefusal(const QString &column, const QString &text) const;
-    bool valuesAccepted(const QAny &record);
     QString keyColumn() const;
     // A row in which nothing but the key has a value.
     bool holdsOnlyKey(const QAny &record) const;
@@ -139,6 +147,8 @@ private:
     const QString m_settingsGroup;
     Widgets m_widgets {};
     AnswerLine *m_answer = nullptr;
+    // The editors' height the pane was last fitted to; -1 before the first fit.
+    int m_editorsHeight = -1;
     bool m_refused = false;
     // A line edit of the loaded row was typed into since it was loaded or saved.
     bool m_edited = false;

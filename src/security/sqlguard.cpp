@@ -30,6 +30,13 @@ QString refusedText()
     return text("Ukaz ni uspel!");
 }
 
+// A statement that SQLite could not prepare: its own words say why (they name the statement's
+// words and the schema's, no stored value).
+QString unpreparedText(sqlite3 *db)
+{
+    return text("Ukaz ni uspel (%1)!").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 bool isKeyColumn(const QString &column)
 {
     return column.compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0;
@@ -1128,7 +1135,7 @@ Judgement judgeOn(sqlite3 *db, const QString &sql, const QVariantList &values, T
     else if (authorizer.denial != Denial::None)
         judgement.refusal = denialText(authorizer.denial, authorizer.detail);
     else
-        judgement.refusal = refusedText();
+        judgement.refusal = unpreparedText(db);
     sqlite3_finalize(statement);
     return judgement;
 }

@@ -22,6 +22,7 @@
 #include "video/dialogvidpass.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
+#include "widgets/tablefit.h"
 #include "writeoutcome.h"
 
 #include <QComboBox>
@@ -122,6 +123,7 @@ FormVozila::FormVozila(QWidget *parent)
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 0);
     fitTabsToShownPage(ui->tabWidget);
+    keepRowsWhole(ui->tableWidget);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &FormVozila::fitFilterPanel);
     setRights();
     onFiltChg();
@@ -249,19 +251,23 @@ bool FormVozila::recordWasRead(const QAny &veh)
     return false;
 }
 
-void FormVozila::sayNoRows(FormDatePeriod *period, const FormVehFilter *vehicles)
+void FormVozila::sayRowsRead(int rows, FormDatePeriod *period, const FormVehFilter *vehicles,
+                             QString *said)
 {
-    const QString hint = vehicles->noMatchHint();
-    if (!hint.isEmpty()) {
-        showOnBanner(hint, LogAppMsg);
+    withdrawFromBanner(*said);
+    said->clear();
+    if (rows > 0)
         return;
+    *said = vehicles->noMatchHint();
+    if (said->isEmpty()) {
+        *said = tr("Ni pregledov");
+        if (period->isFilterOn() && period->isDateOn())
+            *said += QLatin1Char(' ') + period->getDescription(true).trimmed().toLower();
+        if (vehicles->isFilterOn())
+            *said += tr(", ki ustrezajo filtru vozil");
+        *said += QLatin1Char('.');
     }
-    QString text = tr("Ni pregledov");
-    if (period->isFilterOn() && period->isDateOn())
-        text += QLatin1Char(' ') + period->getDescription(true).trimmed().toLower();
-    if (vehicles->isFilterOn())
-        text += tr(", ki ustrezajo filtru vozil");
-    showOnBanner(text + QLatin1Char('.'), LogAppMsg);
+    showOnBanner(*said, LogAppMsg);
 }
 
 void FormVozila::on_pushButtonRef_clicked()
@@ -288,8 +294,7 @@ void FormVozila::on_pushButtonRef_clicked()
     qanyToTableKeys(rows, ui->tableWidget, columnChoice->checkedFields(),
                     columnChoice->checkedLabels());
     keepRowIds(rows);
-    if (ui->tableWidget->rowCount() == 0)
-        sayNoRows(periodFilter, vehFilter);
+    sayRowsRead(ui->tableWidget->rowCount(), periodFilter, vehFilter, &noRowsSaid);
     showStatusTexts(ui->tableWidget);
     for (const char *column : StageColumns)
         showCodeWords(ui->tableWidget, QLatin1String(column), CodeList::StageStatus);

@@ -54,8 +54,10 @@ public:
     // The banner's words for a list that was not read: what was shown stays.
     static void sayListUnread();
     // The banner's words for a list read without rows: the period and vehicle filter it was
-    // read by, or how to give a registration that finds rows.
-    static void sayNoRows(FormDatePeriod *period, const FormVehFilter *vehicles);
+    // read by, or how to give a registration that finds rows. A list read with rows takes back
+    // the words said for the last list without rows: said keeps them between the reads.
+    static void sayRowsRead(int rows, FormDatePeriod *period, const FormVehFilter *vehicles,
+                            QString *said);
     // False, with the reason on the banner, for a record that could not be read (empty).
     static bool recordWasRead(const QAny &veh);
 
@@ -92,4 +94,6 @@ private:
     DialogExtTableFields *detailView;
     bool finished;
     bool history;
+    // What the banner says of the last list read without rows.
+    QString noRowsSaid;
 };

@@ -198,8 +198,7 @@ void FormVozilaVid::on_pushButtonRef_clicked()
                   QIcon(QStringLiteral(":/cfgimg/res/rCross.ico")));
     FormVozila::showStatusTexts(ui->tableWidget);
     ui->tableWidget->resizeColumnsToContents();
-    if (ui->tableWidget->rowCount() == 0)
-        FormVozila::sayNoRows(periodFilter, vehFilter);
+    FormVozila::sayRowsRead(ui->tableWidget->rowCount(), periodFilter, vehFilter, &noRowsSaid);
     if (ui->groupBoxCount->isChecked())
         FormVozila::showCount(ui->labelCount, ui->tableWidget->rowCount(),
                               QStringLiteral("orxR.testres"), where);

@@ -75,4 +75,6 @@ private:
     QWidget *parentWindow;
     QString regno;
     QString repno;
+    // What the banner says of the last list read without rows.
+    QString noRowsSaid;
 };

@@ -27,6 +27,12 @@ void AnswerLine::tell(const QString &text, int type)
     setText(text);
 }
 
+void AnswerLine::withdraw(const QString &text)
+{
+    if (this->text() == text)
+        clear();
+}
+
 AnswerLine *AnswerLine::ofFrontDialog()
 {
     QWidget *front = QApplication::activeModalWidget();

@@ -14,6 +14,8 @@ public:
 
     // Shows the answer, a failure in red, anything else in blue.
     void tell(const QString &text, int type);
+    // Takes the answer back while the line shows it.
+    void withdraw(const QString &text);
 
     // The answer line of the modal dialog in front of the main window, if it has one.
     static AnswerLine *ofFrontDialog();

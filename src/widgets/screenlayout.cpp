@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -283,6 +284,13 @@ void restoreGeometryOnScreen(QWidget *window, const QByteArray &geometry)
     window->restoreGeometry(geometry);
     if (!fitsScreen(window->pos(), window->size()))
         window->restoreGeometry(before);
+}
+
+void restoreSplitter(QSplitter *splitter, const QByteArray &state)
+{
+    const int handle = splitter->handleWidth();
+    splitter->restoreState(state);
+    splitter->setHandleWidth(handle);
 }
 
 QSize boundedToScreen(const QSize &size)

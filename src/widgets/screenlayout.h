@@ -11,6 +11,7 @@ class QAbstractButton;
 class QAbstractItemView;
 class QAbstractScrollArea;
 class QPoint;
+class QSplitter;
 class QTabWidget;
 class QWidget;
 
@@ -81,6 +82,10 @@ void saveWhenOnScreen(QWidget *window, const std::function<void()> &save);
 // Restores a geometry saved by QWidget::saveGeometry only when it lies within the screen;
 // otherwise the window keeps the geometry it has.
 void restoreGeometryOnScreen(QWidget *window, const QByteArray &geometry);
+
+// Restores the sizes of a splitter's panes saved by QSplitter::saveState; its handles keep the
+// width the form gives them, whatever width the state was saved with.
+void restoreSplitter(QSplitter *splitter, const QByteArray &state);
 
 // What a window's title bar takes of the screen's height, and its frame of each side.
 const int TitleBarHeight = 25;

@@ -355,10 +355,12 @@ int headerHeight(const QHeaderView *header)
 }
 
 // A style sheet's scroll bar may be higher than its size hint says: the height it was laid out
-// with counts too.
+// with counts too, once it was laid out (a bar never laid out has a widget's default height).
 int scrollBarHeight(QTableWidget *table)
 {
     const QScrollBar *bar = table->horizontalScrollBar();
+    if (!bar->testAttribute(Qt::WA_Resized))
+        return bar->sizeHint().height();
     return qMax(bar->sizeHint().height(), bar->height());
 }
 
@@ -432,6 +434,9 @@ public:
         : QObject(table), m_table(table), m_room(table->height())
     {
         table->installEventFilter(this);
+        // The scroll bars come and go as the table lays them out, after their ranges changed:
+        // the rows shown are measured again as the viewport takes its height.
+        table->viewport()->installEventFilter(this);
         const auto later = [this] { fitLater(); };
         connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
         // The horizontal bar comes and goes with the columns' widths.
@@ -443,10 +448,16 @@ public:
         connect(model, &QAbstractItemModel::modelReset, this, later);
     }
 
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() != QEvent::Resize)
+            return false;
+        if (watched != m_table) {
+            fitLater();
+            return false;
+        }
         // A height the table was not given here is the room its layout gives it.
-        if (event->type() == QEvent::Resize && !m_fitting) {
+        if (!m_fitting) {
             m_room = m_table->height();
             fitLater();
         }

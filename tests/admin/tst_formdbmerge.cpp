@@ -227,6 +227,8 @@ private slots:
     void fileTablesAndBrowse();
     void typedFilterJudged_data();
     void typedFilterJudged();
+    void refusalGoesWithTheGoodQuery_data() { addEditionRows(); }
+    void refusalGoesWithTheGoodQuery();
     void typedPagingRefused_data();
     void typedPagingRefused();
     void filterReadsNoSecret_data();
@@ -366,6 +368,8 @@ void TestFormDbMerge::typedFilterJudged_data()
           "Dovoljen je le en cel ukaz naenkrat!" },
         { "a parameter", "CODE = ?",
           "Ukaz s parametri (?, :ime, @ime, $ime) tu ni dovoljen!" },
+        { "an unclosed quote", "NAME='a",
+          "Ukaz ni uspel (unrecognized token: \"'a limit 200 offset 0\")!" },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &filter : filters)
@@ -393,6 +397,39 @@ void TestFormDbMerge::typedFilterJudged()
     QCOMPARE(sysMsgStrip()->currentMessage(), note);
     QCOMPARE(child<QTableWidget>(*utility.form, "tableWidget")->rowCount(), 0);
     QCOMPARE(GetDbField(QStringLiteral("select count(*) from orxG.tslist")), count);
+}
+
+// The utility's window says why its query was refused on its own line and on the banner, until
+// the next query: one that runs takes the words back from both.
+void TestFormDbMerge::refusalGoesWithTheGoodQuery()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(true);
+    const QString refusal
+        = QStringLiteral("Ukaz ni uspel (unrecognized token: \"'a limit 200 offset 0\")!");
+    QStringList lines;
+    QList<bool> onBanner;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        auto *form = window ? window->findChild<FormDbMerge *>() : nullptr;
+        if (!form)
+            return;
+        child<QRadioButton>(*form, "radioButtonDbG")->click();
+        click(*form, "pushButtonOpen");
+        chooseItem(child<QListWidget>(*form, "listWidgetMain"), QStringLiteral("tslist"));
+        for (const char *where : { "NAME='a", "NAME='a'" }) {
+            child<QLineEdit>(*form, "lineEditSql")->setText(QLatin1String(where));
+            click(*form, "toolButtonRefresh");
+            lines << window->findChild<QLabel *>(QStringLiteral("labelAnswer"))->text();
+            onBanner << sysMsgStrip()->holdsMessage(refusal);
+        }
+        window->close();
+    });
+    FormDbMerge::runInWindow(nullptr);
+    QCOMPARE(lines, QStringList({ refusal, QString() }));
+    QCOMPARE(onBanner, QList<bool>({ true, false }));
 }
 
 void TestFormDbMerge::typedPagingRefused_data()

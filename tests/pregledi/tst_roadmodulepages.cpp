@@ -55,6 +55,7 @@ private slots:
     void configDialogs_data();
     void configDialogs();
     void eventLogShowsRows();
+    void recordListShowsRows_data();
     void recordListShowsRows();
 };
 
@@ -219,7 +220,7 @@ void TestRoadModulePages::configDialogs()
 
 // The event log opened from the configuration page on a 1280 x 800 screen shows its rows: ten lines
 // of a day's events at least, whole, below its filter; a long description reads whole, wrapped,
-// under its column's title.
+// under its column's title. No row is cut, at that size nor filling the screen.
 void TestRoadModulePages::eventLogShowsRows()
 {
     dbAccess()->log(longText(QStringLiteral("Kamera ni na voljo: storitev za kamero manjka.")),
@@ -251,6 +252,13 @@ void TestRoadModulePages::eventLogShowsRows()
                     table->visualRect(table->model()->index(row, 0))))
                 wholeLines += qRound(double(table->rowHeight(row)) / lineHeight);
         }
+        for (const QSize &size : { dialog->size(), LayoutCheck::stationDialogSize() }) {
+            dialog->resize(size);
+            LayoutCheck::settle(dialog);
+            QVERIFY(LayoutCheck::saveScreen(dialog, QStringLiteral("event-log-") + sizeName(size)));
+            for (int row : LayoutCheck::cutRows(table))
+                cut << QStringLiteral("%1: row %2 cut").arg(sizeName(size)).arg(row);
+        }
     });
     QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("pushButtonLogs")),
                       Qt::LeftButton);
@@ -258,16 +266,24 @@ void TestRoadModulePages::eventLogShowsRows()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
+void TestRoadModulePages::recordListShowsRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize &size : { LayoutCheck::stationWindowSize(), LayoutCheck::programWindowSize() })
+        QTest::newRow(qPrintable(sizeName(size))) << size;
+}
+
 // The record list "Vozila" of a day's twenty inspections on a 1280 x 800 screen: the filters'
 // panel is as high as the tab it shows needs, the list takes the rest (eight whole rows above the
-// period, the first tab), and the tabs' titles read whole.
+// period, the first tab) and cuts no row, and the tabs' titles read whole.
 void TestRoadModulePages::recordListShowsRows()
 {
+    QFETCH(QSize, size);
     QAny car = RecordFixtures::finishedCar();
     car.insert(QStringLiteral("TDATE"),
                QAny(QDateTime(QDate::currentDate(), QTime(0, 1)).toString("yyyy-MM-dd hh:mm:ss")));
     QVERIFY(RecordFixtures::storeCopies(*dbAccess(), QStringLiteral("orxR.testres"), car, 20));
-    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    QVERIFY(logIn(size));
     QWidget *page = openModulePage(QStringLiteral("Vozila"), QStringLiteral("FormVozila"));
     QVERIFY(page);
     page->findChild<QPushButton *>(QStringLiteral("pushButtonRef"))->click();
@@ -278,10 +294,12 @@ void TestRoadModulePages::recordListShowsRows()
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         LayoutCheck::settle(station->window());
-        const QString name = QStringLiteral("record-list-tab%1").arg(tab);
+        const QString name = QStringLiteral("record-list-%1-tab%2").arg(sizeName(size)).arg(tab);
         QVERIFY(LayoutCheck::saveScreen(station->window(), name));
         QStringList shown = viewProblems(list, tab == 0 ? 8 : 2) + cutTabTitles(page)
             + LayoutCheck::cutTexts(page) + pageScrollBars(station->window());
+        for (int row : LayoutCheck::cutRows(list))
+            shown << QStringLiteral("row %1 cut").arg(row);
         const QWidget *panel = tabs->parentWidget();
         if (panel->height() > panel->minimumSizeHint().height())
             shown << QStringLiteral("the panel takes %1 px of %2")

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,6 +95,8 @@ private slots:
     void typeListFromTable();
     void toggle_data();
     void toggle();
+    void typedWordNeverDropped_data();
+    void typedWordNeverDropped();
     void rowCommandsNeedLoadedRow();
     void activeFilterTogglesThePickedRow();
     void saveKeepsStoredData();
@@ -246,7 +249,6 @@ void TestDialogEditParams::toggle_data()
     QTest::newRow("0") << "0" << "1";
     QTest::newRow("2") << "2" << "1";
     QTest::newRow("empty") << "" << "1";
-    QTest::newRow("word") << "da" << "1";
 }
 
 void TestDialogEditParams::toggle()
@@ -261,6 +263,40 @@ void TestDialogEditParams::toggle()
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonAct"), Qt::LeftButton);
     QCOMPARE(paramRow(2), QStringLiteral("TBRK|O'BRK|Zavore|%1|2|").arg(stored));
     QCOMPARE(dialog.currentKey, QStringLiteral("2"));
+}
+
+void TestDialogEditParams::typedWordNeverDropped_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("toggle") << "toolButtonAct" << true;
+    QTest::newRow("save") << "toolButtonUPD" << true;
+    QTest::newRow("clear field type") << "toolButtonDelFieldType" << false;
+}
+
+// A word typed into "Aktivno" is refused in words by a command that would store the row, and
+// stays in its field after one that stores nothing; the row keeps what it holds.
+void TestDialogEditParams::typedWordNeverDropped()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, refused);
+    Fixture fixture;
+    QVERIFY(fixture.ready);
+    DialogEditParams &dialog = *fixture.dialog;
+    const QString before = paramRow(1);
+    loadRow(dialog, 1);
+    auto *active = child<QLineEdit>(dialog, "LE-ACTIVE");
+    QCOMPARE(active->text(), QStringLiteral("1"));
+    active->selectAll();
+    QTest::keyClicks(active, QStringLiteral("abc"));
+    QTest::mouseClick(dialog.findChild<QToolButton *>(command), Qt::LeftButton);
+    // A reload makes the editors anew.
+    QCOMPARE(child<QLineEdit>(dialog, "LE-ACTIVE")->text(), QStringLiteral("abc"));
+    QCOMPARE(paramRow(1), before);
+    const QString refusal
+        = QString::fromUtf8("Vrstica ni shranjena: Aktivno \"abc\" – Vpišite celo število");
+    QCOMPARE(child<QLabel>(dialog, "labelAnswer")->text(), refused ? refusal : QString());
+    QCOMPARE(sysMsgStrip()->holdsMessage(refusal), refused);
 }
 
 void TestDialogEditParams::rowCommandsNeedLoadedRow()

@@ -487,8 +487,10 @@ void TestDialogLocAdmin::consoleRunsOtherStatements()
     QCOMPARE(GetDbField(QStringLiteral("select SLED from orxL.slist where ID = 99907")),
              QStringLiteral("x'y"));
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz je uspel."));
+    // SQLite's own words say why a statement it cannot prepare fails.
     runConsole(dialog, QStringLiteral("update orxL.nosuchtable set a=1"));
-    QTRY_COMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz ni uspel!"));
+    QTRY_COMPARE(sysMsgStrip()->currentMessage(),
+                 QStringLiteral("Ukaz ni uspel (no such table: orxL.nosuchtable)!"));
     // Allowed, then failed when run.
     sysMsgStrip()->onClearMsg();
     runConsole(dialog, QStringLiteral("insert into orxL.slist (ID, SLED) values (99907, 'z')"));
@@ -525,7 +527,6 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le v svojih oknih; ukaz ni "
         "izveden!");
     const QString trigger = QStringLiteral("Ukaz tu ni dovoljen (CREATE TRIGGER)!");
-    const QString failed = QStringLiteral("Ukaz ni uspel!");
     const QList<std::tuple<const char *, const char *, QString>> statements = {
         { "global administrator",
           "insert or replace into orxG.config (KEY,VALUE) values ('ADMIN','mine123')", global },
@@ -620,9 +621,12 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         { "writable schema", "pragma orxL.writable_schema = 1",
           QStringLiteral("Ukaz tu ni dovoljen (PRAGMA writable_schema)!") },
         { "a transaction left open", "begin", QStringLiteral("Ukaz tu ni dovoljen (BEGIN)!") },
-        // SQLite itself refuses these.
-        { "table renamed to config", "alter table orxL.slist rename to config", failed },
-        { "schema table", "update orxL.sqlite_master set sql='' where name='config'", failed },
+        // SQLite itself refuses these, in its own words.
+        { "table renamed to config", "alter table orxL.slist rename to config",
+          QStringLiteral(
+              "Ukaz ni uspel (there is already another table or index with this name: config)!") },
+        { "schema table", "update orxL.sqlite_master set sql='' where name='config'",
+          QStringLiteral("Ukaz ni uspel (table sqlite_master may not be modified)!") },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &statement : statements)

@@ -66,6 +66,17 @@ struct Page
             ->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     }
     void refresh() { page->findChild<QPushButton *>("pushButtonRef")->click(); }
+    // The day typed alone into both period boxes, as an inspector types it.
+    void typeDay(const QString &day)
+    {
+        for (const char *name : { "dateTimeEditFrom", "dateTimeEditTo" }) {
+            auto *box = page->findChild<QDateTimeEdit *>(name);
+            box->setFocus();
+            box->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(box, day);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+    }
     int store(const QAny &record, const QString &table = "orxR.testres")
     {
         return RecordFixtures::store(*station.access(), table, record);
@@ -181,6 +192,7 @@ private slots:
     void partialPlateSaysWholeIsNeeded();
     void typedDayListsItsRecords_data();
     void typedDayListsItsRecords();
+    void noRowsWordsGoWithRows();
     void putBackSlot_data();
     void putBackSlot();
     void putBackColumns_data();
@@ -754,13 +766,7 @@ void TestFormVozila::typedDayListsItsRecords()
     page.open();
     page.page->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
-    for (const char *name : { "dateTimeEditFrom", "dateTimeEditTo" }) {
-        auto *box = page.page->findChild<QDateTimeEdit *>(name);
-        box->setFocus();
-        box->findChild<QLineEdit *>()->selectAll();
-        QTest::keyClicks(box, day);
-        QTest::keyClick(box, Qt::Key_Tab);
-    }
+    page.typeDay(day);
     if (!make.isEmpty()) {
         auto *vehicleFilter = page.page->findChild<FormVehFilter *>();
         vehicleFilter->findChild<QGroupBox *>("groupBoxFilter")->setChecked(true);
@@ -774,6 +780,24 @@ void TestFormVozila::typedDayListsItsRecords()
         QVERIFY2(said.filter("Ni pregledov").isEmpty(), qPrintable(said.join(" | ")));
     else
         QVERIFY2(said.contains(message), qPrintable(said.join(" | ")));
+}
+
+// The words for a list read without rows stand until a list is read with rows.
+void TestFormVozila::noRowsWordsGoWithRows()
+{
+    Page page;
+    QVERIFY(page.store(RecordFixtures::finishedCar(1)) > 0);
+    page.open();
+    page.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
+    const QString none = QStringLiteral("Ni pregledov od 06.03.2024 00:00 do 06.03.2024 23:59.");
+    page.typeDay(QStringLiteral("06.03.2024"));
+    page.refresh();
+    QVERIFY(sysMsgStrip()->holdsMessage(none));
+    page.typeDay(QStringLiteral("05.03.2024"));
+    page.refresh();
+    QCOMPARE(page.table->rowCount(), 1);
+    QVERIFY(!sysMsgStrip()->holdsMessage(none));
 }
 
 void TestFormVozila::putBackSlot_data()

@@ -320,7 +320,8 @@ void TestFormVozilaVid::titleAndPeriod()
     browser.page->grab().save("/tmp/tst_formvozilavid.png");
 }
 
-// A day typed alone into both period boxes lists that day; a day without records says so.
+// A day typed alone into both period boxes lists that day; a day without records says so, until
+// a day with records is listed.
 void TestFormVozilaVid::typedDayWithoutRecordsSaysSo()
 {
     Browser browser;
@@ -328,7 +329,9 @@ void TestFormVozilaVid::typedDayWithoutRecordsSaysSo()
     browser.open();
     browser.page->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(browser.page.get()));
-    for (const QString &day : { QStringLiteral("05.03.2024"), QStringLiteral("06.03.2024") }) {
+    const QString noneOn6 = QStringLiteral("Ni pregledov od 06.03.2024 00:00 do 06.03.2024 23:59.");
+    for (const QString &day : { QStringLiteral("05.03.2024"), QStringLiteral("06.03.2024"),
+                                QStringLiteral("05.03.2024") }) {
         for (const char *name : { "dateTimeEditFrom", "dateTimeEditTo" }) {
             auto *box = browser.page->findChild<QDateTimeEdit *>(name);
             box->setFocus();
@@ -336,13 +339,10 @@ void TestFormVozilaVid::typedDayWithoutRecordsSaysSo()
             QTest::keyClicks(box, day);
             QTest::keyClick(box, Qt::Key_Tab);
         }
-        TestSupport::bannerMessages();
         browser.refresh();
-        const QStringList said = TestSupport::bannerMessages();
-        const QString none = QStringLiteral("Ni pregledov od %1 00:00 do %1 23:59.").arg(day);
         const bool found = day == QLatin1String("05.03.2024");
         QCOMPARE(browser.table->rowCount(), found ? 1 : 0);
-        QVERIFY2(said.contains(none) != found, qPrintable(said.join(" | ")));
+        QCOMPARE(sysMsgStrip()->holdsMessage(noneOn6), !found);
     }
 }
 
