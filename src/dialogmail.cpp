@@ -2,16 +2,17 @@
 #include "ui_dialogmail.h"
 
 #include "dialoglogin.h"
-#include "widgets/fieldcheck.h"
 #include "globals.h"
 #include "logging.h"
 #include "platform/mimemessage.h"
 #include "platform/smtpclient.h"
+#include "security/passwordplace.h"
+#include "security/sealedsecret.h"
+#include "util.h"
+#include "widgets/fieldcheck.h"
 #include "widgets/prompt.h"
 #include "widgets/screenlayout.h"
-#include "security/sealedsecret.h"
 #include "widgets/unsavedquestion.h"
-#include "util.h"
 #include "writeoutcome.h"
 
 #include <QFile>
@@ -75,6 +76,7 @@ void DialogMail::showSettings()
     const QAny settings = QAny::fromJson(m_settings.value());
     ui->lineEditEmail->setText(recText(settings, "EMAIL"));
     m_shownPassword = storedPassword(settings);
+    m_storedServer = serverAddress(recText(settings, "SMTP"), recText(settings, "PORT"));
     ui->lineEditPassword->setText(m_shownPassword);
     ui->lineEditUser->setText(recText(settings, "USER"));
     ui->lineEditSmtp->setText(recText(settings, "SMTP"));
@@ -153,7 +155,18 @@ void DialogMail::applySettings(SmtpClient *client)
     else
         client->setConnectionType(SmtpClient::SslConnection);
     client->setUser(ui->lineEditUser->text());
-    client->setPassword(ui->lineEditPassword->text());
+    client->setPassword(PasswordPlace::passwordFor(ui->lineEditPassword->text(), m_shownPassword,
+                                                   m_storedServer, typedServer()));
+}
+
+QString DialogMail::serverAddress(const QString &host, const QString &port)
+{
+    return QStringLiteral("smtp://%1:%2").arg(host, port);
+}
+
+QString DialogMail::typedServer() const
+{
+    return serverAddress(ui->lineEditSmtp->text(), ui->lineEditPort->text());
 }
 
 void DialogMail::testMail(QAny qMail)
@@ -259,8 +272,15 @@ void DialogMail::endProgress()
     QTimer::singleShot(500, this, &DialogMail::onEndProgressBar);
 }
 
+// A password shown as stored is dropped, from its field too, once the server is another.
 void DialogMail::onSettingsChanged()
 {
+    if (ui->lineEditPassword->text() == m_shownPassword
+        && !PasswordPlace::samePlace(m_storedServer, typedServer())) {
+        m_shownPassword.clear();
+        m_storedServer.clear();
+        ui->lineEditPassword->clear();
+    }
     ui->toolButtonSave->setEnabled(m_settings.isRead());
 }
 
@@ -281,7 +301,8 @@ bool DialogMail::settingsAccepted()
 }
 
 // The settings read with the typed values in place; a password left as shown keeps its stored
-// seal. Null when the typed password could not be sealed.
+// seal while the server is the one it was stored for, and is dropped for another. Null when the
+// typed password could not be sealed.
 QAny DialogMail::editedSettings() const
 {
     QAny settings = QAny::fromJson(m_settings.value());
@@ -293,6 +314,8 @@ QAny DialogMail::editedSettings() const
         if (sealed.isEmpty())
             return QAny(QAny::Null);
         settings.insert(QStringLiteral("PASS"), QAny(sealed));
+    } else if (!PasswordPlace::samePlace(m_storedServer, typedServer())) {
+        settings.insert(QStringLiteral("PASS"), QAny(QString()));
     }
     settings.insert(QStringLiteral("EMAIL"), QAny(ui->lineEditEmail->text()));
     settings.insert(QStringLiteral("USER"), QAny(ui->lineEditUser->text()));
@@ -319,6 +342,7 @@ void DialogMail::on_toolButtonSave_clicked()
     const OverReadResult result = m_settings.write(settings.toJson());
     if (result.outcome == WriteOutcome::Stored) {
         m_shownPassword = ui->lineEditPassword->text();
+        m_storedServer = typedServer();
         ui->toolButtonSave->setEnabled(false);
         return;
     }

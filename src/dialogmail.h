@@ -46,6 +46,9 @@ private slots:
 private:
     void showSettings();
     QString storedPassword(QAny settings);
+    // The SMTP server's address ("smtp://host:port") that a stored password is kept for.
+    static QString serverAddress(const QString &host, const QString &port);
+    QString typedServer() const;
     QAny editedSettings() const;
     void addRecipient(const QAny &rec);
     static bool holdsRecipient(const QAny &list, const QAny &rec);
@@ -61,8 +64,10 @@ private:
     QString attachmentPath;
     // MAILSETT as read: saved over only when read, and only over what was read.
     ConfigSetting m_settings;
-    // The password as the field showed it when the settings were read.
+    // The password as the field showed it when the settings were read, and the server it was
+    // stored for.
     QString m_shownPassword;
+    QString m_storedServer;
     // As the list shows them; Null when they could not be read.
     QAny m_recipients;
 };

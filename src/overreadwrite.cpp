@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "util.h"
 
+#include <QMap>
 #include <QStringList>
 
 namespace {
@@ -145,4 +146,60 @@ QString overReadText(const OverReadResult &result, const QString &what, const QS
                                  "shranjeno. Prikazano je, kar hrani baza.")
             .arg(what);
     return writeOutcomeText(result.outcome, what, notStored);
+}
+
+namespace {
+
+// The kinds of outcome a Save's writes are told by, in the order they are told.
+enum class PartKind { Stored, ChangedElsewhere, NotStored, NotKnown };
+
+PartKind partKind(const OverReadResult &result)
+{
+    if (result.changedElsewhere)
+        return PartKind::ChangedElsewhere;
+    switch (result.outcome) {
+    case WriteOutcome::Stored:
+        return PartKind::Stored;
+    case WriteOutcome::NotStored:
+        break;
+    case WriteOutcome::NotKnown:
+        return PartKind::NotKnown;
+    }
+    return PartKind::NotStored;
+}
+
+QString partKindText(PartKind kind)
+{
+    switch (kind) {
+    case PartKind::Stored:
+        return QString::fromUtf8("shranjeno je: %1");
+    case PartKind::ChangedElsewhere:
+        return QString::fromUtf8("zapis je medtem spremenila druga delovna postaja, ni "
+                                 "shranjeno: %1");
+    case PartKind::NotStored:
+        break;
+    case PartKind::NotKnown:
+        return QString::fromUtf8("ni znano, ali je shranjeno, ker odgovora baze ni bilo mogoče "
+                                 "prebrati: %1");
+    }
+    return QString::fromUtf8("ni bilo mogoče shraniti: %1");
+}
+
+} // namespace
+
+QString overReadPartsText(const QList<NamedOverReadResult> &parts, const QString &what,
+                          const QString &notStored)
+{
+    QMap<PartKind, QStringList> names;
+    for (const NamedOverReadResult &part : parts)
+        names[partKind(part.result)] << part.name;
+    if (names.size() <= 1)
+        return parts.isEmpty() ? QString() : overReadText(parts.first().result, what, notStored);
+    QStringList told;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        told << partKindText(it.key()).arg(it.value().join(QStringLiteral(", ")));
+    const bool readAgain
+        = names.contains(PartKind::ChangedElsewhere) || names.contains(PartKind::NotKnown);
+    return QStringLiteral("%1: %2.").arg(what, told.join(QStringLiteral("; ")))
+        + (readAgain ? QString::fromUtf8(" Prikazano je, kar hrani baza.") : QString());
 }

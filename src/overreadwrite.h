@@ -2,6 +2,7 @@
 
 #include "writeoutcome.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -44,3 +45,16 @@ OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited,
 // The words of an outcome as writeOutcomeText gives them, and for a row changed elsewhere that
 // it was not stored and that what the database holds is shown.
 QString overReadText(const OverReadResult &result, const QString &what, const QString &notStored);
+
+// One of the writes of a Save that writes several, named as the user knows what it wrote.
+struct NamedOverReadResult
+{
+    QString name;
+    OverReadResult result;
+};
+
+// The words of such a Save: as overReadText words it when every write came out alike; else
+// what was stored, what was not and why, and what is not known, and that what the database
+// holds is shown where it was read again.
+QString overReadPartsText(const QList<NamedOverReadResult> &parts, const QString &what,
+                          const QString &notStored);

@@ -137,18 +137,6 @@ QString settingsFileName()
     return programFile(QStringLiteral("ORX3PadDesk.ini"));
 }
 
-bool writeSettingsFile(QSettings &settings)
-{
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    qWarning() << "writeSettingsFile()" << settings.fileName() << settings.status();
-    showOnBanner(QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
-                     .arg(QDir::toNativeSeparators(settings.fileName())),
-                 LogError);
-    return false;
-}
-
 QVariant programSetting(const QString &key, const QVariant &defaultValue)
 {
     QSettings settings(settingsFileName(), QSettings::IniFormat);

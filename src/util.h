@@ -16,7 +16,6 @@ class QIcon;
 class QImage;
 class QLineEdit;
 class QObject;
-class QSettings;
 class QTableWidget;
 class QTableWidgetItem;
 class QTreeWidget;
@@ -37,9 +36,6 @@ QString fileNamePart(const QString &text);
 QString settingsFileName();
 // The value of a key ("GROUP/KEY") of the settings file; defaultValue when it is not set.
 QVariant programSetting(const QString &key, const QVariant &defaultValue = QVariant());
-// Writes the settings to their file now; false, with the file named on the banner, when they
-// could not be written.
-bool writeSettingsFile(QSettings &settings);
 
 // ---- Program ------------------------------------------------------------------------------
 

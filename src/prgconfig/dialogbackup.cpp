@@ -61,6 +61,8 @@ const char ResultsFile[] = "ORXnetRES.s3db";
 const char LocalFile[] = "ORXnetLOC.s3db";
 const char GlobalFile[] = "ORXnet.s3db";
 const char TempSuffix[] = ".tmp";
+const char SaveDirKey[] = "SaveDir";
+const char LastBckKey[] = "LastBck";
 const int TestresPage = 1000;
 const int LongTablePage = 5000;
 const int TestresPagesPerCommit = 10;
@@ -196,13 +198,17 @@ public:
 } // namespace
 
 DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
-    : QDialog(parent), ui(new Ui::DialogBackup), fieldMode(fieldMode)
+    : QDialog(parent),
+      ui(new Ui::DialogBackup),
+      workDir(programFile(fieldMode ? QStringLiteral("teren") : QStringLiteral("backup"))),
+      m_settings(QDir(workDir).filePath(fieldMode ? QStringLiteral("ORX3TEREN.INI")
+                                                  : QStringLiteral("ORX3BCK.INI")),
+                 QStringLiteral("Settings")),
+      fieldMode(fieldMode)
 {
     Q_INIT_RESOURCE(config);
     Q_INIT_RESOURCE(update);
     ui->setupUi(this);
-    settingsFile = fieldMode ? QStringLiteral("ORX3TEREN.INI") : QStringLiteral("ORX3BCK.INI");
-    workDir = programFile(fieldMode ? QStringLiteral("teren") : QStringLiteral("backup"));
     ui->toolButtonBrowse->setEnabled(!fieldMode);
     QDir().mkpath(workDir);
     keepPlaceWhenHidden(ui->groupBoxPBar);
@@ -216,9 +222,8 @@ DialogBackup::DialogBackup(QWidget *parent, bool fieldMode)
         ui->dateEditLastBck->setMinimumDate(NoBackupDate);
         ui->dateEditLastBck->setSpecialValueText(tr("še ni bila izdelana"));
         ui->dateEditLastBck->setDate(NoBackupDate);
-        readSettings();
     }
-    ui->lineEditSaveDir->setText(saveDir);
+    readSettings();
     // The catalogue lists are for a super administrator, which no login is; the dialog closes
     // up over what it hides.
     ui->treeWidget->hide();
@@ -931,26 +936,35 @@ void DialogBackup::closeEvent(QCloseEvent *event)
         event->accept();
 }
 
-void DialogBackup::readSettings()
+// The backup's settings as the dialog has them: the save folder and, once a backup was made,
+// its date.
+QVariantMap DialogBackup::shownSettings() const
 {
-    QSettings settings(QDir(workDir).filePath(settingsFile), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Settings"));
-    saveDir = settings.value(QStringLiteral("SaveDir"), workDir).toString();
-    const QDate last = QDate::fromString(
-        settings.value(QStringLiteral("LastBck"), ui->dateEditLastBck->date().toString(Qt::TextDate))
-            .toString(),
-        Qt::TextDate);
-    if (last.isValid())
-        ui->dateEditLastBck->setDate(last);
+    QVariantMap shown { { QLatin1String(SaveDirKey), saveDir } };
+    if (ui->dateEditLastBck->date() > NoBackupDate)
+        shown.insert(QLatin1String(LastBckKey), ui->dateEditLastBck->date().toString(Qt::TextDate));
+    return shown;
 }
 
+// The field preparation keeps its folder, whatever the file names.
+void DialogBackup::readSettings()
+{
+    m_settings.read({ QLatin1String(SaveDirKey), QLatin1String(LastBckKey) });
+    if (!fieldMode) {
+        saveDir = m_settings.value(QLatin1String(SaveDirKey), workDir).toString();
+        const QDate last = QDate::fromString(m_settings.value(QLatin1String(LastBckKey)).toString(),
+                                             Qt::TextDate);
+        if (last.isValid())
+            ui->dateEditLastBck->setDate(last);
+    }
+    ui->lineEditSaveDir->setText(saveDir);
+    m_settings.setShown(shownSettings());
+}
+
+// Only what changed here is written, each over its value read; what another copy of the program
+// wrote meanwhile stays, and is shown.
 void DialogBackup::writeSettings()
 {
-    QSettings settings(QDir(workDir).filePath(settingsFile), QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Settings"));
-    settings.setValue(QStringLiteral("SaveDir"), saveDir);
-    if (ui->dateEditLastBck->date() > NoBackupDate)
-        settings.setValue(QStringLiteral("LastBck"),
-                          ui->dateEditLastBck->date().toString(Qt::TextDate));
-    writeSettingsFile(settings);
+    if (m_settings.write(shownSettings()).changedElsewhere)
+        readSettings();
 }

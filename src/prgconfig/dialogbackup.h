@@ -1,13 +1,15 @@
 #pragma once
 
 #include "qany.h"
+#include "settingsfile.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QHash>
-#include <QSqlDatabase>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -92,6 +94,7 @@ private:
     void claimFieldReportNumbers();
     bool localExec(const QString &sql, const QVariantList &values = {});
 
+    QVariantMap shownSettings() const;
     void readSettings();
     void writeSettings();
 
@@ -125,7 +128,9 @@ private:
     QHash<QString, InsertPlan> m_inserts;
     QString workDir;
     QString saveDir;
-    QString settingsFile;
+    // The backup's settings file ORX3BCK.INI, ORX3TEREN.INI for the field preparation, as read
+    // or last stored.
+    ReadSettings m_settings;
     bool stopBck = false;
     const bool fieldMode;
     // Phases started so far; a hide scheduled by an earlier phase's finish does not apply.

@@ -2,13 +2,14 @@
 
 #include "admin/adminright.h"
 #include "db.h"
-#include "widgets/fieldcheck.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "widgets/prompt.h"
-#include "widgets/typedspinbox.h"
+#include "settingsfile.h"
 #include "ui_dialogprgconfig.h"
 #include "util.h"
+#include "widgets/fieldcheck.h"
+#include "widgets/prompt.h"
+#include "widgets/typedspinbox.h"
 #include "writeoutcome.h"
 
 #include <QMap>
@@ -76,7 +77,10 @@ QString getPrgCfgValue(const QString &key)
     return settings.value(key, QString()).toString();
 }
 
-DialogPrgConfig::DialogPrgConfig(QWidget *parent) : QDialog(parent), ui(new Ui::DialogPrgConfig)
+DialogPrgConfig::DialogPrgConfig(QWidget *parent)
+    : QDialog(parent),
+      ui(new Ui::DialogPrgConfig),
+      m_settings(settingsFileName(), QLatin1String(PrgCfgGroup))
 {
     Q_INIT_RESOURCE(admin);
     ui->setupUi(this);
@@ -84,6 +88,9 @@ DialogPrgConfig::DialogPrgConfig(QWidget *parent) : QDialog(parent), ui(new Ui::
     if (!requireRight(this, currentUser().hasAdminRights()))
         return;
     readStationOptions();
+    restoreGeometry(
+        programSetting(QLatin1String(PrgCfgGroup) + QStringLiteral("/geometry"), saveGeometry())
+            .toByteArray());
     readSettings();
     enableAddress();
     connectEditCallBacks();
@@ -99,13 +106,9 @@ void DialogPrgConfig::on_toolButtonSave_clicked()
 {
     if (!numbersAccepted())
         return;
-    const OverReadResult station = writeStationOptions();
+    const bool stationSaved = writeStationOptions();
     const bool settingsSaved = writeSettings();
-    const QString said = overReadText(station, tr("Nastavitve postaje"),
-                                      tr("Nastavitev ni bilo mogoče shraniti!"));
-    if (!said.isEmpty())
-        showOnBanner(said, LogError);
-    if (station.outcome == WriteOutcome::Stored && settingsSaved)
+    if (stationSaved && settingsSaved)
         ui->toolButtonSave->setEnabled(false);
 }
 
@@ -220,27 +223,51 @@ QMap<QString, QString> DialogPrgConfig::shownStationOptions() const
     };
 }
 
-// Only the options the user changed are written, each over its value read; options another
-// workstation changed meanwhile, or a write not known, are read again and shown.
-OverReadResult DialogPrgConfig::writeStationOptions()
+// The option as the user knows it from the dialog.
+QString DialogPrgConfig::stationOptionName(const QString &key)
 {
-    OverReadResult all { WriteOutcome::Stored, false };
+    if (key == QLatin1String("MRVLIP"))
+        return tr("IP MRVL servisa");
+    if (key == QLatin1String("MRVLSRV"))
+        return tr("dostop do MRVL");
+    if (key == QLatin1String("TIMVEHMINTST"))
+        return tr("Min. trajanje pregleda");
+    if (key == QLatin1String("MAININSPOPEN"))
+        return tr("Glavni preglednik ob odpiranju zapisnika");
+    return tr("Glavni preglednik ob zaključku pregleda vozila");
+}
+
+// Only the options the user changed are written, each over its value read, and what became of
+// each is said; options another workstation changed meanwhile, or a write not known, are read
+// again and shown. True when all of them are stored.
+bool DialogPrgConfig::writeStationOptions()
+{
     if (m_stationOptions.empty())
-        return all;
+        return true;
     const QMap<QString, QString> shown = shownStationOptions();
+    QList<NamedOverReadResult> parts;
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         if (m_shownOptions.value(it.key()) == it.value())
             continue;
         const OverReadResult result = stationOption(qPrintable(it.key())).write(it.value());
         if (result.outcome == WriteOutcome::Stored)
             m_shownOptions.insert(it.key(), it.value());
-        all.changedElsewhere = all.changedElsewhere || result.changedElsewhere;
-        if (result.outcome == WriteOutcome::NotKnown || all.outcome == WriteOutcome::Stored)
-            all.outcome = result.outcome;
+        parts << NamedOverReadResult { stationOptionName(it.key()), result };
     }
-    if (all.changedElsewhere || all.outcome == WriteOutcome::NotKnown)
+    const QString said = overReadPartsText(parts, tr("Nastavitve postaje"),
+                                           tr("Nastavitev ni bilo mogoče shraniti!"));
+    if (!said.isEmpty())
+        showOnBanner(said, LogError);
+    bool stored = true;
+    bool readAgain = false;
+    for (const NamedOverReadResult &part : qAsConst(parts)) {
+        stored = stored && part.result.outcome == WriteOutcome::Stored;
+        readAgain = readAgain || part.result.changedElsewhere
+            || part.result.outcome == WriteOutcome::NotKnown;
+    }
+    if (readAgain)
         readStationOptions();
-    return all;
+    return stored;
 }
 
 // The check boxes of the options and what each shows when the file lacks its key: AUTOLOGOUT
@@ -263,29 +290,38 @@ QList<DialogPrgConfig::FlagBox> DialogPrgConfig::flagBoxes() const
     };
 }
 
-void DialogPrgConfig::readSettings()
+// The keys of the options in the group PRGCFG that the dialog shows, with what it shows.
+QVariantMap DialogPrgConfig::shownSettings() const
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.beginGroup(QLatin1String(PrgCfgGroup));
-    restoreGeometry(settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
+    QVariantMap shown;
     for (const FlagBox &flag : flagBoxes())
-        flag.box->setChecked(settings.value(QLatin1String(flag.key), flag.shownWhenMissing).toBool());
-    ui->spinBoxLogout->setValue(settings.value(QStringLiteral("TIMLOGOUT"), 20).toInt());
-    ui->spinBoxVehRef->setValue(settings.value(QStringLiteral("TIMVEHREF"), 2000).toInt());
+        shown.insert(QLatin1String(flag.key), flag.box->isChecked());
+    shown.insert(QStringLiteral("TIMLOGOUT"), ui->spinBoxLogout->value());
+    shown.insert(QStringLiteral("TIMVEHREF"), ui->spinBoxVehRef->value());
+    return shown;
 }
 
-// TPCON, TPCONBB, TPCONRFID, TPCONRF and TABSER stay as the file has them.
+void DialogPrgConfig::readSettings()
+{
+    m_settings.read(shownSettings().keys());
+    for (const FlagBox &flag : flagBoxes())
+        flag.box->setChecked(
+            m_settings.value(QLatin1String(flag.key), flag.shownWhenMissing).toBool());
+    ui->spinBoxLogout->setValue(m_settings.value(QStringLiteral("TIMLOGOUT"), 20).toInt());
+    ui->spinBoxVehRef->setValue(m_settings.value(QStringLiteral("TIMVEHREF"), 2000).toInt());
+    m_settings.setShown(shownSettings());
+}
+
+// Only the options the user changed are written, each over its value read (TPCON, TPCONBB,
+// TPCONRFID, TPCONRF and TABSER, which the dialog does not show, stay as the file has them);
+// options another copy of the program changed meanwhile are read again and shown.
 bool DialogPrgConfig::writeSettings()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.beginGroup(QLatin1String(PrgCfgGroup));
-    settings.setValue(QStringLiteral("geometry"), saveGeometry());
-    for (const FlagBox &flag : flagBoxes())
-        settings.setValue(QLatin1String(flag.key), flag.box->isChecked());
-    settings.setValue(QStringLiteral("TIMLOGOUT"), ui->spinBoxLogout->value());
-    settings.setValue(QStringLiteral("TIMVEHREF"), ui->spinBoxVehRef->value());
-    settings.endGroup();
-    return writeSettingsFile(settings);
+    const OverReadResult result
+        = m_settings.write(shownSettings(), { { QStringLiteral("geometry"), saveGeometry() } });
+    if (result.changedElsewhere)
+        readSettings();
+    return result.outcome == WriteOutcome::Stored;
 }
 
 // Made after the filling, so that filling does not enable Save.

@@ -2,10 +2,12 @@
 
 #include "configsetting.h"
 #include "qany.h"
+#include "settingsfile.h"
 
 #include <QDialog>
 #include <QList>
 #include <QMap>
+#include <QVariantMap>
 
 #include <vector>
 
@@ -52,8 +54,10 @@ private:
     void showStationOptionsUnread();
     ConfigSetting &stationOption(const char *key);
     QMap<QString, QString> shownStationOptions() const;
+    static QString stationOptionName(const QString &key);
     // Stored as well when the options were not read, and so are left as stored.
-    OverReadResult writeStationOptions();
+    bool writeStationOptions();
+    QVariantMap shownSettings() const;
     void readSettings();
     bool writeSettings();
     void connectEditCallBacks();
@@ -65,4 +69,6 @@ private:
     std::vector<ConfigSetting> m_stationOptions;
     // What the fields showed of them when they were read or last stored.
     QMap<QString, QString> m_shownOptions;
+    // The options of the settings file as read or last stored.
+    ReadSettings m_settings;
 };

@@ -2,20 +2,23 @@
 
 #include "prgconfig/dialogbackup.h"
 #include "prgconfig/dialogterenuvoz.h"
+#include "settingsfile.h"
 #include "ui_dialogteren.h"
 #include "util.h"
 #include "widgets/prompt.h"
 
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
-const char EditionKey[] = "TEREN/ON";
+const char EditionKey[] = "ON";
 
 } // namespace
 
-DialogTeren::DialogTeren(QWidget *parent) : QDialog(parent), ui(new Ui::DialogTeren)
+DialogTeren::DialogTeren(QWidget *parent)
+    : QDialog(parent),
+      ui(new Ui::DialogTeren),
+      m_edition(settingsFileName(), QStringLiteral("TEREN"))
 {
     Q_INIT_RESOURCE(config);
     ui->setupUi(this);
@@ -31,8 +34,9 @@ DialogTeren::~DialogTeren()
 
 bool DialogTeren::readEdition()
 {
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    m_fieldNow = settings.value(QLatin1String(EditionKey), false).toBool();
+    m_edition.read({ QLatin1String(EditionKey) });
+    m_fieldNow = m_edition.value(QLatin1String(EditionKey), false).toBool();
+    m_edition.setShown({ { QLatin1String(EditionKey), m_fieldNow } });
     ui->labelHeader->setText(m_fieldNow ? tr("Terenska verzija") : tr("Mrežna verzija"));
     return m_fieldNow;
 }
@@ -53,17 +57,12 @@ void DialogTeren::updateButtons()
     }
 }
 
-// A switch the settings file did not take is said and asks for no restart.
+// A switch the settings file did not take is said and asks for no restart; one another copy of
+// the program made meanwhile is shown.
 void DialogTeren::switchEdition(bool field)
 {
-    {
-        QSettings settings(settingsFileName(), QSettings::IniFormat);
-        settings.setValue(QLatin1String(EditionKey), field);
-        if (writeSettingsFile(settings))
-            m_switched = true;
-        else // The process's copy of the file holds what the file holds.
-            settings.setValue(QLatin1String(EditionKey), m_fieldNow);
-    }
+    if (m_edition.write({ { QLatin1String(EditionKey), field } }).outcome == WriteOutcome::Stored)
+        m_switched = true;
     readEdition();
     updateButtons();
 }

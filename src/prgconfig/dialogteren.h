@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfile.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -30,6 +32,8 @@ private:
     void restartIfChanged();
 
     Ui::DialogTeren *ui;
+    // TEREN/ON as read or last stored.
+    ReadSettings m_edition;
     bool m_fieldAtOpening = false;
     bool m_fieldNow = false;
     bool m_switched = false;

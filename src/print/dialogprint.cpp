@@ -108,7 +108,11 @@ void enlargePainterFont(QPainter *painter)
 }
 
 DialogPrint::DialogPrint(QWidget *parent, QAny printDoc)
-    : QDialog(parent), ui(new Ui::DialogPrint), pageDoc1(QAny::Null), pageDoc2(QAny::Null)
+    : QDialog(parent),
+      ui(new Ui::DialogPrint),
+      pageDoc1(QAny::Null),
+      pageDoc2(QAny::Null),
+      m_settings(settingsFileName(), kGroup)
 {
     Q_INIT_RESOURCE(dialogs);
     ui->setupUi(this);
@@ -147,30 +151,37 @@ DialogPrint::~DialogPrint()
     delete ui;
 }
 
+// The options of the group PRINTDLG as the dialog shows them.
+QVariantMap DialogPrint::shownSettings() const
+{
+    return { { QStringLiteral("dlg"), ui->checkBoxDlg->isChecked() },
+             { QStringLiteral("pdf"), ui->checkBoxPdf->isChecked() },
+             { QStringLiteral("copy"), ui->spinBoxCopies->value() },
+             { QStringLiteral("fsize"), ui->checkBoxFontSize->isChecked() } };
+}
+
 void DialogPrint::readSettings()
 {
     QSettings settings = printSettings();
     settings.beginGroup(kGroup);
-    restoreGeometryOnScreen(this,
-                            settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
-    ui->checkBoxDlg->setChecked(settings.value(QStringLiteral("dlg"), true).toBool());
-    ui->checkBoxPdf->setChecked(settings.value(QStringLiteral("pdf"), true).toBool());
-    ui->spinBoxCopies->setValue(settings.value(QStringLiteral("copy"), 1).toInt());
-    ui->checkBoxFontSize->setChecked(settings.value(QStringLiteral("fsize"), false).toBool());
+    restoreGeometryOnScreen(
+        this, settings.value(QStringLiteral("geometry"), saveGeometry()).toByteArray());
     adjustR = settings.value(QStringLiteral("ADJUSTR"), 0).toInt();
     adjustB = settings.value(QStringLiteral("ADJUSTB"), 0).toInt();
+    m_settings.read(shownSettings().keys());
+    ui->checkBoxDlg->setChecked(m_settings.value(QStringLiteral("dlg"), true).toBool());
+    ui->checkBoxPdf->setChecked(m_settings.value(QStringLiteral("pdf"), true).toBool());
+    ui->spinBoxCopies->setValue(m_settings.value(QStringLiteral("copy"), 1).toInt());
+    ui->checkBoxFontSize->setChecked(m_settings.value(QStringLiteral("fsize"), false).toBool());
+    m_settings.setShown(shownSettings());
 }
 
+// Only the options changed here are written, each over its value read.
 void DialogPrint::writeSettings()
 {
-    QSettings settings = printSettings();
-    settings.beginGroup(kGroup);
-    saveWhenOnScreen(this, [&] { settings.setValue(QStringLiteral("geometry"), saveGeometry()); });
-    settings.setValue(QStringLiteral("dlg"), ui->checkBoxDlg->isChecked());
-    settings.setValue(QStringLiteral("pdf"), ui->checkBoxPdf->isChecked());
-    settings.setValue(QStringLiteral("copy"), ui->spinBoxCopies->value());
-    settings.setValue(QStringLiteral("fsize"), ui->checkBoxFontSize->isChecked());
-    writeSettingsFile(settings);
+    QVariantMap layout;
+    saveWhenOnScreen(this, [&] { layout.insert(QStringLiteral("geometry"), saveGeometry()); });
+    m_settings.write(shownSettings(), layout);
 }
 
 QString DialogPrint::readFPath()
@@ -178,11 +189,10 @@ QString DialogPrint::readFPath()
     return printSettings().value(kGroup + QStringLiteral("/FPATH")).toString();
 }
 
+// The folder last used, whatever another copy of the program used meanwhile.
 void DialogPrint::writeFPath(QString path)
 {
-    QSettings settings = printSettings();
-    settings.setValue(kGroup + QStringLiteral("/FPATH"), path);
-    writeSettingsFile(settings);
+    m_settings.write({}, { { QStringLiteral("FPATH"), path } });
 }
 
 QImage DialogPrint::pageImage(QAny doc) const

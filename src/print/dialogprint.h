@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qany.h"
+#include "settingsfile.h"
 
 #include <QDialog>
 #include <QImage>
@@ -74,6 +75,7 @@ private:
     // Sets the printer's output: a PDF file or a print dialog; false when the user cancelled.
     bool chooseOutput(QPrinter &printer);
     QString registration() const;
+    QVariantMap shownSettings() const;
 
     Ui::DialogPrint *ui;
     QAny pageDoc1;
@@ -83,6 +85,8 @@ private:
     bool page2Printed = false;
     int adjustR = 0;
     int adjustB = 0;
+    // The options of the group PRINTDLG as read or last stored.
+    ReadSettings m_settings;
 };
 
 // Sets the point size of the painter's font to 36.

@@ -1,9 +1,9 @@
 #include "sealedsecret.h"
 
+#include "settingsfile.h"
 #include "util.h"
 
 #include <QByteArray>
-#include <QSettings>
 #include <QStringList>
 
 #include <openssl/evp.h>
@@ -29,19 +29,29 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-// The workstation's key; made and written to the settings file the first time.
+QByteArray keyOf(const QVariant &stored)
+{
+    const QByteArray key = QByteArray::fromBase64(stored.toByteArray());
+    return key.size() == KeyBytes ? key : QByteArray();
+}
+
+// The workstation's key; made and written to the settings file the first time, and given only
+// once the file holds it. One that another copy of the program wrote meanwhile is taken.
 QByteArray stationKey()
 {
-    QByteArray key = QByteArray::fromBase64(programSetting(QLatin1String(KeySetting)).toByteArray());
-    if (key.size() == KeyBytes)
+    const QVariant read = programSetting(QLatin1String(KeySetting));
+    QByteArray key = keyOf(read);
+    if (!key.isEmpty())
         return key;
     key = randomBytes(KeyBytes);
     if (key.isEmpty())
         return key;
-    QSettings settings(settingsFileName(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(KeySetting), QString::fromLatin1(key.toBase64()));
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    const SettingChange change { QLatin1String(KeySetting), QString::fromLatin1(key.toBase64()),
+                                 read };
+    const OverReadResult written = writeSettings(settingsFileName(), { change });
+    if (written.changedElsewhere)
+        return keyOf(programSetting(QLatin1String(KeySetting)));
+    if (written.outcome != WriteOutcome::Stored) {
         qWarning("SealedSecret: the key could not be written to the settings file");
         return QByteArray();
     }

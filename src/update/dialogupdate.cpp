@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "platform/processstart.h"
+#include "security/passwordplace.h"
 #include "security/sealedsecret.h"
 #include "ui_dialogupdate.h"
 #include "update/httpwindow.h"
@@ -213,6 +214,13 @@ void DialogUpdate::onMsg(QString msg)
 void DialogUpdate::onEnableSave()
 {
     m_url = ui->lineEditUrl->text();
+    // A password shown as stored is dropped, from its field too, once the site is another.
+    if (ui->lineEditPassword->text() == m_shownPassword
+        && !PasswordPlace::samePlace(m_storedUrl, m_url)) {
+        m_shownPassword.clear();
+        m_storedUrl.clear();
+        ui->lineEditPassword->clear();
+    }
     m_password = ui->lineEditPassword->text();
     m_userName = ui->lineEditUser->text();
     ui->toolButtonSave->setEnabled(m_info.isRead());
@@ -311,6 +319,7 @@ void DialogUpdate::readUpdateSettings()
         storeUpdateSettings();
     }
     m_shownPassword = m_password;
+    m_storedUrl = m_url;
     const QSignalBlocker url(ui->lineEditUrl);
     const QSignalBlocker user(ui->lineEditUser);
     const QSignalBlocker password(ui->lineEditPassword);
@@ -347,7 +356,7 @@ QString DialogUpdate::storedPassword(const QAny &info)
 }
 
 // Over the settings read: the password is sealed anew only when it was typed, so that one
-// sealed under another workstation's key stays as stored.
+// sealed under another workstation's key stays as stored; it is dropped for another site.
 OverReadResult DialogUpdate::storeUpdateSettings()
 {
     QAny info = QAny::fromJson(m_info.value());
@@ -359,18 +368,23 @@ OverReadResult DialogUpdate::storeUpdateSettings()
         if (sealed.isEmpty())
             return { WriteOutcome::NotStored, false };
         info.insert(QStringLiteral("PASS"), sealed);
+    } else if (!PasswordPlace::samePlace(m_storedUrl, m_url)) {
+        info.insert(QStringLiteral("PASS"), QString());
     }
     const OverReadResult result = m_info.write(info.toJson());
-    if (result.outcome == WriteOutcome::Stored)
+    if (result.outcome == WriteOutcome::Stored) {
         m_shownPassword = m_password;
-    else
+        m_storedUrl = m_url;
+    } else {
         qWarning() << Q_FUNC_INFO << "the update settings were not stored";
+    }
     return result;
 }
 
 bool DialogUpdate::download(const QString &url, bool listingMode)
 {
-    HttpWindow window(this, url, listingMode, m_userName, m_password);
+    HttpWindow window(this, url, listingMode, m_userName,
+                      PasswordPlace::passwordFor(m_password, m_shownPassword, m_storedUrl, url));
     connect(&window, &HttpWindow::msg, this, &DialogUpdate::onMsg);
     window.setModal(true);
     return Prompt::run(window) == QDialog::Accepted;

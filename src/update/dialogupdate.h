@@ -65,7 +65,9 @@ private:
     QString m_url;
     QString m_userName;
     QString m_password;
-    // The password as the field showed it when the settings were read or stored.
+    // The password as the field showed it when the settings were read or stored, and the site it
+    // was stored for.
     QString m_shownPassword;
+    QString m_storedUrl;
     bool m_updaterDownloaded;
 };

@@ -4,6 +4,7 @@
 #include "eval/evalutil.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "security/passwordplace.h"
 #include "security/sealedsecret.h"
 #include "util.h"
 #include "writeoutcome.h"
@@ -62,6 +63,20 @@ bool sealPasswords(QAny record)
         return seal;
     });
     return sealed;
+}
+
+// A password kept as stored (sealed) goes only to the camera it was stored for: an entry whose
+// address now leads elsewhere than in the record read loses it until one is typed.
+void dropMovedPasswords(QAny record, const QAny &read)
+{
+    for (const QString &key : record.keys()) {
+        QAny entry = record.value(key);
+        const QString address = entry.value(QStringLiteral("CAMADR")).toString();
+        const QString readAddress = read.value(key).value(QStringLiteral("CAMADR")).toString();
+        if (SealedSecret::isSealed(entry.value(QLatin1String(PasswordKey)).toString())
+            && !PasswordPlace::samePlace(readAddress, address))
+            entry.insert(QLatin1String(PasswordKey), QString());
+    }
 }
 
 // Every password in the clear; empty where it is sealed under another workstation's key.
@@ -215,6 +230,7 @@ QAny defaultRecord()
 bool save(const QAny &record, ConfigSetting &read)
 {
     const QAny sealed = record.clone();
+    dropMovedPasswords(sealed, recordOf(read.value()));
     if (!sealPasswords(sealed))
         return told({ WriteOutcome::NotStored, false });
     return told(read.write(sealed.toJson()));

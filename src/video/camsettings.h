@@ -39,7 +39,8 @@ ConfigSetting readSetting();
 // or it is not a JSON object, Null when it could not be read.
 QAny stored();
 // Writes the record over CAMSETT as read, every camera password sealed (they are stored sealed,
-// as the mail password is); true when stored. Not stored, not known, or changed by another
+// as the mail password is), a stored one dropped where the camera's address leads elsewhere than
+// in the record read; true when stored. Not stored, not known, or changed by another
 // workstation meanwhile goes to the banner, and read holds what the database holds.
 bool save(const QAny &record, ConfigSetting &read);
 // The frame and scale (X, Y, W, H, PSIZE) of the entry written into CAMSETT as it is now.

@@ -1,15 +1,16 @@
 #include "dialogcmdstat.h"
 #include "ui_dialogcmdstat.h"
 
+#include "configsetting.h"
 #include "dates.h"
 #include "db.h"
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
-#include "widgets/prompt.h"
 #include "record/visrecord.h"
 #include "util.h"
 #include "utilveh.h"
+#include "widgets/prompt.h"
 
 #include "logging.h"
 #include <QDateTime>
@@ -64,10 +65,9 @@ DialogCmdStat::~DialogCmdStat()
 void DialogCmdStat::setUp()
 {
     ui->setupUi(this);
-    // Without a folder of its own the file goes to the program's folder; the box says so.
     if (loginDialog() && loginDialog()->hasAdminRights()) {
-        const QString folder = getLocalConfig(cmdStatDirKey);
-        ui->lineEditDir->setText(folder.isEmpty() ? programFolder() : folder);
+        m_folder.emplace(ConfigSetting::local(QLatin1String(cmdStatDirKey)));
+        showFolder();
     } else {
         ui->groupBoxDir->hide();
     }
@@ -106,18 +106,33 @@ void DialogCmdStat::onDone()
     accept();
 }
 
+// The folder as stored; without one of its own the file goes to the program's folder, and the box
+// says so. A folder that could not be read shows none.
+void DialogCmdStat::showFolder()
+{
+    const QString folder = m_folder->value();
+    ui->lineEditDir->setText(!m_folder->isRead()    ? QString()
+                                 : folder.isEmpty() ? programFolder()
+                                                    : folder);
+}
+
+// The folder chosen is written over the one read, and what became of it is said and shown.
 void DialogCmdStat::on_toolButtonDir_clicked()
 {
+    if (!m_folder)
+        return;
     QFileDialog dialog(nullptr, tr("Izberi Direktorij"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     const QString folder = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
     if (folder.isEmpty())
         return;
-    ui->lineEditDir->setText(folder);
-    if (!setLocalConfig(cmdStatDirKey, folder))
-        showOnBanner(QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!"),
-                     LogAppMsg);
+    const QString said
+        = overReadText(m_folder->write(folder), tr("Mapa statistike"),
+                       QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!"));
+    if (!said.isEmpty())
+        showOnBanner(said, LogAppMsg);
+    showFolder();
 }
 
 QAny DialogCmdStat::inspectorRows(const QAny &rows)

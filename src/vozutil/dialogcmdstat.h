@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configsetting.h"
 #include "qany.h"
 
 #include <QDate>
@@ -45,10 +46,13 @@ public slots:
 
 private:
     void setUp();
+    void showFolder();
     void detiStat();
     QAny inspectorRows(const QAny &rows);
 
     Ui::DialogCmdStat *ui;
     QDate from;
     QDate to;
+    // STATDIR as read, for administrators: written only over what was read.
+    std::optional<ConfigSetting> m_folder;
 };

@@ -3,6 +3,7 @@
 #include "otherworkstation.h"
 #include "stationfilelock.h"
 #include "teststation.h"
+#include "unwritablesettings.h"
 #include "util.h"
 #include "visfixtures.h"
 #include "widgets/prompt.h"
@@ -52,6 +53,9 @@ private slots:
     void saveKeepsOtherWorkstationsChange();
     void cutSaveSaysWhatIsStored_data();
     void cutSaveSaysWhatIsStored();
+    void changedServerGetsNoStoredPassword_data();
+    void changedServerGetsNoStoredPassword();
+    void passwordNotSealedUnderAKeyOffDisk();
 
 private:
     void makeStation(TestStation::Edition edition);
@@ -611,6 +615,85 @@ void TstDialogMail::cutSaveSaysWhatIsStored()
         QVERIFY2(!said.contains(notStored) && !said.contains(notKnown), qPrintable(said.join('|')));
     else
         QVERIFY2(said.contains(notStored) || said.contains(notKnown), qPrintable(said.join('|')));
+}
+
+void TstDialogMail::changedServerGetsNoStoredPassword_data()
+{
+    QTest::addColumn<QString>("host"); // typed over the stored one; empty: the stored one kept
+    QTest::addColumn<bool>("otherPort");
+    QTest::addColumn<bool>("saved"); // saved, and sent from the dialog opened again
+    QTest::addColumn<QString>("typed"); // the password typed
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("other host") << "127.0.0.2" << false << false << "" << false;
+    QTest::newRow("other port") << "" << true << false << "" << false;
+    QTest::newRow("other host saved") << "127.0.0.2" << false << true << "" << false;
+    QTest::newRow("other host, password typed")
+        << "127.0.0.2" << false << true << QString::fromLatin1(kPassword) << true;
+}
+
+// An administrator points the mail settings at another server and leaves the password as
+// shown: the stored password goes to no other server, sent or saved, until one is typed.
+void TstDialogMail::changedServerGetsNoStoredPassword()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, otherPort);
+    QFETCH(bool, saved);
+    QFETCH(QString, typed);
+    QFETCH(bool, sent);
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    if (otherPort)
+        port = freePort();
+    QVERIFY(startServer({ "--host", host.isEmpty() ? QStringLiteral("127.0.0.1") : host }));
+    auto dialog = std::make_unique<DialogMail>(nullptr, reportRecord(), pdf);
+    dialog->show();
+    dialog->findChild<QToolButton *>("toolButtonSett")->click();
+    auto *password = dialog->findChild<QLineEdit *>("lineEditPassword");
+    QCOMPARE(password->text(), QString::fromLatin1(kPassword));
+    const auto retype = [&dialog](const char *field, const QString &text) {
+        auto *edit = dialog->findChild<QLineEdit *>(field);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    if (!host.isEmpty())
+        retype("lineEditSmtp", host);
+    if (otherPort)
+        retype("lineEditPort", QString::number(port));
+    if (!typed.isEmpty())
+        retype("lineEditPassword", typed);
+    if (saved) {
+        QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+        QCOMPARE(QAny::fromJson(getLocalConfig("MAILSETT")).value("SMTP").toString(), host);
+        dialog = std::make_unique<DialogMail>(nullptr, reportRecord(), pdf);
+        dialog->show();
+    }
+    clickSend(*dialog);
+    // No file: no login was tried.
+    QFile logins(mailDir->filePath(QStringLiteral("auth.txt")));
+    const QByteArray tried = logins.open(QIODevice::ReadOnly) ? logins.readAll() : QByteArray();
+    QCOMPARE(tried.contains("orx password"), sent);
+    QCOMPARE(!mail(1).isEmpty(), sent);
+    QCOMPARE(topStatus(*dialog),
+             sent ? QString::fromUtf8("Elektronska pošta poslana!") : QString("Napaka prijave!"));
+    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditPassword")->text(), typed);
+}
+
+// A password typed while the settings file cannot take the key that would seal it is not stored:
+// nothing is stored sealed under a key that the next start would not find.
+void TstDialogMail::passwordNotSealedUnderAKeyOffDisk()
+{
+    VisFixtures::logIn(QStringLiteral("Administrator"));
+    const QString before = getLocalConfig("MAILSETT");
+    UnwritableSettings unwritable(settingsFileName());
+    QVERIFY(unwritable.isReady());
+    DialogMail dialog(nullptr, reportRecord(), pdf);
+    dialog.show();
+    dialog.findChild<QToolButton *>("toolButtonSett")->click();
+    auto *password = dialog.findChild<QLineEdit *>("lineEditPassword");
+    password->selectAll();
+    QTest::keyClicks(password, QStringLiteral("Novo-Geslo-9"));
+    QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QCOMPARE(getLocalConfig("MAILSETT"), before);
+    QCOMPARE(topStatus(dialog), QString::fromUtf8("Nastavitev ni bilo mogoče shraniti!"));
 }
 
 QTEST_MAIN(TstDialogMail)

@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "mainwindow.h"
+#include "othersettingscopy.h"
 #include "prgconfig/dialogbackup.h"
 #include "teststation.h"
 #include "unwritablesettings.h"
@@ -187,6 +188,8 @@ private slots:
     void failedCopyKeepsTheLastDate();
     void browseChoosesSaveFolder();
     void unwrittenSaveFolderSaid();
+    void closeWritesOnlyWhatChangedHere_data();
+    void closeWritesOnlyWhatChangedHere();
     void progressMovesNoControl();
 };
 
@@ -650,6 +653,49 @@ void TestDialogBackup::unwrittenSaveFolderSaid()
     QVERIFY(sysMsgStrip()->holdsMessage(
         QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
             .arg(QDir::toNativeSeparators(file))));
+}
+
+void TestDialogBackup::closeWritesOnlyWhatChangedHere_data()
+{
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<bool>("backedUp"); // a backup made here
+    QTest::newRow("other copy's date") << "Settings/LastBck" << false;
+    QTest::newRow("other copy's folder, date here") << "Settings/SaveDir" << true;
+}
+
+// Another copy of the program writes the backup's settings file while this dialog is open: the
+// dialog's close writes only what changed here, the date of a backup made here, so the other's
+// value stays.
+void TestDialogBackup::closeWritesOnlyWhatChangedHere()
+{
+    QFETCH(QString, otherKey);
+    QFETCH(bool, backedUp);
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addServerArchive(1, 2);
+    const QString workDir = programFile(QStringLiteral("backup"));
+    const QString saveDir = station.filePath(QStringLiteral("save"));
+    QVERIFY(QDir().mkpath(workDir) && QDir().mkpath(saveDir));
+    const QString file = QDir(workDir).filePath(QStringLiteral("ORX3BCK.INI"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/SaveDir"), saveDir);
+        settings.setValue(QStringLiteral("Settings/LastBck"),
+                          QDate(2020, 5, 4).toString(Qt::TextDate));
+    }
+    const QString otherValue = otherKey.endsWith(QLatin1String("LastBck"))
+        ? QDate(2021, 6, 7).toString(Qt::TextDate)
+        : station.filePath(QStringLiteral("drugje"));
+    {
+        DialogBackup dialog(nullptr, false);
+        QVERIFY(OtherSettingsCopy::setValue(file, otherKey, otherValue));
+        if (backedUp)
+            QVERIFY(dialog.openDb(workDir));
+    }
+    QCOMPARE(OtherSettingsCopy::value(file, otherKey), std::optional<QString>(otherValue));
+    if (backedUp)
+        QCOMPARE(OtherSettingsCopy::value(file, QStringLiteral("Settings/LastBck")),
+                 std::optional<QString>(QDate::currentDate().toString(Qt::TextDate)));
 }
 
 // The progress group shown while the backup runs, and hidden after, moves neither the button the

@@ -3,14 +3,17 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
+#include "othersettingscopy.h"
 #include "otherworkstation.h"
 #include "prgconfig/dialogprgconfig.h"
 #include "stationfilelock.h"
 #include "teststation.h"
+#include "unwritablesettings.h"
 #include "util.h"
 #include "widgets/prompt.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -98,6 +101,10 @@ private slots:
     void otherWorkstationsOptionKept();
     void cutSaveSaysWhatIsStored_data();
     void cutSaveSaysWhatIsStored();
+    void partSaveSaysWhatIsStored();
+    void unwrittenFileHoldsNothing();
+    void otherCopysOptionKept_data();
+    void otherCopysOptionKept();
 };
 
 void TestDialogPrgConfig::otherWorkstationsOptionKept_data()
@@ -249,6 +256,101 @@ void TestDialogPrgConfig::unreadStationOptionsKept()
         QCOMPARE(getLocalConfig(option.first), option.second);
 }
 
+// Of two options typed, one is stored and one was changed by another workstation meanwhile: the
+// dialog says which is which and shows what the station holds.
+void TestDialogPrgConfig::partSaveSaysWhatIsStored()
+{
+    TestStation station { TestStation::Field };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    QVERIFY(setLocalConfig(QStringLiteral("MRVLSRV"), QStringLiteral("1")));
+    QVERIFY(setLocalConfig(QStringLiteral("TIMVEHMINTST"), QStringLiteral("20")));
+    DialogPrgConfig dialog(nullptr);
+    OtherWorkstation other(station);
+    QVERIFY(
+        other.exec(QStringLiteral("update orxL.config set VALUE='28' where KEY='TIMVEHMINTST'")));
+    QTest::keyClicks(child<QLineEdit>(dialog, "lineEditMrvlSrv"), QStringLiteral("10.9.9.9"));
+    child<QSpinBox>(dialog, "spinBoxVehMinTest")->setValue(25);
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QCOMPARE(getLocalConfig(QStringLiteral("MRVLIP")), QStringLiteral("10.9.9.9"));
+    QCOMPARE(getLocalConfig(QStringLiteral("TIMVEHMINTST")), QStringLiteral("28"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QString::fromUtf8("Nastavitve postaje: shranjeno je: IP MRVL servisa; zapis je medtem "
+                               "spremenila druga delovna postaja, ni shranjeno: Min. trajanje "
+                               "pregleda. Prikazano je, kar hrani baza."));
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditMrvlSrv")->text(), QStringLiteral("10.9.9.9"));
+    QCOMPARE(child<QSpinBox>(dialog, "spinBoxVehMinTest")->value(), 28);
+    QVERIFY(saveButton(dialog)->isEnabled());
+}
+
+// A Save the settings file does not take is said and keeps what was typed, and nothing of it
+// stays behind: the run goes on with the stored option, and no later read of the file writes it.
+void TestDialogPrgConfig::unwrittenFileHoldsNothing()
+{
+    AdminStation admin;
+    QVERIFY2(admin.station.isReady(), qPrintable(admin.station.errorText()));
+    writePrgCfg({ { "TIMLOGOUT", 30 } });
+    DialogPrgConfig dialog(nullptr);
+    auto *logout = child<QSpinBox>(dialog, "spinBoxLogout");
+    logout->setValue(45);
+    {
+        UnwritableSettings unwritable(settingsFileName());
+        QVERIFY(unwritable.isReady());
+        QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+        QVERIFY(sysMsgStrip()->holdsMessage(
+            QString::fromUtf8("Nastavitev ni bilo mogoče zapisati v datoteko %1!")
+                .arg(QDir::toNativeSeparators(settingsFileName()))));
+        QVERIFY(saveButton(dialog)->isEnabled());
+        QCOMPARE(logout->value(), 45);
+    }
+    QCOMPARE(getPrgCfg().value(QStringLiteral("TIMLOGOUT")), QAny(qint64(30)));
+    QCOMPARE(OtherSettingsCopy::value(settingsFileName(), QStringLiteral("PRGCFG/TIMLOGOUT")),
+             std::optional<QString>(QStringLiteral("30")));
+}
+
+void TestDialogPrgConfig::otherCopysOptionKept_data()
+{
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<QString>("otherValue");
+    // An option this user leaves as it is, and the one this user changes.
+    QTest::newRow("untouched option") << "TIMVEHREF"
+                                      << "500";
+    QTest::newRow("same option") << "TIMLOGOUT"
+                                 << "60";
+}
+
+// Another copy of the program writes an option into the settings file between this dialog's read
+// and its Save: Save writes only the option changed here, over its value read, so the other's
+// stays; where both changed the same option, nothing is written over it, the dialog says so and
+// shows what the file holds.
+void TestDialogPrgConfig::otherCopysOptionKept()
+{
+    QFETCH(QString, otherKey);
+    QFETCH(QString, otherValue);
+    AdminStation admin;
+    QVERIFY2(admin.station.isReady(), qPrintable(admin.station.errorText()));
+    DialogPrgConfig dialog(nullptr);
+    const QString file = settingsFileName();
+    QVERIFY(OtherSettingsCopy::setValue(file, QStringLiteral("PRGCFG/") + otherKey, otherValue));
+    auto *logout = child<QSpinBox>(dialog, "spinBoxLogout");
+    logout->setValue(45);
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QCOMPARE(OtherSettingsCopy::value(file, QStringLiteral("PRGCFG/") + otherKey),
+             std::optional<QString>(otherValue));
+    if (otherKey == QLatin1String("TIMLOGOUT")) {
+        QCOMPARE(sysMsgStrip()->currentMessage(),
+                 QString::fromUtf8("Nastavitve v datoteki %1 je medtem spremenila druga kopija "
+                                   "programa; nič ni shranjeno. Prikazano je, kar hrani datoteka.")
+                     .arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(logout->value(), 60);
+        QVERIFY(saveButton(dialog)->isEnabled());
+        return;
+    }
+    QCOMPARE(OtherSettingsCopy::value(file, QStringLiteral("PRGCFG/TIMLOGOUT")),
+             std::optional<QString>(QStringLiteral("45")));
+    QVERIFY(!saveButton(dialog)->isEnabled());
+}
+
 void TestDialogPrgConfig::optionsRecord_data()
 {
     QTest::addColumn<bool>("withFile");
@@ -367,9 +469,10 @@ void TestDialogPrgConfig::saveWritesBothStoresAndKeepsHiddenKeys()
     QCOMPARE(getLocalConfig(QStringLiteral("TIMVEHMINTST")), QString());
     const QAny options = getPrgCfg();
     QCOMPARE(options.value(QStringLiteral("PREGMER")), QAny(false));
-    // Untouched, AUTOLOGOUT is written as the dialog showed it; the short timer as its minimum.
-    QCOMPARE(options.value(QStringLiteral("AUTOLOGOUT")), QAny(true));
-    QCOMPARE(options.value(QStringLiteral("TIMLOGOUT")), QAny(qint64(20)));
+    // Untouched, AUTOLOGOUT and the short timer stay as the file has them, though the dialog
+    // shows AUTOLOGOUT on and the timer at its minimum.
+    QCOMPARE(options.value(QStringLiteral("AUTOLOGOUT")), QAny(false));
+    QCOMPARE(options.value(QStringLiteral("TIMLOGOUT")), QAny(qint64(10)));
     for (const char *key : { "TPCON", "TPCONBB", "TPCONRFID", "TPCONRF" })
         QVERIFY2(options.value(QLatin1String(key)) == QAny(false), key);
     QCOMPARE(options.value(QStringLiteral("TABSER")), QAny(true));
@@ -385,13 +488,14 @@ void TestDialogPrgConfig::refusedConfigWriteKeepsSaveEnabled()
     QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.noconfig before insert on config "
                                             "begin select raise(abort, 'read only'); end")));
     child<QCheckBox>(dialog, "checkBoxMAININSPOPEN")->click();
+    child<QCheckBox>(dialog, "checkBoxMrvl")->click();
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QVERIFY(saveButton(dialog)->isEnabled());
     QCOMPARE(sysMsgStrip()->currentMessage(),
              QStringLiteral("Nastavitev ni bilo mogoče shraniti!"));
     QCOMPARE(getLocalConfig(QStringLiteral("MAININSPOPEN")), QString());
     // The settings file took its part all the same.
-    QVERIFY(storedOption(QStringLiteral("MRVL")).isValid());
+    QCOMPARE(getPrgCfg().value(QStringLiteral("MRVL")), QAny(false));
 }
 
 void TestDialogPrgConfig::typedNumberKeptOrRefused_data()

@@ -1,5 +1,7 @@
+#include "othersettingscopy.h"
 #include "security/sealedsecret.h"
 #include "teststation.h"
+#include "unwritablesettings.h"
 #include "util.h"
 
 #include <QtTest>
@@ -15,6 +17,7 @@ private slots:
     void tamperedOrForeignRefused_data();
     void tamperedOrForeignRefused();
     void plainTextReadAsIs();
+    void sealedOnlyUnderAKeyOnDisk();
 };
 
 void TestSealedSecret::roundTrip_data()
@@ -79,6 +82,25 @@ void TestSealedSecret::plainTextReadAsIs()
     QCOMPARE(SealedSecret::open(QStringLiteral("staro geslo"), &ok), QStringLiteral("staro geslo"));
     QVERIFY(ok);
     QVERIFY(!SealedSecret::isSealed(QStringLiteral("staro geslo")));
+}
+
+// Nothing is sealed under a key the settings file did not take, which the next start would not
+// find; once the file takes one, it holds it before the sealed text is given.
+void TestSealedSecret::sealedOnlyUnderAKeyOnDisk()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString file = settingsFileName();
+    QVERIFY(!OtherSettingsCopy::value(file, QStringLiteral("SECRETS/KEY")));
+    {
+        UnwritableSettings unwritable(file);
+        QVERIFY(unwritable.isReady());
+        QCOMPARE(SealedSecret::seal(QStringLiteral("Skrivno-Geslo-42")), QString());
+        QCOMPARE(SealedSecret::seal(QStringLiteral("Skrivno-Geslo-42")), QString());
+    }
+    QVERIFY(!OtherSettingsCopy::value(file, QStringLiteral("SECRETS/KEY")));
+    QVERIFY(SealedSecret::isSealed(SealedSecret::seal(QStringLiteral("Skrivno-Geslo-42"))));
+    QVERIFY(OtherSettingsCopy::value(file, QStringLiteral("SECRETS/KEY")));
 }
 
 QTEST_MAIN(TestSealedSecret)

@@ -4,7 +4,7 @@
 
 // A settings file that cannot be written while this lives: a folder stands at its name (the
 // file itself is kept aside and put back at the end), so that a write of it fails also for a
-// user whom file modes do not stop.
+// user whom file modes do not stop. It comes back with a later time, as a file written again.
 class UnwritableSettings
 {
 public:

@@ -127,6 +127,8 @@ private slots:
     void saveKeepsOtherWorkstationsChange_data() { addEditionRows(); }
     void saveKeepsOtherWorkstationsChange();
     void credentialsNeverLogged();
+    void changedSiteGetsNoStoredPassword_data();
+    void changedSiteGetsNoStoredPassword();
     void restartMessageClosesByItself();
 
 private:
@@ -822,6 +824,41 @@ void TestDialogUpdate::restartMessageClosesByItself()
     QVERIFY(shown.elapsed() >= 2850);
     QCOMPARE(m_started.size(), 1);
     QVERIFY(quitRequested());
+}
+
+void TestDialogUpdate::changedSiteGetsNoStoredPassword_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("checked at once") << false;
+    QTest::newRow("saved first") << true;
+}
+
+// The update settings are pointed at another site and the password is left as shown: the stored
+// password reaches that site neither at once nor after a Save, until one is typed. The other site
+// asks for the same login.
+void TestDialogUpdate::changedSiteGetsNoStoredPassword()
+{
+    QFETCH(bool, saved);
+    HttpTestServer own;
+    QVERIFY(own.start());
+    own.requireCredentials(QStringLiteral("orx"), QStringLiteral("geslo"));
+    own.setBody(QStringLiteral("/upd/"), "brez posodobitev");
+    auto dialog = std::make_unique<DialogUpdate>(nullptr);
+    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditPassword")->text(), QStringLiteral("geslo"));
+    dialog->findChild<QLineEdit *>("lineEditUrl")->setText(own.url(QStringLiteral("/upd/")));
+    if (saved) {
+        dialog->findChild<QToolButton *>("toolButtonSave")->click();
+        QCOMPARE(storedUpdateInfo().value("URL").toString(), own.url(QStringLiteral("/upd/")));
+        QCOMPARE(storedUpdatePassword(), QString());
+        dialog = std::make_unique<DialogUpdate>(nullptr);
+    }
+    // The refused download is said in a box.
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>("pushButtonDoBck")->click();
+    Prompt::setNextAnswer(QMessageBox::NoButton);
+    QVERIFY(own.unauthorizedCount() > 0);
+    QCOMPARE(own.servedPaths(), QStringList());
+    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditPassword")->text(), QString());
 }
 
 QTEST_MAIN(TestDialogUpdate)

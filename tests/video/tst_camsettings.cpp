@@ -1,3 +1,4 @@
+#include "camerafixture.h"
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -105,6 +107,8 @@ private slots:
     void colourChoice();
     void testViewTitled();
     void saveAfterTestViewFollowsOwnFrame();
+    void changedAddressGetsNoStoredPassword_data();
+    void changedAddressGetsNoStoredPassword();
 
 private:
     std::unique_ptr<TestStation> station;
@@ -601,6 +605,60 @@ void TestCamSettings::saveAfterTestViewFollowsOwnFrame()
     QCOMPARE(TestSupport::bannerMessages(), QStringList());
     QCOMPARE(storedRecord().value("CAM").value("SAVENP").toLongLong(), qint64(1));
     QVERIFY(storedRecord().value("CAM1").contains("W"));
+}
+
+void TestCamSettings::changedAddressGetsNoStoredPassword_data()
+{
+    QTest::addColumn<bool>("moved"); // the address changed to the other camera
+    QTest::addColumn<bool>("typed"); // the password typed again
+    QTest::addColumn<bool>("pictured"); // the camera's picture reaches the pane
+    QTest::newRow("address changed") << true << false << false;
+    QTest::newRow("address changed, password typed") << true << true << true;
+    QTest::newRow("address kept") << false << false << true;
+}
+
+// An administrator points CAM1 at another camera of his own and leaves the password box empty:
+// the stored password is dropped and reaches that camera from no pane, until one is typed. Both
+// cameras ask for the same login.
+void TestCamSettings::changedAddressGetsNoStoredPassword()
+{
+    QFETCH(bool, moved);
+    QFETCH(bool, typed);
+    QFETCH(bool, pictured);
+    const QString password = QStringLiteral("Kamera-Tajno-5");
+    CameraFixture stored;
+    CameraFixture own;
+    QVERIFY(stored.start({ "--user", "kam" }, password));
+    QVERIFY(own.start({ "--user", "kam" }, password));
+    QAny record = QAny::fromJson(R"({"CAM":{"ON":true},"CAM8":{}})");
+    record.insert("CAM1", QAny::fromJson(R"({"ON":true,"USER":"kam","TSIZE":15,"PSIZE":100})"));
+    record["CAM1"].insert("CAMADR", stored.url());
+    record["CAM1"].insert("PASSWORD", password);
+    QVERIFY(setLocalConfig("CAMSETT", record.toJson()));
+    {
+        DialogVideoCfg dialog(nullptr);
+        FormCamCfg *panel = dialog.panel(1);
+        if (moved) {
+            auto *address = panel->findChild<QLineEdit *>("lineEditUrl1");
+            address->selectAll();
+            QTest::keyClicks(address, own.url());
+        } else {
+            panel->findChild<QSpinBox *>("spinBoxText1")->setValue(20);
+        }
+        if (typed)
+            QTest::keyClicks(panel->findChild<QLineEdit *>("lineEditPass1"), password);
+        QTest::mouseClick(dialog.findChild<QToolButton *>("toolButtonUpd"), Qt::LeftButton);
+    }
+    QCOMPARE(storedRecord().value("CAM1").value("CAMADR").toString(),
+             moved ? own.url() : stored.url());
+    QCOMPARE(storedRecord().value("CAM1").value("PASSWORD").toString().isEmpty(), !pictured);
+    FormCam pane(nullptr, CamSettings::stored().value("CAM1"));
+    const QString failed = QString::fromUtf8("Kamera CAMERA1 ne odgovarja.");
+    const auto picture
+        = [&pane] { return !pane.findChild<QTextEdit *>("textEdit")->toPlainText().isEmpty(); };
+    QTRY_VERIFY(picture() || sysMsgStrip()->holdsMessage(failed));
+    QCOMPARE(picture(), pictured);
+    QVERIFY(!(moved ? own : stored).requests().isEmpty());
 }
 
 QTEST_MAIN(TestCamSettings)

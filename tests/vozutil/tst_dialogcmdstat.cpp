@@ -2,6 +2,7 @@
 #include "dialoglogin.h"
 #include "formsysmsg.h"
 #include "globals.h"
+#include "otherworkstation.h"
 #include "recordfixtures.h"
 #include "teststation.h"
 #include "testsupport.h"
@@ -69,6 +70,9 @@ private slots:
     void unreadTableIsSaid();
     void closesItselfAfterTheRun();
     void folderChosen();
+    void cutFolderChoiceSaysWhatIsStored_data();
+    void cutFolderChoiceSaysWhatIsStored();
+    void folderChosenOverOtherWorkstations();
 };
 
 void TestDialogCmdStat::fileBytes_data()
@@ -267,6 +271,66 @@ void TestDialogCmdStat::folderChosen()
     dialog.findChild<QToolButton *>("toolButtonDir")->click();
     QCOMPARE(edit->text(), folder.path());
     QCOMPARE(getLocalConfig("STATDIR"), folder.path());
+}
+
+void TestDialogCmdStat::cutFolderChoiceSaysWhatIsStored_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    // The connection made for the write, the write, its read-back and the read after it, with
+    // the reconnections.
+    for (int cut = 0; cut <= 12; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// A chosen folder whose reply the server cuts is said as it is stored: not stored only when it
+// is not, not known when that could not be read; the box shows what is stored.
+void TestDialogCmdStat::cutFolderChoiceSaysWhatIsStored()
+{
+    QFETCH(int, cutAfter);
+    Statistics stats { TestStation::Network };
+    QVERIFY2(stats.station.isReady(), qPrintable(stats.station.errorText()));
+    stats.station.setSetting(QStringLiteral("SERVER/RETRYPAUSE"), 0);
+    loginDialog()->setAdministrator();
+    QTemporaryDir folder;
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    Prompt::setNextFileName(folder.path());
+    QVERIFY(stats.station.setServerFault("cutReplyAfter", cutAfter));
+    dialog.findChild<QToolButton *>("toolButtonDir")->click();
+    QVERIFY(stats.station.setServerFault("cutReplyAfter", -1));
+    const bool stored = getLocalConfig("STATDIR") == folder.path();
+    const QStringList said = TestSupport::bannerMessages();
+    const QString notStored = QString::fromUtf8("Direktorija statistike ni bilo mogoče shraniti!");
+    const QString notKnown = QString::fromUtf8(
+        "Mapa statistike: ni znano, ali je shranjeno, ker odgovora baze ni bilo mogoče prebrati. "
+        "Preverite, kaj hrani baza, preden poskusite znova.");
+    auto *edit = dialog.findChild<QLineEdit *>("lineEditDir");
+    if (stored) {
+        QVERIFY2(!said.contains(notStored) && !said.contains(notKnown), qPrintable(said.join('|')));
+        QCOMPARE(edit->text(), folder.path());
+    } else {
+        QVERIFY2(said.contains(notStored) || said.contains(notKnown), qPrintable(said.join('|')));
+        QVERIFY(edit->text() != folder.path());
+    }
+}
+
+// Another workstation chooses its folder while this dialog is open: the choice made here is
+// not written over it; the dialog says so and shows the other's.
+void TestDialogCmdStat::folderChosenOverOtherWorkstations()
+{
+    Statistics stats { TestStation::Field };
+    loginDialog()->setAdministrator();
+    QTemporaryDir folder;
+    DialogCmdStat dialog(nullptr, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    OtherWorkstation other(stats.station);
+    QVERIFY(other.exec(QStringLiteral("insert into orxL.config (KEY,VALUE) values ('STATDIR',?)"),
+                       { QStringLiteral("/drugje") }));
+    Prompt::setNextFileName(folder.path());
+    dialog.findChild<QToolButton *>("toolButtonDir")->click();
+    QCOMPARE(getLocalConfig("STATDIR"), QStringLiteral("/drugje"));
+    QVERIFY(sysMsgStrip()->holdsMessage(QString::fromUtf8(
+        "Mapa statistike: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
+        "Prikazano je, kar hrani baza.")));
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditDir")->text(), QStringLiteral("/drugje"));
 }
 
 QTEST_MAIN(TestDialogCmdStat)

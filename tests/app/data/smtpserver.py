@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """A local SMTP server for the mail dialog's tests.
 
-Usage: smtpserver.py PORT OUTDIR USER PASSWORD [--refuse-auth] [--refuse-data]
+Usage: smtpserver.py PORT OUTDIR USER PASSWORD [--refuse-auth] [--refuse-data] [--host ADDRESS]
 Each accepted message is written to OUTDIR/mail-N.json with its recipients, subject, text
-part and attachment. Prints READY once it listens; stops when stdin closes.
+part and attachment; each login tried is a line of OUTDIR/auth.txt, the login and whether the
+password given was PASSWORD ("password") or not ("other"). Listens on ADDRESS (127.0.0.1).
+Prints READY once it listens; stops when stdin closes.
 """
 import base64
 import email
@@ -20,11 +22,16 @@ def main():
     port, outdir, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     refuse_auth = "--refuse-auth" in sys.argv
     refuse_data = "--refuse-data" in sys.argv
+    host = sys.argv[sys.argv.index("--host") + 1] if "--host" in sys.argv else "127.0.0.1"
     count = [0]
 
     def authenticator(server, session, envelope, mechanism, auth_data):
-        ok = (not refuse_auth and isinstance(auth_data, LoginPassword)
-              and auth_data.login.decode() == user and auth_data.password.decode() == password)
+        if not isinstance(auth_data, LoginPassword):
+            return AuthResult(success=False)
+        given = auth_data.password.decode() == password
+        with open(os.path.join(outdir, "auth.txt"), "a") as f:
+            f.write("%s %s\n" % (auth_data.login.decode(), "password" if given else "other"))
+        ok = not refuse_auth and auth_data.login.decode() == user and given
         return AuthResult(success=ok)
 
     class Handler:
@@ -50,7 +57,7 @@ def main():
                 json.dump(record, f)
             return "250 OK"
 
-    controller = Controller(Handler(), hostname="127.0.0.1", port=port,
+    controller = Controller(Handler(), hostname=host, port=port,
                             authenticator=authenticator, auth_require_tls=False)
     controller.start()
     print("READY", flush=True)
