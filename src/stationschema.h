@@ -58,6 +58,17 @@ public:
     // ("orxG.evaleuro6"), in the order a fresh station runs them; empty when there are none.
     static QStringList tableStatements(const QString &table);
 
+    // A table of a fresh station as its schema makes it: the schema it is in ("main" for the
+    // field edition's main file, then orxH, orxL, orxG, orxR), its name and its columns in order.
+    struct Table
+    {
+        QString schema;
+        QString name;
+        QStringList columns;
+    };
+    // Every table of the station's databases; empty when the schema could not be read.
+    static const QList<Table> &tables();
+
 private:
     struct Attachment
     {
@@ -89,6 +100,8 @@ private:
     static QStringList scriptNames(const QString &alias);
     // None when the script is missing from the program.
     static std::optional<QString> scriptText(const QString &name);
+    static QList<Table> readTables();
+    static QList<Table> tablesOf(QSqlDatabase &db, const QString &schema);
     bool addDemoInspector(QSqlDatabase &db);
     // Stores a password hash under key in the config table (orxL.config, orxG.config); what
     // names it in the error text.

@@ -145,6 +145,8 @@ private slots:
     void consoleRefusesDelete();
     void consoleLeavesTheLogsAlone_data();
     void consoleLeavesTheLogsAlone();
+    void consoleKeepsRowsAndTables_data();
+    void consoleKeepsRowsAndTables();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
     void consoleNamesNothingInMain();
@@ -475,6 +477,57 @@ void TestDialogLocAdmin::consoleLeavesTheLogsAlone()
     QCOMPARE(state(), before);
 }
 
+void TestDialogLocAdmin::consoleKeepsRowsAndTables_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("note");
+    const QString deleted = QStringLiteral("Ukaz tu ni dovoljen (DELETE SLIST)!");
+    const QList<std::tuple<const char *, const char *, QString>> statements = {
+        { "a row replaced", "replace into orxL.slist (ID, SLED) values (99901, 'b')", deleted },
+        { "a row replaced by an insert",
+          "insert or replace into orxL.slist (ID, SLED) values (99901, 'b')", deleted },
+        { "a row moved over another", "update or replace orxL.slist set ID = 99901 where 99902",
+          deleted },
+        { "the lane dropped", "drop table orxR.vintest",
+          QStringLiteral("Ukaz tu ni dovoljen (DROP TABLE orxR.vintest)!") },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &statement : statements)
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromLatin1(std::get<1>(statement))
+                << std::get<2>(statement);
+    }
+}
+
+// A conflict clause deletes the rows in its way, which the console deletes none of, and the
+// program needs every table of its schema: the note says why and every row and table stays.
+void TestDialogLocAdmin::consoleKeepsRowsAndTables()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, note);
+    AdminFixture fixture { TestStation::Edition(edition) };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a'), (99902, 'c')")));
+    const auto state = [] {
+        return dbAccess()
+            ->query(QStringLiteral("select ID, SLED from orxL.slist where ID > 99900 union all "
+                                   "select ID, VNUM from orxR.vintest union all "
+                                   "select type, name from orxR.sqlite_master order by 1, 2"))
+            .toJson();
+    };
+    const QString before = state();
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, sql);
+    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    QCOMPARE(state(), before);
+}
+
 void TestDialogLocAdmin::consoleRunsOtherStatements()
 {
     QFETCH(int, edition);
@@ -566,6 +619,10 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxG.config.VALUE); ni izveden!") },
         // Past the inspectors editor's checks and its log line; hashed at the next start.
         { "an inspector's password as text", "update orxL.inspector set PASS='mine123' where ID=1",
+          QStringLiteral("Gesla (inspector.PASS) se nastavljajo le v oknu Pregledniki; ukaz ni "
+                         "izveden!") },
+        { "an inspector's password emptied by a replace",
+          "replace into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')",
           QStringLiteral("Gesla (inspector.PASS) se nastavljajo le v oknu Pregledniki; ukaz ni "
                          "izveden!") },
         { "the last report number claimed",
@@ -680,7 +737,7 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
             << "select count(*) from orxL.sqlite_master where name='remarks'"
             << "1";
         QTest::addRow("%s item groups", row.name)
-            << e << "insert or replace into orxL.slist (ID, SLED) values (99903, upper('zavore'))"
+            << e << "insert into orxL.slist (ID, SLED) values (99903, upper('zavore'))"
             << "select SLED from orxL.slist where ID=99903" << "ZAVORE";
         QTest::addRow("%s pick lists", row.name)
             << e
