@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "globals.h"
+#include "logging.h"
 #include "security/schemacopy.h"
 #include "security/secretrules.h"
 #include "security/sqlitesafety.h"
@@ -13,7 +14,11 @@
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextCodec>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -504,8 +509,8 @@ public:
     QString firstSecretRead;
     int selects = 0;
     int functions = 0;
-    // A CONFIG table is written, and a column read that a schema-only copy does not hold as
-    // stored (any but a CONFIG table's KEY).
+    // A CONFIG table's rows are written, and a column read that a schema-only copy does not hold
+    // as stored (any but a CONFIG table's KEY).
     bool writesConfig = false;
     bool readsBeyondConfigKeys = false;
     bool createsView = false;
@@ -520,6 +525,16 @@ private:
     {
         const QString first = QString::fromUtf8(a3 ? a3 : "");
         const QString second = QString::fromUtf8(a4 ? a4 : "");
+        // What CREATE TABLE makes with the table: the index of a PRIMARY KEY or UNIQUE, the
+        // counter of an AUTOINCREMENT key.
+        if (action == SQLITE_CREATE_INDEX && first.startsWith(QLatin1String("sqlite_autoindex_"))
+            && columnKey(schema, a4, "") == m_createdTable)
+            return { Denial::None, {} };
+        if (action == SQLITE_CREATE_TABLE && !m_createdTable.isEmpty()
+            && nameKey(first) == QLatin1String("sqlite_sequence"))
+            return { Denial::None, {} };
+        if (action == SQLITE_CREATE_TABLE)
+            m_createdTable = columnKey(schema, a3, "");
         if (!m_allowed.actions.contains(action))
             return refused(action, first);
         switch (action) {
@@ -551,13 +566,14 @@ private:
         case SQLITE_UPDATE:
             if (isSecretName(second) && !isConfigTable(first))
                 return { Denial::PasswordWrite, first + QLatin1Char('.') + second };
-            return write(first, schema);
+            return rowWrite(first, schema);
         case SQLITE_INSERT:
             insertedTables << qMakePair(QString::fromUtf8(schema ? schema : ""), first);
-            return write(first, schema);
+            return rowWrite(first, schema);
+        case SQLITE_DELETE:
+            return rowWrite(first, schema);
         case SQLITE_DROP_TABLE:
             return keepingStationTable(write(first, schema), "DROP TABLE", first, schema);
-        case SQLITE_DELETE:
         case SQLITE_CREATE_TABLE:
         case SQLITE_DROP_VIEW:
             return write(first, schema);
@@ -624,6 +640,13 @@ private:
         return write(table, schema);
     }
 
+    // A write of the table's rows.
+    std::pair<Denial, QString> rowWrite(const QString &table, const char *schema)
+    {
+        writesConfig = writesConfig || isConfigTable(table);
+        return write(table, schema);
+    }
+
     // A write of the table in the schema, or of the schema's own tables for it.
     std::pair<Denial, QString> write(const QString &table, const char *schema)
     {
@@ -640,7 +663,6 @@ private:
             return { Denial::Temporary, {} };
         if (isProgramsOwnTable(table))
             return { Denial::LogWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
-        writesConfig = writesConfig || isConfigTable(table);
         if (isConfigTable(table) && (m_tool == StationConsole || m_tool == AdminConsole))
             return { Denial::ConfigWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
         return { Denial::None, {} };
@@ -654,8 +676,9 @@ private:
             return main;
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
         // What the catalogue does not hold (an eponymous virtual table: dbstat, sqlite_stmt, the
-        // PRAGMA functions) no tool reads.
-        if (!m_catalogue.isPlain(schema, a3) && !m_catalogue.isOpaque(schema, a3))
+        // PRAGMA functions) no tool reads, but the table the statement makes, for its index.
+        if (!m_catalogue.isPlain(schema, a3) && !m_catalogue.isOpaque(schema, a3)
+            && columnKey(schema, a3, "") != m_createdTable)
             return { Denial::Other, shown };
         const bool secret = m_catalogue.mayHoldSecret(QString::fromUtf8(schema ? schema : ""),
                                                      table, column);
@@ -690,6 +713,8 @@ private:
     const Allowlist &m_allowed;
     const Catalogue &m_catalogue;
     const bool m_onCopy;
+    // The table the statement makes, as columnKey gives it without a column.
+    QString m_createdTable;
 };
 
 QString denialText(Denial denial, const QString &detail)
@@ -1228,6 +1253,21 @@ QString serverText(const QString &sql, const QVariantList &values)
     return literal;
 }
 
+// Runs a statement judged before on the connection under the tool's authorizer alone.
+QString runUnderAuthorizer(sqlite3 *db, Tool tool, const std::function<bool()> &execute)
+{
+    if (!db)
+        return refusedText();
+    const Catalogue catalogue(db, Catalogue::Programs::NotJudged);
+    Authorizer authorizer(tool, catalogue);
+    sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
+    const bool ok = execute();
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (authorizer.denial != Denial::None)
+        return denialText(authorizer.denial, authorizer.detail);
+    return ok ? QString() : refusedText();
+}
+
 Judgement refusedWith(const QString &refusal)
 {
     Judgement judgement;
@@ -1314,18 +1354,23 @@ QString run(const QString &sql, Tool tool, QAny *rows, const QVariantList &value
     };
     if (!dbAccess()->useLocal)
         return execute() ? QString() : refusedText();
-    sqlite3 *live = SqliteSafety::handleOf(localDb()->connection());
-    if (!live)
-        return refusedText();
-    // Judged before, the statement runs under the authorizer alone.
-    const Catalogue catalogue(live, Catalogue::Programs::NotJudged);
-    Authorizer authorizer(tool, catalogue);
-    sqlite3_set_authorizer(live, &Authorizer::callback, &authorizer);
-    const bool ok = execute();
-    sqlite3_set_authorizer(live, nullptr, nullptr);
-    if (authorizer.denial != Denial::None)
-        return denialText(authorizer.denial, authorizer.detail);
-    return ok ? QString() : refusedText();
+    return runUnderAuthorizer(SqliteSafety::handleOf(localDb()->connection()), tool, execute);
+}
+
+QString runOn(const QSqlDatabase &connection, const QString &sql, Tool tool,
+              const QVariantList &values)
+{
+    return runUnderAuthorizer(SqliteSafety::handleOf(connection), tool, [&] {
+        QSqlQuery statement(connection);
+        bool ok = statement.prepare(sql);
+        for (const QVariant &value : values)
+            statement.addBindValue(value);
+        ok = ok && statement.exec();
+        if (!ok)
+            qCWarning(lcDb).noquote() << "SqlGuard::runOn()" << sqlStatementSummary(sql)
+                                      << "SQLite error" << statement.lastError().nativeErrorCode();
+        return ok;
+    });
 }
 
 QString refusal(const QString &sql, const QVariantList &values, Tool tool)

@@ -91,6 +91,11 @@ Judgement judgeOn(const QSqlDatabase &connection, const QString &sql, const QVar
 // connection while it runs. Empty when it succeeded, else why not: what the authorizer denied
 // while it ran, or "Ukaz ni uspel!".
 QString run(const QString &sql, Tool tool, QAny *rows = nullptr, const QVariantList &values = {});
+// Runs a statement that judgeOn allowed as exec on that connection, with values for its ?
+// placeholders and the tool's authorizer on the connection while it runs; empty when it
+// succeeded, else why not, as run says.
+QString runOn(const QSqlDatabase &connection, const QString &sql, Tool tool,
+              const QVariantList &values = {});
 // The judgement's refusal alone.
 QString refusal(const QString &sql, const QVariantList &values, Tool tool);
 
