@@ -40,6 +40,13 @@ QVariant programSetting(const QString &key, const QVariant &defaultValue = QVari
 // Writes the settings to their file now; false, with the file named on the banner, when they
 // could not be written.
 bool writeSettingsFile(QSettings &settings);
+// Makes every file and folder the process creates from now on its user's alone (600, 700): the
+// settings, backups, exports, reports and dumps hold hashes, sealed secrets and counts. Called
+// first thing at start.
+void keepWrittenFilesPrivate();
+// QFile::copy, but the copy is its user's alone whatever the source's mode, which QFile::copy
+// keeps, where its file system has modes.
+bool copyFilePrivately(const QString &from, const QString &to);
 
 // ---- Program ------------------------------------------------------------------------------
 

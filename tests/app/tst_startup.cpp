@@ -1,5 +1,6 @@
 #include "programrun.h"
 #include "stationschema.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -65,6 +66,58 @@ private:
     QString m_name;
 };
 
+// A field station in the folder, with its settings file; empty when it could not be made.
+QString fieldStation(const QTemporaryDir &folder, const QString &demoPassword = QString())
+{
+    StationSchema station(folder.path());
+    if (!demoPassword.isEmpty())
+        station.setDemoPassword(demoPassword);
+    if (!station.create()) {
+        qWarning().noquote() << station.errorText();
+        return QString();
+    }
+    QFile settings(QDir(folder.path()).filePath(QStringLiteral("ORX3PadDesk.ini")));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[TEREN]\nON=true\n") < 0)
+        return QString();
+    return settings.fileName();
+}
+
+// Starts the program of the station in the folder on the display; its login window, empty when
+// none came up.
+QString startToLogin(QProcess &program, const QTemporaryDir &folder, const VirtualDisplay &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORX3_HOME"), folder.path());
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk"), QStringList());
+    if (!program.waitForStarted())
+        return QString();
+    QString login;
+    if (!QTest::qWaitFor(
+            [&] { return !(login = display.windowNamed(QStringLiteral("^Prijava$"))).isEmpty(); },
+            StartTimeoutMs))
+        return QString();
+    return login;
+}
+
+// Starts the program of the station in the folder on a display of its own and closes its login
+// dialog; false when no login came up or the program did not end.
+bool closeAtLogin(QProcess &program, const QTemporaryDir &folder)
+{
+    VirtualDisplay display;
+    if (!display.start())
+        return false;
+    const QString login = startToLogin(program, folder, display);
+    if (login.isEmpty())
+        return false;
+    display.xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
+    display.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    return program.waitForFinished(StartTimeoutMs);
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -74,6 +127,7 @@ class TestStartup : public QObject
 private slots:
     void programStartsAndAnInspectorLogsIn();
     void cancelledLoginExitsWithoutSavingState();
+    void writtenFilesAreItsUsersOnly();
 };
 
 // The real program on a fresh field station: the login dialog comes up, the demo inspector types
@@ -83,33 +137,17 @@ void TestStartup::programStartsAndAnInspectorLogsIn()
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("Xvfb and xdotool are needed (scripts/setup installs them)");
-    const QString executable = QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk");
-    QVERIFY2(QFile::exists(executable), "build the target ORX3PadDesk first");
+    QVERIFY2(QFile::exists(QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk")),
+             "build the target ORX3PadDesk first");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    StationSchema station(folder.path());
-    station.setDemoPassword(QLatin1String(DemoPassword));
-    QVERIFY2(station.create(), qPrintable(station.errorText()));
-    QFile settings(QDir(folder.path()).filePath(QStringLiteral("ORX3PadDesk.ini")));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[TEREN]\nON=true\n");
-    settings.close();
+    QVERIFY(!fieldStation(folder, QLatin1String(DemoPassword)).isEmpty());
     VirtualDisplay display;
     QVERIFY(display.start());
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORX3_HOME"), folder.path());
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(executable, QStringList());
-    QVERIFY(program.waitForStarted());
-
-    QString login;
-    QTRY_VERIFY_WITH_TIMEOUT(!(login = display.windowNamed(QStringLiteral("^Prijava$"))).isEmpty(),
-                             StartTimeoutMs);
+    const QString login = startToLogin(program, folder, display);
+    QVERIFY(!login.isEmpty());
     QVERIFY(!display.windowNamed(QStringLiteral("^Login$")).isEmpty());
     display.xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
     display.xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
@@ -139,33 +177,10 @@ void TestStartup::cancelledLoginExitsWithoutSavingState()
         QSKIP("Xvfb and xdotool are needed (scripts/setup installs them)");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    StationSchema station(folder.path());
-    QVERIFY2(station.create(), qPrintable(station.errorText()));
-    const QString settingsName = QDir(folder.path()).filePath(QStringLiteral("ORX3PadDesk.ini"));
-    QFile settings(settingsName);
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    const QByteArray settingsText = "[TEREN]\nON=true\n";
-    settings.write(settingsText);
-    settings.close();
-    VirtualDisplay display;
-    QVERIFY(display.start());
-
+    QFile settings(fieldStation(folder));
+    QVERIFY(!settings.fileName().isEmpty());
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORX3_HOME"), folder.path());
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(ORX_BINARY_DIR "/ORX3PadDesk"), QStringList());
-    QVERIFY(program.waitForStarted());
-    QString login;
-    QTRY_VERIFY_WITH_TIMEOUT(!(login = display.windowNamed(QStringLiteral("^Prijava$"))).isEmpty(),
-                             StartTimeoutMs);
-    display.xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
-    display.xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
-
-    QVERIFY(program.waitForFinished(StartTimeoutMs));
+    QVERIFY(closeAtLogin(program, folder));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(settings.open(QIODevice::ReadOnly));
@@ -173,6 +188,23 @@ void TestStartup::cancelledLoginExitsWithoutSavingState()
     const QString logFile = QDir(folder.path()).filePath(QStringLiteral("teren/ORXnetLOC.s3db"));
     QCOMPARE(ProgramRun::stationLogTexts(logFile),
              QStringList { QStringLiteral("SYSTEM:Zagon programa") });
+}
+
+// The program makes what it writes its user's alone from its start: the terminal database that a
+// start makes anew holds the station's log.
+void TestStartup::writtenFilesAreItsUsersOnly()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("Xvfb and xdotool are needed (scripts/setup installs them)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(!fieldStation(folder).isEmpty());
+    const QString terminal = QDir(folder.path()).filePath(QStringLiteral("teren/orx3Terminal.db"));
+    QVERIFY(QFile::remove(terminal));
+    QProcess program;
+    QVERIFY(closeAtLogin(program, folder));
+    QCOMPARE(TestSupport::fileMode(terminal), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
