@@ -27,6 +27,20 @@ namespace {
 
 const char StationPassword[] = "post4ja";
 
+// A statement's row name, its SQL and the note the console gives.
+using Statement = std::tuple<const char *, const char *, QString>;
+
+// The rows edition x statement of the columns edition, sql and note.
+void addStatementRows(const QList<Statement> &statements)
+{
+    for (const EditionRow &row : StationEditions) {
+        for (const Statement &statement : statements)
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromUtf8(std::get<1>(statement))
+                << std::get<2>(statement);
+    }
+}
+
 template<class T> T *child(QWidget &dialog, const char *name)
 {
     T *widget = dialog.findChild<T *>(QLatin1String(name));
@@ -81,6 +95,19 @@ void runConsole(DialogLocAdmin &dialog, const QString &sql)
 {
     child<QPlainTextEdit>(dialog, "plainTextEditSql")->setPlainText(sql);
     QTest::mouseClick(child<QPushButton>(dialog, "pushButtonSql"), Qt::LeftButton);
+}
+
+// The note of the statement run in a console opened with the station password; a note of its
+// own when no console opened.
+QString consoleNote(const QString &sql)
+{
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    if (!openConsole(dialog, QString::fromLatin1(StationPassword)))
+        return QStringLiteral("(no console)");
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, sql);
+    return sysMsgStrip()->currentMessage();
 }
 
 // What the console must never change: every config row, the global parameters, and the
@@ -398,12 +425,7 @@ void TestDialogLocAdmin::consoleRefusesDelete()
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.VIDLOGS (LTIME, LTYPE, LTEXT) values "
                                             "('2026-01-02 03:04:05', 'PICT', 'x')")));
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
-    QCOMPARE(sysMsgStrip()->currentMessage(),
+    QCOMPARE(consoleNote(sql),
              QStringLiteral("Ukaz vsebuje besedo \"delete\"; ni izveden!"));
     QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("kept"));
     QCOMPARE(GetDbField(QStringLiteral("select SLED from orxL.slist where ID = 99901")),
@@ -466,12 +488,7 @@ void TestDialogLocAdmin::consoleLeavesTheLogsAlone()
             .toJson();
     };
     const QString before = state();
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
-    QCOMPARE(sysMsgStrip()->currentMessage(),
+    QCOMPARE(consoleNote(sql),
              QStringLiteral("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!")
                  .arg(table));
     QCOMPARE(state(), before);
@@ -483,7 +500,7 @@ void TestDialogLocAdmin::consoleKeepsRowsAndTables_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("note");
     const QString deleted = QStringLiteral("Ukaz tu ni dovoljen (DELETE SLIST)!");
-    const QList<std::tuple<const char *, const char *, QString>> statements = {
+    const QList<Statement> statements = {
         { "a row replaced", "replace into orxL.slist (ID, SLED) values (99901, 'b')", deleted },
         { "a row replaced by an insert",
           "insert or replace into orxL.slist (ID, SLED) values (99901, 'b')", deleted },
@@ -492,12 +509,7 @@ void TestDialogLocAdmin::consoleKeepsRowsAndTables_data()
         { "the lane dropped", "drop table orxR.vintest",
           QStringLiteral("Ukaz tu ni dovoljen (DROP TABLE orxR.vintest)!") },
     };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &statement : statements)
-            QTest::addRow("%s %s", row.name, std::get<0>(statement))
-                << int(row.edition) << QString::fromLatin1(std::get<1>(statement))
-                << std::get<2>(statement);
-    }
+    addStatementRows(statements);
 }
 
 // A conflict clause deletes the rows in its way, which the console deletes none of, and the
@@ -519,12 +531,7 @@ void TestDialogLocAdmin::consoleKeepsRowsAndTables()
             .toJson();
     };
     const QString before = state();
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
-    QCOMPARE(sysMsgStrip()->currentMessage(), note);
+    QCOMPARE(consoleNote(sql), note);
     QCOMPARE(state(), before);
 }
 
@@ -579,7 +586,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         "izveden!");
     const QString trigger = QStringLiteral("Ukaz tu ni dovoljen (CREATE TRIGGER)!");
     const QString failed = QStringLiteral("Ukaz ni uspel!");
-    const QList<std::tuple<const char *, const char *, QString>> statements = {
+    const QList<Statement> statements = {
         { "global administrator",
           "insert or replace into orxG.config (KEY,VALUE) values ('ADMIN','mine123')", global },
         { "global administrator, lower case",
@@ -681,12 +688,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         { "table renamed to config", "alter table orxL.slist rename to config", failed },
         { "schema table", "update orxL.sqlite_master set sql='' where name='config'", failed },
     };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &statement : statements)
-            QTest::addRow("%s %s", row.name, std::get<0>(statement))
-                << int(row.edition) << QString::fromUtf8(std::get<1>(statement))
-                << std::get<2>(statement);
-    }
+    addStatementRows(statements);
 }
 
 // A station administrator cannot make himself global administrator, change a secret or the
@@ -767,13 +769,8 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows()
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')")));
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
+    QCOMPARE(consoleNote(sql), QStringLiteral("Ukaz je uspel."));
     QCOMPARE(GetDbField(check), expected);
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz je uspel."));
 }
 
 void TestDialogLocAdmin::refusedWithoutAdministratorRights()

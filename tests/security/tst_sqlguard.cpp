@@ -9,6 +9,27 @@
 
 #include <tuple>
 
+namespace {
+
+using NamedTool = QPair<const char *, SqlGuard::Tool>;
+// A statement's row name, its SQL and the refusal it gets.
+using Statement = std::tuple<const char *, const char *, QString>;
+
+// The rows edition x tool x statement of the columns edition, tool, sql and refusal.
+void addToolRows(const QList<NamedTool> &tools, const QList<Statement> &statements)
+{
+    for (const EditionRow &row : StationEditions) {
+        for (const NamedTool &tool : tools) {
+            for (const Statement &statement : statements)
+                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
+                    << int(row.edition) << int(tool.second)
+                    << QString::fromLatin1(std::get<1>(statement)) << std::get<2>(statement);
+        }
+    }
+}
+
+} // namespace
+
 class TestSqlGuard : public QObject
 {
     Q_OBJECT
@@ -204,7 +225,7 @@ void TestSqlGuard::passwordsOnlyByTheEditor_data()
     QTest::addColumn<QString>("refusal");
     const QString refused
         = QStringLiteral("Gesla (%1) se nastavljajo le v oknu Pregledniki; ukaz ni izveden!");
-    const QList<std::tuple<const char *, const char *, QString>> statements = {
+    const QList<Statement> statements = {
         { "a password as text", "update orxL.inspector set PASS = 'nov-tajno' where ID = 1",
           refused.arg("inspector.PASS") },
         { "a password in a list", "update orxL.inspector set (FNAME, pass) = ('Ana', 'x')",
@@ -222,19 +243,10 @@ void TestSqlGuard::passwordsOnlyByTheEditor_data()
           "insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'N')", QString() },
         { "a name changed", "update orxL.inspector set FNAME = 'Ana' where ID = 1", QString() },
     };
-    const QList<QPair<const char *, SqlGuard::Tool>> tools = {
-        { "SQL console", SqlGuard::AdminConsole },
-        { "station console", SqlGuard::StationConsole },
-        { "database utility", SqlGuard::DatabaseUtility },
-    };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &tool : tools) {
-            for (const auto &statement : statements)
-                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
-                    << int(row.edition) << int(tool.second)
-                    << QString::fromLatin1(std::get<1>(statement)) << std::get<2>(statement);
-        }
-    }
+    addToolRows({ { "SQL console", SqlGuard::AdminConsole },
+                  { "station console", SqlGuard::StationConsole },
+                  { "database utility", SqlGuard::DatabaseUtility } },
+                statements);
 }
 
 // A password is set in the inspectors editor alone, which checks and hashes it and logs the
@@ -261,51 +273,47 @@ void TestSqlGuard::conflictDeletesJudged_data()
     const QString password
         = QStringLiteral("Gesla (%1) se nastavljajo le v oknu Pregledniki; ukaz ni izveden!");
     const QString stationDelete = QStringLiteral("Ukaz tu ni dovoljen (DELETE %1)!");
-    // The refusal of the station console, and of every other tool.
-    const QList<std::tuple<const char *, const char *, QString, QString>> statements = {
-        { "an inspector replaced",
-          "replace into orxL.inspector (ID, FNAME, LNAME) values (1, 'Bor', 'B')",
-          password.arg("inspector.PASS"), password.arg("inspector.PASS") },
-        { "an inspector replaced by an insert",
-          "insert or replace into orxL.inspector (ID, FNAME) values (1, 'Bor')",
-          password.arg("inspector.PASS"), password.arg("inspector.PASS") },
-        { "an inspector's row moved over another",
-          "update or replace orxL.inspector set ID = 1 where ID = 2",
-          password.arg("inspector.PASS"), password.arg("inspector.PASS") },
-        { "a password table replacing by its own clause",
-          "insert into orxL.guarded (ID) values (1)", password.arg("guarded.PASS"),
-          password.arg("guarded.PASS") },
+    const QList<NamedTool> otherTools = { { "SQL console", SqlGuard::AdminConsole },
+                                          { "table editor", SqlGuard::TableEditor },
+                                          { "database utility", SqlGuard::DatabaseUtility } };
+    const NamedTool stationConsole { "station console", SqlGuard::StationConsole };
+    addToolRows(otherTools + QList<NamedTool> { stationConsole },
+                {
+                    { "an inspector replaced",
+                      "replace into orxL.inspector (ID, FNAME, LNAME) values (1, 'Bor', 'B')",
+                      password.arg("inspector.PASS") },
+                    { "an inspector replaced by an insert",
+                      "insert or replace into orxL.inspector (ID, FNAME) values (1, 'Bor')",
+                      password.arg("inspector.PASS") },
+                    { "an inspector's row moved over another",
+                      "update or replace orxL.inspector set ID = 1 where ID = 2",
+                      password.arg("inspector.PASS") },
+                    { "a password table replacing by its own clause",
+                      "insert into orxL.guarded (ID) values (1)", password.arg("guarded.PASS") },
+                    // Nothing deleted: a new row, an upsert's update, a row's own key changed.
+                    { "a new row", "insert into orxL.slist (ID, SLED) values (46, 'x')",
+                      QString() },
+                    { "an upsert's update",
+                      "insert into orxL.slist (ID, SLED) values (41, 'x') on conflict (ID) do "
+                      "update set SLED = 'y'",
+                      QString() },
+                    { "a row's key changed", "update orxL.slist set ID = 47 where ID = 45",
+                      QString() },
+                });
+    // The deletes of rows without secrets: refused by the station console's rule alone.
+    const QList<Statement> deletes = {
         { "a station row replaced", "replace into orxL.slist (ID, SLED) values (41, 'x')",
-          stationDelete.arg("SLIST"), QString() },
+          stationDelete.arg("SLIST") },
         { "a station row moved over another", "update or replace orxL.slist set ID = 41 where 45",
-          stationDelete.arg("SLIST"), QString() },
+          stationDelete.arg("SLIST") },
         { "a table replacing by its own clause", "insert into orxL.keyed (K) values ('a')",
-          stationDelete.arg("keyed"), QString() },
-        // Nothing deleted: a new row, an upsert's update, a row's own key changed.
-        { "a new row", "insert into orxL.slist (ID, SLED) values (46, 'x')", QString(), QString() },
-        { "an upsert's update",
-          "insert into orxL.slist (ID, SLED) values (41, 'x') on conflict (ID) do update set "
-          "SLED = 'y'",
-          QString(), QString() },
-        { "a row's key changed", "update orxL.slist set ID = 47 where ID = 45", QString(),
-          QString() },
+          stationDelete.arg("keyed") },
     };
-    const QList<QPair<const char *, SqlGuard::Tool>> tools = {
-        { "SQL console", SqlGuard::AdminConsole },
-        { "station console", SqlGuard::StationConsole },
-        { "table editor", SqlGuard::TableEditor },
-        { "database utility", SqlGuard::DatabaseUtility },
-    };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &tool : tools) {
-            for (const auto &statement : statements)
-                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
-                    << int(row.edition) << int(tool.second)
-                    << QString::fromLatin1(std::get<1>(statement))
-                    << (tool.second == SqlGuard::StationConsole ? std::get<2>(statement)
-                                                                : std::get<3>(statement));
-        }
-    }
+    addToolRows({ stationConsole }, deletes);
+    QList<Statement> allowed = deletes;
+    for (Statement &statement : allowed)
+        std::get<2>(statement).clear();
+    addToolRows(otherTools, allowed);
 }
 
 // The rows a conflict clause deletes, which SQLite does not tell the authorizer of, are judged
@@ -383,7 +391,7 @@ void TestSqlGuard::stationTablesKept_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("refusal");
     const QString refused = QStringLiteral("Ukaz tu ni dovoljen (%1)!");
-    const QList<std::tuple<const char *, const char *, QString>> statements = {
+    const QList<Statement> statements = {
         { "the lane dropped", "drop table orxR.vintest", refused.arg("DROP TABLE orxR.vintest") },
         { "the lane dropped unqualified", "drop table VINTEST",
           refused.arg("DROP TABLE orxR.vintest") },
@@ -395,18 +403,9 @@ void TestSqlGuard::stationTablesKept_data()
           refused.arg("ALTER TABLE orxL.vlist") },
         { "a table of its own dropped", "drop table orxL.mine", QString() },
     };
-    const QList<QPair<const char *, SqlGuard::Tool>> tools = {
-        { "SQL console", SqlGuard::AdminConsole },
-        { "station console", SqlGuard::StationConsole },
-    };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &tool : tools) {
-            for (const auto &statement : statements)
-                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
-                    << int(row.edition) << int(tool.second)
-                    << QString::fromLatin1(std::get<1>(statement)) << std::get<2>(statement);
-        }
-    }
+    addToolRows({ { "SQL console", SqlGuard::AdminConsole },
+                  { "station console", SqlGuard::StationConsole } },
+                statements);
 }
 
 // The consoles drop the tables made with them, but no table of the station's schema, nor alter
