@@ -4,12 +4,15 @@
 #include "globals.h"
 #include "servercon.h"
 #include "security/sqlitesafety.h"
+#include "stationschema.h"
 #include "util.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -97,12 +100,68 @@ bool isSameFile(const QString &path, const QString &other)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// The file's tables by name, each with its columns, names case-folded; empty when it has none or
+// is no database.
+QHash<QString, QSet<QString>> tablesOfFile(const QSqlDatabase &db)
+{
+    QHash<QString, QSet<QString>> tables;
+    QSqlQuery names(db);
+    if (!names.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
+        return tables;
+    while (names.next()) {
+        const QString name = names.value(0).toString();
+        QSet<QString> &columns = tables[name.trimmed().toCaseFolded()];
+        QSqlQuery info(db);
+        info.exec(QStringLiteral("pragma table_info(%1)").arg(sqlIdentifier(name)));
+        while (info.next())
+            columns << info.value(1).toString().trimmed().toCaseFolded();
+    }
+    return tables;
+}
+
+// Whether the file holds every table of one of the station's databases, each with at least its
+// columns, as the program makes them: a station database whatever the file is named or where it
+// lies (the database server's, a copy of one).
+bool holdsStationDatabase(const QString &path)
+{
+    QHash<QString, QList<const StationSchema::Table *>> bySchema;
+    for (const StationSchema::Table &table : StationSchema::tables()) {
+        // SQLite makes its own tables as it needs them.
+        if (!table.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            bySchema[table.schema] << &table;
+    }
+    const QString connectionName = newConnectionName();
+    QHash<QString, QSet<QString>> tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open() && SqliteSafety::harden(db))
+            tables = tablesOfFile(db);
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    const auto holds = [&tables](const StationSchema::Table *table) {
+        const auto found = tables.constFind(table->name.toCaseFolded());
+        return found != tables.cend()
+            && std::all_of(table->columns.cbegin(), table->columns.cend(),
+                           [&found](const QString &column) {
+                               return found->contains(column.toCaseFolded());
+                           });
+    };
+    return std::any_of(bySchema.cbegin(), bySchema.cend(),
+                       [&holds](const QList<const StationSchema::Table *> &schema) {
+                           return std::all_of(schema.cbegin(), schema.cend(), holds);
+                       });
+}
+
 } // namespace
 
 bool isStationFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
+    if (holdsStationDatabase(path))
+        return true;
     QStringList files { programFile(TerminalFile) };
     for (const AttachedFile &station : StationFiles)
         files << programFile(station.file);

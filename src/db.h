@@ -148,7 +148,8 @@ private:
 
 // The text of the SERVER/DBPATH setting, "HomolDB.db" when it is empty.
 QString serverDbPath();
-// Whether the file is one of the station's own database files: the terminal file, the station's
+// Whether the file is one of the station's database files: the terminal file, the station's
 // files and any file the local connection has open, by the file it is (a link or another
-// spelling of the path included), not by its name.
+// spelling of the path included), not by its name; and any file that holds the tables of one of
+// the station's databases (the database server's, a copy of one), by what it holds.
 bool isStationFile(const QString &path);

@@ -12,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepWrittenFilesPrivate();
     // Nothing of the program draws with OpenGL (the camera viewfinder paints without it, as
     // offscreen): without the X server's GL integration the start does not load the GL
     // drivers, which took half of the time to the login window under Xvfb.

@@ -3,6 +3,7 @@
 #include "security/passwordhash.h"
 #include "security/sqlitesafety.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -345,6 +346,72 @@ QStringList StationSchema::scriptStatements(const QString &alias, const QRegular
         }
     }
     return statements;
+}
+
+const QList<StationSchema::Table> &StationSchema::tables()
+{
+    static const QList<Table> tables = readTables();
+    return tables;
+}
+
+// The schema's tables made in memory, each script's CREATE TABLE statements alone.
+QList<StationSchema::Table> StationSchema::readTables()
+{
+    Q_INIT_RESOURCE(schema);
+    const QList<QPair<QString, QString>> scripts = {
+        { QStringLiteral("main"), QStringLiteral("terminal") },
+        { QStringLiteral("orxH"), QStringLiteral("orxH") },
+        { QStringLiteral("orxL"), QStringLiteral("orxL") },
+        { QStringLiteral("orxG"), QStringLiteral("orxG") },
+        { QStringLiteral("orxR"), QStringLiteral("orxR") },
+    };
+    const QString connectionName
+        = QStringLiteral("stationschema-tables-") + QUuid::createUuid().toString();
+    QList<Table> tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        bool ok = db.open() && SqliteSafety::harden(db);
+        for (const auto &script : scripts) {
+            QSqlQuery query(db);
+            ok = ok
+                && (script.first == QLatin1String("main")
+                    || query.exec(QStringLiteral("ATTACH DATABASE ':memory:' AS ") + script.first));
+            const QStringList statements
+                = splitStatements(scriptText(script.second).value_or(QString()));
+            for (const QString &statement : statements) {
+                if (statement.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+                    ok = ok && query.exec(statement);
+            }
+            if (ok)
+                tables << tablesOf(db, script.first);
+        }
+        if (!ok) {
+            qWarning() << "StationSchema::tables() the schema could not be read"
+                       << db.lastError().text();
+            tables.clear();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return tables;
+}
+
+QList<StationSchema::Table> StationSchema::tablesOf(QSqlDatabase &db, const QString &schema)
+{
+    QList<Table> tables;
+    QSqlQuery names(db);
+    names.exec(
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name")
+            .arg(schema));
+    while (names.next()) {
+        Table table { schema, names.value(0).toString(), {} };
+        QSqlQuery columns(db);
+        columns.exec(QStringLiteral("PRAGMA %1.table_info(\"%2\")").arg(schema, table.name));
+        while (columns.next())
+            table.columns << columns.value(1).toString();
+        tables << table;
+    }
+    return tables;
 }
 
 bool StationSchema::addDemoInspector(QSqlDatabase &db)

@@ -62,6 +62,17 @@ public:
     // makes its index only where it is missing.
     static QStringList indexStatements(const QString &table);
 
+    // A table of a fresh station as its schema makes it: the schema it is in ("main" for the
+    // field edition's main file, then orxH, orxL, orxG, orxR), its name and its columns in order.
+    struct Table
+    {
+        QString schema;
+        QString name;
+        QStringList columns;
+    };
+    // Every table of the station's databases; empty when the schema could not be read.
+    static const QList<Table> &tables();
+
 private:
     struct Attachment
     {
@@ -95,6 +106,8 @@ private:
     static std::optional<QString> scriptText(const QString &name);
     // The statements of the scripts of one file that match the target, in their order.
     static QStringList scriptStatements(const QString &alias, const QRegularExpression &target);
+    static QList<Table> readTables();
+    static QList<Table> tablesOf(QSqlDatabase &db, const QString &schema);
     bool addDemoInspector(QSqlDatabase &db);
     // Stores a password hash under key in the config table (orxL.config, orxG.config); what
     // names it in the error text.

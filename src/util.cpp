@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +26,8 @@
 
 #include <cmath>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +138,21 @@ QString fileNamePart(const QString &text)
 QString settingsFileName()
 {
     return programFile(QStringLiteral("ORX3PadDesk.ini"));
+}
+
+void keepWrittenFilesPrivate()
+{
+    ::umask(S_IRWXG | S_IRWXO);
+}
+
+// A file system without modes (a FAT stick) keeps its own: the copy stands.
+bool copyFilePrivately(const QString &from, const QString &to)
+{
+    if (!QFile::copy(from, to))
+        return false;
+    if (!QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner))
+        qCWarning(lcUi) << "copyFilePrivately() the mode of the copy is its file system's" << to;
+    return true;
 }
 
 QVariant programSetting(const QString &key, const QVariant &defaultValue)

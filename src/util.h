@@ -36,6 +36,13 @@ QString fileNamePart(const QString &text);
 QString settingsFileName();
 // The value of a key ("GROUP/KEY") of the settings file; defaultValue when it is not set.
 QVariant programSetting(const QString &key, const QVariant &defaultValue = QVariant());
+// Makes every file and folder the process creates from now on its user's alone (600, 700): the
+// settings, backups, exports, reports and dumps hold hashes, sealed secrets and counts. Called
+// first thing at start.
+void keepWrittenFilesPrivate();
+// QFile::copy, but the copy is its user's alone whatever the source's mode, which QFile::copy
+// keeps, where its file system has modes.
+bool copyFilePrivately(const QString &from, const QString &to);
 
 // ---- Program ------------------------------------------------------------------------------
 

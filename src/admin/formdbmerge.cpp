@@ -280,12 +280,10 @@ bool FormDbMerge::eventFilter(QObject *watched, QEvent *event)
     return escape || QWidget::eventFilter(watched, event);
 }
 
+// Judged before, the statement runs under the utility's list.
 bool FormDbMerge::exec(const QString &sql)
 {
-    if (!extDb.isOpen())
-        return false;
-    QSqlQuery statement(extDb);
-    return statement.exec(sql);
+    return extDb.isOpen() && SqlGuard::runOn(extDb, sql, SqlGuard::DatabaseUtility).isEmpty();
 }
 
 // The where, order, limit and offset fields are the administrator's own SQL, as typed.
@@ -381,39 +379,6 @@ void FormDbMerge::endProgressBar()
     QTimer::singleShot(ProgressEndMs, this, &FormDbMerge::onEndProgressBar);
 }
 
-// Only the record's keys that name a column of the file's table (in any letter case) are
-// written, each value bound.
-bool FormDbMerge::insert(const QString &table, QAny record)
-{
-    if (record.type() != QAny::Hash || !extDb.isOpen())
-        return false;
-    const QSqlRecord columns = extDb.record(table);
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    const QStringList keys = record.keys();
-    for (const QString &key : keys) {
-        const int column = columns.indexOf(key);
-        if (column < 0)
-            continue;
-        names << sqlIdentifier(columns.fieldName(column));
-        marks << QStringLiteral("?");
-        values << record.value(key).toVariant();
-    }
-    if (names.isEmpty())
-        return false;
-    QSqlQuery statement(extDb);
-    statement.prepare(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(sqlIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (const QVariant &value : qAsConst(values))
-        statement.addBindValue(value);
-    if (statement.exec())
-        return true;
-    qCWarning(lcDb).noquote() << "FormDbMerge::insert()" << statement.lastError().text();
-    return false;
-}
-
 QAny FormDbMerge::convertRows(QAny rows)
 {
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
@@ -450,8 +415,8 @@ void FormDbMerge::on_pushButtonOpenLocal_clicked()
     QFileDialog dialog(this, tr("Open DB File "), QString(), tr("Db Files (*.*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     const QString chosen = Prompt::exec(dialog) ? dialog.selectedFiles().value(0) : QString();
-    // The station's own files are no other file: import, export and compare would run on them
-    // past the judge.
+    // No station database is the other file, the database server's or a copy of one among them:
+    // import, export and compare would run on it past the judge and the server.
     if (isStationFile(chosen)) {
         showOnBanner(tr("Datoteka %1 je baza postaje; ni odprta kot druga baza!").arg(chosen),
                      LogWarning);
@@ -485,7 +450,7 @@ void FormDbMerge::on_listWidget_itemClicked(QListWidgetItem *item)
         = QStringLiteral("select * from %1").arg(sqlIdentifier(extTableName)) + browseSuffix(false);
     showElided(ui->label, sql);
     clearTable(ui->tableWidget);
-    if (!mayReadFile(sql))
+    if (!mayRunOnFile(sql))
         return;
     const QAny rows = maskSecrets(extTableName, query(sql));
     qanyToTable(rows, ui->tableWidget, names);
@@ -566,7 +531,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
         return;
     const QString read
         = QStringLiteral("select * from %1%2").arg(sqlIdentifier(extTableName), whereSuffix());
-    if (!mayReadFile(read))
+    if (!mayRunOnFile(read))
         return;
     if (mainMaster.type() != QAny::List)
         readMainMaster();
@@ -621,14 +586,7 @@ void FormDbMerge::on_pushButtonImport_clicked()
             row.remove(QStringLiteral("ID"));
             row.remove(QStringLiteral("id"));
         }
-        // A password or login of a config table is not imported, whatever spelling of KEY
-        // brings it in, nor into another table.
-        QString rowRefusal = SqlGuard::rowRefusal(tableName, row);
-        if (rowRefusal.isEmpty())
-            rowRefusal = SqlGuard::rowRefusal(extTableName, row);
-        if (!rowRefusal.isEmpty())
-            refusal = rowRefusal;
-        else if (insertIntoMain(columns, row, &judged, &refusal))
+        if (storeRow(true, extTableName, columns, row, &judged, &refusal))
             ++stored;
         ui->progressBar->setValue(i);
     }
@@ -668,8 +626,7 @@ void FormDbMerge::on_pushButtonExport_clicked()
     showElided(ui->label, sql);
     if (!mayRunOnMain(sql))
         return;
-    // The file gets the secrets masked, as every view shows them.
-    const QAny rows = maskSecrets(tableName, dbAccess()->answeredQuery(sql));
+    const QAny rows = dbAccess()->answeredQuery(sql);
     if (rows.type() != QAny::List) {
         showOnBanner(tr("Tabele %1 ni bilo mogoče prebrati!").arg(targetName(true)), LogError);
         return;
@@ -681,12 +638,20 @@ void FormDbMerge::on_pushButtonExport_clicked()
             tellStored(false, -1, QString());
         return;
     }
+    QStringList columns;
+    const QSqlRecord fileColumns = extDb.record(tableName);
+    for (int i = 0; i < fileColumns.count(); ++i)
+        columns << fileColumns.fieldName(i);
     int stored = 0;
+    QString refusal;
+    QHash<QString, QString> judged;
     for (int i = 0; i < rows.size() && rows.type() == QAny::List; ++i) {
-        if (insert(tableName, rows.value(i)))
+        if (storeRow(false, tableName, columns, rows.value(i), &judged, &refusal))
             ++stored;
     }
     stored = endTransaction(false, stored, tr("Izvoza ni bilo mogoče shraniti!"));
+    if (!refusal.isEmpty())
+        showOnBanner(refusal, LogWarning);
     listTables(false);
     tellStored(false, stored,
                tr("%1 out of %2 Records exported to %3").arg(stored).arg(rows.size()).arg(tableName));
@@ -992,7 +957,7 @@ bool FormDbMerge::createMissingTable(QAny master, const QString &table, const QS
             LogError);
         return false;
     }
-    if (main && !mayWriteMain(create))
+    if (!(main ? mayWriteMain(create) : mayRunOnFile(create)))
         return false;
     if (!(main ? dbAccess()->exec(create) : exec(create))) {
         showOnBanner(tr("Tabele %1 ni bilo mogoče ustvariti!").arg(prefix + table), LogError);
@@ -1035,7 +1000,7 @@ FormDbMerge::ClearChoice FormDbMerge::askClearTarget(bool main)
 bool FormDbMerge::clearTarget(bool main)
 {
     const QString sql = QStringLiteral("delete from %1").arg(targetTable(main));
-    if (main && !mayWriteMain(sql))
+    if (!(main ? mayWriteMain(sql) : mayRunOnFile(sql)))
         return false;
     if (main ? dbAccess()->exec(sql) : exec(sql))
         return true;
@@ -1103,14 +1068,23 @@ QStringList FormDbMerge::mainColumns(const QString &table) const
     return names;
 }
 
-// Only the record's keys that name a column of the main table (in any letter case) are
-// written, each value bound, but a password, which the inspectors editor alone sets; as a
-// statement of the run's own connection, so that it belongs to the run's transaction on the
-// server too. The statement is judged once for its shape (judged keeps the refusals by
-// statement) and runs under the utility's list; why a row was not stored goes to refusal.
-bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record,
-                                 QHash<QString, QString> *judged, QString *refusal)
+// Only the record's keys that name a column of the target (in any letter case) are written,
+// each value bound, but a secret's: a password, which the inspectors editor alone sets, nor a
+// mask in its place; nor a row of a CONFIG table that no tool writes, whatever spelling of KEY
+// brings it in, from the source table or into another. The statement is judged once for its
+// shape (judged keeps the refusals by statement) and runs under the utility's list: on the main
+// side as a statement of the run's own connection, so that it belongs to the run's transaction on
+// the server too. Why a row was not stored goes to refusal.
+bool FormDbMerge::storeRow(bool main, const QString &source, const QStringList &columns,
+                           const QAny &record, QHash<QString, QString> *judged, QString *refusal)
 {
+    QString failure = SqlGuard::rowRefusal(tableName, record);
+    if (failure.isEmpty())
+        failure = SqlGuard::rowRefusal(source, record);
+    if (!failure.isEmpty()) {
+        *refusal = failure;
+        return false;
+    }
     QStringList names;
     QStringList marks;
     QVariantList values;
@@ -1128,19 +1102,22 @@ bool FormDbMerge::insertIntoMain(const QStringList &columns, const QAny &record,
     }
     if (names.isEmpty())
         return false;
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(mainTable(tableName), names.join(QLatin1Char(',')),
-                                 marks.join(QLatin1Char(',')));
+    const QString sql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(targetTable(main), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (!judged->contains(sql)) {
         QVariantList nulls;
         for (int i = 0; i < values.size(); ++i)
             nulls << QVariant();
-        judged->insert(sql, SqlGuard::refusal(sql, nulls, SqlGuard::DatabaseUtility));
+        judged->insert(
+            sql,
+            main ? SqlGuard::refusal(sql, nulls, SqlGuard::DatabaseUtility)
+                 : SqlGuard::judgeOn(extDb, sql, nulls, SqlGuard::DatabaseUtility).refusal);
     }
-    const QString judgedRefusal = judged->value(sql);
-    const QString failure = judgedRefusal.isEmpty()
-        ? SqlGuard::run(sql, SqlGuard::DatabaseUtility, nullptr, values)
-        : judgedRefusal;
+    failure = judged->value(sql);
+    if (failure.isEmpty())
+        failure = main ? SqlGuard::run(sql, SqlGuard::DatabaseUtility, nullptr, values)
+                       : SqlGuard::runOn(extDb, sql, SqlGuard::DatabaseUtility, values);
     if (!failure.isEmpty())
         *refusal = failure;
     return failure.isEmpty();
@@ -1151,8 +1128,9 @@ bool FormDbMerge::mayWriteMain(const QString &sql)
     return mayRunOnMain(sql);
 }
 
-// A copy of the station's files holds their secrets: no typed filter or order reads them there.
-bool FormDbMerge::mayReadFile(const QString &sql)
+// A file may hold a station's secrets: no typed filter or order reads them there; and the
+// utility writes it under its list.
+bool FormDbMerge::mayRunOnFile(const QString &sql)
 {
     const QString refusal = SqlGuard::judgeOn(extDb, sql, {}, SqlGuard::DatabaseUtility).refusal;
     answerRefusal(refusal, LogWarning);

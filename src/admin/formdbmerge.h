@@ -47,7 +47,6 @@ public:
     void startProgressBar(int steps);
     void stepProgressBar();
     void endProgressBar();
-    bool insert(const QString &table, QAny record);
     // Converts a batch of orxR.testres rows (ID, DOC, XMLF) in place: the register data read from
     // XMLF goes into DOC as the section XMLPOD, the owner's data leaves DOC, and XMLF is emptied
     // unless it could not be read.
@@ -112,16 +111,18 @@ private:
     void tellStored(bool main, int stored, const QString &storedText);
     // Empty when the columns could not be read.
     QStringList mainColumns(const QString &table) const;
-    bool insertIntoMain(const QStringList &columns, const QAny &record,
-                        QHash<QString, QString> *judged, QString *refusal);
+    // Stores a row of the source table into the chosen table of the main schema (main) or of the
+    // file, whose columns are given; false, with why on refusal, when it was not stored.
+    bool storeRow(bool main, const QString &source, const QStringList &columns, const QAny &record,
+                  QHash<QString, QString> *judged, QString *refusal);
     // False, with the reason on the banner, for a statement on the main database that no
     // administrator's tool runs (a password or login of a config table).
     bool mayWriteMain(const QString &sql);
     // The same for any statement of the utility there, a read with the typed filter and order
     // too: its secrets show only masked, and no row is chosen or sorted by one.
     bool mayRunOnMain(const QString &sql);
-    // The same for a read of the other file with the typed filter or order.
-    bool mayReadFile(const QString &sql);
+    // The same for a statement on the other file: a read with the typed filter or order, a write.
+    bool mayRunOnFile(const QString &sql);
     std::optional<qint64> typedId(QLineEdit *field);
     int convertBatches(qint64 start, qint64 maximum, int *stored);
     static bool storeConverted(const QAny &row);

@@ -762,9 +762,8 @@ bool DialogBackup::copyFiles()
         const QString to = QDir(saveDir).filePath(QLatin1String(name));
         const QString temporary = to + QLatin1String(TempSuffix);
         QFile::remove(temporary);
-        const bool copied = QFile::copy(from, temporary)
-            && QFileInfo(temporary).size() == QFileInfo(from).size()
-            && replaceFile(temporary, to);
+        const bool copied = copyFilePrivately(from, temporary)
+            && QFileInfo(temporary).size() == QFileInfo(from).size() && replaceFile(temporary, to);
         if (!copied) {
             QFile::remove(temporary);
             finishProgressBar();

@@ -461,7 +461,7 @@ bool DialogPrint::copyReport(const QString &pdf, const QString &chosen)
         return true;
     const QString partial = chosen + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!QFile::copy(pdf, partial) || QFileInfo(partial).size() != QFileInfo(pdf).size()) {
+    if (!copyFilePrivately(pdf, partial) || QFileInfo(partial).size() != QFileInfo(pdf).size()) {
         QFile::remove(partial);
         printWarning(tr("Kopiranje ni uspelo: %1").arg(chosen));
         return false;

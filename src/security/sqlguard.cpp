@@ -2,9 +2,11 @@
 
 #include "db.h"
 #include "globals.h"
+#include "logging.h"
 #include "security/schemacopy.h"
 #include "security/secretrules.h"
 #include "security/sqlitesafety.h"
+#include "stationschema.h"
 #include "util.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,11 @@
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextCodec>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -51,6 +57,18 @@ QString nameKey(const QString &name)
 QString lower(const char *name)
 {
     return nameKey(QString::fromUtf8(name ? name : ""));
+}
+
+// A table of the station's schema, which the program needs as it made it.
+bool isStationTable(const QString &schema, const QString &table)
+{
+    static const QSet<QString> tables = [] {
+        QSet<QString> names;
+        for (const StationSchema::Table &stationTable : StationSchema::tables())
+            names << nameKey(stationTable.schema) + QLatin1Char('.') + nameKey(stationTable.name);
+        return names;
+    }();
+    return tables.contains(nameKey(schema) + QLatin1Char('.') + nameKey(table));
 }
 
 // ---- The words of a statement ---------------------------------------------------------------
@@ -184,8 +202,9 @@ struct Catalogue
     // the views that name one of them or such a view.
     QSet<QString> secretTables;
     QSet<QString> secretTableNames;
-    // The tables but the CONFIG tables that have a column with a secret's name (a password).
-    QSet<QString> passwordTables;
+    // The tables but the CONFIG tables that have a column with a secret's name (a password), with
+    // the first such column as "table.column".
+    QHash<QString, QString> passwordTables;
 
     explicit Catalogue(sqlite3 *db, Programs programs = Programs::Judged)
     {
@@ -308,9 +327,11 @@ private:
                 secretTables << prefix + nameKey(object.table);
                 secretTableNames << nameKey(object.table);
             }
-            if (!isConfigTable(object.table)
-                && std::any_of(object.columns.cbegin(), object.columns.cend(), isSecretName))
-                passwordTables << prefix + nameKey(object.table);
+            const auto password
+                = std::find_if(object.columns.cbegin(), object.columns.cend(), isSecretName);
+            if (!isConfigTable(object.table) && password != object.columns.cend())
+                passwordTables.insert(prefix + nameKey(object.table),
+                                      object.table + QLatin1Char('.') + *password);
         }
     }
 
@@ -495,8 +516,8 @@ public:
     QString firstSecretRead;
     int selects = 0;
     int functions = 0;
-    // A CONFIG table is written, and a column read that a schema-only copy does not hold as
-    // stored (any but a CONFIG table's KEY).
+    // A CONFIG table's rows are written, and a column read that a schema-only copy does not hold
+    // as stored (any but a CONFIG table's KEY).
     bool writesConfig = false;
     bool readsBeyondConfigKeys = false;
     bool createsView = false;
@@ -511,6 +532,16 @@ private:
     {
         const QString first = QString::fromUtf8(a3 ? a3 : "");
         const QString second = QString::fromUtf8(a4 ? a4 : "");
+        // What CREATE TABLE makes with the table: the index of a PRIMARY KEY or UNIQUE, the
+        // counter of an AUTOINCREMENT key.
+        if (action == SQLITE_CREATE_INDEX && first.startsWith(QLatin1String("sqlite_autoindex_"))
+            && columnKey(schema, a4, "") == m_createdTable)
+            return { Denial::None, {} };
+        if (action == SQLITE_CREATE_TABLE && !m_createdTable.isEmpty()
+            && nameKey(first) == QLatin1String("sqlite_sequence"))
+            return { Denial::None, {} };
+        if (action == SQLITE_CREATE_TABLE)
+            m_createdTable = columnKey(schema, a3, "");
         if (!m_allowed.actions.contains(action))
             return refused(action, first);
         switch (action) {
@@ -529,7 +560,7 @@ private:
                 return { Denial::Other, QStringLiteral("PRAGMA ") + first };
             return { Denial::None, {} };
         case SQLITE_ALTER_TABLE:
-            return changeOf(second, a3);
+            return keepingStationTable(changeOf(second, a3), "ALTER TABLE", second, a3);
         case SQLITE_CREATE_INDEX:
             return changeOf(second, schema);
         case SQLITE_DROP_INDEX:
@@ -542,13 +573,15 @@ private:
         case SQLITE_UPDATE:
             if (isSecretName(second) && !isConfigTable(first))
                 return { Denial::PasswordWrite, first + QLatin1Char('.') + second };
-            return write(first, schema);
+            return rowWrite(first, schema);
         case SQLITE_INSERT:
             insertedTables << qMakePair(QString::fromUtf8(schema ? schema : ""), first);
-            return write(first, schema);
+            return rowWrite(first, schema);
         case SQLITE_DELETE:
-        case SQLITE_CREATE_TABLE:
+            return rowWrite(first, schema);
         case SQLITE_DROP_TABLE:
+            return keepingStationTable(write(first, schema), "DROP TABLE", first, schema);
+        case SQLITE_CREATE_TABLE:
         case SQLITE_DROP_VIEW:
             return write(first, schema);
         default:
@@ -591,12 +624,33 @@ private:
         }
     }
 
+    // No table of the station's schema is dropped or changed: the program needs each as it made
+    // it.
+    static std::pair<Denial, QString> keepingStationTable(const std::pair<Denial, QString> &verdict,
+                                                          const char *change, const QString &table,
+                                                          const char *schema)
+    {
+        if (verdict.first != Denial::None || !isStationTable(QString::fromUtf8(schema), table))
+            return verdict;
+        return {
+            Denial::Other,
+            QStringLiteral("%1 %2.%3").arg(QLatin1String(change), QString::fromUtf8(schema), table)
+        };
+    }
+
     // A change of the table's schema: none of a table that holds a secret.
     std::pair<Denial, QString> changeOf(const QString &table, const char *schema)
     {
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
         if (m_catalogue.secretTables.contains(nameKey(shown)) || isConfigTable(table))
             return { Denial::ConfigWrite, shown };
+        return write(table, schema);
+    }
+
+    // A write of the table's rows.
+    std::pair<Denial, QString> rowWrite(const QString &table, const char *schema)
+    {
+        writesConfig = writesConfig || isConfigTable(table);
         return write(table, schema);
     }
 
@@ -616,7 +670,6 @@ private:
             return { Denial::Temporary, {} };
         if (isProgramsOwnTable(table))
             return { Denial::LogWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
-        writesConfig = writesConfig || isConfigTable(table);
         if (isConfigTable(table) && (m_tool == StationConsole || m_tool == AdminConsole))
             return { Denial::ConfigWrite, QString::fromUtf8(schema) + QLatin1Char('.') + table };
         return { Denial::None, {} };
@@ -630,8 +683,9 @@ private:
             return main;
         const QString shown = QString::fromUtf8(schema ? schema : "") + QLatin1Char('.') + table;
         // What the catalogue does not hold (an eponymous virtual table: dbstat, sqlite_stmt, the
-        // PRAGMA functions) no tool reads.
-        if (!m_catalogue.isPlain(schema, a3) && !m_catalogue.isOpaque(schema, a3))
+        // PRAGMA functions) no tool reads, but the table the statement makes, for its index.
+        if (!m_catalogue.isPlain(schema, a3) && !m_catalogue.isOpaque(schema, a3)
+            && columnKey(schema, a3, "") != m_createdTable)
             return { Denial::Other, shown };
         const bool secret = m_catalogue.mayHoldSecret(QString::fromUtf8(schema ? schema : ""),
                                                      table, column);
@@ -666,6 +720,8 @@ private:
     const Allowlist &m_allowed;
     const Catalogue &m_catalogue;
     const bool m_onCopy;
+    // The table the statement makes, as columnKey gives it without a column.
+    QString m_createdTable;
 };
 
 QString denialText(Denial denial, const QString &detail)
@@ -725,35 +781,41 @@ void bind(sqlite3_stmt *statement, const QVariantList &values, QList<QByteArray>
     }
 }
 
-// The secret rows of every CONFIG table by schema and row id: their KEY and VALUE.
-QMap<QString, QList<QByteArray>> secretRows(sqlite3 *db, const Catalogue &catalogue)
+// Whether no tool writes the CONFIG row with this KEY: a secret's or one of the program's own.
+bool isKeptKey(const QString &key)
+{
+    return isSecretName(key) || isProgramsOwnKey(key);
+}
+
+// The rows of every CONFIG table that no tool writes, by schema and row id: their KEY and VALUE.
+QMap<QString, QList<QByteArray>> keptRows(sqlite3 *db, const Catalogue &catalogue)
 {
     QMap<QString, QList<QByteArray>> secrets;
     for (const QString &schema : catalogue.configSchemas) {
         const Rows rows = rowsOf(db, QStringLiteral("select rowid, KEY, VALUE from %1.config")
                                          .arg(sqlIdentifier(schema)));
         for (const QList<QByteArray> &row : rows) {
-            if (isSecretName(QString::fromUtf8(row.value(1))))
+            if (isKeptKey(QString::fromUtf8(row.value(1))))
                 secrets.insert(schema + QLatin1Char('.') + QString::fromUtf8(row.value(0)), row);
         }
     }
     return secrets;
 }
 
-// The key of a secret row that the statement adds, changes or removes; empty when it touches
-// none. Run inside a savepoint that is rolled back: what SQLite would store is read back.
+// The key of a row no tool writes that the statement adds, changes or removes; empty when it
+// touches none. Run inside a savepoint that is rolled back: what SQLite would store is read back.
 QString secretKeyWritten(sqlite3 *db, sqlite3_stmt *statement, const Catalogue &catalogue,
                          Authorizer &authorizer)
 {
     if (catalogue.configSchemas.isEmpty() || !run(db, "savepoint orx_judgement"))
         return catalogue.configSchemas.isEmpty() ? QString() : QStringLiteral("CONFIG");
-    const QMap<QString, QList<QByteArray>> before = secretRows(db, catalogue);
+    const QMap<QString, QList<QByteArray>> before = keptRows(db, catalogue);
     // A statement prepared again on the way is judged again.
     sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
     while (sqlite3_step(statement) == SQLITE_ROW) {
     }
     sqlite3_set_authorizer(db, nullptr, nullptr);
-    const QMap<QString, QList<QByteArray>> after = secretRows(db, catalogue);
+    const QMap<QString, QList<QByteArray>> after = keptRows(db, catalogue);
     run(db, "rollback to orx_judgement");
     run(db, "release orx_judgement");
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -846,6 +908,9 @@ struct ProgramReads
     QString firstSecret;
     QString secretIndex;
     QSet<QString> tables;
+    // The tables and indexes whose rows a conflict clause deletes (REPLACE, OR REPLACE, a table's
+    // ON CONFLICT REPLACE), which SQLite does not tell the authorizer of.
+    QList<const Stored *> conflictDeletes;
     bool sortsOrSetsAside = false;
     bool buildsTransientIndex = false;
     bool failed = false;
@@ -853,6 +918,15 @@ struct ProgramReads
     QString secret() const { return secretIndex.isEmpty() ? firstSecret : secretIndex; }
     bool readsSecret() const { return failed || !secretColumns.isEmpty() || !secretIndex.isEmpty(); }
 };
+
+// A row delete of the program that a DELETE statement did not ask for (it counts its rows) and
+// that is not an UPDATE moving its own row: the delete of a conflict clause.
+bool deletesOnConflict(int flags)
+{
+    const int countsRows = 0x01; // OPFLAG_NCHANGE
+    const int movesItsRow = 0x04; // OPFLAG_ISUPDATE
+    return (flags & (countsRows | movesItsRow)) == 0;
+}
 
 ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue &catalogue)
 {
@@ -879,7 +953,11 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
         reads.sortsOrSetsAside = reads.sortsOrSetsAside || reads.buildsTransientIndex
             || opcode.startsWith("Sorter") || opcode == "OpenEphemeral";
         if (opcode == "OpenRead" || opcode == "ReopenIdx" || opcode == "OpenWrite") {
-            const Cursor cursor { catalogue.storedAt(sqlite3_column_int(explained, 4), p2),
+            // A new table's or index's root page is in a register.
+            const bool rootInRegister = sqlite3_column_int(explained, 6) & 0x10; // OPFLAG_P2ISREG
+            const Cursor cursor { rootInRegister
+                                      ? nullptr
+                                      : catalogue.storedAt(sqlite3_column_int(explained, 4), p2),
                                   opcode != "OpenWrite" };
             cursors.insert(p1, cursor);
             if (!cursor.stored)
@@ -890,6 +968,11 @@ ProgramReads programReads(sqlite3 *db, sqlite3_stmt *statement, const Catalogue 
                 reads.secretIndex = catalogue.firstSecretColumn(*cursor.stored);
         } else if (opcode == "OpenDup") {
             cursors.insert(p1, cursors.value(p2));
+        } else if (opcode == "Delete" && deletesOnConflict(p2)) {
+            // The schema table's rows (a DROP's) are not among the stored tables.
+            const Cursor cursor = cursors.value(p1);
+            if (cursor.stored && !cursor.onlyReads)
+                reads.conflictDeletes << cursor.stored;
         } else if (opcode == "Column") {
             const Cursor cursor = cursors.value(p1);
             if (!cursor.stored || !cursor.onlyReads)
@@ -1026,6 +1109,29 @@ QString passwordInserted(const QString &sql, const Authorizer &authorizer,
     return QString();
 }
 
+// Why the rows a conflict clause deletes may not go: each delete is judged as the DELETE it is,
+// which the station console makes none of, and a table with a password loses none, as the row in
+// its place would set or empty it.
+QString conflictDeleteRefusal(const ProgramReads &program, Tool tool, const Catalogue &catalogue,
+                              Authorizer &authorizer)
+{
+    for (const Stored *deleted : program.conflictDeletes) {
+        const auto password = catalogue.passwordTables.constFind(
+            nameKey(deleted->schema) + QLatin1Char('.') + nameKey(deleted->table));
+        if (password != catalogue.passwordTables.cend())
+            return denialText(Denial::PasswordWrite, password.value());
+        if (tool == StationConsole)
+            return denialText(Denial::Other, QStringLiteral("DELETE ") + deleted->table);
+        const QByteArray table = deleted->table.toUtf8();
+        const QByteArray schema = deleted->schema.toUtf8();
+        Authorizer::callback(&authorizer, SQLITE_DELETE, table.constData(), nullptr,
+                             schema.constData(), nullptr);
+        if (authorizer.denial != Denial::None)
+            return denialText(authorizer.denial, authorizer.detail);
+    }
+    return QString();
+}
+
 // Why the prepared statement, which the authorizer let through, may not run; empty when it may.
 QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
                           const Catalogue &catalogue, Authorizer &authorizer)
@@ -1039,6 +1145,9 @@ QString refusalOfPrepared(sqlite3 *db, sqlite3_stmt *statement, Tool tool,
     if (!password.isEmpty())
         return denialText(Denial::PasswordWrite, password);
     const ProgramReads program = programReads(db, statement, catalogue);
+    const QString deleted = conflictDeleteRefusal(program, tool, catalogue, authorizer);
+    if (!deleted.isEmpty())
+        return deleted;
     const QString joined
         = secretTableJoined(QString::fromUtf8(sqlite3_sql(statement)), program, catalogue);
     if (!joined.isEmpty())
@@ -1151,6 +1260,21 @@ QString serverText(const QString &sql, const QVariantList &values)
     return literal;
 }
 
+// Runs a statement judged before on the connection under the tool's authorizer alone.
+QString runUnderAuthorizer(sqlite3 *db, Tool tool, const std::function<bool()> &execute)
+{
+    if (!db)
+        return refusedText();
+    const Catalogue catalogue(db, Catalogue::Programs::NotJudged);
+    Authorizer authorizer(tool, catalogue);
+    sqlite3_set_authorizer(db, &Authorizer::callback, &authorizer);
+    const bool ok = execute();
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (authorizer.denial != Denial::None)
+        return denialText(authorizer.denial, authorizer.detail);
+    return ok ? QString() : refusedText();
+}
+
 Judgement refusedWith(const QString &refusal)
 {
     Judgement judgement;
@@ -1237,18 +1361,23 @@ QString run(const QString &sql, Tool tool, QAny *rows, const QVariantList &value
     };
     if (!dbAccess()->useLocal)
         return execute() ? QString() : refusedText();
-    sqlite3 *live = SqliteSafety::handleOf(localDb()->connection());
-    if (!live)
-        return refusedText();
-    // Judged before, the statement runs under the authorizer alone.
-    const Catalogue catalogue(live, Catalogue::Programs::NotJudged);
-    Authorizer authorizer(tool, catalogue);
-    sqlite3_set_authorizer(live, &Authorizer::callback, &authorizer);
-    const bool ok = execute();
-    sqlite3_set_authorizer(live, nullptr, nullptr);
-    if (authorizer.denial != Denial::None)
-        return denialText(authorizer.denial, authorizer.detail);
-    return ok ? QString() : refusedText();
+    return runUnderAuthorizer(SqliteSafety::handleOf(localDb()->connection()), tool, execute);
+}
+
+QString runOn(const QSqlDatabase &connection, const QString &sql, Tool tool,
+              const QVariantList &values)
+{
+    return runUnderAuthorizer(SqliteSafety::handleOf(connection), tool, [&] {
+        QSqlQuery statement(connection);
+        bool ok = statement.prepare(sql);
+        for (const QVariant &value : values)
+            statement.addBindValue(value);
+        ok = ok && statement.exec();
+        if (!ok)
+            qCWarning(lcDb).noquote() << "SqlGuard::runOn()" << sqlStatementSummary(sql)
+                                      << "SQLite error" << statement.lastError().nativeErrorCode();
+        return ok;
+    });
 }
 
 QString refusal(const QString &sql, const QVariantList &values, Tool tool)
@@ -1269,9 +1398,19 @@ bool isProgramsOwnTable(const QString &table)
     return tables.contains(nameKey(table.mid(table.lastIndexOf(QLatin1Char('.')) + 1)));
 }
 
+bool isProgramsOwnKey(const QString &key)
+{
+    static const QSet<QString> keys = { QStringLiteral("curzap"), QStringLiteral("curzapend") };
+    return keys.contains(nameKey(key));
+}
+
 QString rowRefusal(const QString &table, const QString &key)
 {
-    if (!isConfigTable(table) || !isSecretName(key))
+    if (!isConfigTable(table))
+        return QString();
+    if (isProgramsOwnKey(key))
+        return denialText(Denial::LogWrite, key);
+    if (!isSecretName(key))
         return QString();
     return text("Gesla in prijave (%1) se spreminjajo le v svojih oknih; ukaz ni izveden!")
         .arg(key);

@@ -15,9 +15,12 @@
 //
 // Each tool has the list of what it allows (authorizer actions, PRAGMAs, functions); everything
 // else is refused. No tool makes a virtual table or a trigger, sets a PRAGMA, attaches a file,
-// writes the program's own tables (isProgramsOwnTable), sets a password (a column with a
-// secret's name outside the CONFIG tables, which the inspectors editor alone writes) or
-// changes the schema of a table that holds a secret. The judge reads the schema by the types
+// writes the program's own tables and rows (isProgramsOwnTable, isProgramsOwnKey), sets or
+// empties a password (a column with a secret's name outside the CONFIG tables, which the
+// inspectors editor alone writes), changes the schema of a table that holds a secret or drops or
+// alters a table of the station's schema. The rows a conflict clause deletes (REPLACE, OR
+// REPLACE, a table's ON CONFLICT REPLACE), which SQLite does not tell the authorizer of, are
+// judged as the DELETE they are. The judge reads the schema by the types
 // SQLite holds and compares names trimmed and case-folded, so that nothing a statement sets
 // changes it. Every read of a secret column counts, those SQLite's program makes without asking
 // the authorizer (the columns of a USING or NATURAL join, an index walked or built) included; a
@@ -31,7 +34,8 @@ namespace SqlGuard {
 
 enum Tool {
     // The station administrator's console: rows, tables, views and indexes, PRAGMAs that only
-    // read and a short list of functions; no statement with the word "delete", no write of orxG,
+    // read and a short list of functions; no statement with the word "delete" and none that
+    // deletes by a conflict clause, no write of orxG,
     // no temporary object, no read of a CONFIG table or of a secret column, no virtual table.
     StationConsole,
     // The global administrator's SQL console: as the station's, with a few more functions, and
@@ -87,6 +91,11 @@ Judgement judgeOn(const QSqlDatabase &connection, const QString &sql, const QVar
 // connection while it runs. Empty when it succeeded, else why not: what the authorizer denied
 // while it ran, or "Ukaz ni uspel!".
 QString run(const QString &sql, Tool tool, QAny *rows = nullptr, const QVariantList &values = {});
+// Runs a statement that judgeOn allowed as exec on that connection, with values for its ?
+// placeholders and the tool's authorizer on the connection while it runs; empty when it
+// succeeded, else why not, as run says.
+QString runOn(const QSqlDatabase &connection, const QString &sql, Tool tool,
+              const QVariantList &values = {});
 // The judgement's refusal alone.
 QString refusal(const QString &sql, const QVariantList &values, Tool tool);
 
@@ -95,6 +104,9 @@ QString refusal(const QString &sql, const QVariantList &values, Tool tool);
 // the planner's statistics, the table versions, the failed password tries and the report-number
 // claims. No tool writes, makes or drops them.
 bool isProgramsOwnTable(const QString &table);
+// The same for the keys of the CONFIG rows that only the program writes: the report counter and
+// the end of a field edition's block of report numbers.
+bool isProgramsOwnKey(const QString &key);
 
 // Why a row with this KEY may not be written into the table; empty when it may.
 QString rowRefusal(const QString &table, const QString &key);

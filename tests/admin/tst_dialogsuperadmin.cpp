@@ -364,6 +364,13 @@ void TestDialogSuperAdmin::refusesSecretWrites_data()
           QStringLiteral("Ukaz bere gesla ali nastavitve (inspector); ni izveden!") },
         { "a view over a view of the hashes", "create view orxL.twice as select * from names",
           QStringLiteral("Ukaz bere gesla ali nastavitve (names); ni izveden!") },
+        // The conflict's delete takes the hash with it.
+        { "a password emptied by a replace",
+          "replace into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')",
+          QStringLiteral("Gesla (inspector.PASS) se nastavljajo le v oknu Pregledniki; ukaz ni "
+                         "izveden!") },
+        { "the lane dropped", "drop table orxR.vintest",
+          QStringLiteral("Ukaz tu ni dovoljen (DROP TABLE orxR.vintest)!") },
     };
     for (const EditionRow &row : StationEditions) {
         for (const auto &statement : statements)
@@ -382,16 +389,19 @@ void TestDialogSuperAdmin::refusesSecretWrites()
     ConsoleFixture console { TestStation::Edition(edition) };
     QVERIFY2(console.station.isReady(), qPrintable(console.station.errorText()));
     QVERIFY(dbAccess()->exec(
-        QStringLiteral("insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'Novak')")));
+        QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME, PASS) "
+                       "values (1, 'Ana', 'Novak', 'pbkdf2-sha256$1$YQ==$YQ==')")));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("create view orxL.names as select LNAME, PASS from inspector")));
     const auto state = [] {
         return dbAccess()
             ->query(QStringLiteral("select KEY, VALUE from orxG.config union all select KEY, "
                                    "VALUE from orxL.config union all select LNAME, FNAME from "
+                                   "orxL.inspector union all select LNAME, PASS from "
                                    "orxL.inspector union all select type, name from "
                                    "orxL.sqlite_master union all select type, name from "
-                                   "orxG.sqlite_master order by 1, 2"))
+                                   "orxG.sqlite_master union all select type, name from "
+                                   "orxR.sqlite_master order by 1, 2"))
             .toJson();
     };
     const QString before = state();

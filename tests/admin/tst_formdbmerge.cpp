@@ -6,9 +6,11 @@
 #include "loginfixtures.h"
 #include "mrvl/mrvlxmlread.h"
 #include "pregledi/formallveh.h"
+#include "security/secretrules.h"
 #include "teststation.h"
 #include "testsupport.h"
 #include "util.h"
+#include "utilveh.h"
 #include "widgets/prompt.h"
 
 #include <QCheckBox>
@@ -197,6 +199,20 @@ QString shownTexts(FormDbMerge &form)
     return texts.join(QLatin1Char('|'));
 }
 
+// The statements of a file that holds a copy of the station's CONFIG table of the schema, its
+// secrets as stored.
+QStringList configCopy(const QString &schema)
+{
+    const QAny stored
+        = dbAccess()->query(QStringLiteral("select KEY, VALUE from %1.config").arg(schema));
+    QStringList statements { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)" };
+    for (int i = 0; i < stored.size(); ++i)
+        statements << QStringLiteral("insert into config values (%1, %2)")
+                          .arg(sqlString(stored.value(i).value("KEY").toString()),
+                               sqlString(stored.value(i).value("VALUE").toString()));
+    return statements;
+}
+
 QString docOf(qint64 id, QString *xml = nullptr)
 {
     const QAny row
@@ -237,6 +253,7 @@ private slots:
     void importIntoQualifiedTarget();
     void clearedImport_data();
     void clearedImport();
+    void importCreatesTheTable_data();
     void importCreatesTheTable();
     void clearedImportAtEveryCut_data();
     void clearedImportAtEveryCut();
@@ -254,8 +271,14 @@ private slots:
     void importRefusesSecrets();
     void importWritesNoOwnTable_data();
     void importWritesNoOwnTable();
+    void importWritesNoCounter_data() { addEditionRows(); }
+    void importWritesNoCounter();
     void importCopiesNoSecret_data() { addEditionRows(); }
     void importCopiesNoSecret();
+    void exportWritesNoMask_data() { addEditionRows(); }
+    void exportWritesNoMask();
+    void exportWritesNoOwnTable_data() { addEditionRows(); }
+    void exportWritesNoOwnTable();
     void stationFileIsNoOtherFile_data();
     void stationFileIsNoOtherFile();
     void compareTellsNoSecret_data() { addEditionRows(); }
@@ -753,25 +776,42 @@ void TestFormDbMerge::unreadTargetIsNotEmpty()
                             "2 out of 2 Records imported to orxL.lowtab" }));
 }
 
+void TestFormDbMerge::importCreatesTheTable_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("create");
+    QTest::newRow("a plain key") << "orxL"
+                                 << "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT DEFAULT "
+                                    "'a;b')";
+    // SQLite makes the table's index or its key's counter with it.
+    QTest::newRow("a unique code") << "orxL"
+                                   << "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT "
+                                      "DEFAULT 'a;b', CODE TEXT UNIQUE)";
+    QTest::newRow("a counted key") << "orxG"
+                                   << "create table NOVA (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                      "NOTE TEXT DEFAULT 'a;b')";
+}
+
 void TestFormDbMerge::importCreatesTheTable()
 {
+    QFETCH(QString, schema);
+    QFETCH(QString, create);
     UtilityFixture utility;
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(TestSupport::fillFile(
-        utility.filePath(),
-        { "create table NOVA (ID INTEGER PRIMARY KEY, NOTE TEXT DEFAULT 'a;b')",
-          "insert into NOVA values (5, 'x'), (9, 'y')" }));
-    utility.chooseSchema("radioButtonDbL");
+        utility.filePath(), { create, "insert into NOVA (ID, NOTE) values (5, 'x'), (9, 'y')" }));
+    utility.chooseSchema(schema == QLatin1String("orxG") ? "radioButtonDbG" : "radioButtonDbL");
     utility.openFile();
     utility.chooseFile(QStringLiteral("NOVA"));
     child<QCheckBox>(*utility.form, "checkBoxId")->setChecked(true);
     BoxAnswers answers({ QMessageBox::Yes, QMessageBox::Ok });
     click(*utility.form, "pushButtonImport");
-    QCOMPARE(answers.texts,
-             (QStringList { "Table orxL.NOVA does not exist - create new?",
-                            "2 out of 2 Records imported to orxL.NOVA" }));
+    QCOMPARE(
+        answers.texts,
+        (QStringList { QStringLiteral("Table %1.NOVA does not exist - create new?").arg(schema),
+                       QStringLiteral("2 out of 2 Records imported to %1.NOVA").arg(schema) }));
     const QAny rows
-        = dbAccess()->query(QStringLiteral("select ID, NOTE from orxL.NOVA order by ID"));
+        = dbAccess()->query(QStringLiteral("select ID, NOTE from %1.NOVA order by ID").arg(schema));
     QCOMPARE(rows.size(), 2);
     // "Remove ID": the rows got new keys.
     QCOMPARE(rows.value(0).value(QStringLiteral("ID")).toLongLong(), qint64(1));
@@ -1105,6 +1145,28 @@ void TestFormDbMerge::importWritesNoOwnTable()
     QCOMPARE(dbAccess()->query(QStringLiteral("select * from orxL.%1").arg(table)).size(), 0);
 }
 
+// A file's end of the report numbers would stop them: the import writes no row of the counter.
+void TestFormDbMerge::importWritesNoCounter()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(
+        TestSupport::fillFile(utility.filePath(),
+                              { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)",
+                                "insert into config values ('CURZAPEND', '0')" }));
+    utility.chooseOnBothSides(QStringLiteral("config"));
+    sysMsgStrip()->onClearMsg();
+    BoxAnswers answers({ QMessageBox::No, QMessageBox::Ok });
+    click(*utility.form, "pushButtonImport");
+    QCOMPARE(answers.texts.value(1), QStringLiteral("0 out of 1 Records imported to orxL.config"));
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Dnevnike in števce vrstic (CURZAPEND) piše le program; ukaz ni "
+                            "izveden!"));
+    QCOMPARE(getLocalConfig(QStringLiteral("CURZAPEND")), QString());
+    QVERIFY(claimReportCounter(*dbAccess()) > 0);
+}
+
 // Neither an inspector's password nor a secret setting comes in from a file, into whatever
 // table: the inspector comes without one, the setting not at all.
 void TestFormDbMerge::importCopiesNoSecret()
@@ -1138,30 +1200,104 @@ void TestFormDbMerge::importCopiesNoSecret()
     QVERIFY(copied.contains(QLatin1String("vidno")));
 }
 
+// A mask written as a value would be taken for a password where the file is read again: the
+// file gets the inspectors without their passwords and no secret setting at all.
+void TestFormDbMerge::exportWritesNoMask()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("pbkdf2-sha256$1$YQ==$YQ==")));
+    QVERIFY(setGlobalConfig(QStringLiteral("MARK"), QStringLiteral("vidno")));
+    QVERIFY(
+        dbAccess()->exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, PASS) "
+                                        "values ('Ana', 'Novak', 'pbkdf2-sha256$1$Yg==$Yg==')")));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), { "create table other (A TEXT)" }));
+    utility.openFile();
+    EveryBoxAnswered answers;
+    for (const char *radio : { "radioButtonDbG", "radioButtonDbL" }) {
+        utility.chooseSchema(radio);
+        utility.chooseMain(QLatin1String(radio) == QLatin1String("radioButtonDbG")
+                               ? QStringLiteral("config")
+                               : QStringLiteral("inspector"));
+        click(*utility.form, "toolButtonRefresh");
+        click(*utility.form, "pushButtonExport");
+    }
+    QVERIFY2(answers.texts.size() == 4, qPrintable(answers.texts.join('|')));
+    const QString file = utility.form->query(QStringLiteral("select * from config")).toJson()
+        + utility.form->query(QStringLiteral("select * from inspector")).toJson();
+    QVERIFY2(!file.contains(maskedSecretText()) && !file.contains(QLatin1String("pbkdf2")),
+             qPrintable(file));
+    QVERIFY(file.contains(QLatin1String("vidno")));
+    QCOMPARE(utility.form->query(QStringLiteral("select PASS from inspector where LNAME='Novak'"))
+                 .toJson(),
+             QStringLiteral("[{\"PASS\":\"\"}]"));
+}
+
+// The failed tries are the program's own in any file: the export neither clears nor writes them.
+void TestFormDbMerge::exportWritesNoOwnTable()
+{
+    QFETCH(int, edition);
+    UtilityFixture utility { TestStation::Edition(edition) };
+    QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral(
+        "insert into orxL.LOGINFAIL (ACCOUNT, TRIES, RETRYAT) values ('ADMIN', 1, 0)")));
+    QVERIFY(TestSupport::fillFile(
+        utility.filePath(),
+        { "create table LOGINFAIL (ACCOUNT TEXT PRIMARY KEY NOT NULL, TRIES INTEGER DEFAULT 0, "
+          "RETRYAT INTEGER DEFAULT 0, CLAIM TEXT DEFAULT '')",
+          "insert into LOGINFAIL values ('inspectors', 9, 9000000000000000, '')" }));
+    const QString before = QStringLiteral("[{\"ACCOUNT\":\"inspectors\"}]");
+    utility.chooseSchema("radioButtonDbL");
+    utility.chooseMain(QStringLiteral("LOGINFAIL"));
+    click(*utility.form, "toolButtonRefresh");
+    utility.openFile();
+    sysMsgStrip()->onClearMsg();
+    EveryBoxAnswered answers;
+    click(*utility.form, "pushButtonExport");
+    QCOMPARE(sysMsgStrip()->currentMessage(),
+             QStringLiteral("Dnevnike in števce vrstic (main.LOGINFAIL) piše le program; ukaz ni "
+                            "izveden!"));
+    QCOMPARE(utility.form->query(QStringLiteral("select ACCOUNT from LOGINFAIL")).toJson(), before);
+}
+
 void TestFormDbMerge::stationFileIsNoOtherFile_data()
 {
+    QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("link");
     for (const char *file : { "teren/ORXnetLOC.s3db", "teren/ORXnet.s3db", "teren/ORXnetRES.s3db",
                               "teren/orx3Terminal.db" })
-        QTest::addRow("%s", file) << file << 0;
-    QTest::addRow("a symbolic link to it") << "teren/ORXnetLOC.s3db" << 1;
-    QTest::addRow("a second name of it") << "teren/ORXnetLOC.s3db" << 2;
+        QTest::addRow("%s", file) << int(TestStation::Field) << file << 0;
+    QTest::addRow("a symbolic link to it")
+        << int(TestStation::Field) << "teren/ORXnetLOC.s3db" << 1;
+    QTest::addRow("a second name of it") << int(TestStation::Field) << "teren/ORXnetLOC.s3db" << 2;
+    // The database server's files, which it serves while the utility runs.
+    for (const char *file :
+         { "server/ORXnetLOC.s3db", "server/ORXnet.s3db", "server/ORXnetRES.s3db" })
+        QTest::addRow("served %s", file) << int(TestStation::Network) << file << 0;
+    QTest::addRow("a copy of a served file elsewhere")
+        << int(TestStation::Network) << "server/ORXnetLOC.s3db" << 3;
 }
 
-// With the station's own file as the other, an export would clear and write the station's rows
-// and an import would copy its secrets, past the judge: the utility does not open it.
+// With a station's database as the other file, an export would clear and write the station's
+// rows and an import would copy its secrets, past the judge and the server: the utility does not
+// open it, whatever its name and folder.
 void TestFormDbMerge::stationFileIsNoOtherFile()
 {
+    QFETCH(int, edition);
     QFETCH(QString, file);
     QFETCH(int, link);
-    UtilityFixture utility;
+    UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QString path = utility.station.filePath(file);
     if (link) {
         const QString linked = QDir(utility.files.path()).filePath(QStringLiteral("copy.db"));
-        QVERIFY(link == 1 ? QFile::link(path, linked)
-                          : ::link(QFile::encodeName(path), QFile::encodeName(linked)) == 0);
+        const QByteArray from = QFile::encodeName(path);
+        const QByteArray to = QFile::encodeName(linked);
+        QVERIFY(link == 1       ? QFile::link(path, linked)
+                    : link == 2 ? ::link(from.constData(), to.constData()) == 0
+                                : QFile::copy(path, linked));
         path = linked;
     }
     QVERIFY(QFileInfo::exists(path));
@@ -1186,13 +1322,8 @@ void TestFormDbMerge::compareTellsNoSecret()
     UtilityFixture utility { TestStation::Edition(edition) };
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(setGlobalConfig(QStringLiteral("ADMIN"), QStringLiteral("prav-tajno")));
-    const QAny stored = dbAccess()->query(QStringLiteral("select KEY, VALUE from orxG.config"));
-    QVERIFY(stored.size() > 0);
-    QStringList statements { "create table config (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)" };
-    for (int i = 0; i < stored.size(); ++i)
-        statements << QStringLiteral("insert into config values (%1, %2)")
-                          .arg(sqlString(stored.value(i).value("KEY").toString()),
-                               sqlString(stored.value(i).value("VALUE").toString()));
+    const QStringList statements = configCopy(QStringLiteral("orxG"));
+    QVERIFY(statements.size() > 1);
     QVERIFY(TestSupport::fillFile(utility.filePath(), statements));
     utility.chooseSchema("radioButtonDbG");
     utility.chooseMain(QStringLiteral("config"));
@@ -1219,7 +1350,7 @@ void TestFormDbMerge::stationCopyReadsNoSecret_data()
     QTest::newRow("filtered by its length") << "length(VALUE) > 20" << QString();
 }
 
-// A copy of the station's file holds its secrets as the station does: its rows are neither
+// A copy of the station's settings holds their secrets as the station does: its rows are neither
 // sorted nor chosen by one, in the view or in an import.
 void TestFormDbMerge::stationCopyReadsNoSecret()
 {
@@ -1229,8 +1360,7 @@ void TestFormDbMerge::stationCopyReadsNoSecret()
     QVERIFY2(utility.station.isReady(), qPrintable(utility.station.errorText()));
     QVERIFY(setLocalConfig(QStringLiteral("STATPASS"), QStringLiteral("kopija-tajno")));
     QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.cfgcopy (KEY TEXT, VALUE TEXT)")));
-    QVERIFY(QFile::copy(utility.station.filePath(QStringLiteral("teren/ORXnetLOC.s3db")),
-                        utility.filePath()));
+    QVERIFY(TestSupport::fillFile(utility.filePath(), configCopy(QStringLiteral("orxL"))));
     utility.chooseSchema("radioButtonDbL");
     utility.chooseMain(QStringLiteral("cfgcopy"));
     utility.openFile();

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "platform/processstart.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,7 @@ private slots:
 
     void imageBase64RoundTrip();
     void widgetGeometryRoundTrip();
+    void settingsFileIsItsUsersOnly();
 };
 
 // ---- Record text columns --------------------------------------------------------------------
@@ -718,6 +720,18 @@ void TestUtil::widgetGeometryRoundTrip()
     restoreWidgetGeometry(&restored, QStringLiteral("formtest"));
     QCOMPARE(restored.size(), QSize(320, 200));
     QCOMPARE(restored.pos(), stored.pos());
+}
+
+// The settings file holds the sealed camera and mail passwords: the program makes it its user's
+// alone.
+void TestUtil::settingsFileIsItsUsersOnly()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(QFile::remove(settingsFileName()));
+    QWidget stored;
+    storeWidgetGeometry(&stored, QStringLiteral("formtest"));
+    QCOMPARE(TestSupport::fileMode(settingsFileName()), 0600);
 }
 
 // Run in a child copy of this test: a restart before the main loop runs ends the process at

@@ -1,5 +1,6 @@
 #include "programrun.h"
 #include "stationschema.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,6 +23,19 @@ void startOnField(ProgramRun::ChildProcess &program, const QString &folder)
     QVERIFY(ProgramRun::startProgram(program, folder));
 }
 
+// Closes the program's login dialog by Escape once it is shown; false when none came up or the
+// program did not end.
+bool closeAtLogin(ProgramRun::ChildProcess &program)
+{
+    QString login;
+    if (!QTest::qWaitFor([&] { return !(login = ProgramRun::shownWindow("^Prijava$")).isEmpty(); },
+                         StartTimeoutMs))
+        return false;
+    ProgramRun::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
+    ProgramRun::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    return program->waitForFinished(StartTimeoutMs);
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -31,6 +45,7 @@ class TestStartup : public QObject
 private slots:
     void programStartsAndAnInspectorLogsIn();
     void cancelledLoginExitsWithoutSavingState();
+    void writtenFilesAreItsUsersOnly();
 };
 
 // The real program on a fresh field station: the login dialog comes up, the demo inspector types
@@ -82,13 +97,7 @@ void TestStartup::cancelledLoginExitsWithoutSavingState()
     startOnField(program, folder.path());
     if (QTest::currentTestFailed())
         return;
-    QString login;
-    QTRY_VERIFY_WITH_TIMEOUT(!(login = ProgramRun::shownWindow("^Prijava$")).isEmpty(),
-                             StartTimeoutMs);
-    ProgramRun::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), login });
-    ProgramRun::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
-
-    QVERIFY(program->waitForFinished(StartTimeoutMs));
+    QVERIFY(closeAtLogin(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QFile settings(QDir(folder.path()).filePath(QStringLiteral("ORX3PadDesk.ini")));
@@ -97,6 +106,25 @@ void TestStartup::cancelledLoginExitsWithoutSavingState()
     const QString logFile = QDir(folder.path()).filePath(QStringLiteral("teren/ORXnetLOC.s3db"));
     QCOMPARE(ProgramRun::stationLogTexts(logFile),
              QStringList { QStringLiteral("SYSTEM:Zagon programa") });
+}
+
+// The program makes what it writes its user's alone from its start: the terminal database that a
+// start makes anew holds the station's log.
+void TestStartup::writtenFilesAreItsUsersOnly()
+{
+    ORX_REQUIRE_X11(ProgramRun::X11Windows::Program);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StationSchema station(folder.path());
+    QVERIFY2(station.create(), qPrintable(station.errorText()));
+    const QString terminal = QDir(folder.path()).filePath(QStringLiteral("teren/orx3Terminal.db"));
+    QVERIFY(QFile::remove(terminal));
+    ProgramRun::ChildProcess program;
+    startOnField(program, folder.path());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(closeAtLogin(program));
+    QCOMPARE(TestSupport::fileMode(terminal), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

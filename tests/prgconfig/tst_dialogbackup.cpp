@@ -7,6 +7,7 @@
 #include "othersettingscopy.h"
 #include "prgconfig/dialogbackup.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "unwritablesettings.h"
 #include "util.h"
 #include "utilveh.h"
@@ -185,6 +186,7 @@ private slots:
     void killedRunsLeaveFilesWhole();
     void copyFiles_data();
     void copyFiles();
+    void backupIsItsUsersOnly();
     void failedCopyKeepsTheLastDate();
     void browseChoosesSaveFolder();
     void unwrittenSaveFolderSaid();
@@ -579,6 +581,9 @@ void TestDialogBackup::copyFiles()
         QFile file(QDir(workDir).filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("new ") + name);
+        // As an older program left them, readable by every account.
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                    | QFile::ReadOther));
     }
     QDir(station.folder()).mkpath(QStringLiteral("old"));
     QFile old(station.filePath(QStringLiteral("old/ORXnet.s3db")));
@@ -597,8 +602,37 @@ void TestDialogBackup::copyFiles()
         QFile file(QDir(saveDir).filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new ") + name);
+        QCOMPARE(TestSupport::fileMode(file.fileName()), 0600);
     }
     QVERIFY(QDir(saveDir).entryList({ QStringLiteral("*.tmp") }, QDir::Files).isEmpty());
+}
+
+// The backup holds the password hashes and the sealed secrets: what it makes, folders and files,
+// is for the program's user alone.
+void TestDialogBackup::backupIsItsUsersOnly()
+{
+    TestStation station { TestStation::Network };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const QString workDir = programFile(QStringLiteral("backup"));
+    const QString saveDir = station.filePath(QStringLiteral("new/save"));
+    {
+        // Its first opening makes the backup folder.
+        DialogBackup first(nullptr, false);
+    }
+    QSettings(QDir(workDir).filePath(QStringLiteral("ORX3BCK.INI")), QSettings::IniFormat)
+        .setValue(QStringLiteral("Settings/SaveDir"), saveDir);
+    DialogBackup dialog(nullptr, false);
+    QCOMPARE(dialog.saveFolder(), saveDir);
+    QVERIFY(dialog.openDb(workDir));
+    for (const QString &folder : { workDir, station.filePath(QStringLiteral("new")), saveDir })
+        QCOMPARE(TestSupport::fileMode(folder), 0700);
+    QStringList files { QDir(workDir).filePath(QStringLiteral("ORX3BCK.INI")) };
+    for (const QString &folder : { workDir, saveDir }) {
+        for (const char *name : { "ORXnetRES.s3db", "ORXnetLOC.s3db", "ORXnet.s3db" })
+            files << QDir(folder).filePath(QLatin1String(name));
+    }
+    for (const QString &file : qAsConst(files))
+        QVERIFY2(TestSupport::fileMode(file) == 0600, qPrintable(file));
 }
 
 // The date of the last backup is a backup that reached the save folder.

@@ -27,6 +27,20 @@ namespace {
 
 const char StationPassword[] = "post4ja";
 
+// A statement's row name, its SQL and the note the console gives.
+using Statement = std::tuple<const char *, const char *, QString>;
+
+// The rows edition x statement of the columns edition, sql and note.
+void addStatementRows(const QList<Statement> &statements)
+{
+    for (const EditionRow &row : StationEditions) {
+        for (const Statement &statement : statements)
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromUtf8(std::get<1>(statement))
+                << std::get<2>(statement);
+    }
+}
+
 template<class T> T *child(QWidget &dialog, const char *name)
 {
     T *widget = dialog.findChild<T *>(QLatin1String(name));
@@ -81,6 +95,19 @@ void runConsole(DialogLocAdmin &dialog, const QString &sql)
 {
     child<QPlainTextEdit>(dialog, "plainTextEditSql")->setPlainText(sql);
     QTest::mouseClick(child<QPushButton>(dialog, "pushButtonSql"), Qt::LeftButton);
+}
+
+// The note of the statement run in a console opened with the station password; a note of its
+// own when no console opened.
+QString consoleNote(const QString &sql)
+{
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    if (!openConsole(dialog, QString::fromLatin1(StationPassword)))
+        return QStringLiteral("(no console)");
+    sysMsgStrip()->onClearMsg();
+    runConsole(dialog, sql);
+    return sysMsgStrip()->currentMessage();
 }
 
 // What the console must never change: every config row, the global parameters, and the
@@ -145,6 +172,8 @@ private slots:
     void consoleRefusesDelete();
     void consoleLeavesTheLogsAlone_data();
     void consoleLeavesTheLogsAlone();
+    void consoleKeepsRowsAndTables_data();
+    void consoleKeepsRowsAndTables();
     void consoleRunsOtherStatements_data() { addEditionRows(); }
     void consoleRunsOtherStatements();
     void consoleNamesNothingInMain();
@@ -396,12 +425,7 @@ void TestDialogLocAdmin::consoleRefusesDelete()
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a')")));
     QVERIFY(dbAccess()->exec(QStringLiteral("insert into orxL.VIDLOGS (LTIME, LTYPE, LTEXT) values "
                                             "('2026-01-02 03:04:05', 'PICT', 'x')")));
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
-    QCOMPARE(sysMsgStrip()->currentMessage(),
+    QCOMPARE(consoleNote(sql),
              QStringLiteral("Ukaz vsebuje besedo \"delete\"; ni izveden!"));
     QCOMPARE(getLocalConfig(QStringLiteral("MARK")), QStringLiteral("kept"));
     QCOMPARE(GetDbField(QStringLiteral("select SLED from orxL.slist where ID = 99901")),
@@ -464,14 +488,50 @@ void TestDialogLocAdmin::consoleLeavesTheLogsAlone()
             .toJson();
     };
     const QString before = state();
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
-    QCOMPARE(sysMsgStrip()->currentMessage(),
+    QCOMPARE(consoleNote(sql),
              QStringLiteral("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!")
                  .arg(table));
+    QCOMPARE(state(), before);
+}
+
+void TestDialogLocAdmin::consoleKeepsRowsAndTables_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("note");
+    const QString deleted = QStringLiteral("Ukaz tu ni dovoljen (DELETE SLIST)!");
+    const QList<Statement> statements = {
+        { "a row replaced", "replace into orxL.slist (ID, SLED) values (99901, 'b')", deleted },
+        { "a row replaced by an insert",
+          "insert or replace into orxL.slist (ID, SLED) values (99901, 'b')", deleted },
+        { "a row moved over another", "update or replace orxL.slist set ID = 99901 where 99902",
+          deleted },
+        { "the lane dropped", "drop table orxR.vintest",
+          QStringLiteral("Ukaz tu ni dovoljen (DROP TABLE orxR.vintest)!") },
+    };
+    addStatementRows(statements);
+}
+
+// A conflict clause deletes the rows in its way, which the console deletes none of, and the
+// program needs every table of its schema: the note says why and every row and table stays.
+void TestDialogLocAdmin::consoleKeepsRowsAndTables()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, note);
+    AdminFixture fixture { TestStation::Edition(edition) };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxL.slist (ID, SLED) values (99901, 'a'), (99902, 'c')")));
+    const auto state = [] {
+        return dbAccess()
+            ->query(QStringLiteral("select ID, SLED from orxL.slist where ID > 99900 union all "
+                                   "select ID, VNUM from orxR.vintest union all "
+                                   "select type, name from orxR.sqlite_master order by 1, 2"))
+            .toJson();
+    };
+    const QString before = state();
+    QCOMPARE(consoleNote(sql), note);
     QCOMPARE(state(), before);
 }
 
@@ -527,7 +587,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         "Nastavitve, gesla in prijave (orxL.config) se spreminjajo le v svojih oknih; ukaz ni "
         "izveden!");
     const QString trigger = QStringLiteral("Ukaz tu ni dovoljen (CREATE TRIGGER)!");
-    const QList<std::tuple<const char *, const char *, QString>> statements = {
+    const QList<Statement> statements = {
         { "global administrator",
           "insert or replace into orxG.config (KEY,VALUE) values ('ADMIN','mine123')", global },
         { "global administrator, lower case",
@@ -567,6 +627,10 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
           QStringLiteral("Ukaz bere gesla ali nastavitve (orxG.config.VALUE); ni izveden!") },
         // Past the inspectors editor's checks and its log line; hashed at the next start.
         { "an inspector's password as text", "update orxL.inspector set PASS='mine123' where ID=1",
+          QStringLiteral("Gesla (inspector.PASS) se nastavljajo le v oknu Pregledniki; ukaz ni "
+                         "izveden!") },
+        { "an inspector's password emptied by a replace",
+          "replace into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')",
           QStringLiteral("Gesla (inspector.PASS) se nastavljajo le v oknu Pregledniki; ukaz ni "
                          "izveden!") },
         { "the last report number claimed",
@@ -628,12 +692,7 @@ void TestDialogLocAdmin::consoleCannotRaiseRights_data()
         { "schema table", "update orxL.sqlite_master set sql='' where name='config'",
           QStringLiteral("Ukaz ni uspel (table sqlite_master may not be modified)!") },
     };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &statement : statements)
-            QTest::addRow("%s %s", row.name, std::get<0>(statement))
-                << int(row.edition) << QString::fromUtf8(std::get<1>(statement))
-                << std::get<2>(statement);
-    }
+    addStatementRows(statements);
 }
 
 // A station administrator cannot make himself global administrator, change a secret or the
@@ -684,7 +743,7 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows_data()
             << "select count(*) from orxL.sqlite_master where name='remarks'"
             << "1";
         QTest::addRow("%s item groups", row.name)
-            << e << "insert or replace into orxL.slist (ID, SLED) values (99903, upper('zavore'))"
+            << e << "insert into orxL.slist (ID, SLED) values (99903, upper('zavore'))"
             << "select SLED from orxL.slist where ID=99903" << "ZAVORE";
         QTest::addRow("%s pick lists", row.name)
             << e
@@ -714,13 +773,8 @@ void TestDialogLocAdmin::consoleWritesTheStationsOwnRows()
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
     QVERIFY(dbAccess()->exec(
         QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME) values (1, 'Ana', 'Novak')")));
-    DialogLocAdmin dialog(nullptr);
-    dialog.show();
-    QVERIFY(openConsole(dialog, QString::fromLatin1(StationPassword)));
-    sysMsgStrip()->onClearMsg();
-    runConsole(dialog, sql);
+    QCOMPARE(consoleNote(sql), QStringLiteral("Ukaz je uspel."));
     QCOMPARE(GetDbField(check), expected);
-    QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Ukaz je uspel."));
 }
 
 void TestDialogLocAdmin::refusedWithoutAdministratorRights()

@@ -62,6 +62,7 @@ private slots:
     void rightMarginOfBothPages();
     void registrationStaysInFolder();
     void saveAsReplacesAndAccepts();
+    void reportIsItsUsersOnly();
     void pdfCarriesText();
     void exhaustFiguresUnderTheirHeadings();
     void saveAsOntoItsOwnFile();
@@ -481,6 +482,23 @@ void TstDialogPrint::saveAsReplacesAndAccepts()
     QCOMPARE(testLogRows("tiskanje"), 0);
     QVERIFY(sysMsgStrip()->holdsMessage("Kopija zapisnika je shranjena v datoteko "
                                         + QDir::toNativeSeparators(target)));
+}
+
+// A report names the vehicle's owner: its folder, its file and the copy saved elsewhere are the
+// program's user's alone.
+void TstDialogPrint::reportIsItsUsersOnly()
+{
+    const QString target = station->filePath("kopija.pdf");
+    auto dialog = openDialog(1);
+    QVERIFY(dialog);
+    Prompt::setNextFileName(target);
+    QTest::mouseClick(dialog->findChild<QToolButton *>("toolButtonSave"), Qt::LeftButton);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(TestSupport::fileMode(printFile("")), 0700);
+    const QStringList reports = QDir(printFile("")).entryList(QDir::Files);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(TestSupport::fileMode(printFile(reports.first())), 0600);
+    QCOMPARE(TestSupport::fileMode(target), 0600);
 }
 
 // Print options that the settings file does not take on closing are said.

@@ -9,6 +9,27 @@
 
 #include <tuple>
 
+namespace {
+
+using NamedTool = QPair<const char *, SqlGuard::Tool>;
+// A statement's row name, its SQL and the refusal it gets.
+using Statement = std::tuple<const char *, const char *, QString>;
+
+// The rows edition x tool x statement of the columns edition, tool, sql and refusal.
+void addToolRows(const QList<NamedTool> &tools, const QList<Statement> &statements)
+{
+    for (const EditionRow &row : StationEditions) {
+        for (const NamedTool &tool : tools) {
+            for (const Statement &statement : statements)
+                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
+                    << int(row.edition) << int(tool.second)
+                    << QString::fromLatin1(std::get<1>(statement)) << std::get<2>(statement);
+        }
+    }
+}
+
+} // namespace
+
 class TestSqlGuard : public QObject
 {
     Q_OBJECT
@@ -24,6 +45,12 @@ private slots:
     void ownTablesWrittenByNoTool();
     void passwordsOnlyByTheEditor_data();
     void passwordsOnlyByTheEditor();
+    void conflictDeletesJudged_data();
+    void conflictDeletesJudged();
+    void counterWrittenByNoTool_data();
+    void counterWrittenByNoTool();
+    void stationTablesKept_data();
+    void stationTablesKept();
 };
 
 void TestSqlGuard::configWritesByKeysOnly_data()
@@ -198,7 +225,7 @@ void TestSqlGuard::passwordsOnlyByTheEditor_data()
     QTest::addColumn<QString>("refusal");
     const QString refused
         = QStringLiteral("Gesla (%1) se nastavljajo le v oknu Pregledniki; ukaz ni izveden!");
-    const QList<std::tuple<const char *, const char *, QString>> statements = {
+    const QList<Statement> statements = {
         { "a password as text", "update orxL.inspector set PASS = 'nov-tajno' where ID = 1",
           refused.arg("inspector.PASS") },
         { "a password in a list", "update orxL.inspector set (FNAME, pass) = ('Ana', 'x')",
@@ -216,19 +243,10 @@ void TestSqlGuard::passwordsOnlyByTheEditor_data()
           "insert into orxL.inspector (FNAME, LNAME) values ('Ana', 'N')", QString() },
         { "a name changed", "update orxL.inspector set FNAME = 'Ana' where ID = 1", QString() },
     };
-    const QList<QPair<const char *, SqlGuard::Tool>> tools = {
-        { "SQL console", SqlGuard::AdminConsole },
-        { "station console", SqlGuard::StationConsole },
-        { "database utility", SqlGuard::DatabaseUtility },
-    };
-    for (const EditionRow &row : StationEditions) {
-        for (const auto &tool : tools) {
-            for (const auto &statement : statements)
-                QTest::addRow("%s %s %s", row.name, tool.first, std::get<0>(statement))
-                    << int(row.edition) << int(tool.second)
-                    << QString::fromLatin1(std::get<1>(statement)) << std::get<2>(statement);
-        }
-    }
+    addToolRows({ { "SQL console", SqlGuard::AdminConsole },
+                  { "station console", SqlGuard::StationConsole },
+                  { "database utility", SqlGuard::DatabaseUtility } },
+                statements);
 }
 
 // A password is set in the inspectors editor alone, which checks and hashes it and logs the
@@ -243,6 +261,164 @@ void TestSqlGuard::passwordsOnlyByTheEditor()
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     QVERIFY(dbAccess()->exec(QStringLiteral(
         "insert into orxL.inspector (ID, FNAME, LNAME, PASS) values (1, 'Bor', 'B', '')")));
+    QCOMPARE(SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool)), refusal);
+}
+
+void TestSqlGuard::conflictDeletesJudged_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal");
+    const QString password
+        = QStringLiteral("Gesla (%1) se nastavljajo le v oknu Pregledniki; ukaz ni izveden!");
+    const QString stationDelete = QStringLiteral("Ukaz tu ni dovoljen (DELETE %1)!");
+    const QList<NamedTool> otherTools = { { "SQL console", SqlGuard::AdminConsole },
+                                          { "table editor", SqlGuard::TableEditor },
+                                          { "database utility", SqlGuard::DatabaseUtility } };
+    const NamedTool stationConsole { "station console", SqlGuard::StationConsole };
+    addToolRows(otherTools + QList<NamedTool> { stationConsole },
+                {
+                    { "an inspector replaced",
+                      "replace into orxL.inspector (ID, FNAME, LNAME) values (1, 'Bor', 'B')",
+                      password.arg("inspector.PASS") },
+                    { "an inspector replaced by an insert",
+                      "insert or replace into orxL.inspector (ID, FNAME) values (1, 'Bor')",
+                      password.arg("inspector.PASS") },
+                    { "an inspector's row moved over another",
+                      "update or replace orxL.inspector set ID = 1 where ID = 2",
+                      password.arg("inspector.PASS") },
+                    { "a password table replacing by its own clause",
+                      "insert into orxL.guarded (ID) values (1)", password.arg("guarded.PASS") },
+                    // Nothing deleted: a new row, an upsert's update, a row's own key changed.
+                    { "a new row", "insert into orxL.slist (ID, SLED) values (46, 'x')",
+                      QString() },
+                    { "an upsert's update",
+                      "insert into orxL.slist (ID, SLED) values (41, 'x') on conflict (ID) do "
+                      "update set SLED = 'y'",
+                      QString() },
+                    { "a row's key changed", "update orxL.slist set ID = 47 where ID = 45",
+                      QString() },
+                });
+    // The deletes of rows without secrets: refused by the station console's rule alone.
+    const QList<Statement> deletes = {
+        { "a station row replaced", "replace into orxL.slist (ID, SLED) values (41, 'x')",
+          stationDelete.arg("SLIST") },
+        { "a station row moved over another", "update or replace orxL.slist set ID = 41 where 45",
+          stationDelete.arg("SLIST") },
+        { "a table replacing by its own clause", "insert into orxL.keyed (K) values ('a')",
+          stationDelete.arg("keyed") },
+    };
+    addToolRows({ stationConsole }, deletes);
+    QList<Statement> allowed = deletes;
+    for (Statement &statement : allowed)
+        std::get<2>(statement).clear();
+    addToolRows(otherTools, allowed);
+}
+
+// The rows a conflict clause deletes, which SQLite does not tell the authorizer of, are judged
+// as the DELETE they are: the station console deletes none, and no tool replaces a row with a
+// password, which the new row would empty or set.
+void TestSqlGuard::conflictDeletesJudged()
+{
+    QFETCH(int, edition);
+    QFETCH(int, tool);
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    for (const char *statement :
+         { "insert into orxL.inspector (ID, FNAME, LNAME, PASS) values (1, 'Bor', 'B', "
+           "'pbkdf2-sha256$1000$YQ==$YQ=='), (2, 'Ana', 'N', 'pbkdf2-sha256$1000$Yg==$Yg==')",
+           "insert into orxL.slist (ID, SLED) values (41, 'a'), (45, 'b')",
+           "create table orxL.keyed (ID INTEGER PRIMARY KEY, K TEXT UNIQUE ON CONFLICT REPLACE)",
+           "insert into orxL.keyed (K) values ('a')",
+           "create table orxL.guarded (ID INTEGER PRIMARY KEY ON CONFLICT REPLACE, PASS TEXT)",
+           "insert into orxL.guarded values (1, 'pbkdf2-sha256$1000$Yw==$Yw==')" })
+        QVERIFY(dbAccess()->exec(QLatin1String(statement)));
+    QCOMPARE(SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool)), refusal);
+}
+
+void TestSqlGuard::counterWrittenByNoTool_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("key");
+    const QList<std::tuple<const char *, const char *, const char *>> statements = {
+        { "the counter set", "update orxL.config set VALUE = ? where KEY = 'CURZAP'", "CURZAP" },
+        { "an end set", "insert into orxL.config (KEY, VALUE) values ('CURZAPEND', ?)",
+          "CURZAPEND" },
+        { "an end spelled otherwise",
+          "insert or replace into orxL.config (KEY, VALUE) values ('curzapEnd ', ?)",
+          "curzapEnd " },
+        { "the counter replaced", "replace into orxL.config (KEY, VALUE) values ('CURZAP', ?)",
+          "CURZAP" },
+        { "the counter deleted", "delete from orxL.config where KEY = 'CURZAP' or KEY = ?",
+          "CURZAP" },
+    };
+    for (const EditionRow &row : StationEditions) {
+        for (const auto &statement : statements)
+            QTest::addRow("%s %s", row.name, std::get<0>(statement))
+                << int(row.edition) << QString::fromLatin1(std::get<1>(statement))
+                << QString::fromLatin1(std::get<2>(statement));
+    }
+}
+
+// The report counter and the end of a field block are the program's own rows: a table editor's
+// or the database utility's write of them would stop or repeat the report numbers.
+void TestSqlGuard::counterWrittenByNoTool()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, sql);
+    QFETCH(QString, key);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    for (const SqlGuard::Tool tool : { SqlGuard::TableEditor, SqlGuard::DatabaseUtility })
+        QCOMPARE(SqlGuard::refusal(sql, { QStringLiteral("0") }, tool),
+                 QStringLiteral("Dnevnike in števce vrstic (%1) piše le program; ukaz ni izveden!")
+                     .arg(key));
+    QVERIFY(!SqlGuard::rowRefusal(QStringLiteral("config"), key).isEmpty());
+    QCOMPARE(
+        SqlGuard::refusal(QStringLiteral("update orxL.config set VALUE = ? where KEY = 'MARK'"),
+                          { QStringLiteral("0") }, SqlGuard::DatabaseUtility),
+        QString());
+}
+
+void TestSqlGuard::stationTablesKept_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal");
+    const QString refused = QStringLiteral("Ukaz tu ni dovoljen (%1)!");
+    const QList<Statement> statements = {
+        { "the lane dropped", "drop table orxR.vintest", refused.arg("DROP TABLE orxR.vintest") },
+        { "the lane dropped unqualified", "drop table VINTEST",
+          refused.arg("DROP TABLE orxR.vintest") },
+        { "the lane renamed", "alter table orxR.vintest rename to vintest_old",
+          refused.arg("ALTER TABLE orxR.vintest") },
+        { "a column added to the archive", "alter table orxR.testres add column X TEXT",
+          refused.arg("ALTER TABLE orxR.testres") },
+        { "a column renamed", "alter table orxL.vlist rename column VTEXT to T",
+          refused.arg("ALTER TABLE orxL.vlist") },
+        { "a table of its own dropped", "drop table orxL.mine", QString() },
+    };
+    addToolRows({ { "SQL console", SqlGuard::AdminConsole },
+                  { "station console", SqlGuard::StationConsole } },
+                statements);
+}
+
+// The consoles drop the tables made with them, but no table of the station's schema, nor alter
+// one: the program needs each as it made it.
+void TestSqlGuard::stationTablesKept()
+{
+    QFETCH(int, edition);
+    QFETCH(int, tool);
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    QVERIFY(dbAccess()->exec(QStringLiteral("create table orxL.mine (A TEXT)")));
     QCOMPARE(SqlGuard::refusal(sql, {}, SqlGuard::Tool(tool)), refusal);
 }
 

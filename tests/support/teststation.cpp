@@ -87,6 +87,7 @@ void TestStation::findHangingServerSoon()
 
 void TestStation::makeProcessObjects()
 {
+    keepWrittenFilesPrivate();
     setServerName(readServerName());
     m_window = std::make_unique<MainWindow>();
     setMainWindow(m_window.get());

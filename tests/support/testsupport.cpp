@@ -19,6 +19,8 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace TestSupport {
 
 quint16 freeTcpPort()
@@ -93,6 +95,14 @@ bool addScreenLogins()
                               PasswordHash::make(QLatin1String(InspectorPassword)) })
         && setGlobalConfig(QStringLiteral("ADMIN"),
                            PasswordHash::make(QLatin1String(GlobalAdminPassword)));
+}
+
+int fileMode(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
 }
 
 bool fillFile(const QString &path, const QStringList &statements)

@@ -38,6 +38,9 @@ bool setUpProgramLook(const QTemporaryDir &folder);
 // statement refused in the debug output, at the first that fails.
 bool fillFile(const QString &path, const QStringList &statements);
 
+// The file's or folder's mode (0600, 0700, ...), -1 when it is not there.
+int fileMode(const QString &path);
+
 // The screens tests' logins: the inspector Janez Novak and the global administrator, with these
 // passwords, added to the open station; false when one was not stored.
 inline constexpr char InspectorPassword[] = "geslo12";

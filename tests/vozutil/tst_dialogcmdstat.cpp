@@ -110,6 +110,9 @@ void TestDialogCmdStat::fileBytes()
         "\"\";\"57-1\";\"LJ \"\"3\"\"\";\"M1 - Osebni avtomobil\";\"05.03.2024\";\"1\";\"2\"\r\n");
     QCOMPARE(stats.file(folder.path()),
              QTextCodec::codecForName("Windows-1250")->fromUnicode(text));
+    // The inspectors' names and the station's counts, for the program's user alone.
+    QCOMPARE(TestSupport::fileMode(QDir(folder.path()).filePath("izvoz01-03_31-03-2024_123.csv")),
+             0600);
     QCOMPARE(dialog.findChild<QTableWidget *>("tableWidget")->rowCount(), 5);
     // The run ends at its end and names the file it wrote.
     const auto *progress = dialog.findChild<QProgressBar *>("progressBar");
