@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "globals.h"
+#include "overreadwrite.h"
 #include "security/loginbackoff.h"
 #include "security/passwordhash.h"
 #include "util.h"
@@ -65,12 +66,22 @@ QString inspectorWhat(const QAny &row)
     return QStringLiteral("Geslo preglednika %1").arg(row.value(QStringLiteral("ID")).toLongLong());
 }
 
+// A renewed hash is written only over the hash it was checked against: a password another
+// workstation set meanwhile stays.
+bool renewOverChecked(const QString &table, const QVariantMap &key, const QString &column,
+                      const QString &checked, const QString &renewed)
+{
+    const ReadRow row { table, key, { { column, checked } } };
+    return writeOverRead(row, { { column, renewed } }).outcome == WriteOutcome::Stored;
+}
+
 void storeInspectorHash(const QAny &row, const QString &hash)
 {
     const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
-    if (!dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where ID=?"),
-                          { hash, id }))
-        qWarning() << "StoredPassword::keepInspectorMatches() could not store the hash of "
+    if (!renewOverChecked(QStringLiteral("orxL.inspector"), { { QStringLiteral("ID"), id } },
+                          QStringLiteral("PASS"), row.value(QStringLiteral("PASS")).toString(),
+                          hash))
+        qWarning() << "StoredPassword::keepInspectorMatches() did not store the new hash of "
                       "inspector"
                    << id;
 }
@@ -182,14 +193,17 @@ std::optional<QString> storedConfig(const QString &key, bool global)
     return stored;
 }
 
-bool keepConfigMatch(const QString &key, bool global, const Judgement &judgement)
+bool keepConfigMatch(const QString &key, bool global, const QString &checked,
+                     const Judgement &judgement)
 {
     if (judgement.matched.isEmpty())
         return false;
     const QString renewed = judgement.renewed.value(0);
     if (!renewed.isEmpty()
-        && !(global ? setGlobalConfig(key, renewed) : setLocalConfig(key, renewed)))
-        qWarning() << "StoredPassword::keepConfigMatch() could not store the new hash of" << key;
+        && !renewOverChecked(global ? QStringLiteral("orxG.config") : QStringLiteral("orxL.config"),
+                             { { QStringLiteral("KEY"), key } }, QStringLiteral("VALUE"), checked,
+                             renewed))
+        qWarning() << "StoredPassword::keepConfigMatch() did not store the new hash of" << key;
     return true;
 }
 
@@ -201,7 +215,8 @@ bool matchesConfig(const QString &typed, const QString &key, bool global)
     if (!stored)
         return false;
     return keepConfigMatch(
-        key, global, judge(typed, { *stored }, PasswordHash::rounds(PasswordHash::Use::Alone)));
+        key, global, *stored,
+        judge(typed, { *stored }, PasswordHash::rounds(PasswordHash::Use::Alone)));
 }
 
 QAny activeInspectors()
