@@ -10,8 +10,6 @@
 #include <QDebug>
 #include <QSet>
 
-#include <functional>
-
 namespace StoredPassword {
 
 namespace {
@@ -207,13 +205,13 @@ bool keepConfigMatch(const QString &key, bool global, const QString &checked,
     return true;
 }
 
-bool matchesConfig(const QString &typed, const QString &key, bool global)
+std::optional<bool> matchesConfig(const QString &typed, const QString &key, bool global)
 {
     if (typed.isEmpty())
         return false;
     const std::optional<QString> stored = storedConfig(key, global);
     if (!stored)
-        return false;
+        return std::nullopt;
     return keepConfigMatch(
         key, global, *stored,
         judge(typed, { *stored }, PasswordHash::rounds(PasswordHash::Use::Alone)));
@@ -273,19 +271,6 @@ void hashPlainTexts()
 
 namespace {
 
-// Whether one of the inspectors' rows holds a PASS that matches; true when the rows could not be
-// read, for what cannot be checked is refused.
-bool anyPassMatches(const QAny &rows, const std::function<bool(const QString &stored)> &matches)
-{
-    if (rows.type() != QAny::List)
-        return true;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (matches(rows.value(i).value(QStringLiteral("PASS")).toString()))
-            return true;
-    }
-    return false;
-}
-
 // The editor's counts of the accounts its check compares with, whichever user edits.
 QStringList comparedAccounts()
 {
@@ -305,11 +290,16 @@ QString pairRefusal(const QString &password, const QString &repeat, int shortest
     return QString();
 }
 
-bool isInspectorPassword(const QString &password)
+std::optional<bool> isInspectorPassword(const QString &password)
 {
     const QAny rows = dbAccess()->answeredQuery(QStringLiteral("select PASS from orxL.inspector"));
-    return anyPassMatches(
-        rows, [&password](const QString &stored) { return equalsStored(password, stored); });
+    if (rows.type() != QAny::List)
+        return std::nullopt;
+    for (const QString &stored : passesOf(rows)) {
+        if (equalsStored(password, stored))
+            return true;
+    }
+    return false;
 }
 
 NewPasswordComparison readNewInspectorPasswordComparison(qint64 exceptId)

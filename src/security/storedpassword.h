@@ -34,8 +34,8 @@ Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds
 int inspectorRounds();
 
 // Whether the typed password matches the one stored under the key of orxG.config (global) or
-// orxL.config.
-bool matchesConfig(const QString &typed, const QString &key, bool global);
+// orxL.config; nullopt when the stored one could not be read.
+std::optional<bool> matchesConfig(const QString &typed, const QString &key, bool global);
 
 // The value stored under the key; nullopt when it could not be read.
 std::optional<QString> storedConfig(const QString &key, bool global);
@@ -95,8 +95,8 @@ NewPasswordCheck judgeNewInspectorPassword(const QString &password,
 // empty when it can.
 QString pairRefusal(const QString &password, const QString &repeat, int shortest);
 
-// Whether the password is an inspector's, active or not; true also when the inspectors cannot
+// Whether the password is an inspector's, active or not; nullopt when the inspectors could not
 // be read.
-bool isInspectorPassword(const QString &password);
+std::optional<bool> isInspectorPassword(const QString &password);
 
 } // namespace StoredPassword

@@ -45,10 +45,10 @@ void TestStoredPassword::renewalKeepsAPasswordSetMeanwhile()
         return o.exec(QStringLiteral("update orxL.config set VALUE=? where KEY=?"),
                       { PasswordHash::make(QStringLiteral("novo-geslo"), 1000), key });
     });
-    QVERIFY(StoredPassword::matchesConfig(QStringLiteral("staro-geslo"), key, false));
+    QVERIFY(StoredPassword::matchesConfig(QStringLiteral("staro-geslo"), key, false) == true);
     QVERIFY(other.acted());
-    QVERIFY(StoredPassword::matchesConfig(QStringLiteral("novo-geslo"), key, false));
-    QVERIFY(!StoredPassword::matchesConfig(QStringLiteral("staro-geslo"), key, false));
+    QVERIFY(StoredPassword::matchesConfig(QStringLiteral("novo-geslo"), key, false) == true);
+    QVERIFY(StoredPassword::matchesConfig(QStringLiteral("staro-geslo"), key, false) == false);
 }
 
 QTEST_MAIN(TestStoredPassword)
