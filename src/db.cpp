@@ -388,6 +388,14 @@ bool DbAccess::exec(const QString &sql, const QVariantList &values)
     return useLocal ? local->exec(sql, values) : server->exec(sql, values);
 }
 
+ExecAnswer DbAccess::execAnswer(const QString &sql, const QVariantList &values)
+{
+    announce(sql);
+    if (useLocal)
+        return local->exec(sql, values) ? ExecAnswer::Done : ExecAnswer::NotDone;
+    return server->execAnswer(sql, values);
+}
+
 QAny DbAccess::query(const QString &sql)
 {
     announce(sql);
