@@ -256,6 +256,7 @@ void DialogTestStat::showStatus(int failedBefore)
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
     storedEvaluation = evaluationFindings(veh.value(QStringLiteral("VIS")));
+    storedInspectors = FormSled::inspectorsOf(veh);
     // Before the panel is built, so that the panel holds the version this write makes.
     repairTestConfig();
     // The main inspector is the one who closes; opening changes nothing (see endTest).
@@ -741,6 +742,8 @@ bool DialogTestStat::endTest()
     if (ok && testStatus == StatusInInspection && mainInspClose->toLongLong() != 0
         && getInspPrintParams(veh)) {
         const LaneWrite inspector = writeVehiclePart(veh, UpdateDocInsp, false, vehVer(veh));
+        if (inspector == LaneWrite::Written)
+            storedInspectors = FormSled::inspectorsOf(veh);
         if (!wroteOverRead(inspector)) {
             tellOutcome(inspector, tr("Glavni kontrolor"), tr("Glavni kontrolor ni shranjen!"));
             // The copy names the logged-in inspector; the record names whom it stores.
@@ -791,6 +794,8 @@ void DialogTestStat::rereadRecord()
     formSled = nullptr;
     evalIncomplete = false;
     unjudgedStage.clear();
+    // The inspectors the panel shown before was read with.
+    const QStringList readWith = storedInspectors;
     const int failedBefore = dbAccess()->failedQueries();
     showStatus(failedBefore);
     showClock();
@@ -802,7 +807,10 @@ void DialogTestStat::rereadRecord()
         showNoVerdict(vacancy);
         return;
     }
-    if (formSled && previousPanel && previousPanel->hasUnsavedEntries())
+    // Entries made over inspectors that another workstation has changed since are not taken:
+    // the panel shows the inspectors stored.
+    if (formSled && previousPanel && previousPanel->hasUnsavedEntries()
+        && storedInspectors == readWith)
         formSled->takeUnsavedEntries(*previousPanel);
     else if (formSled && previousPanel)
         formSled->takeRetestBox(*previousPanel);
@@ -879,8 +887,8 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
     return stored;
 }
 
-// Only a change of the record's state is followed at the poll; the dialog's actions read the
-// record themselves.
+// A change of the record's state, and of its inspectors in a version later than the one read,
+// is followed at the poll; the dialog's actions read the record themselves.
 void DialogTestStat::onLanePoll(QAny vehicles)
 {
     if (acting || (evalIncomplete && vacancy.isEmpty()))
@@ -891,8 +899,14 @@ void DialogTestStat::onLanePoll(QAny vehicles)
     const bool sameState = vacancy.isEmpty()
         ? rowIsVehicle(row, openedVehicle()) && vehStatus(row) == testStatus
         : !holdsOpenedVehicle(row);
-    if (!sameState)
-        rereadRecord();
+    const bool otherInspectors = sameState && vacancy.isEmpty() && vehVer(row) > vehVer(veh)
+        && FormSled::inspectorsOf(row) != storedInspectors;
+    if (sameState && !otherInspectors)
+        return;
+    const bool unsaved = otherInspectors && formSled && formSled->hasUnsavedEntries();
+    rereadRecord();
+    if (unsaved && !(formSled && formSled->hasUnsavedEntries()))
+        showMessage(tr("Pregledniki niso shranjeni. %1").arg(recordChangedText()), LogError);
 }
 
 // The record's findings derived from its figures become those of this evaluation; the
@@ -1194,8 +1208,10 @@ void DialogTestStat::followPanelOverChange()
 void DialogTestStat::followOwnPanelSave(qint64 saved)
 {
     clearRefusedWrite();
-    if (saved == vehVer(veh) + 1)
+    if (saved == vehVer(veh) + 1) {
         veh.insert(QStringLiteral("VER"), QAny(saved));
+        storedInspectors = FormSled::inspectorsOf(formSled->getVeh());
+    }
 }
 
 bool DialogTestStat::clearSlotHoldingVehicle(int slot)

@@ -147,7 +147,8 @@ private:
     void tellOutcome(LaneWrite write, const QString &what, const QString &notStored);
     void rereadRecord();
     // The inspectors panel found the record changed: it is read again, and a refused save says
-    // so while the panel keeps what the user entered.
+    // so; the panel keeps what the user entered only while the inspectors stored are those it
+    // was read with.
     void followPanelOverChange();
     // The inspectors panel saves through the lane over the version it read: the dialog then
     // holds the version that save made, and only that one.
@@ -197,6 +198,9 @@ private:
     bool figuresChanged = false;
     // The findings an evaluation derived that the record held as read.
     QList<VisFinding> storedEvaluation;
+    // The inspectors the record names as stored (FormSled::inspectorsOf), as read or as the
+    // dialog's own writes left them: the unsaved entries of the panel go only over these.
+    QStringList storedInspectors;
     // Reading again: what the read says goes to the banner, not over the dialog's line.
     bool rereading = false;
     FormSled *formSled = nullptr;

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -182,6 +183,26 @@ private:
     const QString m_table;
 };
 
+const char OtherMain[] = "Zupan Peter";
+
+// Another workstation's save of the inspectors panel: its user the main inspector.
+bool saveOtherInspectors(OtherWorkstation &other)
+{
+    QAny row = storedRow(other).clone();
+    const QString main = QString::fromLatin1(OtherMain);
+    setDocgValue(row, DocgRecord::MainInspector, main);
+    setDocgNameParts(row, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
+    return other.exec(QStringLiteral("update orxR.vintest set INSP=?,DOC=?,VER=VER+1 where ID=?"),
+                      { main, qanyToIniText(row.value(QStringLiteral("DOC"))), Slot });
+}
+
+QString panelMain(DialogTestStat &dialog)
+{
+    return dialog.findChild<FormSled *>()
+        ->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))
+        ->text();
+}
+
 QString acceptanceOf(const QAny &record)
 {
     return record.value(QStringLiteral("DOC"))
@@ -211,6 +232,10 @@ private slots:
     void refusedEndLeavesEndForTheStoredRecord();
     void refusedSaveAnsweredByTheNextSave_data();
     void refusedSaveAnsweredByTheNextSave();
+    void refusedSaveShowsTheStoredInspectors_data() { addEditionRows(); }
+    void refusedSaveShowsTheStoredInspectors();
+    void openDialogFollowsTheStoredInspectors_data();
+    void openDialogFollowsTheStoredInspectors();
 
 private:
     // Paper, register record and archive: each once, all the stored row's, whose figures give
@@ -613,6 +638,68 @@ void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
     QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
     QVERIFY2(!lineText(dialog, "labelMrvlAnswer").contains(QString::fromUtf8("nič ni zapisano")),
              qPrintable(lineText(dialog, "labelMrvlAnswer")));
+}
+
+// Another workstation saves its inspectors between this panel's entry and its save: the save is
+// refused, the panel shows the inspectors stored, and the next save writes nothing over them.
+void TestStateSecondUser::refusedSaveShowsTheStoredInspectors()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    DialogTestStat dialog(nullptr, Slot, 1);
+    panelButton(dialog, "toolButtonSetInsp")->click();
+    QCOMPARE(panelMain(dialog), QString::fromUtf8(VisFixtures::MainInspector));
+    QVERIFY(saveOtherInspectors(other));
+    panelButton(dialog, "toolButtonSave")->click();
+    QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QVERIFY2(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()),
+             qPrintable(lineText(dialog, "labelMrvlAnswer")));
+    QCOMPARE(panelMain(dialog), QString::fromLatin1(OtherMain));
+    panelButton(dialog, "toolButtonSave")->click();
+    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector),
+             QString::fromLatin1(OtherMain));
+    QCOMPARE(storedRow(other).value(QStringLiteral("INSP")).toString(),
+             QString::fromLatin1(OtherMain));
+}
+
+void TestStateSecondUser::openDialogFollowsTheStoredInspectors_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("entered");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, nothing entered", edition.name) << int(edition.edition) << false;
+        QTest::addRow("%s, own entry unsaved", edition.name) << int(edition.edition) << true;
+    }
+}
+
+// Another copy of the program on the station saves the inspectors while this dialog is open on
+// the record: at the lane's next poll the dialog shows them, and an entry of its own not saved
+// is said not stored.
+void TestStateSecondUser::openDialogFollowsTheStoredInspectors()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, entered);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    workstationLane.lane.onTimer();
+    DialogTestStat dialog(nullptr, Slot, 1);
+    if (entered)
+        panelButton(dialog, "toolButtonSetInsp")->click();
+    QVERIFY(saveOtherInspectors(other));
+    workstationLane.lane.onTimer();
+    QCOMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QCOMPARE(panelMain(dialog), QString::fromLatin1(OtherMain));
+    QVERIFY(!panelButton(dialog, "toolButtonSave")->isEnabled());
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()), entered);
 }
 
 QTEST_MAIN(TestStateSecondUser)
