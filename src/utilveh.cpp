@@ -817,6 +817,21 @@ void removeEvaluation(QAny &veh)
         veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
 }
 
+const char *const JudgedColumns[5] = { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" };
+
+bool holdsJudgement(const QAny &record, const QAny &judged)
+{
+    for (const char *column : JudgedColumns) {
+        if (record.value(QLatin1String(column)).toLongLong()
+            != judged.value(QLatin1String(column)).toLongLong())
+            return false;
+    }
+    return sameFindings(evaluationFindings(record.value(QStringLiteral("VIS"))),
+                        evaluationFindings(judged.value(QStringLiteral("VIS"))))
+        && evaluationRemarkLines(record.value(QStringLiteral("REMARK")))
+        == evaluationRemarkLines(judged.value(QStringLiteral("REMARK")));
+}
+
 bool updateWithoutEvaluation(QAny &veh)
 {
     return storeWithoutEvaluation(veh, -1) == LaneWrite::Written;
@@ -1137,6 +1152,9 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
 
 void takeJudgement(QAny &record, const QAny &judged)
 {
+    for (const char *column : JudgedColumns)
+        record.insert(QLatin1String(column),
+                      QAny(QString::number(judged.value(QLatin1String(column)).toLongLong())));
     QAny vis = iniTextToQAny(recordText(record, "VIS"));
     if (replaceEvaluationFindings(vis, evaluationFindings(judged.value(QStringLiteral("VIS")))))
         record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));

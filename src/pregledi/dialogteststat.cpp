@@ -292,7 +292,7 @@ void DialogTestStat::takeEvaluation(const QAny &evaluated)
 {
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
-    for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
+    for (const char *column : JudgedColumns)
         veh.insert(QLatin1String(column),
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
 }
@@ -1400,6 +1400,12 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
         record.insert(QLatin1String(column),
                       QAny(qanyToIniText(record.value(QLatin1String(column)))));
+    // The closed one takes what the evaluation derives from the figures it moves with, stage
+    // statuses included, under the verdict it was closed with.
+    if (testStatus > StatusInInspection && formEval) {
+        takeJudgement(record, formEval->getVeh());
+        record.insert(QStringLiteral("STATUS"), QAny(testStatus));
+    }
     record.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
     record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));
