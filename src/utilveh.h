@@ -139,8 +139,10 @@ LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // acceptance in DOC, onto the row's DOC as it is now.
 LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt);
 // The same for a vehicle whose inspection left the lane: on its latest copy in the archive, else
-// among the temporarily kept records (NotStored when neither holds one).
-WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt);
+// among the temporarily kept records (NotStored when neither holds one: copyFound false), each
+// written over the copy as read.
+WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt,
+                                       bool *copyFound = nullptr);
 // The report number of the vehicle in its slot: the one the slot holds, or one claimed now and
 // stored in the slot, so that print, register and archive carry the same; empty when none.
 // verAfter: the row's version afterwards (raised by a number stored now).

@@ -983,8 +983,11 @@ bool DialogTestStat::sendMrvl()
     QString answer;
     const bool accepted = page->setZapisnik(row, &answer);
     showRegisterAnswer(answer, accepted);
-    if (accepted)
+    if (accepted) {
         rememberRegisterAcceptance(row);
+        acceptedVehicle = openedVehicle();
+        acceptedReport = text(row, "REPNO");
+    }
     return accepted;
 }
 
@@ -1028,20 +1031,24 @@ bool DialogTestStat::markSentToRegister()
     return storeAcceptance();
 }
 
-// The acceptance is a fact of its own: merged into the record whatever another workstation
-// wrote since the dialog read it. The dialog's record carries it also while its mark is not
-// stored, so that a lane change takes it along.
+// The acceptance is a fact of its own: merged into the record it accepted whatever another
+// workstation wrote since the dialog read it. The dialog's record of that inspection carries it
+// also while its mark is not stored, so that a lane change takes it along.
 bool DialogTestStat::storeAcceptance()
 {
     if (unstoredAcceptance.isEmpty())
         return true;
     const auto carryAcceptance = [this] {
-        hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
-            .insert(DocRecord::RegisterAcceptedAt, QAny(unstoredAcceptance));
+        const bool accepted = text(veh, "REGNO") == acceptedVehicle.regno
+            && (text(veh, "TDATE") == acceptedVehicle.tdate
+                || (!acceptedReport.isEmpty() && text(veh, "REPNO") == acceptedReport));
+        if (accepted)
+            hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
+                .insert(DocRecord::RegisterAcceptedAt, QAny(unstoredAcceptance));
     };
     carryAcceptance();
     const qint64 readVer = vehVer(veh);
-    SlotVehicle vehicle = openedVehicle();
+    SlotVehicle vehicle = acceptedVehicle;
     vehicle.readVer = -1;
     const LaneWrite marked = setVehicleSentToRegister(vehicle, unstoredAcceptance);
     if (marked == LaneWrite::NotThere)
@@ -1056,17 +1063,34 @@ bool DialogTestStat::storeAcceptance()
         return false;
     }
     unstoredAcceptance.clear();
-    veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
-    followOwnWrite(readVer);
+    if (rowIsVehicle(veh, acceptedVehicle)) {
+        veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
+        followOwnWrite(readVer);
+    } else {
+        rereadRecord();
+    }
     return true;
 }
 
-// Stored or deleted elsewhere meanwhile: the acceptance goes with the record's copy, and the
-// dialog shows the slot as it is now.
 bool DialogTestStat::storeAcceptanceOffLane(const SlotVehicle &vehicle)
 {
-    const WriteOutcome archived = setArchivedSentToRegister(vehicle, unstoredAcceptance);
+    bool found = false;
+    WriteOutcome archived = setArchivedSentToRegister(vehicle, unstoredAcceptance, &found);
+    if (!found && archived == WriteOutcome::NotStored) {
+        const std::optional<WriteOutcome> returned = markReturnedInspection(vehicle);
+        found = returned.has_value();
+        archived = returned.value_or(WriteOutcome::NotStored);
+    }
     rereadRecord();
+    if (!found && archived == WriteOutcome::NotStored) {
+        // Tried no more: no record of that inspection is left to take it.
+        message(tr("Oznaka poslanega zapisnika ni shranjena! MRVL je zapisnik %1 sprejel, "
+                   "pregleda pa ni več ne na stezi ne med shranjenimi vozili.")
+                    .arg(acceptedReport),
+                LogError);
+        unstoredAcceptance.clear();
+        return true;
+    }
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Oznaka poslanega zapisnika"),
                                  tr("Oznaka poslanega zapisnika ni shranjena!")),
@@ -1075,6 +1099,23 @@ bool DialogTestStat::storeAcceptanceOffLane(const SlotVehicle &vehicle)
     }
     unstoredAcceptance.clear();
     return true;
+}
+
+std::optional<WriteOutcome> DialogTestStat::markReturnedInspection(const SlotVehicle &vehicle)
+{
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { vehicle.id });
+    if (rows.type() != QAny::List)
+        return WriteOutcome::NotKnown;
+    const QAny row = rows.value(0);
+    if (acceptedReport.isEmpty() || text(row, "REGNO") != vehicle.regno
+        || text(row, "REPNO") != acceptedReport)
+        return std::nullopt;
+    SlotVehicle returned = slotVehicle(row);
+    returned.id = vehicle.id;
+    const LaneWrite marked = setVehicleSentToRegister(returned, unstoredAcceptance);
+    if (marked == LaneWrite::NotThere)
+        return std::nullopt;
+    return laneWriteOutcome(marked);
 }
 
 void DialogTestStat::followOwnWrite(qint64 readVer)

@@ -157,7 +157,8 @@ bool runAction(DialogTestStat &dialog, const QString &action)
 }
 
 // The register answers while another workstation stores the record (orxR.testres), deletes it
-// from inspection (orxR.tmpres) or only frees its slot (no table).
+// from inspection (orxR.tmpres), only frees its slot (no table), returns it to inspection
+// ("retest"), or frees the slot for a new inspection of the vehicle ("new inspection").
 class RegisterWhileRecordLeaves : public RegisterDouble
 {
 public:
@@ -167,6 +168,23 @@ public:
     }
     bool setZapisnik(QAny veh, QString *answer) override
     {
+        if (m_table == QLatin1String("retest")) {
+            left = m_other.exec(
+                QStringLiteral("update orxR.vintest set STATUS=1,TDATE=?,REMARK='',VER=VER+1 "
+                               "where ID=?"),
+                { QDateTime::currentDateTime().addSecs(60).toString(StoredDateTimeFormat), Slot });
+            return RegisterDouble::setZapisnik(veh, answer);
+        }
+        if (m_table == QLatin1String("new inspection")) {
+            left = m_other.exec(resetVehicleResults(Slot))
+                && m_other.exec(
+                    QStringLiteral("update orxR.vintest set REGNO=?,TDATE=?,STATUS=1,VER=VER+1 "
+                                   "where ID=?"),
+                    { QString::fromLatin1(VehFixtures::carRegno()),
+                      QDateTime::currentDateTime().addSecs(60).toString(StoredDateTimeFormat),
+                      Slot });
+            return RegisterDouble::setZapisnik(veh, answer);
+        }
         const bool copied = m_table.isEmpty()
             || m_other.exec(QStringLiteral("insert into %1 (REGNO,TDATE,STATUS,DOC,RECTYPE,REPNO) "
                                            "select REGNO,TDATE,STATUS,DOC,RECTYPE,'7-99' from "
@@ -222,6 +240,8 @@ private slots:
     void actionsFollowTheStoredRow();
     void acceptanceFollowsTheRecord_data();
     void acceptanceFollowsTheRecord();
+    void acceptanceKeepsAChangeOfTheCopy_data() { addEditionRows(); }
+    void acceptanceKeepsAChangeOfTheCopy();
     void refusalStaysOnTheLine_data() { addEditionRows(); }
     void refusalStaysOnTheLine();
     void panelPressesFollowTheStoredRow_data();
@@ -384,12 +404,17 @@ void TestStateSecondUser::acceptanceFollowsTheRecord_data()
         QTest::addRow("%s, deleted from inspection", edition.name)
             << int(edition.edition) << "orxR.tmpres";
         QTest::addRow("%s, slot freed", edition.name) << int(edition.edition) << "";
+        QTest::addRow("%s, returned to inspection", edition.name)
+            << int(edition.edition) << "retest";
+        QTest::addRow("%s, new inspection of the vehicle", edition.name)
+            << int(edition.edition) << "new inspection";
     }
 }
 
-// The register accepts the record while another workstation takes it off the lane: the
-// acceptance is stored on the copy the record left, so that a record put back is not sent
-// again unasked; without a copy the dialog says it is not stored.
+// The register accepts the record while another workstation takes it off the lane or returns it
+// to inspection: the acceptance is stored on the copy the record left, or on the inspection
+// returned, so that it is not sent again unasked; without either the dialog says that the
+// register holds it and why it is not marked.
 void TestStateSecondUser::acceptanceFollowsTheRecord()
 {
     QFETCH(int, edition);
@@ -406,12 +431,34 @@ void TestStateSecondUser::acceptanceFollowsTheRecord()
     dialog.on_pushButtonMrvl_clicked();
     QVERIFY(register_.left);
     QCOMPARE(register_.records.size(), 1);
-    QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
     const QString notStored = QStringLiteral("Oznaka poslanega zapisnika ni shranjena!");
-    if (table.isEmpty()) {
-        QCOMPARE(lineText(dialog, "labelMrvlAnswer"), notStored);
+    if (table == QLatin1String("retest")) {
+        const QAny returned = storedRow(other);
+        QCOMPARE(vehStatus(returned), int(StatusInInspection));
+        QCOMPARE(acceptanceOf(returned), acceptanceOf(dialog.vehicle()));
+        QVERIFY(!acceptanceOf(returned).isEmpty());
+        QCOMPARE(returned.value(QStringLiteral("RECTYPE")).toLongLong(),
+                 qint64(RecTypeSentToRegister));
+        QCOMPARE(vehVer(dialog.vehicle()), vehVer(returned));
+        QVERIFY(!lineText(dialog, "labelMrvlAnswer").contains(notStored));
         return;
     }
+    if (table.isEmpty() || table == QLatin1String("new inspection")) {
+        if (table.isEmpty())
+            QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
+        const QString said = lineText(dialog, "labelMrvlAnswer");
+        QVERIFY2(said.startsWith(notStored), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("MRVL je zapisnik"))
+                     && said.contains(QStringLiteral("sprejel")),
+                 qPrintable(said));
+        // Another inspection never takes the acceptance, also at the next action.
+        dialog.printVeh();
+        const QAny now = storedRow(other);
+        QVERIFY(acceptanceOf(now).isEmpty());
+        QVERIFY(now.value(QStringLiteral("RECTYPE")).toLongLong() != RecTypeSentToRegister);
+        return;
+    }
+    QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
     const QAny copies = unpackVehicleRows(
         other.access().answeredQuery(QStringLiteral("select * from %1 where REGNO=?").arg(table),
                                      { QString::fromLatin1(VehFixtures::carRegno()) }));
@@ -420,6 +467,40 @@ void TestStateSecondUser::acceptanceFollowsTheRecord()
     QCOMPARE(copies.value(0).value(QStringLiteral("RECTYPE")).toLongLong(),
              qint64(RecTypeSentToRegister));
     QVERIFY(!TestSupport::bannerMessages().contains(notStored));
+}
+
+// Another workstation changes the archived copy just before this dialog marks the register's
+// acceptance on it: the mark goes over the copy as it is then, and the other's change stays.
+void TestStateSecondUser::acceptanceKeepsAChangeOfTheCopy()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    OtherWorkstation other(station);
+    RegisterWhileRecordLeaves register_(other, QStringLiteral("orxR.testres"));
+    setFormMrvl(&register_);
+    const auto restore = qScopeGuard([] { setFormMrvl(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 4)));
+    DialogTestStat dialog(nullptr, Slot, 4);
+    other.actBefore(*dbAccess(), QStringLiteral("update orxR.testres"), 1, [](OtherWorkstation &o) {
+        const QAny copy
+            = unpackVehicleRows(o.access().answeredQuery(QStringLiteral("select ID,DOC from "
+                                                                        "orxR.testres")))
+                  .value(0);
+        QAny doc = copy.value(QStringLiteral("DOC")).clone();
+        hashEntry(doc, QStringLiteral("OTHER")).insert(QStringLiteral("NOTE"), QAny("kept"));
+        return o.exec(QStringLiteral("update orxR.testres set DOC=? where ID=?"),
+                      { qanyToIniText(doc), copy.value(QStringLiteral("ID")).toLongLong() });
+    });
+    dialog.on_pushButtonMrvl_clicked();
+    QVERIFY(other.acted());
+    const QAny copies = archived(other);
+    QCOMPARE(copies.size(), 1);
+    const QAny copy = copies.value(0);
+    QVERIFY(!acceptanceOf(copy).isEmpty());
+    QCOMPARE(copy.value(QStringLiteral("RECTYPE")).toLongLong(), qint64(RecTypeSentToRegister));
+    QCOMPARE(copy.value(QStringLiteral("DOC")).value("OTHER").value("NOTE").toString(),
+             QStringLiteral("kept"));
 }
 
 // End refused over another workstation's write says why on the dialog's line; what the dialog
