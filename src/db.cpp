@@ -446,6 +446,7 @@ void DbAccess::log(const QString &text, LogType type)
 
 bool DbAccess::insert(const QString &table, QAny record)
 {
+    announce(QStringLiteral("insert into %1").arg(table));
     return useLocal ? local->insert(table, record) : server->insert(table, record);
 }
 

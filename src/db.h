@@ -137,8 +137,9 @@ public:
     // The rows of a query that got an answer, a List (empty without rows); Null when the query
     // failed or no server answered it.
     QAny answeredQuery(const QString &sql, const QVariantList &values = {});
-    // Called with the text of each exec and query before it runs, so that a test can let another
-    // workstation act at that moment of an action; empty: none.
+    // Called with the text of each exec and query before it runs ("insert into <table>" for an
+    // insert of a record), so that a test can let another workstation act at that moment of an
+    // action; empty: none.
     void setStatementObserver(std::function<void(const QString &sql)> observer);
 
     // Declared in this order so that the server object is deleted first.
