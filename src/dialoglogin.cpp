@@ -498,7 +498,7 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
         showResult(noAnswerText(), false);
         return;
     }
-    startCheck({ false, quiet, rows }, pass, StoredPassword::passesOf(rows),
+    startCheck({ false, quiet, rows, {} }, pass, StoredPassword::passesOf(rows),
                PasswordHash::rounds(PasswordHash::Use::InTurn), StoredPassword::inspectorRounds());
 }
 

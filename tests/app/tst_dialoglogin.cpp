@@ -697,16 +697,17 @@ void TestDialogLogin::renewalKeepsAPasswordSetMeanwhile()
         pressEnterUnchecked(dialog);
         // A wait after an administrator's login (a wrong try of the other administrator) ends
         // in the try itself.
-        QTest::qWaitFor(
+        const bool answered = QTest::qWaitFor(
             [&dialog] {
                 return dialog.isLoggedIn()
                     || message(dialog)->text() == QLatin1String("Neznan uporabnik!");
             },
             EventWaitMs);
-        return dialog.isLoggedIn();
+        // 1 logged in, 0 refused, -1 no answer.
+        return answered ? int(dialog.isLoggedIn()) : -1;
     };
-    QVERIFY(logsIn(newPassword));
-    QVERIFY(!logsIn(oldPassword));
+    QCOMPARE(logsIn(newPassword), 1);
+    QCOMPARE(logsIn(oldPassword), 0);
 }
 
 void TestDialogLogin::cardLogin_data()

@@ -252,8 +252,6 @@ private slots:
     void refusedEndLeavesEndForTheStoredRecord();
     void refusedSaveAnsweredByTheNextSave_data();
     void refusedSaveAnsweredByTheNextSave();
-    void refusedSaveShowsTheStoredInspectors_data() { addEditionRows(); }
-    void refusedSaveShowsTheStoredInspectors();
     void openDialogFollowsTheStoredInspectors_data();
     void openDialogFollowsTheStoredInspectors();
 
@@ -686,19 +684,27 @@ void TestStateSecondUser::refusedSaveAnsweredByTheNextSave_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("otherInspectors");
     for (const EditionRow &edition : StationEditions) {
         // Red: "Pregledniki niso shranjeni. …"; blue: the record changed, at a press.
-        QTest::addRow("%s, save", edition.name) << int(edition.edition) << "toolButtonSave";
-        QTest::addRow("%s, press", edition.name) << int(edition.edition) << "toolButtonSetInsp";
+        QTest::addRow("%s, save", edition.name)
+            << int(edition.edition) << "toolButtonSave" << false;
+        QTest::addRow("%s, press", edition.name)
+            << int(edition.edition) << "toolButtonSetInsp" << false;
+        // The other saved inspectors of its own: the panel shows them, the next save writes
+        // nothing over them.
+        QTest::addRow("%s, save over the other's inspectors", edition.name)
+            << int(edition.edition) << "toolButtonSave" << true;
     }
 }
 
 // The inspectors panel's save or press is refused over another workstation's write; the next
-// save lands, and the line no more says that nothing was written.
+// save lands over the inspectors stored, and the line no more says that nothing was written.
 void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
 {
     QFETCH(int, edition);
     QFETCH(QString, refused);
+    QFETCH(bool, otherInspectors);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const WorkstationLane workstationLane;
@@ -707,45 +713,27 @@ void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
     VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
     DialogTestStat dialog(nullptr, Slot, 1);
     panelButton(dialog, "toolButtonSetInsp")->click();
-    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
-                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    if (otherInspectors)
+        QVERIFY(saveOtherInspectors(other));
+    else
+        QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                           { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
     panelButton(dialog, qPrintable(refused))->click();
     QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
     QTRY_VERIFY2(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()),
                  qPrintable(lineText(dialog, "labelMrvlAnswer")));
+    const QString main = otherInspectors ? QString::fromLatin1(OtherMain)
+                                         : QString::fromUtf8(VisFixtures::MainInspector);
+    if (otherInspectors)
+        QCOMPARE(panelMain(dialog), main);
     panelButton(dialog, "toolButtonSave")->click();
-    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector),
-             QString::fromUtf8(VisFixtures::MainInspector));
+    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector), main);
+    QCOMPARE(storedRow(other).value(QStringLiteral("INSP")).toString(), main);
     QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    if (otherInspectors)
+        return;
     QVERIFY2(!lineText(dialog, "labelMrvlAnswer").contains(QString::fromUtf8("nič ni zapisano")),
              qPrintable(lineText(dialog, "labelMrvlAnswer")));
-}
-
-// Another workstation saves its inspectors between this panel's entry and its save: the save is
-// refused, the panel shows the inspectors stored, and the next save writes nothing over them.
-void TestStateSecondUser::refusedSaveShowsTheStoredInspectors()
-{
-    QFETCH(int, edition);
-    TestStation station { TestStation::Edition(edition) };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    const WorkstationLane workstationLane;
-    OtherWorkstation other(station);
-    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
-    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
-    DialogTestStat dialog(nullptr, Slot, 1);
-    panelButton(dialog, "toolButtonSetInsp")->click();
-    QCOMPARE(panelMain(dialog), QString::fromUtf8(VisFixtures::MainInspector));
-    QVERIFY(saveOtherInspectors(other));
-    panelButton(dialog, "toolButtonSave")->click();
-    QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
-    QVERIFY2(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()),
-             qPrintable(lineText(dialog, "labelMrvlAnswer")));
-    QCOMPARE(panelMain(dialog), QString::fromLatin1(OtherMain));
-    panelButton(dialog, "toolButtonSave")->click();
-    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector),
-             QString::fromLatin1(OtherMain));
-    QCOMPARE(storedRow(other).value(QStringLiteral("INSP")).toString(),
-             QString::fromLatin1(OtherMain));
 }
 
 void TestStateSecondUser::openDialogFollowsTheStoredInspectors_data()

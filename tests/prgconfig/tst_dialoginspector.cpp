@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 struct Inspector
@@ -149,6 +151,30 @@ QList<QPair<TestStation::Edition, const char *>> editionNames()
 {
     return { { TestStation::Field, "field" }, { TestStation::Network, "network" } };
 }
+
+// Janez Novak (status 2, password "abc") selected in the dialog, and another workstation of the
+// station.
+struct NovakSelected
+{
+    explicit NovakSelected(int edition) : station(TestStation::Edition(edition)), other(station)
+    {
+        if (!station.isReady())
+            return;
+        LoginFixtures::setAdministrator(false);
+        novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
+        dialog = std::make_unique<DialogInspector>(nullptr);
+        dialog->show();
+        clickRow(*dialog, rowOf(*dialog, novak));
+    }
+
+    TestStation station;
+    OtherWorkstation other;
+    qint64 novak = -1;
+    std::unique_ptr<DialogInspector> dialog;
+};
+
+const char ChangedElsewhere[] = "Preglednik: zapis je medtem spremenila druga delovna postaja; nič "
+                                "ni shranjeno. Prikazano je, kar hrani baza.";
 
 } // namespace
 
@@ -306,14 +332,11 @@ void TestDialogInspector::saveOverWhatWasRead()
     QFETCH(QString, lname);
     QFETCH(qint64, status);
     QFETCH(bool, refused);
-    TestStation station { TestStation::Edition(edition) };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    LoginFixtures::setAdministrator(false);
-    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
-    DialogInspector dialog(nullptr);
-    dialog.show();
-    clickRow(dialog, rowOf(dialog, novak));
-    OtherWorkstation other(station);
+    NovakSelected selected(edition);
+    QVERIFY2(selected.station.isReady(), qPrintable(selected.station.errorText()));
+    const qint64 novak = selected.novak;
+    DialogInspector &dialog = *selected.dialog;
+    OtherWorkstation &other = selected.other;
     QVERIFY(other.exec(QStringLiteral("update orxL.inspector set %1 where ID=?").arg(otherSets),
                        { novak }));
     TestSupport::bannerMessages();
@@ -323,9 +346,7 @@ void TestDialogInspector::saveOverWhatWasRead()
     QCOMPARE(stored.value(QStringLiteral("LNAME")).toString(), lname);
     QCOMPARE(stored.value(QStringLiteral("STATUS")).toLongLong(), status);
     QVERIFY(PasswordHash::matches(QStringLiteral("abc"), stored.value("PASS").toString()));
-    const QString changed = QString::fromUtf8(
-        "Preglednik: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
-        "Prikazano je, kar hrani baza.");
+    const QString changed = QString::fromUtf8(ChangedElsewhere);
     QCOMPARE(TestSupport::bannerMessages().contains(changed), refused);
     // The dialog shows the row as stored.
     QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), lname);
@@ -448,30 +469,23 @@ void TestDialogInspector::deleteOverWhatWasRead()
     QFETCH(int, edition);
     QFETCH(QString, otherDoes);
     QFETCH(bool, refused);
-    TestStation station { TestStation::Edition(edition) };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    LoginFixtures::setAdministrator(false);
-    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
-    DialogInspector dialog(nullptr);
-    dialog.show();
-    clickRow(dialog, rowOf(dialog, novak));
-    OtherWorkstation other(station);
-    QVERIFY(other.exec(otherDoes, { novak }));
-    const QAny expected = storedRow(novak);
+    NovakSelected selected(edition);
+    QVERIFY2(selected.station.isReady(), qPrintable(selected.station.errorText()));
+    QVERIFY(selected.other.exec(otherDoes, { selected.novak }));
+    DialogInspector &dialog = *selected.dialog;
+    const QAny expected = storedRow(selected.novak);
     TestSupport::bannerMessages();
     QTest::mouseClick(button(dialog, "toolButtonDEL"), Qt::LeftButton);
-    QCOMPARE(storedRow(novak).toJson(), expected.toJson());
-    const QString changed = QString::fromUtf8(
-        "Preglednik: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
-        "Prikazano je, kar hrani baza.");
+    QCOMPARE(storedRow(selected.novak).toJson(), expected.toJson());
+    const QString changed = QString::fromUtf8(ChangedElsewhere);
     const QStringList said = TestSupport::bannerMessages();
     QCOMPARE(said.contains(changed), refused);
     if (!refused) {
         QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('|'))));
-        QCOMPARE(rowOf(dialog, novak), -1);
+        QCOMPARE(rowOf(dialog, selected.novak), -1);
         return;
     }
-    QVERIFY(rowOf(dialog, novak) >= 0);
+    QVERIFY(rowOf(dialog, selected.novak) >= 0);
     QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(),
              expected.value(QStringLiteral("LNAME")).toString());
     QCOMPARE(child<QCheckBox>(dialog, "checkBoxAct")->isChecked(),

@@ -91,6 +91,9 @@ private slots:
     void growingDelay();
 
 private:
+    // The test's station made anew in the network edition, its picture password Password.
+    bool networkStation();
+
     std::unique_ptr<TestStation> station;
 };
 
@@ -106,6 +109,14 @@ void TestDialogVidPass::init()
 void TestDialogVidPass::cleanup()
 {
     station.reset();
+}
+
+bool TestDialogVidPass::networkStation()
+{
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Network);
+    return station->isReady()
+        && setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password));
 }
 
 // The password is checked on Return, not on the keystroke that completes it.
@@ -342,10 +353,7 @@ void TestDialogVidPass::changeNeedsCurrentPassword()
 // A current password that could not be read is not taken for none: nothing is changed.
 void TestDialogVidPass::unreadPasswordIsNoUnsetOne()
 {
-    station.reset();
-    station = std::make_unique<TestStation>(TestStation::Network);
-    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
+    QVERIFY2(networkStation(), qPrintable(station->errorText()));
     DialogVidPassUpd change(nullptr);
     change.show();
     QTest::keyClicks(field(change), QStringLiteral("napacno-staro"));
@@ -374,10 +382,7 @@ void TestDialogVidPass::changeSaysWhatIsStored_data()
 void TestDialogVidPass::changeSaysWhatIsStored()
 {
     QFETCH(int, cutAfter);
-    station.reset();
-    station = std::make_unique<TestStation>(TestStation::Network);
-    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
+    QVERIFY2(networkStation(), qPrintable(station->errorText()));
     DialogVidPassUpd change(nullptr);
     change.show();
     field(change)->setText(QString::fromUtf8(Password));
