@@ -447,6 +447,14 @@ bool DbAccess::exec(const QString &sql, const QVariantList &values)
     return useLocal ? local->exec(sql, values) : server->exec(sql, values);
 }
 
+ExecAnswer DbAccess::execAnswer(const QString &sql, const QVariantList &values)
+{
+    announce(sql);
+    if (useLocal)
+        return local->exec(sql, values) ? ExecAnswer::Done : ExecAnswer::NotDone;
+    return server->execAnswer(sql, values);
+}
+
 QAny DbAccess::query(const QString &sql)
 {
     announce(sql);
@@ -497,6 +505,7 @@ void DbAccess::log(const QString &text, LogType type)
 
 bool DbAccess::insert(const QString &table, QAny record)
 {
+    announce(QStringLiteral("insert into %1").arg(table));
     return useLocal ? local->insert(table, record) : server->insert(table, record);
 }
 

@@ -27,6 +27,11 @@ enum LogType : int {
     LogPass = 11,
 };
 
+// What a statement's answer says of it: done; not done, so that it stored nothing (a local
+// statement that failed, one the server refused, or one never sent); or not known, when it was
+// sent and its answer was lost (a cut reply, a time-out).
+enum class ExecAnswer { Done, NotDone, NotKnown };
+
 // The words of the log types in code order, then one empty word and a null end mark.
 extern const char *const LogTypeWords[];
 // The word of a log type; empty for a code outside the table.
@@ -112,6 +117,8 @@ public:
     bool exec(const QString &sql);
     // Values for the ? placeholders: bound locally, written as escaped literals to the server.
     bool exec(const QString &sql, const QVariantList &values);
+    // The same, telling a statement that stored nothing from one whose answer was lost.
+    ExecAnswer execAnswer(const QString &sql, const QVariantList &values);
     QAny query(const QString &sql);
     QAny query(const QString &sql, const QVariantList &values);
     void log(const QString &text, LogType type);
@@ -130,8 +137,9 @@ public:
     // The rows of a query that got an answer, a List (empty without rows); Null when the query
     // failed or no server answered it.
     QAny answeredQuery(const QString &sql, const QVariantList &values = {});
-    // Called with the text of each exec and query before it runs, so that a test can let another
-    // workstation act at that moment of an action; empty: none.
+    // Called with the text of each exec and query before it runs ("insert into <table>" for an
+    // insert of a record), so that a test can let another workstation act at that moment of an
+    // action; empty: none.
     void setStatementObserver(std::function<void(const QString &sql)> observer);
 
     // Declared in this order so that the server object is deleted first.

@@ -468,11 +468,13 @@ void DialogLogin::checkAdmin(const QString &pass)
         showResult(noAnswerText(), false);
         return;
     }
-    startCheck({ true, false, QAny() }, pass, { *station, *global },
+    const QStringList hashes { *station, *global };
+    startCheck({ true, false, QAny(), hashes }, pass, hashes,
                PasswordHash::rounds(PasswordHash::Use::Alone), PasswordHash::mostRounds);
 }
 
-void DialogLogin::endAdministratorCheck(const StoredPassword::Judgement &judgement)
+void DialogLogin::endAdministratorCheck(const QStringList &hashes,
+                                        const StoredPassword::Judgement &judgement)
 {
     if (judgement.matched.isEmpty()) {
         refuseLogin(administratorAccounts(), false);
@@ -481,7 +483,8 @@ void DialogLogin::endAdministratorCheck(const StoredPassword::Judgement &judgeme
     // The matches come in the hashes' order: the station administrator's first.
     const bool station = judgement.matched.first() == 0;
     StoredPassword::keepConfigMatch(station ? QStringLiteral("STATPASS") : QStringLiteral("ADMIN"),
-                                    !station, { { 0 }, { judgement.renewed.first() } });
+                                    !station, hashes.value(judgement.matched.first()),
+                                    { { 0 }, { judgement.renewed.first() } });
     m_login.admin = true;
     (station ? m_login.stationAdmin : m_login.globalAdmin) = true;
     m_backoff.noteSuccess(QLatin1String(station ? LoginBackoff::stationAdminAccount
@@ -504,7 +507,7 @@ void DialogLogin::loginByPass(const QString &user, const QString &pass, bool qui
         showResult(noAnswerText(), false);
         return;
     }
-    startCheck({ false, quiet, rows }, pass, StoredPassword::passesOf(rows),
+    startCheck({ false, quiet, rows, {} }, pass, StoredPassword::passesOf(rows),
                PasswordHash::rounds(PasswordHash::Use::InTurn), StoredPassword::inspectorRounds());
 }
 
@@ -548,7 +551,7 @@ void DialogLogin::onChecked(int ticket, const StoredPassword::Judgement &judgeme
     const PendingCheck check = m_pending;
     m_pending = PendingCheck();
     if (check.administrators)
-        endAdministratorCheck(judgement);
+        endAdministratorCheck(check.administratorHashes, judgement);
     else
         endInspectorCheck(check.inspectors, judgement, check.quiet);
     const Queued queued = std::exchange(m_queued, Queued::None);

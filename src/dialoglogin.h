@@ -106,6 +106,8 @@ private:
         bool administrators = false;
         bool quiet = false;
         QAny inspectors;
+        // The administrators' stored hashes checked, the station's first.
+        QStringList administratorHashes;
     };
     enum class Queued { None, Pause, Enter };
     void checkAdmin(const QString &pass);
@@ -114,7 +116,8 @@ private:
     void startCheck(const PendingCheck &check, const QString &typed, const QStringList &hashes,
                     int renewRounds, int mostRounds);
     void onChecked(int ticket, const StoredPassword::Judgement &judgement);
-    void endAdministratorCheck(const StoredPassword::Judgement &judgement);
+    void endAdministratorCheck(const QStringList &hashes,
+                               const StoredPassword::Judgement &judgement);
     void endInspectorCheck(const QAny &rows, const StoredPassword::Judgement &judgement,
                            bool quiet);
     bool beginTry(const QStringList &accounts, bool enter);

@@ -42,6 +42,29 @@ QString keyCondition(const ReadRow &row, QVariantList &values)
     return terms.join(QStringLiteral(" and "));
 }
 
+QVariantMap readValuesOf(const ReadRow &row, const QVariantMap &changed)
+{
+    QVariantMap read;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        read.insert(it.key(), row.values.value(it.key()));
+    return read;
+}
+
+// "... and C=?" for each value read, "ifnull(C,'')=''" for an empty one (read for NULL as well).
+QString readCondition(const QVariantMap &read, QVariantList &values)
+{
+    QString where;
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (it.value().toString().isEmpty()) {
+            where += QStringLiteral(" and ifnull(%1,'')=''").arg(sqlIdentifier(it.key()));
+            continue;
+        }
+        where += QStringLiteral(" and %1=?").arg(sqlIdentifier(it.key()));
+        values << it.value();
+    }
+    return where;
+}
+
 Statement updateOverRead(const ReadRow &row, const QVariantMap &changed)
 {
     Statement statement;
@@ -51,22 +74,15 @@ Statement updateOverRead(const ReadRow &row, const QVariantMap &changed)
         statement.values << it.value();
     }
     QString where = keyCondition(row, statement.values);
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        const QVariant read = row.values.value(it.key());
-        // An empty text was read for NULL as well.
-        if (read.toString().isEmpty()) {
-            where += QStringLiteral(" and ifnull(%1,'')=''").arg(sqlIdentifier(it.key()));
-            continue;
-        }
-        where += QStringLiteral(" and %1=?").arg(sqlIdentifier(it.key()));
-        statement.values << read;
-    }
+    where += readCondition(readValuesOf(row, changed), statement.values);
     statement.sql = QStringLiteral("update %1 set %2 where %3")
                         .arg(row.table, sets.join(QLatin1Char(',')), where);
     return statement;
 }
 
-Statement insertWhileAbsent(const ReadRow &row, const QVariantMap &changed)
+// A plain insert: the key names one row, so that a row another workstation added under it
+// meanwhile refuses it.
+Statement insertNew(const ReadRow &row, const QVariantMap &changed)
 {
     Statement statement;
     QStringList names;
@@ -79,19 +95,27 @@ Statement insertWhileAbsent(const ReadRow &row, const QVariantMap &changed)
         marks << QStringLiteral("?");
         statement.values << it.value();
     }
-    const QString where = keyCondition(row, statement.values);
-    statement.sql
-        = QStringLiteral("insert into %1 (%2) select %3 where not exists "
-                         "(select 1 from %1 where %4)")
-              .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), where);
+    statement.sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                        .arg(row.table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     return statement;
 }
 
-// The row as it is now against the write and against what was read.
-OverReadResult settled(const ReadRow &row, const QVariantMap &changed)
+Statement deleteAsRead(const ReadRow &row)
+{
+    Statement statement;
+    QString where = keyCondition(row, statement.values);
+    where += readCondition(row.values, statement.values);
+    statement.sql = QStringLiteral("delete from %1 where %2").arg(row.table, where);
+    return statement;
+}
+
+// The row's columns as stored now: Null when the read failed, an empty Hash without the row.
+QAny rowNow(const ReadRow &row, const QStringList &columns)
 {
     QStringList names;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+    for (const QString &column : columns)
+        names << sqlIdentifier(column);
+    for (auto it = row.key.cbegin(); it != row.key.cend(); ++it)
         names << sqlIdentifier(it.key());
     QVariantList values;
     const QString where = keyCondition(row, values);
@@ -100,20 +124,45 @@ OverReadResult settled(const ReadRow &row, const QVariantMap &changed)
                                         .arg(names.join(QLatin1Char(',')), row.table, where),
                                     values);
     if (rows.type() != QAny::List)
-        return { WriteOutcome::NotKnown, false };
-    if (rows.size() == 0)
-        return { WriteOutcome::NotStored, row.present };
-    const QAny now = rows.value(0);
-    bool held = true;
-    bool asRead = row.present;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        const QVariant stored = now.value(QAny::rowKey(it.key())).toVariant();
-        held = held && sameValue(stored, it.value());
-        asRead = asRead && sameValue(stored, row.values.value(it.key()));
+        return QAny(QAny::Null);
+    return rows.size() > 0 ? rows.value(0) : QAny(QAny::Hash);
+}
+
+// A lost read-back is tried once more: the connection is made anew for it.
+QAny rowNowReadAgain(const ReadRow &row, const QStringList &columns)
+{
+    const QAny now = rowNow(row, columns);
+    return now.type() == QAny::Null ? rowNow(row, columns) : now;
+}
+
+bool holds(const QAny &now, const QVariantMap &values)
+{
+    if (now.size() == 0)
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!sameValue(now.value(QAny::rowKey(it.key())).toVariant(), it.value()))
+            return false;
     }
-    if (held)
-        return { WriteOutcome::Stored, false };
-    return { WriteOutcome::NotStored, !asRead };
+    return true;
+}
+
+// The row holds what was read: still absent for a row read as absent.
+bool holdsRead(const ReadRow &row, const QAny &now, const QVariantMap &read)
+{
+    return row.present ? holds(now, read) : now.type() == QAny::Hash && now.size() == 0;
+}
+
+// The outcome of a write by its answer and the row as it is now: a write that stored nothing is
+// not stored whatever the row holds, one that may have been stored is what the row holds.
+OverReadResult settled(ExecAnswer answer, const QAny &now, bool held, bool asRead)
+{
+    const bool read = now.type() != QAny::Null;
+    const bool changedElsewhere = read && !held && !asRead;
+    if (answer == ExecAnswer::NotDone)
+        return { WriteOutcome::NotStored, changedElsewhere };
+    if (!read)
+        return { WriteOutcome::NotKnown, false };
+    return { held ? WriteOutcome::Stored : WriteOutcome::NotStored, changedElsewhere };
 }
 
 } // namespace
@@ -124,19 +173,31 @@ OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited, cons
     if (changed.isEmpty())
         return { WriteOutcome::Stored, false };
     const Statement statement
-        = row.present ? updateOverRead(row, changed) : insertWhileAbsent(row, changed);
+        = row.present ? updateOverRead(row, changed) : insertNew(row, changed);
     if (judge && !judge(statement.sql, statement.values))
         return { WriteOutcome::NotStored, false };
-    const bool answered = dbAccess()->exec(statement.sql, statement.values);
-    // An update over a changed row answers ok too: only the row itself tells.
-    OverReadResult result = settled(row, changed);
-    // A lost read-back is tried once more: the connection is made anew for it.
-    if (result.outcome == WriteOutcome::NotKnown)
-        result = settled(row, changed);
-    // A local statement that failed stored nothing.
-    if (!answered && dbAccess()->useLocal && result.outcome == WriteOutcome::NotKnown)
-        result.outcome = WriteOutcome::NotStored;
-    return result;
+    const ExecAnswer answer = dbAccess()->execAnswer(statement.sql, statement.values);
+    // A plain insert that answered ok made the row; an update over a changed row answers ok
+    // too: only the row itself tells.
+    if (answer == ExecAnswer::Done && !row.present)
+        return { WriteOutcome::Stored, false };
+    const QAny now = rowNowReadAgain(row, changed.keys());
+    return settled(answer, now, holds(now, changed),
+                   holdsRead(row, now, readValuesOf(row, changed)));
+}
+
+OverReadResult deleteOverRead(const ReadRow &row, const WriteJudge &judge)
+{
+    const Statement statement = deleteAsRead(row);
+    if (judge && !judge(statement.sql, statement.values))
+        return { WriteOutcome::NotStored, false };
+    const ExecAnswer answer = dbAccess()->execAnswer(statement.sql, statement.values);
+    const QAny now = rowNowReadAgain(row, row.values.keys());
+    // A row gone is deleted, whoever deleted it.
+    const bool gone = now.type() == QAny::Hash && now.size() == 0;
+    if (gone)
+        return { WriteOutcome::Stored, false };
+    return settled(answer, now, false, holds(now, row.values));
 }
 
 QString overReadText(const OverReadResult &result, const QString &what, const QString &notStored)

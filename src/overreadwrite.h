@@ -10,8 +10,9 @@
 #include <functional>
 
 // A row of a table as a dialog read it: the table (schema alias included, "orxL.config"), the
-// columns that name the row with their values, and the values read of the columns a Save may
-// change (upper case, as rows are keyed). present is false for a row read as absent.
+// columns that name the row with their values (its primary key), and the values read of the
+// columns a Save may change or a Delete goes over (upper case, as rows are keyed). present is
+// false for a row read as absent.
 struct ReadRow
 {
     QString table;
@@ -34,13 +35,19 @@ using WriteJudge = std::function<bool(const QString &sql, const QVariantList &va
 
 // Writes the entries of edited that differ from what was read, and only those, into the row,
 // each over the value read (no blind "insert or replace"): a row changed since it was read is
-// not written. A row read as absent is inserted only while it is still absent. The outcome is
-// settled by reading the row back: stored when it holds the edited values, not stored when it
-// does not (changedElsewhere when it no longer holds what was read), not known when the read
-// fails (but for a local statement that failed, which stored nothing). Nothing changed is stored
+// not written. A row read as absent is inserted by a plain insert, which a row added under its
+// key meanwhile refuses. A statement that stored nothing (refused, or never sent) is not stored;
+// an insert that answered ok is stored; else the outcome is settled by reading the row back:
+// stored when it holds the edited values, not stored when it does not, not known when the read
+// fails. changedElsewhere when the row no longer holds what was read. Nothing changed is stored
 // without a statement.
 OverReadResult writeOverRead(const ReadRow &row, const QVariantMap &edited,
                              const WriteJudge &judge = {});
+
+// Deletes the row only while it holds every value read: a row another workstation changed since
+// is not deleted (changedElsewhere). Stored when the row is gone afterwards, settled by reading it
+// back as a write is.
+OverReadResult deleteOverRead(const ReadRow &row, const WriteJudge &judge = {});
 
 // The words of an outcome as writeOutcomeText gives them, and for a row changed elsewhere that
 // it was not stored and that what the database holds is shown.

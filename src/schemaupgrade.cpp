@@ -95,7 +95,7 @@ bool addInspectorAdminColumn()
 }
 
 // The old built-in default administrator password, stored hashed or still as its plain text,
-// becomes the new one, stored hashed.
+// becomes the new one, stored hashed, over the value read.
 bool replaceDefaultAdminPassword()
 {
     const QString oldDefault
@@ -113,8 +113,10 @@ bool replaceDefaultAdminPassword()
     const QString hashed = PasswordHash::make(newDefault);
     if (hashed.isEmpty())
         return false;
-    return dbAccess()->exec(QStringLiteral("update orxG.config set VALUE=? where key='ADMIN'"),
-                            { hashed });
+    // Only over the value read: a password another workstation set meanwhile stays.
+    return dbAccess()->exec(
+        QStringLiteral("update orxG.config set VALUE=? where key='ADMIN' and VALUE=?"),
+        { hashed, stored });
 }
 
 bool upgradeTemplatesFromList()

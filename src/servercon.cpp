@@ -340,27 +340,36 @@ bool DataBaseSer::exec(const QString &sql)
 {
     const Statement statement { ExecSlot, "DBEXEC", sqlStatementSummary(sql),
                                 "ServerCon exception: exec!" };
-    return runStatement(statement, [&sql](ServerCon &) { return sql; });
+    return runStatement(statement, [&sql](ServerCon &) { return sql; }) == ExecAnswer::Done;
 }
 
 bool DataBaseSer::exec(const QString &sql, const QVariantList &values)
 {
-    const QString statement = sqlWithLiterals(sql, values);
-    if (statement.isNull()) {
+    return execAnswer(sql, values) == ExecAnswer::Done;
+}
+
+ExecAnswer DataBaseSer::execAnswer(const QString &sql, const QVariantList &values)
+{
+    const QString text = sqlWithLiterals(sql, values);
+    if (text.isNull()) {
         qWarning().noquote() << "DataBaseSer::exec() placeholders and values differ:"
                              << sqlStatementSummary(sql);
-        return false;
+        return ExecAnswer::NotDone;
     }
-    return exec(statement);
+    const Statement statement { ExecSlot, "DBEXEC", sqlStatementSummary(text),
+                                "ServerCon exception: exec!" };
+    return runStatement(statement, [&text](ServerCon &) { return text; });
 }
 
 bool DataBaseSer::update(const QString &table, const QString &keyField, QAny record)
 {
     const Statement statement { UpdateSlot, "DBUPDATE", recordSubject(table, record),
                                 "ServerCon exception: update!" };
-    return runStatement(statement, [&](ServerCon &connection) {
-        return connection.updateText(table, keyField, record);
-    });
+    return runStatement(statement,
+                        [&](ServerCon &connection) {
+                            return connection.updateText(table, keyField, record);
+                        })
+        == ExecAnswer::Done;
 }
 
 bool DataBaseSer::insert(const QString &table, QAny record)
@@ -368,36 +377,39 @@ bool DataBaseSer::insert(const QString &table, QAny record)
     const Statement statement { InsertSlot, "DBINSERT", recordSubject(table, record),
                                 "ServerCon exception: insert!" };
     return runStatement(statement,
-                        [&](ServerCon &connection) { return connection.inserts(table, record); });
+                        [&](ServerCon &connection) { return connection.inserts(table, record); })
+        == ExecAnswer::Done;
 }
 
-bool DataBaseSer::runStatement(const Statement &kind, const StatementText &text)
+// A statement never sent, or refused at every try, stored nothing; one whose answer was lost may
+// have been stored.
+ExecAnswer DataBaseSer::runStatement(const Statement &kind, const StatementText &text)
 {
     Statement statement = kind;
     statement.slot = slotFor(kind.slot);
     const std::shared_ptr<ServerCon> connection = connectionFor(statement.slot);
     try {
         if (!transactionHolds(connection))
-            return false;
+            return ExecAnswer::NotDone;
         const ServerCon::ConnectResult connected = connectUnlessAway(*connection);
         if (connected != ServerCon::ConnectResult::Connected) {
             reportConnectFailure(connected);
-            return false;
+            return ExecAnswer::NotDone;
         }
         const bool done = attemptWithRetries(statement, text, connection);
         if (done)
             serverAnswered();
-        return done;
+        return done ? ExecAnswer::Done : ExecAnswer::NotDone;
     } catch (const Zuf::ZufsAdminClientTimeoutException &) {
         timedOut(statement.slot, connection,
                  QLatin1String(statement.operation) + QLatin1Char(' ') + statement.subject);
-        return false;
+        return ExecAnswer::NotKnown;
     } catch (const Zuf::ZufsAdminClientException &e) {
         // The caller tells the user what was not done; the log keeps the detail.
         qCWarning(lcDb).noquote() << statement.exceptionText << statement.operation
                                   << statement.subject << e.what();
         lose(statement.slot, connection);
-        return false;
+        return ExecAnswer::NotKnown;
     }
 }
 
@@ -433,7 +445,8 @@ bool DataBaseSer::transaction()
     }
     const Statement begin { TransactionSlot, "DBEXEC", QStringLiteral("begin"),
                             "ServerCon exception: exec!" };
-    if (!runStatement(begin, [](ServerCon &) { return QStringLiteral("begin"); }))
+    if (runStatement(begin, [](ServerCon &) { return QStringLiteral("begin"); })
+        != ExecAnswer::Done)
         return false;
     transactionState = TransactionState::Open;
     return true;
@@ -478,7 +491,7 @@ bool DataBaseSer::isInTransaction(const char *end) const
 bool DataBaseSer::sendEnd(const QString &sql)
 {
     const Statement end { TransactionSlot, "DBEXEC", sql, "ServerCon exception: exec!" };
-    return runStatement(end, [&sql](ServerCon &) { return sql; });
+    return runStatement(end, [&sql](ServerCon &) { return sql; }) == ExecAnswer::Done;
 }
 
 bool DataBaseSer::attemptWithRetries(const Statement &statement, const StatementText &text,

@@ -95,6 +95,7 @@ public:
     bool exec(const QString &sql);
     // Values for the ? placeholders, written into the statement as escaped literals.
     bool exec(const QString &sql, const QVariantList &values);
+    ExecAnswer execAnswer(const QString &sql, const QVariantList &values);
     bool update(const QString &table, const QString &keyField, QAny record);
     bool insert(const QString &table, QAny record);
     // The rows, every value a String; Null for no rows and for a failure.
@@ -136,7 +137,7 @@ private:
     };
     using StatementText = std::function<QString(ServerCon &)>;
 
-    bool runStatement(const Statement &statement, const StatementText &text);
+    ExecAnswer runStatement(const Statement &statement, const StatementText &text);
     bool isInTransaction(const char *end) const;
     bool sendEnd(const QString &sql);
     // The slot of an operation of the kind: the transaction's while one is open.

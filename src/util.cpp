@@ -311,33 +311,6 @@ QString GetDbField(QString sql)
     return firstField(sql, false);
 }
 
-QString insertString(const QString &table, QAny record)
-{
-    if (record.type() != QAny::Hash || record.size() == 0)
-        return QString();
-    QStringList columns;
-    QStringList values;
-    QStringList shownValues;
-    const QStringList keys = record.keys();
-    for (const QString &key : keys) {
-        if (!isSqlIdentifier(key)) {
-            qWarning() << "insertString() skips the key" << key << "of" << table;
-            continue;
-        }
-        const QString value = sqlString(record.value(key).toString());
-        const QString shown = isSecretName(key) ? QString::fromLatin1(HiddenValue) : value;
-        qCDebug(lcDb).noquote() << "SQLFLD:" << '"' + shown + '"';
-        columns << key;
-        values << value;
-        shownValues << shown;
-    }
-    if (columns.isEmpty())
-        return QString();
-    qCDebug(lcDb).noquote() << "SQLVAL:" << shownValues.join(QLatin1Char(','));
-    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-}
-
 // Each pass runs the event loop until the next event or at most MaxEventPassMs, without spinning.
 void waitMs(int ms)
 {

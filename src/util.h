@@ -99,9 +99,6 @@ bool setGlobalConfig(const QString &key, const QString &value);
 
 // The first value of the first row of a query; empty when there is none.
 QString GetDbField(QString sql);
-// "INSERT OR REPLACE" of a Hash record, every value a quoted literal; a null text when there is
-// nothing to insert. Keys that are not plain identifiers are left out.
-QString insertString(const QString &table, QAny record);
 
 // Pauses while the application keeps processing its events.
 void waitMs(int ms);

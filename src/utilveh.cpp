@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "logging.h"
 #include "mrvl/mrvlxmlread.h"
+#include "overreadwrite.h"
 #include "record/docrecord.h"
 #include "record/noiserecord.h"
 #include "record/vehrecord.h"
@@ -817,6 +818,21 @@ void removeEvaluation(QAny &veh)
         veh.insert(QStringLiteral("REMARK"), remarksWithoutEvaluation(veh));
 }
 
+const char *const JudgedColumns[5] = { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" };
+
+bool holdsJudgement(const QAny &record, const QAny &judged)
+{
+    for (const char *column : JudgedColumns) {
+        if (record.value(QLatin1String(column)).toLongLong()
+            != judged.value(QLatin1String(column)).toLongLong())
+            return false;
+    }
+    return sameFindings(evaluationFindings(record.value(QStringLiteral("VIS"))),
+                        evaluationFindings(judged.value(QStringLiteral("VIS"))))
+        && evaluationRemarkLines(record.value(QStringLiteral("REMARK")))
+        == evaluationRemarkLines(judged.value(QStringLiteral("REMARK")));
+}
+
 bool updateWithoutEvaluation(QAny &veh)
 {
     return storeWithoutEvaluation(veh, -1) == LaneWrite::Written;
@@ -1137,6 +1153,9 @@ static HeldAnswer copyHolds(const QAny &copy, const QAny &record)
 
 void takeJudgement(QAny &record, const QAny &judged)
 {
+    for (const char *column : JudgedColumns)
+        record.insert(QLatin1String(column),
+                      QAny(QString::number(judged.value(QLatin1String(column)).toLongLong())));
     QAny vis = iniTextToQAny(recordText(record, "VIS"));
     if (replaceEvaluationFindings(vis, evaluationFindings(judged.value(QStringLiteral("VIS")))))
         record.insert(QStringLiteral("VIS"), QAny(qanyToIniText(vis)));
@@ -1193,52 +1212,60 @@ LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &ac
         "UPDREC: ");
 }
 
-// The latest copy of the vehicle's inspection in the table: a Hash with its ID and DOC, an
+// The latest copy of the vehicle's inspection in the table: a Hash with its ID, DOC and RECTYPE, an
 // empty Hash when there is none, Null when it could not be read.
 static QAny latestCopy(const char *table, const SlotVehicle &vehicle)
 {
-    const QAny rows = readBack(QStringLiteral("select ID,DOC from %1 where REGNO=? and TDATE=? "
-                                              "order by ID")
-                                   .arg(QLatin1String(table)),
-                               { vehicle.regno, vehicle.tdate });
+    const QAny rows
+        = readBack(QStringLiteral("select ID,DOC,RECTYPE from %1 where REGNO=? and TDATE=? "
+                                  "order by ID")
+                       .arg(QLatin1String(table)),
+                   { vehicle.regno, vehicle.tdate });
     if (rows.type() != QAny::List)
         return QAny(QAny::Null);
     return rows.size() > 0 ? rows.value(rows.size() - 1) : QAny(QAny::Hash);
 }
 
-static QString acceptanceOf(const QAny &copy)
+WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt,
+                                       bool *copyFound)
 {
-    return iniTextToQAny(recordText(copy, "DOC"))
-        .value(DocRecord::SectionRegisterSend)
-        .value(DocRecord::RegisterAcceptedAt)
-        .toString();
-}
-
-WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt)
-{
+    bool found = false;
+    WriteOutcome outcome = WriteOutcome::NotStored;
     for (const char *table : { "orxR.testres", "orxR.tmpres" }) {
-        const QAny copy = latestCopy(table, vehicle);
-        if (copy.type() != QAny::Hash)
-            return WriteOutcome::NotKnown;
-        if (!copy.contains(QStringLiteral("ID")))
-            continue;
-        QAny doc = iniTextToQAny(recordText(copy, "DOC"));
-        if (doc.type() != QAny::Hash)
-            doc = QAny(QAny::Hash);
-        hashEntry(doc, DocRecord::SectionRegisterSend)
-            .insert(DocRecord::RegisterAcceptedAt, QAny(acceptedAt));
-        const bool answered = dbAccess()->exec(
-            QStringLiteral("update %1 set DOC=?,RECTYPE=? where ID=?").arg(QLatin1String(table)),
-            { qanyToIniText(doc), int(RecTypeSentToRegister),
-              copy.value(QStringLiteral("ID")).toLongLong() });
-        return settleWrite(answered, [table, &vehicle, &acceptedAt] {
-            const QAny after = latestCopy(table, vehicle);
-            if (after.type() != QAny::Hash)
-                return HeldAnswer::Unread;
-            return acceptanceOf(after) == acceptedAt ? HeldAnswer::Held : HeldAnswer::NotHeld;
-        });
+        // Over the copy as read: a copy another workstation changed meanwhile is read again.
+        for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
+            const QAny copy = latestCopy(table, vehicle);
+            if (copy.type() != QAny::Hash) {
+                outcome = WriteOutcome::NotKnown;
+                break;
+            }
+            if (!copy.contains(QStringLiteral("ID")))
+                break;
+            found = true;
+            QAny doc = iniTextToQAny(recordText(copy, "DOC"));
+            if (doc.type() != QAny::Hash)
+                doc = QAny(QAny::Hash);
+            hashEntry(doc, DocRecord::SectionRegisterSend)
+                .insert(DocRecord::RegisterAcceptedAt, QAny(acceptedAt));
+            const ReadRow read { QLatin1String(table),
+                                 { { QStringLiteral("ID"),
+                                     copy.value(QStringLiteral("ID")).toLongLong() } },
+                                 { { QStringLiteral("DOC"), recordText(copy, "DOC") },
+                                   { QStringLiteral("RECTYPE"), recordText(copy, "RECTYPE") } } };
+            const OverReadResult result = writeOverRead(
+                read,
+                { { QStringLiteral("DOC"), qanyToIniText(doc) },
+                  { QStringLiteral("RECTYPE"), QString::number(RecTypeSentToRegister) } });
+            outcome = result.outcome;
+            if (!result.changedElsewhere)
+                break;
+        }
+        if (found || outcome == WriteOutcome::NotKnown)
+            break;
     }
-    return WriteOutcome::NotStored;
+    if (copyFound)
+        *copyFound = found;
+    return outcome;
 }
 
 // ---- Lane slot queries and record unpacking -------------------------------------------------

@@ -129,8 +129,9 @@ HeldAnswer resultsEmptiedSince(const SlotVehicle &vehicle, const QStringList &co
 // The copy carries what the evaluation derives from its figures as judged (the record judged
 // anew) gives it, whatever an earlier evaluation left in the slot (takeJudgement).
 WriteOutcome archiveVehicleOnce(const SlotVehicle &vehicle, const QAny &judged);
-// A lane row as read (its columns as stored text) with the evaluation's findings and remark
-// lines of judged (the record judged anew) in place of those an earlier evaluation left.
+// A lane row as read (its columns as stored text) with the verdict, the stage statuses
+// (JudgedColumns), the evaluation's findings and remark lines of judged (the record judged anew)
+// in place of those an earlier evaluation left.
 void takeJudgement(QAny &record, const QAny &judged);
 // Sets RECTYPE of the vehicle's lane row.
 LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
@@ -138,8 +139,10 @@ LaneWrite setVehicleRecType(const SlotVehicle &vehicle, int recType);
 // acceptance in DOC, onto the row's DOC as it is now.
 LaneWrite setVehicleSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt);
 // The same for a vehicle whose inspection left the lane: on its latest copy in the archive, else
-// among the temporarily kept records (NotStored when neither holds one).
-WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt);
+// among the temporarily kept records (NotStored when neither holds one: copyFound false), each
+// written over the copy as read.
+WriteOutcome setArchivedSentToRegister(const SlotVehicle &vehicle, const QString &acceptedAt,
+                                       bool *copyFound = nullptr);
 // The report number of the vehicle in its slot: the one the slot holds, or one claimed now and
 // stored in the slot, so that print, register and archive carry the same; empty when none.
 // verAfter: the row's version afterwards (raised by a number stored now).
@@ -176,6 +179,12 @@ QAny remarksWithoutEvaluation(QAny veh);
 // Drops what an evaluation derived from veh: its remarks ("EV:", the rest renumbered) and its
 // findings; the inspectors' findings and remarks stay.
 void removeEvaluation(QAny &veh);
+// The columns an evaluation derives beside its findings and remarks: the verdict and the
+// stage statuses.
+extern const char *const JudgedColumns[5];
+// The record (sub-records unpacked) holds all an evaluation derives as judged gives it: the
+// verdict, the stage statuses, the evaluation's findings and remark lines.
+bool holdsJudgement(const QAny &record, const QAny &judged);
 // Drops what an evaluation derived (removeEvaluation) and stores REMARK and VIS; false when it
 // was not stored.
 bool updateWithoutEvaluation(QAny &veh);

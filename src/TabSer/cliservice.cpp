@@ -317,7 +317,7 @@ QAny CliService::checkedAnswer(const PasswordTry &attempt,
         return rows;
     }
     const bool global = attempt.account == QLatin1String(LoginBackoff::globalAdminAccount);
-    if (!StoredPassword::keepConfigMatch(attempt.account, global, judgement))
+    if (!StoredPassword::keepConfigMatch(attempt.account, global, attempt.storedHash, judgement))
         return QAny();
     QAny ok(QAny::Hash);
     ok.insert(QStringLiteral("OK"), true);
@@ -341,8 +341,8 @@ void CliService::endTry(const PasswordTry &attempt, bool matched)
 
 void CliService::GetLogin(QString connectionId, QString id, QAny params)
 {
-    PasswordTry attempt { connectionId, id, QLatin1String(LoginBackoff::inspectorsAccount),
-                          QAny() };
+    PasswordTry attempt { connectionId, id, QLatin1String(LoginBackoff::inspectorsAccount), QAny(),
+                          QString() };
     if (!mayTry(attempt))
         return;
     attempt.inspectors = StoredPassword::activeInspectors();
@@ -358,10 +358,10 @@ void CliService::GetLogin(QString connectionId, QString id, QAny params)
 void CliService::GetAdmin(QString connectionId, QString id, QAny params)
 {
     const bool global = params.value(QStringLiteral("GLOBAL")).toBool();
-    const PasswordTry attempt { connectionId, id,
-                                QLatin1String(global ? LoginBackoff::globalAdminAccount
-                                                     : LoginBackoff::stationAdminAccount),
-                                QAny() };
+    PasswordTry attempt { connectionId, id,
+                          QLatin1String(global ? LoginBackoff::globalAdminAccount
+                                               : LoginBackoff::stationAdminAccount),
+                          QAny(), QString() };
     if (!mayTry(attempt))
         return;
     const std::optional<QString> stored = StoredPassword::storedConfig(attempt.account, global);
@@ -369,6 +369,7 @@ void CliService::GetAdmin(QString connectionId, QString id, QAny params)
         answer(connectionId, id, QAny());
         return;
     }
+    attempt.storedHash = *stored;
     startCheck(attempt, params.value(QStringLiteral("PASS")).toString(), { *stored },
                PasswordHash::rounds(PasswordHash::Use::Alone));
 }

@@ -68,6 +68,7 @@ private:
         QString id;
         QString account; // "inspectors", "STATPASS" or "ADMIN"
         QAny inspectors; // the rows checked, for "inspectors"
+        QString storedHash; // the hash checked, for "STATPASS" and "ADMIN"
     };
     // Starts the check of the typed password against the stored hashes, unless the account
     // waits or is being checked: then answers Null at once.

@@ -262,6 +262,7 @@ void DialogTestStat::showStatus(int failedBefore)
     // The state is the stored one; the evaluation below puts its verdict into the record.
     testStatus = int(vehStatus(veh));
     storedEvaluation = evaluationFindings(veh.value(QStringLiteral("VIS")));
+    storedInspectors = FormSled::inspectorsOf(veh);
     // Before the panel is built, so that the panel holds the version this write makes.
     repairTestConfig();
     // The main inspector is the one who closes; opening changes nothing (see endTest).
@@ -297,7 +298,7 @@ void DialogTestStat::takeEvaluation(const QAny &evaluated)
 {
     veh.insert(QStringLiteral("VIS"), evaluated.value(QStringLiteral("VIS")).clone());
     veh.insert(QStringLiteral("REMARK"), evaluated.value(QStringLiteral("REMARK")).clone());
-    for (const char *column : { "STATUS", "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
+    for (const char *column : JudgedColumns)
         veh.insert(QLatin1String(column),
                    QAny(evaluated.value(QLatin1String(column)).toLongLong()));
 }
@@ -750,6 +751,8 @@ bool DialogTestStat::endTest()
     if (ok && testStatus == StatusInInspection && mainInspClose->toLongLong() != 0
         && getInspPrintParams(veh)) {
         const LaneWrite inspector = writeVehiclePart(veh, UpdateDocInsp, false, vehVer(veh));
+        if (inspector == LaneWrite::Written)
+            storedInspectors = FormSled::inspectorsOf(veh);
         if (!wroteOverRead(inspector)) {
             tellOutcome(inspector, tr("Glavni kontrolor"), tr("Glavni kontrolor ni shranjen!"));
             // The copy names the logged-in inspector; the record names whom it stores.
@@ -800,6 +803,8 @@ void DialogTestStat::rereadRecord()
     formSled = nullptr;
     evalIncomplete = false;
     unjudgedStage.clear();
+    // The inspectors the panel shown before was read with.
+    const QStringList readWith = storedInspectors;
     const int failedBefore = dbAccess()->failedQueries();
     showStatus(failedBefore);
     showClock();
@@ -811,7 +816,10 @@ void DialogTestStat::rereadRecord()
         showNoVerdict(vacancy);
         return;
     }
-    if (formSled && previousPanel && previousPanel->hasUnsavedEntries())
+    // Entries made over inspectors that another workstation has changed since are not taken:
+    // the panel shows the inspectors stored.
+    if (formSled && previousPanel && previousPanel->hasUnsavedEntries()
+        && storedInspectors == readWith)
         formSled->takeUnsavedEntries(*previousPanel);
     else if (formSled && previousPanel)
         formSled->takeRetestBox(*previousPanel);
@@ -888,8 +896,8 @@ QAny DialogTestStat::storedClosedRow(const QString &notDone, const QString &notC
     return stored;
 }
 
-// Only a change of the record's state is followed at the poll; the dialog's actions read the
-// record themselves.
+// A change of the record's state, and of its inspectors in a version later than the one read,
+// is followed at the poll; the dialog's actions read the record themselves.
 void DialogTestStat::onLanePoll(QAny vehicles)
 {
     if (acting || (evalIncomplete && vacancy.isEmpty()))
@@ -900,8 +908,14 @@ void DialogTestStat::onLanePoll(QAny vehicles)
     const bool sameState = vacancy.isEmpty()
         ? rowIsVehicle(row, openedVehicle()) && vehStatus(row) == testStatus
         : !holdsOpenedVehicle(row);
-    if (!sameState)
-        rereadRecord();
+    const bool otherInspectors = sameState && vacancy.isEmpty() && vehVer(row) > vehVer(veh)
+        && FormSled::inspectorsOf(row) != storedInspectors;
+    if (sameState && !otherInspectors)
+        return;
+    const bool unsaved = otherInspectors && formSled && formSled->hasUnsavedEntries();
+    rereadRecord();
+    if (unsaved && !(formSled && formSled->hasUnsavedEntries()))
+        showMessage(tr("Pregledniki niso shranjeni. %1").arg(recordChangedText()), LogError);
 }
 
 // The record's findings derived from its figures become those of this evaluation; the
@@ -978,8 +992,11 @@ bool DialogTestStat::sendMrvl()
     QString answer;
     const bool accepted = page->setZapisnik(row, &answer);
     showRegisterAnswer(answer, accepted);
-    if (accepted)
+    if (accepted) {
         rememberRegisterAcceptance(row);
+        acceptedVehicle = openedVehicle();
+        acceptedReport = text(row, "REPNO");
+    }
     return accepted;
 }
 
@@ -1023,20 +1040,24 @@ bool DialogTestStat::markSentToRegister()
     return storeAcceptance();
 }
 
-// The acceptance is a fact of its own: merged into the record whatever another workstation
-// wrote since the dialog read it. The dialog's record carries it also while its mark is not
-// stored, so that a lane change takes it along.
+// The acceptance is a fact of its own: merged into the record it accepted whatever another
+// workstation wrote since the dialog read it. The dialog's record of that inspection carries it
+// also while its mark is not stored, so that a lane change takes it along.
 bool DialogTestStat::storeAcceptance()
 {
     if (unstoredAcceptance.isEmpty())
         return true;
     const auto carryAcceptance = [this] {
-        hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
-            .insert(DocRecord::RegisterAcceptedAt, QAny(unstoredAcceptance));
+        const bool accepted = text(veh, "REGNO") == acceptedVehicle.regno
+            && (text(veh, "TDATE") == acceptedVehicle.tdate
+                || (!acceptedReport.isEmpty() && text(veh, "REPNO") == acceptedReport));
+        if (accepted)
+            hashEntry(hashEntry(veh, DocRecord::Column), DocRecord::SectionRegisterSend)
+                .insert(DocRecord::RegisterAcceptedAt, QAny(unstoredAcceptance));
     };
     carryAcceptance();
     const qint64 readVer = vehVer(veh);
-    SlotVehicle vehicle = openedVehicle();
+    SlotVehicle vehicle = acceptedVehicle;
     vehicle.readVer = -1;
     const LaneWrite marked = setVehicleSentToRegister(vehicle, unstoredAcceptance);
     if (marked == LaneWrite::NotThere)
@@ -1051,17 +1072,34 @@ bool DialogTestStat::storeAcceptance()
         return false;
     }
     unstoredAcceptance.clear();
-    veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
-    followOwnWrite(readVer);
+    if (rowIsVehicle(veh, acceptedVehicle)) {
+        veh.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypeSentToRegister)));
+        followOwnWrite(readVer);
+    } else {
+        rereadRecord();
+    }
     return true;
 }
 
-// Stored or deleted elsewhere meanwhile: the acceptance goes with the record's copy, and the
-// dialog shows the slot as it is now.
 bool DialogTestStat::storeAcceptanceOffLane(const SlotVehicle &vehicle)
 {
-    const WriteOutcome archived = setArchivedSentToRegister(vehicle, unstoredAcceptance);
+    bool found = false;
+    WriteOutcome archived = setArchivedSentToRegister(vehicle, unstoredAcceptance, &found);
+    if (!found && archived == WriteOutcome::NotStored) {
+        const std::optional<WriteOutcome> returned = markReturnedInspection(vehicle);
+        found = returned.has_value();
+        archived = returned.value_or(WriteOutcome::NotStored);
+    }
     rereadRecord();
+    if (!found && archived == WriteOutcome::NotStored) {
+        // Tried no more: no record of that inspection is left to take it.
+        message(tr("Oznaka poslanega zapisnika ni shranjena! MRVL je zapisnik %1 sprejel, "
+                   "pregleda pa ni več ne na stezi ne med shranjenimi vozili.")
+                    .arg(acceptedReport),
+                LogError);
+        unstoredAcceptance.clear();
+        return true;
+    }
     if (archived != WriteOutcome::Stored) {
         message(writeOutcomeText(archived, tr("Oznaka poslanega zapisnika"),
                                  tr("Oznaka poslanega zapisnika ni shranjena!")),
@@ -1070,6 +1108,23 @@ bool DialogTestStat::storeAcceptanceOffLane(const SlotVehicle &vehicle)
     }
     unstoredAcceptance.clear();
     return true;
+}
+
+std::optional<WriteOutcome> DialogTestStat::markReturnedInspection(const SlotVehicle &vehicle)
+{
+    const QAny rows = dbAccess()->answeredQuery(laneRowQuery(), { vehicle.id });
+    if (rows.type() != QAny::List)
+        return WriteOutcome::NotKnown;
+    const QAny row = rows.value(0);
+    if (acceptedReport.isEmpty() || text(row, "REGNO") != vehicle.regno
+        || text(row, "REPNO") != acceptedReport)
+        return std::nullopt;
+    SlotVehicle returned = slotVehicle(row);
+    returned.id = vehicle.id;
+    const LaneWrite marked = setVehicleSentToRegister(returned, unstoredAcceptance);
+    if (marked == LaneWrite::NotThere)
+        return std::nullopt;
+    return laneWriteOutcome(marked);
 }
 
 void DialogTestStat::followOwnWrite(qint64 readVer)
@@ -1203,8 +1258,10 @@ void DialogTestStat::followPanelOverChange()
 void DialogTestStat::followOwnPanelSave(qint64 saved)
 {
     clearRefusedWrite();
-    if (saved == vehVer(veh) + 1)
+    if (saved == vehVer(veh) + 1) {
         veh.insert(QStringLiteral("VER"), QAny(saved));
+        storedInspectors = FormSled::inspectorsOf(formSled->getVeh());
+    }
 }
 
 bool DialogTestStat::clearSlotHoldingVehicle(int slot)
@@ -1391,6 +1448,12 @@ void DialogTestStat::on_toolButtonLineChg_clicked()
     for (const char *column : { "DOC", "BRK", "EXH", "VIS", "SPEED", "LIGHTS", "REMARK" })
         record.insert(QLatin1String(column),
                       QAny(qanyToIniText(record.value(QLatin1String(column)))));
+    // The closed one takes what the evaluation derives from the figures it moves with, stage
+    // statuses included, under the verdict it was closed with.
+    if (testStatus > StatusInInspection && formEval) {
+        takeJudgement(record, formEval->getVeh());
+        record.insert(QStringLiteral("STATUS"), QAny(testStatus));
+    }
     record.insert(QStringLiteral("VNUM"), QAny(slotVnum(slot)));
     record.insert(QStringLiteral("LINE"), QAny(slotLaneGroup(slot)));
     record.insert(QStringLiteral("RECTYPE"), QAny(int(RecTypePutBack)));

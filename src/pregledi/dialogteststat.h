@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class FormEval;
 class FormShowVideo;
 class FormSled;
@@ -127,11 +129,17 @@ private:
     // The steps after a successful send: the acceptance marked, then with the chain print and
     // save.
     void afterSendChain(bool chain);
-    // The register's acceptance stored on the slot's record as it is now; false when it was
-    // not, which is said, and tried again before the next send, print or store.
+    // The register's acceptance stored on the record it accepted as that record is now; false
+    // when it was not, which is said, and tried again before the next send, print or store.
     bool markSentToRegister();
     bool storeAcceptance();
+    // The accepted record left the slot: the acceptance goes on its copy, or on the same
+    // inspection returned to inspection elsewhere (the slot holds its registration and report
+    // number); else the user is told that the register holds it and why it is not marked.
     bool storeAcceptanceOffLane(const SlotVehicle &vehicle);
+    // Marks the slot's row when it holds the accepted inspection returned to inspection;
+    // nullopt when it does not hold it.
+    std::optional<WriteOutcome> markReturnedInspection(const SlotVehicle &vehicle);
     // After the dialog's own write over readVer: it holds the version that write made, or
     // reads the record again when another workstation wrote as well.
     void followOwnWrite(qint64 readVer);
@@ -147,7 +155,8 @@ private:
     void tellOutcome(LaneWrite write, const QString &what, const QString &notStored);
     void rereadRecord();
     // The inspectors panel found the record changed: it is read again, and a refused save says
-    // so while the panel keeps what the user entered.
+    // so; the panel keeps what the user entered only while the inspectors stored are those it
+    // was read with.
     void followPanelOverChange();
     // The inspectors panel saves through the lane over the version it read: the dialog then
     // holds the version that save made, and only that one.
@@ -197,6 +206,9 @@ private:
     bool figuresChanged = false;
     // The findings an evaluation derived that the record held as read.
     QList<VisFinding> storedEvaluation;
+    // The inspectors the record names as stored (FormSled::inspectorsOf), as read or as the
+    // dialog's own writes left them: the unsaved entries of the panel go only over these.
+    QStringList storedInspectors;
     // Reading again: what the read says goes to the banner, not over the dialog's line.
     bool rereading = false;
     FormSled *formSled = nullptr;
@@ -212,6 +224,9 @@ private:
     QLabel *storeHint = nullptr;
     QLabel *endRefusal = nullptr;
     FormShowVideo *formPict = nullptr;
-    // The time of the register's acceptance while its mark is not stored.
+    // The time of the register's acceptance while its mark is not stored, and the record it
+    // accepted: its vehicle in the slot and its report number.
     QString unstoredAcceptance;
+    SlotVehicle acceptedVehicle;
+    QString acceptedReport;
 };

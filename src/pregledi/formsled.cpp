@@ -581,21 +581,21 @@ QAny FormSled::storedRow() const
     return rowIsVehicle(row, vehicle) ? row : QAny(QAny::Hash);
 }
 
-bool FormSled::rowHoldsSave(const QAny &row) const
+QStringList FormSled::inspectorsOf(const QAny &record)
 {
-    if (row.value(QStringLiteral("INSP")).toString() != veh.value(QStringLiteral("INSP")).toString())
-        return false;
+    QStringList inspectors { record.value(QStringLiteral("INSP")).toString() };
     for (const char *key : { DocgRecord::MainInspector, DocgRecord::MainSurname,
                              DocgRecord::MainFirstName, DocgRecord::SecondInspector,
                              DocgRecord::SecondSurname, DocgRecord::SecondFirstName })
-        if (docgValue(row, key) != docgValue(veh, key))
-            return false;
-    const QAny stored = row.value(QStringLiteral("VIS"));
-    const QAny own = veh.value(QStringLiteral("VIS"));
-    return sledGroupNames(stored, VisRecord::PanelGroups)
-        == sledGroupNames(own, VisRecord::PanelGroups)
-        && sledGroupInspectors(stored, VisRecord::PanelGroups)
-        == sledGroupInspectors(own, VisRecord::PanelGroups);
+        inspectors << docgValue(record, key);
+    const QAny vis = record.value(QStringLiteral("VIS"));
+    return inspectors + sledGroupNames(vis, VisRecord::PanelGroups)
+        + sledGroupInspectors(vis, VisRecord::PanelGroups);
+}
+
+bool FormSled::rowHoldsSave(const QAny &row) const
+{
+    return inspectorsOf(row) == inspectorsOf(veh);
 }
 
 void FormSled::setInsp(QAny record)

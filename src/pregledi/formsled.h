@@ -47,6 +47,10 @@ public:
     // Asked before a press changes the inspectors: true while the record is as the host read
     // it. A false answer is the host's to say and follow; the press then does nothing.
     void setRecordCheck(std::function<bool()> check);
+    // The inspectors a record names, as the panel saves them: the closing user (INSP), the main
+    // and the second inspector with their name parts, and the panel's group pairs. Equal for two
+    // records that name the same inspectors.
+    static QStringList inspectorsOf(const QAny &record);
 
 signals:
     void updateVehicle(QAny qa, int tip);

@@ -20,14 +20,9 @@
 
 namespace {
 
-// Only what is not stored is said; the list read afresh shows what is.
-void tellOutcome(WriteOutcome outcome, const QString &notStored)
-{
-    if (outcome != WriteOutcome::Stored)
-        showOnBanner(writeOutcomeText(outcome, QObject::tr("Preglednik"), notStored), LogError);
-}
-
 const char InspectorTable[] = "orxL.inspector";
+// The IDs New claims in turn while other workstations take them.
+const int NewInspectorClaims = 3;
 const char InspectorSettingsGroup[] = "INSPECTOR";
 const int ShortestInspectorPassword = 3;
 
@@ -133,48 +128,69 @@ void DialogInspector::setEditsEnabled(bool enabled)
         edit->setEnabled(enabled);
 }
 
+// The new row's ID is claimed past every ID given so far, so that the row added is known as this
+// one's; another workstation's new row under that ID meanwhile makes the claim go on past it.
 void DialogInspector::on_toolButtonNew_clicked()
 {
-    QAny record(QAny::Hash);
-    record.insert(QStringLiteral("FNAME"), QStringLiteral("N.N."));
-    record.insert(QStringLiteral("LNAME"), QStringLiteral("N.N."));
-    // A row after the last one read before is the one added.
-    const QAny newest = dbAccess()->answeredQuery(
-        QStringLiteral("select ifnull(max(ID),0) as ID from orxL.inspector"));
-    if (newest.type() != QAny::List) {
-        showOnBanner(readFailedText(tr("preglednik ni dodan.")), LogError);
-        return;
+    const QVariantMap placeholder { { QStringLiteral("FNAME"), QStringLiteral("N.N.") },
+                                    { QStringLiteral("LNAME"), QStringLiteral("N.N.") } };
+    OverReadResult result;
+    qint64 id = 0;
+    for (int claim = 0; claim < NewInspectorClaims; ++claim) {
+        const QAny next = dbAccess()->answeredQuery(QStringLiteral(
+            "select max(ifnull((select max(ID) from orxL.inspector),0),ifnull((select seq from "
+            "orxL.sqlite_sequence where name='inspector'),0))+1 as ID"));
+        if (next.type() != QAny::List) {
+            showOnBanner(readFailedText(tr("preglednik ni dodan.")), LogError);
+            return;
+        }
+        id = next.value(0).value(QStringLiteral("ID")).toLongLong();
+        const ReadRow absent {
+            QLatin1String(InspectorTable), { { QStringLiteral("ID"), id } }, {}, false
+        };
+        result = writeOverRead(absent, placeholder);
+        if (!result.changedElsewhere)
+            break;
     }
-    const qint64 lastId = newest.value(0).value(QStringLiteral("ID")).toLongLong();
-    const bool answered = dbAccess()->exec(insertString(QLatin1String(InspectorTable), record));
-    tellOutcome(settleUnconditionalWrite(answered,
-                            [lastId] {
-                                return heldWhenRows(QStringLiteral("select ID from orxL.inspector "
-                                                               "where ID>?"),
-                                                { lastId }, true);
-                            }),
-                tr("Preglednika ni bilo mogoče dodati!"));
+    if (result.outcome != WriteOutcome::Stored)
+        showOnBanner(
+            overReadText(result, tr("Preglednik"), tr("Preglednika ni bilo mogoče dodati!")),
+            LogError);
     refTable();
-    const int last = ui->tableWidget->rowCount() - 1;
-    ui->tableWidget->setCurrentCell(last, qMax(0, ui->tableWidget->currentColumn()));
-    on_tableWidget_cellClicked(last, 0);
+    // An inspector administrator's list holds only the own row: that row stays selected.
+    if (!(result.outcome == WriteOutcome::Stored && selectInspector(id))
+        && currentUser().inspectorAdmin)
+        selectInspector(currentUser().id);
 }
 
+bool DialogInspector::selectInspector(qint64 id)
+{
+    for (int row = 0; row < ui->tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem *item = ui->tableWidget->item(row, 0);
+        if (!item || item->text().toLongLong() != id)
+            continue;
+        ui->tableWidget->setCurrentCell(row, qMax(0, ui->tableWidget->currentColumn()));
+        on_tableWidget_cellClicked(row, 0);
+        return true;
+    }
+    return false;
+}
+
+// Over the row as read: a row another workstation changed since is not deleted, and is shown as
+// stored.
 void DialogInspector::on_toolButtonDEL_clicked()
 {
     if (m_selectedId < 1)
         return;
     const qint64 id = m_selectedId;
-    const bool answered
-        = dbAccess()->exec(QStringLiteral("delete from orxL.inspector where ID=?"), { id });
-    tellOutcome(settleUnconditionalWrite(answered,
-                            [id] {
-                                return heldWhenRows(QStringLiteral("select ID from orxL.inspector "
-                                                               "where ID=?"),
-                                                { id }, false);
-                            }),
-                tr("Preglednika ni bilo mogoče izbrisati!"));
+    const OverReadResult result = deleteOverRead(m_read);
+    if (result.outcome != WriteOutcome::Stored)
+        showOnBanner(
+            overReadText(result, tr("Preglednik"), tr("Preglednika ni bilo mogoče izbrisati!")),
+            LogError);
     refTable();
+    if (result.outcome != WriteOutcome::Stored)
+        selectInspector(id);
 }
 
 void DialogInspector::on_toolButtonUPD_clicked()

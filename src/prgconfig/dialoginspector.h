@@ -40,6 +40,8 @@ private:
     bool save();
     bool namesAccepted();
     void refTable();
+    // Makes the inspector's row of the list current and loads it, when the list holds it.
+    bool selectInspector(qint64 id);
     void showRowUnread(bool readFailed);
     void setEditsEnabled(bool enabled);
     void clearEdits();

@@ -1,16 +1,18 @@
 #include "dialoglocadmin.h"
 
 #include "admin/adminright.h"
+#include "configsetting.h"
 #include "db.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "security/passwordhash.h"
-#include "widgets/prompt.h"
 #include "security/sqlguard.h"
 #include "security/storedpassword.h"
 #include "ui_dialoglocadmin.h"
 #include "util.h"
+#include "widgets/prompt.h"
 #include "widgets/unsavedquestion.h"
+#include "writeoutcome.h"
 
 #include <QInputDialog>
 
@@ -61,14 +63,27 @@ bool DialogLocAdmin::savePassword()
     if (!ui->toolButtonUPD->isEnabled())
         return false;
     const QString pass = ui->lineEditPass->text();
-    if (StoredPassword::isInspectorPassword(pass)) {
+    ConfigSetting stored = ConfigSetting::local(QStringLiteral("STATPASS"));
+    const std::optional<bool> inspectors = StoredPassword::isInspectorPassword(pass);
+    if (!inspectors || !stored.isRead()) {
+        showOnBanner(readFailedText(tr("geslo ni preverjeno in ni shranjeno.")), LogError);
+        return false;
+    }
+    if (*inspectors) {
         setErrorStyle(ui->lineEditPass, true);
         showOnBanner(tr("Tega gesla ni mogoče uporabiti: je geslo preglednika!"), LogError);
         return false;
     }
+    const QString notStored = tr("Gesla ni bilo mogoče shraniti!");
     const QString hash = PasswordHash::make(pass);
-    if (hash.isEmpty() || !setLocalConfig(QStringLiteral("STATPASS"), hash)) {
-        showOnBanner(tr("Gesla ni bilo mogoče shraniti!"), LogError);
+    if (hash.isEmpty()) {
+        showOnBanner(notStored, LogError);
+        return false;
+    }
+    // Over the password read: one another workstation set meanwhile is not written over.
+    const OverReadResult result = stored.write(hash);
+    if (result.outcome != WriteOutcome::Stored) {
+        showOnBanner(overReadText(result, tr("Geslo postaje"), notStored), LogError);
         return false;
     }
     ui->toolButtonUPD->setEnabled(false);
@@ -93,7 +108,13 @@ void DialogLocAdmin::on_toolButtonHelp_clicked()
     input.setTextEchoMode(QLineEdit::Password);
     if (!Prompt::exec(input) || input.textValue().isEmpty())
         return;
-    if (!StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false)) {
+    const std::optional<bool> right
+        = StoredPassword::matchesConfig(input.textValue(), QStringLiteral("STATPASS"), false);
+    if (!right) {
+        showOnBanner(readFailedText(tr("konzola ni odprta.")), LogError);
+        return;
+    }
+    if (!*right) {
         showOnBanner(tr("Napačno geslo administratorja postaje."), LogAppMsg);
         return;
     }

@@ -604,26 +604,28 @@ bool TableEditorDialog::holdsOnlyKey(const QAny &record) const
     return true;
 }
 
+// Over the row as loaded: a row another workstation changed since is not deleted, and is shown
+// as stored.
 void TableEditorDialog::on_toolButtonDEL_clicked()
 {
     if (currentKey.isEmpty() || m_newRow)
         return;
     m_answer->clear();
-    const QString sql
-        = QStringLiteral("delete from %1 where %2=?").arg(currentTable, sqlIdentifier(keyColumn()));
-    if (!mayWrite(sql, { currentKey }, tr("Vrstica ni izbrisana.")))
-        return;
-    const bool ok = dbAccess()->exec(sql, { currentKey });
+    bool judged = true;
+    const OverReadResult result = deleteOverRead(
+        loadedRow(), [this, &judged](const QString &sql, const QVariantList &values) {
+            judged = mayWrite(sql, values, tr("Vrstica ni izbrisana."));
+            return judged;
+        });
+    const QString told
+        = overReadText(result, tr("Vrstica"), tr("Vrstice ni bilo mogoče izbrisati!"));
+    if (judged && !told.isEmpty())
+        tell(told, LogError);
     const QString key = currentKey;
-    const auto readBack = [this, &key] {
-        const std::optional<bool> exists = keyExists(key);
-        if (!exists)
-            return HeldAnswer::Unread;
-        return *exists ? HeldAnswer::NotHeld : HeldAnswer::Held;
-    };
-    tellOutcome(settleUnconditionalWrite(ok, readBack),
-                tr("Vrstice ni bilo mogoče izbrisati!"));
+    const int column = m_widgets.table->currentColumn();
     refTable();
+    if (result.outcome != WriteOutcome::Stored)
+        selectRow(rowOfKey(key), column);
 }
 
 std::optional<bool> TableEditorDialog::keyExists(const QString &key)
@@ -686,15 +688,23 @@ TableEditorDialog::RowStatement TableEditorDialog::rowStatement(const QString &v
 
 // The columns changed since the row was loaded, each over its value loaded: a column another
 // workstation changed meanwhile is not written over, and the reload shows what is stored.
-bool TableEditorDialog::writeOverLoaded(const QAny &record)
+ReadRow TableEditorDialog::loadedRow() const
 {
     ReadRow row { currentTable, { { keyColumn(), currentKey } }, {}, true };
+    for (const QString &column : qAsConst(columns)) {
+        if (column != keyColumn())
+            row.values.insert(column, m_loadedRecord.value(column).toVariant());
+    }
+    return row;
+}
+
+bool TableEditorDialog::writeOverLoaded(const QAny &record)
+{
+    const ReadRow row = loadedRow();
     QVariantMap edited;
     for (const QString &column : qAsConst(columns)) {
-        if (column == keyColumn() || !record.contains(column))
-            continue;
-        row.values.insert(column, m_loadedRecord.value(column).toVariant());
-        edited.insert(column, record.value(column).toVariant());
+        if (column != keyColumn() && record.contains(column))
+            edited.insert(column, record.value(column).toVariant());
     }
     qCDebug(lcDb).noquote() << "SAVE click: " << currentTable << currentKey;
     const QString notStored = tr("Vrstice ni bilo mogoče shraniti!");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overreadwrite.h"
 #include "qany.h"
 #include "writeoutcome.h"
 
@@ -141,6 +142,8 @@ private:
     WriteOutcome writeRecord(const QString &verb, const QAny &record, const QString &debugTitle,
                              const QString &notStored);
     bool writeOverLoaded(const QAny &record);
+    // The selected row as loaded, which a Save and a Delete write over.
+    ReadRow loadedRow() const;
     void restoreSettings();
     void saveSettings();
 

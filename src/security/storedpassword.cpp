@@ -2,14 +2,13 @@
 
 #include "db.h"
 #include "globals.h"
+#include "overreadwrite.h"
 #include "security/loginbackoff.h"
 #include "security/passwordhash.h"
 #include "util.h"
 
 #include <QDebug>
 #include <QSet>
-
-#include <functional>
 
 namespace StoredPassword {
 
@@ -65,12 +64,22 @@ QString inspectorWhat(const QAny &row)
     return QStringLiteral("Geslo preglednika %1").arg(row.value(QStringLiteral("ID")).toLongLong());
 }
 
+// A renewed hash is written only over the hash it was checked against: a password another
+// workstation set meanwhile stays.
+bool renewOverChecked(const QString &table, const QVariantMap &key, const QString &column,
+                      const QString &checked, const QString &renewed)
+{
+    const ReadRow row { table, key, { { column, checked } } };
+    return writeOverRead(row, { { column, renewed } }).outcome == WriteOutcome::Stored;
+}
+
 void storeInspectorHash(const QAny &row, const QString &hash)
 {
     const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
-    if (!dbAccess()->exec(QStringLiteral("update orxL.inspector set PASS=? where ID=?"),
-                          { hash, id }))
-        qWarning() << "StoredPassword::keepInspectorMatches() could not store the hash of "
+    if (!renewOverChecked(QStringLiteral("orxL.inspector"), { { QStringLiteral("ID"), id } },
+                          QStringLiteral("PASS"), row.value(QStringLiteral("PASS")).toString(),
+                          hash))
+        qWarning() << "StoredPassword::keepInspectorMatches() did not store the new hash of "
                       "inspector"
                    << id;
 }
@@ -182,26 +191,30 @@ std::optional<QString> storedConfig(const QString &key, bool global)
     return stored;
 }
 
-bool keepConfigMatch(const QString &key, bool global, const Judgement &judgement)
+bool keepConfigMatch(const QString &key, bool global, const QString &checked,
+                     const Judgement &judgement)
 {
     if (judgement.matched.isEmpty())
         return false;
     const QString renewed = judgement.renewed.value(0);
     if (!renewed.isEmpty()
-        && !(global ? setGlobalConfig(key, renewed) : setLocalConfig(key, renewed)))
-        qWarning() << "StoredPassword::keepConfigMatch() could not store the new hash of" << key;
+        && !renewOverChecked(global ? QStringLiteral("orxG.config") : QStringLiteral("orxL.config"),
+                             { { QStringLiteral("KEY"), key } }, QStringLiteral("VALUE"), checked,
+                             renewed))
+        qWarning() << "StoredPassword::keepConfigMatch() did not store the new hash of" << key;
     return true;
 }
 
-bool matchesConfig(const QString &typed, const QString &key, bool global)
+std::optional<bool> matchesConfig(const QString &typed, const QString &key, bool global)
 {
     if (typed.isEmpty())
         return false;
     const std::optional<QString> stored = storedConfig(key, global);
     if (!stored)
-        return false;
+        return std::nullopt;
     return keepConfigMatch(
-        key, global, judge(typed, { *stored }, PasswordHash::rounds(PasswordHash::Use::Alone)));
+        key, global, *stored,
+        judge(typed, { *stored }, PasswordHash::rounds(PasswordHash::Use::Alone)));
 }
 
 QAny activeInspectors()
@@ -258,19 +271,6 @@ void hashPlainTexts()
 
 namespace {
 
-// Whether one of the inspectors' rows holds a PASS that matches; true when the rows could not be
-// read, for what cannot be checked is refused.
-bool anyPassMatches(const QAny &rows, const std::function<bool(const QString &stored)> &matches)
-{
-    if (rows.type() != QAny::List)
-        return true;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (matches(rows.value(i).value(QStringLiteral("PASS")).toString()))
-            return true;
-    }
-    return false;
-}
-
 // The editor's counts of the accounts its check compares with, whichever user edits.
 QStringList comparedAccounts()
 {
@@ -290,11 +290,16 @@ QString pairRefusal(const QString &password, const QString &repeat, int shortest
     return QString();
 }
 
-bool isInspectorPassword(const QString &password)
+std::optional<bool> isInspectorPassword(const QString &password)
 {
     const QAny rows = dbAccess()->answeredQuery(QStringLiteral("select PASS from orxL.inspector"));
-    return anyPassMatches(
-        rows, [&password](const QString &stored) { return equalsStored(password, stored); });
+    if (rows.type() != QAny::List)
+        return std::nullopt;
+    for (const QString &stored : passesOf(rows)) {
+        if (equalsStored(password, stored))
+            return true;
+    }
+    return false;
 }
 
 NewPasswordComparison readNewInspectorPasswordComparison(qint64 exceptId)

@@ -34,13 +34,15 @@ Judgement judge(const QString &typed, const QStringList &hashes, int renewRounds
 int inspectorRounds();
 
 // Whether the typed password matches the one stored under the key of orxG.config (global) or
-// orxL.config.
-bool matchesConfig(const QString &typed, const QString &key, bool global);
+// orxL.config; nullopt when the stored one could not be read.
+std::optional<bool> matchesConfig(const QString &typed, const QString &key, bool global);
 
 // The value stored under the key; nullopt when it could not be read.
 std::optional<QString> storedConfig(const QString &key, bool global);
-// Whether the judgement of the stored value matched; stores its renewed hash.
-bool keepConfigMatch(const QString &key, bool global, const Judgement &judgement);
+// Whether the judgement of the stored value checked matched; stores its renewed hash over that
+// value only, so that a password set meanwhile stays.
+bool keepConfigMatch(const QString &key, bool global, const QString &checked,
+                     const Judgement &judgement);
 
 // The rows {ID, FNAME, LNAME, PASS, ADMIN} of the active inspectors, in ID order, whose stored
 // password the typed one matches: an empty List when none does, Null when they could not be
@@ -52,7 +54,8 @@ QAny matchingInspectors(const QString &typed);
 QAny activeInspectors();
 // Their stored passwords, in the same order.
 QStringList passesOf(const QAny &rows);
-// The rows that the judgement of their passes matched; stores their renewed hashes.
+// The rows that the judgement of their passes matched; stores their renewed hashes, each over
+// the PASS of its row as read.
 QAny keepInspectorMatches(const QAny &rows, const Judgement &judgement);
 
 // Replaces every password stored as plain text (ADMIN, STATPASS, VIDPASS, the inspectors')
@@ -92,8 +95,8 @@ NewPasswordCheck judgeNewInspectorPassword(const QString &password,
 // empty when it can.
 QString pairRefusal(const QString &password, const QString &repeat, int shortest);
 
-// Whether the password is an inspector's, active or not; true also when the inspectors cannot
+// Whether the password is an inspector's, active or not; nullopt when the inspectors could not
 // be read.
-bool isInspectorPassword(const QString &password);
+std::optional<bool> isInspectorPassword(const QString &password);
 
 } // namespace StoredPassword

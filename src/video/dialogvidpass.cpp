@@ -38,17 +38,22 @@ std::optional<bool> isVidPassSet()
     return !stored->isEmpty();
 }
 
-bool vidPassMatches(const QString &typed)
+std::optional<bool> vidPassMatches(const QString &typed)
 {
     return StoredPassword::matchesConfig(typed, QLatin1String(vidPassConfigKey), false);
 }
 
-bool tryVidPass(const QString &typed)
+std::optional<bool> tryVidPass(const QString &typed)
 {
-    if (vidPassRetryDelayMs() > 0)
-        return false;
     const QString account = QLatin1String(vidPassConfigKey);
-    if (vidPassMatches(typed)) {
+    // Counts that could not be read are no wait: nothing is checked, and no wrong try counted.
+    const LoginBackoff::Start start = vidPassBackoff().begin({ account }).start;
+    if (start != LoginBackoff::Start::Begun)
+        return start == LoginBackoff::Start::Waiting ? std::optional<bool>(false) : std::nullopt;
+    const std::optional<bool> matches = vidPassMatches(typed);
+    if (!matches)
+        return std::nullopt;
+    if (*matches) {
         vidPassBackoff().noteSuccess(account);
         return true;
     }
@@ -116,7 +121,13 @@ void DialogVidPass::on_lineEdit_returnPressed()
 {
     if (!ui->lineEdit->isEnabled())
         return;
-    if (!tryVidPass(ui->lineEdit->text())) {
+    const std::optional<bool> right = tryVidPass(ui->lineEdit->text());
+    if (!right) {
+        showOnBanner(readFailedText(tr("slike niso odprte.")), LogError);
+        reject();
+        return;
+    }
+    if (!*right) {
         showOnBanner(tr("Napačno geslo za slike vozil; slike niso odprte."), LogAppMsg);
         reject();
         return;

@@ -16,12 +16,14 @@ class DialogVidPass;
 std::optional<QString> getVidPass();
 // Whether a picture password is set; nullopt when that could not be read.
 std::optional<bool> isVidPassSet();
-// Whether the typed text is the picture password; an empty or unset password matches nothing.
-bool vidPassMatches(const QString &typed);
+// Whether the typed text is the picture password; an empty or unset password matches nothing;
+// nullopt when the stored one could not be read.
+std::optional<bool> vidPassMatches(const QString &typed);
 // One try of the picture password, as Return or Save makes it: a wrong one is counted for this
 // workstation, makes the next try wait longer and goes to the picture-access log without the
-// typed text; a right one clears the count. False without a check while the wait lasts.
-bool tryVidPass(const QString &typed);
+// typed text; a right one clears the count. False without a check while the wait lasts; nullopt,
+// counted as no try, when the stored password could not be read.
+std::optional<bool> tryVidPass(const QString &typed);
 // How long a new try still has to wait after wrong ones, in milliseconds.
 int vidPassRetryDelayMs();
 // Disables the password field while the wait lasts, and enables and focuses it after.

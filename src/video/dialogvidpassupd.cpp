@@ -1,12 +1,14 @@
 #include "dialogvidpassupd.h"
 #include "ui_dialogvidpassupd.h"
 
+#include "configsetting.h"
 #include "dialogvidpass.h"
 #include "formsysmsg.h"
 #include "globals.h"
 #include "security/passwordhash.h"
-#include "widgets/prompt.h"
 #include "util.h"
+#include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 namespace {
 
@@ -37,13 +39,17 @@ void DialogVidPassUpd::on_lineEdit_textChanged(const QString &arg1)
 
 void DialogVidPassUpd::on_toolButtonSave_clicked()
 {
+    ConfigSetting current = ConfigSetting::local(QStringLiteral("VIDPASS"));
+    const QString typedCurrent = ui->lineEdit->text();
     // A password that could not be read is no unset one: nothing changes unconfirmed.
-    const std::optional<QString> current = readLocalConfig(QStringLiteral("VIDPASS"));
-    if (!current) {
+    std::optional<bool> right;
+    if (current.isRead())
+        right = current.value().isEmpty() ? std::optional<bool>(true) : tryVidPass(typedCurrent);
+    if (!right) {
         showOnBanner(tr("Gesla za slike ni mogoče prebrati!"), LogError);
         return;
     }
-    if (!current->isEmpty() && !tryVidPass(ui->lineEdit->text())) {
+    if (!*right) {
         ui->lineEdit->clear();
         Prompt::information(this, tr("Vnos gesla"), tr("Trenutno geslo ni pravilno!"));
         holdForVidPassRetry(ui->lineEdit);
@@ -60,9 +66,20 @@ void DialogVidPassUpd::on_toolButtonSave_clicked()
                             tr("Novo geslo in potrditev gesla nista enaka!"));
         return;
     }
+    const QString notStored = tr("Geslo za slike ni shranjeno!");
     const QString hash = PasswordHash::make(password);
-    if (hash.isEmpty() || !setLocalConfig(QStringLiteral("VIDPASS"), hash)) {
-        showOnBanner(tr("Geslo za slike ni shranjeno!"), LogError);
+    if (hash.isEmpty()) {
+        showOnBanner(notStored, LogError);
+        return;
+    }
+    // Over the password checked: one another workstation set meanwhile is not written over. The
+    // check itself may have stored that password's hash anew, which this workstation follows.
+    OverReadResult result = current.write(hash);
+    if (result.changedElsewhere && !current.value().isEmpty()
+        && PasswordHash::matches(typedCurrent, current.value()))
+        result = current.write(hash);
+    if (result.outcome != WriteOutcome::Stored) {
+        showOnBanner(overReadText(result, tr("Geslo za slike"), notStored), LogError);
         return;
     }
     addLogVid(tr("Geslo za slike vozil spremenjeno!"), LogPass);

@@ -4,6 +4,7 @@
 #include "db.h"
 #include "dialoglogin.h"
 #include "globals.h"
+#include "otherworkstation.h"
 #include "passwordfixtures.h"
 #include "pictfixtures.h"
 #include "security/passwordhash.h"
@@ -75,6 +76,8 @@ private slots:
     void login();
     void admin_data();
     void admin();
+    void renewalKeepsAPasswordSetMeanwhile_data();
+    void renewalKeepsAPasswordSetMeanwhile();
     void wrongTriesWaitFromAnyPeer_data();
     void wrongTriesWaitFromAnyPeer();
     void tabletTriesNeverDelayTheWindow_data();
@@ -432,6 +435,73 @@ void TestCliService::admin()
         QVERIFY2(answer == params(R"({"OK":true})"), qPrintable(answer.toJson()));
     else
         QCOMPARE(answer.type(), QAny::Null);
+}
+
+void TestCliService::renewalKeepsAPasswordSetMeanwhile_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    for (const EditionRow &row : StationEditions) {
+        const int e = int(row.edition);
+        QTest::addRow("%s inspector", row.name) << e << "GetLogin"
+                                                << "false"
+                                                << "orxL.inspector"
+                                                << "";
+        QTest::addRow("%s station", row.name) << e << "GetAdmin"
+                                              << "false"
+                                              << "orxL.config"
+                                              << "STATPASS";
+        QTest::addRow("%s global", row.name) << e << "GetAdmin"
+                                             << "true"
+                                             << "orxG.config"
+                                             << "ADMIN";
+    }
+}
+
+// A tablet's good password renews a hash of fewer rounds than new ones get; another workstation
+// sets a new password between the service's read and that renewal: the new one stays.
+void TestCliService::renewalKeepsAPasswordSetMeanwhile()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, method);
+    QFETCH(QString, global);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QVERIFY(startStation(edition,
+                         { { "PASSWORD/ROUNDS", 2000 }, { "PASSWORD/INSPECTORROUNDS", 2000 } }));
+    const QString weakHash = PasswordHash::make("staro-geslo", 1000);
+    const bool inspector = key.isEmpty();
+    if (inspector)
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME, PASS, ADMIN, STATUS) "
+                           "values (7, 'Ana', 'Novak', ?, 0, 1)"),
+            { weakHash }));
+    else
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert or replace into %1 (KEY, VALUE) values (?, ?)").arg(table),
+            { key, weakHash }));
+
+    // The renewal is the service's second statement on the password's table, after its read.
+    OtherWorkstation other(*station);
+    const QString newHash = PasswordHash::make("novo-geslo", 1000);
+    other.actBefore(*dbAccess(), table, 2, [&](OtherWorkstation &o) {
+        return inspector
+            ? o.exec(QStringLiteral("update orxL.inspector set PASS=? where ID=7"), { newHash })
+            : o.exec(QStringLiteral("update %1 set VALUE=? where KEY=?").arg(table),
+                     { newHash, key });
+    });
+    const auto tried = [&](const char *typed) {
+        return tablet->call(
+            method,
+            params(QString(R"({"PASS":"%1","GLOBAL":%2})").arg(QLatin1String(typed), global)));
+    };
+    QVERIFY(tried("staro-geslo").type() != QAny::Null);
+    QVERIFY(other.acted());
+    QVERIFY(tried("novo-geslo").type() != QAny::Null);
+    QCOMPARE(tried("staro-geslo").type(), QAny::Null);
 }
 
 void TestCliService::wrongTriesWaitFromAnyPeer_data()

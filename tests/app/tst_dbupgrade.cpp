@@ -1,8 +1,9 @@
 #include "db.h"
 #include "mainwindow.h"
+#include "otherworkstation.h"
+#include "schemaupgrade.h"
 #include "security/passwordhash.h"
 #include "teststation.h"
-#include "schemaupgrade.h"
 #include "util.h"
 
 #include <QDir>
@@ -163,6 +164,8 @@ private slots:
     void unreadSettingIsNoStepDone();
     void unrecordedVersionIsReported();
     void adminPasswordChangedByStationSurvives();
+    void adminPasswordSetMeanwhileSurvives_data() { addEditionRows(); }
+    void adminPasswordSetMeanwhileSurvives();
     void cameraSettings_data();
     void cameraSettings();
 };
@@ -406,6 +409,26 @@ void TestDbUpgrade::adminPasswordChangedByStationSurvives()
     testVersionDb();
     QCOMPARE(getGlobalConfig(QStringLiteral("ADMIN")), QStringLiteral("Admin"));
     QCOMPARE(templateOf("O"), QStringLiteral("printN"));
+}
+
+// Another workstation sets the administrator password between the upgrade's read of the old
+// default and its write of the new one: the password set there stays.
+void TestDbUpgrade::adminPasswordSetMeanwhileSurvives()
+{
+    QFETCH(int, edition);
+    OLD_STATION(edition, "1431");
+    OtherWorkstation other(*station);
+    const QString setThere = PasswordHash::make(QStringLiteral("drugo-geslo1"));
+    other.actBefore(
+        *dbAccess(), QStringLiteral("key='ADMIN'"), 2, [&setThere](OtherWorkstation &o) {
+            return o.exec(QStringLiteral("update orxG.config set VALUE=? where KEY='ADMIN'"),
+                          { setThere });
+        });
+    testVersionDb();
+    QVERIFY(other.acted());
+    const QString admin = getGlobalConfig(QStringLiteral("ADMIN"));
+    QVERIFY(PasswordHash::matches(QStringLiteral("drugo-geslo1"), admin));
+    QVERIFY(!PasswordHash::matches(QStringLiteral("orx3admin"), admin));
 }
 
 void TestDbUpgrade::cameraSettings_data()

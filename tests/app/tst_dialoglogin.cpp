@@ -2,9 +2,10 @@
 #include "dialoglogin.h"
 #include "globals.h"
 #include "mainwindow.h"
+#include "otherworkstation.h"
 #include "passwordfixtures.h"
-#include "security/passwordhash.h"
 #include "pictfixtures.h"
+#include "security/passwordhash.h"
 #include "teststation.h"
 #include "util.h"
 
@@ -166,6 +167,8 @@ private slots:
     void foreignHashLogsNobodyIn();
     void administratorLogin_data();
     void administratorLogin();
+    void renewalKeepsAPasswordSetMeanwhile_data();
+    void renewalKeepsAPasswordSetMeanwhile();
     void cardLogin_data();
     void cardLogin();
     void rightsOfEachLogin_data();
@@ -627,6 +630,84 @@ void TestDialogLogin::administratorLogin()
     QCOMPARE(login.dialog->isGlobalAdmin(), !station);
     QCOMPARE(login.dialog->userName(), QStringLiteral("Administrator"));
     QCOMPARE(login.dialog->userId(), -1);
+}
+
+void TestDialogLogin::renewalKeepsAPasswordSetMeanwhile_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    for (const EditionRow &row : StationEditions) {
+        const QByteArray edition(row.name);
+        QTest::newRow(edition + ": inspector") << int(row.edition) << "P"
+                                               << "orxL.inspector"
+                                               << "";
+        QTest::newRow(edition + ": station administrator") << int(row.edition) << "qupiv"
+                                                           << "orxL.config"
+                                                           << "STATPASS";
+        QTest::newRow(edition + ": global administrator") << int(row.edition) << "qupiv"
+                                                          << "orxG.config"
+                                                          << "ADMIN";
+    }
+}
+
+// The stored hash has fewer rounds than new ones get, so a good login renews it. Another
+// workstation sets a new password while the typed one is checked against the old hash: the
+// renewal does not undo it.
+void TestDialogLogin::renewalKeepsAPasswordSetMeanwhile()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, user);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    LoginFixture login { TestStation::Edition(edition) };
+    QVERIFY2(login.station.isReady(), qPrintable(login.station.errorText()));
+    login.station.setSetting(QStringLiteral("PASSWORD/INSPECTORROUNDS"), StationRounds);
+    const QString oldPassword = QStringLiteral("staro-geslo");
+    const QString newPassword = QStringLiteral("novo-geslo");
+    const QString weakHash = PasswordHash::make(oldPassword, 1000);
+    const bool inspector = key.isEmpty();
+    if (inspector)
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert into orxL.inspector (ID, FNAME, LNAME, PASS, STATUS) "
+                           "values (7, 'Janez', 'Novak', ?, 1)"),
+            { weakHash }));
+    else
+        QVERIFY(dbAccess()->exec(
+            QStringLiteral("insert or replace into %1 (KEY, VALUE) values (?, ?)").arg(table),
+            { key, weakHash }));
+
+    typeLogin(*login.dialog, user, oldPassword);
+    pressEnterUnchecked(*login.dialog);
+    // The typed password is being checked against the hash read: the other sets a new one.
+    OtherWorkstation other(login.station);
+    const QString newHash = PasswordHash::make(newPassword, 1000);
+    QVERIFY(inspector ? other.exec(QStringLiteral("update orxL.inspector set PASS=? where ID=7"),
+                                   { newHash })
+                      : other.exec(QStringLiteral("update %1 set VALUE=? where KEY=?").arg(table),
+                                   { newHash, key }));
+    QTRY_VERIFY(login.dialog->isLoggedIn());
+
+    const auto logsIn = [&user](const QString &typed) {
+        DialogLogin dialog;
+        dialog.resetLogin();
+        dialog.show();
+        typeLogin(dialog, user, typed);
+        pressEnterUnchecked(dialog);
+        // A wait after an administrator's login (a wrong try of the other administrator) ends
+        // in the try itself.
+        const bool answered = QTest::qWaitFor(
+            [&dialog] {
+                return dialog.isLoggedIn()
+                    || message(dialog)->text() == QLatin1String("Neznan uporabnik!");
+            },
+            EventWaitMs);
+        // 1 logged in, 0 refused, -1 no answer.
+        return answered ? int(dialog.isLoggedIn()) : -1;
+    };
+    QCOMPARE(logsIn(newPassword), 1);
+    QCOMPARE(logsIn(oldPassword), 0);
 }
 
 void TestDialogLogin::cardLogin_data()

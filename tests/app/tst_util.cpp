@@ -101,8 +101,6 @@ private slots:
     void sqlWithLiterals();
     void sqlStatementSummary_data();
     void sqlStatementSummary();
-    void insertString_data();
-    void insertString();
 
     void programFolderFollowsOrx3Home();
     void programSettingReadsTheSettingsFile();
@@ -380,37 +378,6 @@ void TestUtil::sqlStatementSummary()
     QCOMPARE(::sqlStatementSummary(sql), expected);
 }
 
-void TestUtil::insertString_data()
-{
-    QTest::addColumn<QAny>("record");
-    QTest::addColumn<QString>("expected");
-
-    QAny quoted(QAny::Hash);
-    quoted.insert(QStringLiteral("A"), QAny(QStringLiteral("O'Brien")));
-    QTest::newRow("quote") << quoted << "INSERT OR REPLACE INTO t (A) VALUES ('O''Brien')";
-    QAny number(QAny::Hash);
-    number.insert(QStringLiteral("ID"), QAny(qint64(7)));
-    QTest::newRow("number quoted") << number << "INSERT OR REPLACE INTO t (ID) VALUES ('7')";
-    QAny hostile(QAny::Hash);
-    hostile.insert(QStringLiteral("A) VALUES ('x'); DROP TABLE t; --"), QAny(qint64(1)));
-    hostile.insert(QStringLiteral("B"), QAny(qint64(2)));
-    QTest::newRow("key not a name") << hostile << "INSERT OR REPLACE INTO t (B) VALUES ('2')";
-    QAny onlyHostile(QAny::Hash);
-    onlyHostile.insert(QStringLiteral("a b"), QAny(qint64(1)));
-    QTest::newRow("no key a name") << onlyHostile << QString();
-    QTest::newRow("empty hash") << QAny(QAny::Hash) << QString();
-    QTest::newRow("not a hash") << QAny(QStringLiteral("A")) << QString();
-}
-
-void TestUtil::insertString()
-{
-    QFETCH(QAny, record);
-    QFETCH(QString, expected);
-    const QString statement = ::insertString(QStringLiteral("t"), record);
-    QCOMPARE(statement, expected);
-    QCOMPARE(statement.isNull(), expected.isNull());
-}
-
 // ---- Files and waiting ----------------------------------------------------------------------
 
 void TestUtil::programFolderFollowsOrx3Home()
@@ -539,20 +506,17 @@ void TestUtil::secretsStayOutOfDebugOutput()
     TestStation station(TestStation::Field);
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const QString secret = QStringLiteral("pbkdf2-sha256$4000$c2FsdA==$U0VDUkVU");
-    QAny inspector(QAny::Hash);
-    inspector.insert(QStringLiteral("LNAME"), QAny(QStringLiteral("Novak")));
-    inspector.insert(QStringLiteral("PASS"), QAny(secret));
 
     MessageCapture capture;
     QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), secret));
     QCOMPARE(getLocalConfig(QStringLiteral("VIDPASS")), secret);
-    const QString statement = ::insertString(QStringLiteral("orxL.inspector"), inspector);
-    QVERIFY(dbAccess()->exec(statement));
+    QVERIFY(dbAccess()->exec(
+        QStringLiteral("insert into orxL.inspector (LNAME, PASS) values ('Novak', ?)"),
+        { secret }));
     QCOMPARE(GetDbField(QStringLiteral("select PASS from orxL.inspector where LNAME='Novak'")),
              secret);
 
     QVERIFY(capture.text().contains(QLatin1String("GetDbField(")));
-    QVERIFY(capture.text().contains(QLatin1String("SQLVAL:")));
     QVERIFY2(!capture.text().contains(QLatin1String("U0VDUkVU")), qPrintable(capture.text()));
 }
 

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
@@ -844,9 +845,13 @@ void TestFormMeritve::refusedDeleteKeepsNoCopy()
 void TestFormMeritve::lostCopyAnswerSaidAsItIs_data()
 {
     QTest::addColumn<int>("cutAfter");
-    // Each reply of the press in turn: the reads, the insert connection's login, the insert.
-    for (int cut = 0; cut < 12; ++cut)
-        QTest::addRow("network, reply %d cut", cut + 1) << cut;
+    QTest::addColumn<bool>("readsCut");
+    // Each reply of the press in turn: the reads, the insert connection's login, the insert;
+    // and the same with both reads of the copy after it lost as well.
+    for (int cut = 0; cut < 12; ++cut) {
+        QTest::addRow("network, reply %d cut", cut + 1) << cut << false;
+        QTest::addRow("network, reply %d and the copy's reads cut", cut + 1) << cut << true;
+    }
 }
 
 // A press whose copy's answer was lost says what the database holds of the copy and deletes
@@ -854,16 +859,28 @@ void TestFormMeritve::lostCopyAnswerSaidAsItIs_data()
 void TestFormMeritve::lostCopyAnswerSaidAsItIs()
 {
     QFETCH(int, cutAfter);
+    QFETCH(bool, readsCut);
     PanelFixture f(TestStation::Network);
     QVERIFY2(f.station.isReady(), qPrintable(f.station.errorText()));
     FormAllVeh lane;
     showStoredBrakes(f, lane);
     TestSupport::bannerMessages();
+    // Each read of the copy after its insert loses its reply.
+    bool inserted = false;
+    if (readsCut)
+        dbAccess()->setStatementObserver([&](const QString &sql) {
+            inserted = inserted || sql.startsWith(QLatin1String("insert into orxR.tmpres"));
+            if (inserted && sql.contains(QLatin1String("from orxR.tmpres where REGNO")))
+                f.station.setServerFault("cutQueryReplyAfter", 0);
+        });
+    const auto unobserved = qScopeGuard([] { dbAccess()->setStatementObserver({}); });
     QVERIFY(f.station.setServerFault("cutReplyAfter", cutAfter));
     pressDelete(f);
+    dbAccess()->setStatementObserver({});
     const QStringList said = TestSupport::bannerMessages();
     QTRY_VERIFY(!f.station.access()->server->isServerAway());
     QVERIFY(f.station.setServerFault("cutReplyAfter", -1));
+    QVERIFY(f.station.setServerFault("cutQueryReplyAfter", -1));
     const QString notStored
         = QStringLiteral("Kopije rezultatov ni bilo mogoče shraniti, meritve niso izbrisane!");
     const QString notKnown

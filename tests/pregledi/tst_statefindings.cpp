@@ -102,7 +102,19 @@ struct Judged
     QStringList findings;
     QStringList remarks;
     bool derivedNone;
+    QString stages;
 };
+
+// The stage statuses of the record, as "VISSTAT=…|BRKSTAT=…|…".
+QString stageStatuses(const QAny &record)
+{
+    QStringList stages;
+    for (const char *column : { "VISSTAT", "BRKSTAT", "LIGHTSSTAT", "EXHSTAT" })
+        stages << QStringLiteral("%1=%2")
+                      .arg(QLatin1String(column))
+                      .arg(record.value(QLatin1String(column)).toLongLong());
+    return stages.join(QLatin1Char('|'));
+}
 
 Judged judgedAnew(const QAny &record)
 {
@@ -120,7 +132,8 @@ Judged judgedAnew(const QAny &record)
     bool derivedNone = true;
     for (const VisFinding &finding : readVisFindings(judged.value(QStringLiteral("VIS"))))
         derivedNone = derivedNone && !isEvaluationRemark(finding.remark);
-    return { judge.getStatus(), findingTexts(judged), evaluationRemarks(judged), derivedNone };
+    return { judge.getStatus(), findingTexts(judged), evaluationRemarks(judged), derivedNone,
+             stageStatuses(judged) };
 }
 
 void checkAsJudged(const char *what, const QAny &record, const Judged &expected)
@@ -133,6 +146,10 @@ void checkAsJudged(const char *what, const QAny &record, const Judged &expected)
              (where + ": " + findingTexts(record).join(" | ").toUtf8()).constData());
     QVERIFY2(evaluationRemarks(record) == expected.remarks,
              (where + ": " + evaluationRemarks(record).join(" | ").toUtf8()).constData());
+    QVERIFY2(
+        stageStatuses(record) == expected.stages,
+        (where + ": " + stageStatuses(record).toUtf8() + ", judged " + expected.stages.toUtf8())
+            .constData());
 }
 
 // A station with the register and the printer standing in and another workstation of its own
@@ -176,7 +193,7 @@ private slots:
     void cleanup();
     void findingsFollowTheFigures_data();
     void findingsFollowTheFigures();
-    void papersListTheStoredFiguresFindings_data() { addEditionRows(); }
+    void papersListTheStoredFiguresFindings_data();
     void papersListTheStoredFiguresFindings();
     void closedRecordMovesWithItsJudgement_data() { addEditionRows(); }
     void closedRecordMovesWithItsJudgement();
@@ -251,11 +268,25 @@ void TestStateFindings::findingsFollowTheFigures()
     checkPrintSendStore(dialog, road, expected);
 }
 
-// Figures that give the same verdict with other findings come after End: the paper, the
-// register record and the archive list the findings of the figures they carry.
+void TestStateFindings::papersListTheStoredFiguresFindings_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("moved");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s", edition.name) << int(edition.edition) << false;
+        QTest::addRow("%s, moved to the other lane group", edition.name)
+            << int(edition.edition) << true;
+    }
+}
+
+// Figures that give the same verdict with other findings come after End (the lane's write
+// leaves the brakes' stage measured, not judged): the paper, the register record, the archive
+// and the slot the record moves to list the findings and stage statuses of the figures they
+// carry.
 void TestStateFindings::papersListTheStoredFiguresFindings()
 {
     QFETCH(int, edition);
+    QFETCH(bool, moved);
     const auto edition_ = TestStation::Edition(edition);
     FailingCarRoad road { edition_ };
     QVERIFY(road.ready);
@@ -273,7 +304,16 @@ void TestStateFindings::papersListTheStoredFiguresFindings()
     const Judged expected = judgedAnew(laneRow(other, Slot));
     QCOMPARE(expected.status, failed.status);
     QVERIFY(expected.findings != failed.findings);
-    DialogTestStat dialog(nullptr, Slot, 1);
+    int slot = Slot;
+    if (moved) {
+        QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::freeSlot(OtherGroupSlot)));
+        DialogTestStat moving(nullptr, Slot, 1);
+        moving.on_toolButtonLineChg_clicked();
+        QCOMPARE(moving.result(), int(QDialog::Accepted));
+        slot = OtherGroupSlot;
+        checkAsJudged("moved record", laneRow(other, slot), expected);
+    }
+    DialogTestStat dialog(nullptr, slot, 1);
     checkPrintSendStore(dialog, road, expected);
 }
 

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -156,7 +157,8 @@ bool runAction(DialogTestStat &dialog, const QString &action)
 }
 
 // The register answers while another workstation stores the record (orxR.testres), deletes it
-// from inspection (orxR.tmpres) or only frees its slot (no table).
+// from inspection (orxR.tmpres), only frees its slot (no table), returns it to inspection
+// ("retest"), or frees the slot for a new inspection of the vehicle ("new inspection").
 class RegisterWhileRecordLeaves : public RegisterDouble
 {
 public:
@@ -166,6 +168,23 @@ public:
     }
     bool setZapisnik(QAny veh, QString *answer) override
     {
+        if (m_table == QLatin1String("retest")) {
+            left = m_other.exec(
+                QStringLiteral("update orxR.vintest set STATUS=1,TDATE=?,REMARK='',VER=VER+1 "
+                               "where ID=?"),
+                { QDateTime::currentDateTime().addSecs(60).toString(StoredDateTimeFormat), Slot });
+            return RegisterDouble::setZapisnik(veh, answer);
+        }
+        if (m_table == QLatin1String("new inspection")) {
+            left = m_other.exec(resetVehicleResults(Slot))
+                && m_other.exec(
+                    QStringLiteral("update orxR.vintest set REGNO=?,TDATE=?,STATUS=1,VER=VER+1 "
+                                   "where ID=?"),
+                    { QString::fromLatin1(VehFixtures::carRegno()),
+                      QDateTime::currentDateTime().addSecs(60).toString(StoredDateTimeFormat),
+                      Slot });
+            return RegisterDouble::setZapisnik(veh, answer);
+        }
         const bool copied = m_table.isEmpty()
             || m_other.exec(QStringLiteral("insert into %1 (REGNO,TDATE,STATUS,DOC,RECTYPE,REPNO) "
                                            "select REGNO,TDATE,STATUS,DOC,RECTYPE,'7-99' from "
@@ -181,6 +200,26 @@ private:
     OtherWorkstation &m_other;
     const QString m_table;
 };
+
+const char OtherMain[] = "Zupan Peter";
+
+// Another workstation's save of the inspectors panel: its user the main inspector.
+bool saveOtherInspectors(OtherWorkstation &other)
+{
+    QAny row = storedRow(other).clone();
+    const QString main = QString::fromLatin1(OtherMain);
+    setDocgValue(row, DocgRecord::MainInspector, main);
+    setDocgNameParts(row, DocgRecord::MainSurname, DocgRecord::MainFirstName, main);
+    return other.exec(QStringLiteral("update orxR.vintest set INSP=?,DOC=?,VER=VER+1 where ID=?"),
+                      { main, qanyToIniText(row.value(QStringLiteral("DOC"))), Slot });
+}
+
+QString panelMain(DialogTestStat &dialog)
+{
+    return dialog.findChild<FormSled *>()
+        ->findChild<QLineEdit *>(QStringLiteral("lineEditInsp1"))
+        ->text();
+}
 
 QString acceptanceOf(const QAny &record)
 {
@@ -201,6 +240,8 @@ private slots:
     void actionsFollowTheStoredRow();
     void acceptanceFollowsTheRecord_data();
     void acceptanceFollowsTheRecord();
+    void acceptanceKeepsAChangeOfTheCopy_data() { addEditionRows(); }
+    void acceptanceKeepsAChangeOfTheCopy();
     void refusalStaysOnTheLine_data() { addEditionRows(); }
     void refusalStaysOnTheLine();
     void panelPressesFollowTheStoredRow_data();
@@ -211,6 +252,8 @@ private slots:
     void refusedEndLeavesEndForTheStoredRecord();
     void refusedSaveAnsweredByTheNextSave_data();
     void refusedSaveAnsweredByTheNextSave();
+    void openDialogFollowsTheStoredInspectors_data();
+    void openDialogFollowsTheStoredInspectors();
 
 private:
     // Paper, register record and archive: each once, all the stored row's, whose figures give
@@ -359,12 +402,17 @@ void TestStateSecondUser::acceptanceFollowsTheRecord_data()
         QTest::addRow("%s, deleted from inspection", edition.name)
             << int(edition.edition) << "orxR.tmpres";
         QTest::addRow("%s, slot freed", edition.name) << int(edition.edition) << "";
+        QTest::addRow("%s, returned to inspection", edition.name)
+            << int(edition.edition) << "retest";
+        QTest::addRow("%s, new inspection of the vehicle", edition.name)
+            << int(edition.edition) << "new inspection";
     }
 }
 
-// The register accepts the record while another workstation takes it off the lane: the
-// acceptance is stored on the copy the record left, so that a record put back is not sent
-// again unasked; without a copy the dialog says it is not stored.
+// The register accepts the record while another workstation takes it off the lane or returns it
+// to inspection: the acceptance is stored on the copy the record left, or on the inspection
+// returned, so that it is not sent again unasked; without either the dialog says that the
+// register holds it and why it is not marked.
 void TestStateSecondUser::acceptanceFollowsTheRecord()
 {
     QFETCH(int, edition);
@@ -381,12 +429,34 @@ void TestStateSecondUser::acceptanceFollowsTheRecord()
     dialog.on_pushButtonMrvl_clicked();
     QVERIFY(register_.left);
     QCOMPARE(register_.records.size(), 1);
-    QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
     const QString notStored = QStringLiteral("Oznaka poslanega zapisnika ni shranjena!");
-    if (table.isEmpty()) {
-        QCOMPARE(lineText(dialog, "labelMrvlAnswer"), notStored);
+    if (table == QLatin1String("retest")) {
+        const QAny returned = storedRow(other);
+        QCOMPARE(vehStatus(returned), int(StatusInInspection));
+        QCOMPARE(acceptanceOf(returned), acceptanceOf(dialog.vehicle()));
+        QVERIFY(!acceptanceOf(returned).isEmpty());
+        QCOMPARE(returned.value(QStringLiteral("RECTYPE")).toLongLong(),
+                 qint64(RecTypeSentToRegister));
+        QCOMPARE(vehVer(dialog.vehicle()), vehVer(returned));
+        QVERIFY(!lineText(dialog, "labelMrvlAnswer").contains(notStored));
         return;
     }
+    if (table.isEmpty() || table == QLatin1String("new inspection")) {
+        if (table.isEmpty())
+            QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
+        const QString said = lineText(dialog, "labelMrvlAnswer");
+        QVERIFY2(said.startsWith(notStored), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("MRVL je zapisnik"))
+                     && said.contains(QStringLiteral("sprejel")),
+                 qPrintable(said));
+        // Another inspection never takes the acceptance, also at the next action.
+        dialog.printVeh();
+        const QAny now = storedRow(other);
+        QVERIFY(acceptanceOf(now).isEmpty());
+        QVERIFY(now.value(QStringLiteral("RECTYPE")).toLongLong() != RecTypeSentToRegister);
+        return;
+    }
+    QCOMPARE(lineText(dialog, "labelTitle"), QStringLiteral("Vozilo ni več na tem mestu!"));
     const QAny copies = unpackVehicleRows(
         other.access().answeredQuery(QStringLiteral("select * from %1 where REGNO=?").arg(table),
                                      { QString::fromLatin1(VehFixtures::carRegno()) }));
@@ -395,6 +465,40 @@ void TestStateSecondUser::acceptanceFollowsTheRecord()
     QCOMPARE(copies.value(0).value(QStringLiteral("RECTYPE")).toLongLong(),
              qint64(RecTypeSentToRegister));
     QVERIFY(!TestSupport::bannerMessages().contains(notStored));
+}
+
+// Another workstation changes the archived copy just before this dialog marks the register's
+// acceptance on it: the mark goes over the copy as it is then, and the other's change stays.
+void TestStateSecondUser::acceptanceKeepsAChangeOfTheCopy()
+{
+    QFETCH(int, edition);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    OtherWorkstation other(station);
+    RegisterWhileRecordLeaves register_(other, QStringLiteral("orxR.testres"));
+    setFormMrvl(&register_);
+    const auto restore = qScopeGuard([] { setFormMrvl(nullptr); });
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 4)));
+    DialogTestStat dialog(nullptr, Slot, 4);
+    other.actBefore(*dbAccess(), QStringLiteral("update orxR.testres"), 1, [](OtherWorkstation &o) {
+        const QAny copy
+            = unpackVehicleRows(o.access().answeredQuery(QStringLiteral("select ID,DOC from "
+                                                                        "orxR.testres")))
+                  .value(0);
+        QAny doc = copy.value(QStringLiteral("DOC")).clone();
+        hashEntry(doc, QStringLiteral("OTHER")).insert(QStringLiteral("NOTE"), QAny("kept"));
+        return o.exec(QStringLiteral("update orxR.testres set DOC=? where ID=?"),
+                      { qanyToIniText(doc), copy.value(QStringLiteral("ID")).toLongLong() });
+    });
+    dialog.on_pushButtonMrvl_clicked();
+    QVERIFY(other.acted());
+    const QAny copies = archived(other);
+    QCOMPARE(copies.size(), 1);
+    const QAny copy = copies.value(0);
+    QVERIFY(!acceptanceOf(copy).isEmpty());
+    QCOMPARE(copy.value(QStringLiteral("RECTYPE")).toLongLong(), qint64(RecTypeSentToRegister));
+    QCOMPARE(copy.value(QStringLiteral("DOC")).value("OTHER").value("NOTE").toString(),
+             QStringLiteral("kept"));
 }
 
 // End refused over another workstation's write says why on the dialog's line; what the dialog
@@ -580,19 +684,27 @@ void TestStateSecondUser::refusedSaveAnsweredByTheNextSave_data()
 {
     QTest::addColumn<int>("edition");
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("otherInspectors");
     for (const EditionRow &edition : StationEditions) {
         // Red: "Pregledniki niso shranjeni. …"; blue: the record changed, at a press.
-        QTest::addRow("%s, save", edition.name) << int(edition.edition) << "toolButtonSave";
-        QTest::addRow("%s, press", edition.name) << int(edition.edition) << "toolButtonSetInsp";
+        QTest::addRow("%s, save", edition.name)
+            << int(edition.edition) << "toolButtonSave" << false;
+        QTest::addRow("%s, press", edition.name)
+            << int(edition.edition) << "toolButtonSetInsp" << false;
+        // The other saved inspectors of its own: the panel shows them, the next save writes
+        // nothing over them.
+        QTest::addRow("%s, save over the other's inspectors", edition.name)
+            << int(edition.edition) << "toolButtonSave" << true;
     }
 }
 
 // The inspectors panel's save or press is refused over another workstation's write; the next
-// save lands, and the line no more says that nothing was written.
+// save lands over the inspectors stored, and the line no more says that nothing was written.
 void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
 {
     QFETCH(int, edition);
     QFETCH(QString, refused);
+    QFETCH(bool, otherInspectors);
     TestStation station { TestStation::Edition(edition) };
     QVERIFY2(station.isReady(), qPrintable(station.errorText()));
     const WorkstationLane workstationLane;
@@ -601,18 +713,62 @@ void TestStateSecondUser::refusedSaveAnsweredByTheNextSave()
     VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
     DialogTestStat dialog(nullptr, Slot, 1);
     panelButton(dialog, "toolButtonSetInsp")->click();
-    QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
-                       { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
+    if (otherInspectors)
+        QVERIFY(saveOtherInspectors(other));
+    else
+        QVERIFY(other.exec(QStringLiteral("update orxR.vintest set NOISE=?,VER=VER+1 where ID=?"),
+                           { QStringLiteral("[NOISE]\n_DB=81\n"), Slot }));
     panelButton(dialog, qPrintable(refused))->click();
     QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
     QTRY_VERIFY2(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()),
                  qPrintable(lineText(dialog, "labelMrvlAnswer")));
+    const QString main = otherInspectors ? QString::fromLatin1(OtherMain)
+                                         : QString::fromUtf8(VisFixtures::MainInspector);
+    if (otherInspectors)
+        QCOMPARE(panelMain(dialog), main);
     panelButton(dialog, "toolButtonSave")->click();
-    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector),
-             QString::fromUtf8(VisFixtures::MainInspector));
+    QCOMPARE(docgValue(storedRow(other), DocgRecord::MainInspector), main);
+    QCOMPARE(storedRow(other).value(QStringLiteral("INSP")).toString(), main);
     QTRY_COMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    if (otherInspectors)
+        return;
     QVERIFY2(!lineText(dialog, "labelMrvlAnswer").contains(QString::fromUtf8("nič ni zapisano")),
              qPrintable(lineText(dialog, "labelMrvlAnswer")));
+}
+
+void TestStateSecondUser::openDialogFollowsTheStoredInspectors_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("entered");
+    for (const EditionRow &edition : StationEditions) {
+        QTest::addRow("%s, nothing entered", edition.name) << int(edition.edition) << false;
+        QTest::addRow("%s, own entry unsaved", edition.name) << int(edition.edition) << true;
+    }
+}
+
+// Another copy of the program on the station saves the inspectors while this dialog is open on
+// the record: at the lane's next poll the dialog shows them, and an entry of its own not saved
+// is said not stored.
+void TestStateSecondUser::openDialogFollowsTheStoredInspectors()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, entered);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    WorkstationLane workstationLane;
+    OtherWorkstation other(station);
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), StateDialogFixtures::completeCar(Slot, 1)));
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    workstationLane.lane.onTimer();
+    DialogTestStat dialog(nullptr, Slot, 1);
+    if (entered)
+        panelButton(dialog, "toolButtonSetInsp")->click();
+    QVERIFY(saveOtherInspectors(other));
+    workstationLane.lane.onTimer();
+    QCOMPARE(vehVer(dialog.vehicle()), vehVer(storedRow(other)));
+    QCOMPARE(panelMain(dialog), QString::fromLatin1(OtherMain));
+    QVERIFY(!panelButton(dialog, "toolButtonSave")->isEnabled());
+    QCOMPARE(lineText(dialog, "labelMrvlAnswer").contains(recordChangedText()), entered);
 }
 
 QTEST_MAIN(TestStateSecondUser)

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 struct Inspector
@@ -145,6 +147,35 @@ bool isRed(QWidget &dialog)
         .contains(QLatin1String("255, 0, 0"));
 }
 
+QList<QPair<TestStation::Edition, const char *>> editionNames()
+{
+    return { { TestStation::Field, "field" }, { TestStation::Network, "network" } };
+}
+
+// Janez Novak (status 2, password "abc") selected in the dialog, and another workstation of the
+// station.
+struct NovakSelected
+{
+    explicit NovakSelected(int edition) : station(TestStation::Edition(edition)), other(station)
+    {
+        if (!station.isReady())
+            return;
+        LoginFixtures::setAdministrator(false);
+        novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
+        dialog = std::make_unique<DialogInspector>(nullptr);
+        dialog->show();
+        clickRow(*dialog, rowOf(*dialog, novak));
+    }
+
+    TestStation station;
+    OtherWorkstation other;
+    qint64 novak = -1;
+    std::unique_ptr<DialogInspector> dialog;
+};
+
+const char ChangedElsewhere[] = "Preglednik: zapis je medtem spremenila druga delovna postaja; nič "
+                                "ni shranjeno. Prikazano je, kar hrani baza.";
+
 } // namespace
 
 class TestDialogInspector : public QObject
@@ -179,6 +210,10 @@ private slots:
     void saveOverWhatWasRead();
     void newAtEveryCut_data();
     void newAtEveryCut();
+    void newBesideAnotherWorkstationsNew_data();
+    void newBesideAnotherWorkstationsNew();
+    void deleteOverWhatWasRead_data();
+    void deleteOverWhatWasRead();
 };
 
 // A row read that fails shows no fields as values and saves nothing; the next click reads again.
@@ -277,10 +312,7 @@ void TestDialogInspector::saveOverWhatWasRead_data()
     QTest::addColumn<QString>("lname");
     QTest::addColumn<qint64>("status");
     QTest::addColumn<bool>("refused");
-    const QList<QPair<TestStation::Edition, const char *>> editions {
-        { TestStation::Field, "field" }, { TestStation::Network, "network" }
-    };
-    for (const auto &edition : editions) {
+    for (const auto &edition : editionNames()) {
         // The other's deactivation stays under this rename: each writes what it changed.
         QTest::addRow("%s, deactivated there, renamed here", edition.second)
             << int(edition.first) << "STATUS=0"
@@ -300,14 +332,11 @@ void TestDialogInspector::saveOverWhatWasRead()
     QFETCH(QString, lname);
     QFETCH(qint64, status);
     QFETCH(bool, refused);
-    TestStation station { TestStation::Edition(edition) };
-    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
-    LoginFixtures::setAdministrator(false);
-    const qint64 novak = addInspector({ "Janez", "Novak", "abc", false, "", 2 });
-    DialogInspector dialog(nullptr);
-    dialog.show();
-    clickRow(dialog, rowOf(dialog, novak));
-    OtherWorkstation other(station);
+    NovakSelected selected(edition);
+    QVERIFY2(selected.station.isReady(), qPrintable(selected.station.errorText()));
+    const qint64 novak = selected.novak;
+    DialogInspector &dialog = *selected.dialog;
+    OtherWorkstation &other = selected.other;
     QVERIFY(other.exec(QStringLiteral("update orxL.inspector set %1 where ID=?").arg(otherSets),
                        { novak }));
     TestSupport::bannerMessages();
@@ -317,9 +346,7 @@ void TestDialogInspector::saveOverWhatWasRead()
     QCOMPARE(stored.value(QStringLiteral("LNAME")).toString(), lname);
     QCOMPARE(stored.value(QStringLiteral("STATUS")).toLongLong(), status);
     QVERIFY(PasswordHash::matches(QStringLiteral("abc"), stored.value("PASS").toString()));
-    const QString changed = QString::fromUtf8(
-        "Preglednik: zapis je medtem spremenila druga delovna postaja; nič ni shranjeno. "
-        "Prikazano je, kar hrani baza.");
+    const QString changed = QString::fromUtf8(ChangedElsewhere);
     QCOMPARE(TestSupport::bannerMessages().contains(changed), refused);
     // The dialog shows the row as stored.
     QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), lname);
@@ -359,6 +386,110 @@ void TestDialogInspector::newAtEveryCut()
     QCOMPARE(added(), 0);
     QTest::mouseClick(button(dialog, "toolButtonNew"), Qt::LeftButton);
     QCOMPARE(added(), 1);
+}
+
+void TestDialogInspector::newBesideAnotherWorkstationsNew_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<bool>("oursRefused");
+    for (const auto &edition : editionNames()) {
+        QTest::addRow("%s, both added", edition.second) << int(edition.first) << false;
+        QTest::addRow("%s, ours refused", edition.second) << int(edition.first) << true;
+    }
+}
+
+// Another workstation adds its inspector while "Nov" runs here: this dialog selects the row it
+// added, never the other's, and a refusal of its own insert is said.
+void TestDialogInspector::newBesideAnotherWorkstationsNew()
+{
+    QFETCH(int, edition);
+    QFETCH(bool, oursRefused);
+    TestStation station { TestStation::Edition(edition) };
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    LoginFixtures::setAdministrator(false);
+    addInspector({ "Janez", "Novak", "abc", false, "", 1 });
+    DialogInspector dialog(nullptr);
+    dialog.show();
+    OtherWorkstation other(station);
+    if (oursRefused)
+        QVERIFY(other.exec(QStringLiteral("create trigger orxL.nonew before insert on inspector "
+                                          "when new.FNAME='N.N.' begin "
+                                          "select raise(abort, 'refused'); end")));
+    // Just before this dialog's insert, which names the table's columns.
+    other.actBefore(*dbAccess(), QStringLiteral("orxL.inspector ("), 1, [](OtherWorkstation &o) {
+        return o.exec(QStringLiteral("insert into orxL.inspector (FNAME, LNAME, "
+                                     "ADMIN, STATUS) values ('Ana', 'Drugi', 0, "
+                                     "1)"));
+    });
+    TestSupport::bannerMessages();
+    QTest::mouseClick(button(dialog, "toolButtonNew"), Qt::LeftButton);
+    QVERIFY(other.acted());
+    const QAny others
+        = dbAccess()->answeredQuery("select ID from orxL.inspector where LNAME='Drugi'");
+    QCOMPARE(others.size(), 1);
+    const qint64 othersId = others.value(0).value(QStringLiteral("ID")).toLongLong();
+    const QAny ours = dbAccess()->answeredQuery("select ID from orxL.inspector where LNAME='N.N.'");
+    QCOMPARE(ours.size(), oursRefused ? 0 : 1);
+    QCOMPARE(TestSupport::bannerMessages().contains(
+                 QString::fromUtf8("Preglednika ni bilo mogoče dodati!")),
+             oursRefused);
+    // The other's row is never taken for this one's.
+    QVERIFY(child<QLineEdit>(dialog, "lineEditLname")->text() != QLatin1String("Drugi"));
+    QTableWidget *t = table(dialog);
+    QVERIFY(t->currentRow() < 0 || t->item(t->currentRow(), 0)->text().toLongLong() != othersId);
+    if (oursRefused) {
+        QVERIFY(!button(dialog, "toolButtonUPD")->isEnabled());
+        return;
+    }
+    QCOMPARE(t->item(t->currentRow(), 0)->text().toLongLong(),
+             ours.value(0).value(QStringLiteral("ID")).toLongLong());
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(), QStringLiteral("N.N."));
+}
+
+void TestDialogInspector::deleteOverWhatWasRead_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("otherDoes");
+    QTest::addColumn<bool>("refused");
+    for (const auto &edition : editionNames()) {
+        QTest::addRow("%s, renamed there", edition.second)
+            << int(edition.first) << "update orxL.inspector set LNAME='Zupan' where ID=?" << true;
+        QTest::addRow("%s, deactivated there", edition.second)
+            << int(edition.first) << "update orxL.inspector set STATUS=0 where ID=?" << true;
+        // A row the other deleted is gone, as this Delete asked.
+        QTest::addRow("%s, deleted there", edition.second)
+            << int(edition.first) << "delete from orxL.inspector where ID=?" << false;
+    }
+}
+
+// Another workstation changes the inspector between this dialog's read and its Delete: a row
+// changed since is not deleted, the refusal is said, and the dialog shows the row as stored.
+void TestDialogInspector::deleteOverWhatWasRead()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, otherDoes);
+    QFETCH(bool, refused);
+    NovakSelected selected(edition);
+    QVERIFY2(selected.station.isReady(), qPrintable(selected.station.errorText()));
+    QVERIFY(selected.other.exec(otherDoes, { selected.novak }));
+    DialogInspector &dialog = *selected.dialog;
+    const QAny expected = storedRow(selected.novak);
+    TestSupport::bannerMessages();
+    QTest::mouseClick(button(dialog, "toolButtonDEL"), Qt::LeftButton);
+    QCOMPARE(storedRow(selected.novak).toJson(), expected.toJson());
+    const QString changed = QString::fromUtf8(ChangedElsewhere);
+    const QStringList said = TestSupport::bannerMessages();
+    QCOMPARE(said.contains(changed), refused);
+    if (!refused) {
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('|'))));
+        QCOMPARE(rowOf(dialog, selected.novak), -1);
+        return;
+    }
+    QVERIFY(rowOf(dialog, selected.novak) >= 0);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditLname")->text(),
+             expected.value(QStringLiteral("LNAME")).toString());
+    QCOMPARE(child<QCheckBox>(dialog, "checkBoxAct")->isChecked(),
+             expected.value(QStringLiteral("STATUS")).toLongLong() > 0);
 }
 
 // A name longer than its field takes is kept whole, refused at the field, and not stored.

@@ -4,11 +4,17 @@
 #include "globals.h"
 #include "layoutcheck.h"
 #include "loginfixtures.h"
-#include "security/passwordhash.h"
+#include "otherworkstation.h"
 #include "prgconfig/dialoglocadmin.h"
-#include "widgets/prompt.h"
+#include "security/passwordhash.h"
+#include "servercon.h"
+#include "stationfileaway.h"
+#include "stationfilelock.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
+#include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -162,12 +168,16 @@ private slots:
     void savedHashedAndExact_data();
     void savedHashedAndExact();
     void refusedSaveStaysEnabled();
+    void saveSaysWhatIsStored_data();
+    void saveSaysWhatIsStored();
+    void passwordSetMeanwhileStays();
     void escapeAsksBeforeDroppingPasswords_data();
     void escapeAsksBeforeDroppingPasswords();
     void inspectorsPasswordRefused_data();
     void inspectorsPasswordRefused();
     void consoleNeedsStationPassword_data();
     void consoleNeedsStationPassword();
+    void consoleUnreadPasswordIsNoWrongOne();
     void consoleRefusesDelete_data();
     void consoleRefusesDelete();
     void consoleLeavesTheLogsAlone_data();
@@ -313,14 +323,96 @@ void TestDialogLocAdmin::refusedSaveStaysEnabled()
 {
     AdminFixture fixture;
     QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
-    QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.noconfig before insert on config "
-                                            "begin select raise(abort, 'read only'); end")));
+    for (const char *write : { "insert", "update" })
+        QVERIFY(dbAccess()->exec(QStringLiteral("create trigger orxL.no%1 before %1 on config "
+                                                "begin select raise(abort, 'read only'); end")
+                                     .arg(QLatin1String(write))));
     DialogLocAdmin dialog(nullptr);
     typePasswords(dialog, QStringLiteral("novo1234"), QStringLiteral("novo1234"));
     QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
     QVERIFY(saveButton(dialog)->isEnabled());
     QCOMPARE(sysMsgStrip()->currentMessage(), QStringLiteral("Gesla ni bilo mogoče shraniti!"));
     QVERIFY(logsInAs(AdminLogin::Station, QString::fromLatin1(StationPassword)));
+}
+
+void TestDialogLocAdmin::saveSaysWhatIsStored_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<int>("cutAfter"); // the field edition: its station file locked instead
+    QTest::newRow("field locked") << int(TestStation::Field) << 0;
+    // The inspectors' read, the password's, the write and its read-backs, with the
+    // reconnections between them.
+    for (int cut = 0; cut <= 8; ++cut)
+        QTest::addRow("network cut reply %d", cut) << int(TestStation::Network) << cut;
+}
+
+// Whichever reply of the Save is cut, what the dialog says is what the database holds: a
+// password stored is never said unsaved, and an inspectors' list that could not be read is no
+// inspector's password.
+void TestDialogLocAdmin::saveSaysWhatIsStored()
+{
+    QFETCH(int, edition);
+    QFETCH(int, cutAfter);
+    AdminFixture fixture { TestStation::Edition(edition) };
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    const QString newPassword = QStringLiteral("novo1234");
+    DialogLocAdmin dialog(nullptr);
+    typePasswords(dialog, newPassword, newPassword);
+    TestSupport::bannerMessages();
+    {
+        std::unique_ptr<StationFileLock> lock;
+        if (edition == TestStation::Field)
+            lock = std::make_unique<StationFileLock>(
+                fixture.station.filePath(QStringLiteral("teren/ORXnetLOC.s3db")));
+        else
+            QVERIFY(fixture.station.setServerFault("cutReplyAfter", cutAfter));
+        QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    }
+    QVERIFY(edition == TestStation::Field || fixture.station.setServerFault("cutReplyAfter", -1));
+    const QStringList said = TestSupport::bannerMessagesBesideConnection();
+    QTRY_VERIFY(edition == TestStation::Field || !fixture.station.access()->server->isServerAway());
+    QVERIFY2(
+        !said.contains(QStringLiteral("Tega gesla ni mogoče uporabiti: je geslo preglednika!")),
+        qPrintable(said.join('|')));
+    const bool stored
+        = PasswordHash::matches(newPassword, getLocalConfig(QStringLiteral("STATPASS")));
+    const QString notKnown
+        = writeOutcomeText(WriteOutcome::NotKnown, QStringLiteral("Geslo postaje"), QString());
+    if (stored) {
+        QVERIFY2(said.isEmpty() || said == QStringList { notKnown }, qPrintable(said.join('|')));
+        QCOMPARE(saveButton(dialog)->isEnabled(), !said.isEmpty());
+        return;
+    }
+    const QStringList notStored
+        = { QStringLiteral("Gesla ni bilo mogoče shraniti!"), notKnown,
+            TestStation::readFailedSaid(TestStation::Edition(edition),
+                                        QStringLiteral("geslo ni preverjeno in ni shranjeno.")) };
+    QVERIFY2(said.size() == 1 && notStored.contains(said.first()), qPrintable(said.join('|')));
+    QVERIFY(saveButton(dialog)->isEnabled());
+    QVERIFY(PasswordHash::matches(QString::fromLatin1(StationPassword),
+                                  getLocalConfig(QStringLiteral("STATPASS"))));
+}
+
+// Another workstation sets the station password while this one saves its own: the other's stays,
+// and this one says why its own was not stored.
+void TestDialogLocAdmin::passwordSetMeanwhileStays()
+{
+    AdminFixture fixture;
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    OtherWorkstation other(fixture.station);
+    // The Save reads the inspectors' passwords just before it writes its own.
+    other.actBefore(*dbAccess(), QStringLiteral("from orxL.inspector"), 1, [](OtherWorkstation &o) {
+        return o.exec(QStringLiteral("update orxL.config set VALUE=? where KEY='STATPASS'"),
+                      { PasswordHash::make(QStringLiteral("drugo123")) });
+    });
+    DialogLocAdmin dialog(nullptr);
+    typePasswords(dialog, QStringLiteral("novo1234"), QStringLiteral("novo1234"));
+    QTest::mouseClick(saveButton(dialog), Qt::LeftButton);
+    QVERIFY(other.acted());
+    QVERIFY(saveButton(dialog)->isEnabled());
+    QVERIFY(sysMsgStrip()->currentMessage().startsWith(
+        QStringLiteral("Geslo postaje: zapis je medtem spremenila druga delovna postaja")));
+    QVERIFY(logsInAs(AdminLogin::Station, QStringLiteral("drugo123")));
 }
 
 void TestDialogLocAdmin::inspectorsPasswordRefused_data()
@@ -392,6 +484,25 @@ void TestDialogLocAdmin::consoleNeedsStationPassword()
     Prompt::setNextText(false, QString::fromLatin1(StationPassword));
     QTest::mouseClick(child<QToolButton>(dialog, "toolButtonHelp"), Qt::LeftButton);
     QCOMPARE(!child<QGroupBox>(dialog, "groupBoxSql")->isHidden(), opens);
+}
+
+// A station password that could not be read is no wrong one: the banner says why.
+void TestDialogLocAdmin::consoleUnreadPasswordIsNoWrongOne()
+{
+    AdminFixture fixture;
+    QVERIFY2(fixture.station.isReady(), qPrintable(fixture.station.errorText()));
+    DialogLocAdmin dialog(nullptr);
+    dialog.show();
+    sysMsgStrip()->onClearMsg();
+    {
+        StationFileAway away(QStringLiteral("orxL"));
+        QVERIFY(away.isAway());
+        QVERIFY(!openConsole(dialog, QString::fromLatin1(StationPassword)));
+    }
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        TestStation::readFailedSaid(TestStation::Field, QStringLiteral("konzola ni odprta."))));
+    QVERIFY(
+        !sysMsgStrip()->holdsMessage(QString::fromUtf8("Napačno geslo administratorja postaje.")));
 }
 
 void TestDialogLocAdmin::consoleRefusesDelete_data()

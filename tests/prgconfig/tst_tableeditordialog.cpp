@@ -173,6 +173,8 @@ private slots:
     void saveKeepsOtherWorkstationsChange();
     void cutWriteSaysWhatIsStored_data();
     void cutWriteSaysWhatIsStored();
+    void deleteKeepsOtherWorkstationsChange_data();
+    void deleteKeepsOtherWorkstationsChange();
 };
 
 void TestTableEditorDialog::gridPositions()
@@ -705,6 +707,51 @@ void TestTableEditorDialog::cutWriteSaysWhatIsStored()
     const bool told = said.endsWith(notStored.first()) || said.endsWith(notStored.last())
         || said == writeOutcomeText(WriteOutcome::NotKnown, QStringLiteral("Vrstica"), {});
     QVERIFY2(told, qPrintable(said));
+}
+
+void TestTableEditorDialog::deleteKeepsOtherWorkstationsChange_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QString>("otherDoes");
+    QTest::addColumn<QStringList>("stored");
+    for (const EditionRow &row : StationEditions) {
+        QTest::addRow("%s, changed there", row.name)
+            << int(row.edition) << "update orxG.TE_ID set NOTE='z' where ID=1"
+            << QStringList { "ID=1|NAME=a|NOTE=z", "ID=3|NAME=b|NOTE=y" };
+        // A row the other deleted is gone, as this Delete asked.
+        QTest::addRow("%s, deleted there", row.name)
+            << int(row.edition) << "delete from orxG.TE_ID where ID=1"
+            << QStringList { "ID=3|NAME=b|NOTE=y" };
+    }
+}
+
+// Another workstation changes the row between this editor's load and its Delete: the row
+// changed since is not deleted, that is said, and the editor shows the row as stored.
+void TestTableEditorDialog::deleteKeepsOtherWorkstationsChange()
+{
+    QFETCH(int, edition);
+    QFETCH(QString, otherDoes);
+    QFETCH(QStringList, stored);
+    Fixture fixture(edition);
+    QVERIFY(fixture.ready);
+    auto dialog = fixture.open(QStringLiteral("orxG.TE_ID"));
+    clickCell(*dialog, rowOf(*dialog, QStringLiteral("1")), 1);
+    QCOMPARE(editor(*dialog, QStringLiteral("NOTE"))->text(), QStringLiteral("x"));
+    OtherWorkstation other(fixture.station);
+    QVERIFY(other.exec(otherDoes));
+    click(*dialog, "toolButtonDEL");
+    QCOMPARE(tableText(QStringLiteral("orxG.TE_ID"), QStringLiteral("ID")), stored);
+    const QString said = dialog->findChild<QLabel *>(QStringLiteral("labelAnswer"))->text();
+    if (stored.size() == 1) {
+        QCOMPARE(said, QString());
+        QCOMPARE(rowOf(*dialog, QStringLiteral("1")), -1);
+        return;
+    }
+    QCOMPARE(said,
+             QString::fromUtf8("Vrstica: zapis je medtem spremenila druga delovna postaja; nič ni "
+                               "shranjeno. Prikazano je, kar hrani baza."));
+    QCOMPARE(dialog->currentKey, QStringLiteral("1"));
+    QCOMPARE(editor(*dialog, QStringLiteral("NOTE"))->text(), QStringLiteral("z"));
 }
 
 QTEST_MAIN(TestTableEditorDialog)

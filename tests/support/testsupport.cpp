@@ -61,6 +61,18 @@ QStringList bannerMessages(QStringList *styles)
     return texts;
 }
 
+QStringList bannerMessagesBesideConnection()
+{
+    QStringList texts = bannerMessages();
+    texts.erase(std::remove_if(texts.begin(), texts.end(),
+                               [](const QString &text) {
+                                   return text.startsWith(
+                                       QString::fromUtf8("Ni povezave s strežnikom!"));
+                               }),
+                texts.end());
+    return texts;
+}
+
 void openCalendar(QDateTimeEdit *edit)
 {
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));

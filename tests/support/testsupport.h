@@ -26,6 +26,9 @@ QString pdfText(const QString &path);
 // The messages waiting on the banner, in order, with their styles when asked; the banner is empty
 // after.
 QStringList bannerMessages(QStringList *styles = nullptr);
+// The same but the server connection's own notices ("Ni povezave s strežnikom!", repeated), which
+// a reply cut while a connection logs in raises beside what a screen says.
+QStringList bannerMessagesBesideConnection();
 
 // A click on the date box's arrow, which opens its calendar.
 void openCalendar(QDateTimeEdit *edit);

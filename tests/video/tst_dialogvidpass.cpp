@@ -2,12 +2,15 @@
 #include "formsysmsg.h"
 #include "globals.h"
 #include "security/passwordhash.h"
+#include "servercon.h"
 #include "stationfileaway.h"
 #include "teststation.h"
+#include "testsupport.h"
 #include "util.h"
 #include "video/dialogvidpass.h"
 #include "video/dialogvidpassupd.h"
 #include "widgets/prompt.h"
+#include "writeoutcome.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -72,6 +75,7 @@ private slots:
     void editsAreNoTries();
     void reasonOfTheMoment();
     void returnRefuses();
+    void unreadOnReturnIsNoWrongTry();
     void unsetRefuses_data();
     void unsetRefuses();
     void unreadPasswordIsNotUnset();
@@ -82,9 +86,14 @@ private slots:
     void unsetPasswordCanBeSet();
     void changeNeedsCurrentPassword();
     void unreadPasswordIsNoUnsetOne();
+    void changeSaysWhatIsStored_data();
+    void changeSaysWhatIsStored();
     void growingDelay();
 
 private:
+    // The test's station made anew in the network edition, its picture password Password.
+    bool networkStation();
+
     std::unique_ptr<TestStation> station;
 };
 
@@ -100,6 +109,14 @@ void TestDialogVidPass::init()
 void TestDialogVidPass::cleanup()
 {
     station.reset();
+}
+
+bool TestDialogVidPass::networkStation()
+{
+    station.reset();
+    station = std::make_unique<TestStation>(TestStation::Network);
+    return station->isReady()
+        && setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password));
 }
 
 // The password is checked on Return, not on the keystroke that completes it.
@@ -159,6 +176,27 @@ void TestDialogVidPass::returnRefuses()
     QVERIFY(!vidLogRows().first().contains(QLatin1String("napacno")));
 }
 
+// A password that could not be read on Return is no wrong one: the banner says why the pictures
+// stay closed, and no wrong try is counted or makes the next one wait.
+void TestDialogVidPass::unreadOnReturnIsNoWrongTry()
+{
+    DialogVidPass dialog(nullptr);
+    QVERIFY(showReady(dialog));
+    sysMsgStrip()->onClearMsg();
+    {
+        StationFileAway away(QStringLiteral("orxL"));
+        QVERIFY(away.isAway());
+        typeAndReturn(dialog, QString::fromUtf8(Password));
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        TestStation::readFailedSaid(TestStation::Field, "slike niso odprte.")));
+    QVERIFY(!sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Napačno geslo za slike vozil; slike niso odprte.")));
+    QCOMPARE(vidLogRows(), QStringList());
+    QCOMPARE(vidPassRetryDelayMs(), 0);
+}
+
 void TestDialogVidPass::unsetRefuses_data()
 {
     QTest::addColumn<bool>("row");
@@ -175,8 +213,8 @@ void TestDialogVidPass::unsetRefuses()
         QVERIFY(station->access()->exec(QStringLiteral("delete from orxL.config where KEY=?"),
                                         { QStringLiteral("VIDPASS") }));
     QVERIFY(isVidPassSet() == false);
-    QVERIFY(!vidPassMatches(QString()));
-    QVERIFY(!vidPassMatches(QStringLiteral(" ")));
+    QVERIFY(vidPassMatches(QString()) == false);
+    QVERIFY(vidPassMatches(QStringLiteral(" ")) == false);
     DialogVidPass dialog(nullptr);
     Prompt::setNextAnswer(QMessageBox::Ok);
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
@@ -204,7 +242,7 @@ void TestDialogVidPass::unreadPasswordIsNotUnset()
 void TestDialogVidPass::plainTextIsNoPassword()
 {
     QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), QStringLiteral("staro-geslo")));
-    QVERIFY(!vidPassMatches(QStringLiteral("staro-geslo")));
+    QVERIFY(vidPassMatches(QStringLiteral("staro-geslo")) == false);
     DialogVidPassUpd change(nullptr);
     change.show();
     auto *save = change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
@@ -239,7 +277,7 @@ void TestDialogVidPass::newPasswordLength()
     Prompt::setNextAnswer(QMessageBox::Ok);
     change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
     QCOMPARE(change.result() == QDialog::Accepted, stored);
-    QCOMPARE(vidPassMatches(password), stored);
+    QVERIFY(vidPassMatches(password) == stored);
     if (!stored) {
         QCOMPARE(Prompt::lastText(),
                  QStringLiteral("Novo geslo je prekratko \n\n 8 znakov min. !"));
@@ -266,7 +304,7 @@ void TestDialogVidPass::confirmationMustMatch()
     change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
     QCOMPARE(change.result(), int(QDialog::Rejected));
     QCOMPARE(Prompt::lastText(), QStringLiteral("Novo geslo in potrditev gesla nista enaka!"));
-    QVERIFY(vidPassMatches(QString::fromUtf8(Password)));
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)) == true);
 }
 
 void TestDialogVidPass::unsetPasswordCanBeSet()
@@ -278,7 +316,7 @@ void TestDialogVidPass::unsetPasswordCanBeSet()
     field(change, "lineEditPass1")->setText(QStringLiteral("prvo-geslo"));
     field(change, "lineEditPass2")->setText(QStringLiteral("prvo-geslo"));
     save->click();
-    QVERIFY(vidPassMatches(QStringLiteral("prvo-geslo")));
+    QVERIFY(vidPassMatches(QStringLiteral("prvo-geslo")) == true);
 }
 
 // The current password is checked before a change: a wrong one changes nothing, is logged as a
@@ -296,8 +334,8 @@ void TestDialogVidPass::changeNeedsCurrentPassword()
     QCOMPARE(Prompt::lastText(), QStringLiteral("Trenutno geslo ni pravilno!"));
     QVERIFY(change.isVisible());
     QCOMPARE(change.result(), int(QDialog::Rejected));
-    QVERIFY(vidPassMatches(QString::fromUtf8(Password)));
-    QVERIFY(!vidPassMatches(QStringLiteral("novo-geslo")));
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)) == true);
+    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")) == false);
     QVERIFY(field(change)->text().isEmpty());
     QVERIFY(!field(change)->isEnabled());
     QVERIFY(!save->isEnabled());
@@ -309,16 +347,13 @@ void TestDialogVidPass::changeNeedsCurrentPassword()
     field(change)->setText(QString::fromUtf8(Password));
     save->click();
     QCOMPARE(change.result(), int(QDialog::Accepted));
-    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")));
+    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")) == true);
 }
 
 // A current password that could not be read is not taken for none: nothing is changed.
 void TestDialogVidPass::unreadPasswordIsNoUnsetOne()
 {
-    station.reset();
-    station = std::make_unique<TestStation>(TestStation::Network);
-    QVERIFY2(station->isReady(), qPrintable(station->errorText()));
-    QVERIFY(setLocalConfig(QStringLiteral("VIDPASS"), PasswordHash::make(Password)));
+    QVERIFY2(networkStation(), qPrintable(station->errorText()));
     DialogVidPassUpd change(nullptr);
     change.show();
     QTest::keyClicks(field(change), QStringLiteral("napacno-staro"));
@@ -328,8 +363,55 @@ void TestDialogVidPass::unreadPasswordIsNoUnsetOne()
     Prompt::setNextAnswer(QMessageBox::Ok);
     change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
     QVERIFY(change.result() != int(QDialog::Accepted));
-    QVERIFY(!vidPassMatches(QStringLiteral("novo-geslo")));
-    QVERIFY(vidPassMatches(QString::fromUtf8(Password)));
+    QVERIFY(vidPassMatches(QStringLiteral("novo-geslo")) == false);
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)) == true);
+}
+
+void TestDialogVidPass::changeSaysWhatIsStored_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    // The password's read, its check, the write and its read-backs, with the reconnections
+    // between them.
+    for (int cut = 0; cut <= 8; ++cut)
+        QTest::addRow("cut reply %d", cut) << cut;
+}
+
+// Whichever reply of a change is cut, what the dialog says is what the database holds: a new
+// password stored is never said unsaved, and a current one that could not be read is neither
+// called wrong nor counted as a wrong try.
+void TestDialogVidPass::changeSaysWhatIsStored()
+{
+    QFETCH(int, cutAfter);
+    QVERIFY2(networkStation(), qPrintable(station->errorText()));
+    DialogVidPassUpd change(nullptr);
+    change.show();
+    field(change)->setText(QString::fromUtf8(Password));
+    field(change, "lineEditPass1")->setText(QStringLiteral("novo-geslo"));
+    field(change, "lineEditPass2")->setText(QStringLiteral("novo-geslo"));
+    TestSupport::bannerMessages();
+    QVERIFY(station->setServerFault("cutReplyAfter", cutAfter));
+    Prompt::setNextAnswer(QMessageBox::Ok);
+    const QString promptedBefore = Prompt::lastText();
+    change.findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    const QStringList said = TestSupport::bannerMessagesBesideConnection();
+    QVERIFY(station->setServerFault("cutReplyAfter", -1));
+    QTRY_VERIFY(!station->access()->server->isServerAway());
+    QCOMPARE(Prompt::lastText(), promptedBefore);
+    for (const QString &row : vidLogRows())
+        QVERIFY2(!row.contains(QStringLiteral("Napačno geslo")), qPrintable(row));
+    const QString notKnown
+        = writeOutcomeText(WriteOutcome::NotKnown, QStringLiteral("Geslo za slike"), QString());
+    if (vidPassMatches(QStringLiteral("novo-geslo")) == true) {
+        QVERIFY2(change.result() == QDialog::Accepted ? said.isEmpty()
+                                                      : said == QStringList { notKnown },
+                 qPrintable(said.join('|')));
+        return;
+    }
+    QVERIFY(change.result() != QDialog::Accepted);
+    const QStringList notStored { QStringLiteral("Geslo za slike ni shranjeno!"), notKnown,
+                                  QStringLiteral("Gesla za slike ni mogoče prebrati!") };
+    QVERIFY2(said.size() == 1 && notStored.contains(said.first()), qPrintable(said.join('|')));
+    QVERIFY(vidPassMatches(QString::fromUtf8(Password)) == true);
 }
 
 void TestDialogVidPass::growingDelay()
@@ -349,7 +431,7 @@ void TestDialogVidPass::growingDelay()
     QCOMPARE(vidLogRows().size(), 3);
     QVERIFY(vidLogRows().last().startsWith(QStringLiteral("PASS Napačno geslo za slike vozil (3. zapored)")));
     // The right one while the wait lasts is no try.
-    QVERIFY(!tryVidPass(QString::fromUtf8(Password)));
+    QVERIFY(tryVidPass(QString::fromUtf8(Password)) == false);
     QCOMPARE(vidLogRows().size(), 3);
     // A right entry after the wait clears the count.
     DialogVidPass dialog(nullptr);
