@@ -8,6 +8,7 @@
 #include "security/storedpassword.h"
 #include "ui_dialoglogin.h"
 #include "util.h"
+#include "widgets/activewindowreturn.h"
 #include "widgets/prompt.h"
 #include "writeoutcome.h"
 
@@ -103,6 +104,9 @@ int DialogLogin::execLogin()
     if (m_server.isEmpty())
         ui->groupBox->show();
     standInFrontOf(QApplication::activeWindow());
+    // The login has no parent: the program's window below it takes the focus back, which
+    // without a window manager is not active before the login either.
+    const ActiveWindowReturn focusBack(mainWidget());
     return Prompt::run(*this);
 }
 
