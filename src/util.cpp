@@ -646,9 +646,9 @@ void setColumnBold(QTableWidget *t, int col)
 {
     if (!isColumnOf(t, col))
         return;
-    forEachColumnItem(t, col, [](QTableWidgetItem *item) {
+    forEachColumnItem(t, col, [t](QTableWidgetItem *item) {
         const QVariant data = item->data(Qt::FontRole);
-        QFont font = data.canConvert<QFont>() ? data.value<QFont>() : QFont();
+        QFont font = data.canConvert<QFont>() ? data.value<QFont>() : t->font();
         font.setWeight(QFont::Bold);
         item->setData(Qt::FontRole, font);
     });

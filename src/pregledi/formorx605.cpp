@@ -12,18 +12,24 @@
 #include "ui_formorx605.h"
 #include "util.h"
 #include "widgets/fieldcheck.h"
+#include "widgets/focusframe.h"
 #include "widgets/screenlayout.h"
 #include "widgets/tablefit.h"
 #include "widgets/unsavedquestion.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTreeWidgetItemIterator>
+#include <QtMath>
 
 namespace {
 
@@ -209,16 +215,27 @@ FormOrx605::FormOrx605(QWidget *parent)
     fitColumnsToContents(this);
     keepRowsLow(ui->tableWidgetRaz);
     keepRowsLow(ui->tableWidget);
-    // The groups and the items wrap their texts rather than scroll sideways. The findings' six
-    // columns need more than their place beside the remark box even wrapped: they keep one line,
-    // and their titles stand at their left, in sight where a column starts.
-    // A group's number says nothing its name does not: the names get the room.
+    keepRowsLow(ui->tableWidgetNap);
+    for (QTableWidget *table : { ui->tableWidgetRaz, ui->tableWidgetNap })
+        table->verticalHeader()->hide();
+    // The groups, the items, the reasons and the findings wrap their texts rather than scroll
+    // sideways or cut a description; the findings' titles stand at their left, in sight where a
+    // column starts. A group's or a finding's number says nothing its text does not: the texts
+    // get the room.
     ui->tableWidget->verticalHeader()->hide();
-    fitWidthAndWrap(ui->tableWidget);
-    // A group is picked by a click on its row: no row stands cut at the table's bottom.
-    keepRowsWhole(ui->tableWidget);
-    fitWidthAndWrap(ui->treeWidget605);
-    keepPlaceOnPress(ui->treeWidget605);
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(ui->tableWidget),
+                                     static_cast<QAbstractItemView *>(ui->treeWidget605),
+                                     static_cast<QAbstractItemView *>(ui->tableWidgetRaz),
+                                     static_cast<QAbstractItemView *>(ui->tableWidgetNap) })
+        fitWidthAndWrap(view);
+    // A group and an item are picked by a click on their rows: no row stands cut at the bottom,
+    // and a press moves nothing under the pointer.
+    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(ui->tableWidget),
+                                     static_cast<QAbstractItemView *>(ui->treeWidget605) }) {
+        keepRowsWhole(view);
+        keepPlaceOnPress(view);
+    }
+    takeKeys();
     // An item reached by the keys shows its reasons as a click does.
     connect(ui->treeWidget605, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) {
@@ -261,24 +278,30 @@ FormOrx605::FormOrx605(QWidget *parent)
     loadCatalogue(QString());
     eventLogShown = loginDialog() && loginDialog()->isGlobalAdmin();
     ui->treeWidget->setVisible(eventLogShown);
-    ui->treeWidget605->setIconSize(QSize(48, 48));
+    ui->treeWidget605->setIconSize(QSize(32, 32));
     fitViewsToPage();
     for (QSplitter *splitter : { ui->splitter, ui->splitter_2, ui->splitter_5, ui->splitter_3 }) {
         splitter->setCollapsible(0, false);
         splitter->setCollapsible(1, false);
     }
     ui->checkBoxAll->hide();
-    ui->splitter->installEventFilter(this);
-    connect(ui->splitter, &QSplitter::splitterMoved, this, [this] { shareByLeastWidths = false; });
+    for (QSplitter *splitter : { ui->splitter, ui->splitter_2, ui->splitter_3, ui->splitter_5 }) {
+        splitter->installEventFilter(this);
+        connect(splitter, &QSplitter::splitterMoved, this,
+                [this, splitter] { splittersByNeeds.remove(splitter); });
+    }
     connect(ui->tableWidgetNap, &QTableWidget::currentCellChanged, this,
             &FormOrx605::enableRemarkBox);
+    // The remark's title keeps the width of the longest remark's count.
+    reserveTextWidth(ui->labelOpomba, remarkTitle(VisRecord::RemarkLength));
+    ui->plainTextEdit->installEventFilter(this);
     // The title of the question asked before unsaved changes are dropped.
     setWindowTitle(QStringLiteral("VIS605"));
     enableRemarkBox();
 }
 
-// The remark box and the event log need no more than two lines at least (the administrator's
-// event log its title and a line), the items one row of their icons or of an item's name wrapped
+// The remark box needs the lines of its hint, two at least, and the administrator's event log its
+// title and a line; the items one row of their icons or of an item's name wrapped
 // onto three lines, the findings two rows and the reasons (keepRoomForUser) the most reasons of an
 // item, of one line with their sideways bar from the start, so that an item's click moves
 // nothing; the splitters give them the rest, so that the page holds the groups, the items, the
@@ -290,8 +313,8 @@ void FormOrx605::fitViewsToPage()
         view->ensurePolished();
         view->setMinimumHeight(lines * view->fontMetrics().lineSpacing() + 2 * view->frameWidth());
     };
-    keepLines(ui->plainTextEdit, 2);
     keepLines(ui->treeWidget, 2);
+    keepRemarkHintWhole();
     keepRowsInSight(ui->tableWidgetRaz, mostReasons);
     keepRowsInSight(ui->tableWidgetNap, 2);
     QTreeWidget *items = ui->treeWidget605;
@@ -311,7 +334,7 @@ void FormOrx605::fitViewsToPage()
 void FormOrx605::shareGroupsAndItems()
 {
     const int room = ui->splitter->width() - ui->splitter->handleWidth();
-    if (!shareByLeastWidths || room <= 0)
+    if (!splittersByNeeds.contains(ui->splitter) || room <= 0)
         return;
     const int items = leastWidth(ui->treeWidget605);
     const int groups = leastWidth(ui->tableWidget);
@@ -321,11 +344,116 @@ void FormOrx605::shareGroupsAndItems()
     ui->splitter->setSizes({ groupsWidth, room - groupsWidth });
 }
 
+// Until the user moves them, the splitters give the reasons the room of the most reasons of an
+// item, the remark box the width of its title and list button, the findings below two findings of
+// as many lines as a description takes there and the administrator's event log its least height:
+// the groups, the items and the findings' descriptions get the rest.
+void FormOrx605::layOutByNeeds(QSplitter *splitter)
+{
+    if (splitter == ui->splitter) {
+        shareGroupsAndItems();
+        return;
+    }
+    if (!splittersByNeeds.contains(splitter))
+        return;
+    const bool across = splitter->orientation() == Qt::Horizontal;
+    const int room = (across ? splitter->width() : splitter->height()) - splitter->handleWidth();
+    if (room <= 0)
+        return;
+    if (splitter == ui->splitter_2) {
+        const int reasons = ui->tableWidgetRaz->minimumHeight();
+        splitter->setSizes({ reasons, room - reasons });
+    } else if (splitter == ui->splitter_3) {
+        const int remark = ui->layoutWidget1->minimumSizeHint().width();
+        splitter->setSizes({ room - remark, remark });
+    } else if (splitter == ui->splitter_5) {
+        // The administrator's event log below the findings keeps its least height.
+        const int log
+            = eventLogShown ? ui->treeWidget->minimumHeight() + ui->splitter_4->handleWidth() : 0;
+        const int findings = findingsRoom();
+        splitter->setSizes({ room - findings - log, findings + log });
+        if (eventLogShown)
+            ui->splitter_4->setSizes({ findings, log - ui->splitter_4->handleWidth() });
+    }
+}
+
+// The findings' header with two findings of the lines a description (its item's path and the
+// reason) wraps to in its column, each with half a line for its cell's margins; or the remark box
+// beside them where it needs more.
+int FormOrx605::findingsRoom() const
+{
+    const int descriptionLines = 4;
+    const QTableWidget *table = ui->tableWidgetNap;
+    const int row = (2 * descriptionLines + 1) * table->fontMetrics().lineSpacing() / 2;
+    const int findings
+        = table->horizontalHeader()->sizeHint().height() + 2 * row + 2 * table->frameWidth();
+    return qMax(findings, ui->splitter_3->minimumSizeHint().height());
+}
+
+// The form is worked by keys as by the mouse: Tab goes from control to control in the order they
+// stand, each table one stop; a group reached by the arrow keys shows its items, and a key on a
+// reason's mark does what a click does. The control with the focus is framed.
+void FormOrx605::takeKeys()
+{
+    for (QTableWidget *table : { ui->tableWidgetRaz, ui->tableWidget, ui->tableWidgetNap })
+        table->setTabKeyNavigation(false);
+    ui->plainTextEdit->setTabChangesFocus(true);
+    // The row a click picks is the click's; a row the form itself makes current comes with its
+    // signals held (setCurrentGroupRow).
+    connect(ui->tableWidget, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previous) {
+                if (row >= 0 && row != previous && QGuiApplication::mouseButtons() == Qt::NoButton)
+                    on_tableWidget_cellClicked(row, 0);
+            });
+    ui->tableWidgetRaz->installEventFilter(this);
+    connect(ui->lineEditFilter, &QLineEdit::returnPressed, ui->toolButtonFilter,
+            &QToolButton::click);
+    showFocusFrame(this);
+}
+
+// Return, Space and the keypad's Enter on a reason's mark; the keypad's Enter elsewhere is the
+// window's.
+bool FormOrx605::isReasonMarkKey(QEvent *event) const
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto *press = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers = press->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier
+        || (press->key() != Qt::Key_Return && press->key() != Qt::Key_Enter
+            && press->key() != Qt::Key_Space))
+        return false;
+    QTableWidget *table = ui->tableWidgetRaz;
+    const QString mark = cellText(table, table->currentRow(), table->currentColumn());
+    return mark == QLatin1String("-") || mark == QLatin1String("X");
+}
+
 bool FormOrx605::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->splitter && event->type() == QEvent::Resize)
-        shareGroupsAndItems();
+    if (event->type() == QEvent::Resize) {
+        if (auto *splitter = qobject_cast<QSplitter *>(watched))
+            layOutByNeeds(splitter);
+        if (watched == ui->plainTextEdit)
+            keepRemarkHintWhole();
+    }
+    if (watched == ui->tableWidgetRaz && isReasonMarkKey(event)) {
+        // The key comes to the table rather than to a shortcut of the window.
+        event->accept();
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyPress && !press->isAutoRepeat())
+            on_tableWidgetRaz_cellClicked(ui->tableWidgetRaz->currentRow(),
+                                          ui->tableWidgetRaz->currentColumn());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// Opened, the form takes the keys at the first step of a finding, the groups, unless it has them.
+void FormOrx605::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        ui->tableWidget->setFocus();
 }
 
 FormOrx605::~FormOrx605()
@@ -343,12 +471,15 @@ void FormOrx605::readSettings()
     const int height
         = settings.value(QStringLiteral("TWHEIGHT"), ui->tableWidgetRaz->height()).toInt();
     ui->tableWidgetRaz->resize(ui->tableWidgetRaz->width(), height);
-    const QByteArray split = settings.value(QStringLiteral("splitterSizes")).toByteArray();
-    shareByLeastWidths = !ui->splitter->restoreState(split);
-    ui->splitter_2->restoreState(settings.value(QStringLiteral("splitterSizes2")).toByteArray());
-    ui->splitter_3->restoreState(settings.value(QStringLiteral("splitterSizes3")).toByteArray());
+    const auto restore = [this, &settings](QSplitter *splitter, const char *key) {
+        if (!splitter->restoreState(settings.value(QLatin1String(key)).toByteArray()))
+            splittersByNeeds.insert(splitter);
+    };
+    restore(ui->splitter, "splitterSizes");
+    restore(ui->splitter_2, "splitterSizes2");
+    restore(ui->splitter_3, "splitterSizes3");
     ui->splitter_4->restoreState(settings.value(QStringLiteral("splitterSizes4")).toByteArray());
-    ui->splitter_5->restoreState(settings.value(QStringLiteral("splitterSizes5")).toByteArray());
+    restore(ui->splitter_5, "splitterSizes5");
     longItems = settings.value(QStringLiteral("LongItems"), false).toBool();
     ui->checkBoxFilterAll->setChecked(settings.value(QStringLiteral("FILTALL"), true).toBool());
 }
@@ -433,6 +564,8 @@ void FormOrx605::loadCatalogue(const QString &column)
 
 void FormOrx605::buildTree()
 {
+    // The items built anew stand unfiltered.
+    withdrawFromBanner(filterLine);
     selectedItemId = -1;
     selectedItem = nullptr;
     clearTable(ui->tableWidgetRaz);
@@ -468,7 +601,7 @@ void FormOrx605::buildTree()
                                          QStringLiteral("SLED"), QStringLiteral("FILT") });
     if (ui->tableWidget->rowCount() > 0) {
         on_tableWidget_cellClicked(0, 0);
-        ui->tableWidget->setCurrentCell(0, 0);
+        setCurrentGroupRow(0);
     }
     resetItemIcons();
     shareGroupsAndItems();
@@ -556,7 +689,7 @@ void FormOrx605::on_treeWidget605_itemClicked(QTreeWidgetItem *item, int)
     setColumnColor(table, 2, Qt::red);
     setColumnColor(table, 3, Qt::gray);
     for (int column = 1; column <= 3; ++column) {
-        setColumnAlignment(table, column, Qt::AlignHCenter);
+        setColumnAlignment(table, column, Qt::AlignCenter);
         for (int row = 0; row < table->rowCount(); ++row) {
             QTableWidgetItem *cell = table->item(row, column);
             if (!cell)
@@ -636,9 +769,21 @@ void FormOrx605::on_toolButtonFilter_clicked()
                 markSubtree(*it);
         }
     }
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    int matched = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         (*it)->setHidden((*it)->text(3).isEmpty());
+        matched += (*it)->text(3) == QLatin1String("on");
+    }
     expandOrCollapse(tree, ctrl);
+    // The filter typed is taken or refused in words, which stand until the next one.
+    withdrawFromBanner(filterLine);
+    if (filter.isEmpty())
+        filterLine = tr("Filter je prazen: prikazane so vse postavke.");
+    else if (matched == 0)
+        filterLine = tr("Nobena postavka ne vsebuje »%1«: filter ne pokaže ničesar.").arg(filter);
+    else
+        filterLine = tr("Postavke, ki vsebujejo »%1«: %2.").arg(filter).arg(matched);
+    showOnBanner(filterLine, LogAppMsg);
 }
 
 void FormOrx605::on_toolButtonFilterClr_clicked()
@@ -694,6 +839,7 @@ void FormOrx605::onShowVeh(QAny v)
     eventLogShown = loginDialog()->isGlobalAdmin();
     ui->treeWidget->setVisible(eventLogShown);
     keepRoomForUser();
+    layOutByNeeds(ui->splitter_5);
 
     ui->labelHeader->setText(QStringLiteral("ORX605 - %1 - %2").arg(regno, vehicleCategory(v)));
     if (regno != field(veh, "REGNO")) {
@@ -736,8 +882,7 @@ void FormOrx605::offerEntries(bool closed)
         return;
     }
     ui->toolButtonSave->setEnabled(false);
-    withdrawFromBanner(saveReminder);
-    saveReminder.clear();
+    withdrawSaveReminders();
     ui->labelHeader->setText(ui->labelHeader->text() + tr(" - zaključen"));
     if (closedTold || !isVisible())
         return;
@@ -771,9 +916,7 @@ void FormOrx605::enableRemarkBox()
     const bool findingSelected = row >= 0 && row < findings.size();
     ui->plainTextEdit->setEnabled(inInspection && findingSelected);
     ui->toolButtonRemList->setEnabled(inInspection && findingSelected);
-    const QString hint = inInspection && !findingSelected
-        ? tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.")
-        : QString();
+    const QString hint = inInspection && !findingSelected ? remarkHint() : QString();
     ui->plainTextEdit->setPlaceholderText(hint);
     // The box may be too small for the hint: it stands whole in its tip and the status line.
     ui->plainTextEdit->setToolTip(hint);
@@ -808,6 +951,7 @@ void FormOrx605::discardChanges()
     showSecondInspector(docgValue(veh, DocgRecord::SecondInspector));
     findingsChanged = false;
     findings = QAny(QAny::List);
+    withdrawSaveReminders();
     showVis();
     showRemark();
     ui->toolButtonSave->setEnabled(false);
@@ -873,8 +1017,7 @@ void FormOrx605::saveVis()
     if (secondInspectorConfirmed)
         writeSecondInspector();
     emit updateVehicle(veh.clone(), secondInspectorConfirmed ? 9 : 0);
-    withdrawFromBanner(saveReminder);
-    saveReminder.clear();
+    withdrawSaveReminders();
     findingsChanged = false;
     confirmedSecondInspector.clear();
 }
@@ -959,20 +1102,43 @@ void FormOrx605::on_tableWidgetRaz_cellClicked(int row, int column)
     assignCurrentGroup();
     refreshFindings();
     setReasonTips();
-    saveReminder
+    // A regraded finding's reminder names its new grade.
+    const QString reminderKey = field(reason, "ID");
+    withdrawSaveReminder(reminderKey);
+    const QString reminder
         = tr("Ugotovitev dodana (%1): %2. Shranite jo z gumbom »Shrani napake vozila«.")
               .arg(columnLabel(grade), field(reason, "OPIS"));
-    showOnBanner(saveReminder, LogAppMsg);
+    saveReminders.insert(reminderKey, reminder);
+    showOnBanner(reminder, LogAppMsg);
     showRemark();
 }
 
 void FormOrx605::removeFinding(int index)
 {
+    const QString reasonId = field(findings.value(index), "ID");
     findings.remove(index);
+    bool kept = false;
+    for (int i = 0; i < findings.size() && !kept; ++i)
+        kept = field(findings.value(i), "ID") == reasonId;
+    if (!kept)
+        withdrawSaveReminder(reasonId);
     findingsChanged = true;
     refreshFindings();
     ui->toolButtonDel->setEnabled(findings.size() > 0);
     ui->toolButtonSave->setEnabled(true);
+}
+
+void FormOrx605::withdrawSaveReminder(const QString &reasonId)
+{
+    withdrawFromBanner(saveReminders.take(reasonId));
+}
+
+// The findings added are saved or dropped.
+void FormOrx605::withdrawSaveReminders()
+{
+    for (const QString &reminder : qAsConst(saveReminders))
+        withdrawFromBanner(reminder);
+    saveReminders.clear();
 }
 
 void FormOrx605::on_toolButtonDel_clicked()
@@ -983,7 +1149,19 @@ void FormOrx605::on_toolButtonDel_clicked()
     const int row = ui->tableWidgetNap->currentRow();
     if (row < 0 || row >= findings.size() || !isOwnFinding(row))
         return;
+    const QString reasonId = field(findings.value(row), "ID");
     removeFinding(row);
+    // The reason, if shown, no longer says that it is recorded.
+    QTableWidget *table = ui->tableWidgetRaz;
+    for (int reason = 0; reason < table->rowCount(); ++reason) {
+        for (int column = 1; column <= 3 && cellText(table, reason, 0) == reasonId; ++column) {
+            QTableWidgetItem *mark = table->item(reason, column);
+            if (mark && mark->text() == QLatin1String("X"))
+                mark->setText(QStringLiteral("-"));
+        }
+    }
+    markRecordedReasons();
+    colourGroups(true);
     assignCurrentGroup();
     showRemark();
 }
@@ -1021,10 +1199,39 @@ void FormOrx605::on_tableWidgetNap_cellClicked(int row, int)
     }
 }
 
+QString FormOrx605::remarkTitle(int characters) const
+{
+    return tr("Opomba - %1").arg(characters);
+}
+
+QString FormOrx605::remarkHint() const
+{
+    return tr("Opomba sodi k ugotovitvi: najprej izberite ugotovitev v seznamu napak.");
+}
+
+// The remark box is as high as its hint wrapped at its width, two lines at least.
+void FormOrx605::keepRemarkHintWhole()
+{
+    QPlainTextEdit *box = ui->plainTextEdit;
+    box->ensurePolished();
+    const QFontMetrics metrics(box->font());
+    const int margin = qCeil(box->document()->documentMargin());
+    // The box's new width, which its viewport takes after this.
+    const int width = qMax(1, box->contentsRect().width() - 2 * margin);
+    const int hint
+        = metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, remarkHint()).height();
+    const int least = qMax(hint, 2 * metrics.lineSpacing()) + 2 * margin + 2 * box->frameWidth();
+    if (least == box->minimumHeight())
+        return;
+    box->setMinimumHeight(least);
+    // The findings below the groups and the items share their height with the box.
+    layOutByNeeds(ui->splitter_5);
+}
+
 void FormOrx605::on_plainTextEdit_textChanged()
 {
     // The characters of the remark shown.
-    ui->labelOpomba->setText(tr("Opomba - %1").arg(ui->plainTextEdit->toPlainText().size()));
+    ui->labelOpomba->setText(remarkTitle(ui->plainTextEdit->toPlainText().size()));
     const int row = ui->tableWidgetNap->currentRow();
     if (remarkGuard || row < 0 || row >= findings.size())
         return;
@@ -1115,7 +1322,6 @@ void FormOrx605::refreshFindings()
             grade->setText(columnLabel(grade->text()));
     setColumnBold(table, 2);
     showDescriptionsWhole(table, findingColumns().indexOf(QStringLiteral("OPIS")));
-    table->resizeColumnsToContents();
     resetItemIcons();
     ui->toolButtonDel->setEnabled(true);
     ui->toolButtonSave->setEnabled(findingsChanged);
@@ -1133,6 +1339,7 @@ void FormOrx605::showRemark()
 void FormOrx605::resetView()
 {
     findings = QAny(QAny::List);
+    withdrawSaveReminders();
     resetItemIcons();
     clearTable(ui->tableWidgetRaz);
     clearTable(ui->tableWidgetNap);
@@ -1141,7 +1348,7 @@ void FormOrx605::resetView()
     enableRemarkBox();
     if (ui->tableWidget->rowCount() > 0) {
         applyGroupFilter(lastGroupRow(), false);
-        ui->tableWidget->setCurrentCell(lastGroupRow(), 0);
+        setCurrentGroupRow(lastGroupRow());
     }
     ui->plainTextEdit->clear();
 }
@@ -1271,6 +1478,14 @@ void FormOrx605::selectGroupRow(const QString &group)
 {
     for (int row = 0; row < lastGroupRow(); ++row) {
         if (cellText(ui->tableWidget, row, 0) == group)
-            ui->tableWidget->setCurrentCell(row, 0);
+            setCurrentGroupRow(row);
     }
+}
+
+// The form's own choice of a group row is not the user's: it applies no filter of its own and
+// counts as no activity.
+void FormOrx605::setCurrentGroupRow(int row)
+{
+    const QSignalBlocker held(ui->tableWidget);
+    ui->tableWidget->setCurrentCell(row, 0);
 }

@@ -2,9 +2,12 @@
 
 #include "qany.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
+class QSplitter;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -37,6 +40,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void updateVehicle(QAny v, int tip);
@@ -67,10 +71,17 @@ private slots:
     void enableRemarkBox();
 
 private:
+    void takeKeys();
+    QString remarkTitle(int characters) const;
+    QString remarkHint() const;
+    void keepRemarkHintWhole();
+    bool isReasonMarkKey(QEvent *event) const;
     bool readCatalogue();
     void buildTree();
     void fitViewsToPage();
     void shareGroupsAndItems();
+    void layOutByNeeds(QSplitter *splitter);
+    int findingsRoom() const;
     void fillGroupTable();
     void resetItemIcons();
     void markFindingItems();
@@ -96,12 +107,15 @@ private:
     void clearGroupInspectors();
     void assignCurrentGroup();
     void selectGroupRow(const QString &group);
+    void setCurrentGroupRow(int row);
     void markRecordedReasons();
     // Each reason cell says whether a click on it records, removes or cannot record a finding.
     void setReasonTips();
     int lastGroupRow() const;
     void addEvent(const QAny &value, const QString &title);
     void removeFinding(int index);
+    void withdrawSaveReminder(const QString &reasonId);
+    void withdrawSaveReminders();
 
     Ui::FormOrx605 *ui;
     QAny catalogue;
@@ -117,9 +131,8 @@ private:
     // The reasons table keeps room for this many rows, fixed when the catalogue is read, so that
     // an item's click moves nothing.
     int mostReasons = 2;
-    // No splitter sizes of the user's: the groups and the items share the width as their columns
-    // need it.
-    bool shareByLeastWidths = false;
+    // The splitters without sizes of the user's: their parts get the room they need.
+    QSet<QSplitter *> splittersByNeeds;
 
     QAny veh;
     QAny findings;
@@ -130,8 +143,11 @@ private:
     // The logged-in inspector chose himself as the second one: written with the next save,
     // which then stores the inspectors too; empty while there is no choice.
     QString confirmedSecondInspector;
-    // The banner's reminder to save the last finding added; withdrawn once the findings are saved.
-    QString saveReminder;
+    // The banner's reminders to save the findings added, by their reasons' IDs; each stands while
+    // its finding is added and not yet saved.
+    QHash<QString, QString> saveReminders;
+    // The banner's words on the last filter run.
+    QString filterLine;
     bool remarkGuard = false;
     QString lastRegno;
 

@@ -230,6 +230,7 @@ public:
     explicit WidthAndWrap(QAbstractItemView *view) : QObject(view), m_view(view)
     {
         setObjectName(QLatin1String(Name));
+        view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         const QAbstractItemModel *model = view->model();
         for (auto rowsChanged :
@@ -246,10 +247,17 @@ public:
         }
     }
 
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
+        const QEvent::Type type = event->type();
+        if (watched == m_view->viewport() && type == QEvent::Resize)
             share();
+        // A style sheet comes into force as the view is polished, and changes its cells'
+        // margins: the texts are measured again.
+        if (watched == m_view
+            && (type == QEvent::Polish || type == QEvent::StyleChange
+                || type == QEvent::FontChange))
+            measureLater();
         return false;
     }
 
@@ -424,25 +432,56 @@ private:
     RowRoom m_room = RowRoom::Steady;
 };
 
-// Keeps a table as high as the whole rows from its top row that the room its layout gave it
-// holds. The table is resized within that room behind its layout's back, so that the layout and
-// the splitters above it go on measuring the table as before.
+// The height of the whole rows a view shows from its top row down within the room: a table's
+// rows not hidden, a tree's rows not hidden nor under a collapsed item.
+int wholeRowsHeight(const QAbstractItemView *view, int room)
+{
+    int height = 0;
+    const auto fits = [&height, room](int row) {
+        if (height + row > room)
+            return false;
+        height += row;
+        return true;
+    };
+    if (const auto *tree = qobject_cast<const QTreeView *>(view)) {
+        QModelIndex row = tree->indexAt(QPoint(0, 0));
+        while (row.isValid() && fits(tree->visualRect(row).height()))
+            row = tree->indexBelow(row);
+    } else if (const auto *table = qobject_cast<const QTableView *>(view)) {
+        // Scrolled to its end, a table aligns its last row with its bottom and may cut its top
+        // row: a top row cut so counts from the next one.
+        int top = qMax(0, table->rowAt(0));
+        if (table->rowViewportPosition(top) < 0)
+            ++top;
+        for (int row = top; row < table->model()->rowCount(); ++row) {
+            if (!table->isRowHidden(row) && !fits(table->rowHeight(row)))
+                break;
+        }
+    }
+    return height;
+}
+
+// Keeps a view as high as the whole rows from its top row that the room its layout gave it
+// holds. The view is resized within that room behind its layout's back, so that the layout and
+// the splitters above it go on measuring the view as before.
 class WholeRows : public QObject
 {
 public:
-    explicit WholeRows(QTableWidget *table)
-        : QObject(table), m_table(table), m_room(table->height())
+    explicit WholeRows(QAbstractItemView *view)
+        : QObject(view), m_view(view), m_room(view->height())
     {
-        table->installEventFilter(this);
-        // The scroll bars come and go as the table lays them out, after their ranges changed:
-        // the rows shown are measured again as the viewport takes its height.
-        table->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
+        // The scroll bars come and go as the view lays them out, after their ranges changed, and
+        // a tree hides, shows, expands and wraps its rows without a signal: the rows shown are
+        // measured again as the viewport takes its height and as it repaints.
+        view->viewport()->installEventFilter(this);
         const auto later = [this] { fitLater(); };
-        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
         // The horizontal bar comes and goes with the columns' widths.
-        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, later);
-        connect(table->verticalHeader(), &QHeaderView::sectionResized, this, later);
-        const QAbstractItemModel *model = table->model();
+        connect(view->horizontalScrollBar(), &QScrollBar::rangeChanged, this, later);
+        if (auto *table = qobject_cast<QTableView *>(view))
+            connect(table->verticalHeader(), &QHeaderView::sectionResized, this, later);
+        const QAbstractItemModel *model = view->model();
         connect(model, &QAbstractItemModel::rowsInserted, this, later);
         connect(model, &QAbstractItemModel::rowsRemoved, this, later);
         connect(model, &QAbstractItemModel::modelReset, this, later);
@@ -450,22 +489,20 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Resize)
-            return false;
-        if (watched != m_table) {
-            fitLater();
-            return false;
-        }
-        // A height the table was not given here is the room its layout gives it.
-        if (!m_fitting) {
-            m_room = m_table->height();
+        // A height the view was not given here is the room its layout gives it.
+        if (watched == m_view && event->type() == QEvent::Resize && !m_fitting) {
+            m_room = m_view->height();
             fitLater();
         }
+        if (watched == m_view->viewport()
+            && (event->type() == QEvent::Resize
+                || (event->type() == QEvent::Paint && fittedHeight() != m_view->height())))
+            fitLater();
         return false;
     }
 
 private:
-    // A table's rows and their heights change many at once: they are measured once.
+    // A view's rows and their heights change many at once: they are measured once.
     void fitLater()
     {
         if (m_fitPending)
@@ -478,36 +515,26 @@ private:
     {
         m_fitPending = false;
         const int height = fittedHeight();
-        if (height == m_table->height())
+        if (height == m_view->height())
             return;
         const QScopedValueRollback<bool> fitting(m_fitting, true);
-        m_table->resize(m_table->width(), height);
+        m_view->resize(m_view->width(), height);
     }
 
     // The header, the frame and the horizontal bar with the whole rows from the top row that fit
     // the room. A top row higher than the room shows as much of itself as the room holds. The
-    // rows up to the last one are held exactly too: scrolled to its end, a table aligns its last
-    // row with its bottom and would cut its top row; a top row cut so counts from the next one.
+    // rows up to the last one are held exactly too: scrolled to its end, a view aligns its last
+    // row with its bottom and would cut its top row.
     int fittedHeight() const
     {
-        const int framing = m_table->height() - m_table->viewport()->height();
-        int top = qMax(0, m_table->rowAt(0));
-        if (m_table->rowViewportPosition(top) < 0)
-            ++top;
-        int rowsHeight = 0;
-        for (int row = top; row < m_table->rowCount(); ++row) {
-            if (m_table->isRowHidden(row))
-                continue;
-            if (framing + rowsHeight + m_table->rowHeight(row) > m_room)
-                break;
-            rowsHeight += m_table->rowHeight(row);
-        }
+        const int framing = m_view->height() - m_view->viewport()->height();
+        const int rowsHeight = wholeRowsHeight(m_view, m_room - framing);
         if (rowsHeight == 0)
             return m_room;
-        return qMax(framing + rowsHeight, m_table->minimumHeight());
+        return qMax(framing + rowsHeight, m_view->minimumHeight());
     }
 
-    QTableWidget *m_table;
+    QAbstractItemView *m_view;
     int m_room;
     bool m_fitting = false;
     bool m_fitPending = false;
@@ -611,9 +638,9 @@ void keepRowsInSight(QTableWidget *table, int rows, RowRoom room)
     sight->keep(rows, room);
 }
 
-void keepRowsWhole(QTableWidget *table)
+void keepRowsWhole(QAbstractItemView *view)
 {
-    new WholeRows(table);
+    new WholeRows(view);
 }
 
 void keepPlaceOnPress(QAbstractItemView *view)

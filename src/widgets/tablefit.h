@@ -43,10 +43,10 @@ enum class RowRoom { Steady, AsFilled };
 // and its look changes.
 void keepRowsInSight(QTableWidget *table, int rows, RowRoom room = RowRoom::Steady);
 
-// Keeps the table as high as the whole rows it shows from its top row within the room its layout
-// gives it, so that no row is cut at its bottom; the room under them stays empty. Measured again
-// as the table scrolls, is filled, or its rows or its room change.
-void keepRowsWhole(QTableWidget *table);
+// Keeps the table or tree as high as the whole rows it shows from its top row within the room its
+// layout gives it, so that no row is cut at its bottom; the room under them stays empty. Measured
+// again as the view scrolls, is filled, or its rows or its room change.
+void keepRowsWhole(QAbstractItemView *view);
 
 // A press picks the item under the pointer and the view does not scroll to it afterwards, so that
 // nothing moves under the pointer; the keys still scroll to the item they make current.

@@ -237,9 +237,13 @@ private slots:
     void treeFromCatalogue_data();
     void treeFromCatalogue();
     void catalogueReadOnceAndFiltersKept();
+    void filterTakenOnReturn_data();
+    void filterTakenOnReturn();
     void missingCatalogueIsReadAgain();
     void addFindingAndSave();
     void cellsSayWhatAClickDoes();
+    void reminderStandsWhileTrue_data();
+    void reminderStandsWhileTrue();
     void regradeKeepsOneFinding();
     void removeOwnNotAnothers();
     void regradeOnlyOwnFinding_data();
@@ -271,7 +275,7 @@ private slots:
     void groupClickMovesNothing();
     void itemsInSightByKeysAndMouse_data() { addEditionRows(); }
     void itemsInSightByKeysAndMouse();
-    void clickOnCutRowMovesNothing();
+    void clickOnLastRowMovesNothing();
     void descriptionsWholeInTipAndStatusLine();
     void closedInspectionOffersNothing_data();
     void closedInspectionOffersNothing();
@@ -372,6 +376,49 @@ void TestFormOrx605::treeFromCatalogue()
     form.onShowVeh(bike);
     QVERIFY(!findItem(tree, QStringLiteral("4")));
     QCOMPARE(tree->topLevelItemCount(), 1);
+}
+
+void TestFormOrx605::filterTakenOnReturn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("tyresShown");
+    QTest::newRow("Return") << int(Qt::Key_Return) << "pnevmatike"
+                            << QString::fromUtf8("Postavke, ki vsebujejo »pnevmatike«: 6.") << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "pnevmatike"
+                                  << QString::fromUtf8("Postavke, ki vsebujejo »pnevmatike«: 6.")
+                                  << true;
+    QTest::newRow("nothing matches")
+        << int(Qt::Key_Return) << "zzz"
+        << QString::fromUtf8("Nobena postavka ne vsebuje »zzz«: filter ne pokaže ničesar.")
+        << false;
+}
+
+// The filter typed runs on Return as on its button, and the banner says what it took: the items
+// it found or that it found none; the next run's words replace them.
+void TestFormOrx605::filterTakenOnReturn()
+{
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    QFETCH(bool, tyresShown);
+    Panel panel;
+    QVERIFY(panel.station.isReady());
+    panel.form->onShowVeh(carInInspection());
+    auto *filter = panel.form->findChild<QLineEdit *>(QStringLiteral("lineEditFilter"));
+    QTest::keyClicks(filter, typed);
+    QTest::keyClick(filter, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(!findItem(panel.tree, QStringLiteral("6023"))->isHidden(), tyresShown);
+    QVERIFY(findItem(panel.tree, QStringLiteral("101"))->isHidden());
+    QVERIFY2(sysMsgStrip()->holdsMessage(said), qPrintable(sysMsgStrip()->currentMessage()));
+    filter->clear();
+    QTest::keyClick(filter, Qt::Key_Return);
+    QVERIFY(!findItem(panel.tree, QStringLiteral("101"))->isHidden());
+    QVERIFY(!sysMsgStrip()->holdsMessage(said));
+    QVERIFY(sysMsgStrip()->holdsMessage(
+        QString::fromUtf8("Filter je prazen: prikazane so vse postavke.")));
 }
 
 void TestFormOrx605::catalogueReadOnceAndFiltersKept()
@@ -498,6 +545,58 @@ void TestFormOrx605::cellsSayWhatAClickDoes()
     QVERIFY(!sysMsgStrip()->holdsMessage(
         QString::fromUtf8("Ugotovitev dodana (Napaka): (a) Globina profila je premajhna. "
                           "Shranite jo z gumbom »Shrani napake vozila«.")));
+}
+
+void TestFormOrx605::reminderStandsWhileTrue_data()
+{
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<bool>("stands");
+    QTest::newRow("X taken off") << "mark" << false;
+    QTest::newRow("deleted from the findings") << "delete" << false;
+    QTest::newRow("another vehicle") << "vehicle" << false;
+    QTest::newRow("another finding added") << "another" << true;
+}
+
+// The banner's reminder to save a finding added stands while the finding waits to be saved:
+// taken off, deleted or dropped, its line goes; regraded, the line names the new grade.
+void TestFormOrx605::reminderStandsWhileTrue()
+{
+    QFETCH(QString, undo);
+    QFETCH(bool, stands);
+    Panel panel;
+    QVERIFY(panel.station.isReady());
+    panel.form->onShowVeh(carInInspection());
+    panel.clickItem(QStringLiteral("6023"));
+    const QString reason = cell(panel.reasons, panel.reasonRow(QStringLiteral("60232")), 4);
+    const auto reminder = [&reason](const char *grade) {
+        return QString::fromUtf8("Ugotovitev dodana (%1): %2. "
+                                 "Shranite jo z gumbom »Shrani napake vozila«.")
+            .arg(QString::fromUtf8(grade), reason);
+    };
+    panel.clickReason(QStringLiteral("60232"), "POMANKLJIVOST");
+    QVERIFY(sysMsgStrip()->holdsMessage(reminder("Pomanjkljivost")));
+    panel.clickReason(QStringLiteral("60232"), "KRITICNA_NAPAKA");
+    QVERIFY(!sysMsgStrip()->holdsMessage(reminder("Pomanjkljivost")));
+    QVERIFY(sysMsgStrip()->holdsMessage(reminder("Kritična napaka")));
+    if (undo == QLatin1String("mark")) {
+        panel.clickReason(QStringLiteral("60232"), "KRITICNA_NAPAKA");
+        QCOMPARE(panel.reasonMark(QStringLiteral("60232"), "KRITICNA_NAPAKA"), QStringLiteral("-"));
+    } else if (undo == QLatin1String("delete")) {
+        int row = 0;
+        while (row < panel.findings->rowCount() && cell(panel.findings, row, 0) != "60232")
+            ++row;
+        QVERIFY(row < panel.findings->rowCount());
+        panel.findings->setCurrentCell(row, 0);
+        auto *del = panel.form->findChild<QToolButton *>(QStringLiteral("toolButtonDel"));
+        QVERIFY(del->isEnabled());
+        del->click();
+        QCOMPARE(panel.reasonMark(QStringLiteral("60232"), "KRITICNA_NAPAKA"), QStringLiteral("-"));
+    } else if (undo == QLatin1String("vehicle")) {
+        panel.form->onShowVeh(motorcycleOddGrade());
+    } else {
+        panel.clickReason(QStringLiteral("60231"), "NAPAKA");
+    }
+    QCOMPARE(sysMsgStrip()->holdsMessage(reminder("Kritična napaka")), stands);
 }
 
 void TestFormOrx605::regradeKeepsOneFinding()
@@ -1045,13 +1144,30 @@ void TestFormOrx605::viewsShowRowsAndTitles()
     QTreeWidgetItem *item = tree->topLevelItem(0);
     QVERIFY(item);
     emit tree->itemClicked(item->childCount() ? item->child(0) : item, 0);
+    LayoutCheck::settle(opened.form);
+    // With no finding chosen the remark box shows its hint whole.
+    auto *remark = opened.view<QPlainTextEdit>("plainTextEdit");
+    const QRect hint = remark->fontMetrics().boundingRect(
+        QRect(0, 0, remark->viewport()->width() - 2 * int(remark->document()->documentMargin()), 0),
+        Qt::TextWordWrap, remark->placeholderText());
+    if (hint.height() + 2 * remark->document()->documentMargin() > remark->viewport()->height())
+        problems << QStringLiteral("the remark's hint needs %1 px of the box's %2")
+                        .arg(hint.height())
+                        .arg(remark->viewport()->height());
     emit findings->cellClicked(0, 0);
     LayoutCheck::settle(opened.form);
     QVERIFY(LayoutCheck::saveScreen(opened.station.window(),
                                     QStringLiteral("vis605-") + QTest::currentDataTag()));
+    // Enough of each step to pick a finding without scrolling a view of one row.
     wholeRows(reasons, 2);
-    wholeRows(findings, 1);
-    QVERIFY(findings->rowCount() > 0);
+    wholeRows(groups, 3);
+    int itemsWhole = 0;
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NotHidden); *it; ++it)
+        itemsWhole += tree->viewport()->rect().contains(tree->visualItemRect(*it));
+    if (itemsWhole < 2)
+        problems << QStringLiteral("the items show %1 rows").arg(itemsWhole);
+    QVERIFY(findings->rowCount() > 1);
+    wholeRows(findings, 2);
     for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(reasons),
                                      static_cast<QAbstractItemView *>(findings) })
         problems << LayoutCheck::cutTexts(view);
@@ -1116,9 +1232,9 @@ void TestFormOrx605::itemsInSightByKeysAndMouse()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
-// A click on the row cut at the tree's bottom picks that row, and nothing moves under the
-// pointer: the next click at the same place finds the same item.
-void TestFormOrx605::clickOnCutRowMovesNothing()
+// The tree shows whole rows: a click on the last row in sight picks that row, and nothing moves
+// under the pointer: the next click at the same place finds the same item.
+void TestFormOrx605::clickOnLastRowMovesNothing()
 {
     OpenedInWindow opened { TestStation::Field };
     QVERIFY(opened.form && opened.form->isVisible());
@@ -1129,31 +1245,35 @@ void TestFormOrx605::clickOnCutRowMovesNothing()
                       groups->visualRect(allGroups).center());
     tree->expandAll();
     LayoutCheck::settle(opened.form);
-    QTreeWidgetItem *cut = nullptr;
+    QTreeWidgetItem *last = nullptr;
+    const int bottom = tree->viewport()->height();
     for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
         const QRect place = tree->visualItemRect(*it);
-        const int bottom = tree->viewport()->height();
-        if (place.top() < bottom && place.bottom() >= bottom) {
-            cut = *it;
-            break;
-        }
+        QVERIFY2(place.top() >= bottom || place.bottom() < bottom,
+                 qPrintable(QStringLiteral("%1 lies at %2..%3 of %4")
+                                .arg((*it)->text(0))
+                                .arg(place.top())
+                                .arg(place.bottom())
+                                .arg(bottom)));
+        if (place.top() >= 0 && place.bottom() < bottom)
+            last = *it;
     }
-    QVERIFY2(cut, "no row is cut at the bottom");
-    const QPoint at(tree->visualItemRect(cut).left() + tree->iconSize().width() + 10,
-                    tree->viewport()->height() - 3);
+    QVERIFY2(last && last != tree->topLevelItem(0), "the tree shows less than two rows");
+    const QPoint at(tree->visualItemRect(last).left() + tree->iconSize().width() + 10,
+                    tree->visualItemRect(last).bottom() - 2);
     const int scrolled = tree->verticalScrollBar()->value();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     waitPastDoubleClick();
     LayoutCheck::settle(opened.form);
-    QCOMPARE(tree->currentItem(), cut);
+    QCOMPARE(tree->currentItem(), last);
     QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
-    QCOMPARE(tree->itemAt(at), cut);
+    QCOMPARE(tree->itemAt(at), last);
 
     // The keys still bring the item they make current into sight.
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Down);
     LayoutCheck::settle(opened.form);
-    QVERIFY(tree->currentItem() != cut);
+    QVERIFY(tree->currentItem() != last);
     // Whole, or from its top where it is higher than the tree.
     const QRect reached = tree->visualItemRect(tree->currentItem());
     QVERIFY2(reached.top() == 0 || tree->viewport()->rect().contains(reached),
@@ -1221,19 +1341,33 @@ void TestFormOrx605::groupClickMovesNothing_data()
 {
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("lastName");
+    QTest::addColumn<bool>("narrowed");
     QTest::newRow("demo inspector") << "Demo"
-                                    << "Kontrolor";
+                                    << "Kontrolor" << false;
     // The group's inspector becomes the second one, with a name longer than the button's room.
-    QTest::newRow("long name") << "Aleksandra" << QString::fromUtf8("Novak-Kovačič Zupančič");
+    QTest::newRow("long name") << "Aleksandra" << QString::fromUtf8("Novak-Kovačič Zupančič")
+                               << false;
+    // The user has narrowed the groups below their columns: the table scrolls sideways.
+    QTest::newRow("narrowed groups") << "Demo"
+                                     << "Kontrolor" << true;
 }
 
 void TestFormOrx605::groupClickMovesNothing()
 {
     QFETCH(QString, firstName);
     QFETCH(QString, lastName);
+    QFETCH(bool, narrowed);
     OpenedInWindow opened { TestStation::Field, firstName, lastName };
     QVERIFY(opened.form && opened.form->isVisible());
     auto *groups = opened.view<QTableWidget>("tableWidget");
+    if (narrowed) {
+        auto *splitter = opened.form->findChild<QSplitter *>(QStringLiteral("splitter"));
+        const int room = splitter->width() - splitter->handleWidth();
+        const int narrow = groups->columnWidth(0) / 2;
+        splitter->setSizes({ narrow, room - narrow });
+        LayoutCheck::settle(opened.form);
+        QVERIFY(groups->horizontalScrollBar()->maximum() > 0);
+    }
     int free = 0;
     while (free < groups->rowCount() - 1 && !cell(groups, free, 1).isEmpty())
         ++free;
@@ -1264,6 +1398,9 @@ void TestFormOrx605::groupClickMovesNothing()
     auto *second = opened.form->findChild<QPushButton *>(QStringLiteral("pushButton"));
     for (const QString &assigned : { inspector, QString() }) {
         QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, at);
+        // A view scrolls to the cell clicked once the time of a double click is past, as late
+        // as on a busy station.
+        waitPastDoubleClick();
         LayoutCheck::settle(opened.form);
         QCOMPARE(cell(groups, free, 1), assigned);
         QCOMPARE(places(), before);

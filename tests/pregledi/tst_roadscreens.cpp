@@ -318,8 +318,7 @@ void TestRoadScreens::visualInSight()
         problems << LayoutCheck::columnsOutOfSight(view);
     }
     problems << viewProblems(groups, 3) << viewProblems(items, 1);
-    // The findings' six columns need more than their place beside the remark box even wrapped:
-    // they keep one line each and may scroll sideways.
+    // The findings wrap their descriptions: two findings stand whole.
     problems << viewProblems(form->findChild<QTableWidget *>(QStringLiteral("tableWidgetNap")), 2);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
