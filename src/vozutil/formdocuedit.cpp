@@ -41,6 +41,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace DocRecord;
 
@@ -113,6 +115,15 @@ int registerId(const QAny &pod, const QString &key)
     return int(pod.value(key).toString().toLongLong());
 }
 
+// A field's label as the form's messages name it: "Gorivo (*):" is "Gorivo (*)".
+QString fieldName(const QString &label)
+{
+    QString name = label.trimmed();
+    while (name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+    return name;
+}
+
 } // namespace
 
 FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
@@ -133,6 +144,7 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
         setWindowTitle(tr("Vnos"));
     ui->groupBoxReg->setVisible(!mrvlMode);
     ui->toolButtonPreg->setVisible(mrvlMode);
+    ui->labelMessage->setVisible(mrvlMode);
     ui->groupBoxSteza->setVisible(mrvlMode);
     if (mrvlMode) {
         arrangeInputInTwoColumns();
@@ -343,26 +355,57 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
     return FieldCheck::markOnChange(edit, refusal);
 }
 
-bool FormDocuEdit::mandatoryFilled() const
+QStringList FormDocuEdit::missingChoices() const
 {
+    QStringList missing;
+    for (const auto &[name, text] : { std::pair(ui->label, ui->labelKat),
+                                      std::pair(ui->label_5, ui->labelGor) }) {
+        if (text->text().isEmpty() || text->text() == NotChosen)
+            missing << fieldName(name->text());
+    }
     if (ui->groupBoxGorId->isEnabled() && !ui->radioButtonKrDiz->isChecked()
         && !ui->radioButtonKrKat->isChecked() && !ui->radioButtonKrNoKat->isChecked()
         && !ui->radioButtonKrTurbo->isChecked())
-        return false;
+        missing << ui->groupBoxGorId->title();
     if (!ui->radioButtonOsebna->isChecked() && !ui->radioButtonTovorna->isChecked())
-        return false;
-    for (const QLabel *label : { ui->labelKat, ui->labelGor }) {
-        if (label->text().isEmpty() || label->text() == NotChosen)
-            return false;
+        missing << ui->groupBoxSteza->title();
+    return missing;
+}
+
+QStringList FormDocuEdit::unknownRegisterIds() const
+{
+    QStringList unknown;
+    for (const auto &[name, id, text] :
+         { std::tuple(ui->label, ui->labelKatId, ui->labelKat),
+           std::tuple(ui->label_2, ui->labelNadId, ui->labelNad),
+           std::tuple(ui->label_3, ui->labelDodId, ui->labelDod),
+           std::tuple(ui->label_4, ui->labelBarId, ui->labelBar),
+           std::tuple(ui->label_5, ui->labelGorId, ui->labelGor) }) {
+        if (text->text().isEmpty() && !id->text().isEmpty() && id->text() != NotChosen)
+            unknown << tr("%1: šifre %2 ni v šifrantu.")
+                           .arg(fieldName(name->text()).remove(QStringLiteral(" (*)")),
+                                QStringLiteral("»%1«").arg(id->text()));
     }
-    return true;
+    return unknown;
 }
 
 void FormDocuEdit::enableButtons(bool on)
 {
     const bool enabled = on && hasRecord;
     ui->toolButtonSave->setEnabled(enabled && inputValid);
-    ui->toolButtonPreg->setEnabled(enabled && mandatoryFilled());
+    const QStringList missing = hasRecord ? missingChoices() : QStringList();
+    ui->toolButtonPreg->setEnabled(enabled && missing.isEmpty());
+    if (!mrvlMode)
+        return;
+    // The grey button and the line beside it say what the vehicle waits for, while it does.
+    const QString waitsFor = missing.isEmpty()
+        ? QString()
+        : tr("Za »%1« manjka: %2.").arg(ui->toolButtonPreg->text(), missing.join(QStringLiteral(", ")));
+    ui->toolButtonPreg->setToolTip(waitsFor);
+    QStringList lines = hasRecord ? unknownRegisterIds() : QStringList();
+    if (!waitsFor.isEmpty())
+        lines << waitsFor;
+    ui->labelMessage->setText(lines.join(QLatin1Char('\n')));
 }
 
 void FormDocuEdit::enableByStatus(QAny rec)

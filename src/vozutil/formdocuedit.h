@@ -100,7 +100,10 @@ private:
     // returns.
     static WriteOutcome storedOutcome(const QAny &sent);
     bool checkNumberEdit(QLineEdit *edit);
-    bool mandatoryFilled() const;
+    // The choices "F3 V pregled" waits for, by their labels.
+    QStringList missingChoices() const;
+    // The code lists whose register id has no text in the station's list: field and id.
+    QStringList unknownRegisterIds() const;
     void enableButtons(bool on);
     void enableByStatus(QAny rec);
     static QPoint screenCenterPos(int width, int height);

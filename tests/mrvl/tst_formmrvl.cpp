@@ -175,12 +175,16 @@ private slots:
     void notFoundIsTheRegistersRefusal();
     void vehicleThenRecord_data();
     void vehicleThenRecord();
+    void everyFixtureGoesOnTheLane_data();
+    void everyFixtureGoesOnTheLane();
+    void unknownRegisterIdIsNamed();
     void additionalData();
     void clearingKeepsLogAndEntryState();
     void nextVehicleStartsAfresh();
     void recordKeepsWhatVehicleDataFilled_data();
     void recordKeepsWhatVehicleDataFilled();
     void newVehicleIsTypedIn();
+    void greyIntoLaneSaysWhatItWaitsFor();
     void clearingAsksFirst_data();
     void clearingAsksFirst();
     void listArrowsKeepTypedText();
@@ -335,6 +339,68 @@ void TestFormMrvl::vehicleThenRecord()
     // The record document's data replace the vehicle data as a whole.
     QVERIFY(!column(pod, 1).contains(QStringLiteral("dizel")));
     QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QStringLiteral("LJAB123"));
+}
+
+void TestFormMrvl::everyFixtureGoesOnTheLane_data()
+{
+    QTest::addColumn<bool>("throughService");
+    QTest::addColumn<QString>("plate");
+    // Every vehicle either stand-in answers for, the library and the service alike.
+    const QStringList fixtures = QDir(QStringLiteral(ORX_TEST_DATA_DIR "/mrvl/data"))
+                                     .entryList({ QStringLiteral("podatki-*.xml") }, QDir::Files);
+    QVERIFY(!fixtures.isEmpty());
+    for (const bool throughService : { false, true }) {
+        for (QString plate : fixtures) {
+            plate.remove(QStringLiteral("podatki-")).remove(QStringLiteral(".xml"));
+            QTest::addRow("%s, %s", throughService ? "service" : "library", qPrintable(plate))
+                << throughService << plate;
+        }
+    }
+}
+
+// The register's answers about each vehicle it knows fill what the lane needs (category, fuel):
+// after F1 and F2 the vehicle goes on the lane with "F3 V pregled".
+void TestFormMrvl::everyFixtureGoesOnTheLane()
+{
+    QFETCH(bool, throughService);
+    QFETCH(QString, plate);
+    RegisterServiceProcess service;
+    if (throughService) {
+        QVERIFY(service.start());
+        QVERIFY(useService(service.port));
+    }
+    auto page = makePage();
+    fetchVehicle(page.get(), plate);
+    click(page.get(), "pushButtonGetZapisnik");
+    QVERIFY(page->docuEdit->isEnabled());
+    for (const char *label : { "labelKat", "labelGor" })
+        QVERIFY2(!child<QLabel>(page->docuEdit, label)->text().isEmpty(), label);
+    QVERIFY2(enabled(page->docuEdit, "toolButtonPreg"),
+             qPrintable(child<QWidget>(page->docuEdit, "toolButtonPreg")->toolTip()));
+    click(page->docuEdit, "toolButtonPreg");
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID from orxR.vintest where REGNO=? and STATUS=1"), { plate });
+    QCOMPARE(rows.size(), 1);
+}
+
+// A register id the code list does not have is named in the entry form's own line, with the
+// field it belongs to.
+void TestFormMrvl::unknownRegisterIdIsNamed()
+{
+    auto page = makePage();
+    QString vehicle = document("podatki-LJAB123.xml");
+    vehicle.replace(QStringLiteral("<KategorijaId>11</KategorijaId>"),
+                    QStringLiteral("<KategorijaId>N3</KategorijaId>"));
+    child<QPlainTextEdit>(page.get(), "plainTextEdit")->setPlainText(vehicle);
+    click(page.get(), "toolButton");
+    auto *line = child<QLabel>(page->docuEdit, "labelMessage");
+    QVERIFY(line && line->isVisible());
+    QVERIFY2(line->text().contains(QStringLiteral("Kategorija"))
+                 && line->text().contains(QStringLiteral("N3")),
+             qPrintable(line->text()));
+    // The inspection record gives the category's register id: the line says no more of it.
+    click(page.get(), "pushButtonGetZapisnik");
+    QVERIFY(!line->text().contains(QStringLiteral("N3")));
 }
 
 void TestFormMrvl::additionalData()
@@ -538,6 +604,33 @@ void TestFormMrvl::newVehicleIsTypedIn()
     QCOMPARE(row.value(QStringLiteral("MODEL")).toString(), QStringLiteral("Golf"));
     // The page cleared itself for the next vehicle.
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditRegNovo")->text(), QString());
+}
+
+// A vehicle typed in: "F3 V pregled" stays grey while a choice is missing, and its tip and the
+// line beside it name what is missing, as long as it is.
+void TestFormMrvl::greyIntoLaneSaysWhatItWaitsFor()
+{
+    auto page = makePage();
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("KP 9"));
+    auto *intoLane = child<QWidget>(page->docuEdit, "toolButtonPreg");
+    auto *line = child<QLabel>(page->docuEdit, "labelMessage");
+    QVERIFY(line && line->isVisible());
+    const auto said = [&] { return intoLane->toolTip() + QLatin1Char('|') + line->text(); };
+    QVERIFY(!intoLane->isEnabled());
+    for (const char *name : { "Kategorija (*)", "Gorivo (*)", "Krmiljenje (*)" }) {
+        QVERIFY2(intoLane->toolTip().contains(QString::fromUtf8(name)), qPrintable(said()));
+        QVERIFY2(line->text().contains(QString::fromUtf8(name)), qPrintable(said()));
+    }
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    QVERIFY2(!line->text().contains(QStringLiteral("Kategorija")), qPrintable(said()));
+    QVERIFY2(line->text().contains(QStringLiteral("Gorivo (*)")), qPrintable(said()));
+    child<QRadioButton>(page->docuEdit, "radioButtonKrKat")->click();
+    QVERIFY2(!line->text().contains(QStringLiteral("Krmiljenje")), qPrintable(said()));
+    pickFirstRow(page->docuEdit, "toolButtonGor");
+    QVERIFY(intoLane->isEnabled());
+    QCOMPARE(line->text(), QString());
+    QCOMPARE(intoLane->toolTip(), QString());
 }
 
 void TestFormMrvl::newVehicleTextsKeepTheirLength_data()
