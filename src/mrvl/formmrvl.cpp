@@ -222,7 +222,22 @@ bool FormMrvl::holdsEntry() const
 
 bool FormMrvl::mayClearPage()
 {
-    return mayCloseWithEdits(this, holdsEntry(), [this] { return docuEdit->takeIntoInspection(); });
+    if (holdsEntry())
+        return mayCloseWithEdits(this, true, [this] { return docuEdit->takeIntoInspection(); });
+    if (!holdsQuery())
+        return true;
+    // Nothing of it can be kept: the question drops it only on Da.
+    QMessageBox question(QMessageBox::Warning, windowTitle(),
+                         tr("Vpisani in prebrani podatki bodo izbrisani. Jih izbrišem?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    return Prompt::exec(question) == QMessageBox::Yes;
+}
+
+bool FormMrvl::holdsQuery() const
+{
+    return !ui->groupBoxMrvl->isHidden()
+        && (mrvlPod->holdsTypedInput() || !mrvlVeh.keys().isEmpty());
 }
 
 void FormMrvl::on_groupBox_2_toggled(bool arg1)

@@ -76,6 +76,8 @@ private:
     void sharePanelColumn();
     // Typed new-vehicle fields, or a loaded inspection record.
     bool holdsEntry() const;
+    // A query typed in the panel, or the register's answer to one.
+    bool holdsQuery() const;
     // Asks before the page's entry is cleared; false keeps the page as it is.
     bool mayClearPage();
     // Empties the page without asking: after the vehicle went on the lane, or once asked.

@@ -187,6 +187,8 @@ private slots:
     void greyIntoLaneSaysWhatItWaitsFor();
     void clearingAsksFirst_data();
     void clearingAsksFirst();
+    void queryIsClearedOnlyOnDa_data();
+    void queryIsClearedOnlyOnDa();
     void listArrowsKeepTypedText();
     void newVehicleTextsKeepTheirLength_data();
     void newVehicleTextsKeepTheirLength();
@@ -428,6 +430,7 @@ void TestFormMrvl::clearingKeepsLogAndEntryState()
     auto page = makePage();
     fetchVehicle(page.get(), QStringLiteral("LJAB123"));
     const int entries = operationLog(page.get())->topLevelItemCount();
+    Prompt::setNextAnswer(QMessageBox::Yes);
     click(page.get(), "toolButtonClr");
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text(), QString());
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text(), QString());
@@ -546,6 +549,59 @@ void TestFormMrvl::clearingAsksFirst()
     QCOMPARE(regno->text(), typed && !cleared ? QStringLiteral("KP 9") : QString());
 }
 
+void TestFormMrvl::queryIsClearedOnlyOnDa_data()
+{
+    QTest::addColumn<bool>("byF4");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<int>("key"); // pressed in the question; 0: "Da" clicked
+    QTest::addColumn<bool>("cleared");
+    for (const bool byF4 : { true, false }) {
+        for (const bool fetched : { false, true }) {
+            const QString what = QLatin1String(byF4 ? "F4, " : "mode switch, ")
+                + QLatin1String(fetched ? "after F1" : "plate typed");
+            QTest::newRow(qPrintable(what + QStringLiteral(", Enter")))
+                << byF4 << fetched << int(Qt::Key_Return) << false;
+            QTest::newRow(qPrintable(what + QStringLiteral(", Da")))
+                << byF4 << fetched << 0 << true;
+        }
+    }
+}
+
+// In register mode a typed plate, and the register's answer after F1, are dropped by F4 or a
+// mode switch only after a question, which Enter answers "Ne".
+void TestFormMrvl::queryIsClearedOnlyOnDa()
+{
+    QFETCH(bool, byF4);
+    QFETCH(bool, fetched);
+    QFETCH(int, key);
+    QFETCH(bool, cleared);
+    auto page = makePage();
+    if (fetched)
+        fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    else
+        child<QLineEdit>(page.get(), "lineEditReg")->setText(QStringLiteral("LJAB123"));
+    QString asked;
+    QTimer::singleShot(0, [&asked, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->button(QMessageBox::Yes)->click();
+    });
+    if (byF4)
+        click(page.get(), "toolButtonClr");
+    else
+        QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked",
+                                          Q_ARG(bool, false)));
+    QCOMPARE(asked, QString::fromUtf8("Vpisani in prebrani podatki bodo izbrisani. Jih izbrišem?"));
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text().isEmpty(), cleared);
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text().isEmpty(), cleared || !fetched);
+    QCOMPARE(child<QGroupBox>(page.get(), "groupBoxNovo")->isVisible(), cleared && !byF4);
+}
+
 // The arrows beside "Znamka" and "Model" fill their lists; a typed text stays in the field.
 void TestFormMrvl::listArrowsKeepTypedText()
 {
@@ -568,6 +624,7 @@ void TestFormMrvl::newVehicleIsTypedIn()
 {
     auto page = makePage();
     fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    Prompt::setNextAnswer(QMessageBox::Yes);
     QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
     QVERIFY(child<QGroupBox>(page.get(), "groupBoxNovo")->isVisible());
     QVERIFY(!child<QGroupBox>(page.get(), "groupBoxMrvl")->isVisible());
