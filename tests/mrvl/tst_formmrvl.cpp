@@ -955,6 +955,8 @@ void TestFormMrvl::rightsFollowTheLogin()
     loginDialog()->setAdministrator();
     auto page = makePage();
     fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    // The entry form holds the answer; folded, it shows the record view.
+    child<QGroupBox>(page.get(), "groupBox_2")->setChecked(false);
     auto *backend = page->findChild<MrvlInt *>();
     QVERIFY(child<QGroupBox>(page.get(), "groupBoxMrvlCon")->isVisible());
     QVERIFY(!child<QGroupBox>(page.get(), "groupBoxAdmin")->isVisible());
