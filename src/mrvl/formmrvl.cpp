@@ -24,8 +24,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDomDocument>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QRegularExpression>
@@ -124,7 +124,6 @@ FormMrvl::FormMrvl(QWidget *parent)
         ui->radioButtonLocal->setChecked(true);
     else
         ui->radioButtonServer->setChecked(true);
-
 
     on_groupBoxMrvl_clicked(true);
     if (FormSysMsg *banner = sysMsgStrip())
@@ -331,9 +330,9 @@ void FormMrvl::arrangeNewVehicle(bool wide)
         int row;
         int column;
     } band[] = {
-        { ui->label_13, 0, 0 },      { ui->lineEditRegNovo, 0, 1 }, { ui->label_14, 0, 2 },
-        { ui->comboBoxZnamka, 0, 3 }, { ui->toolButtonMake, 0, 4 }, { ui->label_15, 0, 5 },
-        { ui->comboBoxModel, 0, 6 },  { ui->toolButtonModel, 0, 7 }, { ui->label_17, 0, 8 },
+        { ui->label_13, 0, 0 },        { ui->lineEditRegNovo, 0, 1 }, { ui->label_14, 0, 2 },
+        { ui->comboBoxZnamka, 0, 3 },  { ui->toolButtonMake, 0, 4 },  { ui->label_15, 0, 5 },
+        { ui->comboBoxModel, 0, 6 },   { ui->toolButtonModel, 0, 7 }, { ui->label_17, 0, 8 },
         { ui->lineEditVinNovo, 0, 9 },
     };
     for (const NovoPlace &place : std::as_const(novoPlaces))

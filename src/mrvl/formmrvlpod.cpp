@@ -224,9 +224,9 @@ void FormMrvlPod::clearPar()
 
 bool FormMrvlPod::holdsTypedInput() const
 {
-    for (const QLineEdit *edit : { ui->lineEditReg, ui->lineEditVin, ui->lineEditZap,
-                                   ui->lineEditSerPD, ui->lineEditStevilkaPos,
-                                   ui->lineEditMrvlId }) {
+    for (const QLineEdit *edit :
+         { ui->lineEditReg, ui->lineEditVin, ui->lineEditZap, ui->lineEditSerPD,
+           ui->lineEditStevilkaPos, ui->lineEditMrvlId }) {
         if (!edit->text().isEmpty())
             return true;
     }

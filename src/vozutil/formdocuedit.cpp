@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -237,15 +238,15 @@ void FormDocuEdit::setWide(bool wide)
         };
         for (const auto &row : rows) {
             for (int cell = 0; cell < columnsPerCode; ++cell)
-                placeInGrid(codes, { row.cells[cell], row.row, columnsPerCode * row.side + cell, 1,
-                                     1 });
+                placeInGrid(codes,
+                            { row.cells[cell], row.row, columnsPerCode * row.side + cell, 1, 1 });
         }
     } else {
         const FormGridPlace places[] = {
-            { ui->groupBox_2, 0, 0, 1, 1 },   { ui->groupBox_5, 0, 1, 1, 1 },
-            { ui->groupBox_4, 1, 0, 1, 1 },   { ui->groupBoxZavOb, 1, 1, 1, 1 },
-            { ui->groupBox, 2, 0, 1, 1 },     { ui->groupBoxSteza, 2, 1, 1, 1 },
-            { ui->groupBoxCfg, 3, 0, 1, 2 },  { ui->groupBoxGorId, 4, 0, 1, 2 },
+            { ui->groupBox_2, 0, 0, 1, 1 },  { ui->groupBox_5, 0, 1, 1, 1 },
+            { ui->groupBox_4, 1, 0, 1, 1 },  { ui->groupBoxZavOb, 1, 1, 1, 1 },
+            { ui->groupBox, 2, 0, 1, 1 },    { ui->groupBoxSteza, 2, 1, 1, 1 },
+            { ui->groupBoxCfg, 3, 0, 1, 2 }, { ui->groupBoxGorId, 4, 0, 1, 2 },
         };
         for (const FormGridPlace &place : places)
             placeInGrid(input, place);
@@ -420,6 +421,11 @@ void FormDocuEdit::onChange()
             refused(edit);
     }
     inputValid = refusals.isEmpty();
+    // The saved line stands while it is true: an edit of the user's is not saved yet.
+    if (!showingRecord && !savedOnBanner.isEmpty()) {
+        withdrawFromBanner(savedOnBanner);
+        savedOnBanner.clear();
+    }
     FieldCheck::explainSaveOff(ui->toolButtonSave, refusals);
     ui->groupBoxGorId->setEnabled(ui->checkBoxExh->isChecked());
     onChangeEuroTest();
@@ -472,8 +478,8 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
 QStringList FormDocuEdit::missingChoices() const
 {
     QStringList missing;
-    for (const auto &[name, text] : { std::pair(ui->label, ui->labelKat),
-                                      std::pair(ui->label_5, ui->labelGor) }) {
+    for (const auto &[name, text] :
+         { std::pair(ui->label, ui->labelKat), std::pair(ui->label_5, ui->labelGor) }) {
         if (text->text().isEmpty() || text->text() == NotChosen)
             missing << fieldName(name->text());
     }
@@ -489,12 +495,11 @@ QStringList FormDocuEdit::missingChoices() const
 QStringList FormDocuEdit::unknownRegisterIds() const
 {
     QStringList unknown;
-    for (const auto &[name, id, text] :
-         { std::tuple(ui->label, ui->labelKatId, ui->labelKat),
-           std::tuple(ui->label_2, ui->labelNadId, ui->labelNad),
-           std::tuple(ui->label_3, ui->labelDodId, ui->labelDod),
-           std::tuple(ui->label_4, ui->labelBarId, ui->labelBar),
-           std::tuple(ui->label_5, ui->labelGorId, ui->labelGor) }) {
+    for (const auto &[name, id, text] : { std::tuple(ui->label, ui->labelKatId, ui->labelKat),
+                                          std::tuple(ui->label_2, ui->labelNadId, ui->labelNad),
+                                          std::tuple(ui->label_3, ui->labelDodId, ui->labelDod),
+                                          std::tuple(ui->label_4, ui->labelBarId, ui->labelBar),
+                                          std::tuple(ui->label_5, ui->labelGorId, ui->labelGor) }) {
         if (text->text().isEmpty() && !id->text().isEmpty() && id->text() != NotChosen)
             unknown << tr("%1: šifre %2 ni v šifrantu.")
                            .arg(fieldName(name->text()).remove(QStringLiteral(" (*)")),
@@ -514,7 +519,8 @@ void FormDocuEdit::enableButtons(bool on)
     // The grey button and the line beside it say what the vehicle waits for, while it does.
     const QString waitsFor = missing.isEmpty()
         ? QString()
-        : tr("Za »%1« manjka: %2.").arg(ui->toolButtonPreg->text(), missing.join(QStringLiteral(", ")));
+        : tr("Za »%1« manjka: %2.")
+              .arg(ui->toolButtonPreg->text(), missing.join(QStringLiteral(", ")));
     ui->toolButtonPreg->setToolTip(waitsFor);
     QStringList lines = hasRecord ? unknownRegisterIds() : QStringList();
     if (!waitsFor.isEmpty())
@@ -669,10 +675,12 @@ WriteOutcome FormDocuEdit::saveEdits()
     enableButtons(true);
     const WriteOutcome outcome = storedOutcome(sent);
     const QString regno = regnoOf(sent);
-    showOnBanner(writeOutcomeText(outcome, tr("Podatki vozila %1").arg(regno),
-                                  tr("Podatki vozila %1 niso shranjeni!").arg(regno),
-                                  tr("Podatki vozila %1 so shranjeni.").arg(regno)),
-                 outcome == WriteOutcome::Stored ? LogAppMsg : LogError);
+    const QString said = writeOutcomeText(outcome, tr("Podatki vozila %1").arg(regno),
+                                          tr("Podatki vozila %1 niso shranjeni!").arg(regno),
+                                          tr("Podatki vozila %1 so shranjeni.").arg(regno));
+    withdrawFromBanner(savedOnBanner);
+    savedOnBanner = outcome == WriteOutcome::Stored ? said : QString();
+    showOnBanner(said, outcome == WriteOutcome::Stored ? LogAppMsg : LogError);
     return outcome;
 }
 
@@ -788,6 +796,7 @@ void FormDocuEdit::showVeh(QAny rec)
     if (scrolled && regnoOf(rec) != rememberedRegno)
         scrolled->verticalScrollBar()->setValue(0);
     rememberedRegno = regnoOf(rec);
+    const QScopedValueRollback<bool> showing(showingRecord, true);
     clearEdit();
     veh = rec.clone();
     hasRecord = rec.contains(QStringLiteral("REGNO"));

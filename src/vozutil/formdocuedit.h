@@ -179,6 +179,9 @@ private:
     bool inputValid = false;
     bool hideMrvlOnExit = false;
     QString dateRefusalOnBanner;
+    // The banner's line that the form's data are saved, while it stands.
+    QString savedOnBanner;
+    bool showingRecord = false;
     // A registration change sent and not yet seen in a stored record.
     QString sentRegno;
 };

@@ -594,8 +594,8 @@ void TestFormMrvl::queryIsClearedOnlyOnDa()
     if (byF4)
         click(page.get(), "toolButtonClr");
     else
-        QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked",
-                                          Q_ARG(bool, false)));
+        QVERIFY(
+            QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
     QCOMPARE(asked, QString::fromUtf8("Vpisani in prebrani podatki bodo izbrisani. Jih izbrišem?"));
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text().isEmpty(), cleared);
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text().isEmpty(), cleared || !fetched);

@@ -315,8 +315,10 @@ void TestMrvlScreens::tablesShowRows()
         problems << QStringLiteral("the record tree has room for %1 px of %2 px lines")
                         .arg(tree->viewport()->height())
                         .arg(tree->sizeHintForRow(0));
-    QEXPECT_FAIL("inspector, F1", "The field table filled under the entry form keeps the "
-                 "widths it was measured at until F2 fills it again", Continue);
+    QEXPECT_FAIL("inspector, F1",
+                 "The field table filled under the entry form keeps the "
+                 "widths it was measured at until F2 fills it again",
+                 Continue);
     QEXPECT_FAIL("global administrator, F1", "As for the inspector", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }

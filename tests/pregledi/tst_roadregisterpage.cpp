@@ -217,8 +217,12 @@ void TestRoadRegisterPage::foldedPanel_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("openTitle");
     QTest::addColumn<QString>("foldedTitle");
-    QTest::newRow("record view") << "groupBoxMrvlPod" << "Mrvl podatki" << "Mp";
-    QTest::newRow("entry form") << "groupBox_2" << "Vozilo podatki" << "Vp";
+    QTest::newRow("record view") << "groupBoxMrvlPod"
+                                 << "Mrvl podatki"
+                                 << "Mp";
+    QTest::newRow("entry form") << "groupBox_2"
+                                << "Vozilo podatki"
+                                << "Vp";
 }
 
 // Before a query the record view has the column beside the query panel and the entry form is
