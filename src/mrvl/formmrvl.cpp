@@ -25,10 +25,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDomDocument>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace {
 
@@ -127,10 +130,6 @@ FormMrvl::FormMrvl(QWidget *parent)
     else
         ui->radioButtonServer->setChecked(true);
 
-    // Its title is empty: it is as high as its radios, no higher than the page's title.
-    ui->groupBoxMrvlCon->ensurePolished();
-    ui->groupBoxMrvlCon->setMinimumHeight(ui->groupBoxMrvlCon->sizeHint().height());
-
     on_groupBoxMrvl_clicked(true);
     if (FormSysMsg *banner = sysMsgStrip())
         connect(this, &FormMrvl::mrvlMsg, banner, qOverload<QString, int>(&FormSysMsg::onNewMsg));
@@ -193,8 +192,6 @@ void FormMrvl::setMode(bool registerMode)
     ui->groupBoxMrvl->setChecked(true);
     ui->groupBoxNovo->setChecked(true);
     docMrvl->setVisible(registerMode);
-    // A vehicle typed in has no register record to show; the entry form takes the column.
-    ui->groupBoxMrvlPod->setVisible(registerMode);
     resetForm();
 }
 
@@ -227,13 +224,160 @@ bool FormMrvl::holdsEntry() const
 
 bool FormMrvl::mayClearPage()
 {
-    return mayCloseWithEdits(this, holdsEntry(), [this] { return docuEdit->takeIntoInspection(); });
+    if (holdsEntry())
+        return mayCloseWithEdits(this, true, [this] { return docuEdit->takeIntoInspection(); });
+    if (!holdsQuery())
+        return true;
+    // Nothing of it can be kept: the question drops it only on Da.
+    QMessageBox question(QMessageBox::Warning, windowTitle(),
+                         tr("Vpisani in prebrani podatki bodo izbrisani. Jih izbrišem?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    return Prompt::exec(question) == QMessageBox::Yes;
+}
+
+bool FormMrvl::holdsQuery() const
+{
+    return !ui->groupBoxMrvl->isHidden()
+        && (mrvlPod->holdsTypedInput() || !mrvlVeh.keys().isEmpty());
 }
 
 void FormMrvl::on_groupBox_2_toggled(bool arg1)
 {
     docuEdit->setVisible(arg1);
     ui->groupBox_2->setTitle(arg1 ? tr("Vozilo podatki") : tr("Vp"));
+    arrangePage();
+}
+
+void FormMrvl::arrangePage()
+{
+    const bool entry = ui->groupBox_2->isChecked();
+    bool wide = entry && availableWidth() >= wideMinimumWidth;
+    if (pageArranged && wide == docuEdit->isWide() && entry == arrangedForEntry)
+        return;
+    pageArranged = true;
+    arrangedForEntry = entry;
+    arrangeForEntry(wide);
+    if (wide) {
+        // What the wide arrangement needs is known once it stands; where the page is narrower,
+        // it gives way before anything is drawn.
+        wideMinimumWidth = qMax(wideMinimumWidth, measuredMinimumWidth());
+        if (wideMinimumWidth > availableWidth())
+            arrangeForEntry(false);
+    }
+}
+
+// The least width of the page as it is arranged now, its widgets measured anew.
+int FormMrvl::measuredMinimumWidth()
+{
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->updateGeometry();
+    for (QLayout *layout : findChildren<QLayout *>())
+        layout->invalidate();
+    return minimumSizeHint().width();
+}
+
+// The width the page gets from the main window's page area: its viewport's, less what the
+// page's frame around this form takes.
+int FormMrvl::availableWidth() const
+{
+    const QScrollArea *area = pageArea();
+    if (!area || !area->widget())
+        return width();
+    return area->viewport()->width() - (area->widget()->width() - width());
+}
+
+QScrollArea *FormMrvl::pageArea() const
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor))
+            return area;
+    }
+    return nullptr;
+}
+
+void FormMrvl::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Its title is empty: it is as high as its radios, measured in the look it is shown in.
+    ui->groupBoxMrvlCon->setMinimumHeight(0);
+    ui->groupBoxMrvlCon->setMinimumHeight(ui->groupBoxMrvlCon->sizeHint().height());
+    ui->groupBoxMrvlCon->setMaximumHeight(ui->groupBoxMrvlCon->minimumHeight());
+    if (QScrollArea *area = pageArea())
+        area->viewport()->installEventFilter(this);
+    arrangePage();
+}
+
+bool FormMrvl::eventFilter(QObject *watched, QEvent *event)
+{
+    const QScrollArea *area = pageArea();
+    if (area && watched == area->viewport() && event->type() == QEvent::Resize && isVisible())
+        arrangePage();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Wide, a vehicle typed in has its four fields in one row above the entry form, each after its
+// name; else they stand in the column of the design.
+void FormMrvl::arrangeNewVehicle(bool wide)
+{
+    QGridLayout *grid = ui->gridLayout_4;
+    if (novoPlaces.isEmpty()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            QLayoutItem *item = grid->itemAt(i);
+            NovoPlace place { item, 0, 0, 1, 1 };
+            grid->getItemPosition(i, &place.row, &place.column, &place.rowSpan, &place.columnSpan);
+            novoPlaces.append(place);
+        }
+    }
+    const struct
+    {
+        QWidget *widget;
+        int row;
+        int column;
+    } band[] = {
+        { ui->label_13, 0, 0 },        { ui->lineEditRegNovo, 0, 1 }, { ui->label_14, 0, 2 },
+        { ui->comboBoxZnamka, 0, 3 },  { ui->toolButtonMake, 0, 4 },  { ui->label_15, 0, 5 },
+        { ui->comboBoxModel, 0, 6 },   { ui->toolButtonModel, 0, 7 }, { ui->label_17, 0, 8 },
+        { ui->lineEditVinNovo, 0, 9 },
+    };
+    for (const NovoPlace &place : std::as_const(novoPlaces))
+        grid->removeItem(place.item);
+    if (wide) {
+        for (const auto &cell : band) {
+            for (const NovoPlace &place : std::as_const(novoPlaces)) {
+                if (place.item->widget() == cell.widget)
+                    grid->addItem(place.item, cell.row, cell.column);
+            }
+        }
+        for (int column : { 1, 3, 6, 9 })
+            grid->setColumnStretch(column, 1);
+    } else {
+        for (const NovoPlace &place : std::as_const(novoPlaces))
+            grid->addItem(place.item, place.row, place.column, place.rowSpan, place.columnSpan);
+        for (int column = 0; column < grid->columnCount(); ++column)
+            grid->setColumnStretch(column, 0);
+    }
+    // The lines and the spacer that part the column are not in the band.
+    ui->line->setVisible(!wide);
+    ui->line_2->setVisible(!wide);
+    ui->verticalSpacer_3->changeSize(20, wide ? 0 : 40, QSizePolicy::Minimum,
+                                     wide ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+}
+
+void FormMrvl::arrangeForEntry(bool wide)
+{
+    // Wide, the room the page's title and buttons leave is the entry form's.
+    ui->verticalLayout_5->setStretchFactor(ui->horizontalLayout_3, wide ? 1 : 0);
+    docuEdit->setWide(wide);
+    arrangeNewVehicle(wide);
+    ui->horizontalLayout_3->setDirection(wide ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    ui->horizontalLayout_3->setStretch(0, 0);
+    ui->horizontalLayout_3->setStretch(1, wide ? 1 : 0);
+    ui->gridLayout_2->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    mrvlPod->setVisible(!wide);
+    ui->verticalSpacer_2->changeSize(0, 0, QSizePolicy::Minimum,
+                                     wide ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    ui->groupBoxMrvlPod->setVisible(!wide && !ui->groupBoxMrvl->isHidden());
     sharePanelColumn();
 }
 
@@ -265,6 +409,9 @@ void FormMrvl::clearPage()
     docMrvl->onShowVeh(QAny());
     zapisnikLoaded = false;
     mrvlVeh.clear();
+    // A vehicle typed in is entered at once; a register query first.
+    ui->groupBox_2->setChecked(!ui->groupBoxNovo->isHidden());
+    arrangePage();
 }
 
 // A vehicle typed in needs no register answer, so the entry form takes it at once.
@@ -392,6 +539,7 @@ void FormMrvl::showMrvlVeh()
 {
     docuEdit->showVeh(mrvlVeh);
     docMrvl->onShowVeh(mrvlVeh);
+    ui->groupBox_2->setChecked(true);
 }
 
 // A register answer becomes the record's register data, logged and shown under the title.

@@ -3,6 +3,7 @@
 #include "mrvl/mrvlpage.h"
 #include "qany.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,8 @@ class FormDocuEdit;
 class FormMrvlPod;
 class MrvlInt;
 class QComboBox;
+class QLayoutItem;
+class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 
@@ -68,14 +71,30 @@ private slots:
     void on_toolButton_2_clicked();
     void on_pushButtonXml2Qany_clicked();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setMode(bool registerMode);
+    // While the entry form holds a vehicle it takes the page's width, under the page's buttons in
+    // one row, when the page is wide enough for that: the query panel and the record view fold.
+    // Else they stand beside each other and the entry form shares the record view's column.
+    void arrangePage();
+    void arrangeForEntry(bool wide);
+    int measuredMinimumWidth();
+    void arrangeNewVehicle(bool wide);
+    int availableWidth() const;
+    // The main window's area the page stands in, if any.
+    QScrollArea *pageArea() const;
     // The entry form and the record view share their column in a fixed measure, whatever
     // they show, so that neither moves from one register answer to the next; a folded one
     // leaves its room to the other.
     void sharePanelColumn();
     // Typed new-vehicle fields, or a loaded inspection record.
     bool holdsEntry() const;
+    // A query typed in the panel, or the register's answer to one.
+    bool holdsQuery() const;
     // Asks before the page's entry is cleared; false keeps the page as it is.
     bool mayClearPage();
     // Empties the page without asking: after the vehicle went on the lane, or once asked.
@@ -110,4 +129,18 @@ private:
     FormMrvlPod *mrvlPod;
     QAny mrvlVeh;
     bool zapisnikLoaded = false;
+    // The new vehicle's fields and spacers in the grid of the design.
+    struct NovoPlace
+    {
+        QLayoutItem *item;
+        int row;
+        int column;
+        int rowSpan;
+        int columnSpan;
+    };
+    QList<NovoPlace> novoPlaces;
+    // The page's least width in its wide arrangement, as far as it has been measured.
+    int wideMinimumWidth = 0;
+    bool pageArranged = false;
+    bool arrangedForEntry = false;
 };

@@ -222,6 +222,17 @@ void FormMrvlPod::clearPar()
     ui->lineEditReg->setFocus();
 }
 
+bool FormMrvlPod::holdsTypedInput() const
+{
+    for (const QLineEdit *edit :
+         { ui->lineEditReg, ui->lineEditVin, ui->lineEditZap, ui->lineEditSerPD,
+           ui->lineEditStevilkaPos, ui->lineEditMrvlId }) {
+        if (!edit->text().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString FormMrvlPod::getMrvlId() const
 {
     return ui->lineEditMrvlId->text();

@@ -30,18 +30,24 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace DocRecord;
 
@@ -114,6 +120,15 @@ int registerId(const QAny &pod, const QString &key)
     return int(pod.value(key).toString().toLongLong());
 }
 
+// A field's label as the form's messages name it: "Gorivo (*):" is "Gorivo (*)".
+QString fieldName(const QString &label)
+{
+    QString name = label.trimmed();
+    while (name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+    return name;
+}
+
 } // namespace
 
 FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
@@ -135,11 +150,15 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
         setWindowTitle(tr("Vnos"));
     ui->groupBoxReg->setVisible(!mrvlMode);
     ui->toolButtonPreg->setVisible(mrvlMode);
+    ui->labelMessage->setVisible(mrvlMode);
     ui->groupBoxSteza->setVisible(mrvlMode);
     if (mrvlMode) {
-        arrangeInputInTwoColumns();
+        rememberFormPlaces();
         keepPlacesAcrossAnswers();
+        setWide(true);
         scrollBelowButtons();
+    } else {
+        arrangeInputWithoutLane();
     }
     ui->groupBoxInput->setEnabled(false);
     ui->groupBoxEdit->setEnabled(false);
@@ -157,32 +176,117 @@ FormDocuEdit::FormDocuEdit(QWidget *parent, bool mrvlMode)
     qCDebug(lcUi) << "FormDocuEdit:: END";
 }
 
-// The register page has the query panel beside the form, so its inputs stand in two narrow
-// columns; the wide groups take both.
-void FormDocuEdit::arrangeInputInTwoColumns()
+namespace {
+
+// Moves the widget to its place in the grid, with the alignment it had there.
+void placeInGrid(QGridLayout *grid, const FormGridPlace &place)
 {
-    const struct
-    {
-        QWidget *box;
-        int row;
-        int column;
-        int columnSpan;
-    } places[] = {
-        { ui->groupBox_2, 0, 0, 2 },    { ui->groupBox_5, 1, 0, 1 },
-        { ui->groupBox_4, 1, 1, 1 },    { ui->groupBoxCfg, 2, 0, 2 },
-        { ui->groupBoxGorId, 3, 0, 2 }, { ui->groupBoxZavOb, 4, 0, 1 },
-        { ui->groupBoxSteza, 4, 1, 1 }, { ui->groupBox, 5, 0, 2 },
-    };
-    for (const auto &place : places) {
-        ui->gridLayoutInput->removeWidget(place.box);
-        ui->gridLayoutInput->addWidget(place.box, place.row, place.column, 1, place.columnSpan);
+    const int index = grid->indexOf(place.widget);
+    const Qt::Alignment alignment = index >= 0 ? grid->itemAt(index)->alignment() : Qt::Alignment();
+    grid->removeWidget(place.widget);
+    grid->addWidget(place.widget, place.row, place.column, place.rowSpan, place.columnSpan,
+                    alignment);
+}
+
+} // namespace
+
+void FormDocuEdit::rememberFormPlaces()
+{
+    for (QGridLayout *grid : { ui->gridLayoutEdit, ui->gridLayoutInput }) {
+        for (int i = 0; i < grid->count(); ++i) {
+            QWidget *widget = grid->itemAt(i)->widget();
+            if (!widget)
+                continue;
+            FormGridPlace place { widget, 0, 0, 1, 1 };
+            grid->getItemPosition(i, &place.row, &place.column, &place.rowSpan, &place.columnSpan);
+            formPlaces.append({ grid, place });
+        }
     }
+}
+
+// Wide, the form takes the register page's width: its code lists stand in two columns, the two
+// a vehicle needs first, and its inputs in three rows of the form's own order. The left texts are
+// the longer ones (category, body): they take the larger share of what the names, ids and
+// pickers leave. Narrow, it shares a column with the query panel: one code list a row, the
+// inputs in two columns, and each text has room for two lines, so that none moves another from
+// one register answer to the next.
+void FormDocuEdit::setWide(bool wide)
+{
+    if (!mrvlMode || (arranged && wide == wideForm))
+        return;
+    arranged = true;
+    wideForm = wide;
+    QGridLayout *codes = ui->gridLayoutEdit;
+    QGridLayout *input = ui->gridLayoutInput;
+    for (const auto &[grid, place] : std::as_const(formPlaces)) {
+        if (!wide || grid == input)
+            placeInGrid(grid, place);
+    }
+    const int columnsPerCode = 4;
+    const int textColumn = 2;
+    if (wide) {
+        const struct
+        {
+            QWidget *cells[columnsPerCode];
+            int row;
+            int side;
+        } rows[] = {
+            { { ui->label, ui->labelKatId, ui->labelKat, ui->toolButtonKat }, 0, 0 },
+            { { ui->label_5, ui->labelGorId, ui->labelGor, ui->toolButtonGor }, 0, 1 },
+            { { ui->label_2, ui->labelNadId, ui->labelNad, ui->toolButtonNad }, 1, 0 },
+            { { ui->label_4, ui->labelBarId, ui->labelBar, ui->toolButtonBarva }, 1, 1 },
+            { { ui->label_3, ui->labelDodId, ui->labelDod, ui->toolButtonDodNad }, 2, 0 },
+            { { ui->label_9, ui->labelDrzId, ui->labelDrz, ui->toolButtonDrz }, 2, 1 },
+        };
+        for (const auto &row : rows) {
+            for (int cell = 0; cell < columnsPerCode; ++cell)
+                placeInGrid(codes,
+                            { row.cells[cell], row.row, columnsPerCode * row.side + cell, 1, 1 });
+        }
+    } else {
+        const FormGridPlace places[] = {
+            { ui->groupBox_2, 0, 0, 1, 1 },  { ui->groupBox_5, 0, 1, 1, 1 },
+            { ui->groupBox_4, 1, 0, 1, 1 },  { ui->groupBoxZavOb, 1, 1, 1, 1 },
+            { ui->groupBox, 2, 0, 1, 1 },    { ui->groupBoxSteza, 2, 1, 1, 1 },
+            { ui->groupBoxCfg, 3, 0, 1, 2 }, { ui->groupBoxGorId, 4, 0, 1, 2 },
+        };
+        for (const FormGridPlace &place : places)
+            placeInGrid(input, place);
+    }
+    // Wide, the rows' colours part them; the lines would take the room of a text's second line.
+    for (QWidget *line : { ui->line, ui->line_2, ui->line_4 })
+        line->setVisible(!wide);
+    // And the configuration's two buttons are as low as its check boxes.
+    for (QToolButton *button : { ui->toolButtonKonfNone, ui->toolButtonKonfAll })
+        button->setIconSize(wide ? QSize(24, 24) : QSize(32, 32));
+    codes->setColumnStretch(textColumn, wide ? 3 : 1);
+    codes->setColumnStretch(textColumn + columnsPerCode, wide ? 2 : 0);
+    for (int column = 0; column < input->columnCount(); ++column)
+        input->setColumnStretch(column, column < (wide ? 3 : 2) ? 1 : 0);
+    for (QLabel *label :
+         { ui->labelKat, ui->labelNad, ui->labelDod, ui->labelBar, ui->labelGor, ui->labelDrz }) {
+        const QRect twoLines
+            = label->fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                                Qt::TextWordWrap, QStringLiteral("X\nX"));
+        label->setMinimumHeight(wide ? 0 : twoLines.height() + 2 * label->margin());
+    }
+    if (scrolled)
+        fitScrolledWidth();
+}
+
+// Without the lane's group the inspection's configuration takes its place and the row below:
+// the fields still stand in their order of input.
+void FormDocuEdit::arrangeInputWithoutLane()
+{
+    QGridLayout *grid = ui->gridLayoutInput;
+    grid->removeWidget(ui->groupBoxCfg);
+    grid->removeWidget(ui->groupBoxGorId);
+    grid->addWidget(ui->groupBoxCfg, 1, 2, 2, 1);
+    grid->addWidget(ui->groupBoxGorId, 2, 0, 1, 2);
 }
 
 void FormDocuEdit::keepPlacesAcrossAnswers()
 {
-    const int textColumn = 2;
-    ui->gridLayoutEdit->setColumnStretch(textColumn, 1);
     for (QLabel *label :
          { ui->labelKat, ui->labelNad, ui->labelDod, ui->labelBar, ui->labelGor, ui->labelDrz }) {
         label->ensurePolished();
@@ -190,10 +294,6 @@ void FormDocuEdit::keepPlacesAcrossAnswers()
         // The column's width is the form's, whatever the text.
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         label->setMinimumWidth(ui->labelKat->minimumWidth());
-        const QRect twoLines
-            = label->fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
-                                                Qt::TextWordWrap, QStringLiteral("X\nX"));
-        label->setMinimumHeight(twoLines.height() + 2 * label->margin());
     }
     // An id of four digits fits; a longer one is not cut, but widens the column.
     for (QLabel *id : { ui->labelKatId, ui->labelNadId, ui->labelDodId, ui->labelBarId,
@@ -229,9 +329,11 @@ void FormDocuEdit::scrollBelowButtons()
             layout->setParent(nullptr);
             bodyLayout->addLayout(layout);
         } else {
-            bodyLayout->addItem(item);
+            // The form's spacers would ask for room it lacks; one stretch keeps it at the top.
+            delete item;
         }
     }
+    bodyLayout->addStretch();
     scrolled = new QScrollArea(this);
     scrolled->setObjectName(QStringLiteral("scrollAreaInput"));
     scrolled->setFrameShape(QFrame::NoFrame);
@@ -244,7 +346,21 @@ void FormDocuEdit::scrollBelowButtons()
     bar->ensurePolished();
     scrolled->setMinimumHeight(bar->sizeHint().height() + 2 * scrolled->frameWidth());
     body->installEventFilter(this);
+    scrolled->installEventFilter(this);
     fitScrolledWidth();
+}
+
+// The scroll bar stands when the data are higher than the panel at the panel's whole width; the
+// panel's own choice weighs their wrapped texts at the width they ask for, and so may take a
+// bar that narrows the texts into more lines and keeps it.
+void FormDocuEdit::fitScrollBar()
+{
+    QWidget *body = scrolled->widget();
+    const QSize room = scrolled->size() - QSize(2, 2) * scrolled->frameWidth();
+    const int needed = body->hasHeightForWidth() ? body->heightForWidth(room.width())
+                                                 : body->sizeHint().height();
+    const bool fits = needed <= room.height();
+    scrolled->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
 void FormDocuEdit::fitScrolledWidth()
@@ -259,6 +375,17 @@ bool FormDocuEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (scrolled && watched == scrolled->widget() && event->type() == QEvent::LayoutRequest)
         fitScrolledWidth();
+    // Once the layouts around have settled.
+    const bool measured = (watched == scrolled && event->type() == QEvent::Resize)
+        || (scrolled && watched == scrolled->widget()
+            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize));
+    if (measured && !scrollBarFitDue) {
+        scrollBarFitDue = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollBarFitDue = false;
+            fitScrollBar();
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -296,6 +423,11 @@ void FormDocuEdit::onChange()
             refused(edit);
     }
     inputValid = refusals.isEmpty();
+    // The saved line stands while it is true: an edit of the user's is not saved yet.
+    if (!showingRecord && !savedOnBanner.isEmpty()) {
+        withdrawFromBanner(savedOnBanner);
+        savedOnBanner.clear();
+    }
     FieldCheck::explainSaveOff(ui->toolButtonSave, refusals);
     ui->groupBoxGorId->setEnabled(ui->checkBoxExh->isChecked());
     onChangeEuroTest();
@@ -345,26 +477,57 @@ bool FormDocuEdit::checkNumberEdit(QLineEdit *edit)
     return FieldCheck::markOnChange(edit, refusal);
 }
 
-bool FormDocuEdit::mandatoryFilled() const
+QStringList FormDocuEdit::missingChoices() const
 {
+    QStringList missing;
+    for (const auto &[name, text] :
+         { std::pair(ui->label, ui->labelKat), std::pair(ui->label_5, ui->labelGor) }) {
+        if (text->text().isEmpty() || text->text() == NotChosen)
+            missing << fieldName(name->text());
+    }
     if (ui->groupBoxGorId->isEnabled() && !ui->radioButtonKrDiz->isChecked()
         && !ui->radioButtonKrKat->isChecked() && !ui->radioButtonKrNoKat->isChecked()
         && !ui->radioButtonKrTurbo->isChecked())
-        return false;
+        missing << ui->groupBoxGorId->title();
     if (!ui->radioButtonOsebna->isChecked() && !ui->radioButtonTovorna->isChecked())
-        return false;
-    for (const QLabel *label : { ui->labelKat, ui->labelGor }) {
-        if (label->text().isEmpty() || label->text() == NotChosen)
-            return false;
+        missing << ui->groupBoxSteza->title();
+    return missing;
+}
+
+QStringList FormDocuEdit::unknownRegisterIds() const
+{
+    QStringList unknown;
+    for (const auto &[name, id, text] : { std::tuple(ui->label, ui->labelKatId, ui->labelKat),
+                                          std::tuple(ui->label_2, ui->labelNadId, ui->labelNad),
+                                          std::tuple(ui->label_3, ui->labelDodId, ui->labelDod),
+                                          std::tuple(ui->label_4, ui->labelBarId, ui->labelBar),
+                                          std::tuple(ui->label_5, ui->labelGorId, ui->labelGor) }) {
+        if (text->text().isEmpty() && !id->text().isEmpty() && id->text() != NotChosen)
+            unknown << tr("%1: šifre %2 ni v šifrantu.")
+                           .arg(fieldName(name->text()).remove(QStringLiteral(" (*)")),
+                                QStringLiteral("»%1«").arg(id->text()));
     }
-    return true;
+    return unknown;
 }
 
 void FormDocuEdit::enableButtons(bool on)
 {
     const bool enabled = on && hasRecord;
     ui->toolButtonSave->setEnabled(enabled && inputValid);
-    ui->toolButtonPreg->setEnabled(enabled && mandatoryFilled());
+    const QStringList missing = hasRecord ? missingChoices() : QStringList();
+    ui->toolButtonPreg->setEnabled(enabled && missing.isEmpty());
+    if (!mrvlMode)
+        return;
+    // The grey button and the line beside it say what the vehicle waits for, while it does.
+    const QString waitsFor = missing.isEmpty()
+        ? QString()
+        : tr("Za »%1« manjka: %2.")
+              .arg(ui->toolButtonPreg->text(), missing.join(QStringLiteral(", ")));
+    ui->toolButtonPreg->setToolTip(waitsFor);
+    QStringList lines = hasRecord ? unknownRegisterIds() : QStringList();
+    if (!waitsFor.isEmpty())
+        lines << waitsFor;
+    ui->labelMessage->setText(lines.join(QLatin1Char('\n')));
 }
 
 void FormDocuEdit::enableByStatus(QAny rec)
@@ -514,10 +677,12 @@ WriteOutcome FormDocuEdit::saveEdits()
     enableButtons(true);
     const WriteOutcome outcome = storedOutcome(sent);
     const QString regno = regnoOf(sent);
-    showOnBanner(writeOutcomeText(outcome, tr("Podatki vozila %1").arg(regno),
-                                  tr("Podatki vozila %1 niso shranjeni!").arg(regno),
-                                  tr("Podatki vozila %1 so shranjeni.").arg(regno)),
-                 outcome == WriteOutcome::Stored ? LogAppMsg : LogError);
+    const QString said = writeOutcomeText(outcome, tr("Podatki vozila %1").arg(regno),
+                                          tr("Podatki vozila %1 niso shranjeni!").arg(regno),
+                                          tr("Podatki vozila %1 so shranjeni.").arg(regno));
+    withdrawFromBanner(savedOnBanner);
+    savedOnBanner = outcome == WriteOutcome::Stored ? said : QString();
+    showOnBanner(said, outcome == WriteOutcome::Stored ? LogAppMsg : LogError);
     return outcome;
 }
 
@@ -629,7 +794,11 @@ void FormDocuEdit::showVeh(QAny rec)
     const QString typedRegno = !refusedRegno.isEmpty()         ? refusedRegno
         : isSameVehicle(rec) && !ui->lineEditReg->isReadOnly() ? ui->lineEditReg->text()
                                                                : QString();
+    // Another vehicle opens at the form's top, wherever the last one was scrolled to.
+    if (scrolled && regnoOf(rec) != rememberedRegno)
+        scrolled->verticalScrollBar()->setValue(0);
     rememberedRegno = regnoOf(rec);
+    const QScopedValueRollback<bool> showing(showingRecord, true);
     clearEdit();
     veh = rec.clone();
     hasRecord = rec.contains(QStringLiteral("REGNO"));

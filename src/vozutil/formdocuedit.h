@@ -3,10 +3,14 @@
 #include "qany.h"
 #include "writeoutcome.h"
 
+#include <QList>
 #include <QPoint>
 #include <QWidget>
 
+#include <utility>
+
 class DialogCodeList;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -14,6 +18,16 @@ class QScrollArea;
 namespace Ui {
 class FormDocuEdit;
 }
+
+// A widget's cell in a grid layout.
+struct FormGridPlace
+{
+    QWidget *widget;
+    int row;
+    int column;
+    int rowSpan;
+    int columnSpan;
+};
 
 // The document data of one vehicle: code-list values, first registration, odometer, tread,
 // noise, brake linings, emission control, test configuration and lane. On the register page
@@ -31,6 +45,10 @@ public:
     void showVeh(QAny rec);
     // The form's fields into its own record.
     void formToDoc();
+    // On the register page: the form laid out for the page's width, or for a column beside the
+    // query panel.
+    void setWide(bool wide);
+    bool isWide() const { return wideForm; }
 
     // The register's data in DOC/XMLPOD into record columns and document data, and the values
     // of a new inspection; the record is changed in place.
@@ -84,14 +102,17 @@ public slots:
     void on_checkBoxMrvlPlini_toggled(bool checked);
 
 private:
-    void arrangeInputInTwoColumns();
-    // The code-list texts wrap within their column and the rows that come and go keep their
-    // place, so that no control moves from one register answer to the next.
+    // The places the form's design gives the code lists and the inputs.
+    void rememberFormPlaces();
+    void arrangeInputWithoutLane();
+    // The code-list texts keep their width, and so their place, from one register answer to
+    // the next.
     void keepPlacesAcrossAnswers();
     // The data below the buttons scroll up and down in a panel of their own; the buttons stay.
     void scrollBelowButtons();
     // That panel is as wide as its data need, with room for its scroll bar.
     void fitScrolledWidth();
+    void fitScrollBar();
     void connectInputs();
     void clearEdit();
     // Saves the form's data through updateVehicle and says on the banner what was stored.
@@ -100,7 +121,10 @@ private:
     // returns.
     static WriteOutcome storedOutcome(const QAny &sent);
     bool checkNumberEdit(QLineEdit *edit);
-    bool mandatoryFilled() const;
+    // The choices "F3 V pregled" waits for, by their labels.
+    QStringList missingChoices() const;
+    // The code lists whose register id has no text in the station's list: field and id.
+    QStringList unknownRegisterIds() const;
     void enableButtons(bool on);
     void enableByStatus(QAny rec);
     static QPoint screenCenterPos(int width, int height);
@@ -142,6 +166,10 @@ private:
 
     Ui::FormDocuEdit *ui;
     QScrollArea *scrolled = nullptr;
+    QList<std::pair<QGridLayout *, FormGridPlace>> formPlaces;
+    bool arranged = false;
+    bool scrollBarFitDue = false;
+    bool wideForm = false;
     QAny veh;
     // The Euro 6 rules read when the record was shown: the Euro 6 box follows the edits without
     // a read at every key.
@@ -151,6 +179,9 @@ private:
     bool inputValid = false;
     bool hideMrvlOnExit = false;
     QString dateRefusalOnBanner;
+    // The banner's line that the form's data are saved, while it stands.
+    QString savedOnBanner;
+    bool showingRecord = false;
     // A registration change sent and not yet seen in a stored record.
     QString sentRegno;
 };

@@ -140,6 +140,7 @@ private slots:
     void entryEditsAskedBeforeLeft_data();
     void entryEditsAskedBeforeLeft();
     void entrySaveSaysWhatWasStored();
+    void savedLineGoesWithNewEdits();
     void startUpHashesPlainTexts_data() { addEditionRows(); }
     void startUpHashesPlainTexts();
     void checkNotAdminRefusesAdministrators_data();
@@ -798,6 +799,29 @@ void TestMainWindow::entrySaveSaysWhatWasStored()
              QStringLiteral("Podatki vozila %1 so shranjeni.")
                  .arg(QLatin1String(VehFixtures::carRegno())));
     QVERIFY(!save->isEnabled());
+}
+
+// The saved line stands while it is true: through the lane's next read of the stored record,
+// not once the user edits the data again.
+void TestMainWindow::savedLineGoesWithNewEdits()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    addInspector(QStringLiteral("Janez"), QStringLiteral("Novak"), QStringLiteral("geslo12"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), VehFixtures::carInSlot(1)));
+    FormDocuEdit *entry = typeOdometerInEntry(station.window(), QStringLiteral("98765"));
+    QVERIFY(entry);
+    QTest::mouseClick(entry->findChild<QToolButton *>(QStringLiteral("toolButtonSave")),
+                      Qt::LeftButton);
+    const QString saved = QStringLiteral("Podatki vozila %1 so shranjeni.")
+                              .arg(QLatin1String(VehFixtures::carRegno()));
+    auto *km = entry->findChild<QLineEdit *>(QStringLiteral("lineEditKm"));
+    QTRY_COMPARE(km->text(), QStringLiteral("98.765"));
+    QVERIFY(sysMsgStrip()->holdsMessage(saved));
+    km->setFocus();
+    QTest::keyClick(km, Qt::Key_Backspace);
+    QVERIFY(entry->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->isEnabled());
+    QVERIFY2(!sysMsgStrip()->holdsMessage(saved), qPrintable(sysMsgStrip()->currentMessage()));
 }
 
 QTEST_MAIN(TestMainWindow)

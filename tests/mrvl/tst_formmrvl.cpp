@@ -175,14 +175,20 @@ private slots:
     void notFoundIsTheRegistersRefusal();
     void vehicleThenRecord_data();
     void vehicleThenRecord();
+    void everyFixtureGoesOnTheLane_data();
+    void everyFixtureGoesOnTheLane();
+    void unknownRegisterIdIsNamed();
     void additionalData();
     void clearingKeepsLogAndEntryState();
     void nextVehicleStartsAfresh();
     void recordKeepsWhatVehicleDataFilled_data();
     void recordKeepsWhatVehicleDataFilled();
     void newVehicleIsTypedIn();
+    void greyIntoLaneSaysWhatItWaitsFor();
     void clearingAsksFirst_data();
     void clearingAsksFirst();
+    void queryIsClearedOnlyOnDa_data();
+    void queryIsClearedOnlyOnDa();
     void listArrowsKeepTypedText();
     void newVehicleTextsKeepTheirLength_data();
     void newVehicleTextsKeepTheirLength();
@@ -337,6 +343,68 @@ void TestFormMrvl::vehicleThenRecord()
     QCOMPARE(child<QLineEdit>(page->docuEdit, "lineEditReg")->text(), QStringLiteral("LJAB123"));
 }
 
+void TestFormMrvl::everyFixtureGoesOnTheLane_data()
+{
+    QTest::addColumn<bool>("throughService");
+    QTest::addColumn<QString>("plate");
+    // Every vehicle either stand-in answers for, the library and the service alike.
+    const QStringList fixtures = QDir(QStringLiteral(ORX_TEST_DATA_DIR "/mrvl/data"))
+                                     .entryList({ QStringLiteral("podatki-*.xml") }, QDir::Files);
+    QVERIFY(!fixtures.isEmpty());
+    for (const bool throughService : { false, true }) {
+        for (QString plate : fixtures) {
+            plate.remove(QStringLiteral("podatki-")).remove(QStringLiteral(".xml"));
+            QTest::addRow("%s, %s", throughService ? "service" : "library", qPrintable(plate))
+                << throughService << plate;
+        }
+    }
+}
+
+// The register's answers about each vehicle it knows fill what the lane needs (category, fuel):
+// after F1 and F2 the vehicle goes on the lane with "F3 V pregled".
+void TestFormMrvl::everyFixtureGoesOnTheLane()
+{
+    QFETCH(bool, throughService);
+    QFETCH(QString, plate);
+    RegisterServiceProcess service;
+    if (throughService) {
+        QVERIFY(service.start());
+        QVERIFY(useService(service.port));
+    }
+    auto page = makePage();
+    fetchVehicle(page.get(), plate);
+    click(page.get(), "pushButtonGetZapisnik");
+    QVERIFY(page->docuEdit->isEnabled());
+    for (const char *label : { "labelKat", "labelGor" })
+        QVERIFY2(!child<QLabel>(page->docuEdit, label)->text().isEmpty(), label);
+    QVERIFY2(enabled(page->docuEdit, "toolButtonPreg"),
+             qPrintable(child<QWidget>(page->docuEdit, "toolButtonPreg")->toolTip()));
+    click(page->docuEdit, "toolButtonPreg");
+    const QAny rows = dbAccess()->query(
+        QStringLiteral("select ID from orxR.vintest where REGNO=? and STATUS=1"), { plate });
+    QCOMPARE(rows.size(), 1);
+}
+
+// A register id the code list does not have is named in the entry form's own line, with the
+// field it belongs to.
+void TestFormMrvl::unknownRegisterIdIsNamed()
+{
+    auto page = makePage();
+    QString vehicle = document("podatki-LJAB123.xml");
+    vehicle.replace(QStringLiteral("<KategorijaId>11</KategorijaId>"),
+                    QStringLiteral("<KategorijaId>N3</KategorijaId>"));
+    child<QPlainTextEdit>(page.get(), "plainTextEdit")->setPlainText(vehicle);
+    click(page.get(), "toolButton");
+    auto *line = child<QLabel>(page->docuEdit, "labelMessage");
+    QVERIFY(line && line->isVisible());
+    QVERIFY2(line->text().contains(QStringLiteral("Kategorija"))
+                 && line->text().contains(QStringLiteral("N3")),
+             qPrintable(line->text()));
+    // The inspection record gives the category's register id: the line says no more of it.
+    click(page.get(), "pushButtonGetZapisnik");
+    QVERIFY(!line->text().contains(QStringLiteral("N3")));
+}
+
 void TestFormMrvl::additionalData()
 {
     auto page = makePage();
@@ -362,6 +430,7 @@ void TestFormMrvl::clearingKeepsLogAndEntryState()
     auto page = makePage();
     fetchVehicle(page.get(), QStringLiteral("LJAB123"));
     const int entries = operationLog(page.get())->topLevelItemCount();
+    Prompt::setNextAnswer(QMessageBox::Yes);
     click(page.get(), "toolButtonClr");
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text(), QString());
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text(), QString());
@@ -480,6 +549,59 @@ void TestFormMrvl::clearingAsksFirst()
     QCOMPARE(regno->text(), typed && !cleared ? QStringLiteral("KP 9") : QString());
 }
 
+void TestFormMrvl::queryIsClearedOnlyOnDa_data()
+{
+    QTest::addColumn<bool>("byF4");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<int>("key"); // pressed in the question; 0: "Da" clicked
+    QTest::addColumn<bool>("cleared");
+    for (const bool byF4 : { true, false }) {
+        for (const bool fetched : { false, true }) {
+            const QString what = QLatin1String(byF4 ? "F4, " : "mode switch, ")
+                + QLatin1String(fetched ? "after F1" : "plate typed");
+            QTest::newRow(qPrintable(what + QStringLiteral(", Enter")))
+                << byF4 << fetched << int(Qt::Key_Return) << false;
+            QTest::newRow(qPrintable(what + QStringLiteral(", Da")))
+                << byF4 << fetched << 0 << true;
+        }
+    }
+}
+
+// In register mode a typed plate, and the register's answer after F1, are dropped by F4 or a
+// mode switch only after a question, which Enter answers "Ne".
+void TestFormMrvl::queryIsClearedOnlyOnDa()
+{
+    QFETCH(bool, byF4);
+    QFETCH(bool, fetched);
+    QFETCH(int, key);
+    QFETCH(bool, cleared);
+    auto page = makePage();
+    if (fetched)
+        fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    else
+        child<QLineEdit>(page.get(), "lineEditReg")->setText(QStringLiteral("LJAB123"));
+    QString asked;
+    QTimer::singleShot(0, [&asked, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->button(QMessageBox::Yes)->click();
+    });
+    if (byF4)
+        click(page.get(), "toolButtonClr");
+    else
+        QVERIFY(
+            QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QCOMPARE(asked, QString::fromUtf8("Vpisani in prebrani podatki bodo izbrisani. Jih izbrišem?"));
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditReg")->text().isEmpty(), cleared);
+    QCOMPARE(child<QLineEdit>(page.get(), "lineEditMrvlId")->text().isEmpty(), cleared || !fetched);
+    QCOMPARE(child<QGroupBox>(page.get(), "groupBoxNovo")->isVisible(), cleared && !byF4);
+}
+
 // The arrows beside "Znamka" and "Model" fill their lists; a typed text stays in the field.
 void TestFormMrvl::listArrowsKeepTypedText()
 {
@@ -502,6 +624,7 @@ void TestFormMrvl::newVehicleIsTypedIn()
 {
     auto page = makePage();
     fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    Prompt::setNextAnswer(QMessageBox::Yes);
     QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
     QVERIFY(child<QGroupBox>(page.get(), "groupBoxNovo")->isVisible());
     QVERIFY(!child<QGroupBox>(page.get(), "groupBoxMrvl")->isVisible());
@@ -538,6 +661,33 @@ void TestFormMrvl::newVehicleIsTypedIn()
     QCOMPARE(row.value(QStringLiteral("MODEL")).toString(), QStringLiteral("Golf"));
     // The page cleared itself for the next vehicle.
     QCOMPARE(child<QLineEdit>(page.get(), "lineEditRegNovo")->text(), QString());
+}
+
+// A vehicle typed in: "F3 V pregled" stays grey while a choice is missing, and its tip and the
+// line beside it name what is missing, as long as it is.
+void TestFormMrvl::greyIntoLaneSaysWhatItWaitsFor()
+{
+    auto page = makePage();
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
+    QTest::keyClicks(child<QLineEdit>(page.get(), "lineEditRegNovo"), QStringLiteral("KP 9"));
+    auto *intoLane = child<QWidget>(page->docuEdit, "toolButtonPreg");
+    auto *line = child<QLabel>(page->docuEdit, "labelMessage");
+    QVERIFY(line && line->isVisible());
+    const auto said = [&] { return intoLane->toolTip() + QLatin1Char('|') + line->text(); };
+    QVERIFY(!intoLane->isEnabled());
+    for (const char *name : { "Kategorija (*)", "Gorivo (*)", "Krmiljenje (*)" }) {
+        QVERIFY2(intoLane->toolTip().contains(QString::fromUtf8(name)), qPrintable(said()));
+        QVERIFY2(line->text().contains(QString::fromUtf8(name)), qPrintable(said()));
+    }
+    pickFirstRow(page->docuEdit, "toolButtonKat");
+    QVERIFY2(!line->text().contains(QStringLiteral("Kategorija")), qPrintable(said()));
+    QVERIFY2(line->text().contains(QStringLiteral("Gorivo (*)")), qPrintable(said()));
+    child<QRadioButton>(page->docuEdit, "radioButtonKrKat")->click();
+    QVERIFY2(!line->text().contains(QStringLiteral("Krmiljenje")), qPrintable(said()));
+    pickFirstRow(page->docuEdit, "toolButtonGor");
+    QVERIFY(intoLane->isEnabled());
+    QCOMPARE(line->text(), QString());
+    QCOMPARE(intoLane->toolTip(), QString());
 }
 
 void TestFormMrvl::newVehicleTextsKeepTheirLength_data()
@@ -805,6 +955,8 @@ void TestFormMrvl::rightsFollowTheLogin()
     loginDialog()->setAdministrator();
     auto page = makePage();
     fetchVehicle(page.get(), QStringLiteral("LJAB123"));
+    // The entry form holds the answer; folded, it shows the record view.
+    child<QGroupBox>(page.get(), "groupBox_2")->setChecked(false);
     auto *backend = page->findChild<MrvlInt *>();
     QVERIFY(child<QGroupBox>(page.get(), "groupBoxMrvlCon")->isVisible());
     QVERIFY(!child<QGroupBox>(page.get(), "groupBoxAdmin")->isVisible());

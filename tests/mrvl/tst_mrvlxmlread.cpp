@@ -165,9 +165,9 @@ void TestMrvlXmlRead::readers_data()
         "RegistrskaOznacba": "LJAB123", "PodvrstaTabliceId": "1",
         "StPrometnegaDovoljenja": "S0012345", "PodvrstaPromDovId": "53", "Status": "A",
         "Znamka": "ŠKODA", "KomercialnaOznaka": "OCTAVIA", "VrstaVozilaOznaka": "M1",
-        "OblikaKaroserijeOpis": "kombilimuzina", "VIN": "TMBJJ7NE1F0123456", "KategorijaId": "M1",
-        "MaxMasa": "1860", "MasaVozila": "1320", "DelovnaProstornina": "1598",
-        "NajvecjaNetoMoc": "81", "VrstaGorivaOznaka": "D", "VrstaGorivaOpis": "dizel",
+        "OblikaKaroserijeOpis": "kombilimuzina", "VIN": "TMBJJ7NE1F0123456", "KategorijaId": "11",
+        "NadgradnjaId": "2", "MaxMasa": "1860", "MasaVozila": "1320", "DelovnaProstornina": "1598",
+        "NajvecjaNetoMoc": "81", "VrstaGorivaId": "3", "VrstaGorivaOznaka": "D", "VrstaGorivaOpis": "dizel",
         "BarvaId": "7", "StSedezev": "5", "KorAbsorpKoef": "0,5", "SteviloOsi": "2",
         "VTPZapisnikStevilka": "123-4567", "VTPRazlogPregledaId": "1",
         "VTPIzvajalnaEnotaOpis": "TP Črnuče", "VTPDatumPregleda": "2025-03-10",
@@ -178,14 +178,16 @@ void TestMrvlXmlRead::readers_data()
         "MRVLVoziloId": "2002", "DatumPrveRegistracije": "2018-06-01",
         "RegistrskaOznacba": "CEKT456", "Status": "A", "Znamka": "MAN",
         "KomercialnaOznaka": "TGX 18.440", "VrstaVozilaOznaka": "N3", "VIN": "WMA06XZZ7JP012345",
-        "KategorijaId": "N3", "MaxMasa": "18000", "MasaVozila": "7900", "VrstaGorivaOpis": "dizel",
+        "KategorijaId": "23", "NadgradnjaId": "9", "MaxMasa": "18000", "MasaVozila": "7900",
+        "VrstaGorivaId": "3", "VrstaGorivaOpis": "dizel", "BarvaId": "4",
         "HomOznakaVlecNaprave": "e1*94/20*0123", "SteviloOsi": "2",
         "ZTPZapisnikStevilka": "456-0001", "ZTPDatumPregleda": "2025-06-02", "ZTPStatusId": "2",
         "UKVO": "1", "RSP": "0"})");
     QTest::newRow("conversions") << pod << "podatki-KRPR789.xml" << QStringLiteral(R"({
         "MRVLVoziloId": "3003", "RegistrskaOznacba": "KRPR789", "Status": "A",
         "Znamka": "VOLKSWAGEN", "KomercialnaOznaka": "TRANSPORTER", "VIN": "WV2ZZZ7HZ8H012345",
-        "KategorijaId": "N1", "DovPnevmatikeInPlatisca": "215/65 R16C; 235/55 R17C",
+        "KategorijaId": "21", "NadgradnjaId": "8", "VrstaGorivaId": "4", "BarvaId": "1",
+        "DovPnevmatikeInPlatisca": "215/65 R16C; 235/55 R17C",
         "Opomba": "Vgrajena vlečna kljuka.", "Predelava1": "Vgradnja plinske naprave",
         "Predelava3": "Vgradnja vlečne kljuke"})");
     QTest::newRow("inspection record, no owner")

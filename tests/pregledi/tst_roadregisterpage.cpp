@@ -24,9 +24,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -55,6 +57,7 @@ private slots:
     void registerWheel();
     void foldedPanel_data();
     void foldedPanel();
+    void nextVehicleOpensAtTop();
 };
 
 void TestRoadRegisterPage::initTestCase()
@@ -82,7 +85,9 @@ void TestRoadRegisterPage::registerPage_data()
         addRegisterPageRows(LayoutCheck::defaultWindowSize(), StationEditions[0], who, screens);
     for (const EditionRow &edition : StationEditions)
         for (const Login who : { Inspector, GlobalAdmin })
-            addRegisterPageRows(LayoutCheck::stationWindowSize(), edition, who, screens);
+            for (const QSize &size :
+                 { LayoutCheck::stationWindowSize(), LayoutCheck::programWindowSize() })
+                addRegisterPageRows(size, edition, who, screens);
 }
 
 // The register page in each state of a query, for the screens' own inspector and the global
@@ -96,18 +101,28 @@ void TestRoadRegisterPage::registerKeysInSight_data()
 {
     QTest::addColumn<int>("who");
     QTest::addColumn<bool>("fetched");
-    QTest::newRow("banner") << int(Inspector) << false;
-    QTest::newRow("F1") << int(Inspector) << true;
-    QTest::newRow("admin-banner") << int(GlobalAdmin) << false;
-    QTest::newRow("admin-F1") << int(GlobalAdmin) << true;
+    QTest::addColumn<bool>("entryFolded");
+    QTest::addColumn<QStringList>("keys");
+    const QStringList query = { "comboBoxRazlog", "lineEditMrvlId" };
+    const QStringList entry = { "toolButtonPreg" };
+    for (const Login who : { Inspector, GlobalAdmin }) {
+        const QString name = who == GlobalAdmin ? QStringLiteral("admin-") : QString();
+        QTest::newRow(qPrintable(name + "banner")) << int(who) << false << true << query;
+        QTest::newRow(qPrintable(name + "F1")) << int(who) << true << false << entry;
+        QTest::newRow(qPrintable(name + "F1, entry form folded"))
+            << int(who) << true << true << query;
+    }
 }
 
-// On a 1280 x 800 screen, with a banner line shown or after F1, "F3 V pregled", the reason and
-// the register id stay in sight while the entry form is scrolled to its last field.
+// On a 1280 x 800 screen, with a banner line shown, the reason and the register id stay in sight
+// while the page's panels are scrolled to their last rows; after F1 "F3 V pregled" does, and the
+// reason and the register id again once the entry form is folded.
 void TestRoadRegisterPage::registerKeysInSight()
 {
     QFETCH(int, who);
     QFETCH(bool, fetched);
+    QFETCH(bool, entryFolded);
+    QFETCH(QStringList, keys);
     RegisterServiceProcess service;
     if (fetched) {
         QVERIFY(service.start());
@@ -124,6 +139,9 @@ void TestRoadRegisterPage::registerKeysInSight()
         QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
         QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
     }
+    auto *entry = page->findChild<QGroupBox *>(QStringLiteral("groupBox_2"));
+    QCOMPARE(entry->isChecked(), fetched);
+    entry->setChecked(!entryFolded);
     sysMsgStrip()->onNewMsg(QStringLiteral("Od prvega pregleda minilo 281 dni!"), LogAppMsg, 60000);
     QTRY_VERIFY(sysMsgStrip()->isVisible());
     LayoutCheck::settle(station->window());
@@ -134,9 +152,8 @@ void TestRoadRegisterPage::registerKeysInSight()
                                     QStringLiteral("register-scrolled-")
                                         + QString(QTest::currentDataTag())));
     QStringList hidden;
-    for (const QWidget *key : { page->docuEdit->findChild<QWidget *>("toolButtonPreg"),
-                                page->findChild<QWidget *>("comboBoxRazlog"),
-                                page->findChild<QWidget *>("lineEditMrvlId") }) {
+    for (const QString &name : keys) {
+        const QWidget *key = page->findChild<QWidget *>(name);
         QVERIFY(key);
         if (!shownWhole(key))
             hidden << key->objectName();
@@ -179,34 +196,10 @@ void TestRoadRegisterPage::registerWheel()
     QVERIFY(pages->verticalScrollBar()->isVisible());
 }
 
-void TestRoadRegisterPage::foldedPanel_data()
-{
-    QTest::addColumn<QString>("folded");
-    QTest::addColumn<QString>("other");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("record view") << "groupBoxMrvlPod"
-                                 << "groupBox_2"
-                                 << "Mp";
-    QTest::newRow("entry form") << "groupBox_2"
-                                << "groupBoxMrvlPod"
-                                << "Vp";
-}
+namespace {
 
-// A panel folded by its title's check box keeps its short title and leaves its room to the
-// other panel of the column; opened again, it takes its share back.
-void TestRoadRegisterPage::foldedPanel()
+void clickTitleCheck(QGroupBox *box)
 {
-    QFETCH(QString, folded);
-    QFETCH(QString, other);
-    QFETCH(QString, title);
-    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
-    auto *page = openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl"));
-    QVERIFY(page);
-    LayoutCheck::settle(station->window());
-    auto *box = page->findChild<QGroupBox *>(folded);
-    const QWidget *otherBox = page->findChild<QWidget *>(other);
-    const int boxHeight = box->height();
-    const int otherHeight = otherBox->height();
     QStyleOptionGroupBox option;
     option.initFrom(box);
     option.subControls = QStyle::SC_GroupBoxCheckBox;
@@ -215,21 +208,99 @@ void TestRoadRegisterPage::foldedPanel()
     const QRect check = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                      QStyle::SC_GroupBoxCheckBox, box);
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
-    QVERIFY(!box->isChecked());
+}
+
+} // namespace
+
+void TestRoadRegisterPage::foldedPanel_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("openTitle");
+    QTest::addColumn<QString>("foldedTitle");
+    QTest::newRow("record view") << "groupBoxMrvlPod"
+                                 << "Mrvl podatki"
+                                 << "Mp";
+    QTest::newRow("entry form") << "groupBox_2"
+                                << "Vozilo podatki"
+                                << "Vp";
+}
+
+// Before a query the record view has the column beside the query panel and the entry form is
+// folded to its short title. The record view folded keeps the least room of its title; the
+// entry form opened takes the page under its buttons, the query panel and the record view
+// folded. Clicked again, the page is as it was.
+void TestRoadRegisterPage::foldedPanel()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, openTitle);
+    QFETCH(QString, foldedTitle);
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    auto *page = qobject_cast<FormMrvl *>(
+        openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
+    QVERIFY(page);
+    LayoutCheck::settle(station->window());
+    auto *entry = page->findChild<QGroupBox *>(QStringLiteral("groupBox_2"));
+    auto *record = page->findChild<QGroupBox *>(QStringLiteral("groupBoxMrvlPod"));
+    auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
+    QVERIFY(!entry->isChecked());
+    QCOMPARE(entry->title(), QStringLiteral("Vp"));
+    QVERIFY(entry->height() <= entry->minimumSizeHint().height());
+    QVERIFY(record->isVisible() && record->isChecked() && query->isVisible());
+    const QStringList names = { "groupBox_2", "groupBoxMrvlPod", "FormMrvlPod" };
+    const QStringList before = LayoutCheck::placesOf(page, names);
+    auto *box = page->findChild<QGroupBox *>(panel);
+    const bool opens = !box->isChecked();
+    clickTitleCheck(box);
     LayoutCheck::settle(station->window());
     QVERIFY(LayoutCheck::saveScreen(station->window(),
                                     QStringLiteral("register-folded-") + QTest::currentDataTag()));
-    QCOMPARE(box->title(), title);
-    // The folded panel keeps the least room of its title; the other takes the rest.
-    QVERIFY2(box->height() <= box->minimumSizeHint().height(),
-             qPrintable(QStringLiteral("%1 keeps %2 px").arg(folded).arg(box->height())));
-    QCOMPARE(otherBox->height() - otherHeight, boxHeight - box->height());
+    QCOMPARE(box->isChecked(), opens);
+    QCOMPARE(box->title(), opens ? openTitle : foldedTitle);
+    if (opens) {
+        QVERIFY(page->docuEdit->isVisible());
+        QVERIFY(!query->isVisible());
+        QVERIFY(!record->isVisible());
+        QVERIFY(RoadScreens::shownWhole(page->docuEdit));
+    } else {
+        QVERIFY2(box->height() <= box->minimumSizeHint().height(),
+                 qPrintable(QStringLiteral("%1 keeps %2 px").arg(panel).arg(box->height())));
+        QVERIFY(query->isVisible());
+    }
     QVERIFY(pageScrollBars(station->window()).isEmpty());
-    // Opened again, both panels have their shares back.
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, check.center());
+    clickTitleCheck(box);
     LayoutCheck::settle(station->window());
-    QCOMPARE(box->height(), boxHeight);
-    QCOMPARE(otherBox->height(), otherHeight);
+    QCOMPARE(LayoutCheck::placesOf(page, names), before);
+}
+
+// In the main window's smaller default size the entry form shares its column with the record
+// view and scrolls: the next vehicle fetched after one scrolled to its last field opens at the
+// form's top.
+void TestRoadRegisterPage::nextVehicleOpensAtTop()
+{
+    RegisterServiceProcess service;
+    QVERIFY(service.start());
+    QVERIFY(RegisterFixtures::useService(service.port));
+    QVERIFY(logIn(LayoutCheck::defaultWindowSize()));
+    auto *page = qobject_cast<FormMrvl *>(
+        openModulePage(QStringLiteral("MRVL"), QStringLiteral("FormMrvl")));
+    QVERIFY(page);
+    auto *plate = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"))
+                      ->findChild<QLineEdit *>("lineEditReg");
+    auto *category = page->docuEdit->findChild<QLabel *>(QStringLiteral("labelKatId"));
+    plate->setText(QStringLiteral("LJAB123"));
+    QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
+    QTRY_COMPARE(category->text(), QStringLiteral("11"));
+    LayoutCheck::settle(station->window());
+    QVERIFY(!page->docuEdit->isWide());
+    QScrollBar *bar = page->docuEdit->findChild<QScrollArea *>(QStringLiteral("scrollAreaInput"))
+                          ->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    plate->setText(QStringLiteral("CEKT456"));
+    QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
+    QTRY_COMPARE(category->text(), QStringLiteral("23"));
+    LayoutCheck::settle(station->window());
+    QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(TestRoadRegisterPage)

@@ -131,6 +131,25 @@ QStringList rowsNotWhole(QTableView *table)
     return problems;
 }
 
+// The entry form's data that the page does not show whole without scrolling: each label,
+// field, box and button of them.
+QStringList podatkiNotWhole(QWidget *entryForm)
+{
+    auto *area = entryForm->findChild<QScrollArea *>(QStringLiteral("scrollAreaInput"));
+    QStringList problems;
+    if (area->verticalScrollBar()->isVisible())
+        problems << QStringLiteral("the entry form scrolls");
+    for (const QWidget *widget : area->widget()->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(entryForm) || widget->objectName().isEmpty()
+            || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QRect shown(widget->mapTo(area->viewport(), QPoint()), widget->size());
+        if (!area->viewport()->rect().contains(shown) || !RoadScreens::shownWhole(widget))
+            problems << widget->objectName() + QStringLiteral(" out of sight");
+    }
+    return problems;
+}
+
 // The table's rows as it opens and at each step it scrolls to, then scrolled back to the top.
 QStringList rowsNotWholeWhileScrolled(QTableView *table)
 {
@@ -573,22 +592,30 @@ void RoadScreenTest::checkRegisterPage()
     auto *tabs = page->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabReg"));
     auto *query = page->findChild<QWidget *>(QStringLiteral("FormMrvlPod"));
-    QList<QWidget *> actions = { page->docuEdit->findChild<QWidget *>("toolButtonPreg") };
-    if (state == RegisterTypedIn) {
+    if (state == RegisterTypedIn)
         QVERIFY(QMetaObject::invokeMethod(page, "on_groupBoxMrvl_clicked", Q_ARG(bool, false)));
-        actions << page->findChild<QWidget *>("lineEditRegNovo");
-    } else {
-        actions << query->findChild<QWidget *>("lineEditReg");
-        for (const char *name : { "pushButtonGetVozilo", "pushButtonGetZapisnik",
-                                  "pushButtonDodatno", "toolButtonClr" })
-            actions << page->findChild<QWidget *>(name);
-    }
     if (state == RegisterFetched) {
         query->findChild<QLineEdit *>("lineEditReg")->setText(QStringLiteral("LJAB123"));
         QTest::mouseClick(page->findChild<QPushButton *>("pushButtonGetVozilo"), Qt::LeftButton);
         QTRY_VERIFY(page->findChild<QPushButton *>("pushButtonGetZapisnik")->isEnabled());
     }
     LayoutCheck::settle(station->window());
+    // The entry form opens with a vehicle: typed in, or the register's answer. Where the page is
+    // wide enough it takes the page, the query panel folded; else it shares the record view's
+    // column beside the query panel.
+    const bool entry = state == RegisterTypedIn || state == RegisterFetched;
+    QList<QWidget *> actions;
+    if (entry)
+        actions << page->docuEdit->findChild<QWidget *>("toolButtonPreg");
+    if (state == RegisterTypedIn) {
+        actions << page->findChild<QWidget *>("lineEditRegNovo");
+    } else {
+        if (!entry || !page->docuEdit->isWide())
+            actions << query->findChild<QWidget *>("lineEditReg");
+        for (const char *name : { "pushButtonGetVozilo", "pushButtonGetZapisnik",
+                                  "pushButtonDodatno", "toolButtonClr" })
+            actions << page->findChild<QWidget *>(name);
+    }
     QList<QPoint> places;
     for (QWidget *action : actions)
         places << (action ? action->mapToGlobal(QPoint()) : QPoint());
@@ -611,7 +638,7 @@ void RoadScreenTest::checkRegisterPage()
         if (action->mapToGlobal(QPoint()) != places.at(i))
             problems << action->objectName() + QStringLiteral(" moved with the banner");
     }
-    if (size == LayoutCheck::stationWindowSize()) {
+    if (size == LayoutCheck::stationWindowSize() || size == LayoutCheck::programWindowSize()) {
         if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
             problems << QStringLiteral("the page of %1 scrolls").arg(sizeName(page->size()));
         problems << cutTabTitles(page);
@@ -622,11 +649,12 @@ void RoadScreenTest::checkRegisterPage()
             problems << viewProblems(plates, qMin(LeastPlateRows, plates->model()->rowCount()))
                      << rowsNotWholeWhileScrolled(plates);
         }
-        if (state == RegisterFetched) {
-            auto *fields = page->findChild<QTableView *>("tableWidgetPod");
+        if (entry)
+            problems << podatkiNotWhole(page->docuEdit);
+        auto *fields = page->findChild<QTableView *>("tableWidgetPod");
+        if (fields->isVisible() && fields->model()->rowCount() > 0)
             problems << viewProblems(fields, LeastRegisterRows) << rowsNotWholeWhileScrolled(fields)
                      << rowsNotWholeWhileScrolled(page->findChild<QTableView *>("tableWidgetTP"));
-        }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
 }

@@ -197,6 +197,8 @@ private slots:
     void enableMatrix_data();
     void enableMatrix();
     void sameVehicleKeepsTyping();
+    void tabFollowsTheFields_data();
+    void tabFollowsTheFields();
 
     void roundTripKeepsKeys();
     void emptyFirstRegistrationNotInherited();
@@ -461,6 +463,52 @@ void TestFormDocuEdit::enableMatrix()
     QCOMPARE(enabled(form.get(), "toolButtonPreg"), preg);
     QCOMPARE(enabled(form.get(), "groupBoxInput"), record != QLatin1String("finished"));
     QCOMPARE(enabled(form.get(), "groupBoxEdit"), record != QLatin1String("nokey"));
+}
+
+void TestFormDocuEdit::tabFollowsTheFields_data()
+{
+    QTest::addColumn<bool>("mrvlMode");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("next");
+    const struct
+    {
+        const char *from;
+        const char *next;
+        const char *registerNext;
+    } order[] = {
+        { "dateEditReg", "lineEditKm", "lineEditKm" },
+        { "lineEditKm", "lineEditProfil", "lineEditProfil" },
+        { "lineEditProfil", "radioButtonZavObDa", "radioButtonZavObDa" },
+        { "radioButtonZavObDa", "lineEditHrup", "lineEditHrup" },
+        // The lane's group stands on the register page only.
+        { "lineEditHrup", "toolButtonKonfNone", "radioButtonOsebna" },
+        { "radioButtonOsebna", nullptr, "toolButtonKonfNone" },
+        { "checkBoxExh", "radioButtonKrNoKat", "radioButtonKrNoKat" },
+    };
+    for (const auto &step : order) {
+        if (step.next)
+            QTest::addRow("Vnos, %s", step.from) << false << step.from << step.next;
+        QTest::addRow("register, %s", step.from) << true << step.from << step.registerNext;
+    }
+}
+
+// Tab goes from each field to the one that stands after it, in reading order: from the
+// odometer to the tread, not past it into the configuration.
+void TestFormDocuEdit::tabFollowsTheFields()
+{
+    QFETCH(bool, mrvlMode);
+    QFETCH(QString, from);
+    QFETCH(QString, next);
+    STATION(TestStation::Field);
+    const auto form = shownForm(mrvlMode);
+    form->showVeh(DocFixtures::laneCar());
+    QWidget *field = child<QWidget>(form.get(), qPrintable(from));
+    QVERIFY(field->isEnabled() && field->isVisible());
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), next);
 }
 
 void TestFormDocuEdit::sameVehicleKeepsTyping()
