@@ -227,7 +227,8 @@ class WidthAndWrap : public QObject
 public:
     static constexpr const char *Name = "widthAndWrap";
 
-    explicit WidthAndWrap(QAbstractItemView *view) : QObject(view), m_view(view)
+    explicit WidthAndWrap(QAbstractItemView *view)
+        : QObject(view), m_view(view), m_viewport(view->viewport())
     {
         setObjectName(QLatin1String(Name));
         view->installEventFilter(this);
@@ -250,7 +251,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (watched == m_view->viewport() && type == QEvent::Resize)
+        if (watched == m_viewport && type == QEvent::Resize)
             share();
         // A style sheet comes into force as the view is polished, and changes its cells'
         // margins: the texts are measured again.
@@ -343,6 +344,8 @@ private:
     }
 
     QAbstractItemView *m_view;
+    // Events reach the viewport while the view is destroyed, when it is a view no more.
+    const QWidget *m_viewport;
     QVector<ColumnWidths> m_columns;
     QHash<int, QString> m_reserved;
     bool m_measurePending = false;
@@ -468,7 +471,7 @@ class WholeRows : public QObject
 {
 public:
     explicit WholeRows(QAbstractItemView *view)
-        : QObject(view), m_view(view), m_room(view->height())
+        : QObject(view), m_view(view), m_viewport(view->viewport()), m_room(view->height())
     {
         view->installEventFilter(this);
         // The scroll bars come and go as the view lays them out, after their ranges changed, and
@@ -494,7 +497,7 @@ public:
             m_room = m_view->height();
             fitLater();
         }
-        if (watched == m_view->viewport()
+        if (watched == m_viewport
             && (event->type() == QEvent::Resize
                 || (event->type() == QEvent::Paint && fittedHeight() != m_view->height())))
             fitLater();
@@ -535,6 +538,8 @@ private:
     }
 
     QAbstractItemView *m_view;
+    // Events reach the viewport while the view is destroyed, when it is a view no more.
+    const QWidget *m_viewport;
     int m_room;
     bool m_fitting = false;
     bool m_fitPending = false;
