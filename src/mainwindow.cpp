@@ -466,15 +466,22 @@ void MainWindow::refreshPregPanel()
         showPregPanel();
 }
 
-// By the palette: a style sheet set on the area would polish every widget below it again.
+// By the palettes of the widgets that draw the area and its frames: the scroll area, its viewport,
+// the page holder and the workstation's frame of work forms. Under the program's style sheet a
+// palette does not pass on to the widgets below, and a style sheet set on the area would polish
+// every widget below it again.
 void MainWindow::colourPageArea(const QColor &colour)
 {
-    QPalette palette;
-    if (colour.isValid()) {
-        palette.setColor(QPalette::Window, colour);
-        palette.setColor(QPalette::Base, colour);
+    QList<QWidget *> drawn { ui->scrollArea, ui->scrollArea->viewport(), ui->scrollArea->widget() };
+    if (m_formPregledi)
+        drawn << m_formPregledi->formsFrame();
+    const QColor window
+        = colour.isValid() ? colour : QApplication::palette().color(QPalette::Window);
+    for (QWidget *widget : drawn) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, window);
+        widget->setPalette(palette);
     }
-    ui->scrollArea->setPalette(palette);
 }
 
 bool MainWindow::isPregPanelShown() const

@@ -306,6 +306,9 @@ void FormMrvl::showEvent(QShowEvent *event)
     if (QScrollArea *area = pageArea())
         area->viewport()->installEventFilter(this);
     arrangePage();
+    // Opened by its button or key, the page takes the plate at once.
+    if (!event->spontaneous())
+        mrvlPod->focusPlate();
 }
 
 bool FormMrvl::eventFilter(QObject *watched, QEvent *event)

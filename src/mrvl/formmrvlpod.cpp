@@ -219,6 +219,11 @@ void FormMrvlPod::clearPar()
     ui->radioButtonPodNav->setChecked(true);
     if (ui->tableWidget->rowCount() > ClearedPlateTypeRow)
         on_tableWidget_cellClicked(ClearedPlateTypeRow, 0);
+    focusPlate();
+}
+
+void FormMrvlPod::focusPlate()
+{
     ui->lineEditReg->setFocus();
 }
 

@@ -37,6 +37,8 @@ public:
     // The plate and the register's id from the register data of a record just loaded.
     void setPar(QAny veh);
     void clearPar();
+    // The focus goes where the user types the plate.
+    void focusPlate();
     // A plate, another search datum or a register id is in the panel.
     bool holdsTypedInput() const;
     QString getMrvlId() const;

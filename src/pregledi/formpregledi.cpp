@@ -155,6 +155,11 @@ FormPregledi::~FormPregledi()
     delete ui;
 }
 
+QWidget *FormPregledi::formsFrame() const
+{
+    return m_splitter;
+}
+
 void FormPregledi::initPreg()
 {
     m_countdown = new FormProgAct(this, m_toolBar);

@@ -52,6 +52,8 @@ public:
     FormProgAct *countdown() const { return m_countdown; }
     QToolBar *sidePanel() const { return m_sidePanel; }
     QPushButton *detailsButton() const { return m_detailsButton; }
+    // The frame the work forms stand in.
+    QWidget *formsFrame() const;
     QCommandLinkButton *logoutButton() const { return m_logoutButton; }
     // Moves the F1 to F4 shortcuts of the page's buttons into the page's own context, so that
     // they act only while the focus is inside the page and the workstation's keys act elsewhere.

@@ -41,7 +41,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -68,6 +70,7 @@ private slots:
     void workstation_data();
     void workstation();
     void laneKeepsWidth();
+    void pageAreaColoured();
     void workForms_data();
     void workForms();
     void rowsWhole_data();
@@ -143,6 +146,40 @@ void TestRoadScreens::workstation()
         }
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// With the side panel shown the workstation's page area stands in the panel's colour, the frames
+// around it in a shade of it; hidden, the area is the window's own grey.
+void TestRoadScreens::pageAreaColoured()
+{
+    QVERIFY(logIn(LayoutCheck::stationWindowSize()));
+    MainWindow *window = station->window();
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    auto *forms = preg->findChild<QSplitter *>();
+    const auto shown = [&] {
+        LayoutCheck::settle(window);
+        const QImage screen = window->grab().toImage();
+        const auto at = [&](QWidget *widget, QPoint point) {
+            return screen.pixelColor(widget->mapTo(window, point));
+        };
+        const QPoint middle(area->width() / 2, area->height() / 2);
+        return QList<QColor> { at(area, middle), at(area, QPoint(0, middle.y())),
+                               at(forms, QPoint(0, forms->height() / 2)) };
+    };
+    const auto bluish = [](const QColor &colour) {
+        return colour.blue() > colour.red() + 40 && colour.blue() > colour.green() + 40;
+    };
+    QVERIFY(window->isPregPanelShown());
+    QList<QColor> colours = shown();
+    QCOMPARE(colours.at(0), QColor(64, 146, 255));
+    QVERIFY2(bluish(colours.at(1)) && bluish(colours.at(2)),
+             qPrintable(colours.at(1).name() + QLatin1Char(' ') + colours.at(2).name()));
+    QVERIFY(window->hidePregPanel());
+    colours = shown();
+    QCOMPARE(colours.at(0), window->palette().color(QPalette::Window));
+    QVERIFY(!bluish(colours.at(1)) && !bluish(colours.at(2)));
+    window->showPregPanel();
+    QCOMPARE(shown().at(0), QColor(64, 146, 255));
 }
 
 // A make and a model of 40 characters, the stored limit, on a tile of the lane: the lane column
