@@ -69,6 +69,8 @@ FormSled::FormSled(QWidget *parent, QAny record) : QWidget(parent), ui(new Ui::F
     veh = record.clone();
     ui->setupUi(this);
     ui->labelMissing->hide();
+    // Tab goes past the groups in one stop, on to the panel's buttons.
+    ui->tableWidget->setTabKeyNavigation(false);
     QSettings settings(settingsFileName(), QSettings::IniFormat);
     ui->splitter->restoreState(settings.value(QLatin1String(SettingsKey)).toByteArray());
     keepNamesWhole();

@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSettings>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -144,6 +145,14 @@ FormVozila::~FormVozila()
     saveSettings();
     delete columnChoice;
     delete ui;
+}
+
+// Opened by its button or key, the page's first press is its refresh.
+void FormVozila::showEvent(QShowEvent *event)
+{
+    RecordPage::showEvent(event);
+    if (!event->spontaneous())
+        ui->pushButtonRef->setFocus();
 }
 
 QStringList FormVozila::columnKeys() const

@@ -74,6 +74,9 @@ public slots:
     void onPActBlock(bool b);
     void on_toolButtonPrint_clicked();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QString table() const;
     QStringList columnKeys() const;

@@ -88,6 +88,7 @@ private slots:
     void initTestCase();
     void heldKeyPressesNoStateButton_data();
     void heldKeyPressesNoStateButton();
+    void tickReachedByTab();
 };
 
 void TestX11SecondLogin::initTestCase()
@@ -209,6 +210,44 @@ void TestX11SecondLogin::heldKeyPressesNoStateButton()
     const QString said = dialog.findChild<QLabel *>(QStringLiteral("labelMrvlAnswer"))->text();
     QVERIFY2(!said.startsWith(QStringLiteral("Zapisnik ni natisnjen")), qPrintable(said));
     QVERIFY(dialog.isVisible());
+}
+
+// From the state dialog's opening focus Tab goes to the inspectors' groups and past them in one
+// stop, on to the tick button, whose Space asks for the second login.
+void TestX11SecondLogin::tickReachedByTab()
+{
+    TestStation station(TestStation::Field);
+    QVERIFY2(station.isReady(), qPrintable(station.errorText()));
+    const WorkstationLane workstationLane;
+    PrinterDouble printer;
+    setReportPrinter(&printer);
+    const auto restore = qScopeGuard([] { setReportPrinter(nullptr); });
+    VisFixtures::logIn(QString::fromUtf8(VisFixtures::MainInspector));
+    QAny car = StateDialogFixtures::completeCar(3, 1);
+    car["VIS"]["SLED"]["SLG1"] = QAny(QStringLiteral("1 Zavorni sistem"));
+    QVERIFY(VehFixtures::putIntoSlot(*dbAccess(), car));
+    DialogTestStat dialog(nullptr, 3, 1);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, EventWaitMs));
+    QTRY_COMPARE(dialog.focusWidget()->objectName(), QStringLiteral("pushButtonPrint"));
+    for (const char *stop : { "tableWidget", "checkBoxRetest", "toolButtonAll" }) {
+        QWidget *before = QApplication::focusWidget();
+        QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+        QTRY_VERIFY(QApplication::focusWidget() != before);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(stop));
+    }
+    // The login runs its own loop: it is seen and closed from a timer.
+    bool asked = false;
+    QTimer closeLogin;
+    connect(&closeLogin, &QTimer::timeout, [&asked] {
+        if (auto *login = qobject_cast<DialogLogin *>(QApplication::activeModalWidget())) {
+            asked = true;
+            login->reject();
+        }
+    });
+    closeLogin.start(20);
+    QVERIFY(xdotool({ QStringLiteral("key"), QStringLiteral("space") }));
+    QTRY_VERIFY(asked);
 }
 
 QTEST_MAIN(TestX11SecondLogin)
